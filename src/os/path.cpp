@@ -1,0 +1,101 @@
+#include "os/path.h"
+
+#include <charconv>
+#include <vector>
+
+namespace quorbin::os {
+
+namespace {
+
+std::vector<Path> components(const Path& path) {
+    std::vector<Path> result;
+    for (const auto& component : path) {
+        if (!component.empty() && component != ".")
+            result.push_back(component);
+    }
+    return result;
+}
+
+std::optional<char> escaped_byte(std::string_view text) {
+    unsigned char byte = 0;
+    if (text.size() < 3 || text[0] != '%' ||
+        std::from_chars(&text[1], &text[2] + 1, byte, 16).ptr != &text[2] + 1)
+        return std::nullopt;
+    return static_cast<char>(byte);
+}
+
+}  // namespace
+
+std::string display(const Path& path) {
+    return path.string();
+}
+
+std::optional<std::string> file_name(const Path& path) {
+    auto parts = components(path.relative_path());
+    if (parts.empty() || parts.back() == "..")
+        return std::nullopt;
+    return parts.back().string();
+}
+
+Path normalized(const Path& path) {
+    auto result = path.lexically_normal();
+    return result.has_filename() ? result : result.parent_path();
+}
+
+std::optional<Path> strip_prefix(const Path& path, const Path& folder) {
+    auto parts = components(path);
+    auto prefix = components(folder);
+    auto [rest, unmatched] = std::ranges::mismatch(parts, prefix);
+    if (unmatched != prefix.end())
+        return std::nullopt;
+    Path result;
+    for (; rest != parts.end(); ++rest)
+        result /= *rest;
+    return result;
+}
+
+bool starts_with(const Path& path, const Path& folder) {
+    return strip_prefix(path, folder).has_value();
+}
+
+Path with_suffix(Path path, std::string_view suffix) {
+    path += suffix;
+    return path;
+}
+
+std::string percent_encoded(const Path& path) {
+    constexpr std::string_view unreserved =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/-._~";
+    std::string result;
+    for (char byte : path.native()) {
+        if (unreserved.contains(byte))
+            result += byte;
+        else
+            result += fmt::format("%{:02X}", static_cast<unsigned char>(byte));
+    }
+    return result;
+}
+
+std::string file_url(const Path& path) {
+    return "file://" + percent_encoded(path);
+}
+
+std::optional<Path> path_of_file_url(std::string_view url) {
+    for (std::string_view prefix : {"file://localhost/", "file:///", "file:/"}) {
+        if (!url.starts_with(prefix) || url.substr(prefix.size()).starts_with('/'))
+            continue;
+        url = url.substr(0, url.find_first_of("?#")).substr(prefix.size() - 1);
+        std::string bytes;
+        while (!url.empty()) {
+            auto escaped = escaped_byte(url);
+            bytes += escaped.value_or(url[0]);
+            url.remove_prefix(escaped ? 3 : 1);
+        }
+        if (bytes.contains('\0'))
+            return std::nullopt;
+        return bytes;
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorbin::os

@@ -1,0 +1,30 @@
+#include "os/system.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace quorbin::os {
+
+int process_id() {
+    return getpid();
+}
+
+std::optional<std::string> environment_variable(const char* name) {
+    if (const char* value = std::getenv(name))
+        return value;
+    return std::nullopt;
+}
+
+void set_environment_variable(const char* name, const std::string& value) {
+    setenv(name, value.c_str(), 1);
+}
+
+void name_this_thread(std::string name) {
+    constexpr size_t longest_name = 15;
+    name.resize(std::min(name.size(), longest_name));
+    pthread_setname_np(pthread_self(), name.c_str());
+}
+
+}  // namespace quorbin::os

@@ -1,0 +1,71 @@
+#include "os/temporary.h"
+
+#include "os/files.h"
+#include "os/user.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace quorbin::os {
+
+Path TemporaryFile::name_beside(const Path& target, std::string_view suffix) {
+    auto name = "." + display(file_name(target).value_or("file"));
+    name.resize(std::min(name.size(), NAME_MAX - suffix.size()));
+    return target.parent_path() / name.append(suffix);
+}
+
+TemporaryFile::TemporaryFile(Descriptor file, Path path, Path target)
+    : file_(std::move(file)), path_(std::move(path)), target_(std::move(target)) {}
+
+Result<TemporaryFile> TemporaryFile::create(Path path, Path target) {
+    auto existing = metadata(target);
+    unsigned permissions = existing ? existing->permissions & 0777 : 0666;
+    // Never write through something that is already there: it could be a link.
+    unlink(path.c_str());
+    auto file = TRY(Descriptor::open(path, O_WRONLY | O_CREAT | O_EXCL, permissions));
+    // The umask may have dropped some bits. File systems without permissions refuse this, which is no loss.
+    if (existing)
+        fchmod(file.number(), permissions);
+    return TemporaryFile(std::move(file), std::move(path), std::move(target));
+}
+
+TemporaryFile::~TemporaryFile() {
+    if (file_)
+        unlink(path_.c_str());
+}
+
+Result<> TemporaryFile::sync() const {
+    return checked(fdatasync(file_.number()));
+}
+
+Result<> TemporaryFile::replace_target() {
+    // Network file systems report a failed write only when a descriptor of the file is closed.
+    TRY(checked(close(fcntl(file_.number(), F_DUPFD_CLOEXEC, 0))));
+    TRY(os::rename(path_, target_));
+    file_.close();
+    return {};
+}
+
+Result<TemporaryFolder> TemporaryFolder::create(std::string_view prefix) {
+    std::string name = temporary_folder() / fmt::format("{}XXXXXX", prefix);
+    if (!mkdtemp(name.data()))
+        return last_error();
+    return TemporaryFolder(name);
+}
+
+Result<TemporaryFolder> TemporaryFolder::create_at(Path path) {
+    std::ignore = os::remove_all(path);
+    TRY(create_folder(path, 0700));
+    return TemporaryFolder(std::move(path));
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    if (!path_.empty())
+        std::ignore = os::remove_all(path_);
+}
+
+}  // namespace quorbin::os

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "os/descriptor.h"
+#include "os/path.h"
+#include "support/result.h"
+
+#include <string_view>
+
+namespace quorbin::os {
+
+/// The future contents of a target file. It is removed again unless it gets to replace that target.
+class TemporaryFile {
+public:
+    /// ".<name of target><suffix>" in the target's folder, with the name shortened if the whole would be too
+    /// long.
+    static Path name_beside(const Path& target, std::string_view suffix);
+
+    /// Creates `path`, empty and with the permissions of `target` if that exists.
+    static Result<TemporaryFile> create(Path path, Path target);
+
+    TemporaryFile(TemporaryFile&&) = default;
+    ~TemporaryFile();
+
+    const Path& path() const { return path_; }
+
+    Result<> write(std::string_view bytes) const { return file_.write_all(bytes); }
+    /// Waits until what was written is on stable storage.
+    Result<> sync() const;
+    /// Renames this file over the target. It cannot be written afterwards.
+    Result<> replace_target();
+
+private:
+    TemporaryFile(Descriptor file, Path path, Path target);
+
+    Descriptor file_;  // Open for as long as `path_` is ours to remove.
+    Path path_;
+    Path target_;
+};
+
+/// A private folder that is removed, with all it holds, along with this object.
+class TemporaryFolder {
+public:
+    /// A new folder in the system's temporary folder, named `prefix` and some random characters.
+    static Result<TemporaryFolder> create(std::string_view prefix);
+    /// A new folder at `path`, in place of whatever was left there.
+    static Result<TemporaryFolder> create_at(Path path);
+
+    TemporaryFolder(TemporaryFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+    ~TemporaryFolder();
+
+    const Path& path() const { return path_; }
+
+private:
+    explicit TemporaryFolder(Path path) : path_(std::move(path)) {}
+
+    Path path_;
+};
+
+}  // namespace quorbin::os

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "os/path.h"
+
+#include <optional>
+#include <string>
+
+/// Who runs the program, and where their files belong. The folders need not exist, and are none only for a
+/// user without a home. The environment is read on every call.
+namespace quorbin::os {
+
+std::optional<Path> home_folder();
+
+/// The folders shared by all programs; ours are the ones called `application_folder_name` inside them.
+std::optional<Path> config_folder();
+std::optional<Path> cache_folder();
+std::optional<Path> logs_folder();
+std::optional<Path> data_folder();
+
+inline constexpr const char* application_folder_name = "Quorbin";
+
+/// Where the desktop puts downloads and documents, if it names such folders.
+std::optional<Path> downloads_folder();
+std::optional<Path> documents_folder();
+
+Path temporary_folder();
+
+/// The file that this process was started from.
+std::optional<Path> executable_path();
+
+/// The account's real name, such as "Ada Lovelace", if it has one.
+std::optional<std::string> full_user_name();
+
+}  // namespace quorbin::os

@@ -1,0 +1,99 @@
+#include "os/worker_pool.h"
+
+#include "os/system.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace quorbin::os {
+
+namespace {
+
+constexpr std::chrono::seconds idle_thread_lifetime{30};
+constexpr size_t most_blocking_threads = 512;
+
+}  // namespace
+
+/// Shared with the threads, which are detached so that each can end by itself.
+struct WorkerPool::State {
+    void work();
+    bool is_idle() const { return queue.empty() && running == 0; }
+
+    const std::string name;
+    const size_t most_threads;
+
+    std::mutex mutex;
+    std::condition_variable work_arrived;
+    std::condition_variable became_idle;
+    std::deque<Job> queue;
+    size_t threads = 0;
+    size_t running = 0;
+    bool closed = false;
+};
+
+void WorkerPool::State::work() {
+    name_this_thread(name);
+    std::unique_lock lock(mutex);
+    while (true) {
+        work_arrived.wait_for(lock, idle_thread_lifetime, [&] { return closed || !queue.empty(); });
+        if (queue.empty())
+            break;
+        Job job = std::move(queue.front());
+        queue.pop_front();
+        ++running;
+        lock.unlock();
+        job();
+        job = nullptr;  // What it captured may submit jobs as it is destroyed.
+        lock.lock();
+        --running;
+        if (is_idle())
+            became_idle.notify_all();
+    }
+    --threads;
+}
+
+WorkerPool::WorkerPool(std::string name, size_t most_threads)
+    : state_(new State{.name = std::move(name), .most_threads = most_threads}) {}
+
+WorkerPool::~WorkerPool() {
+    wait_until_idle();
+    std::lock_guard lock(state_->mutex);
+    state_->closed = true;
+    state_->work_arrived.notify_all();
+}
+
+void WorkerPool::submit(Job job) {
+    std::lock_guard lock(state_->mutex);
+    state_->queue.push_back(std::move(job));
+    if (state_->threads < std::min(state_->running + state_->queue.size(), state_->most_threads)) {
+        std::thread([state = state_] { state->work(); }).detach();
+        ++state_->threads;
+    }
+    state_->work_arrived.notify_one();
+}
+
+bool WorkerPool::is_idle() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->is_idle();
+}
+
+void WorkerPool::wait_until_idle() const {
+    std::unique_lock lock(state_->mutex);
+    state_->became_idle.wait(lock, [&] { return state_->is_idle(); });
+}
+
+WorkerPool& short_jobs() {
+    static auto* pool = new WorkerPool("worker", std::max(2u, std::thread::hardware_concurrency()));
+    return *pool;
+}
+
+WorkerPool& blocking_jobs() {
+    static auto* pool = new WorkerPool("blocking", most_blocking_threads);
+    return *pool;
+}
+
+}  // namespace quorbin::os

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace quorbin::os {
+
+/// Threads that start jobs in the order they were submitted. A thread is only made when a job would otherwise
+/// wait, and ends after a while without work. With one thread, jobs also finish in order.
+class WorkerPool {
+public:
+    using Job = std::move_only_function<void()>;
+
+    WorkerPool(std::string name, size_t most_threads);
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    /// Waits for every job that was submitted.
+    ~WorkerPool();
+
+    /// Never runs `job` inline. May be called from any thread, and from a job.
+    void submit(Job job);
+
+    /// Whether every job has run and been destroyed.
+    bool is_idle() const;
+    /// Blocks until `is_idle`. Not for the pool's own jobs.
+    void wait_until_idle() const;
+
+private:
+    struct State;
+
+    std::shared_ptr<State> state_;
+};
+
+/// For computations and file reads that end within seconds: about one thread for each processor.
+WorkerPool& short_jobs();
+
+/// For jobs that may wait for minutes, on a child process, a lock or a slow disk. Each has a thread to
+/// itself, so they hold up neither each other nor the short ones. Neither pool is waited for when the program
+/// exits.
+WorkerPool& blocking_jobs();
+
+}  // namespace quorbin::os
