@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/window/desktop.h"
+#include "platform/window/host_window.h"
+#include "platform/window/main_queue.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace quorbin {
+
+using Instant = std::chrono::steady_clock::time_point;
+using Duration = std::chrono::steady_clock::duration;
+
+/// Names a timer until it fires. A default one names none.
+struct TimerId {
+    Instant deadline;
+    std::uint64_t serial = 0;
+
+    auto operator<=>(const TimerId&) const = default;
+};
+
+/// What the desktop tells the application as a whole. Any of these may be left empty.
+struct HostCallbacks {
+    std::function<void()> settings_changed;
+    std::function<void(std::vector<std::string>)> open_urls;
+    std::function<void(SystemNotificationResponse)> notification_response;
+    /// The session is ending. The process may be killed soon after this returns.
+    std::function<void()> quit_requested;
+};
+
+/// Everything that the framework needs of the system it runs on: an event loop, a clock, windows and the
+/// desktop's services. It belongs to the main thread, and outlives its windows.
+class Host {
+public:
+    using Job = MainQueue::Job;
+
+    virtual ~Host() = default;
+
+    /// Delivers input, jobs, timers and frames until `quit`.
+    virtual void run() = 0;
+    /// Makes `run` return once the current callback has; if it is not running yet, as soon as it is called.
+    virtual void quit() = 0;
+
+    /// The way to the main thread from any other.
+    virtual const std::shared_ptr<MainQueue>& main_queue() const = 0;
+    void post(Job job) { main_queue()->post(std::move(job)); }
+
+    virtual Instant now() const = 0;
+    /// Runs `job` from the event loop after `delay`. Timers with equal deadlines fire in the order of
+    /// starting.
+    TimerId start_timer(Duration delay, Job job);
+    /// Drops the timer's job, unless it has already fired.
+    void cancel_timer(TimerId timer);
+
+    /// Opens a window and shows it. `delegate` must outlive it. The first `draw_frame` comes unasked.
+    virtual Result<std::unique_ptr<HostWindow>> open_window(const WindowOptions& options,
+                                                            HostWindowDelegate& delegate) = 0;
+
+    virtual Desktop& desktop() = 0;
+
+    HostCallbacks callbacks;
+
+protected:
+    std::optional<Instant> next_deadline() const;
+    /// Fires the earliest timer if it is due at `time`. Returns whether it was.
+    bool fire_timer(Instant time);
+    /// Drops all jobs and timers. Destructors call this first, as a job may own things that use the host.
+    void drop_pending_work();
+    /// A timer was started that is due before all others.
+    virtual void next_deadline_moved() {}
+
+private:
+    std::map<TimerId, Job> timers_;
+    std::uint64_t last_timer_ = 0;
+};
+
+}  // namespace quorbin
