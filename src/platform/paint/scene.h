@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/paint/image.h"
+#include "platform/paint/pixel_rect.h"
+#include "platform/paint/shapes.h"
+#include "platform/paint/vector_path.h"
+#include "support/range.h"
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace quorbin {
+
+struct DisplayList;
+struct ShapedGlyph;
+
+/// What one frame shows, from back to front. Calls take logical pixels in window coordinates; what they paint
+/// is cut to the content mask, multiplied by the opacity, and dropped if none of it would be seen.
+/// Boxes, images and baselines are snapped to device pixels.
+class Scene {
+public:
+    Scene();
+    Scene(Scene&&) noexcept;
+    Scene& operator=(Scene&&) noexcept;
+    ~Scene();
+
+    /// Starts an empty frame, keeping the memory. The content mask is all of it and the opacity 1.
+    void reset(Size viewport, float scale_factor);
+
+    float scale_factor() const { return scale_factor_; }
+    /// The whole frame, in device pixels.
+    PixelRect pixel_bounds() const { return pixel_bounds_; }
+
+    Bounds content_mask() const { return content_mask_; }
+    /// Replaces the mask: to nest one, intersect it with the present one, and put that back afterwards.
+    void set_content_mask(Bounds mask);
+    float opacity() const { return opacity_; }
+    void set_opacity(float opacity) { opacity_ = Hsla::unit(opacity); }
+
+    void paint_quad(const Quad& quad);
+    /// The shadows that are not inset, as cast by a box. Paint them before the box; they stay outside it.
+    void paint_drop_shadows(Bounds bounds, Corners corner_radii, std::span<const BoxShadow> shadows);
+    /// The shadows that are inset. Paint them after the box's background.
+    void paint_inset_shadows(Bounds bounds, Corners corner_radii, std::span<const BoxShadow> shadows);
+    void paint_path(const VectorPath& path, const Background& background);
+    /// Stretches `image` over `bounds`.
+    void paint_image(Bounds bounds, SharedImage image, Corners corner_radii = {});
+    /// Stretches an image of format `Alpha` over `bounds`, in `color`.
+    void paint_mask(Bounds bounds, SharedImage mask, Hsla color);
+    /// Fits the shape of `svg` into `bounds`, all in `color`.
+    void paint_svg(Bounds bounds, Svg svg, Hsla color, const Transformation& transformation = {});
+    /// `baseline` is where a glyph with an `x` of 0 would stand.
+    void paint_glyphs(Point baseline, std::span<const ShapedGlyph> glyphs, float font_size, Hsla color);
+    /// A wavy line whose middle runs `width` to the right of `start`.
+    void paint_wave(Point start, float width, float thickness, Hsla color);
+
+    /// How many items there are so far. The counts before and after some painting are a range for `replay`.
+    std::size_t size() const;
+    /// Appends items of another frame at the same scale just as they were there, masks and opacity included.
+    void replay(const Scene& source, Range items);
+
+    /// The items, for whoever turns them into pixels.
+    const DisplayList& display_list() const { return *list_; }
+
+private:
+    void add_shadow(Bounds bounds, Corners corner_radii, const BoxShadow& shadow);
+    void add_image(Bounds bounds, SharedImage image, Corners corner_radii, Hsla color);
+
+    std::unique_ptr<DisplayList> list_;
+    PixelRect pixel_bounds_;
+    PixelRect clip_;
+    Bounds content_mask_;
+    float scale_factor_ = 1;
+    float opacity_ = 1;
+};
+
+/// The parts of a frame that must be painted again: a few rectangles that do not overlap.
+using Damage = std::vector<PixelRect>;
+
+/// Where `next` may look different from `previous`: nowhere for equal frames, everywhere after a change of
+/// size or scale.
+Damage damage_between(const Scene& previous, const Scene& next);
+
+}  // namespace quorbin

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/text/line_wrapper.h"
+#include "platform/text/shaped_line.h"
+#include "platform/text/text_style.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorbin {
+
+/// The room that a text must keep to, and how.
+struct TextLimits {
+    std::optional<float> width;
+    WhiteSpace white_space = WhiteSpace::Normal;
+    /// Applies to lines wider than `width` that may not wrap, and to the last row that `line_clamp` leaves.
+    TextOverflow overflow = TextOverflow::Clip;
+    std::optional<std::uint32_t> line_clamp;
+
+    static TextLimits of(const TextStyle& style, std::optional<float> width) {
+        return {width, style.white_space, style.text_overflow, style.line_clamp};
+    }
+};
+
+/// Finds fonts and shapes text. For the main thread only.
+///
+/// Runs style a text from its first byte on. If they end early the last one goes on (without any, the default
+/// run does), and a run that ends inside a character takes the whole character. A tab or another control
+/// character is a blank as wide as a space. Widths are exact: they depend on no scale factor.
+class TextSystem {
+public:
+    TextSystem();
+    ~TextSystem();
+
+    /// Shapes `text` as one line, through the cache. While a layout is held, shaping the same text in the
+    /// same fonts gives that very object.
+    ShapedLine shape_line(std::string_view text, float font_size, std::span<const TextRun> runs);
+    ShapedLine shape_line(std::string_view text, float font_size, const TextRun& run) {
+        return shape_line(text, font_size, {&run, 1});
+    }
+
+    /// `shape_line` for those who only measure.
+    std::shared_ptr<const GlyphLayout> layout_line(std::string_view text, float font_size,
+                                                   std::span<const TextRun> runs);
+
+    /// Shapes past the cache: for measuring a great many strings that will not be painted.
+    GlyphLayout layout_uncached(std::string_view text, float font_size, const Font& font);
+
+    /// One line for each piece of `text` between line feeds, so never none. A line that was cut short to keep
+    /// to `limits` has the text that is shown, with its ellipsis.
+    std::vector<WrappedLine> shape_text(std::string_view text, float font_size, std::span<const TextRun> runs,
+                                        const TextLimits& limits = {});
+
+    /// The least width at which `text` wraps without breaking a word.
+    float min_content_width(std::string_view text, float font_size, std::span<const TextRun> runs);
+
+    LineWrapper line_wrapper(const Font& font, float font_size) { return {font, font_size}; }
+
+    FontMetrics metrics(const Font& font, float font_size);
+    /// The width of `character` by itself, in a fallback font if need be.
+    float advance(const Font& font, float font_size, char32_t character);
+
+    /// The installed families, sorted.
+    std::vector<std::string> all_font_names();
+
+    /// Names the desktop's interface font. Call it before any text is shaped.
+    void set_system_ui_family(std::string family);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+/// The one text system of the process.
+TextSystem& text_system();
+
+}  // namespace quorbin
