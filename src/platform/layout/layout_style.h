@@ -8,7 +8,7 @@
 
 namespace quorbin {
 
-enum class Display : std::uint8_t {
+enum class BoxDisplay : std::uint8_t {
     /// Children are stacked downwards and fill the width. Their margins never collapse.
     Block,
     Flex,
@@ -80,7 +80,7 @@ struct SizeLengths {
 /// The part of a style that decides sizes and positions, with the meanings of CSS. Sizes include padding and
 /// border. An unset enumeration stands for its first value.
 struct LayoutStyle {
-    std::optional<Display> display;
+    std::optional<BoxDisplay> display;
     std::optional<Position> position;
     std::optional<Overflow> overflow_x;
     std::optional<Overflow> overflow_y;

@@ -99,7 +99,8 @@ public:
     /// Adds a leaf whose content size comes from `measure`.
     LayoutId add_measured(const LayoutStyle& style, float rem_size, MeasureFunction measure);
 
-    /// Lays out `root` at (0, 0), and everything below it. A root may be computed again in other room.
+    /// Lays out `root` at (0, 0), whatever its margins and insets, and everything below it. A root may be
+    /// computed again in other room.
     void compute(LayoutId root, AvailableSize available);
 
     /// The box with its border, relative to the root that was computed.
