@@ -17,9 +17,10 @@ if(QUORBIN_SANITIZERS)
     add_link_options(-fsanitize=${QUORBIN_SANITIZERS})
 endif()
 
+# Deprecations are not reported: in libstdc++ 12, std::stable_sort itself calls a deprecated function.
 set(QUORBIN_WARNINGS
     -Wall -Wextra -Werror -Wimplicit-fallthrough -Wnon-virtual-dtor
-    -Wno-missing-field-initializers -Wno-missing-designated-field-initializers)
+    -Wno-missing-field-initializers -Wno-missing-designated-field-initializers -Wno-deprecated-declarations)
 
 if(QUORBIN_PRECOMPILE_HEADERS)
     file(CONFIGURE OUTPUT standard_headers.cpp CONTENT "")
