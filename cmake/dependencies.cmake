@@ -12,6 +12,7 @@ find_package(ZLIB REQUIRED)
 
 pkg_check_modules(enchant REQUIRED IMPORTED_TARGET enchant-2)
 pkg_check_modules(fontconfig REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(freetype REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(gumbo REQUIRED IMPORTED_TARGET gumbo)
 pkg_check_modules(harfbuzz REQUIRED IMPORTED_TARGET harfbuzz)
 pkg_check_modules(libzip REQUIRED IMPORTED_TARGET libzip)

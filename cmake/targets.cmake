@@ -79,3 +79,14 @@ function(quorbin_embed target name)
         COMMENT "Embedding ${name}")
     target_sources(${target} PRIVATE ${output})
 endfunction()
+
+# Optimises the targets that this folder goes on to define, even where the rest is built for speed of building.
+# No precompiled header can serve both, be it ours or one given with the compiler's options.
+macro(quorbin_always_optimise)
+    if(NOT QUORBIN_SANITIZERS)
+        set(QUORBIN_PRECOMPILE_HEADERS OFF)
+        get_directory_property(options COMPILE_OPTIONS)
+        list(FILTER options EXCLUDE REGEX -include-pch)
+        set_directory_properties(PROPERTIES COMPILE_OPTIONS "${options};-O2")
+    endif()
+endmacro()

@@ -82,6 +82,10 @@ bool is_mark(char32_t c) {
     return in_categories(c, U_GC_M_MASK);
 }
 
+bool has_emoji_presentation(char32_t c) {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION);
+}
+
 bool is_punctuation(char32_t c) {
     return in_categories(c, U_GC_P_MASK);
 }

@@ -29,6 +29,8 @@ bool is_symbol(char32_t c);
 bool is_cjk(char32_t c);
 /// Whether it takes two columns in a monospaced font.
 bool is_wide(char32_t c);
+/// Whether it is shown as a coloured picture unless a variation selector asks otherwise.
+bool has_emoji_presentation(char32_t c);
 
 /// One character for one. Prefer the mappings of whole texts, which also know "ß" and the final sigma.
 char32_t to_lower(char32_t c);

@@ -1,0 +1,122 @@
+#include "platform/host/raster/glyphs.h"
+
+#include <QImage>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include "platform/paint/quick_hash.h"
+#include "platform/text/font_face.h"
+#include "support/verify.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace quorbin::raster {
+
+namespace {
+
+/// FreeType's outlines are in 64ths of a pixel, and its matrices in 65536ths.
+constexpr int outline_unit = 64;
+constexpr FT_Fixed matrix_unit = 0x10000;
+constexpr float largest_font_size = 2048;
+/// What keeping a bitmap costs beside its pixels, in bytes.
+constexpr std::size_t bitmap_overhead = 192;
+
+/// Sets the size that glyphs are drawn at, and returns by how much they must then be scaled: emoji fonts hold
+/// bitmaps of a few sizes only.
+float select_size(FT_Face face, float font_size) {
+    if (FT_IS_SCALABLE(face) || face->num_fixed_sizes == 0) {
+        FT_Set_Char_Size(face, 0, to_pixel(font_size * outline_unit), 0, 0);
+        return 1;
+    }
+    const std::span strikes(face->available_sizes, face->num_fixed_sizes);
+    const auto largest = std::ranges::max_element(strikes, {}, &FT_Bitmap_Size::y_ppem);
+    FT_Select_Size(face, static_cast<int>(largest - strikes.begin()));
+    return font_size * outline_unit / static_cast<float>(largest->y_ppem);
+}
+
+void adjust_outline(FT_Outline& outline, const FontFace::Source& source, float font_size, int subpixel) {
+    FT_Pos shift = subpixel * outline_unit / glyph_subpixel_steps;
+    if (source.embolden) {
+        const FT_Pos amount = to_pixel(font_size * FontFace::embolden_amount * outline_unit);
+        FT_Outline_EmboldenXY(&outline, amount, 0);
+        shift -= amount / 2;
+    }
+    if (source.slant) {
+        const FT_Matrix shear{matrix_unit, to_pixel(FontFace::slant_amount * matrix_unit), 0, matrix_unit};
+        FT_Outline_Transform(&outline, &shear);
+    }
+    FT_Outline_Translate(&outline, shift, 0);
+}
+
+/// Null for an empty bitmap, and for one of single bits.
+SharedImage copy_bitmap(const FT_Bitmap& bitmap, float scale) {
+    static_assert(std::endian::native == std::endian::little, "FreeType's BGRA bytes are read as words");
+    const bool is_color = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
+    if (!bitmap.buffer || bitmap.pitch <= 0 || (!is_color && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY))
+        return nullptr;
+    const QImage::Format format = is_color ? QImage::Format_ARGB32_Premultiplied : QImage::Format_Alpha8;
+    const QImage image(bitmap.buffer, static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows),
+                       bitmap.pitch, format);
+    if (scale == 1)
+        return to_image(image);
+    return to_image(image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(format));
+}
+
+}  // namespace
+
+GlyphPainter::GlyphPainter() {
+    VERIFY(FT_Init_FreeType(&library_) == 0);
+}
+
+GlyphPainter::~GlyphPainter() {
+    FT_Done_FreeType(library_);  // And with it the faces.
+}
+
+void GlyphPainter::paint(const Canvas& canvas, const GlyphsItem& item, std::span<const PlacedGlyph> glyphs) {
+    const std::uint64_t font = quick_hash(item.face, item.font_size);
+    for (const PlacedGlyph& glyph : glyphs) {
+        const int subpixel = glyph.subpixel_x & (glyph_subpixel_steps - 1);
+        const std::uint64_t key = quick_hash(font, glyph.id * glyph_subpixel_steps + subpixel);
+        const auto* kept = bitmaps_.find(key);
+        if (!kept) {
+            const Bitmap made = render(*item.face, item.font_size, glyph.id, subpixel);
+            kept = &bitmaps_.insert(key, std::make_shared<Bitmap>(made),
+                                    bitmap_overhead + (made.image ? made.image->bytes().size() : 0));
+        }
+        if (const auto& [image, left, top] = **kept; image)
+            canvas.draw(*image, (glyph.subpixel_x - subpixel) / glyph_subpixel_steps + left, glyph.y + top,
+                        item.color);
+    }
+}
+
+GlyphPainter::Bitmap GlyphPainter::render(const FontFace& face, float font_size, std::uint32_t glyph,
+                                          int subpixel) {
+    FT_Face outlines = open(face);
+    if (!outlines || font_size > largest_font_size)
+        return {};
+    const float scale = select_size(outlines, font_size);
+    if (FT_Load_Glyph(outlines, glyph,
+                      FT_LOAD_TARGET_LIGHT | (FT_HAS_COLOR(outlines) ? FT_LOAD_COLOR : FT_LOAD_NO_BITMAP)) !=
+        0)
+        return {};
+    FT_GlyphSlot slot = outlines->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE)
+        adjust_outline(slot->outline, face.source(), font_size, subpixel);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0)
+        return {};
+    return {copy_bitmap(slot->bitmap, scale), to_pixel(static_cast<float>(slot->bitmap_left) * scale),
+            -to_pixel(static_cast<float>(slot->bitmap_top) * scale)};
+}
+
+FT_Face GlyphPainter::open(const FontFace& face) {
+    const auto [entry, is_new] = faces_.try_emplace(&face);
+    if (is_new)
+        FT_New_Memory_Face(library_, reinterpret_cast<const FT_Byte*>(face.bytes().data()),
+                           std::ssize(face.bytes()), face.source().index, &entry->second);
+    return entry->second;
+}
+
+}  // namespace quorbin::raster

@@ -1,0 +1,34 @@
+#include "platform/paint/image_codec.h"
+
+#include "platform/host/raster/canvas.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+
+namespace quorbin {
+
+Result<SharedImage> decode_image(std::string_view bytes, int longest_side) {
+    QByteArray data = QByteArray::fromRawData(bytes.data(), std::ssize(bytes));
+    QBuffer buffer(&data);
+    // The reader refuses pictures that would take more memory than `QImageReader::allocationLimit`.
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    if (const QSize size = reader.size();
+        longest_side > 0 && std::max(size.width(), size.height()) > longest_side)
+        reader.setScaledSize(size.scaled(longest_side, longest_side, Qt::KeepAspectRatio).expandedTo({1, 1}));
+    QImage image = reader.read();
+    if (image.isNull())
+        return fail("{}", reader.errorString().toStdString());
+    return raster::to_image(std::move(image));
+}
+
+Result<std::string> encode_png(const Image& image) {
+    QBuffer buffer;
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(raster::view_as_qimage(image)))
+        return fail("{}", writer.errorString().toStdString());
+    return buffer.data().toStdString();
+}
+
+}  // namespace quorbin

@@ -1,0 +1,124 @@
+// Items that two frames have in common, in the same order, paint the same pixels. So the frames can differ
+// only under the other items, and the longer the common sequence we find, the less there is to paint.
+
+#include "platform/paint/display_list.h"
+#include "platform/paint/scene.h"
+
+#include <algorithm>
+#include <limits>
+#include <span>
+#include <vector>
+
+namespace quorbin {
+
+namespace {
+
+using Items = std::span<const DisplayItem>;
+
+/// Each rectangle costs a walk over the display list and a transfer to the screen.
+constexpr std::size_t most_rectangles = 8;
+/// Painting this many pixels for nothing is cheaper than one more rectangle.
+constexpr std::int64_t tolerable_waste = 4096;
+constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+
+void add_rect(Damage& damage, PixelRect rect) {
+    const auto waste = [&rect](PixelRect other) -> std::int64_t {
+        return rect.intersects(other) ? -1 : rect.united(other).area() - rect.area() - other.area();
+    };
+    while (!damage.empty()) {
+        const auto nearest = std::ranges::min_element(damage, {}, waste);
+        if (nearest->contains(rect))
+            return;
+        if (waste(*nearest) > tolerable_waste && damage.size() < most_rectangles)
+            break;
+        rect = rect.united(*nearest);
+        damage.erase(nearest);
+    }
+    damage.push_back(rect);
+}
+
+/// For each item of `next`, the index of an equal one in `previous`, or `none`. Repeats pair up in order.
+std::vector<std::size_t> pair_equal_items(Items previous, Items next) {
+    const auto sorted_by_hash = [](Items items) {
+        std::vector<std::pair<std::uint64_t, std::size_t>> keyed;
+        keyed.reserve(items.size());
+        for (const DisplayItem& item : items)
+            keyed.emplace_back(item.hash, keyed.size());
+        std::ranges::sort(keyed);
+        return keyed;
+    };
+    const auto candidates = sorted_by_hash(previous);
+    auto candidate = candidates.begin();
+    std::vector<std::size_t> partners(next.size(), none);
+    for (const auto& [hash, index] : sorted_by_hash(next)) {
+        while (candidate != candidates.end() && candidate->first < hash)
+            ++candidate;
+        if (candidate != candidates.end() && candidate->first == hash)
+            partners[index] = candidate++->second;
+    }
+    return partners;
+}
+
+/// The positions of a longest increasing subsequence of `partners`, last first.
+std::vector<std::size_t> longest_in_order(const std::vector<std::size_t>& partners) {
+    std::vector<std::size_t> tails;
+    std::vector<std::size_t> predecessors(partners.size(), none);
+    for (std::size_t index = 0; index < partners.size(); ++index) {
+        if (partners[index] == none)
+            continue;
+        const auto tail = std::ranges::lower_bound(tails, partners[index], {},
+                                                   [&](std::size_t at) { return partners[at]; });
+        if (tail != tails.begin())
+            predecessors[index] = *std::prev(tail);
+        if (tail == tails.end())
+            tails.push_back(index);
+        else
+            *tail = index;
+    }
+    std::vector<std::size_t> chain;
+    for (std::size_t index = tails.empty() ? none : tails.back(); index != none; index = predecessors[index])
+        chain.push_back(index);
+    return chain;
+}
+
+void drop_common_ends(Items& previous, Items& next) {
+    while (!previous.empty() && !next.empty() && previous.front().hash == next.front().hash) {
+        previous = previous.subspan(1);
+        next = next.subspan(1);
+    }
+    while (!previous.empty() && !next.empty() && previous.back().hash == next.back().hash) {
+        previous = previous.first(previous.size() - 1);
+        next = next.first(next.size() - 1);
+    }
+}
+
+}  // namespace
+
+Damage damage_between(const Scene& previous, const Scene& next) {
+    if (next.pixel_bounds().is_empty())
+        return {};
+    if (previous.pixel_bounds() != next.pixel_bounds() || previous.scale_factor() != next.scale_factor())
+        return {next.pixel_bounds()};
+
+    Items old_items = previous.display_list().items;
+    Items new_items = next.display_list().items;
+    drop_common_ends(old_items, new_items);
+
+    Damage damage;
+    const auto add_areas = [&damage](Items items) {
+        for (const DisplayItem& item : items)
+            add_rect(damage, item.area);
+    };
+    const std::vector<std::size_t> partners = pair_equal_items(old_items, new_items);
+    for (const std::size_t common : longest_in_order(partners)) {
+        add_areas(old_items.subspan(partners[common] + 1));
+        add_areas(new_items.subspan(common + 1));
+        old_items = old_items.first(partners[common]);
+        new_items = new_items.first(common);
+    }
+    add_areas(old_items);
+    add_areas(new_items);
+    return damage;
+}
+
+}  // namespace quorbin

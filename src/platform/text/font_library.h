@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/text/font.h"
+#include "platform/text/font_face.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quorbin {
+
+/// The installed fonts, as fontconfig knows them. Nothing is looked up or opened before it is needed: ranking
+/// the fallbacks of a font waits for the first character that the font lacks.
+class FontLibrary {
+public:
+    FontLibrary();
+    ~FontLibrary();
+
+    /// The best installed face for `font`.
+    const FontFace& primary_face(const Font& font);
+    /// The face that shows `character` in text of `font`: the primary one if it can, or if no other can.
+    const FontFace& face_for(const Font& font, char32_t character);
+    /// The same for a character that is meant to be a coloured picture.
+    const FontFace& emoji_face_for(const Font& font, char32_t character);
+
+    std::vector<std::string> family_names() const;
+    void set_system_ui_family(std::string family);
+
+private:
+    class Choice;
+
+    Choice& choice_for(const Font& font);
+    std::vector<std::string> families_for(const Font& font) const;
+    /// Null if it cannot be opened.
+    const FontFace* open(const FontFace::Source& source);
+
+    std::string system_ui_family_;
+    std::map<FontFace::Source, std::unique_ptr<FontFace>> faces_;
+    std::unordered_map<Font, std::unique_ptr<Choice>> choices_;
+};
+
+}  // namespace quorbin
