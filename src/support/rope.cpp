@@ -1,0 +1,259 @@
+#include "support/rope.h"
+
+#include "support/utf8.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace quorbin {
+namespace {
+
+// An edit copies one piece and a query scans one, so they are small. But each costs about 100 bytes.
+constexpr size_t max_piece_size = 768;
+constexpr size_t min_piece_size = max_piece_size / 4;
+constexpr size_t longest_continuation = 3;
+
+size_t count_line_feeds(std::string_view text) {
+    size_t count = 0;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+Rope::Counts& Rope::Counts::operator+=(const Counts& other) {
+    bytes += other.bytes;
+    chars += other.chars;
+    utf16_units += other.utf16_units;
+    line_feeds += other.line_feeds;
+    return *this;
+}
+
+std::vector<Rope::Piece> Rope::cut_into_pieces(std::string_view text) {
+    std::vector<Piece> pieces;
+    for (size_t left = (text.size() + max_piece_size - 1) / max_piece_size; left > 0; --left) {
+        const size_t share = text.size() / left;
+        // The bound keeps bytes that are not UTF-8 from making empty pieces.
+        const size_t size =
+            std::max(utf8::floor_boundary(text, share), saturating_sub(share, longest_continuation));
+        const std::string_view piece = text.substr(0, size);
+        pieces.push_back(
+            {piece, {size, utf8::char_count(piece), utf8::utf16_length(piece), count_line_feeds(piece)}});
+        text.remove_prefix(size);
+    }
+    return pieces;
+}
+
+Rope::Rope(std::string_view text) : pieces_(cut_into_pieces(text)) {}
+
+size_t Rope::size() const {
+    return pieces_.summary().bytes;
+}
+
+size_t Rope::lines_len() const {
+    return pieces_.summary().line_feeds + 1;
+}
+
+size_t Rope::char_count() const {
+    return pieces_.summary().chars;
+}
+
+size_t Rope::utf16_length() const {
+    return pieces_.summary().utf16_units;
+}
+
+void Rope::replace(Range range, std::string_view text) {
+    range = {clip_offset(range.start, Bias::Left),
+             clip_offset(std::max(range.start, range.end), Bias::Right)};
+    if (range.empty() && text.empty())
+        return;
+    if (range.size() == size()) {
+        *this = Rope(text);
+        return;
+    }
+
+    const auto first = pieces_.seek(&Counts::bytes, std::min(range.start, size() - 1));
+    const auto last = pieces_.seek(&Counts::bytes, std::min(range.end, size() - 1));
+    std::string joined(slice_to(first->text, range.start - first.before().bytes));
+    joined.append(text).append(slice_from(last->text, range.end - last.before().bytes));
+
+    Range indexes{first.index(), last.index() + 1};
+    if (joined.size() < min_piece_size && indexes.start > 0)
+        joined.insert(0, pieces_[--indexes.start].text.view());
+    else if (joined.size() < min_piece_size && indexes.end < pieces_.size())
+        joined.append(pieces_[indexes.end++].text.view());
+    pieces_.splice(indexes, cut_into_pieces(joined));
+}
+
+void Rope::insert(size_t offset, std::string_view text) {
+    replace(Range::at(clip_offset(offset, Bias::Left)), text);
+}
+
+void Rope::erase(Range range) {
+    replace(range, "");
+}
+
+void Rope::append(std::string_view text) {
+    insert(size(), text);
+}
+
+std::string Rope::to_string() const {
+    return slice({0, size()});
+}
+
+std::string Rope::slice(Range range) const {
+    std::string text;
+    text.reserve(range.clamped_to({0, size()}).size());
+    for (const std::string_view chunk : chunks(range))
+        text += chunk;
+    return text;
+}
+
+std::string_view Rope::view(Range range, std::string& scratch) const {
+    if (const Chunk chunk = chunk_at(range.start); range.end <= chunk.end())
+        return quorbin::slice(chunk.text, range - chunk.start);
+    scratch = slice(range);
+    return scratch;
+}
+
+std::string Rope::slice_line(size_t row) const {
+    return slice(line_range(row));
+}
+
+Rope::Chunk Rope::chunk_at(size_t offset) const {
+    const auto piece = pieces_.seek(&Counts::bytes, offset);
+    return {piece ? piece->text.view() : "", piece.before().bytes};
+}
+
+std::vector<std::string_view> Rope::chunks(Range range) const {
+    std::vector<std::string_view> found;
+    if (range.empty())
+        return found;
+    for (auto piece = pieces_.seek(&Counts::bytes, range.start); piece && piece.before().bytes < range.end;
+         ++piece)
+        found.push_back(quorbin::slice(piece->text, range - piece.before().bytes));
+    return found;
+}
+
+std::optional<char> Rope::byte_at(size_t offset) const {
+    const Chunk chunk = chunk_at(offset);
+    return chunk.text.empty() ? std::nullopt : std::optional(chunk.text[offset - chunk.start]);
+}
+
+std::optional<char32_t> Rope::char_at(size_t offset) const {
+    const auto [text, start] = chunk_at(offset);
+    return utf8::is_boundary(text, offset - start) ? utf8::char_at(text, offset - start) : std::nullopt;
+}
+
+std::optional<char32_t> Rope::char_before(size_t offset) const {
+    offset = std::min(offset, size());
+    const auto [text, start] = chunk_at(saturating_sub(offset, 1));
+    return utf8::is_boundary(text, offset - start) ? utf8::char_before(text, offset - start) : std::nullopt;
+}
+
+bool Rope::is_boundary(size_t offset) const {
+    return clip_offset(offset, Bias::Left) == offset;
+}
+
+size_t Rope::clip_offset(size_t offset, Bias bias) const {
+    const auto [text, start] = chunk_at(offset);
+    return start + (bias == Bias::Left ? utf8::floor_boundary : utf8::ceil_boundary)(text, offset - start);
+}
+
+size_t Rope::offset_to_row(size_t offset) const {
+    const auto piece = pieces_.seek(&Counts::bytes, offset);
+    const Counts& before = piece.before();
+    return before.line_feeds + (piece ? count_line_feeds(slice_to(piece->text, offset - before.bytes)) : 0);
+}
+
+size_t Rope::line_start_offset(size_t row) const {
+    return row == 0 ? 0 : std::min(line_end_offset(row - 1) + 1, size());
+}
+
+size_t Rope::line_end_offset(size_t row) const {
+    const auto piece = pieces_.seek(&Counts::line_feeds, row);
+    if (!piece)
+        return size();
+    const std::string_view text = piece->text;
+    size_t line_feed = text.find('\n');
+    for (size_t passed = piece.before().line_feeds; passed < row; ++passed)
+        line_feed = text.find('\n', line_feed + 1);
+    return piece.before().bytes + line_feed;
+}
+
+Range Rope::line_range(size_t row) const {
+    return {line_start_offset(row), line_end_offset(row)};
+}
+
+TextPoint Rope::offset_to_point(size_t offset) const {
+    offset = clip_offset(offset, Bias::Left);
+    const size_t row = offset_to_row(offset);
+    return {row, offset - line_start_offset(row)};
+}
+
+size_t Rope::point_to_offset(TextPoint point) const {
+    const Range line = line_range(point.row);
+    return clip_offset(line.start + std::min(point.column, line.size()), Bias::Left);
+}
+
+size_t Rope::offset_to_char_index(size_t offset) const {
+    const auto piece = pieces_.seek(&Counts::bytes, offset);
+    const Counts& before = piece.before();
+    return before.chars + (piece ? utf8::char_count(slice_to(piece->text, offset - before.bytes)) : 0);
+}
+
+size_t Rope::char_index_to_offset(size_t index) const {
+    const auto piece = pieces_.seek(&Counts::chars, index);
+    const Counts& before = piece.before();
+    return before.bytes + (piece ? utf8::char_to_offset(piece->text, index - before.chars) : 0);
+}
+
+size_t Rope::offset_to_utf16(size_t offset) const {
+    const auto piece = pieces_.seek(&Counts::bytes, offset);
+    const Counts& before = piece.before();
+    return before.utf16_units + (piece ? utf8::offset_to_utf16(piece->text, offset - before.bytes) : 0);
+}
+
+size_t Rope::utf16_to_offset(size_t units) const {
+    const auto piece = pieces_.seek(&Counts::utf16_units, units);
+    const Counts& before = piece.before();
+    return before.bytes + (piece ? utf8::utf16_to_offset(piece->text, units - before.utf16_units) : 0);
+}
+
+bool Rope::operator==(const Rope& other) const {
+    if (is_same(other))
+        return true;
+    if (size() != other.size())
+        return false;
+    auto theirs = other.pieces_.begin();
+    for (auto ours = pieces_.begin(); ours;) {
+        const Range our_range = Range::sized(ours.before().bytes, ours->counts.bytes);
+        const Range their_range = Range::sized(theirs.before().bytes, theirs->counts.bytes);
+        const std::string_view a = quorbin::slice(ours->text, their_range - our_range.start);
+        const std::string_view b = quorbin::slice(theirs->text, our_range - their_range.start);
+        if (a.data() != b.data() && a != b)  // Two versions of a text share nearly all their pieces.
+            return false;
+        if (our_range.end <= their_range.end)
+            ++ours;
+        if (their_range.end <= our_range.end)
+            ++theirs;
+    }
+    return true;
+}
+
+bool Rope::operator==(std::string_view text) const {
+    if (size() != text.size())
+        return false;
+    for (auto piece = pieces_.begin(); piece; ++piece) {
+        if (!text.substr(piece.before().bytes).starts_with(piece->text.view()))
+            return false;
+    }
+    return true;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Rope& rope) {
+    return stream << rope.to_string();
+}
+
+}  // namespace quorbin

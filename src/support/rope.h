@@ -1,0 +1,118 @@
+#pragma once
+
+#include "support/range.h"
+#include "support/shared_string.h"
+#include "support/sum_tree.h"
+#include "support/text_point.h"
+
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorbin {
+
+/// UTF-8 text that is edited and indexed in logarithmic time. A copy is a snapshot: it takes constant time,
+/// and another thread may read it while the original changes.
+///
+/// Offsets are bytes. Only LF ends a line, so there is always one line more than there are LFs, and a CR is
+/// part of its line. Any offset, row or index may be passed: one past the end counts as the end.
+class Rope {
+public:
+    /// A contiguous piece of the text, of whole characters. It lasts until the rope changes.
+    struct Chunk {
+        std::string_view text;
+        size_t start = 0;
+
+        size_t end() const { return start + text.size(); }
+    };
+
+    Rope() = default;
+    explicit Rope(std::string_view text);
+
+    size_t size() const;
+    bool empty() const { return pieces_.empty(); }
+    size_t lines_len() const;
+    size_t char_count() const;
+    size_t utf16_length() const;
+
+    /// A range that cuts characters is widened to replace them whole.
+    void replace(Range range, std::string_view text);
+    void insert(size_t offset, std::string_view text);
+    void erase(Range range);
+    void append(std::string_view text);
+
+    std::string to_string() const;
+    /// A copy of exactly those bytes.
+    std::string slice(Range range) const;
+    /// The same bytes, borrowed from the rope where they are contiguous and otherwise copied into `scratch`.
+    std::string_view view(Range range, std::string& scratch) const;
+    /// The line without its LF.
+    std::string slice_line(size_t row) const;
+
+    /// The chunk that holds the byte at `offset`; at the end, an empty one.
+    Chunk chunk_at(size_t offset) const;
+    /// The bytes of `range` in order, without copying them.
+    std::vector<std::string_view> chunks(Range range) const;
+
+    std::optional<char> byte_at(size_t offset) const;
+    /// The character that starts at `offset`. Nothing at the end or inside a character.
+    std::optional<char32_t> char_at(size_t offset) const;
+    /// The character that ends at `offset`. Nothing at the start or inside a character.
+    std::optional<char32_t> char_before(size_t offset) const;
+
+    bool is_boundary(size_t offset) const;
+    /// The nearest character boundary on the side of `bias`.
+    size_t clip_offset(size_t offset, Bias bias) const;
+
+    size_t offset_to_row(size_t offset) const;
+    size_t line_start_offset(size_t row) const;
+    /// The offset of the line's LF, or the end of the text.
+    size_t line_end_offset(size_t row) const;
+    Range line_range(size_t row) const;
+
+    /// An offset inside a character counts as its start.
+    TextPoint offset_to_point(size_t offset) const;
+    /// A column past the line counts as its end, and one inside a character as its start.
+    size_t point_to_offset(TextPoint point) const;
+
+    /// How many characters start before `offset`.
+    size_t offset_to_char_index(size_t offset) const;
+    size_t char_index_to_offset(size_t index) const;
+
+    /// Both round a position inside a character down to its start.
+    size_t offset_to_utf16(size_t offset) const;
+    size_t utf16_to_offset(size_t units) const;
+
+    /// Whether one is an unchanged copy of the other, in constant time. Equal texts need not be.
+    bool is_same(const Rope& other) const { return pieces_.is_same(other.pieces_); }
+    bool operator==(const Rope& other) const;
+    bool operator==(std::string_view text) const;
+
+private:
+    struct Counts {
+        size_t bytes = 0;
+        size_t chars = 0;
+        size_t utf16_units = 0;
+        size_t line_feeds = 0;
+
+        Counts& operator+=(const Counts& other);
+    };
+
+    struct Piece {
+        SharedString text;
+        Counts counts;
+
+        const Counts& summary() const { return counts; }
+    };
+
+    static std::vector<Piece> cut_into_pieces(std::string_view text);
+
+    SumTree<Piece> pieces_;
+};
+
+std::ostream& operator<<(std::ostream& stream, const Rope& rope);
+
+}  // namespace quorbin

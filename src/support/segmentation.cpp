@@ -1,0 +1,105 @@
+#include "support/segmentation.h"
+
+#include "support/ascii.h"
+#include "support/strings.h"
+#include "support/utf8.h"
+#include "support/verify.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/utext.h>
+
+#include <memory>
+
+namespace quorbin {
+namespace {
+
+using Breaker = icu::BreakIterator;
+
+/// This thread's iterator of one kind, set on `text`. Making one costs far more than using it.
+template <Breaker* (*create)(const icu::Locale&, UErrorCode&)>
+Breaker& breaker_for(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    thread_local const std::unique_ptr<Breaker> breaker(create(icu::Locale::getRoot(), status));
+    VERIFY(breaker != nullptr);
+    UText source = UTEXT_INITIALIZER;
+    utext_openUTF8(&source, text.data(), saturating_cast<int32_t>(text.size()), &status);
+    breaker->setText(&source, status);
+    utext_close(&source);
+    VERIFY(U_SUCCESS(status));
+    return *breaker;
+}
+
+constexpr auto grapheme_breaker = breaker_for<Breaker::createCharacterInstance>;
+constexpr auto word_breaker = breaker_for<Breaker::createWordInstance>;
+constexpr auto line_breaker = breaker_for<Breaker::createLineInstance>;
+
+std::vector<Range> segments(Breaker& breaker) {
+    std::vector<Range> found;
+    for (int start = breaker.first(), end = breaker.next(); end != Breaker::DONE;
+         start = end, end = breaker.next())
+        found.push_back({static_cast<size_t>(start), static_cast<size_t>(end)});
+    return found;
+}
+
+/// The segment that holds the byte at `offset`, which lies in the text.
+Range segment_at(Breaker& breaker, size_t offset) {
+    const int end = breaker.following(saturating_cast<int32_t>(offset));
+    return {saturating_cast<size_t>(breaker.previous()), saturating_cast<size_t>(end)};
+}
+
+/// Whether the byte at `offset` is plainly a grapheme of its own, as nearly all in a LaTeX source are.
+bool stands_alone(std::string_view text, size_t offset) {
+    const std::string_view around = slice(text, {saturating_sub(offset, 1), offset + 2});
+    return ascii::is_ascii(around) && !around.contains('\r');
+}
+
+Range grapheme_at(std::string_view text, size_t offset) {
+    return stands_alone(text, offset) ? Range::sized(offset, 1) : segment_at(grapheme_breaker(text), offset);
+}
+
+}  // namespace
+
+std::vector<Range> graphemes(std::string_view text) {
+    if (!ascii::is_ascii(text) || text.contains('\r'))
+        return segments(grapheme_breaker(text));
+    std::vector<Range> found(text.size());
+    for (size_t offset = 0; offset < text.size(); ++offset)
+        found[offset] = {offset, offset + 1};
+    return found;
+}
+
+size_t next_grapheme_boundary(std::string_view text, size_t offset) {
+    return offset < text.size() ? grapheme_at(text, offset).end : text.size();
+}
+
+size_t previous_grapheme_boundary(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    return offset > 0 ? grapheme_at(text, offset - 1).start : 0;
+}
+
+std::vector<Range> word_segments(std::string_view text) {
+    return segments(word_breaker(text));
+}
+
+Range word_segment_at(std::string_view text, size_t offset) {
+    return offset < text.size() ? segment_at(word_breaker(text), offset) : Range::at(text.size());
+}
+
+size_t next_word_end(std::string_view text, size_t offset) {
+    const std::string_view rest = trim_start(text.substr(utf8::floor_boundary(text, offset)));
+    return word_segment_at(text, text.size() - rest.size()).end;
+}
+
+size_t previous_word_start(std::string_view text, size_t offset) {
+    const std::string_view before = trim_end(text.substr(0, utf8::floor_boundary(text, offset)));
+    return before.empty() ? 0 : word_segment_at(text, before.size() - 1).start;
+}
+
+std::vector<size_t> line_break_opportunities(std::string_view text) {
+    std::vector<size_t> ends;
+    for (const Range segment : segments(line_breaker(text)))
+        ends.push_back(segment.end);
+    return ends;
+}
+
+}  // namespace quorbin

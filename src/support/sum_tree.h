@@ -1,0 +1,296 @@
+#pragma once
+
+#include "support/range.h"
+#include "support/verify.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace quorbin {
+
+/// A sequence that knows the sum of any prefix of its items, as a persistent B-tree: a copy takes constant
+/// time and is unaffected by later changes, which take logarithmic time. Copies may live on other threads.
+///
+/// `Item::summary()` is cheap and returns a summary. A default summary is that of no items, and `a += b`
+/// makes `a` the summary of its items followed by those of `b`; it must be associative.
+///
+///     auto line = lines.seek(&LineSummary::wrap_rows, row);
+///     if (line)
+///         return line->rows[row - line.before().wrap_rows];
+template <typename Item>
+class SumTree {
+    struct Node;
+    using NodePtr = std::shared_ptr<const Node>;
+    using Nodes = std::vector<NodePtr>;
+
+public:
+    using Summary = std::remove_cvref_t<decltype(std::declval<const Item&>().summary())>;
+
+    /// Stands on an item or after the last one. It keeps the tree as it was when the cursor was made.
+    class Cursor {
+    public:
+        using value_type = Item;
+        using difference_type = ptrdiff_t;
+
+        /// Whether it stands on an item.
+        explicit operator bool() const { return !rest_.empty(); }
+        bool operator==(std::default_sentinel_t) const { return rest_.empty(); }
+
+        const Item& operator*() const { return rest_.front(); }
+        const Item* operator->() const { return &rest_.front(); }
+
+        size_t index() const { return index_; }
+        /// The sum of the items before this one.
+        const Summary& before() const { return before_; }
+
+        Cursor& operator++() {
+            VERIFY(!rest_.empty());
+            pass_item();
+            if (rest_.empty())
+                *this = tree_.cursor_at(index_);
+            return *this;
+        }
+
+    private:
+        friend class SumTree;
+
+        explicit Cursor(SumTree tree) : tree_(std::move(tree)) {}
+
+        void pass_item() {
+            before_ += rest_.front().summary();
+            ++index_;
+            rest_ = rest_.subspan(1);
+        }
+
+        SumTree tree_;
+        std::span<const Item> rest_;  // This item and the later ones of its leaf.
+        size_t index_ = 0;
+        Summary before_{};
+    };
+
+    SumTree() = default;
+    explicit SumTree(std::vector<Item> items) : root_(root_of(pack(std::move(items)))) {}
+
+    size_t size() const { return root_ ? root_->size : 0; }
+    bool empty() const { return !root_; }
+    /// The sum of all items.
+    Summary summary() const { return root_ ? root_->summary : Summary{}; }
+
+    /// The reference lasts until this tree changes.
+    const Item& operator[](size_t index) const {
+        VERIFY(index < size());
+        return *cursor_at(index);
+    }
+
+    Cursor begin() const { return cursor_at(0); }
+    std::default_sentinel_t end() const { return {}; }
+
+    Cursor cursor_at(size_t index) const {
+        return descend(
+            [&](const Cursor& at, const Summary&, size_t count) { return at.index_ + count > index; });
+    }
+
+    /// The first item for which `reached` holds of the sum up to and including it. Once `reached` holds of
+    /// a sum, it must hold of all later ones.
+    template <typename Predicate>
+    Cursor seek(Predicate reached) const {
+        return descend([&](const Cursor& at, const Summary& summary, size_t) {
+            Summary sum = at.before_;
+            sum += summary;
+            return reached(sum);
+        });
+    }
+
+    /// The item that holds `position` in a dimension that adds up. Between two items, that is the later.
+    Cursor seek(size_t Summary::* dimension, size_t position) const {
+        return descend([&](const Cursor& at, const Summary& summary, size_t) {
+            return at.before_.*dimension + summary.*dimension > position;
+        });
+    }
+
+    /// The first item at or after index `from` whose own summary is `wanted`. Runs of items whose sum is not
+    /// wanted are skipped whole.
+    template <typename Predicate>
+    Cursor find(size_t from, Predicate wanted) const {
+        return descend([&](const Cursor& at, const Summary& summary, size_t count) {
+            return at.index_ + count > from && wanted(summary);
+        });
+    }
+
+    /// Replaces the items with the given indexes, as far as there are any.
+    void splice(Range indexes, std::vector<Item> items) {
+        if (root_)
+            root_ = root_of(spliced(*root_, indexes.clamped_to({0, size()}), std::move(items)));
+        else
+            *this = SumTree(std::move(items));
+    }
+
+    void push_back(Item item) {
+        std::vector<Item> items;
+        items.push_back(std::move(item));
+        splice(Range::at(size()), std::move(items));
+    }
+
+    void append(SumTree other) {
+        if (!root_ || !other.root_) {
+            root_ = root_ ? root_ : other.root_;
+            return;
+        }
+        Nodes roots{root_, std::move(other.root_)};
+        const size_t height = std::max(roots[0]->height, roots[1]->height);
+        for (NodePtr& root : roots) {
+            while (root->height < height)
+                root = make_node(Nodes{root});
+        }
+        root_ = root_of(refilled(std::move(roots)));
+    }
+
+    /// The items with the given indexes, sharing this tree's nodes.
+    SumTree slice(Range indexes) const {
+        SumTree part = *this;
+        part.splice({indexes.end, size()}, {});
+        part.splice({0, indexes.start}, {});
+        return part;
+    }
+
+    void clear() { root_ = nullptr; }
+
+    /// Whether one is an unchanged copy of the other.
+    bool is_same(const SumTree& other) const { return root_ == other.root_; }
+
+private:
+    static constexpr size_t min_width = 8;
+    static constexpr size_t max_width = 2 * min_width;
+
+    /// A leaf has items, any other node children. Every node but the root has at least `min_width` of them.
+    struct Node {
+        Summary summary{};
+        size_t size = 0;
+        size_t height = 0;
+        std::vector<Item> items;
+        Nodes children;
+
+        bool is_underfull() const { return items.size() + children.size() < min_width; }
+    };
+
+    /// Moves past each run of items that `holds_target(cursor before it, its summary, its size)` denies.
+    template <typename Predicate>
+    Cursor descend(Predicate holds_target) const {
+        Cursor cursor(*this);
+        if (root_)
+            descend(*root_, cursor, holds_target);
+        return cursor;
+    }
+
+    template <typename Predicate>
+    static void descend(const Node& node, Cursor& cursor, Predicate& holds_target) {
+        cursor.rest_ = node.items;
+        while (cursor && !holds_target(cursor, cursor->summary(), 1))
+            cursor.pass_item();
+        for (const NodePtr& child : node.children) {
+            if (holds_target(cursor, child->summary, child->size)) {
+                descend(*child, cursor, holds_target);
+                if (cursor)
+                    return;
+            } else {
+                cursor.before_ += child->summary;
+                cursor.index_ += child->size;
+            }
+        }
+    }
+
+    static NodePtr make_node(std::vector<Item> items) {
+        Node node{.size = items.size(), .items = std::move(items)};
+        for (const Item& item : node.items)
+            node.summary += item.summary();
+        return std::make_shared<const Node>(std::move(node));
+    }
+
+    static NodePtr make_node(Nodes children) {
+        Node node{.height = children.front()->height + 1, .children = std::move(children)};
+        for (const NodePtr& child : node.children) {
+            node.summary += child->summary;
+            node.size += child->size;
+        }
+        return std::make_shared<const Node>(std::move(node));
+    }
+
+    /// Shares items or children evenly among as few nodes as will hold them.
+    template <typename Entry>
+    static Nodes pack(std::vector<Entry> entries) {
+        const size_t count = (entries.size() + max_width - 1) / max_width;
+        const auto cut = [&](size_t node) {
+            return std::move_iterator(entries.begin() + entries.size() * node / count);
+        };
+        Nodes nodes;
+        for (size_t node = 0; node < count; ++node)
+            nodes.push_back(make_node(std::vector<Entry>(cut(node), cut(node + 1))));
+        return nodes;
+    }
+
+    static NodePtr root_of(Nodes nodes) {
+        while (nodes.size() > 1)
+            nodes = pack(std::move(nodes));
+        NodePtr root = nodes.empty() ? nullptr : nodes.front();
+        while (root && root->children.size() == 1)
+            root = NodePtr(root->children.front());
+        return root;
+    }
+
+    template <typename Entry>
+    static std::vector<Entry> replaced(const std::vector<Entry>& entries, Range range,
+                                       std::vector<Entry> middle) {
+        std::vector<Entry> result;
+        result.reserve(entries.size() - range.size() + middle.size());
+        std::copy(entries.begin(), entries.begin() + range.start, std::back_inserter(result));
+        std::move(middle.begin(), middle.end(), std::back_inserter(result));
+        std::copy(entries.begin() + range.end, entries.end(), std::back_inserter(result));
+        return result;
+    }
+
+    /// Merges underfull siblings into their neighbours. One can be left only if it is the only one.
+    static Nodes refilled(Nodes siblings) {
+        for (size_t index = 0; index < siblings.size() && siblings.size() > 1;) {
+            if (!siblings[index]->is_underfull()) {
+                ++index;
+                continue;
+            }
+            index = std::min(index, siblings.size() - 2);
+            const Node& left = *siblings[index];
+            const Node& right = *siblings[index + 1];
+            Nodes merged = left.height == 0 ? pack(replaced(right.items, {}, left.items))
+                                            : pack(refilled(replaced(right.children, {}, left.children)));
+            siblings = replaced(siblings, Range::sized(index, 2), std::move(merged));
+        }
+        return siblings;
+    }
+
+    /// What takes the place of `node`: any number of nodes of its height, which may be underfull.
+    static Nodes spliced(const Node& node, Range indexes, std::vector<Item> items) {
+        if (node.height == 0)
+            return pack(replaced(node.items, indexes, std::move(items)));
+
+        size_t first = 0;
+        while (first + 1 < node.children.size() && indexes.start >= node.children[first]->size)
+            indexes = indexes - node.children[first++]->size;
+        const Node& head = *node.children[first];
+        Nodes middle = spliced(head, indexes.clamped_to({0, head.size}), std::move(items));
+
+        size_t end = first + 1;
+        for (indexes = indexes - head.size; !indexes.empty();
+             indexes = indexes - node.children[end++]->size) {
+            if (indexes.end < node.children[end]->size)
+                std::ranges::move(spliced(*node.children[end], indexes, {}), std::back_inserter(middle));
+        }
+        return pack(refilled(replaced(node.children, {first, end}, std::move(middle))));
+    }
+
+    NodePtr root_;  // Null for no items.
+};
+
+}  // namespace quorbin

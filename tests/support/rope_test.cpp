@@ -1,0 +1,105 @@
+#include "support/rope.h"
+#include "support/strings.h"
+#include "support/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <thread>
+
+namespace quorbin {
+namespace {
+
+std::string random_text(std::mt19937& random, size_t chars) {
+    constexpr std::string_view alphabet[] = {"a", "b", " ", "\n", "\r", "é", "€", "😀", "\u2028"};
+    std::string text;
+    while (chars-- > 0)
+        text += alphabet[random() % std::size(alphabet)];
+    return text;
+}
+
+void expect_same_answers(const Rope& rope, std::string_view text, size_t offset) {
+    SCOPED_TRACE(offset);
+    const size_t left = utf8::floor_boundary(text, offset);
+    const size_t right = utf8::ceil_boundary(text, offset);
+    EXPECT_EQ(rope.clip_offset(offset, Bias::Left), left);
+    EXPECT_EQ(rope.clip_offset(offset, Bias::Right), right);
+    EXPECT_EQ(rope.char_at(offset), left == right ? utf8::char_at(text, left) : std::nullopt);
+    EXPECT_EQ(rope.char_before(offset), left == right ? utf8::char_before(text, left) : std::nullopt);
+
+    const Range line{line_start(text, left), line_end(text, left)};
+    const TextPoint point{count_occurrences(text.substr(0, left), "\n"), left - line.start};
+    EXPECT_EQ(rope.offset_to_point(offset), point);
+    EXPECT_EQ(rope.point_to_offset({point.row, offset - line.start}), left);
+    EXPECT_EQ(rope.point_to_offset({point.row, SIZE_MAX}), line.end);
+    EXPECT_EQ(rope.slice_line(point.row), slice(text, line));
+
+    const size_t chars = utf8::to_utf32(text.substr(0, right)).size();
+    const size_t units = utf8::to_utf16(text.substr(0, left)).size();
+    EXPECT_EQ(rope.offset_to_char_index(offset), chars);
+    EXPECT_EQ(rope.char_index_to_offset(chars), right);
+    EXPECT_EQ(rope.offset_to_utf16(offset), units);
+    EXPECT_EQ(rope.utf16_to_offset(units), left);
+
+    std::string scratch;
+    EXPECT_EQ(rope.view(Range::sized(offset, 300), scratch), slice(text, Range::sized(offset, 300)));
+}
+
+TEST(Rope, AgreesWithAStringThroughRandomEdits) {
+    std::mt19937 random;
+    std::string text = random_text(random, 20'000);
+    Rope rope(text);
+    for (int step = 0; step < 400 && !HasFailure(); ++step) {
+        const size_t scale = step % 10 == 0 ? 9'000 : step % 3 == 0 ? 400 : 3;
+        const Range range = Range::sized(random() % (text.size() + 9), random() % (2 * scale));
+        const std::string inserted = random_text(random, random() % scale);
+        const Rope snapshot = rope;
+        const std::string before = text;
+
+        rope.replace(range, inserted);
+        const size_t start = utf8::floor_boundary(text, range.start);
+        text.replace(start, utf8::ceil_boundary(text, range.end) - start, inserted);
+
+        ASSERT_TRUE(rope.to_string() == text && rope == Rope(text) && snapshot == before);
+        EXPECT_EQ(rope == snapshot, text == before);
+        EXPECT_EQ(rope.lines_len(), count_occurrences(text, "\n") + 1);
+        for (const size_t offset : {range.start, random() % (text.size() + 1), rope.chunk_at(start).end()})
+            expect_same_answers(rope, text, offset);
+    }
+}
+
+TEST(Rope, AnswersAtAndPastTheEnds) {
+    for (const std::string_view text : {"", "\n", "ab\r\ncd", "😀a\n"}) {
+        const Rope rope(text);
+        for (size_t offset = 0; offset < text.size() + 2; ++offset)
+            expect_same_answers(rope, text, offset);
+        EXPECT_EQ(rope.line_range(SIZE_MAX), Range::at(text.size()));
+        EXPECT_EQ(rope.utf16_to_offset(SIZE_MAX), text.size());
+    }
+    EXPECT_EQ(Rope("😀a").utf16_to_offset(1), 0u);
+    EXPECT_NE(Rope("ab"), Rope("ac"));
+}
+
+TEST(Rope, KeepsItsChunksLargeAndItsBytesIntact) {
+    Rope rope(repeat("x", 20'000));
+    for (size_t offset = 0; offset < rope.size(); offset += 10)
+        rope.erase(Range::sized(offset, 190));
+    EXPECT_LE(rope.chunks({0, rope.size()}).size(), 6u);
+
+    const std::string not_utf8(5'000, '\x80');
+    EXPECT_EQ(Rope(not_utf8).to_string(), not_utf8);
+}
+
+TEST(Rope, ASnapshotIsReadWhileTheOriginalChanges) {
+    const std::string text = repeat("line\n", 10'000);
+    Rope rope(text);
+    const std::jthread reader([&text, snapshot = rope] {
+        for (int round = 0; round < 100; ++round)
+            EXPECT_TRUE(snapshot == text);
+    });
+    for (size_t offset = 0; offset < text.size(); offset += 100)
+        rope.insert(offset, "é");
+}
+
+}  // namespace
+}  // namespace quorbin

@@ -1,0 +1,54 @@
+#include "support/bidi.h"
+#include "support/segmentation.h"
+#include "support/strings.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin {
+namespace {
+
+std::string marked(std::string_view text, const std::vector<Range>& segments) {
+    return join(segments, "|", [&](Range segment) { return slice(text, segment); });
+}
+
+TEST(Segmentation, StepsOverWholeGraphemesFromAnyOffset) {
+    for (const std::string_view expected :
+         {"", "a|b", "a|\r\n|b|\r", "x|e\u0301|y|z", "🇩🇪|🇫🇷|👩‍🔬|한", "\u06001|2"}) {
+        const std::string text = replace_all(expected, "|", "");
+        EXPECT_EQ(marked(text, graphemes(text)), expected);
+        for (const Range grapheme : graphemes(text)) {
+            for (size_t offset = grapheme.start; offset < grapheme.end; ++offset) {
+                EXPECT_EQ(next_grapheme_boundary(text, offset), grapheme.end) << text << offset;
+                EXPECT_EQ(previous_grapheme_boundary(text, offset + 1), grapheme.start) << text << offset;
+            }
+        }
+        EXPECT_EQ(next_grapheme_boundary(text, 99), text.size());
+        EXPECT_EQ(previous_grapheme_boundary(text, 0), 0u);
+    }
+}
+
+TEST(Segmentation, FindsWords) {
+    const std::string_view text = "don't,  \\café 3.14 ";
+    EXPECT_EQ(marked(text, word_segments(text)), "don't|,|  |\\|café| |3.14| ");
+    for (const auto& [from, to] : {std::pair{0u, 5u}, {5, 6}, {6, 9}, {13, 14}, {19, 20}})
+        EXPECT_EQ(next_word_end(text, from), to);
+    for (const auto& [from, to] : {std::pair{99u, 15u}, {15, 9}, {8, 5}, {3, 0}, {0, 0}})
+        EXPECT_EQ(previous_word_start(text, from), to);
+}
+
+TEST(Segmentation, FindsLineBreaks) {
+    EXPECT_EQ(line_break_opportunities("a b-c\u00a0d 漢字。"), (std::vector<size_t>{2, 4, 9, 12, 18}));
+    EXPECT_TRUE(line_break_opportunities({}).empty());
+}
+
+TEST(Bidi, OrdersRunsFromLeftToRight) {
+    using Runs = std::vector<bidi::Run>;
+    EXPECT_EQ(bidi::visual_runs("😀a אב 12"), (Runs{{{0, 6}, false}, {{11, 13}, false}, {{6, 11}, true}}));
+    EXPECT_EQ(bidi::visual_runs("אב cd"), (Runs{{{5, 7}, false}, {{0, 5}, true}}));
+    EXPECT_EQ(bidi::visual_runs("a!", bidi::Direction::RightToLeft), (Runs{{{1, 2}, true}, {{0, 1}, false}}));
+    EXPECT_EQ(bidi::first_strong_direction("1 \u2066a\u2069 א b"), bidi::Direction::RightToLeft);
+    EXPECT_EQ(bidi::first_strong_direction("12 …"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorbin

@@ -1,0 +1,104 @@
+#include "support/sum_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+
+namespace quorbin {
+namespace {
+
+struct Totals {
+    size_t rows = 0;
+    size_t tallest = 0;
+    size_t last = 0;  // Depends on the order of adding.
+
+    static inline size_t additions = 0;
+
+    Totals& operator+=(const Totals& other) {
+        ++additions;
+        *this = {rows + other.rows, std::max(tallest, other.tallest), other.last};
+        return *this;
+    }
+    bool operator==(const Totals&) const = default;
+};
+
+struct Line {
+    size_t rows;
+
+    Totals summary() const { return {rows, rows, rows}; }
+    bool operator==(const Line&) const = default;
+};
+
+using Lines = std::vector<Line>;
+
+Lines items_of(const SumTree<Line>& tree) {
+    Lines lines;
+    for (const Line& line : tree)
+        lines.push_back(line);
+    return lines;
+}
+
+void expect_same_seeks(const SumTree<Line>& tree, const Lines& lines, size_t row) {
+    Totals before;
+    size_t index = 0;
+    while (index < lines.size() && before.rows + lines[index].rows <= row)
+        before += lines[index++].summary();
+    const auto cursor = tree.seek(&Totals::rows, row);
+    EXPECT_EQ(cursor.index(), index);
+    EXPECT_EQ(cursor.before(), before);
+    EXPECT_EQ(static_cast<bool>(cursor), index < lines.size());
+    EXPECT_EQ(tree.seek([&](const Totals& sum) { return sum.rows > row; }).index(), index);
+
+    const auto tall =
+        std::find_if(lines.begin() + index, lines.end(), [](Line line) { return line.rows > 97; });
+    EXPECT_EQ(tree.find(index, [](const Totals& run) { return run.tallest > 97; }).index(),
+              size_t(tall - lines.begin()));
+}
+
+TEST(SumTree, AgreesWithAVectorThroughRandomSplices) {
+    std::mt19937 random;
+    Lines lines;
+    SumTree<Line> tree;
+    for (int step = 0; step < 400 && !HasFailure(); ++step) {
+        const size_t scale = step % 7 == 0 ? 3'000 : step % 2 == 0 ? 40 : 3;
+        const Range range = Range::sized(random() % (lines.size() + 1), random() % scale);
+        Lines inserted(random() % 3 == 0 ? 0 : random() % scale);
+        std::ranges::generate(inserted, [&] { return Line{random() % 100}; });
+
+        const SumTree<Line> snapshot = tree;
+        if (random() % 2 == 0) {
+            tree.splice(range, inserted);
+        } else {
+            tree = snapshot.slice({0, range.start});
+            tree.append(SumTree(inserted));
+            tree.append(snapshot.slice({range.end, SIZE_MAX}));
+        }
+        ASSERT_TRUE(items_of(snapshot) == lines);
+
+        const auto gap =
+            lines.erase(lines.begin() + range.start, lines.begin() + std::min(range.end, lines.size()));
+        lines.insert(gap, inserted.begin(), inserted.end());
+        ASSERT_EQ(tree.size(), lines.size());
+        expect_same_seeks(tree, lines, random() % (tree.summary().rows + 50));
+    }
+}
+
+TEST(SumTree, StaysShallowWhenBuiltOneItemAtATime) {
+    SumTree<Line> tree;
+    for (size_t count = 0; count < 2'000; ++count) {
+        SumTree<Line> longer(Lines{{1}});
+        longer.append(tree);
+        longer.push_back({1});
+        tree = longer;
+    }
+    for (const size_t index : {0, 2'000, 3'999}) {
+        Totals::additions = 0;
+        tree.splice(Range::sized(index, 1), {{2}});
+        EXPECT_EQ(tree[index].rows, 2u);
+        EXPECT_LT(Totals::additions, 130u);
+    }
+}
+
+}  // namespace
+}  // namespace quorbin
