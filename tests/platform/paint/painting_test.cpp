@@ -1,0 +1,251 @@
+#include "platform/host/raster/rasterizer.h"
+#include "platform/paint/image_codec.h"
+#include "platform/paint/pixel.h"
+#include "platform/text/text_system.h"
+#include "testing/results.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+
+namespace quorbin {
+namespace {
+
+constexpr Pixel white = 0xFFFFFFFF;
+constexpr Pixel black = 0xFF000000;
+constexpr Pixel red = 0xFFFF0000;
+constexpr Pixel blue = 0xFF0000FF;
+constexpr Size viewport{200, 120};
+constexpr std::string_view left_half_icon =
+    R"(<svg viewBox="0 0 24 24" xmlns="http://www.w3.org/2000/svg"><path d="M0 0h12v24H0z" fill="currentColor"/></svg>)";
+
+using Painting = std::function<void(Scene&)>;
+
+Scene scene_of(const Painting& painting, float scale_factor = 1) {
+    Scene scene;
+    scene.reset(viewport, scale_factor);
+    painting(scene);
+    return scene;
+}
+
+struct Picture {
+    SharedImage image;
+
+    explicit Picture(const Painting& painting, float scale_factor = 1)
+        : image(Rasterizer().render(scene_of(painting, scale_factor))) {}
+
+    Pixel operator()(int x, int y) const {
+        Pixel pixel = 0;
+        std::memcpy(&pixel, &image->bytes()[y * image->bytes_per_row() + x * sizeof pixel], sizeof pixel);
+        return pixel;
+    }
+    int lightness(int x, int y) const { return static_cast<int>((*this)(x, y) >> 8 & 0xFF); }
+};
+
+void paint_text(Scene& scene, std::string_view text, Point origin, const TextRun& run = {}) {
+    const ShapedLine line = text_system().shape_line(text, 14, run);
+    line.paint_background(scene, origin, 20);
+    line.paint(scene, origin, 20);
+}
+
+TEST(Painting, BoxesAreCrispAtEveryScale) {
+    for (const float scale : {1.0F, 1.5F, 2.0F}) {
+        const Picture picture(
+            [](Scene& scene) {
+                scene.paint_quad(
+                    {{{10.3F, 10.3F}, {40, 40}}, colors::red, {.top_left = 12}, {.right = 1}, colors::blue});
+            },
+            scale);
+        const PixelRect box = PixelRect::nearest(Bounds{{10.3F, 10.3F}, {40, 40}} * scale);
+        EXPECT_EQ(picture(box.left, box.top), white);
+        EXPECT_EQ(picture(box.left, box.bottom - 1), red);
+        EXPECT_EQ(picture(box.left - 1, box.bottom - 1), white);
+        EXPECT_EQ(picture(box.right - 1, box.top), blue);
+        EXPECT_EQ(picture(box.right - 3, box.top), red);
+        EXPECT_EQ(picture(box.right, box.top), white);
+    }
+}
+
+TEST(Painting, MasksCutOpacityFadesAndGradientsRunAsInCss) {
+    const Picture picture([](Scene& scene) {
+        scene.paint_quad(
+            {{{0, 100}, {200, 20}}, linear_gradient(90, {colors::black, 0.25}, {colors::white, 0.75})});
+        scene.set_content_mask({{10, 10}, {10, 10}});
+        scene.set_opacity(0.5);
+        scene.paint_quad({{{-1e30F, 0}, {2e30F, 50}}, colors::black});
+    });
+    EXPECT_EQ(picture.lightness(10, 19), 127);
+    EXPECT_EQ(picture(9, 19), white);
+    EXPECT_EQ(picture(10, 20), white);
+    EXPECT_EQ(picture(45, 110), black);
+    EXPECT_NEAR(picture.lightness(100, 110), 128, 3);
+}
+
+TEST(Painting, ShadowsFadeEvenlyAndKeepToTheirSideOfTheBox) {
+    const Bounds box{{30, 30}, {140, 60}};
+    const BoxShadow shadows[] = {{colors::black, {}, 8}, {colors::black, {}, 0, 3, true}};
+    const Picture drop([&](Scene& scene) { scene.paint_drop_shadows(box, Corners::all(6), shadows); });
+    EXPECT_EQ(drop(100, 31), white);
+    EXPECT_NEAR(drop.lightness(100, 29), 140, 8);
+    EXPECT_GT(drop.lightness(100, 24), 220);
+    EXPECT_EQ(drop(100, 26), drop(60, 93));
+    EXPECT_EQ(drop(100, 26), drop(173, 60));
+
+    const Picture inset([&](Scene& scene) { scene.paint_inset_shadows(box, Corners::all(6), shadows); });
+    EXPECT_EQ(inset(100, 29), white);
+    EXPECT_EQ(inset(100, 32), black);
+    EXPECT_EQ(inset(100, 33), white);
+}
+
+TEST(Painting, PathsFollowTheirArcsAndDashes) {
+    const Picture picture([](Scene& scene) {
+        PathBuilder pie = PathBuilder::fill();
+        pie.move_to({50, 50})
+            .line_to({50, 10})
+            .arc_to({40, 40}, ArcSize::Large, ArcSweep::Clockwise, {10, 50})
+            .close();
+        scene.paint_path(*pie.build(), colors::red);
+        scene.paint_path(
+            *PathBuilder::stroke(1).dash_array({4, 2}).move_to({100, 10.5}).line_to({200, 10.5}).build(),
+            colors::blue);
+    });
+    EXPECT_EQ(picture(76, 76), red);
+    EXPECT_EQ(picture(80, 80), white);
+    EXPECT_EQ(picture(40, 40), white);
+    EXPECT_EQ(picture(103, 10), blue);
+    EXPECT_EQ(picture(104, 10), white);
+    EXPECT_EQ(picture(106, 10), blue);
+    EXPECT_FALSE(PathBuilder::fill().move_to({1, 1}).build());
+    EXPECT_FALSE(PathBuilder::stroke(1).move_to({1, 1}).line_to({NAN, 2}).build());
+}
+
+TEST(Painting, MasksAndIconsTakeTheirColour) {
+    const Picture picture([](Scene& scene) {
+        scene.paint_mask({{0, 0}, {40, 20}}, Image::from_alpha(2, 1, {255, 0}), colors::blue);
+        scene.paint_svg({{50, 0}, {20, 20}}, Svg(left_half_icon), colors::red);
+        scene.paint_svg({{100, 0}, {20, 20}}, Svg(left_half_icon), colors::red,
+                        {.rotation = std::numbers::pi_v<float> / 2});
+        scene.paint_svg({{150, 0}, {20, 20}}, Svg("not markup"), colors::red);
+    });
+    EXPECT_EQ(picture(2, 10), blue);
+    EXPECT_EQ(picture(38, 10), white);
+    EXPECT_EQ(picture(52, 17), red);
+    EXPECT_EQ(picture(67, 2), white);
+    EXPECT_EQ(picture(117, 2), red);
+    EXPECT_EQ(picture(102, 17), white);
+}
+
+TEST(Painting, TextMovesByFractionsOfAPixelAndEmojiKeepTheirColours) {
+    const auto at = [](Point origin) {
+        return Picture([=](Scene& scene) { paint_text(scene, "Illinois", origin); }).image->to_rgba();
+    };
+    EXPECT_NE(at({10, 10}), at({10.25, 10}));
+    EXPECT_EQ(at({10, 10}), at({10, 10.25}));
+
+    const Pixel circle = Picture([](Scene& scene) { paint_text(scene, "🔴", {0, 0}); })(9, 10);
+    EXPECT_GT(circle >> 16 & 0xFF, 200U);
+    EXPECT_LT(circle & 0xFF, 100U);
+}
+
+TEST(Damage, IsOnlyTheLinesThatChanged) {
+    const auto page = [](std::string first, std::string last) {
+        return scene_of([&](Scene& scene) {
+            scene.paint_quad({{{}, viewport}, colors::white});
+            paint_text(scene, first, {0, 0});
+            paint_text(scene, "the same", {0, 50});
+            paint_text(scene, last, {0, 100});
+        });
+    };
+    EXPECT_EQ(damage_between(page("a", "z"), page("a", "z")), Damage());
+    const Damage damage = damage_between(page("a first line of text", "z"),
+                                         page("a first line of texts", "and a last line of text"));
+    ASSERT_EQ(damage.size(), 2U);
+    for (const PixelRect rect : damage)
+        EXPECT_TRUE(rect.bottom <= 21 || rect.top >= 99);
+    EXPECT_EQ(damage_between(Scene(), page("a", "z")), (Damage{{0, 0, 200, 120}}));
+}
+
+Painting random_painting(std::mt19937& random) {
+    const auto between = [&](float low, float high) {
+        return std::uniform_real_distribution(low, high)(random);
+    };
+    const Bounds box{{between(-20, 190), between(-20, 110)}, {between(0, 90), between(0, 60)}};
+    const Hsla color = hsla(between(0, 1), 1, 0.4F, between(0.3F, 2));
+    const Corners radii{between(-10, 20), between(-10, 20), between(-10, 20), between(-10, 20)};
+    const BoxShadow shadow{
+        color, {between(-4, 4), between(-4, 4)}, between(-3, 9), between(-6, 4), random() % 2 == 0};
+    const SharedImage image = Image::from_rgba(2, 1, {255, 0, 0, 255, 0, 0, 255, 255});
+    const TextRun run{
+        .font = {.style = FontStyle::Italic}, .color = color, .underline = UnderlineStyle{.wavy = true}};
+    const Painting choices[] = {
+        [=](Scene& scene) { scene.paint_quad({box, color, radii, {1, 0, 3, 7}, colors::black}); },
+        [=](Scene& scene) { scene.paint_drop_shadows(box, radii, {&shadow, 1}); },
+        [=](Scene& scene) { scene.paint_inset_shadows(box, radii, {&shadow, 1}); },
+        [=](Scene& scene) { scene.paint_image(box, image, radii); },
+        [=](Scene& scene) { scene.paint_svg(box, Svg(left_half_icon), color, {.rotation = color.h}); },
+        [=](Scene& scene) {
+            scene.paint_path(*PathBuilder::stroke(1.2F)
+                                  .move_to(box.origin)
+                                  .quadratic_to(box.top_right(), box.bottom_right())
+                                  .build(),
+                             color);
+        },
+        [=](Scene& scene) { paint_text(scene, "fjÅ 語😀", box.origin, run); },
+    };
+    return choices[random() % std::size(choices)];
+}
+
+TEST(Damage, RepaintingItGivesWhatAFreshPaintGives) {
+    constexpr float scale = 1.5;
+    std::mt19937 random(1);
+    std::vector<Painting> paintings(12);
+    std::ranges::generate(paintings, [&] { return random_painting(random); });
+    Rasterizer rasterizer;
+    Scene previous;
+    std::vector<std::uint8_t> screen(300 * 180 * 4);
+    for (int frame = 0; frame < 200; ++frame) {
+        Painting& changed = paintings[random() % paintings.size()];
+        if (frame % 2 == 0)
+            changed = random_painting(random);
+        else
+            std::swap(changed, paintings[random() % paintings.size()]);
+        Scene next = scene_of(
+            [&](Scene& scene) {
+                std::ranges::for_each(paintings, [&](const Painting& paint) { paint(scene); });
+            },
+            scale);
+        rasterizer.paint(next, {screen.data(), 300, 180, 300 * 4}, damage_between(previous, next));
+        ASSERT_TRUE(std::ranges::equal(screen, rasterizer.render(next)->bytes())) << "in frame " << frame;
+        previous = std::move(next);
+    }
+}
+
+TEST(Scene, AReplayedRangeIsWhatWasPainted) {
+    Range cached;
+    const Scene first = scene_of([&](Scene& scene) {
+        paint_text(scene, "before", {0, 0});
+        cached.start = scene.size();
+        paint_text(scene, "cached", {0, 50}, {.background_color = colors::yellow});
+        cached.end = scene.size();
+    });
+    const Picture replayed([&](Scene& scene) { scene.replay(first, cached); });
+    const Picture painted(
+        [](Scene& scene) { paint_text(scene, "cached", {0, 50}, {.background_color = colors::yellow}); });
+    EXPECT_EQ(replayed.image->to_rgba(), painted.image->to_rgba());
+}
+
+TEST(ImageCodec, DecodesWhatItEncodesAndRefusesTheRest) {
+    const std::vector<std::uint8_t> pixels{255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 0, 0, 0, 0};
+    const std::string png = test::must(encode_png(*Image::from_rgba(4, 1, pixels)));
+    EXPECT_EQ(test::must(decode_image(png))->to_rgba(), pixels);
+    EXPECT_EQ(test::must(decode_image(png, 2))->size(), (Size{2, 1}));
+    EXPECT_EQ(test::must(decode_image(left_half_icon))->size(), (Size{24, 24}));
+    EXPECT_FALSE(decode_image(png.substr(0, png.size() / 2)));
+    EXPECT_FALSE(decode_image("not a picture"));
+    EXPECT_FALSE(decode_image(""));
+}
+
+}  // namespace
+}  // namespace quorbin

@@ -1,0 +1,196 @@
+#include "platform/text/font_face.h"
+#include "platform/text/text_system.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace quorbin {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+constexpr float font_size = 16;
+constexpr float line_height = 20;
+const TextRun mono{.font = {"DejaVu Sans Mono"}};
+const TextRun serif{.font = {"DejaVu Serif"}};
+
+ShapedLine shape(std::string_view text, const TextRun& run = mono) {
+    return text_system().shape_line(text, font_size, run);
+}
+
+float cells(float count) {
+    return count * text_system().advance(mono.font, font_size, '0');
+}
+
+std::vector<WrappedLine> shape_within(std::string_view text, const TextLimits& limits) {
+    return text_system().shape_text(text, font_size, {&mono, 1}, limits);
+}
+
+/// The text of every row, with a bar between two.
+std::string rows_of(std::string_view text, const TextLimits& limits) {
+    std::string rows;
+    for (const WrappedLine& line : shape_within(text, limits)) {
+        for (std::size_t number = 0; number < line.row_count(); ++number)
+            rows.append(slice(line.text(), line.layout->row(number).bytes)).append("|");
+    }
+    return rows.substr(0, rows.size() - 1);
+}
+
+std::vector<std::size_t> indexes_of(const ShapedLine& line) {
+    std::vector<std::size_t> indexes;
+    for (const ShapedGlyph& glyph : line.glyphs())
+        indexes.push_back(glyph.index);
+    return indexes;
+}
+
+TEST(Shaping, MonospacedTextLiesOnAnExactFractionalGrid) {
+    const ShapedLine zeros = shape(std::string(4096, '0'));
+    const ShapedLine mixed = shape("fi ffl ->\t!= www", {.font = {"Menlo"}});
+    EXPECT_NE(cells(1), std::round(cells(1)));
+    EXPECT_FLOAT_EQ(zeros.width(), cells(4096));
+    ASSERT_EQ(mixed.glyphs().size(), mixed.len());
+    for (const ShapedGlyph& glyph : mixed.glyphs())
+        EXPECT_FLOAT_EQ(glyph.x, mixed.glyphs()[1].x * static_cast<float>(glyph.index));
+}
+
+TEST(Shaping, FallsBackForEveryScriptWithoutMovingTheBaseline) {
+    const ShapedLine line = shape("a 日本語 한글 हिन्दी עברית ไทย 𝔸 e\u0301 😀");
+    for (const ShapedGlyph& glyph : line.glyphs())
+        EXPECT_NE(glyph.id, 0U) << "at byte " << glyph.index;
+    EXPECT_EQ(line.ascent(), shape("").ascent());
+    EXPECT_GT(line.ascent(), 0);
+}
+
+TEST(Shaping, EmojiAreColouredOnlyWhenMeantToBe) {
+    for (const std::string_view emoji : {"😀", "❤\uFE0F", "👩‍🔬", "🇩🇪", "👍🏽"}) {
+        const ShapedLine line = shape(emoji);
+        EXPECT_THAT(line.glyphs()[0].face->source().path, HasSubstr("Emoji")) << emoji;
+        EXPECT_EQ(line.glyphs().back().index, 0U) << emoji;
+        EXPECT_LT(line.width(), 1.5 * font_size) << emoji;
+    }
+    EXPECT_EQ(shape("❤").glyphs()[0].face, shape("a").glyphs()[0].face);
+}
+
+TEST(Shaping, ACaretCanStandInsideALigatureButNotInsideAGrapheme) {
+    const ShapedLine ligature = shape("fi", serif);
+    ASSERT_THAT(indexes_of(ligature), ElementsAre(0));
+    EXPECT_FLOAT_EQ(ligature.x_for_index(1), ligature.width() / 2);
+    EXPECT_EQ(ligature.closest_index_for_x(ligature.width() * 0.6F), 1U);
+    EXPECT_THAT(indexes_of(shape("fi", {.font = {"DejaVu Serif", FontFeatures::without_ligatures()}})),
+                ElementsAre(0, 1));
+
+    const ShapedLine accented = shape("x\u0301y");
+    EXPECT_EQ(accented.closest_index_for_x(cells(0.4F)), 0U);
+    EXPECT_EQ(accented.closest_index_for_x(cells(0.6F)), 3U);
+    EXPECT_EQ(accented.closest_index_for_x(1e30F), 4U);
+    EXPECT_EQ(accented.index_for_x(cells(0.9F)), 0U);
+    EXPECT_EQ(accented.index_for_x(cells(2.1F)), std::nullopt);
+}
+
+TEST(Shaping, RightToLeftTextIsInVisualOrder) {
+    const ShapedLine line = shape("a אבג 12 b");
+    EXPECT_THAT(indexes_of(line), ElementsAre(0, 1, 9, 10, 8, 6, 4, 2, 11, 12));
+    EXPECT_GT(line.x_for_index(4), line.x_for_index(6));
+    EXPECT_EQ(line.closest_index_for_x(line.x_for_index(4) + 1), 4U);
+}
+
+TEST(Shaping, SurvivesCarelessRunsAndBrokenText) {
+    const TextRun inside_character[] = {
+        {.len = 1, .font = serif.font}, {.len = 0}, {.len = 2, .font = mono.font, .color = colors::red}};
+    const ShapedLine line = text_system().shape_line("éabc", font_size, inside_character);
+    EXPECT_THAT(indexes_of(line), ElementsAre(0, 2, 3, 4));
+    EXPECT_FLOAT_EQ(line.width(), shape("é", serif).width() + cells(3));
+    ASSERT_EQ(line.decorations.size(), 2U);
+    EXPECT_EQ(line.decorations[0].end, 2U);
+
+    EXPECT_GT(text_system().shape_line("no runs", font_size, std::span<const TextRun>()).width(), 0);
+    EXPECT_EQ(rows_of("a\xFF\xE2z", {.width = cells(1)}), "a|\xFF|\xE2|z");
+}
+
+TEST(Shaping, AHeldLayoutStaysTheSameObjectAndOthersAreForgotten) {
+    const ShapedLine held = shape("held");
+    const std::vector<WrappedLine> wrapped = shape_within("one two", {.width = cells(4)});
+    const std::weak_ptr<const GlyphLayout> dropped = shape("dropped").layout;
+    for (int number = 0; number < 300; ++number)
+        shape(std::to_string(number) + std::string(1000, 'x'));
+
+    EXPECT_EQ(shape("held", {.font = mono.font, .color = colors::red}).layout, held.layout);
+    EXPECT_NE(shape("held", serif).layout, held.layout);
+    EXPECT_EQ(shape_within("one two", {.width = cells(4)})[0].layout, wrapped[0].layout);
+    EXPECT_TRUE(dropped.expired());
+}
+
+TEST(Wrapping, RowsKeepToTheLimits) {
+    using enum TextOverflow;
+    const struct {
+        std::string_view text;
+        TextLimits limits;
+        std::string_view rows;
+    } cases[] = {
+        {"", {cells(5)}, ""},
+        {"a\n\nb\n", {}, "a||b|"},
+        {"one two three", {cells(7)}, "one two |three"},
+        {"well-known", {cells(8)}, "well-|known"},
+        {"a abcdefghi j", {cells(4)}, "a |abcd|efgh|i j"},
+        {"  abcd", {cells(4)}, "  ab|cd"},
+        {"ab", {0}, "a|b"},
+        {"日本語。です", {font_size * 3}, "日本|語。で|す"},
+        {"one two three", {cells(7), WhiteSpace::Nowrap}, "one two three"},
+        {"one two", {cells(7), WhiteSpace::Nowrap, Ellipsis}, "one two"},
+        {"one two three", {cells(9), WhiteSpace::Nowrap, Ellipsis}, "one two…"},
+        {"one two three", {cells(7), WhiteSpace::Nowrap, EllipsisStart}, "… three"},
+        {"one", {0, WhiteSpace::Nowrap, Ellipsis}, "…"},
+        {"one two three four", {cells(5), WhiteSpace::Normal, Clip, 2}, "one |two "},
+        {"one two three four", {cells(5), WhiteSpace::Normal, Ellipsis, 3}, "one |two |thr…"},
+        {"one\ntwo\nthree", {std::nullopt, WhiteSpace::Normal, Ellipsis, 2}, "one|two…"},
+        {"one\ntwo", {cells(5), WhiteSpace::Normal, Ellipsis, 2}, "one|two"},
+    };
+    for (const auto& [text, limits, rows] : cases)
+        EXPECT_EQ(rows_of(text, limits), rows);
+    EXPECT_FLOAT_EQ(text_system().min_content_width("one three   \ntwo", font_size, {&mono, 1}), cells(5));
+}
+
+TEST(Wrapping, RunsFollowTheTextAcrossLinesAndAnEllipsis) {
+    const TextRun runs[] = {{.len = 6, .font = mono.font},
+                            {.len = 3, .font = mono.font, .color = colors::red}};
+    EXPECT_EQ(text_system().shape_text("one\ntwo!!", font_size, runs)[1].decorations[0].end, 2U);
+    const WrappedLine cut = text_system().shape_text(
+        "abcdefghi", font_size, runs, {cells(5), WhiteSpace::Nowrap, TextOverflow::EllipsisStart})[0];
+    EXPECT_EQ(slice_from(cut.text(), cut.decorations[0].end), "ghi");
+}
+
+TEST(Wrapping, ARightToLeftParagraphBeginsInItsFirstRow) {
+    const float width = shape("אבג דהו").width() + 1;
+    const WrappedLayout layout = *shape_within("אבג דהו זחט", {width})[0].layout;
+    EXPECT_EQ(rows_of("אבג דהו זחט", {width}), "אבג דהו |זחט");
+    EXPECT_NEAR(layout.position_for_index(0, line_height)->x, layout.row(0).width, 0.01);
+    EXPECT_EQ(layout.position_for_index(layout.len(), line_height), (Point{0, line_height}));
+}
+
+TEST(Wrapping, PositionsAndIndexesAgree) {
+    const WrappedLayout layout = *shape_within("one two", {cells(5)})[0].layout;
+    EXPECT_EQ(layout.size(line_height), (Size{cells(4), 2 * line_height}));
+    EXPECT_EQ(layout.position_for_index(4, line_height), (Point{cells(4), 0}));
+    EXPECT_EQ(layout.position_for_index(4, line_height, RowAffinity::StartOfRow), (Point{0, line_height}));
+    EXPECT_EQ(layout.position_for_index(8, line_height), std::nullopt);
+    EXPECT_EQ(layout.index_for_position({cells(1.9F), 30}, line_height), (IndexHit{5, true}));
+    EXPECT_EQ(layout.closest_index_for_position({cells(1.9F), 30}, line_height), 6U);
+    EXPECT_EQ(layout.index_for_position({500, 5}, line_height), (IndexHit{4, false}));
+    EXPECT_EQ(layout.index_for_position({-5, 500}, line_height), (IndexHit{4, false}));
+}
+
+TEST(LineWrapper, KeepsElementsWholeAndHangsRowsUnderTheIndent) {
+    const LineWrapper wrapper = text_system().line_wrapper(mono.font, font_size);
+    const LineFragment chips[] = {LineFragment::text("ab"), LineFragment::element(cells(9), 10),
+                                  LineFragment::element(cells(2), 1), LineFragment::element(cells(3), 1),
+                                  LineFragment::text(",")};
+    EXPECT_THAT(wrapper.wrap_line(chips, cells(5)),
+                ElementsAre(RowBreak{2, 0}, RowBreak{12, 0}, RowBreak{13, 0}));
+    const LineFragment indented[] = {LineFragment::text("  aa bb cc dd ee")};
+    EXPECT_THAT(wrapper.wrap_line(indented, cells(8)), ElementsAre(RowBreak{8, 2}, RowBreak{14, 2}));
+    EXPECT_THAT(wrapper.wrap_line({}, 0), ElementsAre());
+}
+
+}  // namespace
+}  // namespace quorbin
