@@ -166,8 +166,6 @@ std::vector<std::string> FontLibrary::family_names() const {
 }
 
 void FontLibrary::set_system_ui_family(std::string family) {
-    if (family == system_ui_family_)
-        return;
     system_ui_family_ = std::move(family);
     choices_.clear();
 }

@@ -255,6 +255,7 @@ std::vector<std::string> TextSystem::all_font_names() {
 
 void TextSystem::set_system_ui_family(std::string family) {
     state_->fonts.set_system_ui_family(std::move(family));
+    state_->lines = AgingCache<CachedLine>(line_cache_budget);
 }
 
 TextSystem& text_system() {

@@ -67,7 +67,7 @@ public:
     /// The installed families, sorted.
     std::vector<std::string> all_font_names();
 
-    /// Names the desktop's interface font. Call it before any text is shaped.
+    /// Names the desktop's interface font. Lines that were shaped before keep the old one.
     void set_system_ui_family(std::string family);
 
 private:

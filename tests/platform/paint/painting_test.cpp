@@ -245,6 +245,7 @@ TEST(ImageCodec, DecodesWhatItEncodesAndRefusesTheRest) {
     EXPECT_FALSE(decode_image(png.substr(0, png.size() / 2)));
     EXPECT_FALSE(decode_image("not a picture"));
     EXPECT_FALSE(decode_image(""));
+    EXPECT_FALSE(decode_image(R"(<svg viewBox="0 0 9 9"><text>no fonts here</text></svg>)"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/host/raster/canvas.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -11,6 +12,9 @@ namespace quorbin {
 Result<SharedImage> decode_image(std::string_view bytes, int longest_side) {
     QByteArray data = QByteArray::fromRawData(bytes.data(), std::ssize(bytes));
     QBuffer buffer(&data);
+    // Without a desktop Qt has no fonts, and ends the program when a drawing asks for one.
+    if (!QCoreApplication::instance() && bytes.contains("<svg") && bytes.contains("<text"))
+        return fail("a drawing with text in it needs a desktop");
     // The reader refuses pictures that would take more memory than `QImageReader::allocationLimit`.
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);

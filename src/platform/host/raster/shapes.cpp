@@ -138,10 +138,14 @@ void paint_quad(const Canvas& canvas, const QuadItem& quad) {
     const auto paint_pixels = [&](int y, int left, int right) {
         for (int x = left; x < right; ++x) {
             const unsigned inside = coverage(quad.shape, x, y);
-            Pixel color = fill.at(x, y);
-            if (quad.border_color != 0 && inside > 0 && !(is_dashed && is_between_dashes(quad, x, y)))
-                color = over(scaled(quad.border_color, 255 - coverage(inner, x, y)), color);
-            canvas.row(y)[x] = over(scaled(color, inside), canvas.row(y)[x]);
+            if (inside == 0)
+                continue;
+            const bool has_border = quad.border_color != 0 && !(is_dashed && is_between_dashes(quad, x, y));
+            const unsigned in_border = has_border ? inside - std::min(inside, coverage(inner, x, y)) : 0;
+            const Pixel background = fill.at(x, y);
+            const Pixel color = scaled(background, inside - in_border) +
+                                scaled(over(quad.border_color, background), in_border);
+            canvas.row(y)[x] = over(color, canvas.row(y)[x]);
         }
     };
 
