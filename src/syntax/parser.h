@@ -1,0 +1,33 @@
+#pragma once
+
+#include "syntax/budget.h"
+#include "syntax/language.h"
+#include "syntax/source.h"
+#include "syntax/tree.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+
+struct TSParser;
+
+namespace quorbin::syntax {
+
+/// Parses texts of one language. One thread at a time may use it.
+class Parser {
+public:
+    explicit Parser(Language language);
+
+    /// The tree of `text`, with error nodes where it is malformed. `old_tree`, if given, has been edited to match
+    /// the text, and its unchanged parts are reused. Nothing if `budget` runs out; the next call starts afresh.
+    std::optional<Tree> parse(Source text, const Tree* old_tree = nullptr, const Budget& budget = {});
+
+    /// Makes later parses read only `spans` of their text; with none, all of it. False, with nothing changed,
+    /// unless the spans are in order and disjoint.
+    [[nodiscard]] bool restrict_to(std::span<const Span> spans);
+
+private:
+    std::unique_ptr<TSParser, void (*)(TSParser*)> raw_;
+};
+
+}  // namespace quorbin::syntax

@@ -1,0 +1,30 @@
+#include "syntax/tree.h"
+
+#include "syntax/raw.h"
+
+#include <span>
+
+namespace quorbin::syntax {
+
+Tree::Tree(TSTree* raw) : raw_(raw, ts_tree_delete) {}
+
+Node Tree::root() const { return from_raw(ts_tree_root_node(raw_.get())); }
+
+Tree Tree::clone() const { return Tree(ts_tree_copy(raw_.get())); }
+
+void Tree::edit(const Edit& edit) {
+    const TSInputEdit raw{narrow(edit.start), narrow(edit.old_end), narrow(edit.new_end),
+                          to_raw(edit.start_point), to_raw(edit.old_end_point), to_raw(edit.new_end_point)};
+    ts_tree_edit(raw_.get(), &raw);
+}
+
+std::vector<Range> Tree::changed_ranges(const Tree& reparsed) const {
+    std::uint32_t count = 0;
+    const auto changed = adopt(ts_tree_get_changed_ranges(raw_.get(), reparsed.raw_.get(), &count));
+    std::vector<Range> ranges;
+    for (const TSRange& range : std::span(changed.get(), count))
+        ranges.push_back({range.start_byte, range.end_byte});
+    return ranges;
+}
+
+}  // namespace quorbin::syntax

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "syntax/node.h"
+#include "syntax/span.h"
+
+#include <memory>
+#include <vector>
+
+struct TSTree;
+
+namespace quorbin::syntax {
+
+/// A syntax tree. It does not keep its text. One thread at a time may use it; give another thread a `clone`.
+/// Destroying the last clone of a large tree takes long enough to drop a frame.
+class Tree {
+public:
+    /// Nodes stay valid when the tree is moved.
+    Node root() const;
+
+    /// Takes constant time: the clones share their nodes.
+    Tree clone() const;
+
+    /// Shifts the nodes to match an edit of the text, ready for parsing again with this as the old tree.
+    void edit(const Edit& edit);
+
+    /// Where the structure differs between this tree, edited, and `reparsed`, which was parsed from it. Sorted.
+    std::vector<Range> changed_ranges(const Tree& reparsed) const;
+
+private:
+    friend class Parser;
+
+    explicit Tree(TSTree* raw);
+
+    std::unique_ptr<TSTree, void (*)(TSTree*)> raw_;
+};
+
+}  // namespace quorbin::syntax

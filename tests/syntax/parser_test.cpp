@@ -1,0 +1,96 @@
+#include "syntax/parser.h"
+
+#include "support/rope.h"
+#include "support/strings.h"
+#include "syntax/cursor.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::syntax {
+namespace {
+
+TEST(Parser, GivesNodesWithKindsFieldsAndPositions) {
+    const std::string_view text = "{\n  \"é\": [1, true]}";
+    const Tree tree = Parser(Language::json()).parse(text).value();
+    const Node number = tree.root().descendant_for(Range::sized(text.find('1'), 1));
+    EXPECT_EQ(number.kind(), "number");
+    EXPECT_EQ(number.kind_id(), Language::json().kind_id("number"));
+    EXPECT_EQ(Language::json().kind_id("nonsense"), std::nullopt);
+    EXPECT_EQ(number.span().start_point, (TextPoint{1, 9}));
+    EXPECT_EQ(number.next_sibling()->kind(), ",");
+
+    const Node array = number.parent().value();
+    EXPECT_EQ(array.parent()->field("value"), array);
+    EXPECT_EQ(array.parent()->field("key")->text(text), "\"é\"");
+    EXPECT_EQ(array.children().size(), 5u);
+    EXPECT_EQ(array.named_children().back().kind(), "true");
+    EXPECT_EQ(array.last_child()->kind(), "]");
+    EXPECT_FALSE(number.last_child() || array.field("key") || tree.root().parent() || tree.root().next_sibling());
+}
+
+TEST(Parser, ReadsARopeLikeAString) {
+    const std::string text = repeat("\\section{Größe} été $x^2$\n", 500);
+    Parser parser(Language::latex());
+    const Tree tree = parser.parse(Rope(text)).value();
+    EXPECT_FALSE(tree.root().has_error());
+    EXPECT_EQ(tree.root().to_string(), parser.parse(text)->root().to_string());
+}
+
+TEST(Parser, ReparsesAfterAnEditAndTellsWhatChanged) {
+    Parser parser(Language::json());
+    Tree tree = parser.parse("[1, 2, 3]").value();
+    const Tree before = tree.clone();
+    Span last = tree.root().descendant_for({7, 8}).span();
+
+    const Edit edit{4, 5, 9, {0, 4}, {0, 5}, {1, 0}};
+    tree.edit(edit);
+    last.edit(edit);
+    const Tree after = parser.parse("[1, null\n, 3]", &tree).value();
+    EXPECT_EQ(after.root().to_string(), "(document (array (number) (null) (number)))");
+    EXPECT_EQ(last, after.root().descendant_for({11, 12}).span());
+    EXPECT_EQ(before.root().end(), 9u);
+
+    const auto changed = tree.changed_ranges(after);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_TRUE(changed[0].contains(Range{4, 8}) && (Range{3, 9}).contains(changed[0])) << changed[0];
+}
+
+TEST(Parser, StartsAfreshAfterGivingUp) {
+    std::stop_source stop;
+    stop.request_stop();
+    Parser parser(Language::json());
+    for (const Budget& budget : {Budget{.stop = stop.get_token()}, Budget::within(std::chrono::seconds(0))}) {
+        EXPECT_FALSE(parser.parse(repeat("[1, 2] ", 1000), nullptr, budget));
+        EXPECT_EQ(parser.parse("true")->root().to_string(), "(document (true))");
+    }
+}
+
+TEST(Parser, ReadsOnlyTheSpansItIsRestrictedTo) {
+    const Span open{{2, 4}, {0, 2}, {0, 4}};
+    const Span close{{8, 9}, {0, 8}, {0, 9}};
+    Parser parser(Language::json());
+    EXPECT_FALSE(parser.restrict_to(std::array{close, open}));
+    ASSERT_TRUE(parser.restrict_to(std::array{open, close}));
+    EXPECT_EQ(parser.parse("a [1 no ] b")->root().to_string(), "(document (array (number)))");
+}
+
+TEST(Walk, VisitsInDocumentOrderWithinItsRoot) {
+    const std::string_view text = "[[1, {\"a\": 2}, 3, null, 4], 5]";
+    const Tree tree = Parser(Language::json()).parse(text).value();
+    const auto numbers_until = [&](std::string_view last_kind) {
+        std::string seen;
+        walk(*tree.root().child(0)->named_child(0), [&](Node node) {
+            if (node.kind() == "number")
+                seen += node.text(text);
+            if (node.kind() == last_kind)
+                return Visit::Stop;
+            return node.kind() == "object" ? Visit::Skip : Visit::Descend;
+        });
+        return seen;
+    };
+    EXPECT_EQ(numbers_until("null"), "13");
+    EXPECT_EQ(numbers_until("string"), "134");
+}
+
+}  // namespace
+}  // namespace quorbin::syntax
