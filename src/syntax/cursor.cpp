@@ -7,9 +7,13 @@
 namespace quorbin::syntax {
 namespace {
 
-TSTreeCursor* cursor_in(std::byte* storage) { return std::launder(reinterpret_cast<TSTreeCursor*>(storage)); }
+TSTreeCursor* cursor_in(std::byte* storage) {
+    return std::launder(reinterpret_cast<TSTreeCursor*>(storage));
+}
 
-const TSTreeCursor* cursor_in(const std::byte* storage) { return std::launder(reinterpret_cast<const TSTreeCursor*>(storage)); }
+const TSTreeCursor* cursor_in(const std::byte* storage) {
+    return std::launder(reinterpret_cast<const TSTreeCursor*>(storage));
+}
 
 }  // namespace
 
@@ -18,24 +22,34 @@ Cursor::Cursor(Node root) {
     new (storage_) TSTreeCursor(ts_tree_cursor_new(to_raw(root)));
 }
 
-Cursor::~Cursor() { ts_tree_cursor_delete(cursor_in(storage_)); }
+Cursor::~Cursor() {
+    ts_tree_cursor_delete(cursor_in(storage_));
+}
 
-Node Cursor::node() const { return from_raw(ts_tree_cursor_current_node(cursor_in(storage_))); }
+Node Cursor::node() const {
+    return from_raw(ts_tree_cursor_current_node(cursor_in(storage_)));
+}
 
 std::string_view Cursor::field_name() const {
     const char* name = ts_tree_cursor_current_field_name(cursor_in(storage_));
     return name ? name : "";
 }
 
-bool Cursor::to_first_child() { return ts_tree_cursor_goto_first_child(cursor_in(storage_)); }
+bool Cursor::to_first_child() {
+    return ts_tree_cursor_goto_first_child(cursor_in(storage_));
+}
 
 bool Cursor::to_first_child_past(size_t offset) {
     return ts_tree_cursor_goto_first_child_for_byte(cursor_in(storage_), narrow(offset)) >= 0;
 }
 
-bool Cursor::to_next_sibling() { return ts_tree_cursor_goto_next_sibling(cursor_in(storage_)); }
+bool Cursor::to_next_sibling() {
+    return ts_tree_cursor_goto_next_sibling(cursor_in(storage_));
+}
 
-bool Cursor::to_parent() { return ts_tree_cursor_goto_parent(cursor_in(storage_)); }
+bool Cursor::to_parent() {
+    return ts_tree_cursor_goto_parent(cursor_in(storage_));
+}
 
 bool Cursor::skip_subtree() {
     while (!to_next_sibling()) {

@@ -7,9 +7,13 @@ extern "C" const TSLanguage* tree_sitter_json();
 
 namespace quorbin::syntax {
 
-Language Language::latex() { return Language(tree_sitter_latex()); }
+Language Language::latex() {
+    return Language(tree_sitter_latex());
+}
 
-Language Language::json() { return Language(tree_sitter_json()); }
+Language Language::json() {
+    return Language(tree_sitter_json());
+}
 
 std::optional<KindId> Language::kind_id(std::string_view kind) const {
     // The runtime takes any start of the word "ERROR", the empty one too, for that word.

@@ -28,7 +28,8 @@ Parser::Parser(Language language) : raw_(ts_parser_new(), ts_parser_delete) {
 std::optional<Tree> Parser::parse(Source text, const Tree* old_tree, const Budget& budget) {
     const TSInput input{.payload = &text, .read = read_source, .encoding = TSInputEncodingUTF8};
     const TSParseOptions options{.payload = const_cast<Budget*>(&budget), .progress_callback = should_stop};
-    if (TSTree* tree = ts_parser_parse_with_options(raw_.get(), old_tree ? old_tree->raw_.get() : nullptr, input, options))
+    if (TSTree* tree = ts_parser_parse_with_options(raw_.get(), old_tree ? old_tree->raw_.get() : nullptr,
+                                                    input, options))
         return Tree(tree);
     // Left alone, the runtime would resume this parse on whatever text comes next.
     ts_parser_reset(raw_.get());
@@ -38,7 +39,8 @@ std::optional<Tree> Parser::parse(Source text, const Tree* old_tree, const Budge
 bool Parser::restrict_to(std::span<const Span> spans) {
     std::vector<TSRange> ranges;
     for (const Span& span : spans)
-        ranges.push_back({to_raw(span.start_point), to_raw(span.end_point), narrow(span.range.start), narrow(span.range.end)});
+        ranges.push_back({to_raw(span.start_point), to_raw(span.end_point), narrow(span.range.start),
+                          narrow(span.range.end)});
     return ts_parser_set_included_ranges(raw_.get(), ranges.data(), narrow(ranges.size()));
 }
 

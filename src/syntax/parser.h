@@ -18,8 +18,9 @@ class Parser {
 public:
     explicit Parser(Language language);
 
-    /// The tree of `text`, with error nodes where it is malformed. `old_tree`, if given, has been edited to match
-    /// the text, and its unchanged parts are reused. Nothing if `budget` runs out; the next call starts afresh.
+    /// The tree of `text`, with error nodes where it is malformed. `old_tree`, if given, has been edited to
+    /// match the text, and its unchanged parts are reused. Nothing if `budget` runs out; the next call starts
+    /// afresh.
     std::optional<Tree> parse(Source text, const Tree* old_tree = nullptr, const Budget& budget = {});
 
     /// Makes later parses read only `spans` of their text; with none, all of it. False, with nothing changed,

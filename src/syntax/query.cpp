@@ -22,7 +22,8 @@ std::string_view describe(TSQueryError error) {
 
 Error error_at(Error cause, std::string_view source, size_t offset) {
     const size_t line = count_occurrences(slice_to(source, offset), "\n") + 1;
-    return Error(fmt::format("{} at line {}, column {} of the query", cause.chain(), line, offset - line_start(source, offset) + 1));
+    return Error(fmt::format("{} at line {}, column {} of the query", cause.chain(), line,
+                             offset - line_start(source, offset) + 1));
 }
 
 Operand operand_of(const TSQuery* query, const TSQueryPredicateStep& step) {
@@ -113,7 +114,8 @@ Result<void> Query::read_pattern(std::uint32_t index) {
 
 std::optional<std::uint32_t> Query::capture_index(std::string_view name) const {
     const auto found = std::ranges::find(capture_names_, name);
-    return found == capture_names_.end() ? std::nullopt : std::optional(narrow(found - capture_names_.begin()));
+    return found == capture_names_.end() ? std::nullopt
+                                         : std::optional(narrow(found - capture_names_.begin()));
 }
 
 void Query::disable_pattern(size_t index) {

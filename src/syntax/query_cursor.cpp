@@ -14,7 +14,8 @@ struct QueryCursor::State {
         return state.gave_up;
     }
 
-    std::unique_ptr<TSQueryCursor, decltype(&ts_query_cursor_delete)> raw{ts_query_cursor_new(), ts_query_cursor_delete};
+    std::unique_ptr<TSQueryCursor, decltype(&ts_query_cursor_delete)> raw{ts_query_cursor_new(),
+                                                                          ts_query_cursor_delete};
     /// The runtime keeps a pointer to these.
     const TSQueryCursorOptions raw_options{.payload = this, .progress_callback = should_stop};
     const Query* query = nullptr;
@@ -47,7 +48,9 @@ void QueryCursor::start(const Query& query, Node root, Source text, QueryOptions
 
 std::optional<Match> QueryCursor::next_match() {
     State& state = *state_;
-    const auto holds = [&](const TextPredicate& predicate) { return predicate.holds(state.captures, state.text); };
+    const auto holds = [&](const TextPredicate& predicate) {
+        return predicate.holds(state.captures, state.text);
+    };
     TSQueryMatch found;
     while (state.query && !state.gave_up && ts_query_cursor_next_match(state.raw.get(), &found)) {
         state.captures.clear();
@@ -59,6 +62,8 @@ std::optional<Match> QueryCursor::next_match() {
     return std::nullopt;
 }
 
-bool QueryCursor::gave_up() const { return state_->gave_up; }
+bool QueryCursor::gave_up() const {
+    return state_->gave_up;
+}
 
 }  // namespace quorbin::syntax

@@ -14,18 +14,30 @@
 
 namespace quorbin::syntax {
 
-inline std::uint32_t narrow(size_t number) { return saturating_cast<std::uint32_t>(number); }
+inline std::uint32_t narrow(size_t number) {
+    return saturating_cast<std::uint32_t>(number);
+}
 
-inline TSNode to_raw(Node node) { return std::bit_cast<TSNode>(node); }
+inline TSNode to_raw(Node node) {
+    return std::bit_cast<TSNode>(node);
+}
 
-inline Node from_raw(TSNode node) { return std::bit_cast<Node>(node); }
+inline Node from_raw(TSNode node) {
+    return std::bit_cast<Node>(node);
+}
 
-inline TSPoint to_raw(TextPoint point) { return {narrow(point.row), narrow(point.column)}; }
+inline TSPoint to_raw(TextPoint point) {
+    return {narrow(point.row), narrow(point.column)};
+}
 
-inline TextPoint from_raw(TSPoint point) { return {point.row, point.column}; }
+inline TextPoint from_raw(TSPoint point) {
+    return {point.row, point.column};
+}
 
 /// Owns memory that the runtime hands to its caller.
 template <typename T>
-auto adopt(T* memory) { return std::unique_ptr<T, decltype(&std::free)>(memory, std::free); }
+auto adopt(T* memory) {
+    return std::unique_ptr<T, decltype(&std::free)>(memory, std::free);
+}
 
 }  // namespace quorbin::syntax

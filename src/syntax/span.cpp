@@ -7,7 +7,8 @@ void follow(const Edit& edit, size_t& offset, TextPoint& point) {
     if (offset >= edit.old_end) {
         offset = edit.new_end + (offset - edit.old_end);
         if (point.row == edit.old_end_point.row)
-            point.column = edit.new_end_point.column + saturating_sub(point.column, edit.old_end_point.column);
+            point.column =
+                edit.new_end_point.column + saturating_sub(point.column, edit.old_end_point.column);
         point.row = edit.new_end_point.row + saturating_sub(point.row, edit.old_end_point.row);
     } else if (offset > edit.start) {
         offset = edit.start;

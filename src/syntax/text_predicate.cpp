@@ -7,7 +7,8 @@
 
 namespace quorbin::syntax {
 
-Result<std::optional<TextPredicate>> TextPredicate::parse(std::string_view name, std::span<const Operand> operands) {
+Result<std::optional<TextPredicate>> TextPredicate::parse(std::string_view name,
+                                                          std::span<const Operand> operands) {
     TextPredicate predicate;
     std::string_view test = name;
     predicate.any_node_ = test != "any-of?" && consume_prefix(test, "any-");
@@ -49,7 +50,8 @@ bool TextPredicate::holds(std::span<const Capture> captures, Source& source) con
 
 bool TextPredicate::accepts(std::string_view text, std::span<const Capture> captures, Source& source) const {
     return match(
-        expected_, [&](const Alternatives& alternatives) { return std::ranges::count(alternatives, text) > 0; },
+        expected_,
+        [&](const Alternatives& alternatives) { return std::ranges::count(alternatives, text) > 0; },
         [&](const Regex& pattern) { return pattern.is_match(text); },
         [&](std::uint32_t index) {
             std::string scratch;

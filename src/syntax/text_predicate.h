@@ -19,8 +19,10 @@ using Operand = std::variant<std::uint32_t, std::string_view>;
 /// A condition on the text of a match's captures.
 class TextPredicate {
 public:
-    /// Nothing if `name`, given without its `#`, is no text predicate; an error if the operands do not fit it.
-    static Result<std::optional<TextPredicate>> parse(std::string_view name, std::span<const Operand> operands);
+    /// Nothing if `name`, given without its `#`, is no text predicate; an error if the operands do not fit
+    /// it.
+    static Result<std::optional<TextPredicate>> parse(std::string_view name,
+                                                      std::span<const Operand> operands);
 
     bool holds(std::span<const Capture> captures, Source& source) const;
 

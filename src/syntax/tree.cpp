@@ -8,12 +8,16 @@ namespace quorbin::syntax {
 
 Tree::Tree(TSTree* raw) : raw_(raw, ts_tree_delete) {}
 
-Node Tree::root() const { return from_raw(ts_tree_root_node(raw_.get())); }
+Node Tree::root() const {
+    return from_raw(ts_tree_root_node(raw_.get()));
+}
 
-Tree Tree::clone() const { return Tree(ts_tree_copy(raw_.get())); }
+Tree Tree::clone() const {
+    return Tree(ts_tree_copy(raw_.get()));
+}
 
 void Tree::edit(const Edit& edit) {
-    const TSInputEdit raw{narrow(edit.start), narrow(edit.old_end), narrow(edit.new_end),
+    const TSInputEdit raw{narrow(edit.start),       narrow(edit.old_end),       narrow(edit.new_end),
                           to_raw(edit.start_point), to_raw(edit.old_end_point), to_raw(edit.new_end_point)};
     ts_tree_edit(raw_.get(), &raw);
 }

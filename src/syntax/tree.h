@@ -23,7 +23,8 @@ public:
     /// Shifts the nodes to match an edit of the text, ready for parsing again with this as the old tree.
     void edit(const Edit& edit);
 
-    /// Where the structure differs between this tree, edited, and `reparsed`, which was parsed from it. Sorted.
+    /// Where the structure differs between this tree, edited, and `reparsed`, which was parsed from it.
+    /// Sorted.
     std::vector<Range> changed_ranges(const Tree& reparsed) const;
 
 private:

@@ -1,8 +1,7 @@
-#include "syntax/parser.h"
-
 #include "support/rope.h"
 #include "support/strings.h"
 #include "syntax/cursor.h"
+#include "syntax/parser.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +24,8 @@ TEST(Parser, GivesNodesWithKindsFieldsAndPositions) {
     EXPECT_EQ(array.children().size(), 5u);
     EXPECT_EQ(array.named_children().back().kind(), "true");
     EXPECT_EQ(array.last_child()->kind(), "]");
-    EXPECT_FALSE(number.last_child() || array.field("key") || tree.root().parent() || tree.root().next_sibling());
+    EXPECT_FALSE(number.last_child() || array.field("key") || tree.root().parent() ||
+                 tree.root().next_sibling());
 }
 
 TEST(Parser, ReadsARopeLikeAString) {

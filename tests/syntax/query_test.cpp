@@ -1,8 +1,7 @@
-#include "syntax/query.h"
-
 #include "support/rope.h"
 #include "support/strings.h"
 #include "syntax/parser.h"
+#include "syntax/query.h"
 #include "testing/results.h"
 
 namespace quorbin::syntax {
@@ -10,7 +9,9 @@ namespace {
 
 using test::must;
 
-Query json_query(std::string_view source) { return must(Query::compile(Language::json(), source)); }
+Query json_query(std::string_view source) {
+    return must(Query::compile(Language::json(), source));
+}
 
 /// The text of the first capture of each match.
 std::string run(const Query& query, std::string_view text, QueryOptions options = {}) {
@@ -51,11 +52,13 @@ TEST(Query, KeepsToItsRangeDepthAndBudget) {
     EXPECT_EQ(run(query, "[1, 2, [3]]", {.range = Range{3, 6}}), "2");
     EXPECT_EQ(run(query, "[1, 2, [3]]", {.range = Range{0, 0}}), "");
     EXPECT_EQ(run(query, "[1, 2, [3]]", {.max_start_depth = 2}), "1 2");
-    EXPECT_EQ(run(query, repeat("[true] ", 1000), {.budget = Budget::within(std::chrono::seconds(0))}), "gave up");
+    EXPECT_EQ(run(query, repeat("[true] ", 1000), {.budget = Budget::within(std::chrono::seconds(0))}),
+              "gave up");
 }
 
 TEST(Query, DescribesAndDisablesItsPatterns) {
-    const std::string_view source = "((null) @a (#set! mode one) (#set! flag) (#set! mode two))\n((true) (false) @b)";
+    const std::string_view source =
+        "((null) @a (#set! mode one) (#set! flag) (#set! mode two))\n((true) (false) @b)";
     Query query = json_query(source);
     EXPECT_EQ(query.capture_index("b"), 1u);
     ASSERT_EQ(query.patterns().size(), 2u);
@@ -71,7 +74,9 @@ TEST(Query, DescribesAndDisablesItsPatterns) {
 }
 
 TEST(Query, SaysWhereItsSourceIsWrong) {
-    const auto error_of = [](std::string_view source) { return test::error_of(Query::compile(Language::json(), source)); };
+    const auto error_of = [](std::string_view source) {
+        return test::error_of(Query::compile(Language::json(), source));
+    };
     EXPECT_EQ(error_of("(null)\n (nonsense)"), "unknown node kind at line 2, column 3 of the query");
     EXPECT_EQ(error_of("((null) @a (#eq? @a))"), "#eq? takes two arguments at line 1, column 1 of the query");
     EXPECT_NE(error_of("((null) @a (#match? @a \"(\"))"), "no error");

@@ -1,0 +1,96 @@
+#include "latex/labels/labels.h"
+#include "latex/labels/wording.h"
+#include "support/ascii.h"
+#include "support/strings.h"
+
+#include <vector>
+
+namespace quorbin::latex::labels {
+namespace {
+
+/// A reference command, taken apart as its family spells its variants.
+struct Command {
+    explicit Command(std::string_view written)
+        : written(written),
+          name(ascii::to_lower(written)),
+          initial(!written.empty() && ascii::is_upper(written.front()) ? Initial::Capital : Initial::AsIs) {}
+
+    std::string_view written;
+    std::string name;
+    Initial initial;
+};
+
+std::string autoref(const Label& label, Initial initial) {
+    return named(label.kind ? autoref_name(*label.kind) : std::nullopt, initial, label.number);
+}
+
+std::string named_pages(std::span<const Label* const> labels, Initial initial) {
+    std::vector<std::string> pages;
+    for (const Label* label : labels)
+        pages.push_back(label->page);
+    return named(pages.size() > 1 ? "pages" : "page", initial, conjoin(pages));
+}
+
+/// `\namecref` and its kin.
+std::string type_name(const Label& label, std::string_view command) {
+    const Plurality plurality = command.ends_with('s') ? Plurality::Plural : Plurality::Singular;
+    const Initial initial = command.starts_with("nameC") ? Initial::Capital : Initial::AsIs;
+    return cref_label_name(label, plurality, initial).value_or(label.number);
+}
+
+std::string list_text(const Command& command, std::span<const Label* const> labels) {
+    const std::string& name = command.name;
+    if (name == "cref")
+        return cref(labels, command.initial);
+    if (name == "labelcref")
+        return cref(labels, std::nullopt);
+    if (name == "eqref")
+        return join(labels, ", ", [](const Label* label) { return parenthesised(label->number); });
+    if (name == "pageref" || name == "vpageref" || name == "labelcpageref")
+        return join(labels, ", ", &Label::page);
+    if (name == "nameref")
+        return join(labels, ", ", &Label::title);
+    if (name == "autoref")
+        return join(labels, ", ", [&](const Label* label) { return autoref(*label, command.initial); });
+    if (name == "cpageref" || name == "autopageref")
+        return named_pages(labels, command.initial);
+    if (without_suffix(without_prefix(name, "lc"), "s") == "namecref")
+        return type_name(*labels.front(), command.written);
+    return join(labels, ", ", &Label::number);
+}
+
+std::string range_text(const Command& command, const Label& first, const Label& last) {
+    if (command.name == "cpagerefrange")
+        return named("pages", command.initial, first.page + " to " + last.page);
+    return range(first, last, command.initial);
+}
+
+}  // namespace
+
+std::optional<std::string> Labels::describe(std::string_view name) const {
+    const Label* label = get(name);
+    if (!label)
+        return std::nullopt;
+    if (!label->kind)
+        return label->number;
+    const auto known = autoref_name(*label->kind);
+    return (known ? ascii::to_lower(*known) : *label->kind) + ' ' + label->number;
+}
+
+std::optional<std::string> Labels::reference(std::string_view written, std::string_view argument) const {
+    const Command command(written);
+    if (command.name.ends_with("range")) {
+        const auto ends = split_once(argument, "}{");
+        const Label* first = ends ? get(ends->first) : nullptr;
+        const Label* last = ends ? get(ends->second) : nullptr;
+        return first && last ? std::optional(range_text(command, *first, *last)) : std::nullopt;
+    }
+    std::vector<const Label*> labels;
+    for (const std::string_view name : split(argument, ',')) {
+        if (!labels.emplace_back(get(name)))
+            return std::nullopt;
+    }
+    return list_text(command, labels);
+}
+
+}  // namespace quorbin::latex::labels

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "latex/scanner/token.h"
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace quorbin::latex {
+
+/// `range` of `text` without the white space at its ends.
+Range trimmed(std::string_view text, Range range);
+
+/// The comma-separated items of `argument` as ranges of `text`: trimmed, the empty ones left out.
+std::vector<Range> split_args(std::string_view text, Range argument);
+
+struct CommandArgument {
+    std::string_view command;
+    Range argument;
+};
+
+/// The arguments of the `Command` tokens whose name is `wanted`, such as `is_cite`, in text order.
+std::vector<CommandArgument> command_args(std::span<const Token> tokens, std::string_view text,
+                                          bool (*wanted)(std::string_view command));
+
+}  // namespace quorbin::latex

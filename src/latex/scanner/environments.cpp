@@ -1,0 +1,32 @@
+#include "latex/scanner/environments.h"
+
+#include "latex/scanner/scanner.h"
+
+namespace quorbin::latex {
+namespace {
+
+std::optional<Range> next_document_token(Scanner& scanner, std::string_view text, TokenKind kind) {
+    while (const auto token = scanner.next()) {
+        if (token->kind == kind && slice(text, token->name) == "document")
+            return token->span;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Range> begin_document(std::string_view text) {
+    Scanner scanner(text);
+    return next_document_token(scanner, text, TokenKind::Begin);
+}
+
+std::optional<DocumentSpan> document(std::string_view text) {
+    Scanner scanner(text);
+    const auto begin = next_document_token(scanner, text, TokenKind::Begin);
+    if (!begin)
+        return std::nullopt;
+    const auto end = next_document_token(scanner, text, TokenKind::End);
+    return DocumentSpan{*begin, end ? end->start : text.size()};
+}
+
+}  // namespace quorbin::latex

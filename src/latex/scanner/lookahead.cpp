@@ -1,0 +1,129 @@
+#include "latex/scanner/lookahead.h"
+
+#include "latex/scanner/lexical.h"
+#include "support/ascii.h"
+#include "support/scope_exit.h"
+#include "support/strings.h"
+#include "support/utf8.h"
+
+namespace quorbin::latex {
+
+std::optional<Range> Lookahead::name_group(size_t position) const {
+    const size_t open = past_blanks(text_, position);
+    if (byte_at(text_, open) != '{')
+        return std::nullopt;
+    for (size_t i = open + 1; i < text_.size(); ++i) {
+        switch (text_[i]) {
+        case '}': return Range{open + 1, i};
+        case '\\': ++i; break;
+        case '\n':
+        case '%':
+        case '{': return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> Lookahead::group_close(size_t position, GroupMode mode) {
+    const std::string_view text = allowance_.reach(position);
+    size_t i = position;
+    const ScopeExit spend([&] { allowance_.spend({position, i}); });
+    for (size_t depth = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && mode == GroupMode::Source)
+            i = line_end(text, i);
+        switch (byte_at(text, i)) {
+        case '\\': ++i; break;
+        case '{': ++depth; break;
+        case '}':
+            if (depth < 2)
+                return i;
+            --depth;
+            break;
+        case '\n':
+            if (precedes_blank_line(text, i))
+                return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+size_t Lookahead::past_group(size_t position, GroupMode mode) {
+    return group_close(position, mode).value_or(position) + 1;
+}
+
+size_t Lookahead::argument_start(size_t position) const {
+    position = past_blanks(text_, position);
+    const size_t next = past_blanks(text_, past_line_break(text_, position));
+    return byte_at(text_, next) == '[' || byte_at(text_, next) == '{' ? next : position;
+}
+
+size_t Lookahead::past_argument(size_t position) {
+    position = argument_start(position);
+    switch (byte_at(text_, position)) {
+    case '\n':
+    case '\r':
+    case '%': return position;
+    case '{': return past_group(position, GroupMode::Source);
+    case '\\': return std::max(past_letters(text_, position + 1), past_character(text_, position + 1));
+    default: return past_character(text_, position);
+    }
+}
+
+std::optional<size_t> Lookahead::skip_optional(size_t position) {
+    const std::string_view text = allowance_.reach(position);
+    size_t i = past_blanks(text, position);
+    const ScopeExit spend([&] { allowance_.spend({position, i}); });
+    while (byte_at(text, i) == '[') {
+        while (i < text.size() && text[i] != ']' && text[i] != '\n')
+            ++i;
+        if (byte_at(text, i) != ']')
+            return std::nullopt;
+        i = past_blanks(text, i + 1);
+    }
+    return i;
+}
+
+size_t Lookahead::skip_past_fi(size_t position) const {
+    constexpr std::string_view fi = "\\fi";
+    while ((position = text_.find(fi, position)) != std::string_view::npos) {
+        position += fi.size();
+        const char next = byte_at(text_, position);
+        if (!ascii::is_alpha(next) && next != '@')
+            return position;
+    }
+    return text_.size();
+}
+
+std::optional<Range> Lookahead::title(size_t position) {
+    const auto open = title_brace(position);
+    if (!open)
+        return std::nullopt;
+    const auto close = group_close(*open, GroupMode::Source);
+    const size_t end = close ? *close : line_end(allowance_.reach(*open), *open);
+    return Range{*open + 1, utf8::floor_boundary(text_, end)};
+}
+
+/// Only white space and a short title in brackets may come first, all within the paragraph.
+std::optional<size_t> Lookahead::title_brace(size_t position) {
+    const std::string_view text = allowance_.reach(position);
+    size_t i = position;
+    const ScopeExit spend([&] { allowance_.spend({position, i}); });
+    for (size_t brackets = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && brackets > 0)
+            i = line_end(text, i);
+        const char c = byte_at(text, i);
+        if (c == '\n' && precedes_blank_line(text, i))
+            return std::nullopt;
+        if (c == '[')
+            ++brackets;
+        else if (brackets == 0 && !ascii::is_whitespace(c))
+            return c == '{' ? std::optional(i) : std::nullopt;
+        else if (c == ']')
+            --brackets;
+        else if (c == '\\')
+            ++i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorbin::latex

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "latex/scanner/allowance.h"
+#include "support/range.h"
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace quorbin::latex {
+
+/// Whether `%` starts a comment inside a group.
+enum class GroupMode { Source, Literal };
+
+/// Reads the arguments of commands for the scanner. Every position is a byte offset into the one text.
+class Lookahead {
+public:
+    explicit Lookahead(std::string_view text) : text_(text), allowance_(text) {}
+
+    /// The inside of a plain `{name}` after spaces: on one line, without a comment or a nested group.
+    std::optional<Range> name_group(std::size_t position) const;
+    /// The brace that closes the group opening at `position`, within the paragraph.
+    std::optional<std::size_t> group_close(std::size_t position, GroupMode mode);
+    /// Just past the closing brace of the group at `position`, or past its opening one if it has none.
+    std::size_t past_group(std::size_t position, GroupMode mode);
+
+    /// Past spaces, and past one line break if a `[` or `{` follows it.
+    std::size_t argument_start(std::size_t position) const;
+    /// Past one TeX argument: a group, a control sequence or a character.
+    std::size_t past_argument(std::size_t position);
+    /// Past any `[...]` on this line and the spaces around them; nothing if one stays open.
+    std::optional<std::size_t> skip_optional(std::size_t position);
+    /// Past the next `\fi`, or at the end of the text. Conditionals do not nest.
+    std::size_t skip_past_fi(std::size_t position) const;
+
+    /// The title of a heading whose command ends at `position`. An unclosed title ends with its line.
+    std::optional<Range> title(std::size_t position);
+
+private:
+    std::optional<std::size_t> title_brace(std::size_t position);
+
+    std::string_view text_;
+    Allowance allowance_;
+};
+
+}  // namespace quorbin::latex

@@ -1,0 +1,225 @@
+#include "latex/scanner/scanner.h"
+
+#include "latex/scanner/arguments.h"
+#include "latex/scanner/commands.h"
+#include "latex/scanner/lexical.h"
+#include "support/ascii.h"
+#include "support/strings.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+
+namespace quorbin::latex {
+namespace {
+
+constexpr auto significant_bytes = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char byte : std::string_view("\n%{}$\\"))
+        table[byte] = true;
+    return table;
+}();
+
+size_t past_prose(std::string_view text, size_t position) {
+    const char* const bytes = text.data();
+    const size_t size = text.size();
+    while (position < size && !significant_bytes[static_cast<unsigned char>(bytes[position])])
+        ++position;
+    return position;
+}
+
+/// The tokens of the first `length` bytes of `probed`, provided that the brace after them is a token too.
+std::optional<std::vector<Token>> tokens_before_probe(std::string_view probed, size_t length) {
+    std::vector<Token> tokens;
+    Scanner scanner(probed);
+    while (const auto token = scanner.next()) {
+        if (token->span.start == length)
+            return tokens;
+        tokens.push_back(*token);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Token> Scanner::next() {
+    if (verbatim_end_)
+        return std::exchange(verbatim_end_, std::nullopt);
+    while ((position_ = past_prose(text_, position_)) < text_.size()) {
+        switch (text_[position_]) {
+        case '{': return take(TokenKind::Open, 1);
+        case '}': return take(TokenKind::Close, 1);
+        case '$':
+            return byte_at(text_, position_ + 1) == '$' ? take(TokenKind::DoubleDollar, 2)
+                                                        : take(TokenKind::Dollar, 1);
+        case '%': position_ = line_end(text_, position_); break;
+        case '\n':
+            if (precedes_blank_line(text_, position_))
+                return take(TokenKind::BlankLine, 1);
+            ++position_;
+            break;
+        default:
+            if (auto token =
+                    ascii::is_alpha(byte_at(text_, position_ + 1)) ? control_word() : control_symbol())
+                return token;
+        }
+    }
+    return std::nullopt;
+}
+
+Token Scanner::take(TokenKind kind, size_t length) {
+    position_ += length;
+    return {.kind = kind, .span = {position_ - length, position_}};
+}
+
+std::optional<Token> Scanner::control_symbol() {
+    switch (byte_at(text_, position_ + 1)) {
+    case '(': return take(TokenKind::OpenParen, 2);
+    case ')': return take(TokenKind::CloseParen, 2);
+    case '[': return take(TokenKind::OpenBracket, 2);
+    case ']': return take(TokenKind::CloseBracket, 2);
+    default: position_ = past_character(text_, position_ + 1); return std::nullopt;
+    }
+}
+
+std::optional<Token> Scanner::control_word() {
+    const size_t start = position_;
+    const Range name{start + 1, past_letters(text_, start + 1)};
+    position_ = byte_at(text_, name.end) == '*' ? name.end + 1 : name.end;
+
+    switch (classify(slice(text_, name))) {
+    case CommandClass::Other: break;
+    case CommandClass::Begin: return environment(TokenKind::Begin, start);
+    case CommandClass::End: return environment(TokenKind::End, start);
+    case CommandClass::Reference:
+    case CommandClass::Citation:
+    case CommandClass::Path:
+    case CommandClass::Label:
+    case CommandClass::BibItem: return command(start, name);
+    case CommandClass::Sectioning: return heading(start, slice(text_, name));
+    case CommandClass::Literal: skip_literal_argument(); break;
+    case CommandClass::IfFalse: position_ = lookahead_.skip_past_fi(position_); break;
+    case CommandClass::MacroDefinition:
+        skip_argument();
+        skip_parameter_text();
+        skip_argument();
+        break;
+    case CommandClass::EnvironmentDefinition:
+        skip_argument();
+        skip_optional_arguments();
+        [[fallthrough]];
+    case CommandClass::CommandDefinition:
+        skip_argument();
+        skip_optional_arguments();
+        skip_argument();
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Token> Scanner::environment(TokenKind kind, size_t start) {
+    const auto group = lookahead_.name_group(position_);
+    if (!group)
+        return std::nullopt;
+    position_ = group->end + 1;
+    const Token token{.kind = kind, .span = {start, position_}, .name = trimmed(text_, *group)};
+    const std::string_view name = slice(text_, token.name);
+    if (name.empty() || name.contains('\\') || name.contains('#'))
+        return std::nullopt;
+    if (kind == TokenKind::Begin && verbatim(name))
+        skip_verbatim_body(name);
+    return token;
+}
+
+std::optional<Token> Scanner::command(size_t start, Range name) {
+    const auto after_options = lookahead_.skip_optional(position_);
+    const auto argument = after_options ? lookahead_.name_group(*after_options) : std::nullopt;
+    if (!argument)
+        return std::nullopt;
+    position_ = argument->end + 1;
+    return Token{.kind = TokenKind::Command, .span = {start, position_}, .name = name, .argument = *argument};
+}
+
+std::optional<Token> Scanner::heading(size_t start, std::string_view name) {
+    const auto title = lookahead_.title(position_);
+    if (!title)
+        return std::nullopt;
+    return Token{.kind = TokenKind::Sectioning,
+                 .level = *sectioning_level(name),
+                 .span = {start, title->start - 1},
+                 .argument = *title};
+}
+
+void Scanner::skip_verbatim_body(std::string_view name) {
+    const std::string marker = "\\end{" + std::string(name) + "}";
+    const size_t found = text_.find(marker, position_);
+    if (found == std::string_view::npos) {
+        position_ = text_.size();
+        return;
+    }
+    position_ = found + marker.size();
+    const size_t brace = position_ - 1;
+    verbatim_end_ =
+        Token{.kind = TokenKind::End, .span = {found, position_}, .name = {brace - name.size(), brace}};
+}
+
+void Scanner::skip_literal_argument() {
+    const utf8::Char delimiter = utf8::decode(text_, position_);
+    if (delimiter.size == 0 || unicode::is_whitespace(delimiter.value))
+        return;
+    if (delimiter.value == '{') {
+        position_ = lookahead_.past_group(position_, GroupMode::Literal);
+        return;
+    }
+    const auto in_body = [&](char32_t c) { return c != delimiter.value && c != '\n'; };
+    position_ = utf8::skip_while(text_, delimiter.end(), in_body);
+    if (byte_at(text_, position_) != '\n')
+        position_ = past_character(text_, position_);
+}
+
+/// A line's end stops it, so that a half-typed `\def` does not swallow the text up to some later brace.
+void Scanner::skip_parameter_text() {
+    position_ = std::min(text_.find_first_of("{\r\n", position_), text_.size());
+}
+
+void Scanner::skip_argument() {
+    position_ = lookahead_.past_argument(position_);
+}
+
+void Scanner::skip_optional_arguments() {
+    while (true) {
+        const size_t start = lookahead_.argument_start(position_);
+        const auto end = byte_at(text_, start) == '[' ? lookahead_.skip_optional(start) : std::nullopt;
+        if (!end)
+            return;
+        position_ = *end;
+    }
+}
+
+std::vector<Token> scan(std::string_view text) {
+    std::vector<Token> tokens;
+    Scanner scanner(text);
+    while (const auto token = scanner.next())
+        tokens.push_back(*token);
+    return tokens;
+}
+
+std::optional<std::vector<Token>> scan_piece(std::string_view piece) {
+    std::string probed(piece);
+    if (!probed.ends_with('\n'))
+        probed += '\n';
+    const size_t length = probed.size();
+
+    // A command that still wants an argument takes the group; an open group takes the closing braces.
+    probed += "{}";
+    if (!tokens_before_probe(probed, length))
+        return std::nullopt;
+    probed.resize(length);
+    probed.append(std::max<size_t>(std::ranges::count(piece, '{'), 1), '}');
+    return tokens_before_probe(probed, length);
+}
+
+}  // namespace quorbin::latex

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "syntax/budget.h"
+#include "syntax/tree.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace quorbin::latex {
+
+/// The syntax tree of `text`; malformed LaTeX gives error nodes. Nothing only if `budget` runs out.
+/// Any thread may call it. A tree takes some fifty times the text's size: prefer the scanner for whole files.
+std::optional<syntax::Tree> parse(std::string_view text, const syntax::Budget& budget = {});
+
+/// `text` trimmed and without one pair of surrounding braces.
+std::string_view braced(std::string_view text);
+
+/// The trimmed texts of the named children of `node`, such as the packages of a list. Comments are left out.
+std::vector<std::string_view> listed(syntax::Node node, std::string_view text);
+
+/// Whether nodes of this kind hold neither prose nor live includes: comments, keys, paths, code, definitions.
+bool is_skipped(std::string_view kind);
+
+}  // namespace quorbin::latex

@@ -1,0 +1,152 @@
+#include "latex/scanner/arguments.h"
+#include "latex/scanner/commands.h"
+#include "latex/scanner/environments.h"
+#include "latex/scanner/in_source.h"
+#include "latex/scanner/lexical.h"
+#include "latex/scanner/math_regions.h"
+#include "latex/scanner/scanner.h"
+#include "support/strings.h"
+
+#include <fmt/core.h>
+#include <gtest/gtest.h>
+
+namespace quorbin::latex {
+namespace {
+
+using Cases = std::initializer_list<std::pair<std::string_view, std::string_view>>;
+
+std::string describe(std::string_view text, std::span<const Token> tokens) {
+    return join(tokens, " ", [&](const Token& token) -> std::string {
+        switch (token.kind) {
+        case TokenKind::Begin: return fmt::format("<{}>", slice(text, token.name));
+        case TokenKind::End: return fmt::format("</{}>", slice(text, token.name));
+        case TokenKind::BlankLine: return "par";
+        case TokenKind::Command:
+            return fmt::format("{}({})", slice(text, token.name), slice(text, token.argument));
+        case TokenKind::Sectioning: return fmt::format("h{}({})", token.level, slice(text, token.argument));
+        default: return std::string(slice(text, token.span));
+        }
+    });
+}
+
+void expect_tokens(Cases cases) {
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(describe(text, scan(text)), expected) << text;
+}
+
+TEST(Scanner, FindsDelimitersEnvironmentsAndCommands) {
+    expect_tokens({
+        {R"({$é$} $$ \(\) \[\] \\ \{ \% \$ \é\)", R"({ $ $ } $$ \( \) \[ \])"},
+        {"a\n \t\r\n\nb % c\n\n", "par par par"},
+        {R"(\begin {a*}\end{ a* }\begin{a#b}\begin{}\begin{\x})", "<a*> </a*>"},
+        {R"(\ref{a}\cref* { b}\cite[see][p.~5]{c,d}\refs{e})", "ref(a) cref( b) cite(c,d) { }"},
+        {"\\input intro \\ref\n{a}\\label{a{b}}\\cite[x\n]{y}", "{ } { { } } { }"},
+    });
+}
+
+TEST(Scanner, FindsHeadingsAndThenScansTheirTitles) {
+    expect_tokens({
+        {R"(\section*{On \ref{a}})", R"(h2(On \ref{a}) { ref(a) })"},
+        {"\\part[a [b] \\] % ]\n]\n{Long}", "h0(Long) \\] { }"},
+        {"\\subparagraph{a % }\nb}", "h6(a % }\nb) { }"},
+        {"\\section{Open title\nmore\n\n}", "h2(Open title) { par }"},
+        {"\\section\n\n{A}\\section %\n{B}\\section[%", "par { } { }"},
+    });
+}
+
+TEST(Scanner, PassesOverWhatIsNotLive) {
+    expect_tokens({
+        {"% \\section{X}\n$", "$"},
+        {R"(\begin{ verbatim }{$\end {verbatim}\end{verbatim}$)", "<verbatim> </verbatim> $"},
+        {R"(\begin{lstlisting} $ \end{verbatim})", "<lstlisting>"},
+        {R"(\verb|a%b|\url{a%b}\lstinline!x{!\verb*é{é$)", "$"},
+        {"\\verb |$| \\verb|{\n}", "$ }"},
+        {R"(\iffalse \section{X} \fiddle { \fi@ { \fi $)", "$"},
+        {"\\newcommand*{\\a}[1]\n [x]{\\label{b}}\\renewcommand\\c{$}$", "$"},
+        {"\\def\\a#1.#2{\\section{X}}\\gdef\\{\n{$}$", "$"},
+        {"\\def\\a\ntext {}", "{ }"},
+        {R"(\newenvironment{a}[1]{\begin{b}}{\end{b}}{})", "{ }"},
+        {"\\newcommand{\\a}{open\n\n\\label{b}", "par label(b)"},
+    });
+}
+
+TEST(Scanner, SpansCoverTheCommands) {
+    const std::string_view text = R"(x \section[s] {T} \cite[a]{b} \begin{comment}.\end{comment} y)";
+    EXPECT_EQ(join(scan(text), "|", [&](const Token& token) { return slice(text, token.span); }),
+              R"(\section[s] |{|}|\cite[a]{b}|\begin{comment}|\end{comment})");
+}
+
+TEST(Scanner, ScansAPieceOnlyIfItSwallowsNothing) {
+    for (const auto piece :
+         {R"(\url{x)", R"(\begin{verbatim})", R"(\iffalse)", R"(\def\a{{{)", R"(\newcommand{\a})"})
+        EXPECT_FALSE(scan_piece(piece)) << piece;
+    for (const auto& [piece, expected] :
+         Cases{{"a $b$ {", "$ $ {"}, {R"(\verb|x)", ""}, {"% c", ""}, {"", ""}})
+        EXPECT_EQ(describe(piece, scan_piece(piece).value()), expected);
+}
+
+TEST(MathOf, PairsDelimitersWithinParagraphs) {
+    const Cases cases = {
+        {"$a$$b$", "0-3 3-6"},
+        {R"($$a$b$$\(\]\)\[$\])", "0-7 7-13 13-18"},
+        {"$x\n\n\\[y", "unclosed:0-1 unclosed:4-6"},
+        {R"(a\))", "unmatched:1-3"},
+        {R"(\begin{equation}$\)\end{equation}\end{align}$$$$)", "44-48"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const auto show = [](const Math& math) {
+            constexpr std::string_view states[] = {"", "unclosed:", "unmatched:"};
+            return fmt::format("{}{}-{}", states[static_cast<int>(math.state)], math.range.start,
+                               math.range.end);
+        };
+        EXPECT_EQ(join(math_of(text, scan(text)), " ", show), expected) << text;
+    }
+}
+
+TEST(Environments, FindsTheDocumentBody) {
+    const std::string_view text = "%\\begin{document}\n\\end{document}\\begin{document}body\\end{document}";
+    EXPECT_EQ(slice(text, document(text)->body()), "body");
+    EXPECT_EQ(begin_document(text), document(text)->begin);
+    EXPECT_EQ(document("\\begin{document}ab")->end, 18u);
+    EXPECT_FALSE(document("\\begin{abstract}"));
+}
+
+TEST(Environments, ClosesTheInnermostOfAName) {
+    std::vector<OpenEnvironment<int>> stack = {{"a", 1}, {"a", 2}, {"b", 3}, {"c", 4}};
+    EXPECT_FALSE(close_environment(stack, "d"));
+    const auto closed = close_environment(stack, "a").value();
+    EXPECT_EQ(closed.value, 2);
+    EXPECT_EQ(join(closed.left_open, "", &OpenEnvironment<int>::name), "bc");
+    EXPECT_EQ(stack.size(), 1u);
+}
+
+TEST(Arguments, SplitsTheKeysOfChosenCommands) {
+    const std::string_view text = "\\ref{x}\\citep{ a,,\u00a0b }";
+    const auto found = command_args(scan(text), text, is_cite);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].command, "citep");
+    EXPECT_EQ(split_args(text, found[0].argument), (std::vector<Range>{{15, 16}, {20, 21}}));
+}
+
+TEST(InSource, TellsKeysPathsAndCommentsFromProse) {
+    for (const auto prefix : {R"(\ref{ab)", R"(\href{x)", R"(\cite[p)", "\\cite[p] %\n{a", R"(\hyperref[a)",
+                              "a % b", R"(\verb|a)", R"(\newcommand{\a}[1]{\textbf{x)", R"(\usepackage{a)"})
+        EXPECT_TRUE(in_source(prefix)) << prefix;
+    for (const auto prefix :
+         {R"(\href{x%y}{Te)", R"(\textbf{ab)", R"(\hyperref[a]{b)", R"(\ref{a}[b)", R"(\url{%} a)",
+          R"(\verb*|%| a)", R"(a \% b)", R"(\ref x{a)", R"(\section{a)", "}]"})
+        EXPECT_FALSE(in_source(prefix)) << prefix;
+}
+
+TEST(Lexical, FollowsTeXsSmallRules) {
+    EXPECT_EQ(skipped_after_control_word("  \n  x"), 5u);
+    EXPECT_EQ(skipped_after_control_word(" \r\nx"), 3u);
+    EXPECT_EQ(skipped_after_control_word("  \n%"), 2u);
+    EXPECT_EQ(skipped_after_control_word("\n\n"), 0u);
+    EXPECT_TRUE(is_comment_line(" \t% a") && !is_comment_line(" ") && !is_comment_line("a %"));
+    EXPECT_EQ(escape(R"(50% & $x_1^2$ {\~})"),
+              R"(50\% \& \$x\_1\textasciicircum{}2\$ \{\textbackslash{}\textasciitilde{}\})");
+}
+
+}  // namespace
+}  // namespace quorbin::latex
