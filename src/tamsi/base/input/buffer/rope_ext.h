@@ -1,0 +1,41 @@
+#pragma once
+
+#include "support/rope.h"
+
+#include <optional>
+#include <string_view>
+
+/// Words, graphemes and small tests on a text. Each looks only near its offset, which may be anything.
+namespace quorbin::tamsi::base::input {
+
+constexpr bool is_line_break(char32_t c) {
+    return c == '\n' || c == '\r';
+}
+
+/// Whether `offset` lies between a CR and its LF.
+bool splits_line_break(const Rope& text, size_t offset);
+/// Whether an odd number of backslashes ends at `offset`.
+bool is_escaped_at(const Rope& text, size_t offset);
+bool text_before_matches(const Rope& text, size_t offset, std::string_view expected);
+bool text_after_matches(const Rope& text, size_t offset, std::string_view expected);
+
+size_t next_grapheme_boundary(const Rope& text, size_t offset);
+size_t previous_grapheme_boundary(const Rope& text, size_t offset);
+
+/// These skip white space, and then one segment by Unicode's word rules: a word, or a single mark.
+size_t next_word_end(const Rope& text, size_t offset);
+size_t previous_word_start(const Rope& text, size_t offset);
+
+/// The identifier that holds `offset` or ends there, for hovers and definitions. None at the end of the text.
+std::optional<Range> word_range(const Rope& text, size_t offset);
+
+/// What clicks select.
+struct TextSelector {
+    /// The line of `offset` without its LF or CRLF.
+    static Range line_range(const Rope& text, size_t offset);
+    /// The word or the run of blanks at `offset`, up to 128 characters each way; else the one character or
+    /// line break there. None after the last line break.
+    static std::optional<Range> word_range(const Rope& text, size_t offset);
+};
+
+}  // namespace quorbin::tamsi::base::input

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/entity/entity.h"
+#include "platform/text/text_style.h"
+#include "tamsi/base/input/buffer/text_change.h"
+#include "tamsi/base/input/display/fold_range.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace quorbin::tamsi::base::input {
+
+class InputBaseState;
+
+/// Gives the look of a highlight name such as "keyword". This base class styles nothing.
+class HighlightStyleResolver {
+public:
+    virtual ~HighlightStyleResolver() = default;
+    virtual std::optional<HighlightStyle> style(std::string_view) const { return std::nullopt; }
+};
+
+/// What a highlighter is told whenever the text of its editor has changed.
+struct HighlighterUpdate {
+    /// In the order they were applied. None when the highlighter is to read `text` from scratch.
+    std::span<const EditRecord> edits;
+    const Rope& text;
+    bool want_folds;
+    /// To notify, and to hand fold ranges to, when background work ends. It is being updated during this
+    /// call.
+    WeakEntity<InputBaseState> editor;
+};
+
+/// Colours the text of one code editor and finds what can be folded in it.
+class InputHighlighter {
+public:
+    virtual ~InputHighlighter() = default;
+
+    virtual std::string_view language() const = 0;
+    virtual void update(const HighlighterUpdate& update) = 0;
+
+    /// Ascending, and covering `range` without gaps.
+    virtual std::vector<Highlight> styles(Range range, const HighlightStyleResolver& resolver) = 0;
+
+    virtual std::vector<FoldRange> fold_ranges(const Rope& text) = 0;
+    /// The fold ranges that touch the lines of `range`.
+    virtual std::vector<FoldRange> fold_ranges_for_edit(Range range, const Rope& text) = 0;
+};
+
+/// Returns null for a language that it cannot highlight.
+using HighlighterFactory = std::function<std::unique_ptr<InputHighlighter>(std::string_view language)>;
+
+}  // namespace quorbin::tamsi::base::input

@@ -1,0 +1,251 @@
+#pragma once
+
+#include "platform/element/element.h"
+#include "platform/input/focus.h"
+#include "platform/input/input_handler.h"
+#include "support/shared_string.h"
+#include "tamsi/base/input/buffer/input_buffer.h"
+#include "tamsi/base/input/buffer/value_rules.h"
+#include "tamsi/base/input/events.h"
+#include "tamsi/base/input/kind.h"
+#include "tamsi/base/input/layout_mode.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorbin::tamsi::base::input {
+
+struct InputDisplay;
+struct InputInteraction;
+
+/// The switches of an input that need no more than a redraw when they change.
+struct InputSettings {
+    SharedString placeholder;
+    /// Shows bullets, and lets nothing be copied.
+    bool masked = false;
+    bool loading = false;
+    bool soft_wrap = true;
+    /// Whether Enter is only reported, and it takes Shift+Enter to break the line.
+    bool submit_on_enter = false;
+    /// Whether Tab indents or types a tab character.
+    bool indent_on_tab = true;
+    bool searchable = false;
+    bool replace_enabled = true;
+    /// Mirrors the input: gutter and paddings change sides.
+    bool gutter_on_right = false;
+    TextAlign text_align = TextAlign::Left;
+    /// Only single-line inputs check their value.
+    ValueRules rules;
+};
+
+/// What a component needs to draw the frame of an input.
+struct InputPresentation {
+    FocusHandle focus_handle;
+    SharedString placeholder;
+    std::optional<std::string> mask_placeholder;
+    bool disabled = false;
+    bool read_only = false;
+    bool loading = false;
+    bool masked = false;
+    bool multi_line = false;
+    bool code_editor = false;
+    bool gutter_on_right = false;
+    TextAlign text_align = TextAlign::Left;
+};
+
+/// The word or line that a double or triple click selected. The drag that follows goes by the same unit.
+struct DragAnchor {
+    enum Unit : uint8_t { Word, Line };
+
+    Range range;
+    Unit unit = Word;
+};
+
+/// The entity behind every text field, text area and code editor. Make one with `make_input` and its
+/// siblings.
+///
+/// It holds one small object for each concern and runs the pipeline that keeps them in step with the text.
+/// Everything else is a free function that takes the state: carets in `caret.h`, pixels in `geometry.h`,
+/// folds in `folding.h`, the keyboard in `commands/`. An input belongs to one window, so few calls take a
+/// context.
+///
+/// Emits `InputEditsEvent` and `InputEvent`, and notifies on every change of text, selection or look.
+class InputBaseState final : public View, public InputHandler {
+public:
+    InputBaseState(std::unique_ptr<InputModeKind> kind, LayoutMode layout_mode, Context& context);
+    ~InputBaseState() override;
+
+    Element render(Context& context) override;
+
+    // The parts.
+
+    /// Change the selections through this, but the text only through the state.
+    const InputBuffer& buffer() const { return buffer_; }
+    InputBuffer& buffer() { return buffer_; }
+    const InputModeKind& kind() const { return *kind_; }
+    InputModeKind& kind() { return *kind_; }
+    const InputDisplay& display() const { return *display_; }
+    InputDisplay& display() { return *display_; }
+    const InputInteraction& interaction() const { return *interaction_; }
+    InputInteraction& interaction() { return *interaction_; }
+
+    InputSettings settings;
+    LayoutMode layout_mode;
+    /// That of the active caret; the others always show at the start of a row.
+    Affinity line_end_affinity = Affinity::RowStart;
+    std::optional<DragAnchor> drag_anchor;
+
+    // Reading.
+
+    /// A copy is a cheap snapshot that later edits leave alone.
+    const Rope& text() const { return buffer_.text(); }
+    std::string value() const { return text().to_string(); }
+    std::string unmask_value() const { return settings.rules.mask_pattern.unmask(value()); }
+    uint64_t text_generation() const { return buffer_.text_generation(); }
+    const Selections& selections() const { return buffer_.selections(); }
+    size_t cursor() const { return buffer_.cursor(); }
+    std::optional<Range> marked_range() const { return buffer_.marked_range(); }
+
+    bool is_multi_line() const { return kind_->is_multi_line(); }
+    bool is_code_editor() const { return kind_->is_code_editor(); }
+    InputPresentation presentation() const;
+
+    // Focus and switches.
+
+    WindowHandle window() const { return window_; }
+    const FocusHandle& focus_handle() const { return focus_handle_; }
+    bool is_focused() const;
+    /// Takes the focus, with the caret shown.
+    void focus();
+
+    bool disabled() const { return disabled_; }
+    bool read_only() const { return read_only_; }
+    bool is_editable() const { return !disabled_ && !read_only_; }
+    /// Switching either on clears the history.
+    void set_disabled(bool disabled);
+    void set_readonly(bool read_only);
+
+    void set_placeholder(SharedString placeholder);
+    void set_loading(bool loading);
+    void set_auto_close(bool auto_close);
+
+    // Setting the value. These also work while the input is disabled or read-only.
+
+    /// Starts over: no event, no history, scrolled to the start. The caret goes to the start too, but in a
+    /// single-line input to the end. A value that breaks the rules does not replace one that keeps them.
+    void set_value(std::string_view text) { set_content({std::string(text)}); }
+    /// The same with inline tokens. A code editor and a masked value drop them.
+    void set_content(InputContent content);
+
+    /// Replaces the whole text, as one undo step.
+    void replace_text(std::string_view text);
+    /// The same for a new document: the caret and the view go to the start.
+    void replace_all(std::string_view text);
+    /// Empties the input, as one undo step.
+    void clean();
+    /// Replaces every selection, as one undo step.
+    void replace(std::string_view text);
+
+    // Editing. These do nothing while the input is disabled or read-only. Ranges are in bytes.
+
+    /// The edit pipeline; see `InputBuffer::apply`. A single-line input takes one edit at a time, and puts
+    /// it through `settings.rules`.
+    void replace_text_in_ranges(std::vector<TextEdit> edits, EditOptions options = {});
+    /// Replaces the marked text, or else every selection.
+    void replace_selections(std::string_view text, EditOptions options = {});
+    /// Returns whether there was a step to undo or redo.
+    bool replay_history(HistoryDirection direction);
+    /// Ends a composition, keeps its text and reports the change.
+    void unmark_text();
+
+    /// Closes the editor's menus and hover and drops its inline suggestion.
+    void dismiss_suggestions();
+
+    // Highlighting. These do nothing but in a code editor.
+
+    void set_highlighter(std::string language);
+    /// Only the first factory counts, so a component may offer its own in every frame.
+    void ensure_highlighter_factory(const HighlighterFactory& factory);
+    /// Drops the highlighter. The next edit or frame makes a new one.
+    void reset_highlighter();
+    void apply_highlighter_fold_candidates(std::vector<FoldRange> candidates);
+    /// Catches up with a new document or language. Rendering starts with this.
+    void run_pending_refresh();
+
+    // Typing and input methods. Ranges are in UTF-16 code units.
+
+    Range range_to_utf16(Range range) const;
+    Range range_from_utf16(Range range) const;
+
+    std::optional<Utf16Selection> selected_text_range(Context&) override;
+    std::optional<Range> marked_text_range(Context&) override;
+    std::optional<std::string> text_for_range(Range range, std::optional<Range>& adjusted, Context&) override;
+    void replace_text_in_range(std::optional<Range> range, std::string_view text, Context&) override;
+    void replace_and_mark_text_in_range(std::optional<Range> range, std::string_view text,
+                                        std::optional<Range> selection, Context&) override;
+    void unmark_text(Context&) override { unmark_text(); }
+    void set_selected_text_range(Range range, Context&) override;
+    std::optional<Bounds> bounds_for_range(Range range, Bounds element_bounds, Context&) override;
+    std::optional<size_t> character_index_for_point(Point point, Context&) override;
+    std::optional<size_t> text_length_utf16(Context&) override;
+    bool accepts_text_input(Context&) override { return is_focused(); }
+
+private:
+    std::vector<TextEdit> edits_for_selections(std::string_view text);
+    std::optional<TextEdit> fit_single_line(TextEdit edit, EditOptions& options) const;
+    void apply_edits(std::vector<TextEdit> edits, EditOptions options);
+    void finish_edit(TextChange change);
+    void follow(const TextChange& change);
+    void drive_highlighter(const TextChange& change);
+    bool ensure_highlighter();
+    void emit_change(std::vector<EditRecord> edits);
+    void start_document();
+    void editability_changed();
+
+    Range replacement_range(std::optional<Range> utf16_range) const;
+    bool type_over_closer(std::string_view typed);
+    bool type_with_closer(std::string_view typed);
+
+    std::unique_ptr<InputModeKind> kind_;
+    WindowHandle window_;
+    FocusHandle focus_handle_;
+    InputBuffer buffer_;
+    std::unique_ptr<InputDisplay> display_;
+    std::unique_ptr<InputInteraction> interaction_;
+
+    /// The text before the composition that subscribers have yet to hear of.
+    std::optional<Rope> text_before_change_;
+    bool disabled_ = false;
+    bool read_only_ = false;
+    bool refresh_pending_ = true;
+};
+
+struct InputOptions {
+    SharedString placeholder;
+    std::string default_value;
+    bool masked = false;
+    ValueRules rules;
+};
+
+struct TextareaOptions {
+    SharedString placeholder;
+    std::string default_value;
+    /// `.auto_grow = AutoGrowLayout{2, 8}`
+    std::optional<AutoGrowLayout> auto_grow;
+    bool submit_on_enter = false;
+};
+
+struct EditorOptions {
+    std::string language;
+    std::string default_value;
+};
+
+/// Each starts with the caret at the start of its default value.
+Entity<InputBaseState> make_input(Context& context, InputOptions options = {});
+Entity<InputBaseState> make_textarea(Context& context, TextareaOptions options = {});
+Entity<InputBaseState> make_editor(Context& context, EditorOptions options = {});
+
+}  // namespace quorbin::tamsi::base::input
