@@ -7,6 +7,9 @@
 
 namespace quorbin {
 
+/// About what an entry takes beside its contents, in bytes: for caches whose costs are memory.
+inline constexpr std::size_t cache_entry_overhead = 256;
+
 /// Shared values by hash, with no need to be told about frames. Each time values worth `budget` have been
 /// used, it forgets those that were not among them and that nobody else holds. So it keeps about twice its
 /// budget.

@@ -50,8 +50,9 @@ struct PixelRect {
 /// The nearest whole pixel, kept far enough inside `int` for sums not to overflow. Not a number gives 0.
 inline int to_pixel(float position) {
     constexpr float limit = 1 << 26;
-    return std::isnan(position) ? 0
-                                : static_cast<int>(std::floor(std::clamp(position, -limit, limit) + 0.5F));
+    const float raised = std::isnan(position) ? 0 : std::clamp(position, -limit, limit) + 0.5F;
+    const int truncated = static_cast<int>(raised);  // Where `std::floor` would be a call into the library.
+    return truncated - (static_cast<float>(truncated) > raised);
 }
 
 inline PixelRect PixelRect::nearest(Bounds bounds) {

@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <span>
 
+// Fontconfig links its records by offsets, so the leak checker takes its live configuration for lost memory.
+extern "C" [[gnu::weak]] const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig";
+}
+
 namespace quorbin {
 
 namespace {

@@ -17,7 +17,6 @@ namespace {
 constexpr std::string_view ellipsis = "…";
 /// In bytes of memory: a few screens full of text.
 constexpr std::size_t line_cache_budget = 2 << 20;
-constexpr std::size_t line_overhead = 256;
 /// Kerning against the ellipsis must not push it into a row of its own.
 constexpr float ellipsis_slack = 1;
 
@@ -105,7 +104,7 @@ struct CachedWrap {
 };
 
 std::size_t memory_of(const GlyphLayout& layout) {
-    return line_overhead + layout.len() + layout.glyphs.size() * sizeof(ShapedGlyph);
+    return cache_entry_overhead + layout.len() + layout.glyphs.size() * sizeof(ShapedGlyph);
 }
 
 }  // namespace

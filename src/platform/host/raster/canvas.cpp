@@ -3,6 +3,8 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -10,12 +12,41 @@ namespace quorbin::raster {
 
 namespace {
 
+/// The channels of two pixels, each with room for a product.
+using Channels [[gnu::vector_size(16)]] = std::uint16_t;
+using TwoPixels [[gnu::vector_size(8)]] = std::uint8_t;
+
+/// Exactly what `scaled` does to one pixel.
+Channels scaled_channels(Channels channels, Channels amounts) {
+    const Channels product = channels * amounts + 0x80;
+    return (product + (product >> 8)) >> 8;
+}
+
+/// Lays `color` over `target` by the given `amounts`. All text passes through here, so two pixels go at once.
+void draw_coverage(Pixel* target, const std::uint8_t* amounts, int count, Pixel color) {
+    static_assert(std::endian::native == std::endian::little, "the alpha is a pixel's fourth byte");
+    const Channels colors =
+        __builtin_convertvector(std::bit_cast<TwoPixels>(std::array{color, color}), Channels);
+    for (; count >= 2; count -= 2, target += 2, amounts += 2) {
+        const Channels pair{amounts[0], amounts[1]};
+        const Channels top =
+            scaled_channels(colors, __builtin_shufflevector(pair, pair, 0, 0, 0, 0, 1, 1, 1, 1));
+        const Channels alphas = __builtin_shufflevector(top, top, 3, 3, 3, 3, 7, 7, 7, 7);
+        TwoPixels pixels;
+        std::memcpy(&pixels, target, sizeof pixels);
+        pixels = __builtin_convertvector(
+            top + scaled_channels(__builtin_convertvector(pixels, Channels), 255 - alphas), TwoPixels);
+        std::memcpy(target, &pixels, sizeof pixels);
+    }
+    if (count == 1)
+        *target = over(scaled(color, *amounts), *target);
+}
+
 /// Draws `count` pixels of row `y` of `image`, from column `x` on.
 void draw_pixels(Pixel* target, const Image& image, int x, int y, int count, Pixel color) {
     const std::uint8_t* row = image.bytes().data() + std::ptrdiff_t{y} * image.bytes_per_row();
     if (image.format() == Image::Format::Alpha) {
-        for (int at = 0; at < count; ++at)
-            target[at] = over(scaled(color, row[x + at]), target[at]);
+        draw_coverage(target, row + x, count, color);
         return;
     }
     const auto* source = reinterpret_cast<const Pixel*>(row) + x;
@@ -49,6 +80,14 @@ void Canvas::draw(const Image& image, int left, int top, Pixel color, const Roun
     const PixelRect area = PixelRect{0, 0, image.width(), image.height()}.moved(left, top).intersect(clip);
     if (area.is_empty())
         return;
+    if (image.format() == Image::Format::Alpha && !shape) {
+        const std::uint8_t* amounts =
+            image.bytes().data() + std::ptrdiff_t{area.top - top} * image.width() + (area.left - left);
+        for (int y = 0; y < area.height(); ++y)
+            draw_coverage(row(area.top + y) + area.left, amounts + std::ptrdiff_t{y} * image.width(),
+                          area.width(), color);
+        return;
+    }
     for (int y = area.top; y < area.bottom; ++y) {
         const Span solid = shape ? solid_span(*shape, y, area) : Span{area.left, area.right};
         draw_pixels(row(y) + solid.left, image, solid.left - left, y - top, solid.right - solid.left, color);
@@ -56,6 +95,26 @@ void Canvas::draw(const Image& image, int left, int top, Pixel color, const Roun
             for (int x = corner.left; x < corner.right; ++x)
                 draw_pixels(row(y) + x, image, x - left, y - top, 1, scaled(color, coverage(*shape, x, y)));
         }
+    }
+}
+
+void Canvas::draw_stretched(const Image& patch, PixelRect rect) const {
+    const int middle = patch.width() / 2;
+    const int right_shift = rect.right - patch.width();
+    const Span stretched{std::clamp(rect.left + middle, clip.left, clip.right),
+                         std::clamp(right_shift + middle + 1, clip.left, clip.right)};
+    for (int y = clip.top; y < clip.bottom; ++y) {
+        const Pixel* source = reinterpret_cast<const Pixel*>(patch.bytes().data()) +
+                              position_in_patch(y - rect.top, rect.height(), patch.height()) * patch.width();
+        Pixel* target = row(y);
+        const auto blend = [target](int x, Pixel color) {
+            target[x] = alpha_of(color) == 255 ? color : over(color, target[x]);
+        };
+        for (int x = clip.left; x < stretched.left; ++x)
+            blend(x, source[x - rect.left]);
+        blend_span(y, stretched.left, stretched.right, source[middle]);
+        for (int x = stretched.right; x < clip.right; ++x)
+            blend(x, source[x - right_shift]);
     }
 }
 

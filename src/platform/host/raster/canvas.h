@@ -22,6 +22,10 @@ struct Canvas {
     /// Draws `image` pixel for pixel with its top left corner at (`left`, `top`). An alpha image is drawn in
     /// `color`, any other with the alpha of `color`. With a `shape`, the image is cut to its corners.
     void draw(const Image& image, int left, int top, Pixel color, const RoundedRect* shape = nullptr) const;
+
+    /// Draws a coloured `patch` over `rect`, which is no smaller and holds the clip, by repeating its middle
+    /// row and column.
+    void draw_stretched(const Image& patch, PixelRect rect) const;
 };
 
 /// How much of the pixel (`x`, `y`) `shape` covers, from 0 to 255.
@@ -35,6 +39,13 @@ struct Span {
 
 /// The pixels of row `y` that are within `shape` and clear of its corners, cut to `clip`.
 Span solid_span(const RoundedRect& shape, int y, PixelRect clip);
+
+/// Where `position` of `length` lies in a patch of `patch_length` whose middle pixel stretches to make it as
+/// long.
+constexpr int position_in_patch(int position, int length, int patch_length) {
+    const int middle = patch_length / 2;
+    return position < middle ? position : std::max(middle, position - (length - patch_length));
+}
 
 /// Shares the pixels of `image`, which must outlive it.
 QImage view_as_qimage(const Image& image);

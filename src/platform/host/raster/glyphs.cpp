@@ -20,8 +20,6 @@ namespace {
 constexpr int outline_unit = 64;
 constexpr FT_Fixed matrix_unit = 0x10000;
 constexpr float largest_font_size = 2048;
-/// What keeping a bitmap costs beside its pixels, in bytes.
-constexpr std::size_t bitmap_overhead = 192;
 
 /// Sets the size that glyphs are drawn at, and returns by how much they must then be scaled: emoji fonts hold
 /// bitmaps of a few sizes only.
@@ -84,7 +82,7 @@ void GlyphPainter::paint(const Canvas& canvas, const GlyphsItem& item, std::span
         if (!kept) {
             const Bitmap made = render(*item.face, item.font_size, glyph.id, subpixel);
             kept = &bitmaps_.insert(key, std::make_shared<Bitmap>(made),
-                                    bitmap_overhead + (made.image ? made.image->bytes().size() : 0));
+                                    cache_entry_overhead + (made.image ? made.image->bytes().size() : 0));
         }
         if (const auto& [image, left, top] = **kept; image)
             canvas.draw(*image, (glyph.subpixel_x - subpixel) / glyph_subpixel_steps + left, glyph.y + top,

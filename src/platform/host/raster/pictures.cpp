@@ -70,7 +70,7 @@ void draw_rendered(const Canvas& canvas, AgingCache<Image>& cache, std::uint64_t
     const SharedImage* kept = cache.find(key);
     if (!kept) {
         const SharedImage image = render(shape.rect);
-        kept = &cache.insert(key, image, image->bytes().size() + sizeof(Image));
+        kept = &cache.insert(key, image, image->bytes().size() + cache_entry_overhead);
     }
     canvas.draw(**kept, shape.rect.left, shape.rect.top, color, &shape);
 }

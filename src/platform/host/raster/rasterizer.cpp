@@ -29,13 +29,14 @@ bool hides(const DisplayItem& item, PixelRect rect) {
 }  // namespace
 
 struct Rasterizer::Caches {
+    raster::QuadPainter quads;
     raster::GlyphPainter glyphs;
     raster::ShadowPainter shadows;
     raster::PicturePainter pictures;
 
     void paint(const raster::Canvas& canvas, const DisplayItem& item, const Scene& scene) {
         match(
-            item.content, [&](const QuadItem& quad) { raster::paint_quad(canvas, quad); },
+            item.content, [&](const QuadItem& quad) { quads.paint(canvas, quad); },
             [&](const ShadowItem& shadow) { shadows.paint(canvas, shadow); },
             [&](const PathItem& path) { raster::paint_path(canvas, path, scene.scale_factor()); },
             [&](const ImageItem& image) { pictures.paint(canvas, image); },

@@ -61,13 +61,6 @@ SharedImage blurred_mask(int width, int height, const ShadowItem& shadow) {
     return Image::from_alpha(width, height, std::move(bytes));
 }
 
-/// Where `position` of `length` lies in a mask of `mask_length` whose middle pixel stretches to make it as
-/// long.
-int position_in_mask(int position, int length, int mask_length) {
-    const int middle = mask_length / 2;
-    return position < middle ? position : std::max(middle, position - (length - mask_length));
-}
-
 }  // namespace
 
 void ShadowPainter::paint(const Canvas& canvas, const ShadowItem& shadow) {
@@ -81,13 +74,13 @@ void ShadowPainter::paint(const Canvas& canvas, const ShadowItem& shadow) {
     const SharedImage* mask = masks_.find(key);
     if (!mask)
         mask = &masks_.insert(key, blurred_mask(width, height, shadow),
-                              static_cast<std::size_t>(width) * height + sizeof(Image));
+                              static_cast<std::size_t>(width) * height + cache_entry_overhead);
 
     const auto blurred = [&, values = (*mask)->bytes().data()](int x, int y) -> unsigned {
         if (!extent.contains({x, y, x + 1, y + 1}))
             return 0;
-        return values[position_in_mask(y - extent.top, extent.height(), height) * width +
-                      position_in_mask(x - extent.left, extent.width(), width)];
+        return values[position_in_patch(y - extent.top, extent.height(), height) * width +
+                      position_in_patch(x - extent.left, extent.width(), width)];
     };
     const auto paint_pixels = [&](int y, int left, int right) {
         for (int x = left; x < right; ++x) {

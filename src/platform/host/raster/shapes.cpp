@@ -1,5 +1,7 @@
 #include "platform/host/raster/shapes.h"
 
+#include "platform/paint/quick_hash.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +15,7 @@ namespace quorbin::raster {
 namespace {
 
 constexpr float pi = std::numbers::pi_v<float>;
+constexpr int largest_patch_corner = 48;
 
 /// From a gradient's start to its end. As in CSS, it is just long enough to reach two corners of the box.
 Point gradient_line(const Fill& fill, Size box) {
@@ -75,6 +78,40 @@ bool is_between_dashes(const QuadItem& quad, int x, int y) {
     return (on_top_or_bottom ? x - rect.left : y - rect.top) % (3 * gap) >= 2 * gap;
 }
 
+void compute_quad(const Canvas& canvas, const QuadItem& quad) {
+    const PixelRect clip = canvas.clip;
+    const FillColors fill(quad.fill, quad.shape.rect.to_bounds());
+    const RoundedRect inner = inner_shape(quad);
+    const bool is_dashed = quad.border_style == BorderStyle::Dashed;
+
+    const auto paint_pixels = [&](int y, int left, int right) {
+        for (int x = left; x < right; ++x) {
+            const unsigned inside = coverage(quad.shape, x, y);
+            if (inside == 0)
+                continue;
+            const bool has_border = quad.border_color != 0 && !(is_dashed && is_between_dashes(quad, x, y));
+            const unsigned in_border = has_border ? inside - std::min(inside, coverage(inner, x, y)) : 0;
+            const Pixel background = fill.at(x, y);
+            const Pixel color = scaled(background, inside - in_border) +
+                                scaled(over(quad.border_color, background), in_border);
+            canvas.row(y)[x] = over(color, canvas.row(y)[x]);
+        }
+    };
+
+    for (int y = clip.top; y < clip.bottom; ++y) {
+        const bool is_border_row = y < inner.rect.top || y >= inner.rect.bottom;
+        Span even = solid_span(quad.shape, y, clip);
+        if (!is_border_row)
+            even = solid_span(inner, y, {.left = even.left, .right = even.right});
+        if (quad.fill.is_gradient() || (is_border_row && is_dashed))
+            even.right = even.left;
+        paint_pixels(y, clip.left, even.left);
+        canvas.blend_span(y, even.left, even.right,
+                          is_border_row ? over(quad.border_color, quad.fill.from) : quad.fill.from);
+        paint_pixels(y, even.right, clip.right);
+    }
+}
+
 QPointF to_qt(Point point) {
     return {point.x, point.y};
 }
@@ -129,38 +166,30 @@ QBrush to_brush(const Fill& fill, Bounds box) {
 
 }  // namespace
 
-void paint_quad(const Canvas& canvas, const QuadItem& quad) {
-    const PixelRect clip = canvas.clip;
-    const FillColors fill(quad.fill, quad.shape.rect.to_bounds());
-    const RoundedRect inner = inner_shape(quad);
-    const bool is_dashed = quad.border_style == BorderStyle::Dashed;
+void QuadPainter::paint(const Canvas& canvas, const QuadItem& quad) {
+    const PixelRect rect = quad.shape.rect;
+    const PixelRect inside = quad.inside_border;
+    const int corner = to_pixel(std::ceil(std::max(quad.shape.radii.max(), border_widths(quad).max())));
+    if (quad.fill.is_gradient() || quad.border_style == BorderStyle::Dashed || corner > largest_patch_corner)
+        return compute_quad(canvas, quad);
 
-    const auto paint_pixels = [&](int y, int left, int right) {
-        for (int x = left; x < right; ++x) {
-            const unsigned inside = coverage(quad.shape, x, y);
-            if (inside == 0)
-                continue;
-            const bool has_border = quad.border_color != 0 && !(is_dashed && is_between_dashes(quad, x, y));
-            const unsigned in_border = has_border ? inside - std::min(inside, coverage(inner, x, y)) : 0;
-            const Pixel background = fill.at(x, y);
-            const Pixel color = scaled(background, inside - in_border) +
-                                scaled(over(quad.border_color, background), in_border);
-            canvas.row(y)[x] = over(color, canvas.row(y)[x]);
-        }
-    };
-
-    for (int y = clip.top; y < clip.bottom; ++y) {
-        const bool is_border_row = y < inner.rect.top || y >= inner.rect.bottom;
-        Span even = solid_span(quad.shape, y, clip);
-        if (!is_border_row)
-            even = solid_span(inner, y, {.left = even.left, .right = even.right});
-        if (quad.fill.is_gradient() || (is_border_row && is_dashed))
-            even.right = even.left;
-        paint_pixels(y, clip.left, even.left);
-        canvas.blend_span(y, even.left, even.right,
-                          is_border_row ? over(quad.border_color, quad.fill.from) : quad.fill.from);
-        paint_pixels(y, even.right, clip.right);
+    const int width = std::min(rect.width(), 2 * corner + 1);
+    const int height = std::min(rect.height(), 2 * corner + 1);
+    QuadItem small = quad;
+    small.shape.rect = {0, 0, width, height};
+    small.inside_border = {inside.left - rect.left, inside.top - rect.top,
+                           width - (rect.right - inside.right), height - (rect.bottom - inside.bottom)};
+    const std::uint64_t key =
+        quick_hash(width, height, small.shape.radii, small.inside_border, quad.fill.from, quad.border_color);
+    const SharedImage* patch = patches_.find(key);
+    if (!patch) {
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width * height) * sizeof(Pixel));
+        compute_quad({{bytes.data(), width, height, width * std::ptrdiff_t{sizeof(Pixel)}}, small.shape.rect},
+                     small);
+        patch = &patches_.insert(key, std::make_shared<Image>(Image::Format::Color, width, height, bytes),
+                                 bytes.size() + cache_entry_overhead);
     }
+    canvas.draw_stretched(**patch, rect);
 }
 
 void paint_wave(const Canvas& canvas, const WaveItem& wave) {

@@ -4,10 +4,19 @@
 // outlines.
 
 #include "platform/host/raster/canvas.h"
+#include "platform/paint/aging_cache.h"
 
 namespace quorbin::raster {
 
-void paint_quad(const Canvas& canvas, const QuadItem& quad);
+/// Boxes that differ only in size are stretched from one small patch, so their corners are computed once.
+class QuadPainter {
+public:
+    void paint(const Canvas& canvas, const QuadItem& quad);
+
+private:
+    AgingCache<Image> patches_{1 << 19};
+};
+
 void paint_wave(const Canvas& canvas, const WaveItem& wave);
 void paint_path(const Canvas& canvas, const PathItem& item, float scale_factor);
 
