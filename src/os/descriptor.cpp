@@ -56,6 +56,11 @@ Result<Wakeup> Wakeup::create() {
     return Wakeup(TRY(Descriptor::adopt(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))));
 }
 
+void Wakeup::clear() const {
+    eventfd_t count;
+    eventfd_read(event_.number(), &count);
+}
+
 void Wakeup::signal() const {
     eventfd_write(event_.number(), 1);
 }

@@ -52,6 +52,7 @@ public:
     static Result<Wakeup> create();
 
     void signal() const;
+    void clear() const;
     int number() const { return event_.number(); }
 
 private:

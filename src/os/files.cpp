@@ -68,7 +68,7 @@ struct RegularFile {
 
     /// The size is only a hint: a file can grow while it is read.
     Result<std::string> read_up_to(size_t count) const {
-        std::string bytes(std::min<size_t>(count, size + 1), '\0');
+        std::string bytes(std::min<size_t>(count, size > 0 ? size + 1 : BUFSIZ), '\0');
         size_t filled = 0;
         while (filled < count) {
             if (filled == bytes.size())

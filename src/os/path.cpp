@@ -1,5 +1,8 @@
 #include "os/path.h"
 
+#include "support/utf8.h"
+
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -27,7 +30,7 @@ std::optional<char> escaped_byte(std::string_view text) {
 }  // namespace
 
 std::string display(const Path& path) {
-    return path.string();
+    return utf8::decode_lossy(path.native());
 }
 
 std::optional<std::string> file_name(const Path& path) {

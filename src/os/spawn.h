@@ -1,0 +1,37 @@
+#pragma once
+
+#include "os/descriptor.h"
+#include "os/process.h"
+
+#include <array>
+#include <optional>
+
+/// The system calls beneath os/process.h.
+namespace quorbin::os::detail {
+
+/// What a new process gets as its standard input, output and error. -1 stands for the null device.
+using StandardStreams = std::array<int, 3>;
+
+inline constexpr int new_group = 0;
+inline constexpr int new_session = -1;
+
+/// Starts `command` in the process group `group`, and returns its process id.
+Result<int> spawn_process(const Command& command, StandardStreams streams, int group);
+
+/// Forks a process that leads a new group and does nothing but kill that group when this process is gone.
+/// Returns its id, which is the group's too. The caller kills and reaps it when the group needs no more
+/// watching.
+Result<int> start_sentinel();
+
+/// A descriptor that becomes readable when the process exits; a closed one where the kernel offers none.
+Descriptor watch_exit(int process);
+
+/// How often to look for an exit that cannot be watched.
+inline constexpr int exit_poll_milliseconds = 10;
+
+/// Waits for a child of ours to end, and frees its id.
+Result<ExitStatus> reap(int process);
+/// Like `reap`, but gives none for a child that still runs.
+Result<std::optional<ExitStatus>> try_reap(int process);
+
+}  // namespace quorbin::os::detail

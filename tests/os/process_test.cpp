@@ -1,0 +1,135 @@
+#include "os/file_lock.h"
+#include "os/files.h"
+#include "os/process.h"
+#include "os/search_path.h"
+#include "testing/eventually.h"
+#include "testing/processes.h"
+#include "testing/results.h"
+#include "testing/temporary_folder.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace quorbin::os {
+namespace {
+
+using namespace std::chrono_literals;
+using test::error_of;
+using test::must;
+
+class Processes : public testing::Test {
+protected:
+    Command shell(std::string script) const { return {"sh", {"-c", std::move(script)}, folder.path()}; }
+    Command with_grandchild() const { return shell("sleep 1000 & echo $! > grandchild; wait"); }
+    int grandchild() const { return test::process_id_in(folder / "grandchild"); }
+
+    void TearDown() override { EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1) << "a child was not reaped"; }
+
+    test::TemporaryFolder folder;
+};
+
+TEST_F(Processes, GetTheirArgumentsFolderAndEnvironment) {
+    auto command = shell(R"(echo "$0|$HOME|$PWD"; cat; echo oops >&2; exit 3)");
+    command.arguments.push_back("a; 'b'");
+    command.environment = {{"HOME", "first"}, {"HOME", "second"}};
+    auto output = must(run(command));
+    EXPECT_EQ(output.out, fmt::format("a; 'b'|second|{}\n", folder.path()));
+    EXPECT_EQ(output.err, "oops\n");
+    EXPECT_EQ(output.status.to_string(), "exit status: 3");
+    EXPECT_EQ(must(run(shell("kill -PIPE $$"), {.input = ""})).status.to_string(), "signal: 13 (SIGPIPE)");
+}
+
+TEST_F(Processes, FullPipesBlockNeitherSide) {
+    std::string input(3 << 20, 'x');
+    auto output = must(run(shell("tee /dev/stderr"), {.input = input}));
+    EXPECT_TRUE(output.out == input && output.err == input);
+    EXPECT_TRUE(must(run(shell("exec <&-; sleep 0.01"), {.input = input})).status.success());
+}
+
+TEST_F(Processes, AMissingProgramIsNotFound) {
+    auto result = run({folder / "none"});
+    EXPECT_EQ(result.error().message(), fmt::format("failed to spawn {}/none", folder.path()));
+    EXPECT_TRUE(result.error().is_not_found());
+    EXPECT_TRUE(spawn_detached({"no-such-program"}).error().is_not_found());
+}
+
+TEST_F(Processes, TimeRunsOutEvenWhileOutputFlows) {
+    auto result = run(shell("while :; do echo y; done"), {.timeout = 50ms});
+    EXPECT_EQ(error_of(result), "sh timed out after 0.05s: deadline has elapsed");
+    EXPECT_TRUE(is_timed_out(result.error()));
+}
+
+TEST_F(Processes, CancellingKillsTheWholeGroup) {
+    for (auto lifetime : {Lifetime::Tethered, Lifetime::Independent}) {
+        std::ignore = remove_file(folder / "grandchild");
+        auto command = with_grandchild();
+        command.lifetime = lifetime;
+        std::jthread runner(
+            [&](std::stop_token stop) { EXPECT_TRUE(is_cancelled(run(command, {.stop = stop}).error())); });
+        int id = grandchild();
+        runner.request_stop();
+        EXPECT_TRUE(test::process_ends(id));
+    }
+}
+
+TEST_F(Processes, DieWithTheApplication) {
+    int application = fork();
+    if (application == 0)
+        _exit(run(with_grandchild()).has_value());
+    int id = grandchild();
+    kill(application, SIGKILL);
+    waitpid(application, nullptr, 0);
+    EXPECT_TRUE(test::process_ends(id));
+}
+
+TEST_F(Processes, ADaemonLeftBehindIsNeitherAwaitedNorKilled) {
+    EXPECT_EQ(must(run(shell("sleep 1000 & echo $! > grandchild; echo done"))).out, "done\n");
+    EXPECT_EQ(kill(grandchild(), SIGKILL), 0);
+}
+
+TEST_F(Processes, ALongLivedChildAnswersInTurn) {
+    auto child = must(Child::spawn({"cat"}, Child::Input::Pipe));
+    for (std::string_view question : {"one\n", "two\n"}) {
+        child.send(question);
+        for (std::string answer; answer != question; answer += child.take_out())
+            must(child.advance());
+    }
+    EXPECT_TRUE(is_timed_out(child.wait(std::chrono::steady_clock::now()).error()));
+    child.close_input();
+    EXPECT_TRUE(must(child.wait()).success());
+}
+
+TEST_F(Processes, ADetachedOneReportsItsEnd) {
+    std::atomic<int> code = 0;
+    must(spawn_detached(shell("exit 7"), [&](ExitStatus status) { code = *status.code(); }));
+    EXPECT_TRUE(test::eventually([&] { return code == 7; }));
+}
+
+TEST_F(Processes, OnlyExecutableFilesAreFoundInPath) {
+    folder.write("a/tool/x", "");
+    folder.write("b/tool", "");
+    must(create_folders(folder / "c"));
+    must(create_link(test::write_script(folder / "real", ""), folder / "c/tool"));
+    test::ScopedVariable path("PATH", fmt::format("{0}/a:{0}/b::{0}/c", folder.path()));
+    EXPECT_EQ(find_in_path("tool"), folder / "c/tool");
+    EXPECT_EQ(find_in_path("real"), std::nullopt);
+    // The empty entry means our working folder, never the child's.
+    EXPECT_FALSE(run({.program = "real", .folder = folder.path()}));
+}
+
+TEST(FileLock, ExcludesOthersUntilDestroyed) {
+    test::TemporaryFolder folder;
+    EXPECT_TRUE(FileLock::open(folder / "lock", FileLock::IfMissing::Fail).error().is_not_found());
+    std::optional first = must(FileLock::open(folder / "lock"));
+    auto second = must(FileLock::open(folder / "lock"));
+    must(first->lock());
+    EXPECT_FALSE(must(second.try_lock()));
+    std::jthread([&](std::stop_token stop) { EXPECT_EQ(error_of(second.lock(stop)), "cancelled"); });
+    std::jthread waiter([&] { EXPECT_TRUE(second.lock()); });
+    first.reset();
+}
+
+}  // namespace
+}  // namespace quorbin::os
