@@ -1,0 +1,167 @@
+#include "support/utf8.h"
+#include "tamsi/base/input/marked_text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace quorbin::tamsi::base::input {
+namespace {
+
+/// Does random things to a buffer, and the same to a plain string.
+class Monkey {
+public:
+    explicit Monkey(unsigned seed) : random_(seed) {}
+
+    void act() {
+        switch (below(10)) {
+        case 0: return select();
+        case 1: return compose();
+        case 2: return delete_at_carets(EditKind::DeleteBackward);
+        case 3: return delete_at_carets(EditKind::DeleteForward);
+        case 4: return travel(HistoryDirection::Undo, below(4));
+        case 5: return travel(HistoryDirection::Redo, below(4));
+        default: return replace(buffer_.selections().sorted_ranges(), some_text(), {EditOrigin::Typed});
+        }
+    }
+
+    /// Undo and redo may skip texts that typing passed through, but they keep the order and invent none.
+    void travel(HistoryDirection direction, size_t steps) {
+        const bool undo = direction == HistoryDirection::Undo;
+        for (TextChange change; steps > 0 && !(change = buffer_.replay(direction)).empty(); --steps) {
+            const auto before = std::exchange(model_, buffer_.text().to_string());
+            check(before, change);
+            do {
+                undo ? --present_ : ++present_;
+                ASSERT_LT(present_, timeline_.size());
+            } while (timeline_[present_] != model_);
+        }
+    }
+
+    const std::string& text() const { return model_; }
+
+private:
+    size_t below(size_t limit) { return random_() % limit; }
+
+    std::string some_text() {
+        static constexpr std::string_view pieces[] = {"a",  "b",       "c",  " ",    "é",  "か",
+                                                      "😀", "e\u0301", "\n", "\r\n", "\r", "one\r\ntwo"};
+        return std::string(pieces[below(std::size(pieces))]);
+    }
+
+    void select() {
+        auto& selections = buffer_.selections();
+        std::vector<CursorSelection> list;
+        for (size_t count = 1 + below(4); count > 0; --count) {
+            auto& selection = list.emplace_back(
+                selections.make(Range::at(buffer_.cursor_boundary(below(model_.size() + 1)))));
+            if (below(3) == 0)
+                selection.set_head(
+                    buffer_.cursor_boundary(offset_by(selection.start, ptrdiff_t(below(13)) - 6)));
+        }
+        selections.replace_all(std::move(list));
+        selections.merge_overlapping();
+        buffer_.history().break_transaction_coalescing();
+    }
+
+    void delete_at_carets(EditKind kind) {
+        auto ranges = buffer_.selections().sorted_ranges();
+        for (auto& range : ranges) {
+            if (range.empty() && kind == EditKind::DeleteBackward)
+                range.start = utf8::previous_boundary(model_, range.start);
+            else if (range.empty())
+                range.end = utf8::next_boundary(model_, range.end);
+        }
+        replace(ranges, "", {.kind = kind});
+    }
+
+    void replace(const std::vector<Range>& ranges, const std::string& text, EditOptions options) {
+        const auto before = model_;
+        std::vector<TextEdit> edits;
+        for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+            model_.replace(range->start, range->size(), text);
+            edits.push_back({*range, text});
+        }
+        std::ranges::shuffle(edits, random_);
+        check(before, buffer_.apply(std::move(edits), std::move(options)));
+        remember();
+    }
+
+    void compose() {
+        Range marked = buffer_.selections().active().range();
+        for (size_t steps = 1 + below(3); steps > 0; --steps) {
+            const auto before = model_;
+            const auto text = steps == 1 && below(3) == 0 ? "" : some_text();
+            model_.replace(marked.start, marked.size(), text);
+            check(before, buffer_.compose(marked, text, Range::at(below(5))));
+            marked = Range::sized(marked.start, text.size());
+        }
+        if (buffer_.marked_range() && below(2) == 0)
+            return replace({marked}, some_text(), {EditOrigin::Typed});
+        buffer_.unmark();
+        remember();
+    }
+
+    /// An edit that left redo possible has recorded nothing.
+    void remember() {
+        if (buffer_.history().can_redo()) {
+            ASSERT_EQ(model_, timeline_[present_]);
+            return;
+        }
+        timeline_.resize(++present_);
+        timeline_.push_back(model_);
+    }
+
+    /// Both accounts of the change must turn the old text into the new.
+    void check(const std::string& before, const TextChange& change) const {
+        ASSERT_EQ(buffer_.text(), model_);
+
+        auto text = before;
+        for (const auto& [edit, after] : change.records) {
+            text.replace(edit.start, edit.old_end - edit.start, after.slice({edit.start, edit.new_end}));
+            ASSERT_EQ(after, text);
+        }
+        ASSERT_EQ(text, model_);
+
+        text = before;
+        for (const auto& batch : change.batches) {
+            ASSERT_EQ(batch.before, text);
+            const auto inserted = batch.inserted_ranges();
+            for (size_t i = 0; i < inserted.size(); ++i) {
+                ASSERT_TRUE(i == 0 || batch.shifts[i - 1].range.end <= batch.shifts[i].range.start);
+                text.replace(inserted[i].start, batch.shifts[i].range.size(), batch.after.slice(inserted[i]));
+            }
+        }
+        ASSERT_EQ(text, model_);
+
+        for (const auto& selection : buffer_.selections()) {
+            ASSERT_EQ(buffer_.cursor_boundary(selection.start), selection.start);
+            ASSERT_EQ(buffer_.cursor_boundary(selection.end), selection.end);
+        }
+    }
+
+    std::mt19937 random_;
+    InputBuffer buffer_;
+    std::string model_;
+    std::vector<std::string> timeline_{""};
+    size_t present_ = 0;
+};
+
+TEST(RandomEdits, AgreeWithAPlainString) {
+    for (unsigned seed = 0; seed < 60; ++seed) {
+        SCOPED_TRACE(seed);
+        Monkey monkey(seed);
+        for (int step = 0; step < 300; ++step)
+            ASSERT_NO_FATAL_FAILURE(monkey.act());
+
+        monkey.travel(HistoryDirection::Redo, UndoManager::max_steps);
+        const auto last = monkey.text();
+        monkey.travel(HistoryDirection::Undo, UndoManager::max_steps);
+        ASSERT_EQ(monkey.text(), "");
+        monkey.travel(HistoryDirection::Redo, UndoManager::max_steps);
+        ASSERT_EQ(monkey.text(), last);
+    }
+}
+
+}  // namespace
+}  // namespace quorbin::tamsi::base::input
