@@ -1,0 +1,215 @@
+#include "benchmarking/documents.h"
+
+#include "support/strings.h"
+#include "support/unicode.h"
+
+#include <fmt/core.h>
+
+#include <random>
+#include <span>
+#include <vector>
+
+namespace quorbin::bench {
+namespace {
+
+constexpr std::string_view preamble = R"(\usepackage[T1]{fontenc}
+\usepackage{lmodern}
+\usepackage{amsmath,amssymb,amsthm}
+\usepackage{graphicx}
+\usepackage{hyperref}
+
+\newtheorem{theorem}{Theorem}[section]
+\newtheorem{lemma}[theorem]{Lemma}
+\newtheorem{definition}[theorem]{Definition}
+\newcommand{\R}{\mathbb{R}}
+\newcommand{\norm}[1]{\left\lVert #1 \right\rVert}
+\DeclareMathOperator{\tr}{tr}
+
+\title{Spectral Estimates for Weighted Operators}
+\author{Zoë Example \and Ivan Sample}
+\date{}
+
+\begin{document}
+\maketitle
+
+)";
+
+constexpr std::string_view adjectives[] = {"bounded", "compact",  "discrete", "weighted",
+                                           "convex",  "uniform",  "singular", "positive",
+                                           "Hölder",  "limiting", "naïve",    "self-adjoint"};
+constexpr std::string_view nouns[] = {"operator",   "measure",    "sequence", "kernel",
+                                      "estimate",   "solution",   "spectrum", "boundary",
+                                      "martingale", "projection", "lattice",  "functional"};
+constexpr std::string_view verbs[] = {"dominates",    "converges to",   "is controlled by",
+                                      "determines",   "commutes with",  "depends only on",
+                                      "approximates", "factors through"};
+constexpr std::string_view openings[] = {"",
+                                         "",
+                                         "",
+                                         "in particular, ",
+                                         "it follows that ",
+                                         "on the other hand, ",
+                                         "we now show that ",
+                                         "for the same reason, ",
+                                         "recall that "};
+constexpr std::string_view terms[] = {
+    R"(\norm{T_{#} f}_2)",           R"(\lambda_{#})",    R"(\frac{\alpha + #}{n^2})",
+    R"(\sum_{k=1}^{#} a_k x^k)",     R"(\tr(A^{#} B))",   R"(\sqrt{# + \varepsilon})",
+    R"(\int_{\R} e^{-# t^2} \, dt)", R"(\mu(\Omega_{#}))"};
+constexpr std::string_view relations[] = {"=", "\\leq", "\\geq", "\\approx"};
+constexpr std::string_view statements[] = {"theorem", "lemma", "definition"};
+
+constexpr size_t line_width = 96;
+constexpr size_t source_count = 30;
+constexpr size_t sections_in_chapter = 8;
+
+class Author {
+public:
+    std::string write(std::string_view document_class, size_t size) {
+        text_ = fmt::format("\\documentclass[11pt]{{{}}}\n{}", document_class, preamble);
+        const std::string ending = bibliography() + "\\end{document}\n";
+        const size_t body_end = size - ending.size();
+        for (size_t section = 0; text_.size() < body_end; ++section) {
+            if (document_class == "book" && section % sections_in_chapter == 0)
+                heading("chapter", "ch");
+            heading("section", "sec");
+            for (size_t left = 10 + below(10); left > 0 && text_.size() < body_end; --left) {
+                text_ += paragraph(3 + below(5)) + "\n";
+                block();
+            }
+        }
+        return text_ + ending;
+    }
+
+private:
+    size_t below(size_t limit) { return random_() % limit; }
+    std::string pick(std::span<const std::string_view> choices) {
+        return std::string(choices[below(choices.size())]);
+    }
+
+    std::string thing() { return pick(adjectives).append(" ").append(pick(nouns)); }
+    std::string title() { return unicode::capitalize(thing()).append(" and the ").append(thing()); }
+    std::string term() { return pick(terms).append(" + C_").append(std::to_string(below(10))); }
+
+    std::string formula() {
+        const std::string text = term().append(" ").append(pick(relations)).append(" ").append(pick(terms));
+        return replace_all(text, "#", std::to_string(2 + below(200)));
+    }
+
+    std::string label(std::string_view kind) {
+        labels_.push_back(fmt::format("{}:{}-{}", kind, pick(nouns), labels_.size()));
+        return fmt::format("\\label{{{}}}", labels_.back());
+    }
+
+    std::string qualifier() {
+        switch (below(10)) {
+        case 0: return fmt::format("~\\cite{{source{}}}", below(source_count));
+        case 1: return fmt::format(" (see~\\ref{{{}}})", labels_[below(labels_.size())]);
+        case 2: return fmt::format(" of any \\emph{{{}}}", thing());
+        case 3: return fmt::format(", known as the ``{}''", thing());
+        case 4:
+        case 5: return fmt::format(" whenever ${}$", formula());
+        default: return "";
+        }
+    }
+
+    std::string sentence() {
+        const std::string words[] = {pick(openings), "the ",  thing(),     " ", pick(verbs),
+                                     " every ",      thing(), qualifier(), "."};
+        return unicode::capitalize(join(words, ""));
+    }
+
+    /// Most authors break their lines by hand; some paragraphs are one long line.
+    std::string paragraph(size_t sentences) {
+        const bool wraps = below(4) != 0;
+        std::string text;
+        for (; sentences > 0; --sentences) {
+            const std::string words = sentence();
+            for (const std::string_view word : split_whitespace(words)) {
+                const size_t column = text.size() - line_start(text, text.size());
+                if (!text.empty())
+                    text += wraps && column + word.size() >= line_width ? '\n' : ' ';
+                text += word;
+            }
+        }
+        return text + "\n";
+    }
+
+    void heading(std::string_view command, std::string_view kind) {
+        text_ += fmt::format("\\{}{{{}}}\n", command, title());
+        text_ += label(kind) + "\n\n";
+    }
+
+    /// The parts are a braced list so that they draw their random numbers in order.
+    void environment(std::string_view name, std::initializer_list<std::string> parts) {
+        text_ += fmt::format("\\begin{{{0}}}{1}\\end{{{0}}}\n\n", name, join(parts, ""));
+    }
+
+    std::string caption(std::string_view kind) {
+        return join(std::initializer_list<std::string>{"  \\caption{", title(), ".}\n  ", label(kind), "\n"},
+                    "");
+    }
+
+    void table() {
+        std::string rows;
+        for (int row = 0; row < 4; ++row) {
+            const std::string cells[] = {thing(), std::to_string(below(1000)),
+                                         fmt::format("$0.{:03}$", below(1000))};
+            rows += fmt::format("    {} \\\\\n", join(cells, " & "));
+        }
+        environment(
+            "table",
+            {"[htbp]\n  \\centering\n  \\begin{tabular}{lrr}\n    Method & Steps & Error \\\\ \\hline\n",
+             rows, "  \\end{tabular}\n", caption("tab")});
+    }
+
+    void block() {
+        const size_t roll = below(24);
+        if (roll < 5) {
+            environment("equation", {label("eq"), "\n  ", formula(), "\n"});
+        } else if (roll < 7) {
+            environment("align",
+                        {"\n  u &= ", formula(), " \\\\\n  v &= ", formula(), " ", label("eq"), "\n"});
+        } else if (roll < 11) {
+            environment(pick(statements), {label("thm"), "\n", paragraph(2)});
+            environment("proof", {"\n", paragraph(2), "\\[ ", formula(), " \\]\n", paragraph(1)});
+        } else if (roll == 11) {
+            environment("itemize",
+                        {"\n  \\item ", paragraph(1), "  \\item ", paragraph(2), "  \\item ", paragraph(1)});
+        } else if (roll == 12) {
+            table();
+        } else if (roll == 13) {
+            environment("figure", {"[htbp]\n  \\centering\n  \\rule{0.6\\linewidth}{3cm}\n", caption("fig")});
+        } else if (roll == 14) {
+            text_ += fmt::format("% Check the {} once more.\n\n", thing());
+        } else if (roll == 15) {
+            heading("subsection", "sec");
+        }
+    }
+
+    std::string bibliography() {
+        std::string text = "\\begin{thebibliography}{99}\n";
+        for (size_t source = 0; source < source_count; ++source)
+            text += fmt::format("\\bibitem{{source{}}} A.~Author, \\emph{{{}}}, {}.\n", source, title(),
+                                1990 + source);
+        return text + "\\end{thebibliography}\n\n";
+    }
+
+    std::minstd_rand random_;
+    std::vector<std::string> labels_;
+    std::string text_;
+};
+
+}  // namespace
+
+const std::string& paper() {
+    static const std::string text = Author().write("article", 50'000);
+    return text;
+}
+
+const std::string& book() {
+    static const std::string text = Author().write("book", 1'800'000);
+    return text;
+}
+
+}  // namespace quorbin::bench

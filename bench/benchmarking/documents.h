@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+/// LaTeX sources that look like real ones and are the same in every run: prose with inline math, references
+/// and citations, between sections, theorems, equations, lists, tables and figures. Each compiles on its own
+/// with pdflatex.
+namespace quorbin::bench {
+
+/// An article of 50 KB.
+const std::string& paper();
+
+/// A book of 1.8 MB in one file.
+const std::string& book();
+
+}  // namespace quorbin::bench

@@ -1,0 +1,121 @@
+#include "support/ascii.h"
+#include "support/numbers.h"
+#include "support/range.h"
+#include "support/shared_string.h"
+#include "support/strings.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace quorbin {
+namespace {
+
+using Views = std::vector<std::string_view>;
+
+TEST(Offsets, SaturateAndNeverLeaveTheText) {
+    EXPECT_EQ(offset_by(3, PTRDIFF_MIN), 0u);
+    EXPECT_EQ(offset_by(SIZE_MAX - 1, 5), SIZE_MAX);
+    EXPECT_EQ(saturating_cast<uint8_t>(-1), 0);
+    EXPECT_EQ(saturating_cast<int>(2147483648.0f), INT32_MAX);
+    EXPECT_EQ(saturating_cast<size_t>(NAN), 0u);
+    EXPECT_EQ((Range{1, 2}.clamped_to({5, 9})), Range::at(5));
+    EXPECT_EQ(slice("abc", Range::sized(1, SIZE_MAX)), "bc");
+    EXPECT_EQ(slice("abc", {2, 1}), "");
+    EXPECT_EQ(slice_from("abc", 7), "");
+}
+
+TEST(Utf8, ReplacesEachMalformedSequenceOnce) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"eight by\xe2\x82z", "eight by�z"}, {"\xc0\xaf", "��"},           {"\xed\xa0\x80", "���"},
+        {"\xf4\x90\x80\x80", "����"},        {"é\x80\xf0\x9f\x98", "é��"}, {"a€😀�", "a€😀�"},
+    };
+    for (const auto& [bytes, text] : cases) {
+        EXPECT_EQ(utf8::is_valid(bytes), bytes == text) << text;
+        EXPECT_EQ(utf8::decode_lossy(bytes), text);
+        EXPECT_EQ(utf8::from_utf32(utf8::to_utf32(bytes)), text);
+
+        std::u32string backwards;
+        utf8::skip_back_while(bytes, 99, [&](char32_t c) { return backwards.insert(0, 1, c), true; });
+        EXPECT_EQ(utf8::from_utf32(backwards), text);
+    }
+}
+
+TEST(Utf8, ConvertsPositionsAndUtf16) {
+    const std::string_view text = "a€😀b";
+    EXPECT_EQ(utf8::to_utf16(text), u"a€😀b");
+    EXPECT_EQ(utf8::from_utf16(u"😀\xd800z"), "😀�z");
+    EXPECT_EQ(utf8::offset_to_utf16(text, 6), 2u);
+    EXPECT_EQ(utf8::utf16_to_offset(text, 3), 4u);
+    EXPECT_EQ(utf8::next_boundary(text, 1), 4u);
+    EXPECT_EQ(utf8::previous_boundary(text, 8), 4u);
+    EXPECT_EQ(utf8::last_chars(text, 2), "😀b");
+    EXPECT_EQ(ellipsize(text, 2), "a€…");
+    EXPECT_EQ(ellipsize(text, 4), text);
+}
+
+TEST(Unicode, MapsCaseInFullAndNormalizes) {
+    EXPECT_EQ(unicode::to_upper("Straße ǆ"), "STRASSE Ǆ");
+    EXPECT_EQ(unicode::to_lower("ΟΔΟΣ I"), "οδος i");
+    EXPECT_EQ(unicode::fold_case("Maß"), "mass");
+    EXPECT_EQ(unicode::capitalize("été"), "Été");
+    EXPECT_EQ(unicode::normalize("e\u0301ﬁ", unicode::NormalForm::Nfc), "éﬁ");
+    EXPECT_EQ(unicode::normalize("éﬁ", unicode::NormalForm::Nfkd), "e\u0301fi");
+    EXPECT_EQ(unicode::strip_accents("Erdős, Gödel"), "Erdos, Godel");
+    EXPECT_EQ(ascii::to_lower("ÉA"), "Éa");
+    EXPECT_EQ(ascii::find_ignoring_case("a.TEX.tEx", ".tex", 2), 5u);
+}
+
+TEST(Strings, SplitsAndTrims) {
+    EXPECT_EQ(trim("\u00a0\v à\u3000\n"), "à");
+    EXPECT_EQ(trim("“{–}”", "{}“”"), "–");
+    EXPECT_EQ(split(",a,,", ','), (Views{"", "a", "", ""}));
+    EXPECT_EQ(split_trimmed(" a, ,b c,", ','), (Views{"a", "b c"}));
+    EXPECT_EQ(collapse_whitespace(" a\u00a0\n b "), "a b");
+    EXPECT_EQ(rsplit_once("a::b::c", "::"), StringHalves("a::b", "c"));
+    EXPECT_EQ(lines("a\r\n\nb\rc\r"), (Views{"a", "", "b\rc\r"}));
+    EXPECT_EQ(lines_with_ends("a\r\n\n"), (Views{"a\r\n", "\n"}));
+    EXPECT_EQ(replace_all("aaaaa", "aa", "a"), "aaa");
+    EXPECT_EQ(replace_all("ab", "", "-"), "ab");
+}
+
+TEST(Strings, CommonAffixesHoldWholeCharacters) {
+    const std::string padding(700, 'x');
+    EXPECT_EQ(common_prefix_size(padding + "é", padding + "è"), 700u);
+    EXPECT_EQ(common_suffix_size("é" + padding, "©" + padding), 700u);
+    EXPECT_EQ(common_suffix_size("b", "ab"), 1u);
+}
+
+TEST(SharedString, SharesItsBytesAndComparesByThem) {
+    const SharedString text = std::string("title");
+    EXPECT_EQ(SharedString(text).data(), text.data());
+    EXPECT_EQ(text, SharedString("title"));
+    EXPECT_LT("abc", text);
+    EXPECT_EQ(SharedString(""), SharedString());
+}
+
+TEST(Numbers, ReadsOnlyWholeTextsThatFit) {
+    EXPECT_EQ(parse_integer<int8_t>("+127"), 127);
+    EXPECT_EQ(parse_integer<int>("-fF", 16), -255);
+    for (const char* text : {"", "+", "+-1", "++1", "-1", "256", " 1", "1 ", "1.0"})
+        EXPECT_EQ(parse_integer<uint8_t>(text), std::nullopt) << text;
+
+    EXPECT_EQ(parse_double("+.5e1"), 5.0);
+    EXPECT_EQ(parse_float("-2."), -2.0f);
+    for (const char* text : {"", ".", "1,5", "1e", "1e999", "inf", "nan", "0x1"})
+        EXPECT_EQ(parse_double(text), std::nullopt) << text;
+}
+
+TEST(Numbers, WritesNoNeedlessDigits) {
+    EXPECT_EQ(format_number(0.1f), "0.1");
+    EXPECT_EQ(format_number(1e-7), "0.0000001");
+    EXPECT_EQ(format_decimal(99.999, 2), "100");
+    EXPECT_EQ(format_decimal(100, 0), "100");
+    EXPECT_EQ(format_decimal(-0.001, 2), "0");
+    EXPECT_EQ(format_thousands(1'234'567), "1,234,567");
+}
+
+}  // namespace
+}  // namespace quorbin
