@@ -1,9 +1,9 @@
 #include "os/path.h"
 
+#include "support/codec.h"
 #include "support/utf8.h"
 
 #include <algorithm>
-#include <charconv>
 #include <vector>
 
 namespace quorbin::os {
@@ -17,14 +17,6 @@ std::vector<Path> components(const Path& path) {
             result.push_back(component);
     }
     return result;
-}
-
-std::optional<char> escaped_byte(std::string_view text) {
-    unsigned char byte = 0;
-    if (text.size() < 3 || text[0] != '%' ||
-        std::from_chars(&text[1], &text[2] + 1, byte, 16).ptr != &text[2] + 1)
-        return std::nullopt;
-    return static_cast<char>(byte);
 }
 
 }  // namespace
@@ -67,16 +59,7 @@ Path with_suffix(Path path, std::string_view suffix) {
 }
 
 std::string percent_encoded(const Path& path) {
-    constexpr std::string_view unreserved =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/-._~";
-    std::string result;
-    for (char byte : path.native()) {
-        if (unreserved.contains(byte))
-            result += byte;
-        else
-            result += fmt::format("%{:02X}", static_cast<unsigned char>(byte));
-    }
-    return result;
+    return percent_encode(path.native(), "/");
 }
 
 std::string file_url(const Path& path) {
@@ -88,12 +71,7 @@ std::optional<Path> path_of_file_url(std::string_view url) {
         if (!url.starts_with(prefix) || url.substr(prefix.size()).starts_with('/'))
             continue;
         url = url.substr(0, url.find_first_of("?#")).substr(prefix.size() - 1);
-        std::string bytes;
-        while (!url.empty()) {
-            auto escaped = escaped_byte(url);
-            bytes += escaped.value_or(url[0]);
-            url.remove_prefix(escaped ? 3 : 1);
-        }
+        std::string bytes = percent_decode(url);
         if (bytes.contains('\0'))
             return std::nullopt;
         return bytes;
