@@ -1,5 +1,6 @@
 #include "support/rope.h"
 
+#include "support/ascii.h"
 #include "support/utf8.h"
 
 #include <algorithm>
@@ -38,8 +39,14 @@ std::vector<Rope::Piece> Rope::cut_into_pieces(std::string_view text) {
         const size_t size =
             std::max(utf8::floor_boundary(text, share), saturating_sub(share, longest_continuation));
         const std::string_view piece = text.substr(0, size);
-        pieces.push_back(
-            {piece, {size, utf8::char_count(piece), utf8::utf16_length(piece), count_line_feeds(piece)}});
+        const bool is_ascii = ascii::is_ascii(piece);
+        const Counts counts{
+            .bytes = size,
+            .chars = is_ascii ? size : utf8::char_count(piece),
+            .utf16_units = is_ascii ? size : utf8::utf16_length(piece),
+            .line_feeds = count_line_feeds(piece),
+        };
+        pieces.push_back({piece, counts});
         text.remove_prefix(size);
     }
     return pieces;
@@ -187,9 +194,13 @@ Range Rope::line_range(size_t row) const {
 }
 
 TextPoint Rope::offset_to_point(size_t offset) const {
-    offset = clip_offset(offset, Bias::Left);
-    const size_t row = offset_to_row(offset);
-    return {row, offset - line_start_offset(row)};
+    const auto piece = pieces_.seek(&Counts::bytes, offset);
+    const std::string_view text = piece ? piece->text.view() : "";
+    const std::string_view head = text.substr(0, utf8::floor_boundary(text, offset - piece.before().bytes));
+    const size_t row = piece.before().line_feeds + count_line_feeds(head);
+    if (const size_t line_feed = head.rfind('\n'); line_feed != std::string_view::npos)
+        return {row, head.size() - line_feed - 1};
+    return {row, piece.before().bytes + head.size() - line_start_offset(row)};
 }
 
 size_t Rope::point_to_offset(TextPoint point) const {
