@@ -1,0 +1,108 @@
+#include "core/compiler/engine.h"
+
+#include "os/search_path.h"
+#include "support/json.h"
+#include "support/regex.h"
+#include "support/strings.h"
+
+namespace quorbin::core {
+
+namespace {
+
+std::vector<std::string> tectonic_args(const TeXJob& job) {
+    std::vector<std::string> arguments{"--keep-logs", "--keep-intermediates", "--outdir",
+                                       job.output_folder.string()};
+    if (job.options.synctex)
+        arguments.push_back("--synctex");
+    if (job.options.shell_escape)
+        arguments.insert(arguments.end(), {"-Z", "shell-escape"});
+    if (!job.options.stop_on_first_error)
+        arguments.insert(arguments.end(), {"-Z", "continue-on-errors"});
+    arguments.push_back(as_file_argument(job.document));
+    return arguments;
+}
+
+std::vector<std::string> latex_args(const TeXJob& job) {
+    std::vector<std::string> arguments{"-interaction=nonstopmode", "-file-line-error",
+                                       "-output-directory=" + job.output_folder.string(),
+                                       "-jobname=" + job.name};
+    append_switches(arguments, job.options);
+    auto document = as_file_argument(job.document);
+    arguments.push_back(job.options.draft ? fmt::format("{}\\input{{{}}}", draft_prelude, document)
+                                          : document);
+    return arguments;
+}
+
+}  // namespace
+
+std::string_view TeXEngine::name() const {
+    constexpr std::array names{"tectonic", "pdflatex", "xelatex", "lualatex"};
+    return names[kind_];
+}
+
+std::optional<TeXEngine> TeXEngine::from_name(std::string_view name) {
+    for (TeXEngine engine : all) {
+        if (engine.name() == name)
+            return engine;
+    }
+    return std::nullopt;
+}
+
+Json TeXEngine::to_json() const {
+    return name();
+}
+
+Result<TeXEngine> TeXEngine::from_json(const Json& json) {
+    if (auto engine = from_name(json.as_string().value_or("")))
+        return *engine;
+    return fail(json.type_error("one of " + join(all, ", ", [](TeXEngine engine) { return engine.name(); })));
+}
+
+std::optional<Path> TeXEngine::locate() const {
+    return os::find_in_path(name());
+}
+
+std::optional<TeXEngine> TeXEngine::default_for(std::string_view document) {
+    if (auto required = required_engine(document); required && required->locate())
+        return required;
+    for (TeXEngine engine : {PdfLaTeX, XeLaTeX, LuaLaTeX, Tectonic}) {
+        if (engine.locate())
+            return engine;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> TeXEngine::args(const TeXJob& job) const {
+    return kind_ == Tectonic ? tectonic_args(job) : latex_args(job);
+}
+
+std::optional<TeXEngine> required_engine(std::string_view document) {
+    static const Regex needs_lua(
+        R"(onchar\s*=|\\directlua|\\usepackage(?:\[[^\]]*\])?\{[^}]*\b(?:luacode|luatexja|lua-ul|luamplib)\b)");
+    static const Regex needs_system_fonts(
+        R"(\\usepackage(?:\[[^\]]*\])?\{[^}]*\b(?:fontspec|unicode-math|polyglossia|xeCJK|mathspec)\b)"
+        R"(|\\babelfont|\\setmainfont)");
+
+    auto code =
+        join(lines(document), "\n", [](std::string_view line) { return line.substr(0, line.find('%')); });
+    if (needs_lua.is_match(code))
+        return TeXEngine::LuaLaTeX;
+    if (needs_system_fonts.is_match(code))
+        return TeXEngine::XeLaTeX;
+    return std::nullopt;
+}
+
+std::string as_file_argument(std::string_view name) {
+    return fmt::format("{}{}", name.find_first_of("-&\\") == 0 ? "./" : "", name);
+}
+
+void append_switches(std::vector<std::string>& arguments, const CompileOptions& options) {
+    if (options.stop_on_first_error)
+        arguments.push_back("-halt-on-error");
+    if (options.synctex)
+        arguments.push_back("-synctex=1");
+    if (options.shell_escape)
+        arguments.push_back("-shell-escape");
+}
+
+}  // namespace quorbin::core

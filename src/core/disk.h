@@ -1,0 +1,56 @@
+#pragma once
+
+#include "os/path.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorbin::core {
+
+/// What is known of one file on disk, so that our own writes can be told from someone else's changes.
+/// Copies are cheap: they share the bytes.
+class Disk {
+public:
+    using Bytes = std::shared_ptr<const std::string>;
+
+    /// The record's version when a background read began.
+    struct ReadStart {
+        uint64_t version;
+    };
+
+    /// `bytes` have just been read from the file.
+    explicit Disk(Bytes bytes);
+
+    /// What we last saw in the file.
+    const Bytes& confirmed() const { return confirmed_; }
+    /// Our writes that were queued and have not been seen in the file yet, oldest first.
+    const std::vector<Bytes>& pending() const { return pending_; }
+    /// Changes with every change of the record, and never repeats within the process.
+    uint64_t version() const { return version_; }
+
+    ReadStart start_read() const { return {version_}; }
+    /// False if the record changed meanwhile: what the read found is then out of date.
+    bool is_current(ReadStart start) const { return start.version == version_; }
+
+    void record_write(Bytes bytes);
+    /// The pending write at `index` has landed, over those before it.
+    void confirm(size_t index);
+    /// Whether `bytes`, found in the file, are the confirmed ones or a pending write, which is then
+    /// confirmed.
+    bool recognize(std::string_view bytes);
+    /// Whether writing now would overwrite someone else's change. A file that cannot be read holds none.
+    bool would_clobber(const Path& path);
+    /// The user chose the editor's text over `bytes`, an outside change: the next write may replace them.
+    void keep_mine_over(Bytes bytes);
+
+private:
+    Bytes confirmed_;
+    std::vector<Bytes> pending_;
+    uint64_t version_;
+};
+
+}  // namespace quorbin::core

@@ -1,0 +1,224 @@
+#include "core/project/project.h"
+
+#include "core/compiler/result.h"
+#include "core/files.h"
+#include "core/text_file.h"
+#include "os/files.h"
+#include "os/system.h"
+#include "os/temporary.h"
+#include "support/ascii.h"
+#include "support/json.h"
+#include "support/log.h"
+#include "support/unicode.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+
+namespace quorbin::core {
+
+namespace {
+
+constexpr int deepest_listed_folder = 16;
+constexpr int most_link_hops = 40;
+
+/// Where an absolute path leads once all links are followed, even those to something that does not exist yet.
+Result<Path> real_path(Path path) {
+    for (int hop = 0; hop < most_link_hops; ++hop) {
+        auto existing = path;
+        while (existing.has_relative_path() && !os::link_metadata(existing))
+            existing = existing.parent_path();
+        auto missing = *os::strip_prefix(path, existing);
+        auto append_missing = [&](const Path& start) { return missing.empty() ? start : start / missing; };
+
+        if (os::is_link(existing) && !os::exists(existing)) {
+            path = append_missing(existing.parent_path() / TRY(os::read_link(existing)));
+            continue;
+        }
+        // A link's target can climb back out of a missing folder, and so reach further links.
+        auto resolved = append_missing(TRY(os::canonical(existing)));
+        path = os::normalized(resolved);
+        if (path == resolved)
+            return path;
+    }
+    return fail(Error::from_errno(ELOOP));
+}
+
+Result<> replace_file(const Path& target, std::string_view bytes) {
+    static std::atomic<uint64_t> counter = 0;
+    auto suffix = fmt::format(".{}-{}{}", os::process_id(), counter++, files::temporary_suffix);
+    auto temporary = TRY(os::TemporaryFile::create(os::TemporaryFile::name_beside(target, suffix), target));
+    TRY(temporary.write(bytes));
+    return temporary.replace_target();
+}
+
+/// Whether two paths are spellings of one entry, as they can be on a volume that ignores case.
+bool is_same_entry(const Path& a, const Path& b) {
+    auto first = os::link_metadata(a);
+    auto second = os::link_metadata(b);
+    return first && second && first->is_same_file(*second) &&
+           unicode::fold_case(os::display(a)) == unicode::fold_case(os::display(b));
+}
+
+void collect_file_paths(std::span<const FileNode> nodes, std::vector<std::string>& paths) {
+    for (const auto& node : nodes) {
+        if (node.is_dir)
+            collect_file_paths(node.children, paths);
+        else
+            paths.push_back(node.path);
+    }
+}
+
+}  // namespace
+
+Result<Project> Project::open(const Path& folder) {
+    auto root = TRY(with_context(os::canonical(folder), "invalid project root {}", folder));
+    if (!os::is_folder(root))
+        return fail("project root {} is not a directory", root);
+    return Project(std::move(root));
+}
+
+Result<std::vector<FileNode>> Project::tree(std::span<const std::string_view> skip) const {
+    return with_context(walk(root_, skip, 0), "cannot read {}", root_);
+}
+
+Result<std::vector<FileNode>> Project::walk(const Path& folder, std::span<const std::string_view> skip,
+                                            int depth) const {
+    auto entries = TRY(os::list_folder(folder));
+    auto folder_path = relative(folder);
+    std::multimap<std::pair<bool, std::string>, FileNode> sorted;
+    for (const auto& entry : entries) {
+        auto name = os::display(entry.name);
+        bool is_dir = entry.kind == os::FileKind::Folder;
+        if (files::is_ignored_file(name) ||
+            (is_dir && (files::is_ignored_folder(name) || std::ranges::count(skip, name))))
+            continue;
+        FileNode node{.name = name, .path = files::join(folder_path, name), .is_dir = is_dir};
+        if (is_dir && depth < deepest_listed_folder) {
+            if (auto children = walk(entry.path, {}, depth + 1))
+                node.children = std::move(*children);
+            else
+                log::warn("skipping unreadable folder: {} dir={}", children.error().chain(), entry.path);
+        }
+        sorted.emplace(std::pair(!is_dir, unicode::to_lower(name)), std::move(node));
+    }
+    std::vector<FileNode> nodes;
+    for (auto& [order, node] : sorted)
+        nodes.push_back(std::move(node));
+    return nodes;
+}
+
+Result<Path> Project::resolve(std::string_view path) const {
+    // The system would stop reading at the NUL, and so open another file than the one checked here.
+    if (path.contains('\0'))
+        return fail(Error::from_errno(EINVAL));
+    auto resolved = TRY(real_path(os::normalized(root_ / path)));
+    auto inside = os::strip_prefix(resolved, root_);
+    if (!inside)
+        return fail("path '{}' is outside the project root", path);
+    if (std::ranges::any_of(
+            *inside, [](const Path& name) { return ascii::equals_ignoring_case(name.native(), ".git"); }))
+        return fail("access to '{}' is not allowed (files inside .git are protected)", path);
+    return resolved;
+}
+
+Result<Path> Project::resolve_entry(std::string_view path) const {
+    auto resolved = TRY(resolve(path));
+    auto written = os::normalized(root_ / path);
+    if (resolved == root_ && !os::is_link(written))
+        return resolved;
+    return TRY(resolve(written.parent_path().native())) / written.filename();
+}
+
+std::string Project::relative(const Path& path) const {
+    return os::display(os::strip_prefix(path, root_).value_or(path));
+}
+
+Result<> Project::write(std::string_view path, std::string_view bytes) const {
+    auto target = TRY(resolve(path));
+    if (target == root_)
+        return fail("cannot write to the project root");
+    TRY(os::create_folders(target.parent_path()));
+    return with_context(replace_file(target, bytes), "cannot write {}", path);
+}
+
+Result<> Project::rename(std::string_view from, std::string_view to) const {
+    auto source = TRY(resolve_entry(from));
+    auto destination = TRY(resolve_entry(to));
+    if (source == root_)
+        return fail("cannot rename the project root");
+    if (!os::link_metadata(source))
+        return fail("{} does not exist", from);
+    bool is_respelling = is_same_entry(source, destination);
+    if (!is_respelling && os::link_metadata(destination))
+        return fail("{} already exists", to);
+    TRY(os::create_folders(destination.parent_path()));
+    auto moved = is_respelling ? os::rename(source, destination) : os::rename_new(source, destination);
+    return with_context(std::move(moved), "cannot rename {} to {}", from, to);
+}
+
+std::optional<ProjectSettings> Project::load_settings() const {
+    auto json = Json::parse(os::read_file(root_ / settings_file).value_or(""));
+    auto settings = ProjectSettings::from_json(json.value_or(Json()));
+    return settings ? std::optional(*settings) : std::nullopt;
+}
+
+Result<> Project::save_settings(const ProjectSettings& settings) const {
+    return write(settings_file, settings.to_json().to_pretty());
+}
+
+std::optional<std::string> Project::main_document() const {
+    if (auto chosen = load_settings().value_or(ProjectSettings()).main_document) {
+        if (auto path = resolve(*chosen); path && os::is_file(*path))
+            return chosen;
+    }
+    return guess_main_document();
+}
+
+std::optional<std::string> Project::guess_main_document() const {
+    auto is_document = [&](const std::string& name) {
+        return name.ends_with(".tex") &&
+               text_file::read_text(root_ / name).value_or("").contains("\\documentclass");
+    };
+    if (is_document("main.tex"))
+        return "main.tex";
+    for (const auto& entry : os::list_folder(root_).value_or(std::vector<os::FolderEntry>())) {
+        if (is_document(entry.name))
+            return os::display(entry.name);
+    }
+    return std::nullopt;
+}
+
+CompilationResult Project::relativize_compilation(const Path& main_document, CompilationResult result) const {
+    for (auto* path : {&result.pdf_path, &result.log_path, &result.synctex_path}) {
+        if (*path)
+            *path = relative(**path);
+    }
+    auto locate = [&](TeXError& diagnostic) {
+        if (diagnostic.file) {
+            auto found = os::canonical(root_ / main_document.parent_path() / *diagnostic.file);
+            if (found && os::starts_with(*found, root_))
+                return relative(*found);
+            diagnostic.line.reset();
+        }
+        return relative(main_document);
+    };
+    for (auto* diagnostics : {&result.errors, &result.warnings}) {
+        for (auto& diagnostic : *diagnostics)
+            diagnostic.file = locate(diagnostic);
+    }
+    return result;
+}
+
+std::vector<std::string> file_paths(std::span<const FileNode> nodes) {
+    std::vector<std::string> paths;
+    collect_file_paths(nodes, paths);
+    return paths;
+}
+
+std::vector<std::string> project_files(const Project& project) {
+    auto tree = project.tree();
+    return tree ? file_paths(*tree) : std::vector<std::string>();
+}
+
+}  // namespace quorbin::core
