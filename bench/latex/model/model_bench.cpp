@@ -1,34 +1,15 @@
+#include "benchmarking/documents.h"
 #include "benchmarking/target.h"
 #include "latex/document/link.h"
 #include "latex/index/sites.h"
 #include "latex/outline.h"
 #include "latex/scanner/scanner.h"
-#include "support/strings.h"
 
 namespace quorbin::latex {
 namespace {
 
-/// 1.8 MB in one file.
-std::string book() {
-    constexpr std::string_view paragraph = R"(
-Let $f \colon X \to \mathbb{R}$ be \emph{continuous}, as in \cref{sec:a} and \cite[p.~5]{key}. The bound
-holds on every compact set, and the constant depends only on the dimension of the space. % Check this.
-We return to the general case once the necessary estimates for the remainder have been established.
-)";
-    constexpr std::string_view display = R"(
-\begin{align}
-  \int_0^1 f(x)\,dx &\le \frac{\alpha}{2} \label{eq:a} \\
-  &= \sum_{n=1}^{\infty} a_n
-\end{align}
-)";
-    const std::string section =
-        "\n\\section{On \\emph{bounds}}\\label{sec:a}\n" + repeat(paragraph, 6).append(display);
-    return "\\documentclass{book}\n\\begin{document}\n" + repeat(section, 1'800'000 / section.size()) +
-           "\\bibliography{references}\n\\end{document}\n";
-}
-
 void read_book(benchmark::State& state, std::string_view target, auto read) {
-    const std::string text = book();
+    const std::string text = bench::book();
     for (auto _ : state)
         benchmark::DoNotOptimize(read(text));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

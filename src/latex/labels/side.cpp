@@ -27,14 +27,6 @@ void append_options(std::vector<std::string>& keys, Node include, std::string_vi
     }
 }
 
-/// The items of a comma list that may span lines and hold comments.
-std::vector<std::string_view> names(std::string_view list) {
-    std::vector<std::string_view> items;
-    for (const std::string_view line : split(list, '\n'))
-        std::ranges::copy(split_trimmed(line.substr(0, line.find('%')), ','), std::back_inserter(items));
-    return items;
-}
-
 void read_package(PreambleOptions& preamble, Node include, std::string_view text) {
     const auto paths = include.field("paths");
     if (!paths || !loads_amsmath(listed(*paths, text)))
@@ -57,9 +49,9 @@ void read_class(PreambleOptions& preamble, Node include, std::string_view text) 
 void read_passed_options(PreambleOptions& preamble, Node command, std::string_view text) {
     auto groups = command.named_children();
     std::erase_if(groups, [](const Node& child) { return child.kind() != "curly_group"; });
-    if (groups.size() < 2 || !loads_amsmath(names(braced(groups[1].text(text)))))
+    if (groups.size() < 2 || !loads_amsmath(listed(groups[1], text)))
         return;
-    for (const std::string_view option : names(braced(groups[0].text(text))))
+    for (const std::string_view option : listed(groups[0], text))
         preamble.package_options.emplace_back(option);
 }
 

@@ -68,12 +68,12 @@ std::string_view braced(std::string_view text) {
     return text.starts_with('{') && text.ends_with('}') ? trim(text.substr(1, text.size() - 2)) : text;
 }
 
-std::vector<std::string_view> listed(syntax::Node node, std::string_view text) {
+std::vector<std::string_view> listed(syntax::Node group, std::string_view text) {
+    // Read from the text: the grammar takes a comment inside a list of paths for part of a path.
+    const std::string_view list = without_suffix(without_prefix(trim(group.text(text)), "{"), "}");
     std::vector<std::string_view> items;
-    for (const syntax::Node& child : node.named_children()) {
-        if (child.kind() != "line_comment")
-            items.push_back(trim(child.text(text)));
-    }
+    for (const std::string_view line : split(list, '\n'))
+        std::ranges::copy(split_trimmed(line.substr(0, line.find('%')), ','), std::back_inserter(items));
     return items;
 }
 

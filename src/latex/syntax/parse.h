@@ -16,8 +16,8 @@ std::optional<syntax::Tree> parse(std::string_view text, const syntax::Budget& b
 /// `text` trimmed and without one pair of surrounding braces.
 std::string_view braced(std::string_view text);
 
-/// The trimmed texts of the named children of `node`, such as the packages of a list. Comments are left out.
-std::vector<std::string_view> listed(syntax::Node node, std::string_view text);
+/// The trimmed items of a braced comma list, such as packages or files. It may span lines and hold comments.
+std::vector<std::string_view> listed(syntax::Node group, std::string_view text);
 
 /// Whether nodes of this kind hold neither prose nor live includes: comments, keys, paths, code, definitions.
 bool is_skipped(std::string_view kind);

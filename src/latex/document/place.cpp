@@ -1,0 +1,47 @@
+#include "latex/document/place.h"
+
+#include "core/files.h"
+
+namespace quorbin::latex::includes {
+
+std::optional<std::string> normalize(std::string_view path) {
+    return core::files::as_project("", path);
+}
+
+std::vector<std::string> tex_paths(std::string_view base, std::string_view name) {
+    std::vector<std::string> paths;
+    for (const std::string& candidate : core::files::tex_candidates(name)) {
+        if (auto path = core::files::as_project(base, candidate))
+            paths.push_back(std::move(*path));
+    }
+    return paths;
+}
+
+std::optional<Reach> Place::reach(const Link& link, std::string_view root) const {
+    if (const auto* input = std::get_if<Link::Input>(&link.target))
+        return Reach{dir, input->path, *this};
+    if (const auto* subfile = std::get_if<Link::Subfile>(&link.target))
+        return Reach{.base = chapters.empty() ? dir : chapters.front(),
+                     .name = subfile->path,
+                     .place = *this,
+                     .subfile = true};
+
+    const auto* imported = std::get_if<Link::Import>(&link.target);
+    const auto folder = imported
+                            ? core::files::as_project(imported->relative ? dir : root, imported->directory)
+                            : std::nullopt;
+    if (!folder)
+        return std::nullopt;
+    Place inside{*folder, chapters};
+    inside.chapters.insert(inside.chapters.begin(), *folder);
+    return Reach{*folder, imported->file, std::move(inside)};
+}
+
+Place Reach::place_of(std::string_view path) const {
+    Place reached = place;
+    if (subfile)
+        reached.chapters.emplace(reached.chapters.begin(), core::files::parent(path));
+    return reached;
+}
+
+}  // namespace quorbin::latex::includes

@@ -1,0 +1,113 @@
+#include "latex/index/index.h"
+
+#include "core/files.h"
+#include "core/text_file.h"
+#include "latex/bibtex/reader.h"
+#include "support/strings.h"
+
+#include <algorithm>
+
+namespace quorbin::latex {
+namespace {
+
+void add_sites(Index& index, FileSites sites) {
+    for (auto& [name, label] : sites.labels)
+        index.labels[name].push_back(std::move(label));
+    for (auto& [key, site] : sites.bibitems)
+        index.entries.try_emplace(key, BibEntry{.site = std::move(site)});
+}
+
+void add_definitions(Index& index, const Path& root, std::string_view path) {
+    const auto extension = core::files::extension(path);
+    if (extension != "tex" && extension != "bib")
+        return;
+    const auto file = core::text_file::read(root / path);
+    if (!file)
+        return;
+    if (extension == "tex") {
+        add_sites(index, extract_sites(file->text, path));
+        return;
+    }
+    for (auto& [key, entry] : bibtex::entries(file->text, path))
+        index.entries.try_emplace(std::move(key), std::move(entry));
+}
+
+void add_written_name(Index& index, std::string_view path) {
+    const std::string written = core::files::as_written(index.folder, path);
+    if (written.starts_with("../"))
+        return;
+    if (core::files::extension(path) == "tex") {
+        // TeX adds no extension to a name that has this one already.
+        const std::string_view stem = without_suffix(written, ".tex");
+        index.inputs.emplace_back(stem.ends_with(".tex") ? written : stem);
+    } else if (core::files::is_graphic(path)) {
+        index.graphics.push_back(written);
+    }
+}
+
+}  // namespace
+
+Index build_index(const Path& root, std::span<const std::string> files, std::string_view folder,
+                  std::stop_token stop) {
+    Index index{.folder = std::string(folder), .files = {files.begin(), files.end()}};
+    for (const std::string& path : files) {
+        if (stop.stop_requested())
+            break;
+        add_written_name(index, path);
+        add_definitions(index, root, path);
+    }
+    return index;
+}
+
+bool Index::redefine(std::string_view path, std::string_view text) {
+    FileSites sites = extract_sites(text, path);
+    const bool had_entries =
+        std::ranges::any_of(entries, [&](const auto& entry) { return entry.second.site.file == path; });
+    if (had_entries || !sites.bibitems.empty())
+        return false;
+    for (auto& [name, definitions] : labels)
+        std::erase_if(definitions, [&](const LabelSite& label) { return label.site.file == path; });
+    add_sites(*this, std::move(sites));
+    std::erase_if(labels, [](const auto& label) { return label.second.empty(); });
+    return true;
+}
+
+Overlay Index::overlay_names(std::string_view path, std::string_view text,
+                             std::span<const Token> tokens) const {
+    Overlay overlay(*this, path);
+    for (const Token& token : tokens) {
+        if (const auto definition = Definition::of(token, text)) {
+            auto& names = definition->kind == Definition::Kind::Label ? overlay.labels_ : overlay.cites_;
+            names.push_back(slice(text, definition->name));
+        }
+    }
+    return overlay;
+}
+
+std::optional<BibEntry> Overlay::entry(std::string_view key) const {
+    const auto found = index_->entries.find(key);
+    if (found != index_->entries.end() && found->second.site.file != file_)
+        return found->second;
+    return std::ranges::count(cites_, key) > 0 ? std::optional(BibEntry()) : std::nullopt;
+}
+
+std::set<std::string_view> Overlay::cite_keys() const {
+    std::set<std::string_view> keys(cites_.begin(), cites_.end());
+    for (const auto& [key, entry] : index_->entries) {
+        if (entry.site.file != file_)
+            keys.insert(key);
+    }
+    return keys;
+}
+
+std::set<std::string_view> Overlay::label_names() const {
+    std::set<std::string_view> names(labels_.begin(), labels_.end());
+    for (const auto& [name, definitions] : index_->labels) {
+        if (std::ranges::any_of(definitions,
+                                [&](const LabelSite& label) { return label.site.file != file_; }))
+            names.insert(name);
+    }
+    return names;
+}
+
+}  // namespace quorbin::latex

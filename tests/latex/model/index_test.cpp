@@ -1,0 +1,99 @@
+#include "latex/index/index.h"
+#include "latex/scanner/scanner.h"
+#include "support/strings.h"
+#include "testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::latex {
+namespace {
+
+Index index_of(std::initializer_list<std::pair<std::string, std::string_view>> contents,
+               std::string_view folder = "") {
+    const test::TemporaryFolder root;
+    std::vector<std::string> files = {"gone.bib"};
+    for (const auto& [path, text] : contents)
+        root.write(files.emplace_back(path), text);
+    return build_index(root.path(), files, folder);
+}
+
+TEST(Sites, LocateNamesUnderTheirHeadings) {
+    const FileSites sites = extract_sites(
+        " é\\label{ a } é\\bibitem[x]{k}\r\n% \\label{no}\n\\label{ }\\label{b}\\section{Intro}", "f.tex");
+    ASSERT_EQ(sites.labels.size(), 2u);
+    const auto& [name, first] = sites.labels[0];
+    EXPECT_EQ(name, "a");
+    EXPECT_EQ(first.site, (Site{"f.tex", 0, 10}));
+    EXPECT_EQ(first.text, "é\\label{ a } é\\bibitem[x]{k}");
+    EXPECT_EQ(first.heading, std::nullopt);
+    EXPECT_EQ(sites.labels[1].second.site, (Site{"f.tex", 2, 16}));
+    EXPECT_EQ(sites.labels[1].second.heading, "Intro");
+    EXPECT_EQ(sites.bibitems.at(0).second, (Site{"f.tex", 0, 27}));
+}
+
+TEST(Sites, TakeTheCaptionOfTheInnermostFloat) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"\\label{a}\\begin{figure*}\\label{b}\\caption*[S] {A  long\n {one}}\\end{figure*}\\label{c}",
+         "-|figure: A long {one}|-"},
+        {R"(\begin{figure}\caption{Out}\label{a}\begin{subfigure}\label{b}\end{subfigure}
+            \begin{subfigure}\caption{In}\label{c}\end{subfigure}\label{d}\end{figure})",
+         "figure: Out|-|subfigure: In|figure: Out"},
+        {R"(\begin{table}\captionsetup{x}\caption{T}\label{a}\end{table})", "table: T"},
+        {R"(\begin{table}\caption{T}\label{a})", "-"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const auto show = [](const auto& label) {
+            const auto& caption = label.second.caption;
+            return caption ? caption->environment + ": " + caption->text : "-";
+        };
+        EXPECT_EQ(join(extract_sites(text, "").labels, "|", show), expected);
+    }
+}
+
+TEST(Index, CollectsLabelsEntriesAndWrittenNames) {
+    const Index index = index_of({{"thesis/ch/a.tex", R"(\label{x}\bibitem{item})"},
+                                  {"outside.tex", R"(\label{x})"},
+                                  {"one.bib", "@a{k, title={First}}\n@a{item, title={Late}}"},
+                                  {"two.BIB", "@a{k, title={Second}}\n@a{l}"},
+                                  {"thesis/fig.png", ""},
+                                  {"logo.png", ""}},
+                                 "thesis");
+    EXPECT_EQ(join(index.inputs, " "), "ch/a");
+    EXPECT_EQ(join(index.graphics, " "), "fig.png");
+    EXPECT_EQ(index.files.size(), 7u);
+    EXPECT_EQ(join(index.labels.at("x"), " ", [](const LabelSite& label) { return label.site.file; }),
+              "thesis/ch/a.tex outside.tex");
+    EXPECT_EQ(index.entries.size(), 3u);
+    EXPECT_EQ(index.entries.at("k").title, "First");
+    EXPECT_EQ(index.entries.at("item").site.file, "thesis/ch/a.tex");
+}
+
+TEST(Index, RedefinesLabelsButNotEntries) {
+    Index index =
+        index_of({{"a.tex", R"(\label{both}\label{old})"}, {"b.tex", R"(\label{both}\bibitem{k})"}});
+    EXPECT_FALSE(index.redefine("a.tex", R"(\bibitem{new})"));
+    EXPECT_FALSE(index.redefine("b.tex", ""));
+    EXPECT_TRUE(index.labels.contains("old"));
+
+    EXPECT_TRUE(index.redefine("a.tex", R"(\label{both})"));
+    EXPECT_FALSE(index.labels.contains("old"));
+    ASSERT_EQ(index.labels.at("both").size(), 2u);
+    EXPECT_EQ(index.labels.at("both").back().site.file, "a.tex");
+}
+
+TEST(Overlay, PutsTheOpenTextInPlaceOfItsFile) {
+    const Index index = index_of({{"a.tex", R"(\label{both}\label{old}\bibitem{kept}\bibitem{dropped})"},
+                                  {"b.tex", R"(\label{both})"},
+                                  {"r.bib", "@a{k, title={T}}"}});
+    const std::string_view text = R"(\label{new}\bibitem{kept}\bibitem{k})";
+    const Overlay overlay = index.overlay_names("a.tex", text, scan(text));
+    EXPECT_EQ(join(overlay.label_names(), " "), "both new");
+    EXPECT_EQ(join(overlay.cite_keys(), " "), "k kept");
+    EXPECT_EQ(join(overlay.open_file_keys(), " "), "kept k");
+    EXPECT_EQ(overlay.entry("k")->title, "T");
+    EXPECT_EQ(overlay.entry("kept"), BibEntry());
+    EXPECT_FALSE(overlay.entry("dropped"));
+}
+
+}  // namespace
+}  // namespace quorbin::latex
