@@ -200,7 +200,10 @@ void Scanner::skip_optional_arguments() {
 }
 
 std::vector<Token> scan(std::string_view text) {
+    // Growing the array would take as long as the scan. Room that stays unused is never touched.
+    constexpr size_t bytes_per_token_in_dense_math = 10;
     std::vector<Token> tokens;
+    tokens.reserve(text.size() / bytes_per_token_in_dense_math);
     Scanner scanner(text);
     while (const auto token = scanner.next())
         tokens.push_back(*token);
