@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/compiler/engine.h"
+#include "core/compiler/result.h"
+
+#include <stop_token>
+
+namespace quorbin::core {
+
+/// Compiles `main_document` into `output_folder`, with the bibliography and the reruns that it needs. This
+/// blocks, for minutes if need be, and first waits for any other compile into that folder.
+///
+/// A document that does not compile still gives a result. An error means that the tools could not run or ran
+/// out of time, or that `stop` was triggered (see `os::is_cancelled`); nothing is left running then. Whenever
+/// no new PDF came of it, the earlier PDF and SyncTeX file are back in place.
+Result<CompilationResult> compile_with(const Path& main_document, const Path& output_folder, TeXEngine engine,
+                                       const CompileOptions& options, std::stop_token stop = {});
+
+}  // namespace quorbin::core

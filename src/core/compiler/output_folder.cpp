@@ -1,0 +1,61 @@
+#include "core/compiler/output_folder.h"
+
+#include "os/files.h"
+#include "os/process.h"
+
+namespace quorbin::core {
+
+namespace {
+
+constexpr int mirrored_levels = 9;
+
+Path aside(const Path& output) {
+    return os::with_suffix(output, ".prev");
+}
+
+void mirror(const Path& source, const Path& target, const Path& skip, int levels) {
+    if (levels == 0)
+        return;
+    for (const auto& entry : os::list_folder(source).value_or(std::vector<os::FolderEntry>())) {
+        if (entry.kind != os::FileKind::Folder || entry.path == skip || entry.name.starts_with('.'))
+            continue;
+        if (os::create_folders(target / entry.name))
+            mirror(entry.path, target / entry.name, skip, levels - 1);
+    }
+}
+
+}  // namespace
+
+Result<os::FileLock> lock_output_dir(const Path& folder, std::stop_token stop) {
+    auto path = folder / build_lock_name;
+    auto lock = TRY(with_context(os::FileLock::open(path), "cannot create {}", path));
+    auto locked = lock.lock(std::move(stop));
+    if (!locked && os::is_cancelled(locked.error()))
+        return fail(locked.error());
+    TRY(with_context(locked, "cannot lock the build folder"));
+    return lock;
+}
+
+void mirror_dirs(const Path& source, const Path& output) {
+    mirror(source, output, output, mirrored_levels);
+}
+
+PreviousOutput::PreviousOutput(std::vector<Path> outputs) : outputs_(std::move(outputs)) {
+    // Where there is no output, one that a killed application left aside stays the one to come back to.
+    for (const auto& output : outputs_)
+        std::ignore = os::rename(output, aside(output));
+}
+
+PreviousOutput::~PreviousOutput() {
+    for (const auto& output : outputs_) {
+        if (!os::rename(aside(output), output))
+            std::ignore = os::remove_file(output);
+    }
+}
+
+void PreviousOutput::keep_new() {
+    for (const auto& output : std::exchange(outputs_, {}))
+        std::ignore = os::remove_file(aside(output));
+}
+
+}  // namespace quorbin::core

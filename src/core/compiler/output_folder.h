@@ -1,0 +1,41 @@
+#pragma once
+
+#include "os/file_lock.h"
+#include "os/path.h"
+#include "support/result.h"
+
+#include <stop_token>
+#include <string_view>
+#include <vector>
+
+namespace quorbin::core {
+
+/// The file in a build folder that a running compile has locked.
+inline constexpr std::string_view build_lock_name = ".quorbin.lock";
+
+/// Waits until no other compile, in this process or another, uses `folder`.
+Result<os::FileLock> lock_output_dir(const Path& folder, std::stop_token stop);
+
+/// Gives `output` the subfolders of `source` that are not hidden. TeX writes the aux file of
+/// `\include{chapters/a}` into the output's folder "chapters", and cannot create that itself.
+void mirror_dirs(const Path& source, const Path& output);
+
+/// The outputs of the last compile, moved aside while the next one runs. They come back in place of whatever
+/// that one wrote, unless `keep_new` is called.
+class PreviousOutput {
+public:
+    static PreviousOutput set_aside(std::vector<Path> outputs) { return PreviousOutput(std::move(outputs)); }
+
+    PreviousOutput(const PreviousOutput&) = delete;
+    PreviousOutput& operator=(const PreviousOutput&) = delete;
+    ~PreviousOutput();
+
+    void keep_new();
+
+private:
+    explicit PreviousOutput(std::vector<Path> outputs);
+
+    std::vector<Path> outputs_;
+};
+
+}  // namespace quorbin::core

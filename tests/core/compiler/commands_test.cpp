@@ -1,0 +1,96 @@
+#include "core/compiler/engine.h"
+#include "core/compiler/latexmk.h"
+#include "core/compiler/preview_process.h"
+#include "core/env.h"
+#include "os/system.h"
+#include "support/strings.h"
+#include "testing/eventually.h"
+#include "testing/processes.h"
+#include "testing/results.h"
+#include "testing/temporary_folder.h"
+
+#include <gmock/gmock.h>
+
+namespace quorbin::core {
+namespace {
+
+using namespace std::chrono_literals;
+using test::must;
+
+TEST(Engine, IsChosenByTheDocumentAndByWhatIsInstalled) {
+    for (const auto& [document, name] : std::vector<std::pair<std::string, std::string>>{
+             {"\\usepackage[x]{inputenc,fontspec}", "xelatex"},
+             {"\\setmainfont{a}\\usepackage{a, % b}\n luacode}", "lualatex"},
+             {"\\usepackage{fontspecx}\\setsansfont{a} \\% \\directlua", ""},
+         })
+        EXPECT_EQ(required_engine(document), TeXEngine::from_name(name)) << document;
+
+    test::TemporaryFolder bin;
+    test::ScopedVariable path("PATH", bin.path());
+    EXPECT_EQ(TeXEngine::default_for("\\babelfont"), std::nullopt);
+    for (auto better : {"tectonic", "lualatex", "pdflatex", "xelatex"}) {
+        test::write_script(bin / better, "");
+        EXPECT_EQ(TeXEngine::default_for("\\babelfont")->name(), better);
+    }
+}
+
+TEST(Engine, CommandLinesCarryTheOptions) {
+    TeXJob plain{"--lua=s.tex", "job", "/b"};
+    TeXJob full{"p.tex", "p", "/b", {true, true, true, true}};
+    auto line = [](TeXEngine engine, const TeXJob& job) { return join(engine.args(job), " "); };
+    std::string quiet = "-interaction=nonstopmode -file-line-error ";
+    EXPECT_EQ(line(TeXEngine::LuaLaTeX, plain), quiet + "-output-directory=/b -jobname=job ./--lua=s.tex");
+    EXPECT_EQ(line(TeXEngine::XeLaTeX, full),
+              quiet + "-output-directory=/b -jobname=p -halt-on-error -synctex=1 -shell-escape "
+                      R"(\PassOptionsToPackage{draft}{graphicx}\input{p.tex})");
+    EXPECT_EQ(line(TeXEngine::Tectonic, plain),
+              "--keep-logs --keep-intermediates --outdir /b -Z continue-on-errors ./--lua=s.tex");
+    EXPECT_EQ(line(TeXEngine::Tectonic, full),
+              "--keep-logs --keep-intermediates --outdir /b --synctex -Z shell-escape p.tex");
+
+    test::TemporaryFolder folder;
+    auto latexmk = [&](const TeXJob& job) {
+        return join(Latexmkrc::find(folder.path())->args(TeXEngine::XeLaTeX, job), " ");
+    };
+    folder.write(".latexmkrc", "# $pdf_mode = 5;\nif ($pdf_mode == 1) {}");
+    EXPECT_EQ(latexmk(plain), quiet + "-outdir=/b -auxdir=/b -jobname=job -pdfxe -f ./--lua=s.tex");
+    folder.write("latexmkrc", "$pdf_mode = 5;");
+    EXPECT_EQ(latexmk(full), quiet +
+                                 "-outdir=/b -auxdir=/b -jobname=p -halt-on-error -synctex=1 -shell-escape "
+                                 R"(-usepretex=\PassOptionsToPackage{draft}{graphicx} p.tex)");
+}
+
+TEST(FixPath, AppendsWhatTheLoginShellKnows) {
+    test::TemporaryFolder folder;
+    test::ScopedVariable shell(
+        "SHELL", test::write_script(folder / "sh", "echo Welcome; PATH=/tex:/usr/bin; eval \"$2\""));
+    test::ScopedVariable path("PATH", "/usr/bin/:/mine:/mine");
+    test::ScopedVariable home("HOME", "/h");
+    env::fix_path();
+    EXPECT_THAT(*os::environment_variable("PATH"),
+                testing::MatchesRegex("/usr/bin/:/mine:/tex:/Library/TeX/texbin:/opt/homebrew/bin:/usr/local/"
+                                      "bin:/bin:.*/h/.cargo/bin:/h/bin"));
+
+    test::write_script(folder / "sh", "echo /early; sleep 1000");
+    EXPECT_EQ(env::login_shell_path(), std::nullopt);
+}
+
+TEST(Preview, CollectsAllOfStandardError) {
+    Preview preview(must(os::Child::spawn({"sh", {"-c", R"(printf 'one\n\377\r\nlast' >&2; exit 2)"}})));
+    EXPECT_EQ(must(preview.wait_for(60s))->code(), 2);
+    EXPECT_EQ(preview.collect_stderr(), "one\n\uFFFD\nlast\n");
+}
+
+TEST(Preview, KillsWhatStillRunsWhenItGoes) {
+    int grandchild = 0;
+    {
+        Preview preview(must(os::Child::spawn({"sh", {"-c", "sleep 1000 & echo $! >&2; wait"}})));
+        ASSERT_TRUE(test::eventually([&] { return !preview.collect_stderr().empty(); }));
+        grandchild = std::stoi(preview.collect_stderr());
+        EXPECT_FALSE(must(preview.wait_for(0ms)));
+    }
+    EXPECT_TRUE(test::process_ends(grandchild));
+}
+
+}  // namespace
+}  // namespace quorbin::core

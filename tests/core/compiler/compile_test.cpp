@@ -1,0 +1,209 @@
+#include "core/compiler/compile.h"
+#include "core/compiler/output_folder.h"
+#include "os/files.h"
+#include "os/process.h"
+#include "os/search_path.h"
+#include "support/strings.h"
+#include "testing/processes.h"
+#include "testing/results.h"
+#include "testing/temporary_folder.h"
+
+#include <gmock/gmock.h>
+
+#include <future>
+
+namespace quorbin::core {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing;
+using test::error_of;
+using test::must;
+
+class Compile : public Test {
+protected:
+    void write_main(std::string_view preamble, std::string_view body) {
+        root.write(main,
+                   fmt::format("\\documentclass{{article}}{}\n\\begin{{document}}\n{}\n\\end{{document}}\n",
+                               preamble, body));
+    }
+
+    Result<CompilationResult> attempt(TeXEngine engine = TeXEngine::PdfLaTeX, std::stop_token stop = {}) {
+        return compile_with(root / main, build, engine, options, stop);
+    }
+
+    CompilationResult compile(TeXEngine engine = TeXEngine::PdfLaTeX) { return must(attempt(engine)); }
+
+    test::TemporaryFolder root;
+    Path main = "main.tex";
+    Path build = root / ".quorbin/build";
+    CompileOptions options{.synctex = true};
+};
+
+class RealTeX : public Compile {
+protected:
+    RealTeX() {
+        root.write("refs.bib", "@book{k, author={Ada Lovelace}, title={Notes}, year=1843, publisher={T}}");
+    }
+};
+
+TEST_F(RealTeX, RunsBibtexOnlyWhenItsInputsChange) {
+    main = "-my thesis.tex";
+    write_main("", R"(See \ref{a}.\include{chapters/a}\bibliographystyle{plain}\bibliography{refs})");
+    root.write("chapters/a.tex", R"(\section{A}\label{a}\cite{k})");
+    auto first = compile();
+    EXPECT_TRUE(first.success && first.synctex_path) << first.standard_output;
+    EXPECT_THAT(first.warnings, IsEmpty());
+    EXPECT_EQ(first.pdf_path, build / "-my thesis.pdf");
+
+    EXPECT_THAT(compile().standard_output, Not(HasSubstr("[quorbin]")));
+    must(os::set_modified(root / "refs.bib", os::FileTime(24h)));
+    EXPECT_THAT(compile().standard_output,
+                AllOf(HasSubstr("\n[quorbin] bibtex\n"), HasSubstr("\n[quorbin] 1 extra LaTeX pass(es)\n")));
+}
+
+TEST_F(RealTeX, RunsBiber) {
+    write_main(R"(\usepackage{biblatex}\addbibresource{refs.bib})", R"(\cite{k}\printbibliography)");
+    auto result = compile();
+    EXPECT_TRUE(result.success) << result.standard_output;
+    EXPECT_THAT(result.warnings, IsEmpty());
+    EXPECT_THAT(root.read(build / "main.bbl"), HasSubstr("Lovelace"));
+}
+
+TEST_F(RealTeX, EveryEngineLocatesErrorsAndStillGivesItsPdf) {
+    write_main("", R"(\input{sub/a})");
+    root.write("sub/a.tex", "Text\n\\undefined\n");
+    options.draft = true;
+    for (TeXEngine engine : {TeXEngine::PdfLaTeX, TeXEngine::XeLaTeX, TeXEngine::LuaLaTeX}) {
+        must(os::remove_all(build));
+        auto result = compile(engine);
+        EXPECT_THAT(
+            result.errors,
+            ElementsAre(TeXError{.message = "Undefined control sequence.", .file = "./sub/a.tex", .line = 2}))
+            << result.standard_output;
+        EXPECT_TRUE(!result.success && result.pdf_path) << engine.name();
+    }
+}
+
+TEST_F(RealTeX, AMessageBrokenInsideACharacterKeepsItsLine) {
+    auto text = "x" + repeat("é", 60);
+    write_main("", "Text\\PackageWarning{p}{\\detokenize{" + text + "}}");
+    EXPECT_THAT(compile().warnings,
+                ElementsAre(TeXError{DiagnosticKind::Warning, text + " on input line 3.", "./main.tex", 3}));
+}
+
+TEST_F(RealTeX, ALatexmkrcIsOnlyReadWithShellEscape) {
+    write_main("", "Text");
+    root.write("latexmkrc", "system('touch was-read');");
+    EXPECT_THAT(compile().standard_output, StartsWith("[quorbin] latexmkrc ignored: it can run commands, so "
+                                                      "it is read only when shell escape is on\n"));
+    EXPECT_FALSE(os::exists(root / "was-read"));
+
+    options.shell_escape = true;
+    auto result = compile();
+    EXPECT_THAT(result.standard_output,
+                StartsWith("[quorbin] building with latexmk, which reads latexmkrc\n"));
+    EXPECT_TRUE(result.success && os::exists(root / "was-read")) << result.standard_output;
+}
+
+/// With shell scripts as the only TeX programs. They find the job's outputs at $job.pdf and so on.
+class StandInTeX : public Compile {
+protected:
+    StandInTeX() {
+        write_main("", "");
+        root.write(build / "main.pdf", "earlier");
+        root.write(build / "main.synctex.gz", "earlier");
+        for (auto tool : {"sleep", "dirname"})
+            must(os::create_link(os::find_in_path(tool).value(), bin / tool));
+        path.emplace("PATH", bin.path());
+    }
+
+    void install(std::string_view name, std::string body) {
+        test::write_script(bin / name, "job=.quorbin/build/main\n" + body);
+    }
+
+    void expect_earlier_output() {
+        for (std::string name : {"main.pdf", "main.synctex.gz"}) {
+            EXPECT_EQ(root.read(build / name), "earlier");
+            EXPECT_FALSE(os::exists(build / (name + ".prev")));
+        }
+    }
+
+    static auto only_error(std::string message) {
+        return ElementsAre(TeXError{.message = std::move(message)});
+    }
+
+    test::TemporaryFolder bin;
+    std::optional<test::ScopedVariable> path;
+};
+
+TEST_F(StandInTeX, NeedsADocumentAndAnEngine) {
+    EXPECT_EQ(error_of(attempt()), "pdflatex is not installed or not in PATH");
+    main = "none.tex";
+    EXPECT_EQ(error_of(attempt()), fmt::format("entry point {} does not exist", root / main));
+}
+
+TEST_F(StandInTeX, RerunsEndAfterFourPasses) {
+    install("pdflatex", "echo 'Rerun to get it' > $job.log; printf x >> $job.pdf; echo said");
+    EXPECT_EQ(compile().standard_output, "said\n\n[quorbin] 3 extra LaTeX pass(es)\nsaid\n");
+    EXPECT_EQ(root.read(build / "main.pdf"), "xxxx");
+    EXPECT_FALSE(os::exists(build / "main.pdf.prev"));
+}
+
+TEST_F(StandInTeX, ARunWithoutAPdfBringsTheEarlierOneBack) {
+    install("pdflatex", "echo partial > $job.synctex.gz");
+    EXPECT_THAT(compile().errors,
+                only_error("pdflatex exited with status exit status: 0 without producing a PDF"));
+    install("pdflatex", "echo '! Out of luck' >&2; kill -9 $$");
+    auto result = compile();
+    EXPECT_THAT(result.errors, only_error("Out of luck"));
+    EXPECT_FALSE(result.success || result.exit_code || result.log_path);
+    expect_earlier_output();
+}
+
+TEST_F(StandInTeX, CancellingEndsTheToolsAndCleansUp) {
+    install("pdflatex", "echo partial > $job.pdf; sleep 1000 & echo $! > helper; wait");
+    std::jthread compiler(
+        [&](std::stop_token stop) { EXPECT_EQ(error_of(attempt(TeXEngine::PdfLaTeX, stop)), "cancelled"); });
+    int helper = test::process_id_in(root / "helper");
+    compiler = {};
+    EXPECT_TRUE(test::process_ends(helper));
+    expect_earlier_output();
+}
+
+TEST_F(StandInTeX, WaitsForAnotherCompile) {
+    install("pdflatex", ": > $job.pdf");
+    std::optional lock = must(lock_output_dir(build, {}));
+    auto waiting = std::async(std::launch::async, [&] { return compile(); });
+    EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
+    expect_earlier_output();
+    lock.reset();
+    EXPECT_TRUE(waiting.get().success);
+}
+
+TEST_F(StandInTeX, NamesAMissingBibliographyTool) {
+    install("pdflatex", ": > $job.pdf");
+    root.write(build / "main.aux", repeat("\\@input{main.aux}\n", 100) + "\\bibdata{refs}\n");
+    EXPECT_THAT(compile().errors, only_error("bibtex is not installed, so the bibliography was not built."));
+    root.write(build / "main.bcf", "");
+    EXPECT_TRUE(compile().success);
+    root.write(build / "main.log", "Package: biblatex 2022/07/12 v3.18b x\nPlease (re)run Biber");
+    EXPECT_THAT(compile().errors, only_error("biber is not installed, so the bibliography was not built. "
+                                             "biblatex 3.18b with backend=biber needs it."));
+}
+
+TEST_F(StandInTeX, NoticesWhenTectonicCallsForBiber) {
+    test::TemporaryFolder temporary;
+    test::ScopedVariable variable("TMPDIR", temporary.path());
+    install("tectonic", ": > $job.pdf; echo 'Rerun to get it' > $job.log");
+    auto plain = compile(TeXEngine::Tectonic);
+    EXPECT_TRUE(plain.success && plain.standard_output.empty());
+    install("tectonic", ": > $job.pdf; tectonic-biber");
+    EXPECT_THAT(compile(TeXEngine::Tectonic).errors,
+                only_error("biber is not installed, so the bibliography was not built. biblatex with "
+                           "backend=biber needs it."));
+    EXPECT_THAT(must(os::list_folder(temporary.path())), IsEmpty());
+}
+
+}  // namespace
+}  // namespace quorbin::core
