@@ -1,6 +1,7 @@
 #include "platform/layout/box.h"
 
 #include <memory_resource>
+#include <utility>
 #include <vector>
 
 namespace quorbin::layout {

@@ -2,6 +2,7 @@
 
 #include "platform/layout/box.h"
 
+#include <utility>
 #include <vector>
 
 namespace quorbin {
