@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/layout/geometry.h"
+#include "platform/layout/layout_direction.h"
 #include "platform/layout/length.h"
 
 #include <cstdint>
@@ -45,6 +46,9 @@ enum class Distribution : std::uint8_t {
     Stretch
 };
 
+/// All of the parent's width or height.
+inline constexpr Length full_length = relative(1);
+
 /// An optional length for each side of a box.
 struct EdgeLengths {
     std::optional<Length> top;
@@ -53,6 +57,16 @@ struct EdgeLengths {
     std::optional<Length> left;
 
     static constexpr EdgeLengths all(Length length) { return {length, length, length, length}; }
+
+    void set_horizontal(Length length) { left = right = length; }
+    void set_vertical(Length length) { top = bottom = length; }
+    /// The side at which a line of text starts, and the one at which it ends.
+    std::optional<Length>& start(LayoutDirection direction) {
+        return direction == LayoutDirection::LeftToRight ? left : right;
+    }
+    std::optional<Length>& end(LayoutDirection direction) {
+        return direction == LayoutDirection::LeftToRight ? right : left;
+    }
 
     /// Unset sides are 0. Fractions are of `whole`'s width at the left and right, of its height otherwise.
     Edges to_pixels(float rem_size, Size whole = {}) const;
@@ -111,6 +125,11 @@ struct LayoutStyle {
     std::optional<float> flex_grow;
     /// 1 when unset.
     std::optional<float> flex_shrink;
+
+    void set_flex(FlexDirection direction) {
+        display = BoxDisplay::Flex;
+        flex_direction = direction;
+    }
 
     Overflow overflow(Axis axis) const {
         return (axis == Axis::Horizontal ? overflow_x : overflow_y).value_or(Overflow::Visible);
