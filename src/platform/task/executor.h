@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <unordered_set>
+
+namespace quorbin {
+
+class Host;
+
+namespace detail {
+struct TaskState;
+}
+
+/// Runs tasks and timers on a host's event loop. There is one at a time, which the `App` owns.
+class Executor {
+public:
+    explicit Executor(Host& host);
+    ~Executor();
+    Executor(const Executor&) = delete;
+    Executor& operator=(const Executor&) = delete;
+
+    void cancel_detached_tasks();
+
+private:
+    friend struct detail::TaskState;
+
+    std::unordered_set<std::shared_ptr<detail::TaskState>> detached_;
+};
+
+}  // namespace quorbin

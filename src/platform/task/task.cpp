@@ -1,0 +1,152 @@
+#include "platform/task/task.h"
+
+#include "os/worker_pool.h"
+#include "platform/task/executor.h"
+#include "platform/window/host.h"
+#include "support/verify.h"
+
+namespace quorbin {
+
+namespace {
+
+Executor* current_executor = nullptr;
+Host* current_host = nullptr;
+detail::TaskState* running_task = nullptr;
+
+Host& host() {
+    if (!current_host)
+        panic("tasks need a running application");
+    return *current_host;
+}
+
+}  // namespace
+
+Executor::Executor(Host& host) {
+    VERIFY(!current_executor);
+    current_executor = this;
+    current_host = &host;
+}
+
+Executor::~Executor() {
+    cancel_detached_tasks();
+    current_executor = nullptr;
+    current_host = nullptr;
+}
+
+void Executor::cancel_detached_tasks() {
+    // The destructors that a cancellation runs may detach further tasks.
+    while (!detached_.empty())
+        detached_.extract(detached_.begin()).value()->cancel();
+}
+
+Instant now() {
+    return current_host ? current_host->now() : std::chrono::steady_clock::now();
+}
+
+namespace detail {
+
+Waker Waker::current() {
+    VERIFY(running_task);
+    Waker waker;
+    waker.task_ = running_task->weak_from_this();
+    waker.queue_ = host().main_queue();
+    waker.suspension_ = running_task->suspension;
+    return waker;
+}
+
+void Waker::wake() const {
+    queue_->post([weak = task_, suspension = suspension_] {
+        if (auto task = weak.lock(); task && task->suspension == suspension)
+            task->resume();
+    });
+}
+
+void TaskState::start(std::coroutine_handle<> body) {
+    coroutine = body;
+    host().post([weak = weak_from_this()] {
+        if (auto task = weak.lock())
+            task->resume();
+    });
+}
+
+void TaskState::resume() {
+    if (!coroutine)
+        return;
+    ++suspension;
+    running = true;
+    auto* outer = std::exchange(running_task, this);
+    coroutine.resume();
+    running_task = outer;
+    running = false;
+    if (coroutine.done()) {
+        std::exchange(coroutine, nullptr).destroy();
+        captures.reset();
+        finish();
+    } else if (cancelled) {
+        cancel();
+    }
+}
+
+void TaskState::finish() {
+    finished = true;
+    for (const auto& waiter : std::exchange(waiters, {}))
+        waiter.wake();
+    current_executor->detached_.erase(shared_from_this());
+}
+
+void TaskState::cancel() {
+    cancelled = true;
+    if (finished || running)
+        return;
+    stop.request_stop();
+    if (coroutine)
+        std::exchange(coroutine, nullptr).destroy();
+    captures.reset();
+}
+
+void TaskState::detach() {
+    if (!finished)
+        current_executor->detached_.insert(shared_from_this());
+}
+
+void start_job(Pool pool, TaskState& task, Job work) {
+    task.stop = std::stop_source();
+    auto job = [work = std::move(work), stop = task.stop.get_token(), weak = task.weak_from_this(),
+                queue = host().main_queue()]() mutable {
+        if (stop.stop_requested())
+            return;
+        // What the work captured, a lock perhaps, is let go before anybody hears that it is done.
+        auto deliver = std::exchange(work, nullptr)(stop);
+        queue->post([weak = std::move(weak), deliver = std::move(deliver)]() mutable {
+            if (auto task = weak.lock(); task && !task->cancelled) {
+                deliver(*task);
+                task->finish();
+            }
+        });
+    };
+    (pool == Pool::Short ? os::short_jobs() : os::blocking_jobs()).submit(std::move(job));
+}
+
+}  // namespace detail
+
+void Sleep::await_suspend(std::coroutine_handle<>) {
+    TimerId timer =
+        host().start_timer(deadline_ - now(), [waker = detail::Waker::current()] { waker.wake(); });
+    deadline_ = timer.deadline;
+    timer_ = timer.serial;
+}
+
+Sleep::~Sleep() {
+    if (timer_ && current_host)
+        current_host->cancel_timer({deadline_, timer_});
+}
+
+Task<> after(Duration delay, std::move_only_function<void()> f) {
+    // The delay counts from this call, not from when the task first runs.
+    return [](Instant deadline, std::move_only_function<void()> f) -> Task<> {
+        co_await Sleep(deadline);
+        f();
+    }(now() + delay, std::move(f));
+}
+
+}  // namespace quorbin
