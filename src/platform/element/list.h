@@ -79,7 +79,7 @@ private:
 class List : public ElementNode, public WithStyle {
 public:
     /// Runs after the `render` that made the list has returned.
-    using ItemBuilder = std::move_only_function<Element(std::size_t index, Context&)>;
+    using ItemBuilder = std::function<Element(std::size_t index, Context&)>;
 
     List(ListState state, ItemBuilder build_item);
     List(List&&) noexcept;

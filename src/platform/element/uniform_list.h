@@ -35,7 +35,7 @@ class UniformList : public InteractiveNode, public Styled, public Interactive {
 public:
     /// Gives one element for each row of the range. It runs after the `render` that made the list has
     /// returned.
-    using RowBuilder = std::move_only_function<Elements(Range rows, Context&)>;
+    using RowBuilder = std::function<Elements(Range rows, Context&)>;
 
     UniformList(ElementId id, std::size_t count, RowBuilder build_rows);
 
