@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <type_traits>
+#include <utility>
 
 namespace quorbin {
 class Context;
@@ -36,8 +37,8 @@ struct BoundTo {
     T& self;
     F& f;
 
-    template <typename... Args>
-    auto operator()(Args&... args) const -> decltype((self.*f)(args...)) {
+    template <typename... Args, typename Member = F>
+    auto operator()(Args&... args) const -> decltype((self.*std::declval<Member&>())(args...)) {
         return (self.*f)(args...);
     }
     template <typename... Args>
