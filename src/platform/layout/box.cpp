@@ -48,15 +48,15 @@ Measurement measure_leaf(Node& node, PartialSize known, AvailableSpace room) {
 
 float inner_width(const Box& box, AvailableSpace room) {
     Node& node = *box.node;
+    std::optional<float> height;
+    if (box.size.vertical)
+        height = box.clamp(Vertical, *box.size.vertical) - box.frame.vertical();
     if (node.measure) {
-        std::optional<float> height;
-        if (box.size.vertical)
-            height = box.clamp(Vertical, *box.size.vertical) - box.frame.vertical();
         // Rounded up, so that neither snapping nor float error leaves text a hair too little room.
         const float width = measure_leaf(node, {std::nullopt, height}, room).size.width;
         return std::ceil(width * node.scale_factor) / node.scale_factor;
     }
-    return node.style.display == BoxDisplay::Flex ? flex_content_width(node, room)
+    return node.style.display == BoxDisplay::Flex ? flex_content_width(node, room, height)
                                                   : block_content_width(node, room);
 }
 

@@ -161,7 +161,7 @@ float block_content_width(Node& container, AvailableSpace room);
 float block_content_height(Node& container, float width);
 void place_block_children(Node& container, Bounds content, HeightKind height_kind);
 
-float flex_content_width(Node& container, AvailableSpace room);
+float flex_content_width(Node& container, AvailableSpace room, std::optional<float> height);
 float flex_content_height(Node& container, float width);
 void place_flex_children(Node& container, Bounds content, HeightKind height_kind);
 

@@ -424,7 +424,7 @@ float row_contribution(const Box& box, AvailableSpace room) {
 
 }  // namespace
 
-float flex_content_width(Node& container, AvailableSpace room) {
+float flex_content_width(Node& container, AvailableSpace room, std::optional<float> height) {
     const NodeStyle& style = container.style;
     if (main_axis(style) == Vertical)
         return block_content_width(container, room);
@@ -438,7 +438,11 @@ float flex_content_width(Node& container, AvailableSpace room) {
     for (Node* child = container.first_child; child; child = child->next_sibling) {
         if (!child->is_in_flow())
             continue;
-        const float width = row_contribution(Box(*child, {}), room);
+        Box box(*child, {std::nullopt, height});
+        if (height && !box.size.vertical &&
+            child->style.align_self.value_or(style.align_items) == AlignItems::Stretch)
+            box.size.vertical = *height - box.margin.vertical();  // An aspect ratio makes a width of it.
+        const float width = row_contribution(box, room);
         sum += width;
         widest = std::max(widest, width);
         ++count;
