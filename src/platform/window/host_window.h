@@ -71,6 +71,8 @@ public:
     /// Declares what the focused field holds, by its autofill name in HTML ("email"). Empty for ordinary
     /// text.
     virtual void set_text_content_type(std::string_view token) = 0;
+    /// Only macOS has one.
+    virtual void show_character_palette() {}
     virtual void activate() = 0;
     virtual void minimize() = 0;
     /// Switches between maximised and windowed.

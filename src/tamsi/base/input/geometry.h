@@ -38,6 +38,10 @@ std::optional<LaidOutPosition> line_and_position_for_offset(const InputBaseState
 std::optional<Bounds> row_bounds(const InputBaseState& state, size_t line);
 /// Where `range` starts in the window, one row high. Falls back on the caret if the range is out of view.
 std::optional<Bounds> range_bounds(const InputBaseState& state, Range range, Bounds element_bounds);
+/// From the top left of `range` to its bottom right in the window, if the last frame laid out both ends.
+std::optional<Bounds> laid_out_bounds(const InputBaseState& state, Range range);
+/// Where the text that the last frame laid out starts.
+std::optional<size_t> first_visible_offset(const InputBaseState& state);
 /// The offset of the character drawn at `point` of the window.
 std::optional<size_t> offset_under_point(const InputBaseState& state, Point point);
 

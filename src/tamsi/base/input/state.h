@@ -7,6 +7,8 @@
 #include "tamsi/base/input/buffer/input_buffer.h"
 #include "tamsi/base/input/buffer/value_rules.h"
 #include "tamsi/base/input/events.h"
+#include "tamsi/base/input/features/search_matcher.h"
+#include "tamsi/base/input/features/spelling.h"
 #include "tamsi/base/input/kind.h"
 #include "tamsi/base/input/layout_mode.h"
 
@@ -69,8 +71,8 @@ struct DragAnchor {
 ///
 /// It holds one small object for each concern and runs the pipeline that keeps them in step with the text.
 /// Everything else is a free function that takes the state: carets in `caret.h`, pixels in `geometry.h`,
-/// folds in `folding.h`, the keyboard in `commands/`. An input belongs to one window, so few calls take a
-/// context.
+/// folds in `folding.h`, the keyboard in `commands/`, search, spelling and language features in `features/`.
+/// An input belongs to one window, so few calls take a context.
 ///
 /// Emits `InputEditsEvent` and `InputEvent`, and notifies on every change of text, selection or look.
 class InputBaseState final : public View, public InputHandler {
@@ -97,6 +99,10 @@ public:
     /// That of the active caret; the others always show at the start of a row.
     Affinity line_end_affinity = Affinity::RowStart;
     std::optional<DragAnchor> drag_anchor;
+    /// Where the context menu was last opened.
+    std::optional<size_t> context_offset;
+    SearchSession search;
+    Spelling spelling;
 
     // Reading.
 
@@ -104,6 +110,8 @@ public:
     const Rope& text() const { return buffer_.text(); }
     std::string value() const { return text().to_string(); }
     std::string unmask_value() const { return settings.rules.mask_pattern.unmask(value()); }
+    /// As others may read it: masked text is a bullet for each UTF-16 unit.
+    std::string readable_text(Range range) const;
     uint64_t text_generation() const { return buffer_.text_generation(); }
     const Selections& selections() const { return buffer_.selections(); }
     size_t cursor() const { return buffer_.cursor(); }
@@ -195,6 +203,7 @@ public:
 
 private:
     std::vector<TextEdit> edits_for_selections(std::string_view text);
+    std::string normalize_input(std::string_view text) const;
     std::optional<TextEdit> fit_single_line(TextEdit edit, EditOptions& options) const;
     void apply_edits(std::vector<TextEdit> edits, EditOptions options);
     void finish_edit(TextChange change);

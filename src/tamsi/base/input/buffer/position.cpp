@@ -20,4 +20,12 @@ size_t position_to_offset(const Rope& text, Position position) {
                     text.char_index_to_offset(text.offset_to_char_index(line.start) + position.character));
 }
 
+PositionRange range_to_positions(const Rope& text, Range range) {
+    return {offset_to_position(text, range.start), offset_to_position(text, range.end)};
+}
+
+Range positions_to_range(const Rope& text, PositionRange range) {
+    return {position_to_offset(text, range.start), position_to_offset(text, range.end)};
+}
+
 }  // namespace quorbin::tamsi::base::input

@@ -6,7 +6,7 @@ namespace quorbin::tamsi::base::input {
 
 class InputBaseState;
 
-/// What an input remembers of the user: blinking, the pointer, touch, the wheel, the search and the spelling.
+/// What an input remembers of the user: blinking, the pointer, touch and the wheel.
 struct InputInteraction {
     /// Runs last in the constructor of `state`, and subscribes it to its focus, its window and the keyboard.
     InputInteraction(InputBaseState& state, Context& context);
@@ -22,10 +22,8 @@ void pause_blink_cursor(InputBaseState& state);
 
 /// Returns whether touch handles were shown.
 bool hide_touch_selection(InputBaseState& state);
-/// Turns an open find-and-replace into a plain find.
-void leave_replace_mode(InputBaseState& state);
 
-/// After every change of the text: updates the search, hides touch handles and drops the hovered diagnostic.
+/// After every change of the text: hides touch handles and drops the hovered diagnostic.
 void interaction_follow_text(InputBaseState& state);
 
 }  // namespace quorbin::tamsi::base::input

@@ -1,0 +1,165 @@
+// The ways in which the text of an input changes, and all that follows a change.
+
+#include "support/verify.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/layout/scroll.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/base/input/view/input_view.h"
+
+#include <utility>
+
+namespace quorbin::tamsi::base::input {
+
+void InputBaseState::set_content(InputContent content) {
+    if (is_code_editor() || settings.rules.mask_pattern.is_active())
+        content.tokens.clear();
+    if (!is_multi_line()) {
+        EditOptions unused;
+        auto edit = fit_single_line({{0, text().size()}, content.text}, unused);
+        if (!edit || edit->text != content.text)
+            content = {edit ? edit->text : value()};
+    }
+
+    dismiss_suggestions();
+    reset_highlighter();
+    text_before_change_.reset();
+    follow(buffer_.reset(std::move(content)));
+    if (!is_multi_line())
+        buffer_.selections().active_mut().set_range(Range::at(text().size()));
+    start_document();
+}
+
+void InputBaseState::replace_text(std::string_view new_text) {
+    reset_highlighter();
+    apply_edits({{{0, text().size()}, std::string(new_text)}}, {.kind = EditKind::Other});
+}
+
+void InputBaseState::replace_all(std::string_view new_text) {
+    replace_text(new_text);
+    buffer_.selections().replace_all({selections().active().collapsed_to(0)});
+    start_document();
+}
+
+void InputBaseState::start_document() {
+    refresh_pending_ = true;
+    line_end_affinity = Affinity::RowStart;
+    kind_->reset_language_features(*this);
+    scroll_to_origin(*this);
+    notify();
+}
+
+void InputBaseState::clean() {
+    replace_text("");
+    scroll_to_with_padding(*this, 0);
+}
+
+void InputBaseState::replace(std::string_view new_text) {
+    apply_edits(edits_for_selections(new_text), {.kind = EditKind::Other});
+}
+
+void InputBaseState::replace_text_in_ranges(std::vector<TextEdit> edits, EditOptions options) {
+    if (is_editable() && !edits.empty())
+        apply_edits(std::move(edits), std::move(options));
+}
+
+void InputBaseState::replace_selections(std::string_view new_text, EditOptions options) {
+    if (is_editable())
+        apply_edits(edits_for_selections(new_text), std::move(options));
+}
+
+std::vector<TextEdit> InputBaseState::edits_for_selections(std::string_view new_text) {
+    if (const auto marked = marked_range())
+        return {{*marked, normalize_input(new_text)}};
+    buffer_.selections().merge_overlapping();
+    std::vector<TextEdit> edits;
+    for (const Range range : selections().sorted_ranges())
+        edits.push_back({range, normalize_input(new_text)});
+    return edits;
+}
+
+std::string InputBaseState::normalize_input(std::string_view new_text) const {
+    if (!is_multi_line())
+        return settings.rules.normalize_input(new_text);
+    return settings.rules.mask_pattern.is_number() ? normalize_number_input(new_text) : std::string(new_text);
+}
+
+/// The edit that the rules make of `edit`; none if they refuse it.
+std::optional<TextEdit> InputBaseState::fit_single_line(TextEdit edit, EditOptions& options) const {
+    const auto& rules = settings.rules;
+    edit = {buffer_.normalize_token_range(edit.range), normalize_input(edit.text)};
+    const auto old_value = value();
+    const auto new_value = std::string(old_value).replace(edit.range.start, edit.range.size(), edit.text);
+    if (!rules.allows_change(old_value, new_value))
+        return std::nullopt;
+
+    auto masked = rules.mask_pattern.mask_with_cursor(new_value, edit.range.start + edit.text.size());
+    if (masked.text == new_value)
+        return edit;
+    options.kind = EditKind::Other;
+    options.selections_after = {selections().active().collapsed_to(masked.cursor)};
+    return TextEdit{{0, old_value.size()}, std::move(masked.text)};
+}
+
+void InputBaseState::apply_edits(std::vector<TextEdit> edits, EditOptions options) {
+    if (!is_multi_line()) {
+        VERIFY(edits.size() == 1);
+        auto fitted = fit_single_line(std::move(edits.front()), options);
+        if (!fitted)
+            return buffer_.selections().replace_all(std::move(options.selections_before));
+        edits.front() = std::move(*fitted);
+    }
+    finish_edit(buffer_.apply(std::move(edits), std::move(options)));
+}
+
+bool InputBaseState::replay_history(HistoryDirection direction) {
+    if (!is_editable())
+        return false;
+    unmark_text();
+    auto change = buffer_.replay(direction);
+    if (change.empty())
+        return false;
+    finish_edit(std::move(change));
+    return true;
+}
+
+void InputBaseState::finish_edit(TextChange change) {
+    dismiss_suggestions();
+    follow(change);
+    drive_highlighter(change);
+    kind_->refresh_language_features(*this);
+    update_preferred_column(*this);
+    pause_blink_cursor(*this);
+    emit_change(std::move(change.records));
+}
+
+/// Moves all that holds offsets or rows through `change`.
+void InputBaseState::follow(const TextChange& change) {
+    for (const auto& batch : change.batches) {
+        follow_edits(*this, batch);
+        kind_->adjust_annotations_batch(*this, batch.shifts);
+    }
+    drag_anchor.reset();
+    if (search.active)
+        search.matcher.update(text());
+    interaction_follow_text(*this);
+    notify();
+}
+
+void InputBaseState::unmark_text() {
+    if (marked_range())
+        notify();
+    buffer_.unmark();
+    if (text_before_change_ && *text_before_change_ != text())
+        emit_change({});
+    text_before_change_.reset();
+}
+
+void InputBaseState::emit_change(std::vector<EditRecord> edits) {
+    if (const auto before = std::exchange(text_before_change_, std::nullopt))
+        edits = {{replacement_input_edit(*before, text(), {{0, before->size()}, text().size()}), text()}};
+    emit(InputEditsEvent{std::move(edits)});
+    emit(InputEvent{InputEvent::Change});
+}
+
+}  // namespace quorbin::tamsi::base::input

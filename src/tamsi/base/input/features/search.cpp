@@ -1,0 +1,102 @@
+#include "tamsi/base/input/features/search.h"
+
+#include "tamsi/base/input/geometry.h"
+#include "tamsi/base/input/layout/scroll.h"
+#include "tamsi/base/input/state.h"
+
+namespace quorbin::tamsi::base::input {
+
+namespace {
+
+/// The matcher, up to date, if there is something to replace and that is allowed.
+SearchMatcher* matcher_for_replacing(InputBaseState& state) {
+    if (!is_replaceable(state))
+        return nullptr;
+    auto& matcher = state.search.matcher;
+    matcher.update(state.text());
+    return matcher.matches().empty() ? nullptr : &matcher;
+}
+
+/// Edits the text without the return to the first match that other edits cause.
+void replace_keeping_current(InputBaseState& state, TextEdit edit) {
+    auto& matcher = state.search.matcher;
+    const size_t current = matcher.current();
+    state.replace_text_in_ranges({std::move(edit)}, {.kind = EditKind::Other});
+    matcher.update(state.text());
+    matcher.set_current(current);
+}
+
+}  // namespace
+
+bool is_replaceable(const InputBaseState& state) {
+    return state.settings.replace_enabled && state.is_editable();
+}
+
+bool open_search(InputBaseState& state, SearchMode mode) {
+    if (!state.settings.searchable)
+        return false;
+    auto& search = state.search;
+    ++search.open_count;
+    search.open = true;
+    search.replace_mode = mode == SearchMode::Replace && is_replaceable(state);
+    const auto selected = state.text().slice(state.selections().active().range());
+    set_search_query(state, selected.empty() ? search.query() : selected, search.matcher.case_insensitive());
+    return true;
+}
+
+void close_search(InputBaseState& state) {
+    state.search.open = false;
+    state.search.active = false;
+    state.notify();
+}
+
+void set_search_query(InputBaseState& state, std::string_view query, bool case_insensitive) {
+    auto& search = state.search;
+    search.active = true;
+    search.matcher.update(state.text());
+    search.anchor =
+        search.matcher.update_query(query, case_insensitive) ? first_visible_offset(state) : std::nullopt;
+    if (search.anchor)
+        search.matcher.update_cursor_by_offset(*search.anchor);
+    state.notify();
+}
+
+bool replace_current_search_match(InputBaseState& state, std::string_view replacement) {
+    auto* matcher = matcher_for_replacing(state);
+    if (!matcher)
+        return false;
+    const Range match = *matcher->current_match();
+    const bool wraps = match == matcher->matches().back();
+    if (wraps)
+        matcher->set_current(0);
+    replace_keeping_current(state, {match, std::string(replacement)});
+
+    const size_t next_end = matcher->current_match().value_or(Range::at(state.cursor())).end;
+    if (wraps)
+        scroll_to_with_padding(state, next_end);
+    else
+        scroll_to_with_padding(state, next_end, ScrollLimit::TowardsEnd, CaretPadding::Rows);
+    return true;
+}
+
+size_t replace_all_search_matches(InputBaseState& state, std::string_view replacement) {
+    const auto* matcher = matcher_for_replacing(state);
+    if (!matcher)
+        return 0;
+    const auto text = state.value();
+    std::string replaced;
+    size_t copied = 0;
+    for (const Range match : matcher->matches()) {
+        replaced.append(slice(text, {copied, match.start})).append(replacement);
+        copied = match.end;
+    }
+    replaced.append(slice_from(text, copied));
+
+    const size_t count = matcher->matches().size();
+    replace_keeping_current(state, {{0, text.size()}, std::move(replaced)});
+    // This cannot move the view, and so keeps it from following the caret to the end.
+    scroll_to_with_padding(state, 0, ScrollLimit::TowardsEnd, CaretPadding::Rows);
+    return count;
+}
+
+}  // namespace quorbin::tamsi::base::input

@@ -1,0 +1,75 @@
+// Keeps the highlighter of a code editor, and the fold candidates it finds, in step with the text.
+
+#include "tamsi/base/input/folding.h"
+#include "tamsi/base/input/state.h"
+
+#include <utility>
+
+namespace quorbin::tamsi::base::input {
+
+void InputBaseState::set_highlighter(std::string language) {
+    if (auto* editor = layout_mode.code_editor())
+        editor->language.set_name(std::move(language));
+    reset_highlighter();
+}
+
+void InputBaseState::ensure_highlighter_factory(const HighlighterFactory& factory) {
+    if (auto* editor = layout_mode.code_editor(); editor && !editor->highlighter_factory) {
+        editor->highlighter_factory = factory;
+        refresh_pending_ = true;
+    }
+}
+
+void InputBaseState::reset_highlighter() {
+    if (auto* editor = layout_mode.code_editor())
+        editor->highlighter.reset();
+    refresh_pending_ = true;
+    notify();
+}
+
+/// Makes a missing highlighter and has it read the text. Returns whether it made one.
+bool InputBaseState::ensure_highlighter() {
+    auto* editor = layout_mode.code_editor();
+    if (!editor || editor->highlighter || !editor->highlighter_factory)
+        return false;
+    editor->highlighter = editor->highlighter_factory(editor->language.name());
+    if (!editor->highlighter)
+        return false;
+    editor->highlighter->update({{}, text(), editor->folding, weak_from(this)});
+    return true;
+}
+
+void InputBaseState::drive_highlighter(const TextChange& change) {
+    // A new highlighter has read the text as it is now, and the pending refresh takes its fold ranges.
+    if (ensure_highlighter())
+        return;
+    auto* highlighter = layout_mode.highlighter();
+    if (!highlighter)
+        return;
+    highlighter->update({change.records, text(), layout_mode.is_folding(), weak_from(this)});
+    if (!layout_mode.is_folding())
+        return;
+    if (change.batches.size() == 1)
+        update_fold_candidates(*this, *highlighter, change.batches.front().inserted_ranges());
+    else
+        set_fold_candidates(*this, highlighter->fold_ranges(text()));
+}
+
+void InputBaseState::apply_highlighter_fold_candidates(std::vector<FoldRange> candidates) {
+    if (layout_mode.is_folding())
+        set_fold_candidates(*this, std::move(candidates));
+    notify();
+}
+
+void InputBaseState::run_pending_refresh() {
+    if (!std::exchange(refresh_pending_, false))
+        return;
+    ensure_highlighter();
+    if (layout_mode.is_folding()) {
+        auto* highlighter = layout_mode.highlighter();
+        set_fold_candidates(*this, highlighter ? highlighter->fold_ranges(text()) : std::vector<FoldRange>());
+    }
+    kind_->refresh_language_features(*this);
+}
+
+}  // namespace quorbin::tamsi::base::input
