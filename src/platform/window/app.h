@@ -71,6 +71,7 @@ public:
     Task<Result<std::optional<Path>>> prompt_for_new_path(Path folder, std::string suggested_name);
 
 private:
+    friend class Context;
     friend class Window;
     friend class WindowHandle;
     struct State;

@@ -1,19 +1,16 @@
 #pragma once
 
+#include "platform/task/clock.h"
 #include "platform/window/desktop.h"
 #include "platform/window/host_window.h"
 #include "platform/window/main_queue.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 
 namespace quorbin {
-
-using Instant = std::chrono::steady_clock::time_point;
-using Duration = std::chrono::steady_clock::duration;
 
 /// Names a timer until it fires. A default one names none.
 struct TimerId {

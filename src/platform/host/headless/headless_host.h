@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/host/headless/headless_desktop.h"
+#include "platform/host/headless/headless_window.h"
+#include "platform/window/host.h"
+
+namespace quorbin {
+
+/// A host for tests and benchmarks: no display, and a clock that moves only when it is told to.
+class HeadlessHost final : public Host {
+public:
+    static constexpr Duration frame_interval = std::chrono::milliseconds(16);
+
+    ~HeadlessHost() override;
+
+    /// Ends at `quit`, or when nothing is left to happen.
+    void run() override;
+    void quit() override { has_quit_ = true; }
+    const std::shared_ptr<MainQueue>& main_queue() const override { return queue_; }
+    Instant now() const override { return now_; }
+    /// The new window becomes the active one.
+    Result<std::unique_ptr<HostWindow>> open_window(const WindowOptions& options,
+                                                    HostWindowDelegate& delegate) override;
+    HeadlessDesktop& desktop() override { return desktop_; }
+
+    /// Runs the jobs, timers and frames that are due, without waiting for workers.
+    void run_due();
+    /// The same until the workers for short jobs have nothing left to do either.
+    void settle();
+    /// Lets `time` pass, settling at each timer and each frame of an animation on the way.
+    void advance(Duration time);
+
+    /// Gives the keyboard to `window`, or with null to another program.
+    void set_active(HeadlessWindow* window);
+    bool has_quit() const { return has_quit_; }
+
+private:
+    friend class HeadlessWindow;
+
+    bool run_one();
+    std::optional<Instant> next_event() const;
+
+    std::shared_ptr<MainQueue> queue_ = std::make_shared<MainQueue>();
+    Instant now_ = Instant(std::chrono::hours(1));
+    HeadlessDesktop desktop_;
+    std::vector<HeadlessWindow*> windows_;
+    HeadlessWindow* active_ = nullptr;
+    bool has_quit_ = false;
+};
+
+}  // namespace quorbin

@@ -1,0 +1,231 @@
+#include "platform/window/app.h"
+
+#include "platform/entity/global.h"
+#include "platform/task/channel.h"
+#include "platform/task/executor.h"
+#include "platform/text/text_system.h"
+#include "platform/window/host.h"
+#include "platform/window/window.h"
+
+#include <algorithm>
+
+namespace quorbin {
+namespace {
+
+App* current_app = nullptr;
+
+struct Quitting;
+struct WindowClosed;
+
+/// What a panel answers; `cancelled` if it goes without answering.
+template <typename T>
+Task<Result<T>> answer_of(Receiver<Result<T>> answers, T cancelled) {
+    auto answer = co_await answers.receive();
+    co_return answer.value_or(cancelled);
+}
+
+}  // namespace
+
+struct App::State {
+    explicit State(Host& host) : host(host), executor(host) {}
+
+    Host& host;
+    Executor executor;
+    std::vector<std::unique_ptr<Window>> windows;
+    WindowId last_window = 0;
+    Keymap keymap;
+    std::vector<std::pair<TypeId, std::function<void(const AnyAction&)>>> action_handlers;
+    Subscribers hooks;
+    Subscription notifications;
+    DesktopSettings settings;
+    bool reduce_motion = false;
+    bool quitting = false;
+};
+
+App& app() {
+    if (!current_app)
+        panic("there is no application");
+    return *current_app;
+}
+
+App::App(Host& host) : state_(std::make_unique<State>(host)) {
+    VERIFY(!current_app);
+    current_app = this;
+    state_->notifications = observe_all_notifications([this](EntityId entity) {
+        for (const auto& window : state_->windows)
+            window->entity_notified(entity);
+    });
+    host.callbacks.settings_changed = [this] { settings_changed(); };
+    host.callbacks.quit_requested = [this] { quit(); };
+    settings_changed();
+}
+
+App::~App() {
+    state_->hooks.clear();
+    state_->executor.cancel_detached_tasks();
+    while (!state_->windows.empty())
+        destroy_window(state_->windows.back()->id);
+    state_->action_handlers.clear();
+    detail::clear_globals();
+    detail::new_entity_observers().clear();
+    state_->executor.cancel_detached_tasks();
+    host().callbacks = {};
+    current_app = nullptr;
+}
+
+Host& App::host() const {
+    return state_->host;
+}
+
+Desktop& App::desktop() const {
+    return host().desktop();
+}
+
+void App::settings_changed() {
+    const auto before = std::exchange(state_->settings, desktop().settings());
+    if (state_->settings.interface_font != before.interface_font) {
+        text_system().set_system_ui_family(state_->settings.interface_font);
+        refresh_windows();
+    }
+    if (state_->settings.appearance == before.appearance)
+        return;
+    for (WindowHandle handle : windows())
+        handle.update([](Context& context) { Window::of(context).appearance_changed(); });
+}
+
+void App::quit() {
+    if (std::exchange(state_->quitting, true))
+        return;
+    defer([this] {
+        state_->hooks.call(type_id<Quitting>());
+        host().quit();
+    });
+}
+
+Subscription App::on_quit(std::move_only_function<void()> hook) {
+    return state_->hooks.add(type_id<Quitting>(), [hook = std::move(hook)](const void*) mutable {
+        hook();
+        return false;
+    });
+}
+
+Result<WindowHandle> App::open_window(const WindowOptions& options,
+                                      FunctionRef<AnyView(Context&)> make_root) {
+    UpdateScope update;
+    auto opened = std::make_unique<Window>(++state_->last_window);
+    opened->host = TRY(host().open_window(options, *opened));
+    Window& window = *state_->windows.emplace_back(std::move(opened));
+    window.root = make_root(window);
+    return window.handle();
+}
+
+Window* App::find_window(WindowId id) const {
+    auto found = std::ranges::find(state_->windows, id, &Window::id);
+    return found == state_->windows.end() || (*found)->closed ? nullptr : found->get();
+}
+
+void App::destroy_window(WindowId id) {
+    auto found = std::ranges::find(state_->windows, id, &Window::id);
+    if (found == state_->windows.end())
+        return;
+    {
+        // The views' destructors run when this update ends, and find their window gone.
+        UpdateScope update;
+        auto window = std::move(*found);
+        state_->windows.erase(found);
+    }
+    UpdateScope update;
+    state_->hooks.call(type_id<WindowClosed>(), &id);
+}
+
+std::vector<WindowHandle> App::windows() const {
+    std::vector<WindowHandle> handles;
+    for (const auto& window : state_->windows) {
+        if (!window->closed)
+            handles.push_back(window->handle());
+    }
+    return handles;
+}
+
+WindowHandle App::active_window() const {
+    for (WindowHandle window : windows()) {
+        if (window.get()->is_window_active())
+            return window;
+    }
+    return {};
+}
+
+Subscription App::on_window_closed(std::move_only_function<void(WindowId)> hook) {
+    return state_->hooks.add(type_id<WindowClosed>(), [hook = std::move(hook)](const void* id) mutable {
+        hook(*static_cast<const WindowId*>(id));
+        return true;
+    });
+}
+
+void App::refresh_windows() {
+    for (const auto& window : state_->windows)
+        window->refresh();
+}
+
+bool App::reduce_motion() const {
+    return state_->reduce_motion;
+}
+
+void App::set_reduce_motion(bool reduce) {
+    if (std::exchange(state_->reduce_motion, reduce) != reduce)
+        refresh_windows();
+}
+
+const Keymap& App::keymap() const {
+    return state_->keymap;
+}
+
+void App::bind_keys(std::vector<KeyBinding> bindings) {
+    state_->keymap.add(std::move(bindings));
+    refresh_windows();
+}
+
+void App::add_action_handler(TypeId type, std::function<void(const AnyAction&)> handler) {
+    state_->action_handlers.emplace(state_->action_handlers.begin(), type, std::move(handler));
+}
+
+bool App::handles_action(const AnyAction& action) const {
+    return std::ranges::any_of(state_->action_handlers,
+                               [&](const auto& entry) { return entry.first == action.type(); });
+}
+
+bool App::run_action_handler(const AnyAction& action) {
+    // By value: the handler may add others.
+    for (auto [type, handler] : state_->action_handlers) {
+        if (type == action.type()) {
+            UpdateScope update;
+            handler(action);
+            return true;
+        }
+    }
+    return false;
+}
+
+void App::dispatch_action(AnyAction action) {
+    if (Context* window = active_window().get())
+        window->dispatch_action(std::move(action));
+    else
+        defer([this, action] { run_action_handler(action); });
+}
+
+Task<Result<std::vector<Path>>> App::prompt_for_paths(PathPromptOptions options) {
+    auto [sender, receiver] = channel<Result<std::vector<Path>>>();
+    desktop().prompt_for_paths(std::move(options),
+                               [sender](Result<std::vector<Path>> paths) { sender.send(std::move(paths)); });
+    return answer_of(std::move(receiver), {});
+}
+
+Task<Result<std::optional<Path>>> App::prompt_for_new_path(Path folder, std::string suggested_name) {
+    auto [sender, receiver] = channel<Result<std::optional<Path>>>();
+    desktop().prompt_for_new_path(
+        std::move(folder), std::move(suggested_name),
+        [sender](Result<std::optional<Path>> path) { sender.send(std::move(path)); });
+    return answer_of(std::move(receiver), {});
+}
+
+}  // namespace quorbin

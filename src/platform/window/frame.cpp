@@ -1,0 +1,118 @@
+#include "platform/window/frame.h"
+
+#include <algorithm>
+
+namespace quorbin {
+
+bool HitTest::is_hovered(HitboxId id) const {
+    return static_cast<std::size_t>(std::ranges::find(ids, id) - ids.begin()) < hovered;
+}
+
+bool HitTest::takes_scroll(HitboxId id) const {
+    return std::ranges::find(ids, id) != ids.end();
+}
+
+template <typename Visit>
+void Frame::for_each_list(Visit visit) {
+    auto visit_all = [&](auto... lists) {
+        static_assert(sizeof...(lists) == list_count);
+        std::size_t index = 0;
+        (visit(lists, index++), ...);
+    };
+    visit_all(&Frame::nodes, &Frame::hitboxes, &Frame::focusables, &Frame::key_contexts,
+              &Frame::key_listeners, &Frame::action_listeners, &Frame::accessible, &Frame::mouse_listeners,
+              &Frame::cursors, &Frame::text_inputs, &Frame::states, &Frame::reads, &Frame::sightings);
+}
+
+void Frame::clear() {
+    roll_back({});
+    nodes.emplace_back();
+}
+
+Frame::Mark Frame::mark() const {
+    Mark mark{.scene_items = scene.size()};
+    for_each_list([&](auto list, std::size_t index) { mark.sizes[index] = (this->*list).size(); });
+    return mark;
+}
+
+void Frame::roll_back(const Mark& mark) {
+    for_each_list([&](auto list, std::size_t index) {
+        auto& items = this->*list;
+        items.erase(items.begin() + static_cast<std::ptrdiff_t>(mark.sizes[index]), items.end());
+    });
+}
+
+void Frame::copy_from(const Frame& source, const Mark& from, const Mark& to, NodeShift shift) {
+    for_each_list([&](auto list, std::size_t index) {
+        for (std::size_t at = from.sizes[index]; at < to.sizes[index]; ++at) {
+            auto& copy = (this->*list).emplace_back((source.*list)[at]);
+            if constexpr (requires { copy.node = NodeIndex(); })
+                copy.node = shift(copy.node);
+            else if constexpr (requires { copy.parent = NodeIndex(); })
+                copy.parent = shift(copy.parent);
+        }
+    });
+    scene.replay(source.scene, {from.scene_items, to.scene_items});
+}
+
+template <typename T>
+std::span<const T> Frame::between(std::vector<T> Frame::* list, const Mark& from, const Mark& to) const {
+    std::span<const T> items;
+    for_each_list([&](auto candidate, std::size_t index) {
+        if constexpr (std::same_as<decltype(candidate), decltype(list)>)
+            items = std::span(this->*list).subspan(from.sizes[index], to.sizes[index] - from.sizes[index]);
+    });
+    return items;
+}
+
+std::span<const Hitbox> Frame::hitboxes_between(const Mark& from, const Mark& to) const {
+    return between(&Frame::hitboxes, from, to);
+}
+
+std::span<const EntityRead> Frame::reads_between(const Mark& from, const Mark& to) const {
+    return between(&Frame::reads, from, to);
+}
+
+HitTest Frame::hit_test(Point position) const {
+    HitTest test;
+    bool hover_blocked = false;
+    for (auto hitbox = hitboxes.rbegin(); hitbox != hitboxes.rend(); ++hitbox) {
+        if (!hitbox->bounds.contains(position) || !hitbox->content_mask.contains(position))
+            continue;
+        test.ids.push_back(hitbox->id);
+        if (!hover_blocked)
+            test.hovered = test.ids.size();
+        if (hitbox->behavior == HitboxBehavior::BlockMouse)
+            break;
+        hover_blocked |= hitbox->behavior == HitboxBehavior::BlockMouseExceptScroll;
+    }
+    return test;
+}
+
+std::optional<NodeIndex> Frame::node_of(FocusId focus) const {
+    // Where two elements track one handle, the inner one has more listeners around it.
+    for (auto entry = focusables.rbegin(); focus != 0 && entry != focusables.rend(); ++entry) {
+        if (nodes[entry->node].focus == focus)
+            return entry->node;
+    }
+    return std::nullopt;
+}
+
+std::vector<NodeIndex> Frame::path_to(NodeIndex node) const {
+    std::vector<NodeIndex> path{node};
+    while (path.back() != root_node)
+        path.push_back(nodes[path.back()].parent);
+    std::ranges::reverse(path);
+    return path;
+}
+
+std::vector<FocusId> Frame::focus_path(FocusId focus) const {
+    std::vector<FocusId> path;
+    for (NodeIndex node : path_to(node_of(focus).value_or(root_node))) {
+        if (nodes[node].focus != 0)
+            path.push_back(nodes[node].focus);
+    }
+    return path;
+}
+
+}  // namespace quorbin

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "platform/entity/read_tracker.h"
+#include "platform/paint/scene.h"
+#include "platform/window/accessibility.h"
+#include "platform/window/context.h"
+
+#include <vector>
+
+namespace quorbin {
+
+/// An element of a frame, by its place in `Frame::nodes`. A parent comes before its children.
+using NodeIndex = std::uint32_t;
+inline constexpr NodeIndex root_node = 0;
+
+struct DispatchNode {
+    NodeIndex parent = root_node;
+    FocusId focus = 0;
+};
+
+/// Something that an element registered.
+template <typename T>
+struct AtNode {
+    NodeIndex node;
+    T value;
+};
+
+struct EventListener {
+    TypeId event;
+    Handler<const void*, DispatchPhase> call;
+};
+
+struct ActionListener {
+    TypeId action;
+    DispatchPhase phase;
+    Handler<AnyAction> call;
+};
+
+struct CursorRequest {
+    CursorStyle style;
+    /// Zero for the whole window.
+    HitboxId hitbox;
+};
+
+struct TextInputTarget {
+    FocusId focus;
+    AnyWeakEntity entity;
+    Bounds bounds;
+    InputHandler& (*cast)(Model&);
+};
+
+struct KeyedState {
+    std::shared_ptr<void> value;
+    std::uint64_t used_in_frame = 0;
+};
+
+/// Where an element with an id, or a text, was drawn. Only tests ask for these.
+struct Sighting {
+    ElementId id;
+    std::string text;
+    Bounds bounds;
+};
+
+struct AccessibleElement {
+    AccessibilityNode node;
+    /// In `Frame::accessible`; none below the window itself.
+    std::optional<std::size_t> parent;
+    std::vector<std::pair<AccessibilityAction, Handler<AccessibilityRequest>>> handlers;
+};
+
+/// The hitboxes at a point, topmost first.
+struct HitTest {
+    std::vector<HitboxId> ids;
+    /// How many of them are hovered. The rest only take scrolling.
+    std::size_t hovered = 0;
+
+    bool is_hovered(HitboxId id) const;
+    bool takes_scroll(HitboxId id) const;
+};
+
+/// Everything that drawing leaves behind, in lists that only grow. A stretch of drawing is therefore the
+/// range between two `Mark`s, which can be undone, or copied into the next frame.
+class Frame {
+public:
+    static constexpr std::size_t list_count = 13;
+
+    struct Mark {
+        std::array<std::size_t, list_count> sizes{};
+        std::size_t scene_items = 0;
+
+        NodeIndex first_node() const { return static_cast<NodeIndex>(sizes.front()); }
+    };
+
+    /// How the nodes of a copied stretch are numbered in this frame.
+    struct NodeShift {
+        NodeIndex old_first;
+        NodeIndex new_first;
+        /// Stands for every node outside the stretch.
+        NodeIndex parent;
+
+        NodeIndex operator()(NodeIndex node) const {
+            return node < old_first ? parent : node - old_first + new_first;
+        }
+    };
+
+    /// Empties the lists, keeping their memory. The scene is left alone.
+    void clear();
+    Mark mark() const;
+    void roll_back(const Mark& mark);
+    void copy_from(const Frame& source, const Mark& from, const Mark& to, NodeShift shift);
+
+    std::span<const Hitbox> hitboxes_between(const Mark& from, const Mark& to) const;
+    std::span<const EntityRead> reads_between(const Mark& from, const Mark& to) const;
+
+    HitTest hit_test(Point position) const;
+    std::optional<NodeIndex> node_of(FocusId focus) const;
+    /// From the root down to `node`.
+    std::vector<NodeIndex> path_to(NodeIndex node) const;
+    /// The focus handles from the root down to `focus`; none if it is not in this frame.
+    std::vector<FocusId> focus_path(FocusId focus) const;
+
+    Scene scene;
+    std::vector<DispatchNode> nodes;
+    std::vector<Hitbox> hitboxes;
+    std::vector<AtNode<WeakFocusHandle>> focusables;
+    std::vector<AtNode<KeyContext>> key_contexts;
+    std::vector<AtNode<EventListener>> key_listeners;
+    std::vector<AtNode<ActionListener>> action_listeners;
+    std::vector<AtNode<AccessibleElement>> accessible;
+    std::vector<EventListener> mouse_listeners;
+    std::vector<CursorRequest> cursors;
+    std::vector<TextInputTarget> text_inputs;
+    std::vector<KeyedState*> states;
+    std::vector<EntityRead> reads;
+    std::vector<Sighting> sightings;
+
+private:
+    /// Calls `visit(&Frame::list, index)` for each list.
+    template <typename Visit>
+    static void for_each_list(Visit visit);
+
+    template <typename T>
+    std::span<const T> between(std::vector<T> Frame::* list, const Mark& from, const Mark& to) const;
+};
+
+}  // namespace quorbin

@@ -1,0 +1,178 @@
+#include "platform/window/window.h"
+
+#include "platform/task/channel.h"
+#include "platform/window/app.h"
+#include "platform/window/host.h"
+
+#include <algorithm>
+
+namespace quorbin {
+namespace {
+
+Task<std::optional<std::size_t>> answer_of(Receiver<std::optional<std::size_t>> answers) {
+    auto answer = co_await answers.receive();
+    co_return answer.value_or(std::nullopt);
+}
+
+}  // namespace
+
+Window::Window(WindowId id) : id(id), redraw_token_(make_entity<RedrawToken>()) {
+    static const TextStyle default_text_style;
+    scope.text_style = &default_text_style;
+    scope.redraw_token = &redraw_token_;
+    shown.clear();
+    next.clear();
+}
+
+Window::~Window() = default;
+
+void Window::invalidate() {
+    if (!std::exchange(dirty_, true) && !closed)
+        host->request_frame();
+}
+
+void Window::entity_notified(EntityId entity) {
+    auto is_outdated = [&](const EntityRead& read) { return read.entity.id() == entity && read.is_stale(); };
+    if (!dirty_ && std::ranges::any_of(shown.reads, is_outdated))
+        invalidate();
+}
+
+Subscription Window::add_observer(TypeId topic, Handler<> handler) {
+    return observers_.add(topic, [this, handler](const void*) {
+        handler(*this);
+        return true;
+    });
+}
+
+void Window::announce(TypeId topic, const void* payload) {
+    UpdateScope update;
+    if (!closed)
+        observers_.call(topic, payload);
+}
+
+void Window::appearance_changed() {
+    refresh();
+    announce(type_id<AppearanceChanged>());
+}
+
+void Window::bounds_changed() {
+    refresh();
+    announce(type_id<BoundsChanged>());
+}
+
+void Window::activation_changed(bool) {
+    refresh();
+    announce(type_id<ActivationChanged>());
+}
+
+void Window::close_requested() {
+    UpdateScope update;
+    if (auto should_close = should_close_; !closed && (!should_close || should_close(*this)))
+        remove_window();
+}
+
+WindowHandle::WindowHandle(const Context& context) : id_(Window::of(context).id) {}
+
+Context* WindowHandle::get() const {
+    return app().find_window(id_);
+}
+
+HostWindow& Context::host_window() const {
+    return *Window::of(*this).host;
+}
+
+const AnyView& Context::root_view() const {
+    return Window::of(*this).root;
+}
+
+Size Context::viewport_size() const {
+    return host_window().content_size();
+}
+
+float Context::scale_factor() const {
+    return host_window().scale_factor();
+}
+
+bool Context::is_window_active() const {
+    return host_window().is_active();
+}
+
+WindowAppearance Context::appearance() const {
+    return app().desktop().settings().appearance;
+}
+
+float Context::rem_size() const {
+    return Window::of(*this).rem_pixels;
+}
+
+void Context::set_rem_size(float pixels) {
+    Window& window = Window::of(*this);
+    if (std::exchange(window.rem_pixels, pixels) == pixels)
+        return;
+    // A root view sets this as it renders, ahead of all that is measured by it.
+    window.may_reuse = false;
+    if (!window.drawing)
+        refresh();
+}
+
+void Context::remove_window() {
+    Window& window = Window::of(*this);
+    // The window may be deep in a call of its own. It goes when the event loop has it back.
+    if (!std::exchange(window.closed, true))
+        app().host().post([id = window.id] { app().destroy_window(id); });
+}
+
+void Context::on_should_close(std::function<bool(Context&)> should_close) {
+    Window::of(*this).should_close_ = std::move(should_close);
+}
+
+Task<std::optional<std::size_t>> Context::prompt(Prompt prompt) {
+    auto [sender, receiver] = channel<std::optional<std::size_t>>();
+    host_window().prompt(std::move(prompt),
+                         [sender](std::optional<std::size_t> answer) { sender.send(answer); });
+    return answer_of(std::move(receiver));
+}
+
+Subscription Context::observe_bounds(Handler<> handler) {
+    return Window::of(*this).add_observer(type_id<Window::BoundsChanged>(), std::move(handler));
+}
+
+Subscription Context::observe_activation(Handler<> handler) {
+    return Window::of(*this).add_observer(type_id<Window::ActivationChanged>(), std::move(handler));
+}
+
+Subscription Context::observe_appearance(Handler<> handler) {
+    return Window::of(*this).add_observer(type_id<Window::AppearanceChanged>(), std::move(handler));
+}
+
+void Context::refresh() {
+    Window::of(*this).refreshing_ = true;
+    Window::of(*this).invalidate();
+}
+
+AnyWeakEntity Context::redraw_token() const {
+    return *Window::of(*this).scope.redraw_token;
+}
+
+void Context::request_animation_frame() {
+    Window& window = Window::of(*this);
+    if (!window.drawing)
+        return refresh();
+    window.animating_.push_back(redraw_token());
+    window.invalidate();
+}
+
+void Context::on_next_frame(Handler<> handler) {
+    Window::of(*this).next_frame_handlers_.push_back(std::move(handler));
+    Window::of(*this).invalidate();
+}
+
+void Context::defer(Handler<> handler) {
+    quorbin::defer([window = handle(), handler] { window.update(handler); });
+}
+
+std::uint64_t Context::frame_number() const {
+    return Window::of(*this).frames_begun;
+}
+
+}  // namespace quorbin

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "platform/window/frame.h"
+#include "platform/window/host_window.h"
+
+#include <unordered_map>
+
+namespace quorbin {
+
+/// What an element inherits from those around it.
+struct DrawScope {
+    GlobalElementId element_id;
+    const TextStyle* text_style = nullptr;
+    Point offset;
+    NodeIndex node = root_node;
+    std::optional<std::size_t> accessible;
+    const AnyEntity* redraw_token = nullptr;
+};
+
+struct DeferredDraw {
+    Element element;
+    int priority;
+    DrawScope scope;
+    TextStyle text_style;
+};
+
+/// An entity that stands for a part of a window: that part is drawn again when it notifies.
+struct RedrawToken : Model {};
+
+/// The inside of a `Context`. Only the framework and its test fixture include this.
+class Window final : public Context, public HostWindowDelegate {
+public:
+    explicit Window(WindowId id);
+    ~Window();
+
+    static Window& of(Context& context) { return static_cast<Window&>(context); }
+    static const Window& of(const Context& context) { return static_cast<const Window&>(context); }
+
+    /// Asks for a frame. Cached views that have not changed are kept.
+    void invalidate();
+    void entity_notified(EntityId entity);
+    void appearance_changed();
+
+    bool handle_event(const HostEvent& event) override;
+    void draw_frame() override;
+    const Scene& presented_scene() const override { return shown.scene; }
+    bool with_input_handler(const std::function<void(const ActiveInput&)>& use) override;
+    void bounds_changed() override;
+    void activation_changed(bool active) override;
+    void close_requested() override;
+    void accessibility_activation_changed() override { refresh(); }
+    void handle_accessibility_request(const AccessibilityRequest& request) override;
+
+    const WindowId id;
+    std::unique_ptr<HostWindow> host;
+    AnyView root;
+    bool closed = false;
+    float rem_pixels = 16;
+    /// Whether frames record their `sightings`.
+    bool inspected = false;
+
+    /// The frame on screen, to which input goes.
+    Frame shown;
+    /// The one being drawn.
+    Frame next;
+    std::uint64_t frames_begun = 0;
+    bool drawing = false;
+    /// Whether cached views may be reused in the frame being drawn.
+    bool may_reuse = false;
+    DrawScope scope;
+    LayoutTree layout;
+    std::vector<DeferredDraw> deferred;
+    HitTest under_mouse;
+
+private:
+    friend class Context;
+
+    struct StateKey {
+        GlobalElementId element;
+        TypeId type;
+
+        bool operator==(const StateKey&) const = default;
+    };
+
+    struct StateKeyHash {
+        std::size_t operator()(const StateKey& key) const {
+            return key.element.digest() ^ std::hash<TypeId>()(key.type);
+        }
+    };
+
+    /// The topics of `observers_`.
+    struct BoundsChanged;
+    struct ActivationChanged;
+    struct AppearanceChanged;
+    struct FocusLost;
+    struct FocusMoved {
+        std::vector<FocusId> from;
+        std::vector<FocusId> to;
+    };
+
+    // window_drawing.cpp
+    void draw();
+    void draw_elements();
+    void prepaint_deferred(std::vector<DeferredDraw>& done);
+    void release_unused_state();
+    void publish_accessibility();
+
+    // window_mouse.cpp
+    template <typename Event>
+    void dispatch_mouse(const Event& event);
+    void dispatch_to_mouse_listeners(TypeId type, const void* event);
+    void dispatch_file_drop(const FileDropEvent& event);
+    void track_mouse(const Frame& frame);
+    void show_cursor();
+
+    // window_keys.cpp
+    void dispatch_key_down(const KeyDownEvent& event);
+    void dispatch_to_key_listeners(TypeId type, const void* event);
+    bool dispatch_along(NodeIndex target, const AnyAction& action);
+    /// Where keys and actions go.
+    NodeIndex dispatch_target(const FocusHandle& from) const;
+
+    // window_focus.cpp
+    void announce_focus();
+    void step_focus(int direction);
+    Subscription observe_focus(Handler<> handler, std::function<bool(const FocusMoved&)> applies);
+
+    Subscription add_observer(TypeId topic, Handler<> handler);
+    void announce(TypeId topic, const void* payload = nullptr);
+    void note_input_device(bool keyboard);
+
+    bool dirty_ = true;
+    bool refreshing_ = true;
+    AnyEntity redraw_token_;
+    std::vector<Handler<>> next_frame_handlers_;
+    std::vector<AnyWeakEntity> animating_;
+    std::unordered_map<StateKey, KeyedState, StateKeyHash> states_;
+    HitboxId last_hitbox_ = 0;
+    std::optional<Bounds> autoscroll_;
+
+    Subscribers observers_;
+    std::function<bool(Context&)> should_close_;
+
+    Point mouse_position_;
+    bool mouse_inside_ = false;
+    Modifiers modifiers_;
+    bool last_input_was_keyboard_ = false;
+    CursorStyle cursor_ = CursorStyle::Arrow;
+    std::optional<ActiveDrag> drag_;
+    bool propagating_ = true;
+    bool default_prevented_ = false;
+
+    WeakFocusHandle focus_;
+    /// The focus path that the last frame showed, and the one that listeners have been told of.
+    std::vector<FocusId> drawn_focus_;
+    std::vector<FocusId> announced_focus_;
+    /// The path as views saw it while they rendered.
+    std::vector<FocusId> assumed_focus_;
+    FocusHandle restore_target_;
+};
+
+}  // namespace quorbin

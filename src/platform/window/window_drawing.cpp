@@ -1,0 +1,277 @@
+#include "platform/window/window.h"
+#include "support/verify.h"
+
+#include <algorithm>
+
+namespace quorbin {
+namespace {
+
+/// Runs `body` with `slot` set to `value`.
+template <typename T>
+void with_value(T& slot, T value, FunctionRef<void()> body) {
+    T outer = std::exchange(slot, value);
+    body();
+    slot = outer;
+}
+
+}  // namespace
+
+void Window::draw_frame() {
+    {
+        UpdateScope update;
+        for (const auto& handler : std::exchange(next_frame_handlers_, {}))
+            handler(*this);
+    }
+    draw();
+    // A handler that asked for a further frame did so while this one was still due.
+    if (!next_frame_handlers_.empty())
+        invalidate();
+}
+
+void Window::draw() {
+    if (!dirty_ || closed || !root)
+        return;
+    // Whatever the elements notify is delivered once the frame is on screen, and so asks for one more.
+    UpdateScope update;
+    for (const auto& token : std::exchange(animating_, {}))
+        token.notify();
+    dirty_ = false;
+    may_reuse = !std::exchange(refreshing_, false) && !accessibility_active();
+    ++frames_begun;
+
+    drawing = true;
+    next.scene.reset(viewport_size(), scale_factor());
+    layout.set_scale_factor(scale_factor());
+    draw_elements();
+    drawing = false;
+
+    std::swap(shown, next);
+    host->present(shown.scene, next.scene);
+    next.clear();
+    release_unused_state();
+    show_cursor();
+    if (accessibility_active())
+        publish_accessibility();
+    announce_focus();
+}
+
+void Window::draw_elements() {
+    ReadTracker tracker(next.reads);
+    (void)*redraw_token_;
+
+    Element content = root;
+    content.prepaint_as_root({}, AvailableSize::exactly(viewport_size()), *this);
+    std::vector<DeferredDraw> overlays;
+    prepaint_deferred(overlays);
+
+    Element ghost;
+    if (drag_ && drag_->view) {
+        ghost = drag_->view;
+        ghost.prepaint_as_root(mouse_position_ - drag_->cursor_offset, AvailableSize::min_content(), *this);
+    }
+
+    track_mouse(next);
+    content.paint(*this);
+    for (DeferredDraw& overlay : overlays) {
+        overlay.scope.text_style = &overlay.text_style;
+        with_value(scope, overlay.scope, [&] { overlay.element.paint(*this); });
+    }
+    ghost.paint(*this);
+
+    deferred.clear();
+    autoscroll_.reset();
+    layout.clear();
+}
+
+void Window::prepaint_deferred(std::vector<DeferredDraw>& done) {
+    while (!deferred.empty()) {
+        auto lowest = std::ranges::min_element(deferred, {}, &DeferredDraw::priority);
+        DeferredDraw& overlay = done.emplace_back(std::move(*lowest));
+        deferred.erase(lowest);
+        overlay.scope.text_style = &overlay.text_style;
+        with_value(scope, overlay.scope, [&] { overlay.element.prepaint(*this); });
+    }
+}
+
+void Window::release_unused_state() {
+    for (KeyedState* state : shown.states)
+        state->used_in_frame = frames_begun;
+    std::erase_if(states_, [&](const auto& entry) { return entry.second.used_in_frame != frames_begun; });
+}
+
+void Window::publish_accessibility() {
+    const NodeIndex focused_node = dispatch_target({});
+    AccessibilityTree tree;
+    tree.nodes.push_back({.id = id, .role = Role::Window, .bounds = {{}, viewport_size() * scale_factor()}});
+    for (const auto& [node, element] : shown.accessible) {
+        tree.nodes[element.parent ? *element.parent + 1 : 0].children.push_back(element.node.id);
+        tree.nodes.push_back(element.node);
+    }
+    // The innermost node around the focus, and of one element's nodes the first: the rest are its parts.
+    for (NodeIndex step : shown.path_to(focused_node)) {
+        auto found = std::ranges::find(shown.accessible, step, &AtNode<AccessibleElement>::node);
+        if (found != shown.accessible.end())
+            tree.focus = found->value.node.id;
+    }
+    host->update_accessibility(std::move(tree));
+}
+
+void Window::handle_accessibility_request(const AccessibilityRequest& request) {
+    UpdateScope update;
+    for (const auto& [node, element] : shown.accessible) {
+        if (element.node.id != request.node)
+            continue;
+        for (const auto& [action, handler] : element.handlers) {
+            if (action == request.action)
+                return handler(request, *this);
+        }
+        auto focusable = std::ranges::find(shown.focusables, node, &AtNode<WeakFocusHandle>::node);
+        if (request.action == AccessibilityAction::Focus && focusable != shown.focusables.end())
+            return focus(focusable->value.upgrade());
+    }
+}
+
+GlobalElementId Context::element_id() const {
+    return Window::of(*this).scope.element_id;
+}
+
+void Context::with_element_id(ElementId id, FunctionRef<void()> body) {
+    with_value(Window::of(*this).scope.element_id, element_id().child(id), body);
+}
+
+std::shared_ptr<void>& Context::state_slot(ElementId id, TypeId type) {
+    Window& window = Window::of(*this);
+    KeyedState& state = window.states_[{element_id().child(id), type}];
+    state.used_in_frame = window.frames_begun;
+    if (window.drawing)
+        window.next.states.push_back(&state);
+    return state.value;
+}
+
+LayoutTree& Context::layout_tree() {
+    return Window::of(*this).layout;
+}
+
+LayoutId Context::request_layout(const LayoutStyle& style, std::span<const LayoutId> children) {
+    return layout_tree().add(style, rem_size(), children);
+}
+
+LayoutId Context::request_measured_layout(const LayoutStyle& style, MeasureFunction measure) {
+    return layout_tree().add_measured(style, rem_size(), std::move(measure));
+}
+
+Bounds Context::layout_bounds(LayoutId id) const {
+    const Window& window = Window::of(*this);
+    Bounds bounds = window.layout.bounds(id);
+    bounds.origin += snap_to_device(element_offset(), window.next.scene.scale_factor());
+    return bounds;
+}
+
+const TextStyle& Context::text_style() const {
+    return *Window::of(*this).scope.text_style;
+}
+
+void Context::with_text_style(const TextStyleRefinement& refinement, FunctionRef<void()> body) {
+    TextStyle refined = text_style();
+    refined.refine(refinement);
+    with_value<const TextStyle*>(Window::of(*this).scope.text_style, &refined, body);
+}
+
+Point Context::element_offset() const {
+    return Window::of(*this).scope.offset;
+}
+
+void Context::with_element_offset(Point offset, FunctionRef<void()> body) {
+    with_absolute_element_offset(element_offset() + offset, body);
+}
+
+void Context::with_absolute_element_offset(Point offset, FunctionRef<void()> body) {
+    with_value(Window::of(*this).scope.offset, offset, body);
+}
+
+Bounds Context::content_mask() const {
+    return Window::of(*this).next.scene.content_mask();
+}
+
+void Context::with_content_mask(Bounds mask, FunctionRef<void()> body) {
+    const Bounds outer = content_mask();
+    scene().set_content_mask(outer.intersect(mask));
+    body();
+    scene().set_content_mask(outer);
+}
+
+Hitbox Context::insert_hitbox(Bounds bounds, HitboxBehavior behavior) {
+    Window& window = Window::of(*this);
+    return window.next.hitboxes.emplace_back(Hitbox{++window.last_hitbox_, bounds, content_mask(), behavior});
+}
+
+void Context::defer_draw(Element element, Point offset, int priority) {
+    Window& window = Window::of(*this);
+    DrawScope scope = window.scope;
+    scope.offset = offset;
+    window.deferred.push_back({std::move(element), priority, scope, text_style()});
+}
+
+bool Context::transact(FunctionRef<bool()> attempt) {
+    Window& window = Window::of(*this);
+    const auto mark = window.next.mark();
+    const auto deferred = static_cast<std::ptrdiff_t>(window.deferred.size());
+    if (attempt())
+        return true;
+
+    // What was read, and the state that was asked for, still count: the caller may use its elements again.
+    auto reads = window.next.reads;
+    auto states = window.next.states;
+    window.next.roll_back(mark);
+    window.next.reads = std::move(reads);
+    window.next.states = std::move(states);
+    window.deferred.erase(window.deferred.begin() + deferred, window.deferred.end());
+    return false;
+}
+
+void Context::request_autoscroll(Bounds bounds) {
+    Window::of(*this).autoscroll_ = bounds;
+}
+
+std::optional<Bounds> Context::take_autoscroll() {
+    return std::exchange(Window::of(*this).autoscroll_, std::nullopt);
+}
+
+bool Context::accessibility_active() const {
+    return host_window().accessibility_active();
+}
+
+void Context::with_accessibility_node(AccessibilityNode node, FunctionRef<void()> body) {
+    Window& window = Window::of(*this);
+    if (node.id == 0)
+        node.id = element_id().digest();
+    window.next.accessible.push_back({window.scope.node, {std::move(node), window.scope.accessible}});
+    with_value(window.scope.accessible, std::optional(window.next.accessible.size() - 1), body);
+}
+
+void Context::on_accessibility_action(AccessibilityAction action, Handler<AccessibilityRequest> handler) {
+    Window& window = Window::of(*this);
+    VERIFY(window.scope.accessible);
+    AccessibleElement& element = window.next.accessible[*window.scope.accessible].value;
+    element.handlers.emplace_back(action, std::move(handler));
+    if (std::ranges::count(element.node.actions, action) == 0)
+        element.node.actions.push_back(action);
+}
+
+Scene& Context::scene() {
+    return Window::of(*this).next.scene;
+}
+
+void Context::with_opacity(float opacity, FunctionRef<void()> body) {
+    const float outer = scene().opacity();
+    scene().set_opacity(outer * opacity);
+    body();
+    scene().set_opacity(outer);
+}
+
+void Context::note_text(std::string_view text, Bounds bounds) {
+    if (Window& window = Window::of(*this); window.inspected && bounds.intersects(content_mask()))
+        window.next.sightings.push_back({.text = std::string(text), .bounds = bounds});
+}
+
+}  // namespace quorbin

@@ -1,0 +1,149 @@
+#include "platform/window/app.h"
+#include "platform/window/window.h"
+
+#include <algorithm>
+
+namespace quorbin {
+namespace {
+
+/// What the elements on `path` have registered, from the outside in.
+template <typename T>
+std::vector<const T*> along(const std::vector<NodeIndex>& path, const std::vector<AtNode<T>>& entries) {
+    std::vector<const AtNode<T>*> on_path;
+    for (const AtNode<T>& entry : entries) {
+        if (std::ranges::binary_search(path, entry.node))
+            on_path.push_back(&entry);
+    }
+    std::ranges::sort(on_path, {}, [](const AtNode<T>* entry) { return std::pair(entry->node, entry); });
+
+    std::vector<const T*> values;
+    for (const AtNode<T>* entry : on_path)
+        values.push_back(&entry->value);
+    return values;
+}
+
+}  // namespace
+
+NodeIndex Window::dispatch_target(const FocusHandle& from) const {
+    if (auto node = shown.node_of((from ? from : focused()).id()))
+        return *node;
+    // The outermost element with a key context is the window's own: its keys work with nothing focused.
+    return shown.key_contexts.empty() ? root_node : shown.key_contexts.front().node;
+}
+
+void Window::dispatch_key_down(const KeyDownEvent& event) {
+    note_input_device(true);
+    modifiers_ = event.keystroke.modifiers;
+
+    const NodeIndex target = dispatch_target({});
+    for (const AnyAction& action : app().keymap().actions_for(event.keystroke, key_context_path())) {
+        if (dispatch_along(target, action))
+            return;
+    }
+    dispatch_to_key_listeners(type_id<KeyDownEvent>(), &event);
+    if (!propagating_ || default_prevented_ || event.keystroke.text.empty())
+        return;
+    with_input_handler([&](const ActiveInput& input) {
+        if (input.handler.accepts_text_input(*this)) {
+            input.handler.replace_text_in_range(std::nullopt, event.keystroke.text, *this);
+            stop_propagation();
+        }
+    });
+}
+
+void Window::dispatch_to_key_listeners(TypeId type, const void* event) {
+    const auto listeners = along(shown.path_to(dispatch_target({})), shown.key_listeners);
+    auto call = [&](const quorbin::EventListener* listener, DispatchPhase phase) {
+        if (propagating_ && listener->event == type)
+            listener->call(event, phase, *this);
+    };
+    for (const auto* listener : listeners)
+        call(listener, DispatchPhase::Capture);
+    for (auto listener = listeners.rbegin(); listener != listeners.rend(); ++listener)
+        call(*listener, DispatchPhase::Bubble);
+}
+
+bool Window::dispatch_along(NodeIndex target, const AnyAction& action) {
+    const auto listeners = along(shown.path_to(target), shown.action_listeners);
+    auto handles = [&](const ActionListener* listener, DispatchPhase phase) {
+        if (listener->action != action.type() || listener->phase != phase)
+            return false;
+        propagating_ = phase == DispatchPhase::Capture;
+        listener->call(action, *this);
+        return !propagating_;
+    };
+    const bool handled = std::any_of(listeners.begin(), listeners.end(),
+                                     [&](auto* entry) { return handles(entry, DispatchPhase::Capture); }) ||
+                         std::any_of(listeners.rbegin(), listeners.rend(),
+                                     [&](auto* entry) { return handles(entry, DispatchPhase::Bubble); }) ||
+                         app().run_action_handler(action);
+    propagating_ = !handled;
+    return handled;
+}
+
+bool Window::with_input_handler(const std::function<void(const ActiveInput&)>& use) {
+    const FocusId focus = focused().id();
+    auto target = std::ranges::find(shown.text_inputs, focus, &TextInputTarget::focus);
+    if (closed || target == shown.text_inputs.end())
+        return false;
+    return target->entity.update([&](Model& entity) { use({target->cast(entity), *this, target->bounds}); });
+}
+
+void Context::set_input_handler(const FocusHandle& focus, AnyWeakEntity entity, Bounds bounds,
+                                InputHandler& (*cast)(Model&)) {
+    if (focus)
+        Window::of(*this).next.text_inputs.push_back({focus.id(), std::move(entity), bounds, cast});
+}
+
+void Context::set_key_context(KeyContext key_context) {
+    Window& window = Window::of(*this);
+    window.next.key_contexts.push_back({window.scope.node, std::move(key_context)});
+}
+
+void Context::add_focus_path_listener(TypeId event, EventListener listener) {
+    Window& window = Window::of(*this);
+    window.next.key_listeners.push_back({window.scope.node, {event, std::move(listener)}});
+}
+
+void Context::on_action(TypeId type, DispatchPhase phase, Handler<AnyAction> handler) {
+    Window& window = Window::of(*this);
+    window.next.action_listeners.push_back({window.scope.node, {type, phase, std::move(handler)}});
+}
+
+void Context::dispatch_action(AnyAction action, const FocusHandle& from) {
+    defer([action, from = from ? from : focused()](Context& context) {
+        context.dispatch_action_now(action, from);
+    });
+}
+
+bool Context::dispatch_action_now(const AnyAction& action, const FocusHandle& from) {
+    UpdateScope update;
+    Window& window = Window::of(*this);
+    const bool propagating = window.propagating_;
+    const bool handled = window.dispatch_along(window.dispatch_target(from), action);
+    window.propagating_ = propagating;
+    return handled;
+}
+
+bool Context::is_action_available(const AnyAction& action, const FocusHandle& from) const {
+    const Window& window = Window::of(*this);
+    const auto listeners =
+        along(window.shown.path_to(window.dispatch_target(from)), window.shown.action_listeners);
+    return std::ranges::count(listeners, action.type(), &ActionListener::action) > 0 ||
+           app().handles_action(action);
+}
+
+std::vector<KeyContext> Context::key_context_path(const FocusHandle& from) const {
+    const Window& window = Window::of(*this);
+    std::vector<KeyContext> path;
+    for (const KeyContext* entry :
+         along(window.shown.path_to(window.dispatch_target(from)), window.shown.key_contexts))
+        path.push_back(*entry);
+    return path;
+}
+
+std::vector<KeyBinding> Context::bindings_for_action(const AnyAction& action, const FocusHandle& from) const {
+    return app().keymap().bindings_for(action, key_context_path(from));
+}
+
+}  // namespace quorbin

@@ -1,0 +1,176 @@
+#include "platform/window/window.h"
+#include "support/overloaded.h"
+
+namespace quorbin {
+
+bool Window::handle_event(const HostEvent& event) {
+    // Keys go where the focus is, which only a frame can tell.
+    if (std::holds_alternative<KeyDownEvent>(event) || std::holds_alternative<KeyUpEvent>(event))
+        draw();
+    if (closed)
+        return false;
+
+    UpdateScope update;
+    propagating_ = true;
+    default_prevented_ = false;
+    std::visit(Overloaded{
+                   [&](const KeyDownEvent& key) { dispatch_key_down(key); },
+                   [&](const KeyUpEvent& key) { dispatch_to_key_listeners(type_id<KeyUpEvent>(), &key); },
+                   [&](const ModifiersChangedEvent& change) {
+                       modifiers_ = change.modifiers;
+                       dispatch_to_key_listeners(type_id<ModifiersChangedEvent>(), &change);
+                   },
+                   [&](const FileDropEvent& drop) { dispatch_file_drop(drop); },
+                   [&](const auto& pointer) { dispatch_mouse(pointer); },
+               },
+               event);
+    return !propagating_ || default_prevented_;
+}
+
+template <typename Event>
+void Window::dispatch_mouse(const Event& event) {
+    mouse_position_ = event.position;
+    mouse_inside_ = !std::same_as<Event, MouseExitEvent>;
+    if constexpr (requires { event.modifiers; })
+        modifiers_ = event.modifiers;
+    if constexpr (std::same_as<Event, MouseDownEvent> || std::same_as<Event, TouchDragEvent>)
+        note_input_device(false);
+
+    track_mouse(shown);
+    dispatch_to_mouse_listeners(type_id<Event>(), &event);
+
+    if (drag_ && std::same_as<Event, MouseUpEvent>)
+        take_drag();
+    else if (drag_ && std::same_as<Event, MouseMoveEvent>)
+        invalidate();
+    show_cursor();
+}
+
+void Window::dispatch_to_mouse_listeners(TypeId type, const void* event) {
+    const auto& listeners = shown.mouse_listeners;
+    for (auto listener = listeners.begin(); propagating_ && listener != listeners.end(); ++listener) {
+        if (listener->event == type)
+            listener->call(event, DispatchPhase::Capture, *this);
+    }
+    for (auto listener = listeners.rbegin(); propagating_ && listener != listeners.rend(); ++listener) {
+        if (listener->event == type)
+            listener->call(event, DispatchPhase::Bubble, *this);
+    }
+}
+
+/// To elements, files from another program are a drag like any other.
+void Window::dispatch_file_drop(const FileDropEvent& event) {
+    using enum FileDropEvent::Phase;
+    if (event.phase == Entered || event.phase == Dropped)
+        start_drag({.type = type_id<ExternalPaths>(), .value = std::make_shared<ExternalPaths>(event.files)});
+
+    if (event.phase == Dropped) {
+        dispatch_mouse(MouseUpEvent{.position = event.position});
+    } else if (event.phase == Exited) {
+        take_drag();
+        dispatch_mouse(MouseExitEvent{.position = mouse_position_});
+    } else {
+        dispatch_mouse(MouseMoveEvent{.position = event.position, .pressed_button = MouseButton::Left});
+    }
+}
+
+void Window::track_mouse(const Frame& frame) {
+    under_mouse = mouse_inside_ ? frame.hit_test(mouse_position_) : HitTest();
+}
+
+void Window::show_cursor() {
+    std::optional<CursorStyle> hovered;
+    std::optional<CursorStyle> everywhere;
+    for (const CursorRequest& request : shown.cursors) {
+        if (request.hitbox == 0)
+            everywhere = request.style;
+        else if (under_mouse.is_hovered(request.hitbox))
+            hovered = request.style;
+    }
+    if (drag_ && drag_->cursor)
+        everywhere = drag_->cursor;
+
+    const CursorStyle style = everywhere.value_or(hovered.value_or(CursorStyle::Arrow));
+    if (std::exchange(cursor_, style) != style)
+        host->set_cursor(style);
+}
+
+void Window::note_input_device(bool keyboard) {
+    if (std::exchange(last_input_was_keyboard_, keyboard) != keyboard)
+        refresh();
+}
+
+bool Hitbox::is_hovered(const Context& context) const {
+    return Window::of(context).under_mouse.is_hovered(id);
+}
+
+bool Hitbox::should_handle_scroll(const Context& context) const {
+    return Window::of(context).under_mouse.takes_scroll(id);
+}
+
+bool Hitbox::is_hovered_at(Point position, const Context& context) const {
+    const Window& window = Window::of(context);
+    return (window.drawing ? window.next : window.shown).hit_test(position).is_hovered(id);
+}
+
+void Context::set_cursor_style(CursorStyle style, const Hitbox& hitbox) {
+    if (hitbox)
+        Window::of(*this).next.cursors.push_back({style, hitbox.id});
+}
+
+void Context::set_window_cursor_style(CursorStyle style) {
+    Window::of(*this).next.cursors.push_back({style, 0});
+}
+
+void Context::add_mouse_listener(TypeId event, EventListener listener) {
+    Window::of(*this).next.mouse_listeners.push_back({event, std::move(listener)});
+}
+
+void Context::stop_propagation() {
+    Window::of(*this).propagating_ = false;
+}
+
+void Context::propagate() {
+    Window::of(*this).propagating_ = true;
+}
+
+void Context::prevent_default() {
+    Window::of(*this).default_prevented_ = true;
+}
+
+bool Context::default_prevented() const {
+    return Window::of(*this).default_prevented_;
+}
+
+Point Context::mouse_position() const {
+    return Window::of(*this).mouse_position_;
+}
+
+Modifiers Context::modifiers() const {
+    return Window::of(*this).modifiers_;
+}
+
+bool Context::is_window_hovered() const {
+    return Window::of(*this).mouse_inside_;
+}
+
+bool Context::last_input_was_keyboard() const {
+    return Window::of(*this).last_input_was_keyboard_;
+}
+
+const ActiveDrag* Context::active_drag() const {
+    const auto& drag = Window::of(*this).drag_;
+    return drag ? &*drag : nullptr;
+}
+
+void Context::start_drag(ActiveDrag drag) {
+    Window::of(*this).drag_ = std::move(drag);
+    refresh();
+}
+
+std::optional<ActiveDrag> Context::take_drag() {
+    refresh();
+    return std::exchange(Window::of(*this).drag_, std::nullopt);
+}
+
+}  // namespace quorbin

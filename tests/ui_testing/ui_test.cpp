@@ -1,0 +1,209 @@
+#include "ui_testing/ui_test.h"
+
+#include "os/files.h"
+#include "platform/host/raster/rasterizer.h"
+#include "platform/paint/image_codec.h"
+#include "platform/window/window.h"
+#include "support/segmentation.h"
+#include "support/strings.h"
+#include "testing/results.h"
+
+#include <ostream>
+
+namespace quorbin {
+
+void PrintTo(Point point, std::ostream* stream) {
+    *stream << fmt::format("({}, {})", point.x, point.y);
+}
+
+void PrintTo(Size size, std::ostream* stream) {
+    *stream << fmt::format("{} x {}", size.width, size.height);
+}
+
+void PrintTo(Bounds bounds, std::ostream* stream) {
+    *stream << fmt::format("{} x {} at ({}, {})", bounds.width(), bounds.height(), bounds.left(),
+                           bounds.top());
+}
+
+}  // namespace quorbin
+
+namespace quorbin::test {
+namespace {
+
+std::optional<Bounds> last_sighting(const Context& context, FunctionRef<bool(const Sighting&)> is_wanted) {
+    const auto& sightings = Window::of(context).shown.sightings;
+    auto found = std::find_if(sightings.rbegin(), sightings.rend(), is_wanted);
+    return found == sightings.rend() ? std::nullopt : std::optional(found->bounds);
+}
+
+}  // namespace
+
+void UiTest::open(FunctionRef<AnyView(Context&)> make_root, Size size) {
+    use_window(must(app().open_window({.bounds = WindowBounds{.bounds = {{}, size}}}, make_root)));
+}
+
+void UiTest::show(std::function<Element(Context&)> render, Size size) {
+    open([&](Context&) { return make_entity<FunctionView>(std::move(render)); }, size);
+}
+
+void UiTest::use_window(WindowHandle handle) {
+    window_ = handle;
+    if (!std::exchange(Window::of(context()).inspected, true))
+        context().refresh();
+    settle();
+}
+
+Context& UiTest::context() const {
+    if (!window_)
+        throw std::runtime_error("the window is not open");
+    return *window_.get();
+}
+
+HeadlessWindow& UiTest::window() const {
+    return static_cast<HeadlessWindow&>(context().host_window());
+}
+
+void UiTest::update(FunctionRef<void(Context&)> change) {
+    context().handle().update(change);
+    settle();
+}
+
+bool UiTest::wait_until(FunctionRef<bool()> condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    for (settle(); !condition(); settle()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        host.main_queue()->wait(10ms);
+    }
+    return true;
+}
+
+void UiTest::redraw() {
+    context().refresh();
+    window().delegate.draw_frame();
+    settle();
+}
+
+void UiTest::resize(Size size, float scale_factor) {
+    window().placement.bounds.size = size;
+    window().scale = scale_factor;
+    window().delegate.bounds_changed();
+    settle();
+}
+
+const AccessibilityTree& UiTest::accessibility_tree() {
+    window().screen_reader = true;
+    redraw();
+    return window().accessibility;
+}
+
+bool UiTest::send(const HostEvent& event) {
+    const bool consumed = window().delegate.handle_event(event);
+    // As on the desktop, input is answered at once, without waiting for an animation's next frame.
+    if (window_ && window().frame_due)
+        window().frame_due = host.now();
+    settle();
+    return consumed;
+}
+
+void UiTest::press(std::string_view keystrokes) {
+    for (std::string_view text : split_whitespace(keystrokes)) {
+        const Keystroke keystroke = must(Keystroke::parse(text)).with_simulated_text();
+        send(KeyDownEvent{keystroke});
+        if (window_)
+            send(KeyUpEvent{keystroke});
+    }
+}
+
+void UiTest::type(std::string_view text) {
+    for (Range grapheme : graphemes(text)) {
+        const std::string typed(slice(text, grapheme));
+        if (typed == "\n")
+            press("enter");
+        else
+            send(KeyDownEvent{{.key = typed == " " ? "space" : typed, .text = typed}});
+    }
+}
+
+void UiTest::move_mouse(Point position, Modifiers modifiers) {
+    send(MouseMoveEvent{position, held_button_, modifiers});
+}
+
+void UiTest::mouse_down(Point position, MouseButton button, Modifiers modifiers, int click_count) {
+    if (position != context().mouse_position() || !context().is_window_hovered())
+        move_mouse(position, modifiers);
+    held_button_ = button;
+    send(MouseDownEvent{button, position, modifiers, click_count});
+}
+
+void UiTest::mouse_up(Point position, MouseButton button, Modifiers modifiers, int click_count) {
+    held_button_.reset();
+    send(MouseUpEvent{button, position, modifiers, click_count});
+}
+
+void UiTest::click(Point position, MouseButton button, Modifiers modifiers) {
+    mouse_down(position, button, modifiers);
+    mouse_up(position, button, modifiers);
+}
+
+void UiTest::multi_click(Point position, int count) {
+    for (int click = 1; click <= count; ++click) {
+        mouse_down(position, MouseButton::Left, {}, click);
+        mouse_up(position, MouseButton::Left, {}, click);
+    }
+}
+
+void UiTest::drag(Point from, Point to) {
+    mouse_down(from);
+    move_mouse((from + to) / 2);
+    move_mouse(to);
+    mouse_up(to);
+}
+
+void UiTest::scroll(Point position, ScrollDelta delta) {
+    send(ScrollWheelEvent{position, delta});
+}
+
+std::optional<Bounds> UiTest::find(ElementId id) const {
+    return last_sighting(context(), [&](const Sighting& sighting) { return sighting.id == id; });
+}
+
+Bounds UiTest::bounds_of(ElementId id) const {
+    if (auto bounds = find(id))
+        return *bounds;
+    throw std::runtime_error("no element with that id is drawn");
+}
+
+std::vector<std::string> UiTest::texts() const {
+    std::vector<std::string> found;
+    for (const Sighting& sighting : Window::of(context()).shown.sightings) {
+        if (!sighting.id)
+            found.push_back(sighting.text);
+    }
+    return found;
+}
+
+std::optional<Bounds> UiTest::find_text(std::string_view text) const {
+    return last_sighting(context(),
+                         [&](const Sighting& sighting) { return !sighting.id && sighting.text == text; });
+}
+
+std::uint32_t UiTest::color_at(Point position) const {
+    const Scene& scene = window().delegate.presented_scene();
+    const PixelRect whole = scene.pixel_bounds();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(whole.width()) * whole.height());
+    const int x = static_cast<int>(position.x * scene.scale_factor());
+    const int y = static_cast<int>(position.y * scene.scale_factor());
+    const PixelRect spot{x, y, x + 1, y + 1};
+    Rasterizer().paint(
+        scene,
+        {reinterpret_cast<std::uint8_t*>(pixels.data()), whole.width(), whole.height(), whole.width() * 4},
+        {&spot, 1});
+    return pixels.at(static_cast<std::size_t>(y) * whole.width() + x) & 0xffffff;
+}
+
+void UiTest::save_png(const Path& path) const {
+    must(os::write_atomic(path, must(encode_png(*Rasterizer().render(window().delegate.presented_scene())))));
+}
+
+}  // namespace quorbin::test
