@@ -43,13 +43,13 @@ public:
     /// Makes the box focusable and a stop of the Tab key; lower indexes come first.
     QUORBIN_BUILDER(tab_index, (int index), self.interactivity().set_tab_index(index))
     QUORBIN_BUILDER(tab_stop, (bool is_stop = true), self.interactivity().set_tab_stop(is_stop))
-    QUORBIN_BUILDER(key_context, (const auto& context), self.interactivity().set_key_context(context))
+    QUORBIN_BUILDER(key_context, (KeyContext context), self.interactivity().set_key_context(std::move(context)))
     QUORBIN_BUILDER(on_key_down, (Handler<KeyDownEvent> handler),
-                    self.interactivity().listen(ListenerOrder::Bubble, std::move(handler)))
+                    self.interactivity().listen(DispatchPhase::Bubble, std::move(handler)))
     QUORBIN_BUILDER(capture_key_down, (Handler<KeyDownEvent> handler),
-                    self.interactivity().listen(ListenerOrder::Capture, std::move(handler)))
+                    self.interactivity().listen(DispatchPhase::Capture, std::move(handler)))
     QUORBIN_BUILDER(on_key_up, (Handler<KeyUpEvent> handler),
-                    self.interactivity().listen(ListenerOrder::Bubble, std::move(handler)))
+                    self.interactivity().listen(DispatchPhase::Bubble, std::move(handler)))
     QUORBIN_BUILDER(on_modifiers_changed, (Handler<ModifiersChangedEvent> handler),
                     self.interactivity().listen(std::move(handler)))
 
@@ -57,13 +57,13 @@ public:
     /// handler lets it propagate.
     template <typename A, typename Self>
     Self&& on_action(this Self&& self, Handler<A> handler) {
-        self.interactivity().on_action(type_id<A>(), ListenerOrder::Bubble, erased(std::move(handler)));
+        self.interactivity().on_action(type_id<A>(), DispatchPhase::Bubble, for_any_action(std::move(handler)));
         return static_cast<Self&&>(self);
     }
     /// Runs before the descendants' handlers; the action goes on unless the handler stops it.
     template <typename A, typename Self>
     Self&& capture_action(this Self&& self, Handler<A> handler) {
-        self.interactivity().on_action(type_id<A>(), ListenerOrder::Capture, erased(std::move(handler)));
+        self.interactivity().on_action(type_id<A>(), DispatchPhase::Capture, for_any_action(std::move(handler)));
         return static_cast<Self&&>(self);
     }
 
@@ -98,14 +98,14 @@ public:
     /// Gets true when the pointer enters the box and false when it leaves.
     QUORBIN_BUILDER(on_hover, (Handler<bool> handler), self.interactivity().on_hover(std::move(handler)))
     /// Nothing beneath the box is hovered, clicked or scrolled through it.
-    QUORBIN_BUILDER(occlude, (), self.interactivity().block_mouse())
-    QUORBIN_BUILDER(block_mouse_except_scroll, (), self.interactivity().block_mouse_except_scroll())
+    QUORBIN_BUILDER(occlude, (), self.interactivity().set_blocking(HitboxBehavior::BlockMouse))
+    QUORBIN_BUILDER(block_mouse_except_scroll, (), self.interactivity().set_blocking(HitboxBehavior::BlockMouseExceptScroll))
     /// Shows a view by the pointer once that has rested on the box.
     QUORBIN_BUILDER(tooltip, (TooltipBuilder build), self.interactivity().set_tooltip(std::move(build)))
 
     // Scrolling: see also `overflow_scroll`.
     QUORBIN_BUILDER(track_scroll, (const ScrollHandle& handle), self.interactivity().track_scroll(handle))
-    /// Keeps a vertical wheel from moving a box that only scrolls sideways, and the reverse.
+    /// Keeps a vertical wheel from moving a box that only scrolls sideways, and a gesture on its axis.
     QUORBIN_BUILDER(restrict_scroll_to_axis, (), self.interactivity().restrict_scroll_to_axis())
 
     // Drag and drop. Files from other programs are dragged as `ExternalPaths`.
@@ -176,6 +176,11 @@ public:
                     self.interactivity().on_accessibility_action(action, std::move(handler)))
 
 private:
+    template <typename A>
+    static Handler<AnyAction> for_any_action(Handler<A> handler) {
+        return [handler = std::move(handler)](const AnyAction& action, Context& context) { handler(*action.as<A>(), context); };
+    }
+
     template <typename T>
     static Handler<const void*> erased(Handler<T> handler) {
         return [handler = std::move(handler)](const void* value, Context& context) {

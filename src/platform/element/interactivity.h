@@ -4,6 +4,9 @@
 #include "platform/element/element.h"
 #include "platform/element/scroll_handle.h"
 #include "platform/entity/handler.h"
+#include "platform/input/action.h"
+#include "platform/input/hitbox.h"
+#include "platform/input/key_context.h"
 #include "platform/layout/style.h"
 #include "platform/window/accessibility.h"
 
@@ -12,7 +15,6 @@
 namespace quorbin {
 
 class FocusHandle;
-class KeyContext;
 struct Behavior;
 
 /// Which pointer events an element's listener gets.
@@ -24,9 +26,6 @@ enum class PointerScope : std::uint8_t {
     /// Those anywhere else, in the capture phase.
     Outside,
 };
-
-/// Whether a key or action listener runs before those of the element's descendants, or after them.
-enum class ListenerOrder : std::uint8_t { Capture, Bubble };
 
 /// The states in which an element can have another style. Where several hold, a later one wins.
 enum class StyleState : std::uint8_t { FocusWithin, Focus, GroupHover, Hover, DragOver, GroupActive, Active };
@@ -67,11 +66,10 @@ public:
     void set_focusable();
     void set_tab_index(int index);
     void set_tab_stop(bool is_stop);
-    void set_key_context(std::string_view context);
-    void set_key_context(const KeyContext& context);
-    void on_action(TypeId action, ListenerOrder order, Handler<const void*> handler);
-    void listen(ListenerOrder order, Handler<KeyDownEvent> handler);
-    void listen(ListenerOrder order, Handler<KeyUpEvent> handler);
+    void set_key_context(KeyContext context);
+    void on_action(TypeId action, DispatchPhase phase, Handler<AnyAction> handler);
+    void listen(DispatchPhase phase, Handler<KeyDownEvent> handler);
+    void listen(DispatchPhase phase, Handler<KeyUpEvent> handler);
     void listen(Handler<ModifiersChangedEvent> handler);
 
     void listen(PointerScope scope, std::optional<MouseButton> button, Handler<MouseDownEvent> handler);
@@ -82,8 +80,7 @@ public:
     void on_click(Handler<ClickEvent> handler);
     void on_aux_click(Handler<ClickEvent> handler);
     void on_hover(Handler<bool> handler);
-    void block_mouse();
-    void block_mouse_except_scroll();
+    void set_blocking(HitboxBehavior blocking);
     void set_tooltip(TooltipBuilder build);
 
     void set_drag_source(TypeId type, std::shared_ptr<const void> value, GhostBuilder ghost);
@@ -100,10 +97,11 @@ private:
     Behavior& behavior();
 
     /// Null for the many boxes that only have a look.
-    std::unique_ptr<Behavior> behavior_;
+    std::shared_ptr<Behavior> behavior_;
 };
 
-struct Hitbox;
+/// An id for the accessibility node of something that has no element id, and so is known only by its place.
+AccessibilityId accessibility_id_at(Bounds bounds, Role role, const Context& context);
 
 /// An element whose box is run by an `Interactivity`. A derived class supplies what is inside the box; those
 /// calls run under the box's text style and clip.
@@ -137,11 +135,11 @@ protected:
     const Hitbox* hitbox() const;
 
 private:
-    Point settle_scroll(Bounds bounds, Context& context);
-    void prepaint_scrolled(Bounds bounds, Point scroll_offset, Context& context);
+    void prepaint_scrolled(Bounds bounds, Context& context);
 
     Interactivity interactivity_;
     LayoutId layout_{};
+    bool displayed_ = false;
 };
 
 }  // namespace quorbin

@@ -9,6 +9,9 @@ namespace quorbin {
 
 using Elements = std::vector<Element>;
 
+/// Requests the layout of `children`, and of a box around them.
+LayoutId request_layout_around(Elements& children, const LayoutStyle& style, Context& context);
+
 /// Gives `child` and `children` to a class that has `Elements& child_list()`. Empty elements are left out.
 class Parent {
 public:

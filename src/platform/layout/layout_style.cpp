@@ -30,6 +30,11 @@ Edges LayoutStyle::border_pixels(float rem_size, float scale_factor) const {
     return {whole(edges.top), whole(edges.right), whole(edges.bottom), whole(edges.left)};
 }
 
+Bounds LayoutStyle::content_bounds(Bounds bounds, float rem_size, float scale_factor) const {
+    const Edges frame = padding.to_pixels(rem_size, bounds.size) + border_pixels(rem_size, scale_factor);
+    return snap_to_device(bounds.inset(frame), scale_factor);
+}
+
 void LayoutStyle::refine(const LayoutStyle& other) {
     refine_field(display, other.display);
     refine_field(position, other.position);

@@ -136,6 +136,8 @@ struct LayoutStyle {
     }
     /// The border in whole device pixels, so that opposite sides look alike and a thin one never vanishes.
     Edges border_pixels(float rem_size, float scale_factor) const;
+    /// The inside of the padding of a box at `bounds`. Fractions refer to the box itself.
+    Bounds content_bounds(Bounds bounds, float rem_size, float scale_factor) const;
     /// Takes over every field that `other` sets.
     void refine(const LayoutStyle& other);
 
