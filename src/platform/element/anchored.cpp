@@ -8,7 +8,9 @@ Bounds AnchorPlacement::fit(Point position, Size size, Bounds window) const {
     Bounds bounds = Bounds::from_anchor(anchor, position + offset, size);
     const Edges margin = snap_margin.value_or(Edges{});
     for (const Axis axis : {Axis::Horizontal, Axis::Vertical}) {
-        const auto is_inside = [&](Bounds tried) { return tried.start(axis) >= window.start(axis) && tried.end(axis) <= window.end(axis); };
+        const auto is_inside = [&](Bounds tried) {
+            return tried.start(axis) >= window.start(axis) && tried.end(axis) <= window.end(axis);
+        };
         if (!snap_margin && !is_inside(bounds)) {
             const Bounds mirrored = Bounds::from_anchor(flipped(anchor, axis), position - offset, size);
             if (is_inside(mirrored))
@@ -23,14 +25,16 @@ Bounds AnchorPlacement::fit(Point position, Size size, Bounds window) const {
 }
 
 LayoutId Anchored::request_layout(Context& context) {
-    // The content hangs from a point, so that it neither takes its width from the parent nor makes that scroll.
+    // The content hangs from a point, so that it neither takes its width from the parent nor makes that
+    // scroll.
     content_ = request_layout_around(child_list(), Style().absolute().flex_row().layout, context);
     return context.request_layout(Style().absolute().size(0_px).layout, {&content_, 1});
 }
 
 void Anchored::prepaint(Bounds bounds, Context& context) {
     const Bounds content = context.layout_bounds(content_);
-    const Bounds placed = placement_.fit(position_.value_or(bounds.origin), content.size, {{}, context.viewport_size()});
+    const Bounds placed =
+        placement_.fit(position_.value_or(bounds.origin), content.size, {{}, context.viewport_size()});
     context.with_element_offset(snap_to_device(placed.origin - content.origin, context.scale_factor()), [&] {
         for (Element& child : child_list())
             child.prepaint(context);

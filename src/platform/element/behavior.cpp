@@ -41,33 +41,37 @@ bool is_activation_key(const Keystroke& keystroke) {
 /// The click comes with the release, and only if the press came here too: Enter that opened a dialog must not
 /// go on to click the button that the dialog focused.
 void add_keyboard_click(std::shared_ptr<Behavior> element, Context& context) {
-    context.on_key_event<KeyDownEvent>([element](const KeyDownEvent& event, DispatchPhase phase, Context& context) {
-        if (phase == DispatchPhase::Bubble && !event.is_held && !context.default_prevented())
-            element->state->held_key = is_activation_key(event.keystroke) ? event.keystroke.key : "";
-    });
-    context.on_key_event<KeyUpEvent>([element](const KeyUpEvent& event, DispatchPhase phase, Context& context) {
-        if (phase != DispatchPhase::Bubble || element->state->held_key != event.keystroke.key)
-            return;
-        element->state->held_key.clear();
-        element->click(ClickEvent::from_keyboard(element->hitbox.bounds), context);
-    });
+    context.on_key_event<KeyDownEvent>(
+        [element](const KeyDownEvent& event, DispatchPhase phase, Context& context) {
+            if (phase == DispatchPhase::Bubble && !event.is_held && !context.default_prevented())
+                element->state->held_key = is_activation_key(event.keystroke) ? event.keystroke.key : "";
+        });
+    context.on_key_event<KeyUpEvent>(
+        [element](const KeyUpEvent& event, DispatchPhase phase, Context& context) {
+            if (phase != DispatchPhase::Bubble || element->state->held_key != event.keystroke.key)
+                return;
+            element->state->held_key.clear();
+            element->click(ClickEvent::from_keyboard(element->hitbox.bounds), context);
+        });
 }
 
 }  // namespace
 
 bool Behavior::tracks_presses() const {
     return !clicks.empty() || !aux_clicks.empty() || drag_source || group ||
-           std::ranges::any_of(state_styles, [](const StateStyle& style) { return style.state == StyleState::Active; });
+           std::ranges::any_of(state_styles,
+                               [](const StateStyle& style) { return style.state == StyleState::Active; });
 }
 
 bool Behavior::needs_id() const {
-    return !clicks.empty() || !aux_clicks.empty() || !hovers.empty() || drag_source || tooltip || (focusable && !focus);
+    return !clicks.empty() || !aux_clicks.empty() || !hovers.empty() || drag_source || tooltip ||
+           (focusable && !focus);
 }
 
 bool Behavior::needs_hitbox() const {
-    return needs_id() || blocking != HitboxBehavior::Normal || focus || scroll || group || !state_styles.empty() ||
-           !mouse_down.empty() || !mouse_up.empty() || !mouse_move.empty() || !scroll_wheel.empty() || !pinch.empty() ||
-           !drag_moves.empty() || !drops.empty();
+    return needs_id() || blocking != HitboxBehavior::Normal || focus || scroll || group ||
+           !state_styles.empty() || !mouse_down.empty() || !mouse_up.empty() || !mouse_move.empty() ||
+           !scroll_wheel.empty() || !pinch.empty() || !drag_moves.empty() || !drops.empty();
 }
 
 StyleMask Behavior::current_styles(const Context& context) const {

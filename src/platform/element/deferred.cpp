@@ -11,7 +11,9 @@ public:
     Deferred(Element child, int priority) : child_(std::move(child)), priority_(priority) {}
 
     LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
-    void prepaint(Bounds, Context& context) override { context.defer_draw(std::move(child_), context.element_offset(), priority_); }
+    void prepaint(Bounds, Context& context) override {
+        context.defer_draw(std::move(child_), context.element_offset(), priority_);
+    }
 
 private:
     Element child_;

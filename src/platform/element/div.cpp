@@ -50,10 +50,16 @@ Element Div::into_element() && {
     return Element(std::unique_ptr<ElementNode>(std::move(node_)));
 }
 
-Div div() { return {}; }
+Div div() {
+    return {};
+}
 
-Div h_flex() { return div().h_flex(); }
+Div h_flex() {
+    return div().h_flex();
+}
 
-Div v_flex() { return div().v_flex(); }
+Div v_flex() {
+    return div().v_flex();
+}
 
 }  // namespace quorbin

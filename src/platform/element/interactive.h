@@ -43,7 +43,8 @@ public:
     /// Makes the box focusable and a stop of the Tab key; lower indexes come first.
     QUORBIN_BUILDER(tab_index, (int index), self.interactivity().set_tab_index(index))
     QUORBIN_BUILDER(tab_stop, (bool is_stop = true), self.interactivity().set_tab_stop(is_stop))
-    QUORBIN_BUILDER(key_context, (KeyContext context), self.interactivity().set_key_context(std::move(context)))
+    QUORBIN_BUILDER(key_context, (KeyContext context),
+                    self.interactivity().set_key_context(std::move(context)))
     QUORBIN_BUILDER(on_key_down, (Handler<KeyDownEvent> handler),
                     self.interactivity().listen(DispatchPhase::Bubble, std::move(handler)))
     QUORBIN_BUILDER(capture_key_down, (Handler<KeyDownEvent> handler),
@@ -57,13 +58,15 @@ public:
     /// handler lets it propagate.
     template <typename A, typename Self>
     Self&& on_action(this Self&& self, Handler<A> handler) {
-        self.interactivity().on_action(type_id<A>(), DispatchPhase::Bubble, for_any_action(std::move(handler)));
+        self.interactivity().on_action(type_id<A>(), DispatchPhase::Bubble,
+                                       for_any_action(std::move(handler)));
         return static_cast<Self&&>(self);
     }
     /// Runs before the descendants' handlers; the action goes on unless the handler stops it.
     template <typename A, typename Self>
     Self&& capture_action(this Self&& self, Handler<A> handler) {
-        self.interactivity().on_action(type_id<A>(), DispatchPhase::Capture, for_any_action(std::move(handler)));
+        self.interactivity().on_action(type_id<A>(), DispatchPhase::Capture,
+                                       for_any_action(std::move(handler)));
         return static_cast<Self&&>(self);
     }
 
@@ -99,7 +102,8 @@ public:
     QUORBIN_BUILDER(on_hover, (Handler<bool> handler), self.interactivity().on_hover(std::move(handler)))
     /// Nothing beneath the box is hovered, clicked or scrolled through it.
     QUORBIN_BUILDER(occlude, (), self.interactivity().set_blocking(HitboxBehavior::BlockMouse))
-    QUORBIN_BUILDER(block_mouse_except_scroll, (), self.interactivity().set_blocking(HitboxBehavior::BlockMouseExceptScroll))
+    QUORBIN_BUILDER(block_mouse_except_scroll, (),
+                    self.interactivity().set_blocking(HitboxBehavior::BlockMouseExceptScroll))
     /// Shows a view by the pointer once that has rested on the box.
     QUORBIN_BUILDER(tooltip, (TooltipBuilder build), self.interactivity().set_tooltip(std::move(build)))
 
@@ -178,7 +182,9 @@ public:
 private:
     template <typename A>
     static Handler<AnyAction> for_any_action(Handler<A> handler) {
-        return [handler = std::move(handler)](const AnyAction& action, Context& context) { handler(*action.as<A>(), context); };
+        return [handler = std::move(handler)](const AnyAction& action, Context& context) {
+            handler(*action.as<A>(), context);
+        };
     }
 
     template <typename T>

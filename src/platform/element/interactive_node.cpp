@@ -40,7 +40,8 @@ bool scrolls(const LayoutStyle& layout) {
 }
 
 bool clips(const LayoutStyle& layout) {
-    return layout.overflow(Axis::Horizontal) != Overflow::Visible || layout.overflow(Axis::Vertical) != Overflow::Visible;
+    return layout.overflow(Axis::Horizontal) != Overflow::Visible ||
+           layout.overflow(Axis::Vertical) != Overflow::Visible;
 }
 
 void with_text_of(const Style& style, Context& context, FunctionRef<void()> body) {
@@ -53,7 +54,9 @@ void with_text_of(const Style& style, Context& context, FunctionRef<void()> body
 void with_clip_of(const Style& style, Bounds bounds, Context& context, FunctionRef<void()> body) {
     if (!clips(style.layout))
         return body();
-    context.with_content_mask(style.overflow_mask(bounds, context.content_mask(), context.rem_size(), context.scale_factor()), body);
+    context.with_content_mask(
+        style.overflow_mask(bounds, context.content_mask(), context.rem_size(), context.scale_factor()),
+        body);
 }
 
 /// Connects an element with what it remembers, and finds its groups and the styles to lay it out with.
@@ -84,7 +87,8 @@ void restore(Behavior& element, ElementId id, Style& style, Context& context) {
         if (state_style.group_name && state_style.group_name != element.group)
             state_style.group = GroupScope::find(state_style.group_name);
         else if (state_style.group_name)
-            state_style.group = {std::shared_ptr<void>(), &element};  // Owning itself, it would never be freed.
+            state_style.group = {std::shared_ptr<void>(),
+                                 &element};  // Owning itself, it would never be freed.
     }
     element.apply_styles(element.expected_styles(context), style);
 }
@@ -108,12 +112,14 @@ void add_accessibility_actions(Behavior& element, Bounds bounds, Context& contex
         return std::ranges::none_of(actions, [&](const auto& given) { return given.first == action; });
     };
     if (!element.clicks.empty() && lacks(AccessibilityAction::Click)) {
-        context.on_accessibility_action(AccessibilityAction::Click, [self = element.shared_from_this(), bounds](Context& context) {
-            self->click(ClickEvent::from_keyboard(bounds), context);
-        });
+        context.on_accessibility_action(AccessibilityAction::Click,
+                                        [self = element.shared_from_this(), bounds](Context& context) {
+                                            self->click(ClickEvent::from_keyboard(bounds), context);
+                                        });
     }
     if (element.focus && lacks(AccessibilityAction::Focus))
-        context.on_accessibility_action(AccessibilityAction::Focus, [focus = element.focus](Context& context) { context.focus(focus); });
+        context.on_accessibility_action(AccessibilityAction::Focus,
+                                        [focus = element.focus](Context& context) { context.focus(focus); });
     for (const auto& [action, handler] : actions)
         context.on_accessibility_action(action, handler);
 }
@@ -166,7 +172,8 @@ void InteractiveNode::prepaint(Bounds bounds, Context& context) {
             context.set_key_context(std::move(behavior->key_context));
         if (behavior->needs_hitbox() || style().box.cursor) {
             const bool invisible = style().box.visibility == Visibility::Hidden;
-            behavior->hitbox = context.insert_hitbox(bounds, invisible ? HitboxBehavior::Normal : behavior->blocking);
+            behavior->hitbox =
+                context.insert_hitbox(bounds, invisible ? HitboxBehavior::Normal : behavior->blocking);
         }
     }
 
@@ -193,7 +200,8 @@ void InteractiveNode::prepaint_scrolled(Bounds bounds, Context& context) {
     const Size content = content_size(bounds, context);
     const Point offset = scroll->settle(bounds, content, child_bounds(context));
     follow_autoscroll(
-        bounds, context, [&] { prepaint_content(bounds, snap_to_device(offset, context.scale_factor()), context); },
+        bounds, context,
+        [&] { prepaint_content(bounds, snap_to_device(offset, context.scale_factor()), context); },
         [&](Point delta) {
             for (const Axis axis : {Axis::Horizontal, Axis::Vertical}) {
                 if (style().layout.overflow(axis) != Overflow::Scroll)

@@ -6,7 +6,8 @@ namespace {
 
 /// Devices that report no phases end a gesture by falling silent for this long.
 constexpr auto gesture_gap = std::chrono::milliseconds(100);
-/// A turn is a move of at least this many pixels that is this many times longer across the axis than along it.
+/// A turn is a move of at least this many pixels that is this many times longer across the axis than along
+/// it.
 constexpr float least_turn = 6;
 constexpr float turn_ratio = 2;
 

@@ -6,7 +6,8 @@
 namespace quorbin {
 
 void SvgElement::paint_content(Bounds bounds, Context& context) {
-    context.scene().paint_svg(content_bounds(bounds, context), shape_, context.text_style().color, transformation_);
+    context.scene().paint_svg(content_bounds(bounds, context), shape_, context.text_style().color,
+                              transformation_);
 }
 
 }  // namespace quorbin

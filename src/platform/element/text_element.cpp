@@ -9,7 +9,8 @@ namespace quorbin {
 struct TextLayout::State {
     /// Shapes the text for `room`, unless the present lines would come out the same.
     void fit(std::optional<float> room) {
-        const bool ignores_width = style.white_space == WhiteSpace::Nowrap && style.text_overflow == TextOverflow::Clip;
+        const bool ignores_width =
+            style.white_space == WhiteSpace::Nowrap && style.text_overflow == TextOverflow::Clip;
         if (!natural_width) {
             shape(std::nullopt);
             natural_width = size.width;
@@ -31,7 +32,8 @@ struct TextLayout::State {
     }
 
     Measurement measure(const MeasureRequest& request) {
-        if (request.available.width == AvailableSpace::min_content() && style.text_overflow != TextOverflow::Clip)
+        if (request.available.width == AvailableSpace::min_content() &&
+            style.text_overflow != TextOverflow::Clip)
             return {0, line_height};
         fit(request.available.width.definite());
         const GlyphLayout& first = *lines.front().layout->unwrapped;
@@ -40,8 +42,10 @@ struct TextLayout::State {
 
     /// How far the alignment moves the row of `line` that lies `y` below the line's top.
     float row_shift(const WrappedLine& line, float y) const {
-        const float row = std::clamp(std::floor(y / line_height), 0.0F, static_cast<float>(line.row_count() - 1));
-        return align_offset(style.text_align, bounds.width(), line.layout->row(static_cast<std::size_t>(row)).width);
+        const float row =
+            std::clamp(std::floor(y / line_height), 0.0F, static_cast<float>(line.row_count() - 1));
+        return align_offset(style.text_align, bounds.width(),
+                            line.layout->row(static_cast<std::size_t>(row)).width);
     }
 
     /// Calls `paint(line, origin)` for the lines that reach into `mask`.
@@ -79,15 +83,25 @@ struct TextLayout::LinePoint {
 
 TextLayout::TextLayout() : state_(std::make_shared<State>()) {}
 
-const SharedString& TextLayout::text() const { return state_->text; }
+const SharedString& TextLayout::text() const {
+    return state_->text;
+}
 
-std::span<const WrappedLine> TextLayout::lines() const { return state_->lines; }
+std::span<const WrappedLine> TextLayout::lines() const {
+    return state_->lines;
+}
 
-float TextLayout::line_height() const { return state_->line_height; }
+float TextLayout::line_height() const {
+    return state_->line_height;
+}
 
-TextAlign TextLayout::align() const { return state_->style.text_align; }
+TextAlign TextLayout::align() const {
+    return state_->style.text_align;
+}
 
-Bounds TextLayout::bounds() const { return state_->bounds; }
+Bounds TextLayout::bounds() const {
+    return state_->bounds;
+}
 
 std::optional<Point> TextLayout::position_for_index(std::size_t index, RowAffinity affinity) const {
     Point origin = bounds().origin;
@@ -123,7 +137,10 @@ IndexHit TextLayout::index_for_position(Point position) const {
 
 std::size_t TextLayout::closest_index_for_position(Point position) const {
     const auto point = locate(position);
-    return point ? std::min(point->start + point->line.closest_index_for_position(point->position, line_height()), text().size()) : 0;
+    return point ? std::min(point->start +
+                                point->line.closest_index_for_position(point->position, line_height()),
+                            text().size())
+                 : 0;
 }
 
 Element::Element(SharedString text) : node_(std::make_unique<StyledText>(std::move(text))) {}
@@ -152,13 +169,18 @@ LayoutId StyledText::request_layout(Context& context) {
         state.runs = state.style.to_runs(state.text.size(), highlights_);
 
     static const LayoutStyle plain;
-    return context.request_measured_layout(plain, [state = layout_.state_](const MeasureRequest& request) { return state->measure(request); });
+    return context.request_measured_layout(
+        plain, [state = layout_.state_](const MeasureRequest& request) { return state->measure(request); });
 }
 
 void StyledText::prepaint(Bounds bounds, Context& context) {
     layout_.state_->bounds = bounds;
     if (context.accessibility_active() && !layout_.text().empty()) {
-        context.with_accessibility_node({.id = accessibility_id_at(bounds, Role::Label, context), .role = Role::Label, .bounds = bounds * context.scale_factor(), .label = layout_.text().str()}, [] {});
+        context.with_accessibility_node({.id = accessibility_id_at(bounds, Role::Label, context),
+                                         .role = Role::Label,
+                                         .bounds = bounds * context.scale_factor(),
+                                         .label = layout_.text().str()},
+                                        [] {});
     }
 }
 
@@ -178,7 +200,8 @@ void StyledText::paint(Bounds, Context& context) {
 
 void StyledText::paint_background(Context& context) const {
     layout_.state_->each_visible_line(context.content_mask(), [&](const WrappedLine& line, Point origin) {
-        line.paint_background(context.scene(), origin, layout_.line_height(), layout_.align(), layout_.bounds().width());
+        line.paint_background(context.scene(), origin, layout_.line_height(), layout_.align(),
+                              layout_.bounds().width());
     });
 }
 

@@ -20,7 +20,8 @@ void TooltipTrigger::prepaint(Context& context) const {
     if (!view_)
         return;
     // The text of a tooltip is not cut short, bold or centred just because that of its trigger is.
-    Div plain = div().whitespace_normal().text_left().font_weight(FontWeight::Normal).not_italic().child(view_);
+    Div plain =
+        div().whitespace_normal().text_left().font_weight(FontWeight::Normal).not_italic().child(view_);
     plain.style().text.text_overflow = TextOverflow::Clip;
     Element tooltip = anchored().position(position_).offset(pointer_clearance).child(std::move(plain));
     tooltip.layout_as_root(AvailableSize::max_content(), context);
@@ -32,17 +33,18 @@ void TooltipTrigger::paint(const Hitbox& hitbox, const TooltipBuilder& build, Co
     if (!hitbox.is_hovered(context))
         hide();
 
-    context.on_mouse_event<MouseMoveEvent>([this, hitbox, build](const MouseMoveEvent& event, DispatchPhase phase, Context& context) {
-        if (!hitbox.is_hovered(context) || event.pressed_button || context.active_drag()) {
-            hide();
-        } else if (phase == DispatchPhase::Bubble) {
-            // Of nested triggers, the innermost claims the move.
-            if (context.default_prevented())
-                return hide();
-            context.prevent_default();
-            show_soon(build, context);
-        }
-    });
+    context.on_mouse_event<MouseMoveEvent>(
+        [this, hitbox, build](const MouseMoveEvent& event, DispatchPhase phase, Context& context) {
+            if (!hitbox.is_hovered(context) || event.pressed_button || context.active_drag()) {
+                hide();
+            } else if (phase == DispatchPhase::Bubble) {
+                // Of nested triggers, the innermost claims the move.
+                if (context.default_prevented())
+                    return hide();
+                context.prevent_default();
+                show_soon(build, context);
+            }
+        });
     context.on_mouse_event<MouseDownEvent>([this] { hide(); });
     context.on_mouse_event<MouseExitEvent>([this] { hide(); });
     context.on_mouse_event<ScrollWheelEvent>([this] { hide(); });
