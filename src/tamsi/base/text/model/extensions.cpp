@@ -1,0 +1,51 @@
+#include "tamsi/base/text/model/extensions.h"
+
+#include "support/ascii.h"
+#include "tamsi/base/text/markdown/syntax.h"
+
+#include <algorithm>
+
+namespace quorbin::tamsi::base::text {
+
+std::string_view MarkdownParseContext::node_source(const markdown::SyntaxNode& node) const {
+    return slice(source, node.range);
+}
+
+Span MarkdownParseContext::span(const markdown::SyntaxNode& node) const {
+    return node.range + offset;
+}
+
+const SharedExtensions& MarkdownExtensions::none() {
+    static const SharedExtensions empty = std::make_shared<MarkdownExtensions>();
+    return empty;
+}
+
+void MarkdownExtensions::push_block_renderer(std::string name, BlockRenderer renderer) {
+    block_renderers[std::move(name)] = std::move(renderer);
+}
+
+void MarkdownExtensions::plugin(std::shared_ptr<const MarkdownPlugin> plugin) {
+    inline_renderers[plugin->name().str()] = plugin;
+    inline_parsers.emplace_back(
+        [plugin](const auto& node, const auto& context) { return plugin->parse_inline(node, context); });
+}
+
+std::optional<SharedString> MarkdownExtensions::block_surface_name(std::string_view name) const {
+    const auto found = block_surfaces.find(ascii::to_lower(name));
+    return found == block_surfaces.end() ? std::nullopt : std::optional<SharedString>(found->first);
+}
+
+bool MarkdownExtensions::has_same_parser_configuration(const MarkdownExtensions& other) const {
+    const auto same_names = [](const auto& a, const auto& b) {
+        return a.size() == b.size() &&
+               std::ranges::all_of(a, [&](const auto& entry) { return b.contains(entry.first); });
+    };
+    return mdx == other.mdx && frontmatter == other.frontmatter && disable_html == other.disable_html &&
+           block_parsers.size() == other.block_parsers.size() &&
+           inline_parsers.size() == other.inline_parsers.size() &&
+           same_names(block_renderers, other.block_renderers) &&
+           same_names(inline_renderers, other.inline_renderers) &&
+           same_names(block_surfaces, other.block_surfaces);
+}
+
+}  // namespace quorbin::tamsi::base::text

@@ -1,0 +1,124 @@
+#include "tamsi/base/text/model/paragraph.h"
+
+#include "support/strings.h"
+
+#include <algorithm>
+
+namespace quorbin::tamsi::base::text {
+
+InlineNode::InlineNode(SharedString content, TextMark mark) : text(std::move(content)) {
+    marks.push_back({{0, text.size()}, std::move(mark)});
+}
+
+InlineNode::InlineNode(ImageNode picture)
+    : image(std::move(picture)), state(std::make_shared<InlineState>()) {}
+
+InlineNode::InlineNode(MarkdownNode node)
+    : text(node.text),
+      custom(std::move(node)),
+      state(std::make_shared<InlineState>()),
+      custom_selected(std::make_shared<bool>(false)) {}
+
+TextMark InlineNode::merged_mark() const {
+    TextMark merged;
+    for (const auto& marked : marks)
+        merged.merge(marked.mark);
+    return merged;
+}
+
+std::string Paragraph::text() const {
+    return join(inlines_, "", [](const InlineNode& node) { return node.text.view(); });
+}
+
+bool Paragraph::has_objects() const {
+    return std::ranges::any_of(inlines_, &InlineNode::is_object);
+}
+
+bool Paragraph::has_content() const {
+    return std::ranges::any_of(inlines_,
+                               [](const auto& node) { return node.is_object() || !node.text.empty(); });
+}
+
+void Paragraph::push(InlineNode node) {
+    inlines_.push_back(std::move(node));
+    render_cache.reset();
+}
+
+void Paragraph::merge(Paragraph other) {
+    for (auto& node : other.inlines_)
+        push(std::move(node));
+}
+
+std::vector<InlineNode> Paragraph::take_inlines() {
+    render_cache.reset();
+    return std::exchange(inlines_, {});
+}
+
+Paragraph Paragraph::with_leaf_key(LeafKey key) && {
+    state_ = std::make_shared<InlineState>();
+    state_->leaf_key = key;
+    return std::move(*this);
+}
+
+namespace {
+
+/// Text nodes on their way to becoming one.
+class JoinedText {
+public:
+    void append(InlineNode node) {
+        const size_t base = text_.size();
+        text_ += node.text;
+        for (auto& [range, mark] : node.marks)
+            node_.marks.push_back({range + base, std::move(mark)});
+        for (const auto& [rendered, source, exact] : node.segments)
+            node_.segments.push_back({rendered + base, source, exact});
+        for (const Range soft_break : node.soft_breaks)
+            node_.soft_breaks.push_back(soft_break + base);
+    }
+
+    void flush(Paragraph& paragraph, const std::optional<TextMark>& mark) {
+        InlineNode node = std::exchange(node_, SharedString());
+        node.text = std::exchange(text_, {});
+        if (node.text.empty())
+            return;
+        const Range whole{0, node.text.size()};
+        if (mark && !node.marks.empty() && node.marks.back().range == whole)
+            node.marks.back().mark.merge(*mark);
+        else if (mark)
+            node.marks.push_back({whole, *mark});
+        paragraph.push(std::move(node));
+    }
+
+private:
+    std::string text_;
+    InlineNode node_ = SharedString();
+};
+
+void mark_object(InlineNode& node, const TextMark& mark) {
+    if (node.image && mark.link)
+        node.image->link = mark.link;
+    if (node.custom && node.marks.empty())
+        node.marks.push_back({{0, node.text.size()}, mark});
+    else if (node.custom)
+        node.marks.front().mark.merge(mark);
+}
+
+}  // namespace
+
+void push_marked(Paragraph& paragraph, std::vector<InlineNode> nodes, const std::optional<TextMark>& mark,
+                 bool (*stands_alone)(const InlineNode&)) {
+    JoinedText run;
+    for (auto& node : nodes) {
+        if (!node.is_object() && !(stands_alone && stands_alone(node))) {
+            run.append(std::move(node));
+            continue;
+        }
+        run.flush(paragraph, mark);
+        if (mark)
+            mark_object(node, *mark);
+        paragraph.push(std::move(node));
+    }
+    run.flush(paragraph, mark);
+}
+
+}  // namespace quorbin::tamsi::base::text

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/layout/length.h"
+#include "tamsi/base/text/inline/inline_state.h"
+#include "tamsi/base/text/model/markdown_node.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Nodes may be built on any thread and never change afterwards, but for their shared states and caches. Those
+// belong to the main thread.
+namespace quorbin::tamsi::base::text {
+
+/// A member that takes no part when the nodes that hold it are compared.
+template <typename T>
+struct Uncompared : T {
+    Uncompared() = default;
+    Uncompared(T value) : T(std::move(value)) {}
+    friend bool operator==(const Uncompared&, const Uncompared&) { return true; }
+};
+
+/// What a renderer has derived from a node. It is replaced when it is stale, never edited.
+template <typename T>
+using RenderCache = Uncompared<std::shared_ptr<const T>>;
+
+struct ImageNode {
+    std::optional<Span> span;
+    SharedString url;
+    std::optional<LinkMark> link;
+    std::optional<SharedString> title;
+    std::optional<SharedString> alt;
+    std::optional<Length> width;
+    std::optional<Length> height;
+    std::optional<VerticalAlign> align;
+
+    SharedString shown_title() const { return title ? *title : alt.value_or(SharedString()); }
+
+    bool operator==(const ImageNode&) const = default;
+};
+
+/// Marked text, or an object: an image or a custom node.
+struct InlineNode {
+    InlineNode(SharedString content, std::vector<MarkedRange> ranges = {})
+        : text(std::move(content)), marks(std::move(ranges)) {}
+    /// With one mark over all of the text.
+    InlineNode(SharedString content, TextMark mark);
+    explicit InlineNode(ImageNode picture);
+    explicit InlineNode(MarkdownNode node);
+
+    /// Empty for an image; a custom node's plain text.
+    SharedString text;
+    std::vector<MarkedRange> marks;
+    std::optional<ImageNode> image;
+    std::optional<MarkdownNode> custom;
+    SourceSegments segments;
+    /// The parts of `text` that stand for line ends in the source.
+    std::vector<Range> soft_breaks;
+    /// Of an object: the state of the run of text that ends at it.
+    Uncompared<SharedInlineState> state;
+    /// Of a custom node: whether the selection covers it.
+    Uncompared<std::shared_ptr<bool>> custom_selected;
+
+    bool is_object() const { return image || custom; }
+    bool is_line_break() const { return !is_object() && text == "\n"; }
+    /// All of the marks as one.
+    TextMark merged_mark() const;
+
+    bool operator==(const InlineNode&) const = default;
+};
+
+struct ParagraphPieces;
+
+/// A run of inline nodes. Copies share the selection.
+class Paragraph {
+public:
+    Paragraph() = default;
+    explicit Paragraph(SharedString text) { push(std::move(text)); }
+
+    std::optional<Span> span;
+    mutable RenderCache<ParagraphPieces> render_cache;
+
+    const std::vector<InlineNode>& inlines() const { return inlines_; }
+    /// That of the last run of text, which no object ends.
+    const SharedInlineState& state() const { return state_; }
+    std::optional<LeafKey> leaf_key() const { return state_->leaf_key; }
+    std::string text() const;
+    bool has_objects() const;
+    /// Whether any node has text or is an object.
+    bool has_content() const;
+
+    void push(InlineNode node);
+    /// Appends `text` under the default mark.
+    void push_str(std::string_view text) { push({text, TextMark()}); }
+    void push_image(ImageNode image) { push(InlineNode(std::move(image))); }
+    /// Appends the nodes of `other`.
+    void merge(Paragraph other);
+    std::vector<InlineNode> take_inlines();
+    /// The result no longer shares its selection with earlier copies.
+    Paragraph with_leaf_key(LeafKey key) &&;
+
+    bool operator==(const Paragraph&) const = default;
+
+private:
+    std::vector<InlineNode> inlines_;
+    Uncompared<SharedInlineState> state_ = std::make_shared<InlineState>();
+};
+
+/// Appends `nodes` under `mark`. Neighbouring texts are joined into one node, except for those that
+/// `stands_alone`; of all the formatting, only a link applies to an image.
+void push_marked(Paragraph& paragraph, std::vector<InlineNode> nodes, const std::optional<TextMark>& mark,
+                 bool (*stands_alone)(const InlineNode&) = nullptr);
+
+}  // namespace quorbin::tamsi::base::text
