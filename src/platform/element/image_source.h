@@ -9,10 +9,21 @@
 namespace quorbin {
 
 class Context;
+struct LoadedImage;
 
 /// Where a picture comes from. Copies are cheap.
 class ImageSource {
 public:
+    /// A picture that has yet to be decoded.
+    struct Encoded {
+        enum class Kind : std::uint8_t { File, Bytes, Url };
+
+        Kind kind;
+        SharedString text;
+
+        bool operator==(const Encoded&) const = default;
+    };
+
     /// Pixels that need no loading.
     ImageSource(SharedImage image) : origin_(std::move(image)) {}
 
@@ -25,15 +36,7 @@ public:
     bool operator==(const ImageSource&) const = default;
 
 private:
-    friend class ImageCache;
-
-    enum class Kind : std::uint8_t { File, Bytes, Url };
-    struct Encoded {
-        Kind kind;
-        SharedString text;
-
-        bool operator==(const Encoded&) const = default;
-    };
+    friend LoadedImage load_image(const ImageSource& source, Context& context);
 
     explicit ImageSource(Encoded encoded) : origin_(std::move(encoded)) {}
 

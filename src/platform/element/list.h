@@ -2,6 +2,7 @@
 
 #include "platform/element/element.h"
 #include "platform/layout/style.h"
+#include "support/function_ref.h"
 #include "support/range.h"
 
 #include <functional>
@@ -55,7 +56,7 @@ public:
     /// Where an item lies in the window, if it has been measured.
     std::optional<Bounds> bounds_for_item(std::size_t index) const;
 
-    // For scrollbars. An item that was never measured counts as the average of the others.
+    // For scrollbars. An item that was never measured counts as an average one.
 
     /// 0 at the top and negative further on.
     Point scroll_px_offset_for_scrollbar() const;
@@ -91,6 +92,9 @@ public:
 
 private:
     class Frame;
+
+    /// Runs `body` under the list's text style and clip.
+    void within_box(Bounds bounds, Context& context, FunctionRef<void()> body) const;
 
     ListState state_;
     ItemBuilder build_item_;

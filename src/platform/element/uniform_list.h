@@ -43,7 +43,9 @@ public:
 
 private:
     void set_handle(const UniformListScrollHandle& handle);
-    Size measure_row(AvailableSpace width, Context& context);
+    Size measure_row(Context& context);
+    float row_start(std::size_t row) const { return row_height_ * static_cast<float>(row); }
+    void scroll_to_wanted_row(float viewport) const;
 
     LayoutId request_content_layout(Context& context) override;
     Size content_size(Bounds bounds, Context& context) override;
@@ -53,7 +55,6 @@ private:
     std::size_t count_;
     RowBuilder build_rows_;
     std::optional<UniformListScrollHandle> handle_;
-    Element sample_;
     float row_height_ = 0;
     Elements rows_;
 };

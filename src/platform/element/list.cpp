@@ -1,0 +1,186 @@
+#include "platform/element/list.h"
+
+#include "platform/element/autoscroll.h"
+#include "platform/element/list_model.h"
+#include "platform/window/context.h"
+
+#include <map>
+
+namespace quorbin {
+
+/// The items of one frame. Those in view are built and measured afresh; the others only if their height is
+/// outdated and soon needed.
+class List::Frame {
+public:
+    Frame(detail::ListModel& model, const ItemBuilder& build_item, Context& context)
+        : model_(model), build_item_(build_item), context_(context) {}
+
+    void lay_out() {
+        if (const auto item = std::exchange(model_.item_to_reveal, std::nullopt);
+            item && *item < model_.count())
+            reveal(*item);
+        settle_top();
+        find_visible();
+        measure_ahead();
+        model_.settle_estimate();
+    }
+
+    void prepaint() {
+        float y = first_y_;
+        for (std::size_t index = model_.visible.start; index < model_.visible.end; ++index) {
+            Built& item = built(index);
+            item.element.prepaint_at({model_.content.left(), y}, context_);
+            y += item.height;
+        }
+    }
+
+    void paint() {
+        for (auto& [index, item] : built_)
+            item.element.paint(context_);
+    }
+
+    Hitbox hitbox;
+
+private:
+    struct Built {
+        Element element;
+        float height = 0;
+    };
+
+    Built build(std::size_t index) {
+        Built item{build_item_(index, context_)};
+        item.height =
+            item.element.layout_as_root({AvailableSpace::exactly(model_.content.width())}, context_).height;
+        model_.set_height(index, item.height);
+        return item;
+    }
+
+    Built& built(std::size_t index) {
+        const auto known = built_.find(index);
+        return known != built_.end() ? known->second : built_.emplace(index, build(index)).first->second;
+    }
+
+    float current_height(std::size_t index) {
+        return model_.is_current(index) ? model_.height(index) : build(index).height;
+    }
+
+    /// `position`, whose offset may be negative, as a place inside an item.
+    ListOffset backed_up(ListOffset position) {
+        while (position.offset_in_item < 0 && position.item > 0)
+            position.offset_in_item += built(--position.item).height;
+        return {position.item, std::max(0.0F, position.offset_in_item)};
+    }
+
+    void reveal(std::size_t index) {
+        const auto is_above = [](ListOffset a, ListOffset b) {
+            return std::pair(a.item, a.offset_in_item) < std::pair(b.item, b.offset_in_item);
+        };
+        const ListOffset at_top{index, 0};
+        if (is_above(at_top, model_.top)) {
+            model_.top = at_top;
+            return;
+        }
+        const ListOffset at_bottom =
+            backed_up({index, std::min(0.0F, built(index).height - model_.content.height())});
+        model_.top = std::max(model_.top, at_bottom, is_above);
+    }
+
+    /// Brings the scroll position inside its item, and back so far that no room is left below the last item.
+    void settle_top() {
+        ListOffset top = backed_up({std::min(model_.top.item, model_.count()), model_.top.offset_in_item});
+        while (top.item < model_.count() && top.offset_in_item > 0 &&
+               top.offset_in_item >= built(top.item).height)
+            top.offset_in_item -= built(top.item++).height;
+
+        float unfilled = model_.content.height() + top.offset_in_item;
+        for (std::size_t index = top.item; index < model_.count() && unfilled > 0; ++index)
+            unfilled -= built(index).height;
+        top.offset_in_item -= std::max(0.0F, unfilled);
+        model_.top = backed_up(top);
+    }
+
+    /// The padding scrolls with the items, so they show in it too.
+    void find_visible() {
+        Range& visible = model_.visible = Range::at(model_.top.item);
+        first_y_ = end_y_ =
+            snap_to_device(model_.content.top() - model_.top.offset_in_item, context_.scale_factor());
+        while (visible.start > 0 && first_y_ > model_.viewport.top())
+            first_y_ -= built(--visible.start).height;
+        while (visible.end < model_.count() && end_y_ < model_.viewport.bottom())
+            end_y_ += built(visible.end++).height;
+    }
+
+    void measure_ahead() {
+        const float reach = model_.measures_all ? std::numeric_limits<float>::infinity() : model_.overdraw;
+        float above = model_.viewport.top() - first_y_;
+        for (std::size_t index = model_.visible.start; index > 0 && above < reach; --index)
+            above += current_height(index - 1);
+        float below = end_y_ - model_.viewport.bottom();
+        for (std::size_t index = model_.visible.end; index < model_.count() && below < reach; ++index)
+            below += current_height(index);
+    }
+
+    detail::ListModel& model_;
+    const ItemBuilder& build_item_;
+    Context& context_;
+    std::map<std::size_t, Built> built_;
+    /// The top of the first visible item and the bottom of the last.
+    float first_y_ = 0;
+    float end_y_ = 0;
+};
+
+List::List(ListState state, ItemBuilder build_item)
+    : state_(std::move(state)), build_item_(std::move(build_item)) {
+    style().overflow_x_hidden().overflow_y_scroll();
+}
+
+List::List(List&&) noexcept = default;
+List::~List() = default;
+
+LayoutId List::request_layout(Context& context) {
+    return context.request_layout(style().layout);
+}
+
+void List::within_box(Bounds bounds, Context& context, FunctionRef<void()> body) const {
+    const Bounds mask =
+        style().overflow_mask(bounds, context.content_mask(), context.rem_size(), context.scale_factor());
+    context.with_text_style(style().text, [&] { context.with_content_mask(mask, body); });
+}
+
+void List::prepaint(Bounds bounds, Context& context) {
+    detail::ListModel& model = *state_.model_;
+    const Bounds content = style().layout.content_bounds(bounds, context.rem_size(), context.scale_factor());
+    if (content.width() != model.content.width())
+        state_.remeasure();
+    model.viewport = bounds;
+    model.content = content;
+
+    frame_ = std::make_unique<Frame>(model, build_item_, context);
+    frame_->hitbox = context.insert_hitbox(bounds);
+    within_box(bounds, context, [&] {
+        frame_->lay_out();
+        follow_autoscroll(
+            bounds, context, [&] { frame_->prepaint(); },
+            [&](Point delta) { return Point{0, -model.scroll_within_range(-delta.y)}; });
+    });
+}
+
+void List::paint(Bounds bounds, Context& context) {
+    style().paint_background(context.scene(), bounds, context.rem_size());
+    context.on_mouse_event<ScrollWheelEvent>(
+        [model = state_.model_, hitbox = frame_->hitbox, redraw = context.redraw_token(),
+         line_height = context.line_height()](const ScrollWheelEvent& event, DispatchPhase phase,
+                                              Context& context) {
+            if (phase != DispatchPhase::Bubble || context.default_prevented() ||
+                !hitbox.should_handle_scroll(context))
+                return;
+            if (model->scroll_within_range(-event.delta.pixel_delta(line_height).y) != 0) {
+                context.prevent_default();
+                redraw.notify();
+            }
+        });
+    within_box(bounds, context, [&] { frame_->paint(); });
+    style().paint_border(context.scene(), bounds, context.rem_size());
+}
+
+}  // namespace quorbin

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/element/list.h"
+
+#include <vector>
+
+namespace quorbin::detail {
+
+/// What a `ListState` holds: the items' heights, as far as they are known, and the scroll position.
+class ListModel {
+public:
+    std::size_t count() const { return items_.size(); }
+    void splice(Range range, std::size_t count);
+
+    /// The last measured height, or else the estimate.
+    float height(std::size_t index) const { return items_[index].height.value_or(estimate_.value_or(0)); }
+    bool was_measured(std::size_t index) const { return items_[index].height.has_value(); }
+    bool is_current(std::size_t index) const { return items_[index].current; }
+    void set_height(std::size_t index, float height);
+    void mark_outdated(Range range);
+    /// Takes the average of the heights so far for the unmeasured items. It is taken once, so that measuring
+    /// one item never moves the pixel offsets of the others.
+    void settle_estimate();
+
+    float height_before(std::size_t index) const;
+    float scroll_position() const { return height_before(top.item) + top.offset_in_item; }
+    float max_scroll_position() const { return std::max(0.0F, height_before(count()) - content.height()); }
+    /// The position `distance` pixels below `from`, within the items.
+    ListOffset moved(ListOffset from, float distance) const;
+    /// Scrolls as far as there is room to, and returns how far that was.
+    float scroll_within_range(float distance);
+
+    float overdraw = 0;
+    bool measures_all = false;
+    ListOffset top;
+    std::optional<std::size_t> item_to_reveal;
+    /// While a scrollbar's thumb is dragged: what `max_scroll_position` was when that began.
+    std::optional<float> frozen_max_position;
+
+    // As of the last layout.
+
+    Bounds viewport;
+    /// The viewport inside its padding.
+    Bounds content;
+    Range visible;
+
+private:
+    struct Item {
+        std::optional<float> height;
+        bool current = false;
+    };
+
+    std::vector<Item> items_;
+    std::optional<float> estimate_;
+};
+
+}  // namespace quorbin::detail
