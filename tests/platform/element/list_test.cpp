@@ -1,0 +1,168 @@
+#include "platform/element/list.h"
+#include "platform/element/uniform_list.h"
+#include "ui_testing/ui_test.h"
+
+namespace quorbin {
+namespace {
+
+constexpr Size window_size{200, 100};
+
+class UniformListTest : public test::UiTest {
+protected:
+    UniformList rows(std::size_t count) {
+        return uniform_list("list", count, [this](Range range, Context&) {
+            built = range;
+            Elements elements;
+            for (std::size_t row = range.start; row < range.end; ++row)
+                elements.push_back(h_flex().id(row).h(20_px));
+            return elements;
+        }).track_scroll(handle);
+    }
+
+    UniformListScrollHandle handle;
+    Range built;
+};
+
+TEST_F(UniformListTest, BuildsOnlyTheRowsInViewAndScrollsToOneThatIsNot) {
+    show([&](Context&) -> Element { return v_flex().child(rows(100'000)); }, window_size);
+    EXPECT_EQ(built, (Range{0, 5}));
+    scroll({10, 10}, ScrollDelta::pixels(0, -30));
+    EXPECT_EQ(built, (Range{1, 7}));
+    EXPECT_EQ(bounds_of(2), (Bounds{{0, 10}, {200, 20}}));
+
+    const auto top_after = [&](std::size_t row, ScrollStrategy strategy) {
+        handle.scroll_to_item(row, strategy);
+        redraw();
+        return bounds_of(row).top();
+    };
+    EXPECT_EQ(top_after(3, ScrollStrategy::Top), 30) << "it was in view already";
+    EXPECT_EQ(top_after(50'000, ScrollStrategy::Nearest), 80);
+    EXPECT_EQ(top_after(40'000, ScrollStrategy::Nearest), 0);
+    EXPECT_EQ(top_after(7, ScrollStrategy::Center), 40);
+    EXPECT_EQ(top_after(99'999, ScrollStrategy::Top), 80);
+}
+
+TEST_F(UniformListTest, IsAsHighAsItsRowsAndSurvivesLosingThem) {
+    std::size_t count = 50;
+    show([&](Context&) -> Element { return div().child(rows(count).p(5_px).max_h(90_px)); }, window_size);
+    scroll({10, 10}, ScrollDelta::pixels(0, -5000));
+    EXPECT_EQ(bounds_of(49).bottom(), 85);
+    count = 2;
+    redraw();
+    EXPECT_EQ(bounds_of("list").height(), 50);
+    EXPECT_EQ(bounds_of(0).top(), 5);
+    count = 0;
+    redraw();
+    EXPECT_EQ(bounds_of("list").height(), 10);
+}
+
+class ListTest : public test::UiTest {
+protected:
+    void show_items(ListState shown) {
+        state = shown;
+        heights.assign(state.item_count(), 30);
+        show([this](Context&) -> Element {
+            built.clear();
+            return list(state, [this](std::size_t index, Context&) -> Element {
+                built.insert(index);
+                return div().id(index).h(heights.at(index)).when(index == asking, [this](Div& item) {
+                    item.on_prepaint([this](Bounds bounds, Context& context) {
+                        asking.reset();
+                        context.request_autoscroll(bounds);
+                    });
+                });
+            });
+        }, window_size);
+    }
+
+    ListState state;
+    std::vector<float> heights;
+    std::set<std::size_t> built;
+    std::optional<std::size_t> asking;
+};
+
+TEST_F(ListTest, MeasuresTheOverdrawOnceAndAgainOnlyWhenOutdated) {
+    show_items(ListState(1000, 60));
+    EXPECT_EQ(state.visible_range(), (Range{0, 4}));
+    EXPECT_TRUE(state.bounds_for_item(5));
+    EXPECT_FALSE(state.bounds_for_item(6));
+    redraw();
+    EXPECT_EQ(built.size(), 4U);
+
+    heights[4] = 70;
+    state.remeasure_items({4, 5});
+    redraw();
+    EXPECT_EQ(state.bounds_for_item(4), (Bounds{{0, 120}, {200, 70}}));
+    resize({150, 100});
+    EXPECT_TRUE(built.contains(4));
+}
+
+TEST_F(ListTest, TheTopItemStaysPutWhileItemsAboveItChange) {
+    show_items(ListState(100));
+    state.scroll_to({50, 10});
+    heights.insert(heights.begin(), 3, 200);
+    state.splice({0, 0}, 3);
+    redraw();
+    EXPECT_EQ(bounds_of(53).top(), -10);
+
+    state.splice({52, 55}, 1);
+    EXPECT_EQ(state.logical_scroll_top(), (ListOffset{52, 0}));
+    state.reset(2);
+    heights.assign(2, 30);
+    redraw();
+    EXPECT_EQ(bounds_of(0).top(), 0);
+}
+
+TEST_F(ListTest, ScrollingStopsAtBothEnds) {
+    show_items(ListState(10, 100));
+    scroll({10, 10}, ScrollDelta::pixels(0, -45));
+    EXPECT_EQ(state.logical_scroll_top(), (ListOffset{1, 15}));
+    EXPECT_EQ(state.scroll_px_offset_for_scrollbar(), (Point{0, -45}));
+    state.scroll_by(1e6);
+    redraw();
+    EXPECT_EQ(bounds_of(9).bottom(), 100);
+    scroll({10, 10}, ScrollDelta::pixels(0, 1e6));
+    EXPECT_EQ(state.logical_scroll_top(), ListOffset{});
+}
+
+TEST_F(ListTest, RevealsItemsThatWereNeverMeasuredAndFollowsTheirRequests) {
+    show_items(ListState(1000));
+    heights[499] = 45;
+    heights[700] = 500;
+    const auto revealed = [&](std::size_t index) {
+        state.scroll_to_reveal_item(index);
+        redraw();
+        return bounds_of(index);
+    };
+    EXPECT_EQ(revealed(500).bottom(), 100);
+    EXPECT_EQ(revealed(499).top(), 25);
+    EXPECT_EQ(revealed(700).top(), 0);
+    EXPECT_EQ(revealed(20).top(), 0);
+
+    asking = 23;
+    redraw();
+    advance(100ms);
+    EXPECT_EQ(bounds_of(23).bottom(), 100);
+}
+
+TEST_F(ListTest, AThumbDragSeesAConstantHeightAndStillReachesTheEnd) {
+    show_items(ListState(100));
+    std::fill(heights.begin() + 10, heights.end(), 80);
+    state.scrollbar_drag_started();
+    const Size range = state.max_offset_for_scrollbar();
+    for (const float share : {0.5F, 1.0F}) {
+        state.set_offset_from_scrollbar({0, -share * range.height});
+        redraw();
+        EXPECT_EQ(state.max_offset_for_scrollbar(), range);
+    }
+    EXPECT_EQ(bounds_of(99).bottom(), 100);
+    state.scrollbar_drag_ended();
+    EXPECT_GT(state.max_offset_for_scrollbar().height, range.height);
+
+    state.measure_all();
+    redraw();
+    EXPECT_EQ(state.max_offset_for_scrollbar().height, 10 * 30 + 90 * 80 - 100);
+}
+
+}  // namespace
+}  // namespace quorbin
