@@ -24,14 +24,19 @@ TEST_F(BasicElements, StartAndEndFollowTheDirectionThatWasInstalledFirst) {
     EXPECT_EQ(Style().ps(1_rem).inset_e(2_px).flex_row_dir(), Style().pl(1_rem).right(2_px).flex_row());
     set_global(GlobalLayoutDirection{LayoutDirection::RightToLeft});
     init_layout_direction();
-    EXPECT_EQ(Style().pl(3_px).ps(1_rem).inset_e(2_px).flex_row_dir().text_start(), Style().pl(3_px).pr(1_rem).left(2_px).flex_row_reverse().text_right());
+    EXPECT_EQ(Style().pl(3_px).ps(1_rem).inset_e(2_px).flex_row_dir().text_start(),
+              Style().pl(3_px).pr(1_rem).left(2_px).flex_row_reverse().text_right());
 }
 
 TEST_F(BasicElements, TextWrapsInABoxThatMayShrinkAndALabelKeepsItsLine) {
     const std::string sentence = "one two three four five six seven eight nine ten";
     show([&](Context&) -> Element {
-        return div().w(200_px).line_height(20_px)
-            .child(h_flex().child(div().id("label").child("Main file")).child(div().id("wrapped").min_w(0_px).child(sentence)))
+        return div()
+            .w(200_px)
+            .line_height(20_px)
+            .child(h_flex()
+                       .child(div().id("label").child("Main file"))
+                       .child(div().id("wrapped").min_w(0_px).child(sentence)))
             .child(h_flex().child(div().id("cut").truncate().child(sentence)))
             .child(v_flex().items_center().child(div().id("centred").child(sentence)))
             .child(div().id("clamped").w(60_px).line_clamp(2).child(sentence));
@@ -62,7 +67,13 @@ TEST_F(BasicElements, TextPositionsAndIndexesAgreeAcrossLinesAndAlignment) {
 }
 
 TEST_F(BasicElements, HoveringRecoloursTextEvenWithoutAnId) {
-    show([](Context&) -> Element { return div().child(div().text_size(40_px).text_color(rgb(0x0000ff)).hover(Style().text_color(rgb(0xff0000))).child("█")); });
+    show([](Context&) -> Element {
+        return div().child(div()
+                               .text_size(40_px)
+                               .text_color(rgb(0x0000ff))
+                               .hover(Style().text_color(rgb(0xff0000)))
+                               .child("█"));
+    });
     move_mouse({500, 500});
     const Point ink{10, find_text("█")->center().y};
     EXPECT_EQ(color_at(ink), 0x0000ffU);
@@ -72,7 +83,9 @@ TEST_F(BasicElements, HoveringRecoloursTextEvenWithoutAnId) {
 
 TEST_F(BasicElements, ChangingOneLineRepaintsOnlyThatLine) {
     std::string middle = "before";
-    show([&](Context&) -> Element { return v_flex().bg(colors::white).line_height(20_px).child("first").child(middle).child("last"); });
+    show([&](Context&) -> Element {
+        return v_flex().bg(colors::white).line_height(20_px).child("first").child(middle).child("last");
+    });
     middle = "after";
     redraw();
     ASSERT_FALSE(window().last_damage.empty());
@@ -96,7 +109,12 @@ TEST_F(BasicElements, AFloatingElementEscapesItsParentAndLiesAboveLaterOnes) {
     const ScrollHandle scroll;
     show([&](Context&) -> Element {
         return div()
-            .child(div().size(20_px).overflow_scroll().track_scroll(scroll).child(div().h(20_px)).child(deferred(anchored().child(div().id("popup").size(100_px).bg(rgb(0xff0000))))))
+            .child(div()
+                       .size(20_px)
+                       .overflow_scroll()
+                       .track_scroll(scroll)
+                       .child(div().h(20_px))
+                       .child(deferred(anchored().child(div().id("popup").size(100_px).bg(rgb(0xff0000))))))
             .child(div().h(300_px).bg(rgb(0x0000ff)));
     });
     EXPECT_EQ(bounds_of("popup"), (Bounds{{0, 20}, {100, 100}}));
@@ -107,7 +125,9 @@ TEST_F(BasicElements, AFloatingElementEscapesItsParentAndLiesAboveLaterOnes) {
 TEST_F(BasicElements, AnAnimationRunsOnceStartsOverUnderANewIdAndYieldsToReducedMotion) {
     int run = 0;
     show([&](Context&) -> Element {
-        return div().child(with_animation(div().id("bar"), run, Animation(1s).with_easing([](float x) { return x * x; }), [](Div& bar, float progress) { bar.w(100 * progress); }));
+        return div().child(with_animation(div().id("bar"), run,
+                                          Animation(1s).with_easing([](float x) { return x * x; }),
+                                          [](Div& bar, float progress) { bar.w(100 * progress); }));
     });
     advance(500ms);
     redraw();
@@ -132,7 +152,10 @@ TEST_F(BasicElements, PicturesLoadInTheBackgroundKeepTheirShapeAndFallBack) {
     show([&](Context&) -> Element {
         return div()
             .child(picture("bytes", ImageSource::bytes(png)).w(100_px))
-            .child(picture("data", ImageSource::url("data:image/svg+xml,<svg xmlns='http://www.w3.org/2000/svg' width='2' height='1'/>")))
+            .child(picture(
+                "data",
+                ImageSource::url(
+                    "data:image/svg+xml,<svg xmlns='http://www.w3.org/2000/svg' width='2' height='1'/>")))
             .child(picture("remote", ImageSource::url("https://example.com/a.png")))
             .child(picture("missing", ImageSource::file("/no/such/picture.png")));
     });

@@ -29,10 +29,15 @@ protected:
 
 TEST_F(Interaction, AClickNeedsThePressAndTheReleaseOnTheBox) {
     show([&](Context&) -> Element {
-        return div().child(div().id("box").size(50_px)
-            .on_mouse_down(MouseButton::Left, [](Context& context) { context.stop_propagation(); })
-            .on_click([&](const ClickEvent& event) { log.push_back(fmt::format("click {}", event.click_count)); })
-            .on_aux_click(note("aux")));
+        return div().child(
+            div()
+                .id("box")
+                .size(50_px)
+                .on_mouse_down(MouseButton::Left, [](Context& context) { context.stop_propagation(); })
+                .on_click([&](const ClickEvent& event) {
+                    log.push_back(fmt::format("click {}", event.click_count));
+                })
+                .on_aux_click(note("aux")));
     });
     drag({10, 10}, elsewhere);
     drag(elsewhere, {10, 10});
@@ -46,9 +51,21 @@ TEST_F(Interaction, TheInnermostFocusableTakesAPressAndThenKeysClickIt) {
     const auto outer = FocusHandle::create();
     application.bind_keys({KeyBinding("p", Ping{}, "Outer")});
     show([&](Context&) -> Element {
-        return div().track_focus(outer).key_context("Outer").capture_action<Ping>(note("capture")).on_action<Ping>(note("outer"))
-            .child(div().id("button").size(50_px).tab_index(0).bg(rgb(black)).focus(Style().bg(rgb(red))).on_click(note("click")).on_action<Ping>(note("inner")))
-            .child(div().id("shy").size(50_px).focusable().on_mouse_down(MouseButton::Left, [](Context& context) { context.prevent_default(); }));
+        return div()
+            .track_focus(outer)
+            .key_context("Outer")
+            .capture_action<Ping>(note("capture"))
+            .on_action<Ping>(note("outer"))
+            .child(div()
+                       .id("button")
+                       .size(50_px)
+                       .tab_index(0)
+                       .bg(rgb(black))
+                       .focus(Style().bg(rgb(red)))
+                       .on_click(note("click"))
+                       .on_action<Ping>(note("inner")))
+            .child(div().id("shy").size(50_px).focusable().on_mouse_down(
+                MouseButton::Left, [](Context& context) { context.prevent_default(); }));
     });
     mouse_down({10, 10});
     mouse_up(elsewhere);
@@ -67,8 +84,16 @@ TEST_F(Interaction, TheInnermostFocusableTakesAPressAndThenKeysClickIt) {
 
 TEST_F(Interaction, HoverPressAndGroupStylesFollowThePointer) {
     show([](Context&) -> Element {
-        return div().child(h_flex().id("row").group("row").w(200_px).h(50_px).bg(rgb(black)).hover(Style().bg(rgb(blue)).w(300_px)).active(Style().bg(rgb(red)))
-            .child(div().invisible().group_hover("row", Style().visible()).child("close")));
+        return div().child(
+            h_flex()
+                .id("row")
+                .group("row")
+                .w(200_px)
+                .h(50_px)
+                .bg(rgb(black))
+                .hover(Style().bg(rgb(blue)).w(300_px))
+                .active(Style().bg(rgb(red)))
+                .child(div().invisible().group_hover("row", Style().visible()).child("close")));
     });
     EXPECT_THAT(texts(), IsEmpty());
     move_mouse({150, 10});
@@ -95,7 +120,8 @@ TEST_F(Interaction, MovesThatChangeNoStyleDrawNothing) {
 TEST_F(Interaction, HoverIsReportedAlsoWhenTheBoxMovesAway) {
     float top = 0;
     show([&](Context&) -> Element {
-        return div().child(div().id("box").top(top).size(50_px).on_hover([&](bool hovered) { log.push_back(hovered ? "in" : "out"); }));
+        return div().child(div().id("box").top(top).size(50_px).on_hover(
+            [&](bool hovered) { log.push_back(hovered ? "in" : "out"); }));
     });
     move_mouse({10, 10});
     move_mouse({12, 12});
@@ -106,7 +132,11 @@ TEST_F(Interaction, HoverIsReportedAlsoWhenTheBoxMovesAway) {
 
 TEST_F(Interaction, AnOccludingChildHidesItsParentButIsNotOutsideIt) {
     show([&](Context&) -> Element {
-        return div().child(div().size(100_px).on_any_mouse_down(note("down")).on_mouse_down_out(note("outside")).child(div().size(50_px).occlude()));
+        return div().child(div()
+                               .size(100_px)
+                               .on_any_mouse_down(note("down"))
+                               .on_mouse_down_out(note("outside"))
+                               .child(div().size(50_px).occlude()));
     });
     click({10, 10});
     click({70, 70});
@@ -116,10 +146,22 @@ TEST_F(Interaction, AnOccludingChildHidesItsParentButIsNotOutsideIt) {
 
 TEST_F(Interaction, ADraggedValueReachesTheInnermostTargetOfItsType) {
     show([&](Context&) -> Element {
-        return div().on_drop<int>(note("outer")).on_drop<ExternalPaths>([&](const ExternalPaths& files) { log.push_back(files.paths.at(0)); })
-            .on_drag_move<int>([&](const DragMoveEvent<int>& move) { log.push_back(fmt::format("move {}", move.value)); })
-            .child(div().id("source").size(50_px).on_click(note("click")).on_drag(7, [](int, Point, Context&) { return label("ghost"); }))
-            .child(div().id("target").size(100_px).bg(rgb(black)).drag_over<int>(Style().bg(rgb(red))).on_drop<int>([&](int value) { log.push_back(fmt::format("drop {}", value)); }));
+        return div()
+            .on_drop<int>(note("outer"))
+            .on_drop<ExternalPaths>([&](const ExternalPaths& files) { log.push_back(files.paths.at(0)); })
+            .on_drag_move<int>(
+                [&](const DragMoveEvent<int>& move) { log.push_back(fmt::format("move {}", move.value)); })
+            .child(div()
+                       .id("source")
+                       .size(50_px)
+                       .on_click(note("click"))
+                       .on_drag(7, [](int, Point, Context&) { return label("ghost"); }))
+            .child(div()
+                       .id("target")
+                       .size(100_px)
+                       .bg(rgb(black))
+                       .drag_over<int>(Style().bg(rgb(red)))
+                       .on_drop<int>([&](int value) { log.push_back(fmt::format("drop {}", value)); }));
     });
     mouse_down({10, 10});
     move_mouse({11, 10});
@@ -140,8 +182,11 @@ TEST_F(Interaction, ADraggedValueReachesTheInnermostTargetOfItsType) {
 
 TEST_F(Interaction, OnlyTheInnermostTooltipShowsAfterARestAndGoesWithAPress) {
     show([](Context&) -> Element {
-        return div().id("outer").tooltip([](Context&) { return label("outer"); })
-            .child(div().id("inner").size(20_px).overflow_hidden().tooltip([](Context&) { return label("a long tip"); }));
+        return div()
+            .id("outer")
+            .tooltip([](Context&) { return label("outer"); })
+            .child(div().id("inner").size(20_px).overflow_hidden().tooltip(
+                [](Context&) { return label("a long tip"); }));
     });
     move_mouse({10, 10});
     advance(400ms);
@@ -157,9 +202,13 @@ TEST_F(Interaction, OnlyTheInnermostTooltipShowsAfterARestAndGoesWithAPress) {
 TEST_F(Interaction, TheWheelMovesTheInnerBoxUntilItEndsAndThenTheOuter) {
     const ScrollHandle outer;
     show([&](Context&) -> Element {
-        return div().overflow_y_scroll().track_scroll(outer)
+        return div()
+            .overflow_y_scroll()
+            .track_scroll(outer)
             .child(div().id("inner").h(100_px).overflow_y_scroll().child(div().id("content").h(130_px)))
-            .child(div().h(1000_px)).child(div().id("last").h(40_px)).child(div().h(1000_px));
+            .child(div().h(1000_px))
+            .child(div().id("last").h(40_px))
+            .child(div().h(1000_px));
     });
     scroll({10, 50}, ScrollDelta::pixels(0, -50));
     EXPECT_EQ(bounds_of("content").top(), -30);
@@ -182,8 +231,16 @@ TEST_F(Interaction, ARequestToBeSeenScrollsEveryBoxAroundIt) {
             if (std::exchange(wanted, false))
                 context.request_autoscroll(bounds);
         };
-        return div().id("outer").overflow_y_scroll().child(div().h(900_px))
-            .child(div().id("inner").h(100_px).overflow_y_scroll().child(div().h(300_px)).child(div().id("field").h(20_px).on_prepaint(ask)));
+        return div()
+            .id("outer")
+            .overflow_y_scroll()
+            .child(div().h(900_px))
+            .child(div()
+                       .id("inner")
+                       .h(100_px)
+                       .overflow_y_scroll()
+                       .child(div().h(300_px))
+                       .child(div().id("field").h(20_px).on_prepaint(ask)));
     });
     advance(100ms);
     EXPECT_EQ(bounds_of("field").bottom(), 600);
@@ -196,7 +253,12 @@ TEST_F(Interaction, PrepaintHooksGetTheWholeBoxInOrderAfterItsChildren) {
     show([&](Context&) -> Element {
         seen.clear();
         log.clear();
-        return div().p(5_px).child(div().size(40_px).p(8_px).on_prepaint(record).on_prepaint(note("second")).child(div().size(0_px).on_prepaint(record)));
+        return div().p(5_px).child(div()
+                                       .size(40_px)
+                                       .p(8_px)
+                                       .on_prepaint(record)
+                                       .on_prepaint(note("second"))
+                                       .child(div().size(0_px).on_prepaint(record)));
     });
     EXPECT_THAT(seen, ElementsAre(Bounds{{13, 13}, {}}, Bounds{{5, 5}, {40, 40}}));
     EXPECT_THAT(log, ElementsAre("second"));
@@ -204,7 +266,9 @@ TEST_F(Interaction, PrepaintHooksGetTheWholeBoxInOrderAfterItsChildren) {
 
 TEST_F(Interaction, AScreenReaderSeesRolesTextAndActions) {
     show([&](Context&) -> Element {
-        return div().child(div().id("save").size(50_px).role(Role::Button).aria_label("Save").on_click(note("click"))).child("Ready");
+        return div()
+            .child(div().id("save").size(50_px).role(Role::Button).aria_label("Save").on_click(note("click")))
+            .child("Ready");
     });
     const auto nodes = accessibility_tree().nodes;
     const auto button = std::ranges::find(nodes, Role::Button, &AccessibilityNode::role);

@@ -10,13 +10,15 @@ constexpr Size window_size{200, 100};
 class UniformListTest : public test::UiTest {
 protected:
     UniformList rows(std::size_t count) {
-        return uniform_list("list", count, [this](Range range, Context&) {
-            built = range;
-            Elements elements;
-            for (std::size_t row = range.start; row < range.end; ++row)
-                elements.push_back(h_flex().id(row).h(20_px));
-            return elements;
-        }).track_scroll(handle);
+        return uniform_list("list", count,
+                            [this](Range range, Context&) {
+                                built = range;
+                                Elements elements;
+                                for (std::size_t row = range.start; row < range.end; ++row)
+                                    elements.push_back(h_flex().id(row).h(20_px));
+                                return elements;
+                            })
+            .track_scroll(handle);
     }
 
     UniformListScrollHandle handle;
@@ -61,18 +63,20 @@ protected:
     void show_items(ListState shown) {
         state = shown;
         heights.assign(state.item_count(), 30);
-        show([this](Context&) -> Element {
-            built.clear();
-            return list(state, [this](std::size_t index, Context&) -> Element {
-                built.insert(index);
-                return div().id(index).h(heights.at(index)).when(index == asking, [this](Div& item) {
-                    item.on_prepaint([this](Bounds bounds, Context& context) {
-                        asking.reset();
-                        context.request_autoscroll(bounds);
+        show(
+            [this](Context&) -> Element {
+                built.clear();
+                return list(state, [this](std::size_t index, Context&) -> Element {
+                    built.insert(index);
+                    return div().id(index).h(heights.at(index)).when(index == asking, [this](Div& item) {
+                        item.on_prepaint([this](Bounds bounds, Context& context) {
+                            asking.reset();
+                            context.request_autoscroll(bounds);
+                        });
                     });
                 });
-            });
-        }, window_size);
+            },
+            window_size);
     }
 
     ListState state;
