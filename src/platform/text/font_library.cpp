@@ -170,6 +170,13 @@ std::vector<std::string> FontLibrary::family_names() const {
     return names;
 }
 
+FontFamily FontLibrary::resolve_family(FontFamily family) const {
+    const Font font{.family = family};
+    FcResult result{};
+    const Owned<FcPattern> match(FcFontMatch(nullptr, request_for(families_for(font), font).get(), &result));
+    return match ? FontFamily(string_of(match.get(), FC_FAMILY)) : family;
+}
+
 void FontLibrary::set_system_ui_family(std::string family) {
     system_ui_family_ = std::move(family);
     choices_.clear();

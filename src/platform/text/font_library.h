@@ -27,6 +27,7 @@ public:
     const FontFace& emoji_face_for(const Font& font, char32_t character);
 
     std::vector<std::string> family_names() const;
+    FontFamily resolve_family(FontFamily family) const;
     void set_system_ui_family(std::string family);
 
 private:

@@ -248,6 +248,10 @@ float TextSystem::advance(const Font& font, float font_size, char32_t character)
     return state_->fonts.face_for(font, shown).advance(shown) * font_size;
 }
 
+FontFamily TextSystem::resolve_family(FontFamily family) {
+    return state_->fonts.resolve_family(family);
+}
+
 std::vector<std::string> TextSystem::all_font_names() {
     return state_->fonts.family_names();
 }

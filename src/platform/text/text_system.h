@@ -67,6 +67,9 @@ public:
     /// The installed families, sorted.
     std::vector<std::string> all_font_names();
 
+    /// The installed family that shows text of `family`: itself, or what stands in for it.
+    FontFamily resolve_family(FontFamily family);
+
     /// Names the desktop's interface font. Lines that were shaped before keep the old one.
     void set_system_ui_family(std::string family);
 
