@@ -11,8 +11,10 @@ QUORBIN_ACTION(number_input, Decrement);
 
 namespace quorbin::tamsi::base::grid_layout {
 
-QUORBIN_DOCUMENTED_ACTION(grid_layout, MoveLeft, "Move the selected item one column toward the leading edge.");
-QUORBIN_DOCUMENTED_ACTION(grid_layout, MoveRight, "Move the selected item one column toward the trailing edge.");
+QUORBIN_DOCUMENTED_ACTION(grid_layout, MoveLeft,
+                          "Move the selected item one column toward the leading edge.");
+QUORBIN_DOCUMENTED_ACTION(grid_layout, MoveRight,
+                          "Move the selected item one column toward the trailing edge.");
 QUORBIN_DOCUMENTED_ACTION(grid_layout, MoveUp, "Move the selected item up one row.");
 QUORBIN_DOCUMENTED_ACTION(grid_layout, MoveDown, "Move the selected item down one row.");
 QUORBIN_DOCUMENTED_ACTION(grid_layout, ShrinkWidth, "Make the selected item one column narrower.");

@@ -45,7 +45,8 @@ bool GlobalState::is_in_deferred_context() {
     return std::ranges::any_of(get().deferred_popovers_, is_open);
 }
 
-std::optional<SelectionEnds> confine_to_cell(std::optional<CellAnchor> anchor, std::optional<Bounds> cell, SelectionEnds selection) {
+std::optional<SelectionEnds> confine_to_cell(std::optional<CellAnchor> anchor, std::optional<Bounds> cell,
+                                             SelectionEnds selection) {
     if (!anchor || anchor->start != selection.start)
         return selection;
     if (cell != anchor->cell)

@@ -26,7 +26,8 @@ public:
     /// Whether a press that arrives now was made by a finger.
     static bool is_touch_press();
 
-    /// For an element that handles a press itself, so that the press does not also begin a selection of window text.
+    /// For an element that handles a press itself, so that the press does not also begin a selection of
+    /// window text.
     static void suppress_text_selection() { get().text_selection_suppressed_ = true; }
     static void reset_text_selection_suppression() { get().text_selection_suppressed_ = false; }
     static bool is_text_selection_suppressed() { return get().text_selection_suppressed_; }
@@ -60,7 +61,9 @@ struct CellAnchor {
     Bounds cell;
 };
 
-/// Keeps a selection that began in a table cell inside it. Gives nothing for text that lies in another `cell`, or in none.
-std::optional<SelectionEnds> confine_to_cell(std::optional<CellAnchor> anchor, std::optional<Bounds> cell, SelectionEnds selection);
+/// Keeps a selection that began in a table cell inside it. Gives nothing for text that lies in another
+/// `cell`, or in none.
+std::optional<SelectionEnds> confine_to_cell(std::optional<CellAnchor> anchor, std::optional<Bounds> cell,
+                                             SelectionEnds selection);
 
 }  // namespace quorbin::tamsi::base

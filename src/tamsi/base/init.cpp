@@ -57,7 +57,8 @@ void init_number_fields() {
 
 void init_grid_layout() {
     using namespace grid_layout;
-    register_actions<MoveLeft, MoveRight, MoveUp, MoveDown, ShrinkWidth, GrowWidth, ShrinkHeight, GrowHeight, SelectNextItem, SelectPreviousItem>();
+    register_actions<MoveLeft, MoveRight, MoveUp, MoveDown, ShrinkWidth, GrowWidth, ShrinkHeight, GrowHeight,
+                     SelectNextItem, SelectPreviousItem>();
     app().bind_keys({
         {"left", MoveLeft{}, "GridLayout"},
         {"right", MoveRight{}, "GridLayout"},
@@ -78,7 +79,8 @@ void init_grid_layout() {
 void init() {
     apply_system_reduce_motion();
     init_layout_direction();
-    register_actions<Confirm, Cancel, SelectUp, SelectDown, SelectLeft, SelectRight, SelectFirst, SelectLast, SelectPageUp, SelectPageDown, SelectNextColumn, SelectPrevColumn>();
+    register_actions<Confirm, Cancel, SelectUp, SelectDown, SelectLeft, SelectRight, SelectFirst, SelectLast,
+                     SelectPageUp, SelectPageDown, SelectNextColumn, SelectPrevColumn>();
 
     // The order matters: of two bindings that are equally deep, the later is tried first.
     bind_choosers();

@@ -9,7 +9,8 @@ enum class Role : std::uint8_t;
 
 namespace quorbin::tamsi::base {
 
-/// What a control tells screen readers it is: by default its own role, else a given one, or with `std::nullopt` none.
+/// What a control tells screen readers it is: by default its own role, else a given one, or with
+/// `std::nullopt` none.
 class RoleOverride {
 public:
     RoleOverride() = default;

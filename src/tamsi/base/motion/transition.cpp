@@ -51,7 +51,8 @@ void ValueTransition::retarget(const Transition& transition, float target, Insta
     run_ = {now, scaled(transition.duration, scale), current.value, target, scale};
 }
 
-TransitionSample transition_with_status(ElementId id, const Transition& transition, float target, Context& context) {
+TransitionSample transition_with_status(ElementId id, const Transition& transition, float target,
+                                        Context& context) {
     auto& state = context.keyed_state<ValueTransition>(id, [&] { return ValueTransition(target); });
     if (transition.duration == Duration::zero() || (app().reduce_motion() && !transition.essential)) {
         state = ValueTransition(target);

@@ -16,7 +16,9 @@ struct TransitionSample {
     float value = 0;
     TransitionStatus status = TransitionStatus::Idle;
 
-    bool is_moving() const { return status == TransitionStatus::Delayed || status == TransitionStatus::Running; }
+    bool is_moving() const {
+        return status == TransitionStatus::Delayed || status == TransitionStatus::Running;
+    }
 };
 
 /// How a value travels to a new target in a fixed time: `Transition{.duration = 200ms, .easing = curve}`.
@@ -70,6 +72,7 @@ private:
 
 /// The value to draw now on the way to `target`. Call it on every render with the same `id`; it asks for
 /// frames while the value moves.
-TransitionSample transition_with_status(ElementId id, const Transition& transition, float target, Context& context);
+TransitionSample transition_with_status(ElementId id, const Transition& transition, float target,
+                                        Context& context);
 
 }  // namespace quorbin::tamsi::base

@@ -108,7 +108,8 @@ Result<Background> parse_linear_gradient(std::string_view text) {
 
     auto arguments = split_arguments(without_suffix(text.substr(opening.size()), ")"));
     if (arguments.size() != 2 && arguments.size() != 3)
-        return fail("Expected linear-gradient with two color stops, e.g. linear-gradient(135deg, #000, #fff)");
+        return fail(
+            "Expected linear-gradient with two color stops, e.g. linear-gradient(135deg, #000, #fff)");
     float angle = arguments.size() == 3 ? TRY(parse_direction(arguments.front())) : towards_bottom;
     auto from = TRY(parse_linear_color_stop(arguments[arguments.size() - 2], 0));
     auto to = TRY(parse_linear_color_stop(arguments.back(), 1));

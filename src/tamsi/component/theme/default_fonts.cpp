@@ -27,7 +27,8 @@ FontFamily installed_default_mono_font_family(FontFamily preferred) {
     if (family_is_installed(preferred))
         return preferred;
     const FontFamily substitute = substitute_mono_font();
-    log::warn("Monospace font \"{}\" is not installed, using \"{}\" instead.", preferred.name(), substitute.name());
+    log::warn("Monospace font \"{}\" is not installed, using \"{}\" instead.", preferred.name(),
+              substitute.name());
     return substitute;
 }
 
@@ -38,7 +39,8 @@ FontFamily resolve_default_font(FontFamily family) {
         return family;
     const FontFamily resolved = text_system().resolve_family(family);
     if (resolved != family)
-        log::info("UI font \"{}\" resolves to \"{}\", naming it on the theme.", family.name(), resolved.name());
+        log::info("UI font \"{}\" resolves to \"{}\", naming it on the theme.", family.name(),
+                  resolved.name());
     return resolved;
 }
 

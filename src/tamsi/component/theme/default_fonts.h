@@ -2,8 +2,8 @@
 
 #include "platform/text/font.h"
 
-// A theme starts with two names that only stand for fonts. These give families that are really installed, and leave any
-// other name alone.
+// A theme starts with two names that only stand for fonts. These give families that are really installed, and
+// leave any other name alone.
 namespace quorbin::tamsi {
 
 FontFamily resolve_default_font(FontFamily family);

@@ -29,7 +29,8 @@ std::map<ThemeMode, DefaultTheme> read_default_themes() {
         themes[config.mode] = {
             std::make_shared<ThemeConfig>(config),
             derive_tokens(config.colors, config.mode, {}).colors(),
-            std::make_shared<HighlightTheme>(config.name, config.mode, config.highlight.value_or(HighlightThemeStyle{})),
+            std::make_shared<HighlightTheme>(config.name, config.mode,
+                                             config.highlight.value_or(HighlightThemeStyle{})),
         };
     }
     return themes;

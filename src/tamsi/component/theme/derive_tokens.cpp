@@ -14,8 +14,9 @@ constexpr float active_row_alpha = 0.2f;
 constexpr float selection_alpha = 0.3f;
 
 constexpr ColorKey taken_from_base[] = {
-    background, border, foreground, muted_background, primary_background, secondary_background, overlay,
-    base_red, base_green, base_blue, base_yellow, base_magenta, base_cyan,
+    background,           border,       foreground, muted_background, primary_background,
+    secondary_background, overlay,      base_red,   base_green,       base_blue,
+    base_yellow,          base_magenta, base_cyan,
 };
 
 struct Fallback {
@@ -24,7 +25,7 @@ struct Fallback {
 };
 
 constexpr Fallback light_variants[] = {
-    {base_red_light, base_red}, {base_green_light, base_green}, {base_blue_light, base_blue},
+    {base_red_light, base_red},       {base_green_light, base_green},     {base_blue_light, base_blue},
     {base_yellow_light, base_yellow}, {base_magenta_light, base_magenta}, {base_cyan_light, base_cyan},
 };
 
@@ -97,11 +98,15 @@ struct Control {
     ColorKey fill, text, hover, active;
 };
 
-#define CONTROL(name) Control{name##_background, name##_foreground, name##_hover_background, name##_active_background}
+#define CONTROL(name)                                                                           \
+    Control {                                                                                   \
+        name##_background, name##_foreground, name##_hover_background, name##_active_background \
+    }
 
 class Derivation {
 public:
-    Derivation(const ThemeConfigColors& texts, ThemeMode mode) : texts_(texts), dark_(mode == ThemeMode::Dark) {}
+    Derivation(const ThemeConfigColors& texts, ThemeMode mode)
+        : texts_(texts), dark_(mode == ThemeMode::Dark) {}
 
     ThemeTokens run(const ThemeColor& base) {
         for (ColorKey key : taken_from_base)
@@ -215,7 +220,9 @@ private:
     }
 
     Hsla color(ColorKey key) const { return tokens_[key].color; }
-    Hsla thinned(ColorKey key, float weight) const { return mix_oklab(color(key), colors::transparent, weight); }
+    Hsla thinned(ColorKey key, float weight) const {
+        return mix_oklab(color(key), colors::transparent, weight);
+    }
     Hsla pressed(ColorKey key) const { return lit(key, dark_ ? 0.8f : 0.9f); }
 
     Hsla over_background(ColorKey key, float opacity) const {

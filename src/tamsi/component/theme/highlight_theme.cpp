@@ -7,13 +7,47 @@
 namespace quorbin::tamsi {
 namespace {
 
-constexpr std::array<std::string_view, SyntaxColors::capture_count> capture_names{
-    "attribute", "boolean", "comment", "comment.doc", "constant", "constructor", "embedded", "emphasis",
-    "emphasis.strong", "enum", "function", "hint", "keyword", "label", "link_text", "link_uri", "number", "operator",
-    "predictive", "preproc", "primary", "property", "punctuation", "punctuation.bracket", "punctuation.delimiter",
-    "punctuation.list_marker", "punctuation.special", "string", "string.escape", "string.regex", "string.special",
-    "string.special.symbol", "tag", "tag.doctype", "text.code.span", "text.literal", "title", "type", "variable",
-    "variable.special", "variant"};
+constexpr std::array<std::string_view, SyntaxColors::capture_count> capture_names{"attribute",
+                                                                                  "boolean",
+                                                                                  "comment",
+                                                                                  "comment.doc",
+                                                                                  "constant",
+                                                                                  "constructor",
+                                                                                  "embedded",
+                                                                                  "emphasis",
+                                                                                  "emphasis.strong",
+                                                                                  "enum",
+                                                                                  "function",
+                                                                                  "hint",
+                                                                                  "keyword",
+                                                                                  "label",
+                                                                                  "link_text",
+                                                                                  "link_uri",
+                                                                                  "number",
+                                                                                  "operator",
+                                                                                  "predictive",
+                                                                                  "preproc",
+                                                                                  "primary",
+                                                                                  "property",
+                                                                                  "punctuation",
+                                                                                  "punctuation.bracket",
+                                                                                  "punctuation.delimiter",
+                                                                                  "punctuation.list_marker",
+                                                                                  "punctuation.special",
+                                                                                  "string",
+                                                                                  "string.escape",
+                                                                                  "string.regex",
+                                                                                  "string.special",
+                                                                                  "string.special.symbol",
+                                                                                  "tag",
+                                                                                  "tag.doctype",
+                                                                                  "text.code.span",
+                                                                                  "text.literal",
+                                                                                  "title",
+                                                                                  "type",
+                                                                                  "variable",
+                                                                                  "variable.special",
+                                                                                  "variant"};
 static_assert(std::ranges::is_sorted(capture_names));
 
 /// Only hexadecimal colours: this section knows no palette names.
@@ -22,7 +56,8 @@ Result<std::optional<Hsla>> read_color(const Json& object, std::string_view key)
     if (value.is_null())
         return std::nullopt;
     if (!value.is_string())
-        return fail(value.type_error("a string in the format #rrggbb or #rrggbbaa").context(fmt::format("field `{}`", key)));
+        return fail(value.type_error("a string in the format #rrggbb or #rrggbbaa")
+                        .context(fmt::format("field `{}`", key)));
     return Hsla::from_rgba(TRY(with_context(parse_hex_color(*value.as_string()), "field `{}`", key)));
 }
 
@@ -34,7 +69,8 @@ Result<FontStyle> read_font_style(const Json& value) {
 Result<FontWeight> read_font_weight(const Json& value) {
     auto weight = TRY(value.read<std::uint16_t>());
     if (weight % 100 != 0 || weight < 100 || weight > 900)
-        return fail("invalid value: {}, expected one of: 100, 200, 300, 400, 500, 600, 700, 800, 900", weight);
+        return fail("invalid value: {}, expected one of: 100, 200, 300, 400, 500, 600, 700, 800, 900",
+                    weight);
     return static_cast<FontWeight>(weight);
 }
 
@@ -93,16 +129,17 @@ Result<HighlightThemeStyle> HighlightThemeStyle::from_json(const Json& json) {
         .editor_invisible = TRY(read_color(json, "editor.invisible")),
         .editor_gutter_background = TRY(read_color(json, "editor.gutter.background")),
         .syntax = TRY(json.field<SyntaxColors>("syntax")),
-        .status = {
-            .error = TRY(read_status(json, "error")),
-            .warning = TRY(read_status(json, "warning")),
-            .info = TRY(read_status(json, "info")),
-            .success = TRY(read_status(json, "success")),
-            .hint = TRY(read_status(json, "hint")),
-            .created = TRY(read_color(json, "created")),
-            .modified = TRY(read_color(json, "modified")),
-            .deleted = TRY(read_color(json, "deleted")),
-        },
+        .status =
+            {
+                .error = TRY(read_status(json, "error")),
+                .warning = TRY(read_status(json, "warning")),
+                .info = TRY(read_status(json, "info")),
+                .success = TRY(read_status(json, "success")),
+                .hint = TRY(read_status(json, "hint")),
+                .created = TRY(read_color(json, "created")),
+                .modified = TRY(read_color(json, "modified")),
+                .deleted = TRY(read_color(json, "deleted")),
+            },
     };
 }
 

@@ -72,7 +72,8 @@ Hsla mix_oklab(Hsla color, Hsla other, float weight) {
     Oklab from = rgb_to_oklab(other.to_rgba());
     Oklab to = rgb_to_oklab(color.to_rgba());
     float share = own_alpha / alpha;
-    Oklab mixed{std::lerp(from.l, to.l, share), std::lerp(from.a, to.a, share), std::lerp(from.b, to.b, share)};
+    Oklab mixed{std::lerp(from.l, to.l, share), std::lerp(from.a, to.a, share),
+                std::lerp(from.b, to.b, share)};
     return Hsla::from_rgba(oklab_to_rgb(mixed)).alpha(alpha);
 }
 

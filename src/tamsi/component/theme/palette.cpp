@@ -19,8 +19,8 @@ namespace quorbin::tamsi {
 namespace {
 
 constexpr auto color_names = std::to_array<std::string_view>({
-    "white", "black", "neutral", "gray", "red", "orange", "amber", "yellow", "lime", "green", "emerald", "teal",
-    "cyan", "sky", "blue", "indigo", "violet", "purple", "fuchsia", "pink", "rose",
+    "white", "black", "neutral", "gray", "red",    "orange", "amber",  "yellow",  "lime", "green", "emerald",
+    "teal",  "cyan",  "sky",     "blue", "indigo", "violet", "purple", "fuchsia", "pink", "rose",
 });
 
 using Shades = std::map<std::uint64_t, Hsla>;

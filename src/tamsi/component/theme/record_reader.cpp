@@ -6,8 +6,8 @@
 
 namespace quorbin::tamsi {
 
-Result<Json> record_as_object(const Json& value, std::string_view record, std::span<const std::string_view> fields,
-                              ArrayForm form) {
+Result<Json> record_as_object(const Json& value, std::string_view record,
+                              std::span<const std::string_view> fields, ArrayForm form) {
     if (value.is_object())
         return value;
     if (!value.is_array())
@@ -15,7 +15,8 @@ Result<Json> record_as_object(const Json& value, std::string_view record, std::s
 
     const auto& elements = value.elements();
     if (elements.size() > fields.size() || (form == ArrayForm::Complete && elements.size() < fields.size()))
-        return fail("invalid length {}, expected struct {} with {} elements", elements.size(), record, fields.size());
+        return fail("invalid length {}, expected struct {} with {} elements", elements.size(), record,
+                    fields.size());
     Json::Object members;
     for (std::size_t index = 0; index < elements.size(); ++index)
         members.push_back({std::string(fields[index]), elements[index]});

@@ -12,8 +12,8 @@ namespace quorbin::tamsi {
 enum class ArrayForm { Complete, MayEndEarly };
 
 /// A record as an object. Files may also write one as an array of its values in the order of `fields`.
-Result<Json> record_as_object(const Json& value, std::string_view record, std::span<const std::string_view> fields,
-                              ArrayForm form);
+Result<Json> record_as_object(const Json& value, std::string_view record,
+                              std::span<const std::string_view> fields, ArrayForm form);
 
 /// The index in `names` of a choice, which files write as "name" or as {"name": null}.
 Result<std::size_t> read_variant(const Json& value, std::span<const std::string_view> names);

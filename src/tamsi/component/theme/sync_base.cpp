@@ -68,7 +68,9 @@ base::SemanticThemeTokens Theme::semantic_tokens() const {
 
 void sync_base(const Theme& theme) {
     const base::ScrollbarTrackStyle track{.background = theme.colors.scrollbar_background};
-    auto thumb = [&](const ThemeToken& fill) { return base::ScrollbarThumbStyle{.radius = theme.radius, .background = fill.background}; };
+    auto thumb = [&](const ThemeToken& fill) {
+        return base::ScrollbarThumbStyle{.radius = theme.radius, .background = fill.background};
+    };
     set_global(base::Theme{
         .tokens = theme.semantic_tokens(),
         .dark = theme.is_dark(),

@@ -42,18 +42,22 @@ struct NotificationDefaults {
 
 /// How every styled component looks: a global, read through `theme()`. Lengths are in pixels.
 struct Theme {
-    /// Switches to `mode` and applies its configuration, even if that is the mode already. The first call installs the theme.
+    /// Switches to `mode` and applies its configuration, even if that is the mode already. The first call
+    /// installs the theme.
     static void change(ThemeMode mode);
-    /// Makes any other change. Colours and tokens follow each other, the base layer is told, and all windows are redrawn.
+    /// Makes any other change. Colours and tokens follow each other, the base layer is told, and all windows
+    /// are redrawn.
     static void edit(FunctionRef<void(Theme&)> change);
     static void set_scrollbar_mode(base::ScrollbarVisibility visibility);
 
-    /// Makes `config` the one of its mode, and that the mode. Colours are all derived anew; fonts, radii and highlighting
-    /// stay as they are where it is silent.
+    /// Makes `config` the one of its mode, and that the mode. Colours are all derived anew; fonts, radii and
+    /// highlighting stay as they are where it is silent.
     void apply_config(std::shared_ptr<const ThemeConfig> config);
 
     bool is_dark() const { return mode == ThemeMode::Dark; }
-    const std::shared_ptr<const ThemeConfig>& active_config() const { return is_dark() ? dark_theme : light_theme; }
+    const std::shared_ptr<const ThemeConfig>& active_config() const {
+        return is_dark() ? dark_theme : light_theme;
+    }
     base::SemanticThemeTokens semantic_tokens() const;
 
     ThemeColor colors;

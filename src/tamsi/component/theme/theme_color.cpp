@@ -23,7 +23,8 @@ ThemeColor ThemeTokens::colors() const {
     return colors;
 }
 
-void ThemeTokens::reconcile(ThemeColor& colors, const ThemeColor& colors_before, const ThemeTokens& tokens_before) {
+void ThemeTokens::reconcile(ThemeColor& colors, const ThemeColor& colors_before,
+                            const ThemeTokens& tokens_before) {
     for (auto [key, name] : color_keys()) {
         ThemeToken& token = (*this)[key];
         if (colors[key] != colors_before[key]) {

@@ -34,8 +34,9 @@ Result<ThemeMode> read_mode(const Json& value) {
 
 Result<ThemeConfig> ThemeConfig::from_json(const Json& json) {
     constexpr std::string_view fields[] = {
-        "is_default", "name", "mode", "font.size", "font.family", "mono_font.family", "mono_font.size", "radius",
-        "radius.lg", "window.radius", "shadow", "colors", "highlight"};
+        "is_default",       "name",           "mode",     "font.size", "font.family",
+        "mono_font.family", "mono_font.size", "radius",   "radius.lg", "window.radius",
+        "shadow",           "colors",         "highlight"};
     auto object = TRY(record_as_object(json, "ThemeConfig", fields, ArrayForm::MayEndEarly));
     return ThemeConfig{
         .is_default = TRY(object.field_or("is_default", false)),

@@ -1,8 +1,7 @@
-#include "tamsi/base/init.h"
-
 #include "support/json.h"
 #include "tamsi/base/actions.h"
 #include "tamsi/base/global_state.h"
+#include "tamsi/base/init.h"
 #include "testing/results.h"
 #include "ui_testing/ui_test.h"
 
@@ -25,11 +24,13 @@ TEST_F(BaseLayer, TakesTheDesktopsReduceMotionUnlessOtherCodeHasChosen) {
 TEST_F(BaseLayer, RegistersItsActionsByName) {
     init();
     auto is_ours = [](const ActionType* type) {
-        return type->name.starts_with("ui::") || type->name.starts_with("grid_layout::") || type->name.starts_with("number_input::");
+        return type->name.starts_with("ui::") || type->name.starts_with("grid_layout::") ||
+               type->name.starts_with("number_input::");
     };
     EXPECT_EQ(std::ranges::count_if(registered_actions(), is_ours), 24);
     EXPECT_EQ(test::must(build_action("ui::Cancel", Json::object({{"any", 1}}))), AnyAction(Cancel{}));
-    EXPECT_EQ(test::error_of(build_action("ui::Confirm", Json::object())), "ui::Confirm cannot be built from JSON");
+    EXPECT_EQ(test::error_of(build_action("ui::Confirm", Json::object())),
+              "ui::Confirm cannot be built from JSON");
 }
 
 TEST_F(BaseLayer, KnowsWhichPopoversOpenedLaterAndWhenAFingerLastTouched) {

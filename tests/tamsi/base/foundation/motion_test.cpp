@@ -130,7 +130,10 @@ TEST_F(Motion, ASpringStartsWithoutAJumpAndEndsExactlyOnTarget) {
 }
 
 TEST_F(Motion, EffectsPlayTogetherAlongOneCurve) {
-    show([](Context&) { return div().child(EffectTransition(100ms).slide_y(80, 0).width(0, 80).apply(div().id("box").relative(), "enter")); });
+    show([](Context&) {
+        return div().child(
+            EffectTransition(100ms).slide_y(80, 0).width(0, 80).apply(div().id("box").relative(), "enter"));
+    });
     advance(50ms);
     EXPECT_EQ(bounds_of("box").top(), 10);
     EXPECT_EQ(bounds_of("box").width(), 70);

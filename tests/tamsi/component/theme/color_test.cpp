@@ -16,8 +16,9 @@ std::uint32_t packed(std::string_view text) {
 
 TEST(ColorText, ReadsHexadecimalColoursAndPaletteShades) {
     const std::pair<std::string_view, std::uint32_t> cases[] = {
-        {"#abcd", 0xaabbccdd}, {"blue", 0x3b82f6ff}, {"Blue-600/50", 0x2563eb80}, {"blue-450", 0x3b82f6ff},
-        {"blue-500-600", 0x3b82f6ff}, {"white-700/20", 0xffffff33}, {"red-500/abc", 0xef4444ff}, {"red/-20", 0xef444400},
+        {"#abcd", 0xaabbccdd},       {"blue", 0x3b82f6ff},         {"Blue-600/50", 0x2563eb80},
+        {"blue-450", 0x3b82f6ff},    {"blue-500-600", 0x3b82f6ff}, {"white-700/20", 0xffffff33},
+        {"red-500/abc", 0xef4444ff}, {"red/-20", 0xef444400},
     };
     for (auto [text, expected] : cases)
         EXPECT_EQ(packed(text), expected) << text;

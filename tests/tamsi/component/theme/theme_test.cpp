@@ -1,7 +1,6 @@
-#include "tamsi/component/theme/theme.h"
-
 #include "platform/text/text_system.h"
 #include "tamsi/base/theme.h"
+#include "tamsi/component/theme/theme.h"
 #include "tamsi/component/theme/theme_registry.h"
 #include "testing/results.h"
 #include "ui_testing/ui_test.h"
@@ -37,16 +36,21 @@ TEST(ThemeFile, OneMistakeRefusesIt) {
 }
 
 TEST(ThemeFile, RecordsMayBeArraysAndUnknownKeysAreSkipped) {
-    auto set = must(ThemeSet::parse(R"(["Set", null, null, [[false, "Night", {"dark": null}, 14], {"other": [1]}]])"));
+    auto set = must(
+        ThemeSet::parse(R"(["Set", null, null, [[false, "Night", {"dark": null}, 14], {"other": [1]}]])"));
     ASSERT_EQ(set.themes.size(), 2);
     EXPECT_EQ(set.themes[0].mode, ThemeMode::Dark);
     EXPECT_EQ(set.themes[0].font_size, 14);
 }
 
 TEST(ThemeFile, ACaptureFallsBackToItsFirstSegment) {
-    auto syntax = config(R"("highlight": {"syntax": {"string": ["#f00", "italic", 700], "string.special": {"color": "#00f"},
-        "comment": {"color": "#f00"}, "comment.doc": {}}})")->highlight->syntax;
-    EXPECT_EQ(syntax.style("string.special.symbol"), HighlightStyle(colors::red, FontWeight::Bold, FontStyle::Italic));
+    auto syntax =
+        config(
+            R"("highlight": {"syntax": {"string": ["#f00", "italic", 700], "string.special": {"color": "#00f"},
+        "comment": {"color": "#f00"}, "comment.doc": {}}})")
+            ->highlight->syntax;
+    EXPECT_EQ(syntax.style("string.special.symbol"),
+              HighlightStyle(colors::red, FontWeight::Bold, FontStyle::Italic));
     EXPECT_EQ(syntax.style("comment.doc"), HighlightStyle());
     EXPECT_EQ(syntax.style("text.code.span"), std::nullopt);
 }
@@ -74,7 +78,9 @@ TEST_F(Theming, ColoursAndTokensFollowEachOtherUntilTheModeIsAppliedAgain) {
 }
 
 TEST_F(Theming, AConfigurationKeepsWhatItDoesNotMention) {
-    Theme::edit([](Theme& edited) { edited.apply_config(config(R"("mode": "dark", "radius": 0, "shadow": false)")); });
+    Theme::edit([](Theme& edited) {
+        edited.apply_config(config(R"("mode": "dark", "radius": 0, "shadow": false)"));
+    });
     EXPECT_TRUE(base::Theme::global().dark);
     EXPECT_EQ(theme().highlight_theme->name, "Default Light");
 
@@ -87,7 +93,8 @@ TEST_F(Theming, AConfigurationKeepsWhatItDoesNotMention) {
 TEST_F(Theming, TheRegistryKeepsTheFirstOfANameAndReappliesTheMode) {
     Theme::edit([](Theme& edited) { edited.colors.ring = colors::green; });
     EXPECT_FALSE(ThemeRegistry::global_mut().load_themes_from_str(R"({"themes": [{"name": "A"}, 5]})"));
-    must(ThemeRegistry::global_mut().load_themes_from_str(R"({"themes": [{"name": "Default Light"}, {"name": "B"}]})"));
+    must(ThemeRegistry::global_mut().load_themes_from_str(
+        R"({"themes": [{"name": "Default Light"}, {"name": "B"}]})"));
     EXPECT_EQ(ThemeRegistry::global().find("A"), nullptr);
     EXPECT_NE(ThemeRegistry::global().find("B"), nullptr);
     EXPECT_EQ(ThemeRegistry::global().find("Default Light"), default_theme_config(ThemeMode::Light));
@@ -95,7 +102,8 @@ TEST_F(Theming, TheRegistryKeepsTheFirstOfANameAndReappliesTheMode) {
 }
 
 TEST_F(Theming, PlaceholderFontsBecomeInstalledOnes) {
-    EXPECT_THAT(text_system().all_font_names(), testing::IsSupersetOf({theme().font_family.name(), theme().mono_font_family.name()}));
+    EXPECT_THAT(text_system().all_font_names(),
+                testing::IsSupersetOf({theme().font_family.name(), theme().mono_font_family.name()}));
     const Font code{.family = theme().mono_font_family};
     EXPECT_EQ(text_system().advance(code, 13, 'i'), text_system().advance(code, 13, 'W'));
 }

@@ -23,18 +23,18 @@ namespace {
 
 struct Command {
     TypeId action;
-    Outcome (*run)(InputBaseState& state, const void* action);
+    Outcome (*run)(InputBaseState& state, const AnyAction& action);
 };
 
 /// Answers `A` by `run(state, args...)` or `run(state, action)`. It is handled unless `run` says otherwise.
 template <Action A, auto run, auto... args>
 Command on() {
-    return {type_id<A>(), [](InputBaseState& state, const void* action) {
+    return {type_id<A>(), [](InputBaseState& state, const AnyAction& action) {
                 const auto call = [&] {
                     if constexpr (std::is_empty_v<A>)
                         return run(state, args...);
                     else
-                        return run(state, *static_cast<const A*>(action));
+                        return run(state, *action.as<A>());
                 };
                 if constexpr (std::is_void_v<decltype(call())>)
                     return call(), Outcome::Handled;
@@ -133,8 +133,8 @@ void add_command_listeners(Interactivity& root, const InputBaseState& state) {
     const auto listen_to = [&](std::span<const Command> commands) {
         for (const auto& command : commands) {
             root.on_action(
-                command.action, ListenerOrder::Bubble,
-                [input = weak_from(&state), run = command.run](const void* action, Context& context) {
+                command.action, DispatchPhase::Bubble,
+                [input = weak_from(&state), run = command.run](const AnyAction& action, Context& context) {
                     if (input.update(run, action) == Outcome::Propagate)
                         context.propagate();
                 });
