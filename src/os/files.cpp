@@ -29,15 +29,25 @@ FileKind kind_of(mode_t mode) {
     }
 }
 
+FileTime to_file_time(timespec time) {
+    using namespace std::chrono;
+    return FileTime(duration_cast<FileTime::duration>(seconds(time.tv_sec) + nanoseconds(time.tv_nsec)));
+}
+
+timespec to_timespec(FileTime time) {
+    using namespace std::chrono;
+    auto whole = floor<seconds>(time);
+    return {.tv_sec = whole.time_since_epoch().count(), .tv_nsec = nanoseconds(time - whole).count()};
+}
+
 Result<Metadata> metadata_at(int folder, const char* path, int flags) {
     struct stat status;
     TRY(checked(fstatat(folder, path, &status, flags)));
-    using namespace std::chrono;
-    auto since_epoch = seconds(status.st_mtim.tv_sec) + nanoseconds(status.st_mtim.tv_nsec);
     return Metadata{
         .kind = kind_of(status.st_mode),
         .size = static_cast<uint64_t>(status.st_size),
-        .modified = FileTime(duration_cast<FileTime::duration>(since_epoch)),
+        .modified = to_file_time(status.st_mtim),
+        .accessed = to_file_time(status.st_atim),
         .permissions = status.st_mode & 07777,
         .device = status.st_dev,
         .inode = status.st_ino,
@@ -261,6 +271,11 @@ Result<> set_modified(const Path& path, FileTime time) {
     std::error_code code;
     fs::last_write_time(path, std::chrono::file_clock::from_sys(time), code);
     return checked(code);
+}
+
+Result<> set_times(const Path& path, FileTime accessed, FileTime modified) {
+    const timespec times[] = {to_timespec(accessed), to_timespec(modified)};
+    return checked(utimensat(AT_FDCWD, path.c_str(), times, 0));
 }
 
 }  // namespace quorbin::os

@@ -22,6 +22,7 @@ struct Metadata {
     FileKind kind = FileKind::Other;
     uint64_t size = 0;
     FileTime modified;
+    FileTime accessed;
     unsigned permissions = 0;
     uint64_t device = 0;
     uint64_t inode = 0;
@@ -104,5 +105,6 @@ Result<> remove_all(const Path& path);
 
 Result<> set_permissions(const Path& path, unsigned permissions);
 Result<> set_modified(const Path& path, FileTime time);
+Result<> set_times(const Path& path, FileTime accessed, FileTime modified);
 
 }  // namespace quorbin::os

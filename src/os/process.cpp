@@ -102,7 +102,8 @@ struct Child::State {
     }
 
     Result<> start(const Command& command, Input kind) {
-        if (command.lifetime == Lifetime::Tethered)
+        lifetime = command.lifetime;
+        if (lifetime != Lifetime::Independent)
             sentinel = TRY(detail::start_sentinel());
         stopped = TRY(Wakeup::create());
         Pipe in_pipe = kind == Input::Pipe ? TRY(Pipe::create()) : Pipe();
@@ -110,7 +111,7 @@ struct Child::State {
         auto err_pipe = TRY(Pipe::create());
         process = TRY(detail::spawn_process(
             command, {in_pipe.reading.number(), out_pipe.writing.number(), err_pipe.writing.number()},
-            sentinel != 0 ? sentinel : detail::new_group));
+            sentinel != 0 ? sentinel : detail::new_session));
         exited = detail::watch_exit(process);
         out.pipe = std::move(out_pipe.reading);
         err.pipe = std::move(err_pipe.reading);
@@ -164,13 +165,14 @@ struct Child::State {
     void dismiss_sentinel() {
         if (sentinel == 0)
             return;
-        kill(sentinel, SIGKILL);
+        kill(lifetime == Lifetime::Contained ? -sentinel : sentinel, SIGKILL);
         std::ignore = detail::reap(std::exchange(sentinel, 0));
     }
 
     // An id is 0 unless it is a child of ours that has not been reaped, so no signal can reach a stranger.
     int process = 0;
     int sentinel = 0;
+    Lifetime lifetime = Lifetime::Tethered;
     Descriptor exited;
     std::optional<Wakeup> stopped;
     Feed input;

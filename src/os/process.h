@@ -19,7 +19,10 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 enum class Lifetime {
     Tethered,     ///< Killed, with all it started, if we exit first: even when we are killed ourselves.
-    Independent,  ///< Left to finish if we exit first, for programs that must not be cut short, such as git.
+    Contained,    ///< Tethered, and what it started is also killed when it exits itself.
+    /// Left to finish if we exit first, for programs that must not be cut short, such as git. It has no
+    /// controlling terminal, so it cannot stop to ask for a password there.
+    Independent,
 };
 
 /// A program to start. No shell is involved: each argument arrives as it is.
@@ -79,7 +82,7 @@ public:
     /// Waits until it writes, reads or exits. Fails with `std::errc::timed_out` or
     /// `std::errc::operation_canceled`, which leave it running.
     Result<> advance(Deadline deadline = no_deadline, std::stop_token stop = {});
-    /// Advances until it has exited. Processes that it leaves behind are neither waited for nor killed.
+    /// Advances until it has exited. Processes that it leaves behind are not waited for.
     Result<ExitStatus> wait(Deadline deadline = no_deadline, std::stop_token stop = {});
 
     /// How it ended, once a call above has seen that. All that it wrote has been read by then.

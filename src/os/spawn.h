@@ -12,7 +12,6 @@ namespace quorbin::os::detail {
 /// What a new process gets as its standard input, output and error. -1 stands for the null device.
 using StandardStreams = std::array<int, 3>;
 
-inline constexpr int new_group = 0;
 inline constexpr int new_session = -1;
 
 /// Starts `command` in the process group `group`, and returns its process id.
