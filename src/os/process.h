@@ -18,8 +18,8 @@ namespace quorbin::os {
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
 enum class Lifetime {
-    Tethered,     ///< Killed, with all it started, if we exit first: even when we are killed ourselves.
-    Contained,    ///< Tethered, and what it started is also killed when it exits itself.
+    Tethered,   ///< Killed, with all it started, if we exit first: even when we are killed ourselves.
+    Contained,  ///< Tethered, and what it started is also killed when it exits itself.
     /// Left to finish if we exit first, for programs that must not be cut short, such as git. It has no
     /// controlling terminal, so it cannot stop to ask for a password there.
     Independent,
