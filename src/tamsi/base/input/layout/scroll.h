@@ -1,10 +1,57 @@
 #pragma once
 
-#include <cstddef>
+#include "platform/element/scroll_handle.h"
+#include "platform/text/text_style.h"
+#include "tamsi/base/input/buffer/selections.h"
 
 namespace quorbin::tamsi::base::input {
 
 class InputBaseState;
+
+/// Zero at the start and negative further on. A float would lose whole pixels far down a long text.
+struct ScrollOffset {
+    float x = 0;
+    double y = 0;
+
+    Point point() const { return {x, float(y)}; }
+    bool operator==(const ScrollOffset&) const = default;
+};
+
+/// Where the active caret was in the last frame, to keep it in view through a resize.
+struct ScrollAnchor {
+    Bounds caret_bounds;
+    Bounds viewport_bounds;
+    ScrollOffset offset;
+    /// Whether it was revealed for having been in view. It then counts as in view until the user scrolls.
+    bool exact = false;
+};
+
+struct ScrollState {
+    /// The scrollbar moves this.
+    ScrollHandle handle;
+    /// The handle's y at full precision, unless someone else has moved it.
+    double precise_y = 0;
+    float content_width = 0;
+    double content_height = 0;
+    /// For the next frame, in place of revealing the caret.
+    std::optional<ScrollOffset> pending_scroll;
+    std::optional<CursorSelection> last_selection;
+    std::optional<ScrollAnchor> scroll_anchor;
+    /// The window as it was when the focused input last asked to be scrolled into it.
+    std::optional<Size> reveal_window_size;
+
+    ScrollOffset offset() const;
+    void set_offset(ScrollOffset offset);
+};
+
+ScrollOffset scroll_offset(const InputBaseState& state);
+/// The nearest offset that the content of the last frame allows.
+ScrollOffset clamped_scroll_offset(const InputBaseState& state, ScrollOffset offset);
+/// Scrolls at once, as far as the content of the last frame allows.
+void update_scroll_offset_parts(InputBaseState& state, ScrollOffset offset);
+void scroll_by_y_f64(InputBaseState& state, double delta);
+/// Has the next frame scroll there, as far as its content allows. Works before the first layout too.
+void request_scroll_offset(InputBaseState& state, ScrollOffset offset);
 
 /// Which way a reveal may move the view.
 enum class ScrollLimit { EitherWay, TowardsStart, TowardsEnd };
@@ -18,5 +65,14 @@ void scroll_to_with_padding(InputBaseState& state, size_t offset, ScrollLimit li
 
 /// Shows the top left of a new text, and forgets the requests that were made for the old one.
 void scroll_to_origin(InputBaseState& state);
+
+/// The room that is kept in view around the caret.
+float cursor_surrounding_padding(const InputBaseState& state, float viewport_height, float line_height);
+/// The offset nearest to `offset` that shows a row with `padding` above it and below its top.
+double reveal_row_f64(double offset, double row_top, double row_height, double viewport_height,
+                      double padding);
+double clamp_vertical_scroll_offset_f64(double offset, double content_height, double viewport_height);
+float clamp_horizontal_scroll_offset(TextAlign align, float offset, float content_width,
+                                     float viewport_width);
 
 }  // namespace quorbin::tamsi::base::input

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "tamsi/base/input/display/fold_map.h"
+#include "tamsi/base/input/display/spacer_map.h"
+#include "tamsi/base/input/display/text_wrapper.h"
+
+namespace quorbin::tamsi::base::input {
+
+struct SpacersBeside {
+    size_t above = 0;
+    size_t below = 0;
+
+    bool operator==(const SpacersBeside&) const = default;
+};
+
+/// Which row on screen shows which text. Soft wrapping turns buffer lines into wrap rows, folding leaves fold
+/// rows of them, and spacers go between those to make display rows. No query fails: what lies past the end
+/// counts as the end.
+class DisplayMap {
+public:
+    const TextWrapper& wrapper() const { return wrapper_; }
+    const FoldMap& folds() const { return folds_; }
+    const SpacerMap& spacer_map() const { return spacer_map_; }
+    /// Grows whenever the wrapping or the folds change.
+    uint64_t revision() const { return wrapper_.version() + folds_.generation(); }
+
+    void set_settings(const WrapSettings& settings);
+    void set_font_spans(std::vector<FontSpan> spans);
+    void set_inline_metrics(std::vector<InlineMetric> metrics);
+    /// Follows a batch of edits. A new `wrap_width` that comes with them spares a new text a second wrapping.
+    void on_text_changed_batch(const EditBatch& batch, std::optional<float> wrap_width = {});
+
+    void set_fold_candidates(std::vector<FoldRange> candidates);
+    /// Replaces the candidates around the ascending byte ranges `changed` by what `fetch` gives for them.
+    void update_fold_candidates_for_edits(FunctionRef<std::vector<FoldRange>(Range)> fetch,
+                                          std::span<const Range> changed);
+    void set_folded(size_t line, bool folded);
+    void toggle_fold(size_t line) { set_folded(line, !folds_.is_folded_at(line)); }
+    void set_all_folded(bool folded);
+
+    /// Those of lines that are hidden or missing get no rows.
+    void set_spacers(std::vector<Spacer> spacers);
+
+    size_t row_count() const { return folds_.row_count() + spacer_map_.total_rows(); }
+    /// For a hidden line, the row of its fold.
+    size_t buffer_line_to_display_row(size_t line) const;
+    /// The rows of its text. None for a hidden line.
+    std::optional<Range> buffer_line_to_display_row_range(size_t line) const;
+    /// A spacer row gives the line that it belongs to.
+    size_t display_row_to_buffer_line(size_t row) const;
+    /// A spacer row gives the nearest row of its line.
+    size_t display_row_to_wrap_row(size_t row) const;
+    size_t display_row_column_to_offset(size_t row, size_t column) const;
+    /// For a hidden offset, the row of its fold.
+    size_t offset_to_display_row(size_t offset, Affinity affinity = Affinity::RowStart) const;
+    /// The first line after `line` that is not hidden, or the number of lines.
+    size_t next_visible_line(size_t line) const;
+
+    bool is_spacer_row(size_t row) const { return spacer_map_.spacer_at(row) != nullptr; }
+    /// `row` if it shows text, else the nearest such row on the preferred side, else on the other.
+    size_t text_display_row(size_t row, bool prefer_below) const;
+    SpacersBeside spacer_rows_beside(size_t line) const;
+
+private:
+    std::optional<Range> fold_row_range(size_t line) const;
+    size_t wrap_row_to_display_row(size_t wrap_row) const;
+    void rebuild_fold_projection();
+    void project_spacers();
+
+    TextWrapper wrapper_;
+    FoldMap folds_;
+    std::vector<Spacer> spacers_;
+    SpacerMap spacer_map_;
+    uint64_t projected_revision_ = 0;
+};
+
+}  // namespace quorbin::tamsi::base::input

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "tamsi/base/input/buffer/selections.h"
+#include "tamsi/base/input/buffer/text_change.h"
+#include "tamsi/base/input/display/line_wrapping.h"
+
+namespace quorbin::tamsi::base::input {
+
+/// A place among the wrapped rows.
+struct DisplayPoint {
+    /// Counted from the start of the text, whatever is folded.
+    size_t row = 0;
+    /// Counted from the start of the buffer line.
+    size_t line_row = 0;
+    /// Bytes from the start of the row.
+    size_t column = 0;
+
+    bool operator==(const DisplayPoint&) const = default;
+};
+
+/// Turns buffer lines into wrap rows. Queries take logarithmic time, and a change wraps only the lines that
+/// it touches. Nothing is measured until there is a wrap width.
+class TextWrapper {
+public:
+    TextWrapper();
+
+    const Rope& text() const { return text_; }
+    const WrapSettings& settings() const { return breaker_.settings(); }
+    std::span<const FontSpan> font_spans() const { return breaker_.font_spans; }
+    std::span<const InlineMetric> inline_metrics() const { return breaker_.inline_metrics; }
+    /// Grows whenever rows are replaced.
+    uint64_t version() const { return version_; }
+    /// How many lines have been wrapped so far.
+    size_t lines_wrapped() const { return lines_wrapped_; }
+
+    /// Starts over with `text`, without font spans and inline metrics.
+    void reset(Rope text, const WrapSettings& settings);
+    void set_settings(const WrapSettings& settings);
+    /// Both lists are ascending and without overlaps. They follow later edits.
+    void set_font_spans(std::vector<FontSpan> spans);
+    void set_inline_metrics(std::vector<InlineMetric> metrics);
+    /// `batch` must start from this text.
+    void update_batch(const EditBatch& batch);
+
+    size_t line_count() const { return items_.size(); }
+    size_t row_count() const { return items_.summary().wrap_rows; }
+    /// By bytes.
+    size_t longest_line() const { return items_.summary().longest_row; }
+    /// A line past the end counts as the last.
+    const LineItem& item(size_t line) const { return items_[std::min(line, line_count() - 1)]; }
+
+    DisplayPoint offset_to_display_point(size_t offset, Affinity affinity = Affinity::RowStart) const;
+    /// Reads only `row` and `column`, and stops at the end of the row.
+    size_t display_point_to_offset(DisplayPoint point) const;
+    /// The bytes of a wrap row in the text; for one past the last, the empty range at its end.
+    Range row_range(size_t row) const;
+    size_t wrap_row_to_buffer_line(size_t row) const;
+    /// Empty for a line past the last.
+    Range buffer_line_to_wrap_row_range(size_t line) const;
+
+private:
+    enum class RewrapMode { Reset, ReuseWidth };
+
+    std::vector<LineItem> wrap_lines(Range lines, RewrapMode mode = RewrapMode::Reset);
+    LineItem wrap_edited_line(size_t line, LineBreaker::Earlier earlier);
+    void rewrap_all(RewrapMode mode);
+    void rewrap_ranges(std::vector<Range> changed);
+    void rewrap_stale_rows(float wrap_width);
+    void end_pass();
+
+    Rope text_;
+    LineBreaker breaker_;
+    SumTree<LineItem> items_;
+    uint64_t version_ = 0;
+    size_t lines_wrapped_ = 0;
+};
+
+}  // namespace quorbin::tamsi::base::input
