@@ -17,6 +17,11 @@ App* current_app = nullptr;
 struct Quitting;
 struct WindowClosed;
 
+struct KeyPressed {
+    const Keystroke& keystroke;
+    Context& context;
+};
+
 /// What a panel answers; `cancelled` if it goes without answering.
 template <typename T>
 Task<Result<T>> answer_of(Receiver<Result<T>> answers, T cancelled) {
@@ -111,6 +116,8 @@ Subscription App::on_quit(std::move_only_function<void()> hook) {
 
 Result<WindowHandle> App::open_window(const WindowOptions& options,
                                       FunctionRef<AnyView(Context&)> make_root) {
+    if (state_->quitting)
+        return fail("app is quitting");
     UpdateScope update;
     auto opened = std::make_unique<Window>(++state_->last_window);
     opened->host = TRY(host().open_window(options, *opened));
@@ -183,6 +190,19 @@ const Keymap& App::keymap() const {
 void App::bind_keys(std::vector<KeyBinding> bindings) {
     state_->keymap.add(std::move(bindings));
     refresh_windows();
+}
+
+Subscription App::intercept_keystrokes(Handler<Keystroke> handler) {
+    return state_->hooks.add(type_id<KeyPressed>(), [handler](const void* payload) {
+        const auto& [keystroke, context] = *static_cast<const KeyPressed*>(payload);
+        handler(keystroke, context);
+        return true;
+    });
+}
+
+void App::run_interceptors(const Keystroke& keystroke, Context& context) {
+    const KeyPressed pressed{keystroke, context};
+    state_->hooks.call(type_id<KeyPressed>(), &pressed);
 }
 
 void App::add_action_handler(TypeId type, std::function<void(const AnyAction&)> handler) {

@@ -46,6 +46,9 @@ public:
     const Keymap& keymap() const;
     void bind_keys(std::vector<KeyBinding> bindings);
 
+    /// Shows `handler` every key press, in any window, before bindings and listeners. It may stop it.
+    Subscription intercept_keystrokes(Handler<Keystroke> handler);
+
     /// Handles an action that no element has handled. `f` may take the action. The handler added last goes
     /// first.
     template <Action A, typename F>
@@ -78,6 +81,7 @@ private:
 
     void add_action_handler(TypeId type, std::function<void(const AnyAction&)> handler);
     bool run_action_handler(const AnyAction& action);
+    void run_interceptors(const Keystroke& keystroke, Context& context);
     Window* find_window(WindowId id) const;
     void destroy_window(WindowId id);
     void settings_changed();

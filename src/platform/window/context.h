@@ -64,6 +64,8 @@ public:
     HostWindow& host_window() const;
     const AnyView& root_view() const;
     Size viewport_size() const;
+    /// The part of the viewport that lies on a screen; all of it if none does.
+    Bounds fully_visible_bounds() const;
     float scale_factor() const;
     bool is_window_active() const;
     WindowAppearance appearance() const;
@@ -211,7 +213,7 @@ public:
     /// Sends typing to `entity`, an `InputHandler`, if `focus` has the focus.
     template <typename T>
     void handle_input(const FocusHandle& focus, const Entity<T>& entity, Bounds bounds) {
-        set_input_handler(focus, entity, bounds,
+        set_input_handler(focus, entity.weak(), bounds,
                           [](Model& model) -> InputHandler& { return static_cast<T&>(model); });
     }
 
@@ -224,6 +226,15 @@ public:
     /// Keeps an event from having its usual effect, such as a press moving the focus.
     void prevent_default();
     bool default_prevented() const;
+
+    /// Scrolls as a wheel at `event.position` would, when the outermost update ends. The mouse stays put.
+    void dispatch_scroll(const ScrollWheelEvent& event);
+
+    /// Takes the touch drag or long press that is being dispatched: its default is prevented, and `owner` is the
+    /// `gesture_owner` until it has ended.
+    void claim_gesture(EntityId owner);
+    /// Zero if nobody has claimed the present gesture.
+    EntityId gesture_owner() const;
 
     Point mouse_position() const;
     Modifiers modifiers() const;

@@ -60,7 +60,10 @@ void Window::bounds_changed() {
     announce(type_id<BoundsChanged>());
 }
 
-void Window::activation_changed(bool) {
+void Window::activation_changed(bool active) {
+    // Their release goes to whichever window has the keyboard by then.
+    if (!active)
+        modifiers_ = {};
     refresh();
     announce(type_id<ActivationChanged>());
 }
@@ -74,7 +77,7 @@ void Window::close_requested() {
 WindowHandle::WindowHandle(const Context& context) : id_(Window::of(context).id) {}
 
 Context* WindowHandle::get() const {
-    return app().find_window(id_);
+    return id_ == 0 ? nullptr : app().find_window(id_);
 }
 
 HostWindow& Context::host_window() const {
@@ -87,6 +90,21 @@ const AnyView& Context::root_view() const {
 
 Size Context::viewport_size() const {
     return host_window().content_size();
+}
+
+Bounds Context::fully_visible_bounds() const {
+    const Bounds viewport{{}, viewport_size()};
+    // A frame is as thick at the bottom as at the sides. The rest of its height is the title bar.
+    const Bounds framed = host_window().bounds();
+    const float side = (framed.width() - viewport.width()) / 2;
+    const Point origin = framed.origin + Point{side, framed.height() - viewport.height() - side};
+
+    std::optional<Bounds> visible;
+    for (const Display& display : app().desktop().displays()) {
+        if (const Bounds part = viewport.intersect(display.bounds - origin); !part.is_empty())
+            visible = visible ? visible->united(part) : part;
+    }
+    return visible.value_or(viewport);
 }
 
 float Context::scale_factor() const {

@@ -109,6 +109,7 @@ private:
     template <typename Event>
     void dispatch_mouse(const Event& event);
     void dispatch_to_mouse_listeners(TypeId type, const void* event);
+    void dispatch_synthetic_scroll(const ScrollWheelEvent& event);
     void dispatch_file_drop(const FileDropEvent& event);
     void track_mouse(const Frame& frame);
     void show_cursor();
@@ -149,6 +150,7 @@ private:
     std::optional<ActiveDrag> drag_;
     bool propagating_ = true;
     bool default_prevented_ = false;
+    EntityId gesture_owner_ = 0;
 
     WeakFocusHandle focus_;
     /// The focus path that the last frame showed, and the one that listeners have been told of.

@@ -27,13 +27,21 @@ std::vector<const T*> along(const std::vector<NodeIndex>& path, const std::vecto
 NodeIndex Window::dispatch_target(const FocusHandle& from) const {
     if (auto node = shown.node_of((from ? from : focused()).id()))
         return *node;
-    // The outermost element with a key context is the window's own: its keys work with nothing focused.
-    return shown.key_contexts.empty() ? root_node : shown.key_contexts.front().node;
+    if (shown.key_contexts.empty())
+        return root_node;
+    // The outermost key context is the window's own, whose keys work with nothing focused; unless it is that of
+    // a control, which has to be given the focus first.
+    const NodeIndex outermost = shown.key_contexts.front().node;
+    return shown.nodes[outermost].focus == 0 ? outermost : root_node;
 }
 
 void Window::dispatch_key_down(const KeyDownEvent& event) {
     note_input_device(true);
     modifiers_ = event.keystroke.modifiers;
+
+    app().run_interceptors(event.keystroke, *this);
+    if (!propagating_)
+        return;
 
     const NodeIndex target = dispatch_target({});
     for (const AnyAction& action : app().keymap().actions_for(event.keystroke, key_context_path())) {
@@ -82,8 +90,11 @@ bool Window::dispatch_along(NodeIndex target, const AnyAction& action) {
 }
 
 bool Window::with_input_handler(const std::function<void(const ActiveInput&)>& use) {
-    const FocusId focus = focused().id();
-    auto target = std::ranges::find(shown.text_inputs, focus, &TextInputTarget::focus);
+    auto find_target = [&] { return std::ranges::find(shown.text_inputs, focused().id(), &TextInputTarget::focus); };
+    // An input method's text comes without a key event, and may be meant for a field that is yet to be drawn.
+    if (find_target() == shown.text_inputs.end() && !UpdateScope::is_open())
+        draw();
+    const auto target = find_target();
     if (closed || target == shown.text_inputs.end())
         return false;
     return target->entity.update([&](Model& entity) { use({target->cast(entity), *this, target->bounds}); });

@@ -33,12 +33,16 @@ void Window::dispatch_mouse(const Event& event) {
     mouse_inside_ = !std::same_as<Event, MouseExitEvent>;
     if constexpr (requires { event.modifiers; })
         modifiers_ = event.modifiers;
-    if constexpr (std::same_as<Event, MouseDownEvent> || std::same_as<Event, TouchDragEvent>)
+    if (mouse_inside_)
         note_input_device(false);
 
     track_mouse(shown);
     dispatch_to_mouse_listeners(type_id<Event>(), &event);
 
+    if constexpr (std::same_as<Event, TouchDragEvent> || std::same_as<Event, LongPressEvent>) {
+        if (event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled)
+            gesture_owner_ = 0;
+    }
     if (drag_ && std::same_as<Event, MouseUpEvent>)
         take_drag();
     else if (drag_ && std::same_as<Event, MouseMoveEvent>)
@@ -56,6 +60,17 @@ void Window::dispatch_to_mouse_listeners(TypeId type, const void* event) {
         if (listener->event == type)
             listener->call(event, DispatchPhase::Bubble, *this);
     }
+}
+
+void Window::dispatch_synthetic_scroll(const ScrollWheelEvent& event) {
+    // The event that led to this one may not have been answered to the host yet.
+    const bool propagating = std::exchange(propagating_, true);
+    const bool prevented = std::exchange(default_prevented_, false);
+    under_mouse = shown.hit_test(event.position);
+    dispatch_to_mouse_listeners(type_id<ScrollWheelEvent>(), &event);
+    track_mouse(shown);
+    propagating_ = propagating;
+    default_prevented_ = prevented;
 }
 
 /// To elements, files from another program are a drag like any other.
@@ -140,6 +155,19 @@ void Context::prevent_default() {
 
 bool Context::default_prevented() const {
     return Window::of(*this).default_prevented_;
+}
+
+void Context::dispatch_scroll(const ScrollWheelEvent& event) {
+    defer([event](Context& context) { Window::of(context).dispatch_synthetic_scroll(event); });
+}
+
+void Context::claim_gesture(EntityId owner) {
+    Window::of(*this).gesture_owner_ = owner;
+    prevent_default();
+}
+
+EntityId Context::gesture_owner() const {
+    return Window::of(*this).gesture_owner_;
 }
 
 Point Context::mouse_position() const {
