@@ -1,0 +1,135 @@
+#include "platform/task/channel.h"
+#include "support/scope_exit.h"
+#include "ui_testing/ui_test.h"
+
+#include <thread>
+
+namespace quorbin {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class Tasks : public test::UiTest {
+protected:
+    Task<int> slow(int value, Duration delay) {
+        ScopeExit unwound([&] { log.push_back("unwound"); });
+        co_await sleep(delay);
+        co_return value;
+    }
+
+    std::vector<std::string> log;
+};
+
+TEST_F(Tasks, NeverRunInlineAndFollowTheClock) {
+    auto task = spawn([this, name = std::string(40, 'x')] -> Task<int> {
+        log.push_back("started");
+        const int first = co_await slow(1, 100ms);
+        const int second = co_await Task<int>::ready(2);
+        co_return first + second + static_cast<int>(name.size());
+    });
+    EXPECT_THAT(log, IsEmpty());
+    advance(99ms);
+    EXPECT_TRUE(task.is_pending());
+    advance(1ms);
+    ASSERT_TRUE(task.is_ready());
+    EXPECT_EQ(task.take(), 43);
+}
+
+TEST_F(Tasks, DroppingOneUnwindsAllThatItAwaits) {
+    auto task = spawn([this] -> Task<> {
+        co_await slow(1, 1s);
+        log.push_back("resumed");
+    });
+    settle();
+    task.cancel();
+    EXPECT_THAT(log, ElementsAre("unwound"));
+    advance(2s);
+    EXPECT_THAT(log, ElementsAre("unwound"));
+}
+
+TEST_F(Tasks, DroppingOneDiscardsAResultThatIsAlreadyQueued) {
+    auto [sender, receiver] = channel<int>();
+    auto task = spawn([&] -> Task<> {
+        co_await receiver.receive();
+        log.push_back("resumed");
+    });
+    settle();
+    sender.send(1);
+    task.cancel();
+    settle();
+    EXPECT_THAT(log, IsEmpty());
+}
+
+TEST_F(Tasks, OneThatReplacesItsOwnSlotRunsToItsNextSuspension) {
+    Task<> slot;
+    slot = spawn([&, name = std::string(40, 'a')] -> Task<> {
+        slot = after(1s, [&] { log.push_back("replacement"); });
+        log.push_back(name.substr(39));
+        co_await sleep(1ms);
+        log.push_back("resumed");
+    });
+    advance(1s);
+    EXPECT_THAT(log, ElementsAre("a", "replacement"));
+}
+
+TEST_F(Tasks, ASharedOneRunsWhileAnyOwnerRemains) {
+    SharedTask<int> shared = slow(5, 1s);
+    auto wait = [](SharedTask<int> task) -> Task<int> { co_return co_await task; };
+    auto dropped = wait(shared), first = wait(shared), second = wait(shared);
+    settle();
+    shared = {};
+    dropped.cancel();
+    advance(1s);
+    ASSERT_TRUE(first.is_ready() && second.is_ready());
+    EXPECT_EQ(first.take() + second.take(), 10);
+}
+
+TEST_F(Tasks, ATimeoutCancelsWhatIsLate) {
+    auto late = with_timeout(slow(1, 3s), 2s);
+    auto prompt = with_timeout(slow(2, 1s), 2s);
+    advance(2s);
+    ASSERT_TRUE(late.is_ready() && prompt.is_ready());
+    EXPECT_EQ(late.take(), std::nullopt);
+    EXPECT_EQ(prompt.take(), 2);
+    EXPECT_THAT(log, ElementsAre("unwound", "unwound"));
+}
+
+TEST_F(Tasks, AJobRunsOnAWorkerAndLetsGoOfItsCapturesBeforeItsResultArrives) {
+    const auto token = std::make_shared<int>();
+    auto job = in_background([token] { return std::make_unique<std::thread::id>(std::this_thread::get_id()); });
+    settle();
+    ASSERT_TRUE(job.is_ready());
+    EXPECT_NE(*job.take(), std::this_thread::get_id());
+    EXPECT_EQ(token.use_count(), 1);
+}
+
+TEST_F(Tasks, DroppingARunningJobAsksItToStopAndClosesItsChannel) {
+    auto [sender, receiver] = channel<std::string>();
+    auto job = in_blocking_pool([sender = std::move(sender)](std::stop_token stop) {
+        sender.send("running");
+        while (!stop.stop_requested())
+            std::this_thread::yield();
+        sender.send("stopped");
+    });
+    auto reader = spawn([&] -> Task<> {
+        while (auto line = co_await receiver.receive()) {
+            log.push_back(*line);
+            job.cancel();
+        }
+    });
+    ASSERT_TRUE(wait_until([&] { return reader.is_ready(); }));
+    EXPECT_THAT(log, ElementsAre("running", "stopped"));
+}
+
+TEST_F(Tasks, SendingFailsOnceTheReceiverIsGone) {
+    auto [sender, receiver] = channel<int>();
+    auto first = first_of(std::move(receiver));
+    EXPECT_TRUE(sender.send(1));
+    settle();
+    EXPECT_EQ(first.take(), 1);
+    EXPECT_FALSE(sender.send(2));
+}
+
+}  // namespace
+}  // namespace quorbin

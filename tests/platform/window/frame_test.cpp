@@ -1,0 +1,262 @@
+#include "platform/window/window_test.h"
+
+namespace quorbin::test {
+namespace {
+
+struct Number : Model {
+    void set(int number) {
+        value = number;
+        notify();
+    }
+    int value = 0;
+};
+
+class Frames : public WindowTest {
+protected:
+    Element number_text() const { return std::to_string(number->value); }
+    static Element boxed(AnyView view) { return cached(std::move(view), Style().size(100_px).layout); }
+
+    Entity<Number> number = make_entity<Number>();
+};
+
+TEST_F(Frames, OnlyWhatWasReadAsksForOneAndAnIdleWindowDrawsNothing) {
+    show([&](Context&) { return number_text(); });
+    const auto before = window().frames_presented;
+    make_entity<Number>().update(&Number::set, 1);
+    advance(10s);
+    EXPECT_EQ(window().frames_presented, before);
+
+    number.update(&Number::set, 1);
+    number.update(&Number::set, 2);
+    advance(10s);
+    EXPECT_EQ(window().frames_presented, before + 1);
+    EXPECT_THAT(texts(), ElementsAre("2"));
+}
+
+TEST_F(Frames, AChangeMadeWhileDrawingGetsExactlyOneMore) {
+    int wanted_in_prepaint = 0, wanted_in_paint = 0;
+    auto raise_to = [&](const int& wanted) {
+        return [&] {
+            if (number->value < wanted)
+                number.update(&Number::set, wanted);
+        };
+    };
+    show([&](Context&) { return div().child(number_text()).child(canvas(raise_to(wanted_in_prepaint), raise_to(wanted_in_paint))); });
+    for (int* wanted : {&wanted_in_prepaint, &wanted_in_paint}) {
+        const auto before = window().frames_presented;
+        *wanted = number->value + 1;
+        redraw();
+        advance(1s);
+        EXPECT_THAT(texts(), ElementsAre(std::to_string(*wanted)));
+        EXPECT_EQ(window().frames_presented, before + 2);
+    }
+}
+
+TEST_F(Frames, AParentThatNotifiesAChildAsItRendersDoesNotLoop) {
+    const auto child = view_of([](Context&) { return Element("child"); });
+    show([&](Context&) {
+        child.notify();
+        return div().child(child);
+    });
+    EXPECT_FALSE(is_animating());
+}
+
+TEST_F(Frames, TheEndOfAnUpdateComesBeforeTheNextFrameAndThatBeforeDrawing) {
+    show([&](Context&) { return note("render")(), div(); });
+    noted();
+    update([&](Context& context) {
+        context.on_next_frame([&](Context& context) {
+            note("next frame")();
+            context.on_next_frame(note("the one after"));
+        });
+        context.defer(note("deferred"));
+        note("update")();
+    });
+    EXPECT_THAT(noted(), ElementsAre("update", "deferred", "next frame", "render", "the one after", "render"));
+}
+
+TEST_F(Frames, KeyedStateGoesByPathAndTypeAndIsReleasedByTheFirstFrameWithoutIt) {
+    std::map<std::string, int> counts;
+    WeakEntity<Number> marker;
+    bool shows_second = true;
+    auto counting = [&](std::string name) {
+        return div().id(name).on_prepaint([&, name](Context& context) {
+            counts[name] = ++context.keyed_state<int>("state");
+            context.keyed_state<long>("state") = -1;
+            marker = context.keyed_entity<Number>("state");
+        });
+    };
+    show([&](Context&) { return div().child(counting("first")).child(shows_second ? counting("second") : div()); });
+    const int frames = counts["first"];
+    EXPECT_EQ(counts["second"], frames);
+
+    shows_second = false;
+    const auto of_second = marker;
+    redraw();
+    EXPECT_FALSE(of_second);
+    shows_second = true;
+    redraw();
+    EXPECT_EQ(counts["first"], frames + 2);
+    EXPECT_EQ(counts["second"], 1);
+}
+
+QUORBIN_ACTION(frame_test, Poke);
+
+TEST_F(Frames, ACachedViewKeepsItsPaintListenersFocusAndStateWithoutRendering) {
+    const auto focus = FocusHandle::create();
+    WeakEntity<Number> state;
+    const auto panel = view_of([&](Context& context) -> Element {
+        note("render")();
+        state = context.keyed_entity<Number>("state");
+        return div().size_full().bg(rgb(0xff0000)).track_focus(focus).key_context("Panel").on_action<Poke>(note("poke")).on_scroll_wheel(note("wheel"));
+    });
+    show([&](Context&) {
+        // What comes before the view changes, so that its place in the frame's lists does.
+        auto before = div().absolute();
+        for (int index = 0; index < number->value; ++index)
+            before.child(div().key_context("Other").on_action<Poke>(note("other")).on_scroll_wheel(note("other")));
+        return div().key_context("Root").child(std::move(before)).child(boxed(panel));
+    });
+    app().bind_keys({{"p", Poke{}, "Root > Panel"}});
+    move_mouse({50, 50});
+    update([&](Context& context) { focus.focus(context); });
+    const auto kept = state;
+    noted();
+
+    for (int count : {3, 1, 4}) {
+        number.update(&Number::set, count);
+        settle();
+    }
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(color_at({50, 50}), 0xff0000);
+    scroll({50, 50}, ScrollDelta::lines(0, 1));
+    EXPECT_THAT(noted(), ElementsAre("wheel"));
+    EXPECT_TRUE(context().dispatch_action_now(Poke{}));
+    EXPECT_THAT(noted(), ElementsAre("poke"));
+    EXPECT_EQ(context().bindings_for_action(Poke{}).size(), 1);
+}
+
+TEST_F(Frames, ACachedViewIsRenderedAgainWhenWhatItShowsChanges) {
+    const auto inner = view_of([&](Context&) { return note("inner")(), number_text(); });
+    const auto outer = view_of([&](Context&) { return note("outer")(), boxed(inner); });
+    const auto other = view_of([&](Context&) { return note("other")(), div().id("other").size_full().bg(rgb(0x0000ff)).hover(Style().bg(rgb(0x00ff00))); });
+    float margin = 0;
+    const auto root = view_of([&](Context&) { return v_flex().child(boxed(outer)).child(div().h(margin)).child(boxed(other)); });
+    open([&](Context&) { return root; });
+    noted();
+
+    number.update(&Number::set, 7);
+    settle();
+    EXPECT_THAT(noted(), ElementsAre("outer", "inner"));
+    EXPECT_THAT(texts(), ElementsAre("7"));
+
+    margin = 10;
+    root.notify();
+    settle();
+    EXPECT_THAT(noted(), ElementsAre("other"));
+    EXPECT_EQ(bounds_of("other").top(), 110);
+
+    move_mouse({50, 150});
+    EXPECT_THAT(noted(), ElementsAre("other"));
+    EXPECT_EQ(color_at({50, 150}), 0x00ff00);
+}
+
+TEST_F(Frames, DeferredDrawsGoByPriorityNestAndEscapeClipping) {
+    auto layer = [&](std::string name) { return div().absolute().top(0_px).size(100_px).child(canvas(note(name))); };
+    const auto popups = view_of([&](Context&) {
+        return div().size(10_px).overflow_hidden()
+            .child(deferred(layer("high").bg(rgb(0x00ff00)).child(deferred(layer("nested"), 0)), 5))
+            .child(deferred(layer("low").bg(rgb(0xff0000)), 1));
+    });
+    show([&](Context&) { return div().child(boxed(popups)).child(layer("plain")).child(number_text()); });
+    noted();
+    number.update(&Number::set, 1);
+    settle();
+    EXPECT_THAT(noted(), ElementsAre("plain", "low", "high", "nested"));
+    EXPECT_EQ(color_at({50, 50}), 0x00ff00);
+}
+
+TEST_F(Frames, ChangingOneLineRepaintsOnlyThatLine) {
+    show([&](Context&) { return v_flex().size_full().bg(colors::white).child("above").child(div().id("line").child(number_text())).child("below"); });
+    number.update(&Number::set, 1);
+    settle();
+    ASSERT_EQ(window().last_damage.size(), 1);
+    EXPECT_TRUE(bounds_of("line").dilate(4).contains(window().last_damage.front().to_bounds()));
+}
+
+TEST_F(Frames, OneViewIsKeptUpToDateInTwoWindowsAndOutlivesEither) {
+    const auto view = view_of([&](Context&) { return number_text(); });
+    open([&](Context&) { return view; });
+    const WindowHandle first = context();
+    open([&](Context&) { return view; });
+    number.update(&Number::set, 1);
+    settle();
+    EXPECT_THAT(texts(), ElementsAre("1"));
+
+    context().remove_window();
+    use_window(first);
+    EXPECT_THAT(texts(), ElementsAre("1"));
+    number.update(&Number::set, 2);
+    settle();
+    EXPECT_THAT(texts(), ElementsAre("2"));
+}
+
+TEST_F(Frames, ScreenReadersGetATreeOnlyWhileTheyListen) {
+    const auto focus = FocusHandle::create();
+    show([&](Context&) {
+        return div().id("bar").role(Role::Toolbar).child(div().child(div().id("save").size(20_px).role(Role::Button).aria_label("Save").track_focus(focus).on_click(note("click"))));
+    });
+    EXPECT_THAT(window().accessibility.nodes, IsEmpty());
+
+    const auto nodes = accessibility_tree().nodes;
+    ASSERT_EQ(nodes.size(), 3);
+    EXPECT_THAT(nodes[0].children, ElementsAre(nodes[1].id));
+    EXPECT_THAT(nodes[1].children, ElementsAre(nodes[2].id));
+    EXPECT_EQ(nodes[2].label, "Save");
+
+    for (auto action : {AccessibilityAction::Focus, AccessibilityAction::Click})
+        window().delegate.handle_accessibility_request({nodes[2].id, action});
+    EXPECT_EQ(accessibility_tree().focus, nodes[2].id);
+    EXPECT_THAT(noted(), ElementsAre("click"));
+}
+
+class Windows : public WindowTest {};
+
+TEST_F(Windows, ClosingCanBeRefusedAndReleasesTheViewsBeforeItIsAnnounced) {
+    show([](Context&) { return div(); });
+    const WindowHandle handle = context();
+    bool may_close = false;
+    context().on_should_close([&](Context&) { return may_close; });
+    observe_release(context().root_view(), [&](View&) { note("released")(); }).detach();
+    app().on_window_closed([&](WindowId) { note("closed")(); }).detach();
+    auto answer = context().prompt({.message = "Sure?"});
+
+    window().delegate.close_requested();
+    settle();
+    ASSERT_TRUE(handle);
+    may_close = true;
+    window().delegate.close_requested();
+    EXPECT_FALSE(handle.update([](Context&) {}));
+    settle();
+    EXPECT_THAT(noted(), ElementsAre("released", "closed"));
+    ASSERT_TRUE(answer.is_ready());
+    EXPECT_EQ(answer.take(), std::nullopt);
+}
+
+TEST_F(Windows, QuittingRunsTheHooksOnceAndOpensNoMore) {
+    app().on_quit(note("hook")).detach();
+    app().quit();
+    app().quit();
+    EXPECT_THAT(noted(), ElementsAre("hook"));
+    EXPECT_TRUE(host.has_quit());
+    EXPECT_FALSE(app().open_window({}, [](Context&) { return AnyView(); }));
+}
+
+TEST_F(Windows, TheVisiblePartEndsAtTheEdgeOfTheScreen) {
+    show([](Context&) { return div(); });
+    window().placement.bounds.origin = {-100, 700};
+    EXPECT_EQ(context().fully_visible_bounds(), Bounds::from_edges(100, 0, 800, 300));
+}
+
+}  // namespace
+}  // namespace quorbin::test

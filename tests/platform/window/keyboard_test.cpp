@@ -1,0 +1,173 @@
+#include "platform/input/input_handler.h"
+#include "platform/window/window_test.h"
+
+namespace quorbin::test {
+namespace {
+
+QUORBIN_ACTION(keyboard_test, Inner);
+QUORBIN_ACTION(keyboard_test, Outer);
+
+/// Collects what is typed.
+struct Field : View, InputHandler {
+    Element render(Context&) override {
+        return div().track_focus(focus).key_context("Field").child(canvas([this](Bounds bounds, Context& context) { context.handle_input(focus, entity_from(this), bounds); }));
+    }
+
+    void replace_text_in_range(std::optional<Range>, std::string_view typed, Context&) override { text += typed; }
+    void replace_and_mark_text_in_range(std::optional<Range>, std::string_view, std::optional<Range>, Context&) override {}
+    void unmark_text(Context&) override {}
+    std::optional<Utf16Selection> selected_text_range(Context&) override { return {}; }
+    std::optional<Range> marked_text_range(Context&) override { return {}; }
+    std::optional<std::string> text_for_range(Range, std::optional<Range>&, Context&) override { return {}; }
+    std::optional<Bounds> bounds_for_range(Range, Bounds, Context&) override { return {}; }
+
+    FocusHandle focus = FocusHandle::create();
+    std::string text;
+};
+
+class Keyboard : public WindowTest {
+protected:
+    void focus(const FocusHandle& handle) {
+        update([&](Context& context) { context.focus(handle); });
+    }
+
+    Entity<Field> field = make_entity<Field>();
+    FocusHandle first = FocusHandle::create(), second = FocusHandle::create(), group = FocusHandle::create();
+};
+
+TEST_F(Keyboard, APressTriesInterceptorsBindingsListenersAndTypingUntilOneKeepsIt) {
+    const std::vector<std::string> stages{"interceptor", "capture", "inner", "outer", "key capture", "key"};
+    std::string keeper;
+    auto stage = [&](std::string name) {
+        return [&, name](Context& context) {
+            note(name)();
+            name == keeper ? context.stop_propagation() : context.propagate();
+        };
+    };
+    app().intercept_keystrokes(stage("interceptor")).detach();
+    app().bind_keys({{"a", Inner{}, "Field"}, {"a", Outer{}, "Panel"}});
+    show([&](Context&) {
+        return div().key_context("Panel").capture_action<Inner>(stage("capture")).on_action<Outer>(stage("outer")).capture_key_down(stage("key capture"))
+            .child(div().on_action<Inner>(stage("inner")).on_key_down(stage("key")).child(field));
+    });
+    focus(field->focus);
+
+    for (auto last = stages.begin(); last != stages.end(); ++last) {
+        keeper = *last;
+        press("a");
+        EXPECT_EQ(noted(), std::vector(stages.begin(), last + 1));
+    }
+    EXPECT_EQ(field->text, "");
+    keeper.clear();
+    press("a cmd-a");
+    EXPECT_EQ(field->text, "a");
+}
+
+TEST_F(Keyboard, TextReachesAFieldThatWasOpenedSinceTheLastFrame) {
+    bool opened = false;
+    show([&](Context&) { return div().child(opened ? Element(field) : Element()); });
+    auto reopen = [&] {
+        opened = false;
+        focus({});
+        opened = true;
+        context().focus(field->focus);
+    };
+    reopen();
+    window().delegate.handle_event(KeyDownEvent{{.key = "a", .text = "a"}});
+    reopen();
+    window().delegate.with_input_handler([](const ActiveInput& input) { input.handler.replace_text_in_range({}, "é", input.context); });
+    EXPECT_EQ(field->text, "aé");
+}
+
+TEST_F(Keyboard, WithNothingFocusedTheWindowsKeysWorkButNotAControls) {
+    bool has_root_context = false;
+    app().bind_keys({{"a", Inner{}, "Control"}, {"a", Outer{}, "Root"}});
+    show([&](Context&) {
+        auto root = div().on_action<Outer>(note("root"));
+        if (has_root_context)
+            root.key_context("Root");
+        return std::move(root).child(div().track_focus(first).key_context("Control").on_action<Inner>(note("control")));
+    });
+    press("a");
+    EXPECT_THAT(noted(), IsEmpty());
+    has_root_context = true;
+    redraw();
+    press("a");
+    EXPECT_THAT(noted(), ElementsAre("root"));
+}
+
+TEST_F(Keyboard, ActionsGoAlongAnyHandleThroughDeferredDrawsAndThenToTheApplication) {
+    show([&](Context&) { return div().child(div().on_action<Inner>(note("owner")).child(deferred(div().track_focus(first)))).child(div().track_focus(second)); });
+    focus(second);
+    EXPECT_FALSE(context().is_action_available(Inner{}));
+    EXPECT_TRUE(context().is_action_available(Inner{}, first));
+
+    app().on_action<Inner>(note("application"));
+    update([&](Context& context) {
+        context.dispatch_action(Inner{}, first);
+        context.dispatch_action(Inner{});
+        context.focus(first);
+        EXPECT_THAT(noted(), IsEmpty());
+    });
+    EXPECT_THAT(noted(), ElementsAre("owner", "application"));
+}
+
+TEST_F(Keyboard, TabGoesByIndexThenByDrawingOrderAndRound) {
+    const auto late = FocusHandle::create().tab_stop(true).tab_index(1);
+    first.tab_stop(true);
+    second.tab_stop(true);
+    show([&](Context&) {
+        auto row = div();
+        for (const auto& handle : {late, first, group, second})
+            row.child(div().track_focus(handle));
+        return row;
+    });
+    for (const auto& expected : {first, second, late, first}) {
+        context().focus_next();
+        EXPECT_EQ(context().focused().id(), expected.id());
+    }
+    context().focus_prev();
+    EXPECT_EQ(context().focused(), late);
+    focus(group);
+    context().focus_next();
+    EXPECT_EQ(context().focused(), second);
+}
+
+TEST_F(Keyboard, FocusListenersFollowNestingAndActivation) {
+    show([&](Context&) { return div().track_focus(group).child(div().track_focus(first)).child(div().track_focus(second)); });
+    context().on_focus(first, note("focus")).detach();
+    context().on_blur(first, note("blur")).detach();
+    context().on_focus_in(group, note("in")).detach();
+    context().on_focus_out(group, note("out")).detach();
+
+    focus(first);
+    EXPECT_THAT(noted(), ElementsAre("focus", "in"));
+    EXPECT_TRUE(group.contains_focused(context()));
+    EXPECT_FALSE(second.contains_focused(context()));
+    host.set_active(nullptr);
+    settle();
+    EXPECT_THAT(noted(), ElementsAre("blur", "out"));
+    host.set_active(&window());
+    settle();
+    focus(second);
+    EXPECT_THAT(noted(), ElementsAre("focus", "in", "blur"));
+}
+
+TEST_F(Keyboard, FocusGivenBeforeTheFirstDrawIsShownAndWhenLostOffersWhatWasAroundIt) {
+    bool has_inner = true;
+    open([&](Context& context) {
+        first.focus(context);
+        return view_of([&](Context& context) {
+            return div().track_focus(group).child(group.contains_focused(context) ? "inside" : "outside").child(has_inner ? div().track_focus(first) : div());
+        });
+    });
+    EXPECT_THAT(texts(), ElementsAre("inside"));
+
+    context().on_focus_lost([](Context& context) { context.focus(context.focus_restore_target()); }).detach();
+    has_inner = false;
+    redraw();
+    EXPECT_EQ(context().focused(), group);
+}
+
+}  // namespace
+}  // namespace quorbin::test
