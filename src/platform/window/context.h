@@ -230,8 +230,8 @@ public:
     /// Scrolls as a wheel at `event.position` would, when the outermost update ends. The mouse stays put.
     void dispatch_scroll(const ScrollWheelEvent& event);
 
-    /// Takes the touch drag or long press that is being dispatched: its default is prevented, and `owner` is the
-    /// `gesture_owner` until it has ended.
+    /// Takes the touch drag or long press that is being dispatched: its default is prevented, and `owner` is
+    /// the `gesture_owner` until it has ended.
     void claim_gesture(EntityId owner);
     /// Zero if nobody has claimed the present gesture.
     EntityId gesture_owner() const;

@@ -29,8 +29,8 @@ NodeIndex Window::dispatch_target(const FocusHandle& from) const {
         return *node;
     if (shown.key_contexts.empty())
         return root_node;
-    // The outermost key context is the window's own, whose keys work with nothing focused; unless it is that of
-    // a control, which has to be given the focus first.
+    // The outermost key context is the window's own, whose keys work with nothing focused; unless it is that
+    // of a control, which has to be given the focus first.
     const NodeIndex outermost = shown.key_contexts.front().node;
     return shown.nodes[outermost].focus == 0 ? outermost : root_node;
 }
@@ -90,7 +90,9 @@ bool Window::dispatch_along(NodeIndex target, const AnyAction& action) {
 }
 
 bool Window::with_input_handler(const std::function<void(const ActiveInput&)>& use) {
-    auto find_target = [&] { return std::ranges::find(shown.text_inputs, focused().id(), &TextInputTarget::focus); };
+    auto find_target = [&] {
+        return std::ranges::find(shown.text_inputs, focused().id(), &TextInputTarget::focus);
+    };
     // An input method's text comes without a key event, and may be meant for a field that is yet to be drawn.
     if (find_target() == shown.text_inputs.end() && !UpdateScope::is_open())
         draw();

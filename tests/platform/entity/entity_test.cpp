@@ -21,7 +21,8 @@ struct Counter : Model {
 struct Watcher : Model {
     Watcher(const Entity<Counter>& counter, Log& log) : log(log) {
         observe(counter, &Watcher::changed).detach();
-        keep(subscribe<int>(counter, [this](int amount) { this->log.push_back(fmt::format("+{}", amount)); }));
+        keep(
+            subscribe<int>(counter, [this](int amount) { this->log.push_back(fmt::format("+{}", amount)); }));
     }
     void changed() { log.push_back("changed"); }
     Log& log;
@@ -65,7 +66,8 @@ TEST_F(Entities, AReleasedEntityHearsNothingAndItsWeakHandlesDoNothing) {
 
 TEST_F(Entities, OneThatDropsItselfOutlivesItsUpdateAndItsLastEvents) {
     auto watcher = make_entity<Watcher>(counter, log);
-    auto release = observe_release(counter, [&](Counter& self) { log.push_back(fmt::format("released at {}", self.count)); });
+    auto release = observe_release(
+        counter, [&](Counter& self) { log.push_back(fmt::format("released at {}", self.count)); });
     counter.update([&](Counter& self) {
         self.emit(1);
         counter = {};
@@ -102,7 +104,8 @@ TEST_F(Entities, NewOnesAreAnnouncedByTypeOnceConstructed) {
 }
 
 TEST_F(Entities, UpdatingOneTwiceAtOnceEndsTheProgram) {
-    EXPECT_DEATH(counter.update([&](Counter&) { counter.update(&Counter::add, 1); }), "Counter while it is already being updated");
+    EXPECT_DEATH(counter.update([&](Counter&) { counter.update(&Counter::add, 1); }),
+                 "Counter while it is already being updated");
 }
 
 struct Setting {

@@ -97,7 +97,8 @@ TEST_F(Tasks, ATimeoutCancelsWhatIsLate) {
 
 TEST_F(Tasks, AJobRunsOnAWorkerAndLetsGoOfItsCapturesBeforeItsResultArrives) {
     const auto token = std::make_shared<int>();
-    auto job = in_background([token] { return std::make_unique<std::thread::id>(std::this_thread::get_id()); });
+    auto job =
+        in_background([token] { return std::make_unique<std::thread::id>(std::this_thread::get_id()); });
     settle();
     ASSERT_TRUE(job.is_ready());
     EXPECT_NE(*job.take(), std::this_thread::get_id());

@@ -41,7 +41,11 @@ TEST_F(Frames, AChangeMadeWhileDrawingGetsExactlyOneMore) {
                 number.update(&Number::set, wanted);
         };
     };
-    show([&](Context&) { return div().child(number_text()).child(canvas(raise_to(wanted_in_prepaint), raise_to(wanted_in_paint))); });
+    show([&](Context&) {
+        return div()
+            .child(number_text())
+            .child(canvas(raise_to(wanted_in_prepaint), raise_to(wanted_in_paint)));
+    });
     for (int* wanted : {&wanted_in_prepaint, &wanted_in_paint}) {
         const auto before = window().frames_presented;
         *wanted = number->value + 1;
@@ -72,7 +76,8 @@ TEST_F(Frames, TheEndOfAnUpdateComesBeforeTheNextFrameAndThatBeforeDrawing) {
         context.defer(note("deferred"));
         note("update")();
     });
-    EXPECT_THAT(noted(), ElementsAre("update", "deferred", "next frame", "render", "the one after", "render"));
+    EXPECT_THAT(noted(),
+                ElementsAre("update", "deferred", "next frame", "render", "the one after", "render"));
 }
 
 TEST_F(Frames, KeyedStateGoesByPathAndTypeAndIsReleasedByTheFirstFrameWithoutIt) {
@@ -86,7 +91,9 @@ TEST_F(Frames, KeyedStateGoesByPathAndTypeAndIsReleasedByTheFirstFrameWithoutIt)
             marker = context.keyed_entity<Number>("state");
         });
     };
-    show([&](Context&) { return div().child(counting("first")).child(shows_second ? counting("second") : div()); });
+    show([&](Context&) {
+        return div().child(counting("first")).child(shows_second ? counting("second") : div());
+    });
     const int frames = counts["first"];
     EXPECT_EQ(counts["second"], frames);
 
@@ -108,13 +115,20 @@ TEST_F(Frames, ACachedViewKeepsItsPaintListenersFocusAndStateWithoutRendering) {
     const auto panel = view_of([&](Context& context) -> Element {
         note("render")();
         state = context.keyed_entity<Number>("state");
-        return div().size_full().bg(rgb(0xff0000)).track_focus(focus).key_context("Panel").on_action<Poke>(note("poke")).on_scroll_wheel(note("wheel"));
+        return div()
+            .size_full()
+            .bg(rgb(0xff0000))
+            .track_focus(focus)
+            .key_context("Panel")
+            .on_action<Poke>(note("poke"))
+            .on_scroll_wheel(note("wheel"));
     });
     show([&](Context&) {
         // What comes before the view changes, so that its place in the frame's lists does.
         auto before = div().absolute();
         for (int index = 0; index < number->value; ++index)
-            before.child(div().key_context("Other").on_action<Poke>(note("other")).on_scroll_wheel(note("other")));
+            before.child(
+                div().key_context("Other").on_action<Poke>(note("other")).on_scroll_wheel(note("other")));
         return div().key_context("Root").child(std::move(before)).child(boxed(panel));
     });
     app().bind_keys({{"p", Poke{}, "Root > Panel"}});
@@ -139,9 +153,13 @@ TEST_F(Frames, ACachedViewKeepsItsPaintListenersFocusAndStateWithoutRendering) {
 TEST_F(Frames, ACachedViewIsRenderedAgainWhenWhatItShowsChanges) {
     const auto inner = view_of([&](Context&) { return note("inner")(), number_text(); });
     const auto outer = view_of([&](Context&) { return note("outer")(), boxed(inner); });
-    const auto other = view_of([&](Context&) { return note("other")(), div().id("other").size_full().bg(rgb(0x0000ff)).hover(Style().bg(rgb(0x00ff00))); });
+    const auto other = view_of([&](Context&) {
+        return note("other")(),
+               div().id("other").size_full().bg(rgb(0x0000ff)).hover(Style().bg(rgb(0x00ff00)));
+    });
     float margin = 0;
-    const auto root = view_of([&](Context&) { return v_flex().child(boxed(outer)).child(div().h(margin)).child(boxed(other)); });
+    const auto root = view_of(
+        [&](Context&) { return v_flex().child(boxed(outer)).child(div().h(margin)).child(boxed(other)); });
     open([&](Context&) { return root; });
     noted();
 
@@ -162,9 +180,13 @@ TEST_F(Frames, ACachedViewIsRenderedAgainWhenWhatItShowsChanges) {
 }
 
 TEST_F(Frames, DeferredDrawsGoByPriorityNestAndEscapeClipping) {
-    auto layer = [&](std::string name) { return div().absolute().top(0_px).size(100_px).child(canvas(note(name))); };
+    auto layer = [&](std::string name) {
+        return div().absolute().top(0_px).size(100_px).child(canvas(note(name)));
+    };
     const auto popups = view_of([&](Context&) {
-        return div().size(10_px).overflow_hidden()
+        return div()
+            .size(10_px)
+            .overflow_hidden()
             .child(deferred(layer("high").bg(rgb(0x00ff00)).child(deferred(layer("nested"), 0)), 5))
             .child(deferred(layer("low").bg(rgb(0xff0000)), 1));
     });
@@ -177,7 +199,14 @@ TEST_F(Frames, DeferredDrawsGoByPriorityNestAndEscapeClipping) {
 }
 
 TEST_F(Frames, ChangingOneLineRepaintsOnlyThatLine) {
-    show([&](Context&) { return v_flex().size_full().bg(colors::white).child("above").child(div().id("line").child(number_text())).child("below"); });
+    show([&](Context&) {
+        return v_flex()
+            .size_full()
+            .bg(colors::white)
+            .child("above")
+            .child(div().id("line").child(number_text()))
+            .child("below");
+    });
     number.update(&Number::set, 1);
     settle();
     ASSERT_EQ(window().last_damage.size(), 1);
@@ -204,7 +233,16 @@ TEST_F(Frames, OneViewIsKeptUpToDateInTwoWindowsAndOutlivesEither) {
 TEST_F(Frames, ScreenReadersGetATreeOnlyWhileTheyListen) {
     const auto focus = FocusHandle::create();
     show([&](Context&) {
-        return div().id("bar").role(Role::Toolbar).child(div().child(div().id("save").size(20_px).role(Role::Button).aria_label("Save").track_focus(focus).on_click(note("click"))));
+        return div()
+            .id("bar")
+            .role(Role::Toolbar)
+            .child(div().child(div()
+                                   .id("save")
+                                   .size(20_px)
+                                   .role(Role::Button)
+                                   .aria_label("Save")
+                                   .track_focus(focus)
+                                   .on_click(note("click"))));
     });
     EXPECT_THAT(window().accessibility.nodes, IsEmpty());
 

@@ -10,11 +10,17 @@ QUORBIN_ACTION(keyboard_test, Outer);
 /// Collects what is typed.
 struct Field : View, InputHandler {
     Element render(Context&) override {
-        return div().track_focus(focus).key_context("Field").child(canvas([this](Bounds bounds, Context& context) { context.handle_input(focus, entity_from(this), bounds); }));
+        return div().track_focus(focus).key_context("Field").child(
+            canvas([this](Bounds bounds, Context& context) {
+                context.handle_input(focus, entity_from(this), bounds);
+            }));
     }
 
-    void replace_text_in_range(std::optional<Range>, std::string_view typed, Context&) override { text += typed; }
-    void replace_and_mark_text_in_range(std::optional<Range>, std::string_view, std::optional<Range>, Context&) override {}
+    void replace_text_in_range(std::optional<Range>, std::string_view typed, Context&) override {
+        text += typed;
+    }
+    void replace_and_mark_text_in_range(std::optional<Range>, std::string_view, std::optional<Range>,
+                                        Context&) override {}
     void unmark_text(Context&) override {}
     std::optional<Utf16Selection> selected_text_range(Context&) override { return {}; }
     std::optional<Range> marked_text_range(Context&) override { return {}; }
@@ -47,7 +53,11 @@ TEST_F(Keyboard, APressTriesInterceptorsBindingsListenersAndTypingUntilOneKeepsI
     app().intercept_keystrokes(stage("interceptor")).detach();
     app().bind_keys({{"a", Inner{}, "Field"}, {"a", Outer{}, "Panel"}});
     show([&](Context&) {
-        return div().key_context("Panel").capture_action<Inner>(stage("capture")).on_action<Outer>(stage("outer")).capture_key_down(stage("key capture"))
+        return div()
+            .key_context("Panel")
+            .capture_action<Inner>(stage("capture"))
+            .on_action<Outer>(stage("outer"))
+            .capture_key_down(stage("key capture"))
             .child(div().on_action<Inner>(stage("inner")).on_key_down(stage("key")).child(field));
     });
     focus(field->focus);
@@ -75,7 +85,8 @@ TEST_F(Keyboard, TextReachesAFieldThatWasOpenedSinceTheLastFrame) {
     reopen();
     window().delegate.handle_event(KeyDownEvent{{.key = "a", .text = "a"}});
     reopen();
-    window().delegate.with_input_handler([](const ActiveInput& input) { input.handler.replace_text_in_range({}, "é", input.context); });
+    window().delegate.with_input_handler(
+        [](const ActiveInput& input) { input.handler.replace_text_in_range({}, "é", input.context); });
     EXPECT_EQ(field->text, "aé");
 }
 
@@ -86,7 +97,8 @@ TEST_F(Keyboard, WithNothingFocusedTheWindowsKeysWorkButNotAControls) {
         auto root = div().on_action<Outer>(note("root"));
         if (has_root_context)
             root.key_context("Root");
-        return std::move(root).child(div().track_focus(first).key_context("Control").on_action<Inner>(note("control")));
+        return std::move(root).child(
+            div().track_focus(first).key_context("Control").on_action<Inner>(note("control")));
     });
     press("a");
     EXPECT_THAT(noted(), IsEmpty());
@@ -97,7 +109,11 @@ TEST_F(Keyboard, WithNothingFocusedTheWindowsKeysWorkButNotAControls) {
 }
 
 TEST_F(Keyboard, ActionsGoAlongAnyHandleThroughDeferredDrawsAndThenToTheApplication) {
-    show([&](Context&) { return div().child(div().on_action<Inner>(note("owner")).child(deferred(div().track_focus(first)))).child(div().track_focus(second)); });
+    show([&](Context&) {
+        return div()
+            .child(div().on_action<Inner>(note("owner")).child(deferred(div().track_focus(first))))
+            .child(div().track_focus(second));
+    });
     focus(second);
     EXPECT_FALSE(context().is_action_available(Inner{}));
     EXPECT_TRUE(context().is_action_available(Inner{}, first));
@@ -134,7 +150,9 @@ TEST_F(Keyboard, TabGoesByIndexThenByDrawingOrderAndRound) {
 }
 
 TEST_F(Keyboard, FocusListenersFollowNestingAndActivation) {
-    show([&](Context&) { return div().track_focus(group).child(div().track_focus(first)).child(div().track_focus(second)); });
+    show([&](Context&) {
+        return div().track_focus(group).child(div().track_focus(first)).child(div().track_focus(second));
+    });
     context().on_focus(first, note("focus")).detach();
     context().on_blur(first, note("blur")).detach();
     context().on_focus_in(group, note("in")).detach();
@@ -158,7 +176,10 @@ TEST_F(Keyboard, FocusGivenBeforeTheFirstDrawIsShownAndWhenLostOffersWhatWasArou
     open([&](Context& context) {
         first.focus(context);
         return view_of([&](Context& context) {
-            return div().track_focus(group).child(group.contains_focused(context) ? "inside" : "outside").child(has_inner ? div().track_focus(first) : div());
+            return div()
+                .track_focus(group)
+                .child(group.contains_focused(context) ? "inside" : "outside")
+                .child(has_inner ? div().track_focus(first) : div());
         });
     });
     EXPECT_THAT(texts(), ElementsAre("inside"));

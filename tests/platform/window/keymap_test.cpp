@@ -1,5 +1,4 @@
 #include "platform/input/keymap.h"
-
 #include "support/json.h"
 #include "testing/results.h"
 
@@ -11,10 +10,22 @@ namespace {
 TEST(KeyContextPredicates, HoldAtTheDeepestPlaceTheyCan) {
     const KeyContext path[] = {"Root", "Dialog", "Input mode=editor"};
     const std::pair<const char*, std::optional<std::size_t>> cases[] = {
-        {"", 3}, {"Root", 1}, {"Input", 3}, {"In", {}}, {"Tree", {}},
-        {"Root > Input", 3}, {"Root > Dialog > Input", 3}, {"Input > Root", {}}, {"Input > Input", {}},
-        {"mode=editor", 3}, {"Input && mode == editor", 3}, {"Input && mode != editor", {}},
-        {"Dialog && !Input", {}}, {"Dialog && !Tree", 2}, {"Root && Dialog", {}}, {"(Tree || Dialog) > Input", 3},
+        {"", 3},
+        {"Root", 1},
+        {"Input", 3},
+        {"In", {}},
+        {"Tree", {}},
+        {"Root > Input", 3},
+        {"Root > Dialog > Input", 3},
+        {"Input > Root", {}},
+        {"Input > Input", {}},
+        {"mode=editor", 3},
+        {"Input && mode == editor", 3},
+        {"Input && mode != editor", {}},
+        {"Dialog && !Input", {}},
+        {"Dialog && !Tree", 2},
+        {"Root && Dialog", {}},
+        {"(Tree || Dialog) > Input", 3},
     };
     for (auto [source, depth] : cases)
         EXPECT_EQ(must(KeyContextPredicate::parse(source)).depth_in(path), depth) << source;
@@ -32,8 +43,12 @@ struct Pick {
 
 TEST(Keymaps, PutTheDeepestFirstAndAmongEqualsTheLatest) {
     Keymap keymap;
-    keymap.add({{"enter", Pick{1}, "Input"}, {"enter", Pick{2}, "Dialog"}, {"enter", Pick{3}}, {"enter", Pick{4}, "Dialog > Input"},
-                {"shift-enter", Pick{5}, "Input"}, {"enter", NoAction{}, "Content"}});
+    keymap.add({{"enter", Pick{1}, "Input"},
+                {"enter", Pick{2}, "Dialog"},
+                {"enter", Pick{3}},
+                {"enter", Pick{4}, "Dialog > Input"},
+                {"shift-enter", Pick{5}, "Input"},
+                {"enter", NoAction{}, "Content"}});
     auto tried = [&](std::vector<KeyContext> path) {
         std::vector<int> numbers;
         for (const AnyAction& action : keymap.actions_for(must(Keystroke::parse("enter")), path))

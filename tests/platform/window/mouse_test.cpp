@@ -7,7 +7,14 @@ class Mouse : public WindowTest {
 protected:
     /// A square at the window's corner whose hitbox is kept under `name`.
     Canvas area(std::string name, float side, HitboxBehavior behavior = HitboxBehavior::Normal) {
-        return canvas([=, this](Bounds bounds, Context& context) { hitboxes[name] = context.insert_hitbox(bounds, behavior); }, nullptr).absolute().top(0_px).size(side);
+        return canvas(
+                   [=, this](Bounds bounds, Context& context) {
+                       hitboxes[name] = context.insert_hitbox(bounds, behavior);
+                   },
+                   nullptr)
+            .absolute()
+            .top(0_px)
+            .size(side);
     }
 
     std::string names_where(bool (Hitbox::*holds)(const Context&) const) {
@@ -22,10 +29,14 @@ protected:
 
 TEST_F(Mouse, HitboxesBlockHoveringAndScrollingSeparatelyAndEndAtTheirMask) {
     show([&](Context&) {
-        return div().child(area("a", 400)).child(area("b", 300)).child(area("c", 200, HitboxBehavior::BlockMouseExceptScroll))
+        return div()
+            .child(area("a", 400))
+            .child(area("b", 300))
+            .child(area("c", 200, HitboxBehavior::BlockMouseExceptScroll))
             .child(div().size(100_px).overflow_hidden().child(area("d", 400, HitboxBehavior::BlockMouse)));
     });
-    const std::tuple<float, const char*, const char*> cases[] = {{50, "d", "d"}, {150, "c", "abc"}, {250, "ab", "ab"}, {400, "", ""}};
+    const std::tuple<float, const char*, const char*> cases[] = {
+        {50, "d", "d"}, {150, "c", "abc"}, {250, "ab", "ab"}, {400, "", ""}};
     for (auto [at, hovered, scrolled] : cases) {
         move_mouse({at, at});
         EXPECT_EQ(names_where(&Hitbox::is_hovered), hovered) << at;
@@ -39,11 +50,12 @@ TEST_F(Mouse, ListenersCaptureInPaintOrderAndBubbleBackUntilStopped) {
     bool stops = false;
     auto listening = [&](std::string name) {
         return canvas([&, name](Context& context) {
-            context.on_mouse_event<MouseDownEvent>([&, name](const MouseDownEvent&, DispatchPhase phase, Context& context) {
-                note(name + (context.default_prevented() ? " prevented" : ""))();
-                if (phase == DispatchPhase::Bubble)
-                    stops ? context.stop_propagation() : context.prevent_default();
-            });
+            context.on_mouse_event<MouseDownEvent>(
+                [&, name](const MouseDownEvent&, DispatchPhase phase, Context& context) {
+                    note(name + (context.default_prevented() ? " prevented" : ""))();
+                    if (phase == DispatchPhase::Bubble)
+                        stops ? context.stop_propagation() : context.prevent_default();
+                });
         });
     };
     show([&](Context&) { return div().child(listening("under")).child(listening("over")); });
@@ -55,15 +67,19 @@ TEST_F(Mouse, ListenersCaptureInPaintOrderAndBubbleBackUntilStopped) {
 }
 
 TEST_F(Mouse, TheInnermostCursorWins) {
-    show([](Context&) { return div().size(200_px).cursor_text().child(div().size(100_px).cursor_pointer()); });
-    for (auto [at, cursor] : {std::pair(50.F, CursorStyle::PointingHand), {150, CursorStyle::IBeam}, {250, CursorStyle::Arrow}}) {
+    show(
+        [](Context&) { return div().size(200_px).cursor_text().child(div().size(100_px).cursor_pointer()); });
+    for (auto [at, cursor] :
+         {std::pair(50.F, CursorStyle::PointingHand), {150, CursorStyle::IBeam}, {250, CursorStyle::Arrow}}) {
         move_mouse({at, at});
         EXPECT_EQ(window().cursor, cursor) << at;
     }
 }
 
 TEST_F(Mouse, ASyntheticScrollGoesWhereItIsAimedAndLeavesTheMouseAlone) {
-    show([&](Context&) { return div().child(area("a", 400)).child(div().size(100_px).occlude().on_scroll_wheel(note("wheel"))); });
+    show([&](Context&) {
+        return div().child(area("a", 400)).child(div().size(100_px).occlude().on_scroll_wheel(note("wheel")));
+    });
     move_mouse({300, 300});
     update([](Context& context) { context.dispatch_scroll({{50, 50}, ScrollDelta::pixels(0, -5)}); });
     EXPECT_THAT(noted(), ElementsAre("wheel"));
@@ -74,12 +90,13 @@ TEST_F(Mouse, ASyntheticScrollGoesWhereItIsAimedAndLeavesTheMouseAlone) {
 TEST_F(Mouse, AClaimedGestureIsOwnedToItsEnd) {
     show([&](Context&) {
         return canvas([&](Context& context) {
-            context.on_mouse_event<LongPressEvent>([&](const LongPressEvent& event, DispatchPhase phase, Context& context) {
-                if (event.phase == TouchPhase::Started)
-                    context.claim_gesture(7);
-                else if (phase == DispatchPhase::Bubble)
-                    note(std::to_string(context.gesture_owner()))();
-            });
+            context.on_mouse_event<LongPressEvent>(
+                [&](const LongPressEvent& event, DispatchPhase phase, Context& context) {
+                    if (event.phase == TouchPhase::Started)
+                        context.claim_gesture(7);
+                    else if (phase == DispatchPhase::Bubble)
+                        note(std::to_string(context.gesture_owner()))();
+                });
         });
     });
     EXPECT_TRUE(send(LongPressEvent{.phase = TouchPhase::Started}));
@@ -90,7 +107,8 @@ TEST_F(Mouse, AClaimedGestureIsOwnedToItsEnd) {
 
 TEST_F(Mouse, FilesFromAnotherProgramAreADragThatEndsWhenDroppedOrWithdrawn) {
     show([&](Context&) {
-        return div().size(100_px).on_drop<ExternalPaths>([&](const ExternalPaths& files) { note(files.paths.at(0))(); });
+        return div().size(100_px).on_drop<ExternalPaths>(
+            [&](const ExternalPaths& files) { note(files.paths.at(0))(); });
     });
     using enum FileDropEvent::Phase;
     for (auto ending : {Exited, Dropped}) {
