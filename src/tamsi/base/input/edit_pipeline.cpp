@@ -1,7 +1,6 @@
 // The ways in which the text of an input changes, and all that follows a change.
 
 #include "support/verify.h"
-#include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/layout/scroll.h"
 #include "tamsi/base/input/state.h"
@@ -128,7 +127,6 @@ void InputBaseState::finish_edit(TextChange change) {
     follow(change);
     drive_highlighter(change);
     kind_->refresh_language_features(*this);
-    update_preferred_column(*this);
     pause_blink_cursor(*this);
     emit_change(std::move(change.records));
 }

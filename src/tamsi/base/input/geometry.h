@@ -33,11 +33,12 @@ struct ColumnAnchor {
 };
 
 /// None unless the last frame laid out the line of `offset`.
-std::optional<LaidOutPosition> line_and_position_for_offset(const InputBaseState& state, size_t offset);
+std::optional<LaidOutPosition> line_and_position_for_offset(const InputBaseState& state, size_t offset,
+                                                            Affinity affinity = Affinity::RowStart);
 /// The rows of a buffer line in the window, if the last frame laid it out.
 std::optional<Bounds> row_bounds(const InputBaseState& state, size_t line);
 /// Where `range` starts in the window, one row high. Falls back on the caret if the range is out of view.
-std::optional<Bounds> range_bounds(const InputBaseState& state, Range range, Bounds element_bounds);
+std::optional<Bounds> range_bounds(const InputBaseState& state, Range range);
 /// From the top left of `range` to its bottom right in the window, if the last frame laid out both ends.
 std::optional<Bounds> laid_out_bounds(const InputBaseState& state, Range range);
 /// Where the text that the last frame laid out starts.
@@ -53,7 +54,8 @@ Range wrap_row_range(const InputBaseState& state, CaretPlace place);
 std::optional<ptrdiff_t> page_rows(const InputBaseState& state);
 
 /// The place `rows` display rows below `from` (above, if negative) that is nearest to `goal`, stopping at the
-/// first and last row. None before the first layout.
+/// first and last row. Where that row is not laid out, or there is no goal, it goes by bytes. None before the
+/// first layout.
 std::optional<CaretPlace> vertical_target(const InputBaseState& state, CaretPlace from,
                                           std::optional<GoalColumn> goal, ptrdiff_t rows);
 

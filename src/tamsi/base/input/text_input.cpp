@@ -130,8 +130,8 @@ void InputBaseState::set_selected_text_range(Range range, Context&) {
     scroll_to_with_padding(*this, cursor());
 }
 
-std::optional<Bounds> InputBaseState::bounds_for_range(Range range, Bounds element_bounds, Context&) {
-    return range_bounds(*this, range_from_utf16(range), element_bounds);
+std::optional<Bounds> InputBaseState::bounds_for_range(Range range, Bounds, Context&) {
+    return range_bounds(*this, range_from_utf16(range));
 }
 
 std::optional<size_t> InputBaseState::character_index_for_point(Point point, Context&) {

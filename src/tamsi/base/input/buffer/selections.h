@@ -12,7 +12,7 @@ namespace quorbin::tamsi::base::input {
 /// Where vertical moves aim, so that a caret crossing a short line comes back to its column.
 struct GoalColumn {
     float x = 0;
-    /// Bytes from the start of the buffer line. Stands in for `x` on lines that are not laid out.
+    /// Bytes from the start of the wrapped row. Stands in for `x` on rows that are not laid out.
     size_t column = 0;
 
     bool operator==(const GoalColumn&) const = default;
