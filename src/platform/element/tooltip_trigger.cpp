@@ -17,7 +17,7 @@ constexpr Point pointer_clearance{1, 1};
 }  // namespace
 
 void TooltipTrigger::prepaint(Context& context) const {
-    if (!view_)
+    if (context.is_tooltip_claimed() || !view_)
         return;
     // The text of a tooltip is not cut short, bold or centred just because that of its trigger is.
     Div plain =

@@ -69,6 +69,10 @@ public:
     float scale_factor() const;
     bool is_window_active() const;
     WindowAppearance appearance() const;
+    /// For a window that draws its own frame: how much of its rim is only shadow.
+    void set_client_inset(float inset);
+    /// That inset, on the sides that are not tiled.
+    Edges client_insets() const;
     float rem_size() const;
     void set_rem_size(float pixels);
 
@@ -164,6 +168,10 @@ public:
     /// outside every mask, at the element offset `offset`. It lies above lower priorities and above the
     /// deferred element that it is part of.
     void defer_draw(Element element, Point offset, int priority);
+
+    /// Called while rendering a tooltip of another kind: it keeps those of boxes from showing in this frame.
+    void claim_tooltip();
+    bool is_tooltip_claimed() const;
 
     /// Undoes what `attempt` has prepainted if it returns false. Returns what it does.
     bool transact(FunctionRef<bool()> attempt);

@@ -119,6 +119,17 @@ WindowAppearance Context::appearance() const {
     return app().desktop().settings().appearance;
 }
 
+void Context::set_client_inset(float inset) {
+    if (std::exchange(Window::of(*this).client_inset_, inset) != inset)
+        host_window().set_client_inset(inset);
+}
+
+Edges Context::client_insets() const {
+    const Tiling tiling = host_window().tiling();
+    auto inset = [&](bool tiled) { return tiled ? 0 : Window::of(*this).client_inset_; };
+    return {inset(tiling.top), inset(tiling.right), inset(tiling.bottom), inset(tiling.left)};
+}
+
 float Context::rem_size() const {
     return Window::of(*this).rem_pixels;
 }

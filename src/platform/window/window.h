@@ -138,6 +138,8 @@ private:
     std::unordered_map<StateKey, KeyedState, StateKeyHash> states_;
     HitboxId last_hitbox_ = 0;
     std::optional<Bounds> autoscroll_;
+    std::uint64_t tooltip_claimed_in_frame_ = 0;
+    float client_inset_ = 0;
 
     Subscribers observers_;
     std::function<bool(Context&)> should_close_;

@@ -212,6 +212,14 @@ void Context::defer_draw(Element element, Point offset, int priority) {
     window.deferred.push_back({std::move(element), priority, scope, text_style()});
 }
 
+void Context::claim_tooltip() {
+    Window::of(*this).tooltip_claimed_in_frame_ = frame_number();
+}
+
+bool Context::is_tooltip_claimed() const {
+    return Window::of(*this).tooltip_claimed_in_frame_ == frame_number();
+}
+
 bool Context::transact(FunctionRef<bool()> attempt) {
     Window& window = Window::of(*this);
     const auto mark = window.next.mark();

@@ -7,6 +7,9 @@
 #include "tamsi/base/field_actions.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/commands/key_bindings.h"
+#include "tamsi/base/overlay/popover.h"
+#include "tamsi/base/overlay/root.h"
+#include "tamsi/base/overlay/sheet.h"
 
 namespace quorbin::tamsi::base {
 namespace {
@@ -84,9 +87,12 @@ void init() {
 
     // The order matters: of two bindings that are equally deep, the later is tried first.
     bind_choosers();
+    Popover::init();
+    Sheet::init();
     init_number_fields();
     input::init();
     init_grid_layout();
+    Root::init();
 }
 
 }  // namespace quorbin::tamsi::base
