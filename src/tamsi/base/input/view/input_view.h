@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/element/element.h"
+#include "support/range.h"
+#include "tamsi/base/input/view/blink_cursor.h"
 
 namespace quorbin::tamsi::base::input {
 
@@ -10,6 +12,10 @@ class InputBaseState;
 struct InputInteraction {
     /// Runs last in the constructor of `state`, and subscribes it to its focus, its window and the keyboard.
     InputInteraction(InputBaseState& state, Context& context);
+
+    BlinkCursor blink_cursor;
+    /// The selection that touch handles are shown for.
+    std::optional<Range> touch_selection;
 };
 
 /// The element tree of an input: its key context and listeners around the text and the scrollbar.
