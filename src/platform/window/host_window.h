@@ -15,7 +15,7 @@ namespace quorbin {
 class Scene;
 
 /// The framework's side of a window. The host calls it from the event loop only, never from inside a call of
-/// `HostWindow`. It may destroy its `HostWindow` in any of these calls.
+/// `HostWindow`. These calls must not destroy the `HostWindow`: they post a job for that.
 class HostWindowDelegate {
 public:
     /// Dispatches `event`, and types the text of a key that nothing handled. Returns whether it was consumed.
@@ -46,7 +46,7 @@ protected:
 /// A window of the desktop. Destroying it closes it.
 class HostWindow {
 public:
-    /// The index of the chosen answer; none if the prompt was dismissed.
+    /// The index of the chosen answer. Escape chooses the last one.
     using PromptCallback = std::move_only_function<void(std::optional<std::size_t>)>;
 
     virtual ~HostWindow() = default;
