@@ -1,0 +1,149 @@
+#include "platform/host/desktop/desktop_host.h"
+
+#include "os/system.h"
+#include "platform/host/desktop/conversions.h"
+#include "platform/host/desktop/desktop_services.h"
+#include "platform/host/desktop/desktop_window.h"
+#include "platform/host/desktop/quit_signals.h"
+#include "platform/host/raster/rasterizer.h"
+
+#include <QApplication>
+#include <QFileOpenEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+
+namespace quorbin {
+namespace desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// How long jobs may run in a row before input gets its turn.
+constexpr Duration job_slice = 2ms;
+constexpr auto longest_sleep = 24h;
+constexpr auto jobs_arrived = QEvent::User;
+
+/// Qt keeps references to its arguments for as long as it runs.
+struct CommandLine {
+    explicit CommandLine(std::string name) : program(std::move(name)) {}
+
+    std::string program;
+    int count = 1;
+    std::array<char*, 2> arguments{program.data(), nullptr};
+};
+
+class DesktopHost final : private CommandLine, public QApplication, public Host {
+public:
+    explicit DesktopHost(const ApplicationName& name)
+        : CommandLine(name.id),
+          QApplication(count, CommandLine::arguments.data()),
+          services_(name, callbacks) {
+        setQuitOnLastWindowClosed(false);
+        alarm_.setSingleShot(true);
+        alarm_.setTimerType(Qt::PreciseTimer);
+        connect(&alarm_, &QTimer::timeout, this, [this] { fire_due_timers(); });
+    }
+
+    ~DesktopHost() override { drop_pending_work(); }
+
+    void run() override {
+        if (!quitting_)
+            exec();
+        quitting_ = false;
+    }
+
+    void quit() override {
+        quitting_ = true;
+        // Unlike Qt's `quit`, this does not ask the windows first.
+        QApplication::exit();
+    }
+
+    const std::shared_ptr<MainQueue>& main_queue() const override { return queue_; }
+    Instant now() const override { return std::chrono::steady_clock::now(); }
+    Desktop& desktop() override { return services_; }
+
+    Result<std::unique_ptr<HostWindow>> open_window(const WindowOptions& options,
+                                                    HostWindowDelegate& delegate) override {
+        const std::vector<Display> displays = services_.displays();
+        if (displays.empty())
+            return fail("there is no screen to open a window on");
+        constexpr Size default_size{1024, 720};
+        const WindowBounds bounds =
+            options.bounds.value_or(WindowBounds::centered(default_size, displays.front()));
+        return std::make_unique<DesktopWindow>(options, bounds, delegate, rasterizer_);
+    }
+
+private:
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+        case jobs_arrived: run_jobs(); return true;
+        case QEvent::Quit: request_quit(); return true;
+        case QEvent::FileOpen:
+            if (callbacks.open_urls)
+                callbacks.open_urls({static_cast<QFileOpenEvent*>(event)->url().toEncoded().toStdString()});
+            return true;
+        default: return QApplication::event(event);
+        }
+    }
+
+    void request_quit() {
+        if (callbacks.quit_requested)
+            callbacks.quit_requested();
+        else
+            quit();
+    }
+
+    void wake() { postEvent(this, new QEvent(jobs_arrived)); }
+
+    void run_jobs() {
+        const Instant limit = now() + job_slice;
+        while (!quitting_ && now() < limit) {
+            if (!queue_->run_one())
+                return;
+        }
+        wake();
+    }
+
+    void fire_due_timers() {
+        const Instant time = now();
+        while (!quitting_ && fire_timer(time)) {
+        }
+        next_deadline_moved();
+    }
+
+    void next_deadline_moved() override {
+        if (const auto deadline = next_deadline()) {
+            const Duration wait = std::clamp<Duration>(*deadline - now(), 0s, longest_sleep);
+            alarm_.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
+        }
+    }
+
+    std::shared_ptr<MainQueue> queue_ = std::make_shared<MainQueue>([this] { wake(); });
+    QTimer alarm_;
+    Rasterizer rasterizer_;
+    DesktopServices services_;
+    QuitSignals quit_signals_{[this] { request_quit(); }};
+    bool quitting_ = false;
+};
+
+bool is_set(const char* variable) {
+    return !os::environment_variable(variable).value_or("").empty();
+}
+
+}  // namespace
+}  // namespace desktop
+
+Result<std::unique_ptr<Host>> make_desktop_host(ApplicationName name) {
+    using namespace desktop;
+    // Qt would abort.
+    if (!os::is_macos && !is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY") && !is_set("QT_QPA_PLATFORM"))
+        return fail("there is no display to connect to: DISPLAY is not set");
+
+    QApplication::setApplicationName(to_qt(name.shown));
+    QApplication::setDesktopFileName(to_qt(name.id));
+    return std::make_unique<DesktopHost>(name);
+}
+
+}  // namespace quorbin

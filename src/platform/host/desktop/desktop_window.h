@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/host/desktop/accessibility_bridge.h"
+#include "platform/host/desktop/input_method.h"
+#include "platform/host/desktop/pointer.h"
+#include "platform/host/desktop/presenter.h"
+#include "platform/host/desktop/touch.h"
+#include "platform/window/host_window.h"
+
+#include <QTimer>
+#include <QWindow>
+
+#include <chrono>
+
+namespace quorbin::desktop {
+
+class DesktopWindow final : public QWindow, public HostWindow {
+public:
+    DesktopWindow(const WindowOptions& options, WindowBounds bounds, HostWindowDelegate& delegate,
+                  Rasterizer& rasterizer);
+
+    void request_frame() override;
+    void present(const Scene& scene, const Scene& previous) override;
+
+    Size content_size() const override;
+    float scale_factor() const override;
+    Bounds bounds() const override;
+    WindowBounds window_bounds() const override;
+    std::optional<DisplayId> display() const override;
+    bool is_active() const override { return active_; }
+
+    void set_title(std::string_view title) override;
+    void set_cursor(CursorStyle style) override;
+    void set_text_content_type(std::string_view token) override { input_method_.set_content_type(token); }
+    void activate() override;
+    void minimize() override;
+    void zoom() override;
+    void prompt(Prompt prompt, PromptCallback done) override;
+
+    Tiling tiling() const override;
+    void set_client_inset(float inset) override;
+    void start_resize(ResizeEdge edge) override;
+
+    bool accessibility_active() const override { return QAccessible::isActive(); }
+    void update_accessibility(AccessibilityTree tree) override { accessibility_.update(std::move(tree)); }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    bool event(QEvent* event) override;
+    QAccessibleInterface* accessibleRoot() const override { return accessibility_.root(); }
+
+    void handle_key(const QKeyEvent& event);
+    void handle_touch(const QTouchEvent& event);
+    void set_modifiers(Modifiers modifiers);
+    void set_active(bool active);
+    void exposed();
+    void geometry_changed();
+    void mode_changed();
+    WindowMode mode() const;
+    void draw_if_requested();
+
+    HostWindowDelegate& delegate_;
+    Presenter presenter_;
+    Pointer pointer_;
+    TouchGestures touch_;
+    InputMethod input_method_;
+    AccessibilityBridge accessibility_;
+
+    QTimer frame_timer_;
+    QTimer long_press_timer_;
+    bool frame_requested_ = false;
+    std::optional<Clock::time_point> last_frame_;
+
+    /// The frame's origin and the content's size when last windowed, and the same before the changes of the
+    /// last moment.
+    QRect windowed_;
+    QRect settled_windowed_;
+    Clock::time_point windowed_changed_;
+
+    Modifiers modifiers_;
+    CursorStyle cursor_ = CursorStyle::Arrow;
+    std::uint32_t client_inset_ = 0;
+    bool active_ = false;
+};
+
+}  // namespace quorbin::desktop

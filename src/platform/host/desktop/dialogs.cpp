@@ -1,0 +1,123 @@
+#include "platform/host/desktop/dialogs.h"
+
+#include "platform/host/desktop/conversions.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace quorbin::desktop {
+namespace {
+
+/// No desktop's own panel takes files and folders together. In this one a double click enters a folder, and
+/// the button takes it.
+class FilesAndFoldersDialog final : public QFileDialog {
+public:
+    FilesAndFoldersDialog() { setOption(DontUseNativeDialog); }
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.empty() &&
+            std::ranges::all_of(chosen, [](const QString& name) { return QFile::exists(name); }))
+            QDialog::accept();
+        else
+            QFileDialog::accept();
+    }
+};
+
+/// An ampersand in a label would mark a shortcut.
+QString to_label(std::string_view text) {
+    return to_qt(text).replace('&', "&&");
+}
+
+/// Takes over `dialog` and shows it above `parent`, which may be null.
+void show_dialog(QDialog* dialog, QObject& owner, QWindow* parent, std::move_only_function<void()> finished) {
+    QObject::connect(&owner, &QObject::destroyed, dialog, [dialog] { delete dialog; });
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, finished = std::move(finished)]() mutable {
+        dialog->deleteLater();
+        if (auto answer = std::exchange(finished, nullptr))
+            answer();
+    });
+    // Showing it sends our windows events, which must not arrive in the middle of the caller's update.
+    QTimer::singleShot(0, dialog, [dialog, parent = QPointer(parent)] {
+        dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+        dialog->winId();
+        dialog->windowHandle()->setTransientParent(parent);
+        dialog->show();
+    });
+}
+
+std::vector<Path> chosen_paths(const QFileDialog& dialog) {
+    std::vector<Path> paths;
+    if (dialog.result() == QDialog::Accepted)
+        std::ranges::transform(dialog.selectedFiles(), std::back_inserter(paths), to_path);
+    return paths;
+}
+
+QMessageBox::Icon to_icon(PromptLevel level) {
+    switch (level) {
+    case PromptLevel::Warning: return QMessageBox::Warning;
+    case PromptLevel::Critical: return QMessageBox::Critical;
+    default: return QMessageBox::Information;
+    }
+}
+
+}  // namespace
+
+void show_open_panel(QObject& owner, const PathPromptOptions& options, Desktop::PathsCallback done) {
+    QFileDialog* dialog = options.files && options.directories ? new FilesAndFoldersDialog : new QFileDialog;
+    if (options.files) {
+        dialog->setFileMode(options.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    } else {
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    }
+    if (!options.prompt.empty()) {
+        dialog->setWindowTitle(to_qt(options.prompt));
+        dialog->setLabelText(QFileDialog::Accept, to_label(options.prompt));
+    }
+    show_dialog(dialog, owner, QGuiApplication::focusWindow(),
+                [dialog, done = std::move(done)]() mutable { done(chosen_paths(*dialog)); });
+}
+
+void show_save_panel(QObject& owner, const Path& folder, std::string_view suggested_name,
+                     Desktop::PathCallback done) {
+    auto* dialog = new QFileDialog;
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    if (!folder.empty())
+        dialog->setDirectory(to_file_name(folder));
+    dialog->selectFile(to_qt(suggested_name));
+    show_dialog(dialog, owner, QGuiApplication::focusWindow(), [dialog, done = std::move(done)]() mutable {
+        const std::vector<Path> paths = chosen_paths(*dialog);
+        done(paths.empty() ? std::nullopt : std::optional(paths.front()));
+    });
+}
+
+void show_prompt(QWindow& window, const Prompt& prompt, HostWindow::PromptCallback done) {
+    auto* box = new QMessageBox;
+    box->setIcon(to_icon(prompt.level));
+    // The texts hold file names, which must not be taken for markup. The detail has no format setting of its
+    // own.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(to_qt(prompt.detail.empty() ? prompt.message : prompt.message + "\n\n" + prompt.detail));
+
+    QList<QPushButton*> buttons;
+    for (const std::string& answer : prompt.answers)
+        buttons.push_back(box->addButton(to_label(answer), QMessageBox::ActionRole));
+    if (!buttons.empty()) {
+        box->setDefaultButton(buttons.front());
+        box->setEscapeButton(buttons.back());
+    }
+    show_dialog(box, window, &window, [box, buttons, done = std::move(done)]() mutable {
+        const qsizetype index = buttons.indexOf(box->clickedButton());
+        done(index < 0 ? std::nullopt : std::optional(static_cast<std::size_t>(index)));
+    });
+}
+
+}  // namespace quorbin::desktop

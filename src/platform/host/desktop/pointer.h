@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/window/host_window.h"
+
+#include <QEvent>
+
+class QDropEvent;
+class QMouseEvent;
+class QNativeGestureEvent;
+class QWheelEvent;
+
+namespace quorbin::desktop {
+
+/// Translates what a mouse or a trackpad does over one window, dragged files included.
+class Pointer {
+public:
+    explicit Pointer(HostWindowDelegate& delegate) : delegate_(delegate) {}
+
+    /// Returns whether `event` is one of the pointer's.
+    bool handle(QEvent& event);
+
+private:
+    struct Click {
+        MouseButton button = MouseButton::Left;
+        Point position;
+        std::uint64_t milliseconds = 0;
+        int count = 0;
+    };
+
+    void press(const QMouseEvent& event);
+    void release(const QMouseEvent& event);
+    void leave();
+    void scroll(const QWheelEvent& event);
+    void pinch(const QNativeGestureEvent& event);
+    void drag(QDropEvent& event, FileDropEvent::Phase phase);
+
+    HostWindowDelegate& delegate_;
+    Click last_click_;
+    Point position_;
+    Qt::MouseButtons held_;
+    bool left_while_held_ = false;
+};
+
+Qt::CursorShape to_cursor_shape(CursorStyle style);
+
+}  // namespace quorbin::desktop

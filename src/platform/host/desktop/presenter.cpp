@@ -1,0 +1,78 @@
+#include "platform/host/desktop/presenter.h"
+
+#include "platform/host/desktop/conversions.h"
+
+#include <QPainter>
+
+namespace quorbin::desktop {
+namespace {
+
+PixelBuffer pixels_of(QImage& image) {
+    return {image.bits(), image.width(), image.height(), image.bytesPerLine()};
+}
+
+bool is_our_format(const QImage& image) {
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+}  // namespace
+
+void Presenter::present(const Scene& scene, const Scene& previous) {
+    flush(paint(scene, fit_store() ? Damage{scene.pixel_bounds()} : damage_between(previous, scene)));
+}
+
+void Presenter::restore(const Scene& scene) {
+    if (fit_store())
+        paint(scene, {scene.pixel_bounds()});
+    flush(QRect({}, window_.size()));
+}
+
+bool Presenter::fit_store() {
+    if (store_.size() == window_.size() && scale_ == window_.devicePixelRatio())
+        return false;
+    scale_ = window_.devicePixelRatio();
+    store_.resize(window_.size());
+    return true;
+}
+
+QRegion Presenter::paint(const Scene& scene, const Damage& damage) {
+    // Qt counts in whole logical pixels, and may clear all that it is told of. So the damage is widened to
+    // those, and, where they do not fall on device pixels, by enough to cover Qt's rounding.
+    const auto scale = static_cast<float>(scale_);
+    const int margin = scale == std::floor(scale) ? 0 : 1;
+    QRegion region;
+    Damage widened;
+    for (const PixelRect rect : damage) {
+        const QRect logical = to_qt(rect.dilate(margin).to_bounds() * (1 / scale)).toAlignedRect();
+        region += logical.intersected(QRect({}, store_.size()));
+        widened.push_back(
+            PixelRect::around(to_bounds(logical) * scale).dilate(margin).intersect(scene.pixel_bounds()));
+    }
+    if (region.isEmpty())
+        return region;
+
+    const Hsla backdrop = window_.format().hasAlpha() ? Hsla{} : colors::white;
+    store_.beginPaint(region);
+    QPaintDevice* device = store_.paintDevice();
+    if (auto* image = dynamic_cast<QImage*>(device); image && is_our_format(*image)) {
+        rasterizer_.paint(scene, pixels_of(*image), widened, backdrop);
+    } else {
+        // A screen of 16 or 30 bits.
+        QImage frame(scene.pixel_bounds().width(), scene.pixel_bounds().height(),
+                     QImage::Format_ARGB32_Premultiplied);
+        rasterizer_.paint(scene, pixels_of(frame), widened, backdrop);
+        frame.setDevicePixelRatio(scale_);
+        QPainter painter(device);
+        painter.setClipRegion(region);
+        painter.drawImage(0, 0, frame);
+    }
+    store_.endPaint();
+    return region;
+}
+
+void Presenter::flush(const QRegion& region) {
+    if (window_.isExposed() && !region.isEmpty())
+        store_.flush(region);
+}
+
+}  // namespace quorbin::desktop

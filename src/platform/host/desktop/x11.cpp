@@ -1,0 +1,59 @@
+#include "platform/host/desktop/x11.h"
+
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+namespace quorbin::desktop::x11 {
+namespace {
+
+xcb_connection_t* connection() {
+    auto* native = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return native ? native->connection() : nullptr;
+}
+
+template <typename Reply>
+auto owned(Reply* reply) {
+    return std::unique_ptr<Reply, decltype(&std::free)>(reply, &std::free);
+}
+
+}  // namespace
+
+std::optional<char32_t> unshifted_character(unsigned code, char32_t shifted) {
+    xcb_connection_t* server = connection();
+    if (!server)
+        return std::nullopt;
+    const auto request = xcb_get_keyboard_mapping(server, static_cast<xcb_keycode_t>(code), 1);
+    const auto mapping = owned(xcb_get_keyboard_mapping_reply(server, request, nullptr));
+    if (!mapping)
+        return std::nullopt;
+
+    // The first four symbols are the plain and the shifted one of two layouts. In Latin-1 a symbol is its
+    // character.
+    const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int count = std::min(4, xcb_get_keyboard_mapping_keysyms_length(mapping.get()));
+    for (int plain = 0; plain + 1 < count; plain += 2) {
+        if (symbols[plain + 1] == shifted && symbols[plain] > U' ' && symbols[plain] <= U'ÿ')
+            return symbols[plain];
+    }
+    return std::nullopt;
+}
+
+void set_frame_extents(std::uintptr_t window, std::uint32_t inset) {
+    xcb_connection_t* server = connection();
+    if (!server)
+        return;
+    constexpr std::string_view name = "_GTK_FRAME_EXTENTS";
+    const auto request = xcb_intern_atom(server, false, name.size(), name.data());
+    if (const auto property = owned(xcb_intern_atom_reply(server, request, nullptr))) {
+        const std::array extents{inset, inset, inset, inset};
+        xcb_change_property(server, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window), property->atom,
+                            XCB_ATOM_CARDINAL, 32, extents.size(), extents.data());
+    }
+}
+
+}  // namespace quorbin::desktop::x11

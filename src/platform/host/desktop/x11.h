@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+/// The little that Qt does not tell or do. Under another window system these do nothing.
+namespace quorbin::desktop::x11 {
+
+/// What the key with `code` types by itself, in the layout in which it types `shifted` with Shift.
+std::optional<char32_t> unshifted_character(unsigned code, char32_t shifted);
+
+/// Tells the window manager that `inset` device pixels on each side of `window` are only shadow.
+void set_frame_extents(std::uintptr_t window, std::uint32_t inset);
+
+}  // namespace quorbin::desktop::x11
