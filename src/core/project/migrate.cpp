@@ -9,8 +9,6 @@ namespace quorbin::core::migrate {
 
 namespace {
 
-constexpr std::string_view earlier_folder = ".ketterel";
-
 Result<> update_rules(const Path& file) {
     if (!os::exists(file))
         return {};

@@ -11,6 +11,8 @@
 /// Earlier versions kept a project's state in the folder .ketterel.
 namespace quorbin::core::migrate {
 
+inline constexpr std::string_view earlier_folder = ".ketterel";
+
 enum class MigrateOutcome { Unchanged, Moved, BothExist };
 
 /// Moves the earlier folder and renames it in .gitignore and .gitattributes. Where both folders exist,

@@ -1,0 +1,59 @@
+#include "core/git/attributes.h"
+
+#include "core/project/migrate.h"
+#include "os/files.h"
+#include "support/strings.h"
+
+#include <algorithm>
+
+namespace quorbin::core::git {
+
+namespace {
+
+constexpr std::string_view file_name = ".gitattributes";
+constexpr std::string_view rule = ".quorbin/comments/*.jsonl merge=union";
+constexpr std::string_view note = "# Quorbin review comments: keep both sides when two branches add comments.";
+constexpr std::string_view earlier_note =
+    "# Ossiford review comments: keep both sides when two branches add comments.";
+
+Result<std::string> read_attributes(const Path& folder) {
+    auto text = os::read_file(folder / file_name);
+    return !text && text.error().is_not_found() ? std::string() : text;
+}
+
+Result<> append_unless_ruled(const Path& folder, std::string_view line) {
+    auto text = TRY(with_context(read_attributes(folder), "cannot read {}", file_name));
+    if (std::ranges::count(split_trimmed(text, '\n'), rule) > 0)
+        return {};
+    auto ending = text.contains("\r\n") ? "\r\n" : "\n";
+    auto addition = fmt::format("{}{}{}", text.empty() || text.ends_with('\n') ? "" : ending, line, ending);
+    return with_context(os::append_file(folder / file_name, addition), "cannot write {}", file_name);
+}
+
+}  // namespace
+
+bool inside_repo(const Path& folder) {
+    for (Path above = folder; !os::exists(above / ".git"); above = above.parent_path()) {
+        if (!above.has_relative_path())
+            return false;
+    }
+    return true;
+}
+
+Result<> ensure_gitattributes(const Path& folder) {
+    return inside_repo(folder) ? append_unless_ruled(folder, rule) : Result<>();
+}
+
+Result<> note_gitattributes(const Path& folder) {
+    return append_unless_ruled(folder, note);
+}
+
+Result<> rename_note(const Path& folder) {
+    auto text = TRY(read_attributes(folder));
+    auto updated = migrate::rewrite_lines(text, [](std::string_view line) {
+        return line == earlier_note ? std::optional<std::string>(note) : std::nullopt;
+    });
+    return updated ? os::write_file(folder / file_name, *updated) : Result<>();
+}
+
+}  // namespace quorbin::core::git

@@ -1,0 +1,86 @@
+#include "core/git/command.h"
+
+#include "os/files.h"
+#include "os/process.h"
+#include "os/wording.h"
+#include "support/ascii.h"
+#include "support/strings.h"
+#include "support/utf8.h"
+
+#include <algorithm>
+
+namespace quorbin::core::git {
+
+namespace {
+
+Error error_of(const quorbin::Error& cause, const Path& folder) {
+    if (os::is_cancelled(cause))
+        return {.kind = Error::Cancelled};
+    if (os::is_timed_out(cause))
+        return {.kind = Error::TimedOut};
+    // A working folder that has gone is reported just like a missing program.
+    if (cause.is_not_found() && os::is_folder(folder))
+        return {.kind = Error::NoGit};
+    return {Error::Io, cause.root_cause()};
+}
+
+Error error_of(const os::Output& output) {
+    // Without its developer tools, macOS has a git that only says so.
+    if (output.err.contains("xcrun: error"))
+        return {.kind = Error::NoGit};
+    auto said = report(is_blank(output.err) ? output.out : output.err);
+    return {Error::Failed, said.empty() ? fmt::format("git failed ({}).", output.status.to_string()) : said};
+}
+
+}  // namespace
+
+std::string Error::message() const {
+    switch (kind) {
+    case NoGit: return std::string(os::wording::no_git);
+    case TimedOut: return "git took too long and was stopped.";
+    case NoRemote:
+        return "This repository has no remote to push to. Add one outside Quorbin with git remote add, then "
+               "push again.";
+    case Io: return "couldn't run git: " + detail;
+    case Cancelled: return "git was stopped.";
+    case Failed: break;
+    }
+    return detail;
+}
+
+bool Error::needs_credentials() const {
+    constexpr std::string_view signs[] = {
+        "terminal prompts disabled",    "could not read username",      "could not read password",
+        "authentication failed",        "permission denied (publickey", "host key verification failed",
+        "invalid username or password",
+    };
+    auto lower = ascii::to_lower(detail);
+    return kind == Failed && std::ranges::any_of(signs, [&](auto sign) { return lower.contains(sign); });
+}
+
+Outcome<std::string> run(std::vector<std::string> arguments, const Path& folder, std::chrono::milliseconds limit,
+                         std::stop_token stop) {
+    os::Command command{
+        .program = "git",
+        .arguments = std::move(arguments),
+        .folder = folder,
+        .environment = {{"GIT_TERMINAL_PROMPT", "0"},
+                        {"GIT_EDITOR", "true"},
+                        {"GIT_OPTIONAL_LOCKS", "0"},
+                        {"GIT_LITERAL_PATHSPECS", "1"},
+                        {"LANGUAGE", "C"}},
+        .lifetime = os::Lifetime::Independent,
+    };
+    auto output = os::run(command, {.timeout = limit, .stop = std::move(stop)});
+    if (!output)
+        return std::unexpected(error_of(output.error(), folder));
+    if (!output->status.success())
+        return std::unexpected(error_of(*output));
+    return std::move(output->out);
+}
+
+std::string report(std::string_view bytes) {
+    return std::string(trim(utf8::decode_lossy(bytes)));
+}
+
+}  // namespace quorbin::core::git

@@ -1,0 +1,161 @@
+#include "core/git/repo.h"
+
+#include "core/files.h"
+#include "core/git/attributes.h"
+#include "core/project/migrate.h"
+#include "core/project/project.h"
+#include "os/files.h"
+#include "os/user.h"
+#include "support/log.h"
+#include "support/strings.h"
+#include "support/utf8.h"
+
+#include <algorithm>
+
+namespace quorbin::core::git {
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+Arguments with_paths(Arguments arguments, std::span<const std::string> paths) {
+    arguments.push_back("--");
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    return arguments;
+}
+
+bool is_our_own(const FileStatus& file) {
+    if (file.path.ends_with(files::temporary_suffix))
+        return true;
+    auto is_state = [](auto name) { return name == state_folder || name == migrate::earlier_folder; };
+    return !files::is_under(files::parent(file.path), comments_folder) &&
+           std::ranges::any_of(split(file.path, '/'), is_state);
+}
+
+std::optional<std::string> setting(const Path& folder, const char* key) {
+    auto value = report(run({"config", key}, folder, lookup_time_limit).value_or(""));
+    return value.empty() ? std::nullopt : std::optional(value);
+}
+
+}  // namespace
+
+Outcome<std::optional<Repo>> Repo::open(const Path& folder, std::stop_token stop) {
+    auto prefix = git::run({"rev-parse", "--show-prefix"}, folder, local_time_limit, stop);
+    if (!prefix && prefix.error().detail.contains("not a git repository"))
+        return std::nullopt;
+    return Repo(folder, utf8::decode_lossy(trim_end(TRY(prefix), "\r\n")));
+}
+
+Outcome<std::string> Repo::run(Arguments arguments, std::stop_token stop) const {
+    return git::run(std::move(arguments), root_, local_time_limit, stop);
+}
+
+Outcome<std::string> Repo::read(Arguments arguments, std::stop_token stop) const {
+    return utf8::decode_lossy(TRY(run(std::move(arguments), stop)));
+}
+
+Outcome<Status> Repo::status(std::stop_token stop) const {
+    auto output = TRY(read({"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all", "--", "."}, stop));
+    auto status = parse_status(output, prefix_);
+    status.remotes = TRY(remotes(stop));
+    std::erase_if(status.files, is_our_own);
+    return status;
+}
+
+Outcome<std::vector<std::string>> Repo::remotes(std::stop_token stop) const {
+    auto output = TRY(read({"remote"}, stop));
+    auto names = split_trimmed(output, '\n');
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
+Outcome<std::vector<Commit>> Repo::log(std::stop_token stop) const {
+    return parse_log(TRY(read({"log", "-z", log_format, "-n500", "--", "."}, stop)));
+}
+
+Outcome<std::vector<FileStatus>> Repo::changes_in(const std::string& hash, std::stop_token stop) const {
+    return parse_name_status(TRY(read({"diff-tree", "-r", "-z", "--no-commit-id", "--name-status", "-M", "--root",
+                                       "--relative", "--diff-merges=first-parent", hash},
+                                      stop)));
+}
+
+Outcome<std::string> Repo::show(std::string_view revision, std::string_view path, std::stop_token stop) const {
+    return run({"show", fmt::format("{}:./{}", revision, path)}, stop);
+}
+
+Outcome<> Repo::restore(std::string_view revision, const std::string& path) const {
+    TRY(run({"restore", fmt::format("--source={}", revision), "--worktree", "--", path}));
+    return {};
+}
+
+Outcome<> Repo::stage(std::span<const std::string> paths) const {
+    // `git add` refuses a path that is neither in the index nor on disk, as after a staged rename or deletion.
+    auto listing = TRY(run(with_paths({"ls-files", "-z"}, paths)));
+    auto indexed = split(listing, '\0');
+    Arguments known;
+    for (const auto& path : paths) {
+        auto is_covered = [&](std::string_view entry) { return files::is_under(entry, path); };
+        if (os::link_metadata(root_ / path) || std::ranges::any_of(indexed, is_covered))
+            known.push_back(path);
+    }
+    // Without any path, it would stage everything.
+    if (!known.empty())
+        TRY(run(with_paths({"add", "-A"}, known)));
+    return {};
+}
+
+Outcome<> Repo::commit(const std::string& message, std::span<const std::string> paths) const {
+    TRY(stage(paths));
+    if (run({"rev-parse", "-q", "--verify", "MERGE_HEAD"}))
+        TRY(run({"commit", "-m", message}));
+    else
+        TRY(run(with_paths({"commit", "-m", message, "--only"}, paths)));
+    return {};
+}
+
+bool Repo::has_identity() const {
+    auto knows = [&](const char* role) { return run({"-c", "user.useConfigOnly=true", "var", role}).has_value(); };
+    return knows("GIT_AUTHOR_IDENT") && knows("GIT_COMMITTER_IDENT");
+}
+
+Outcome<> Repo::set_identity(const std::string& name, const std::string& email) const {
+    TRY(run({"config", "--local", "user.name", name}));
+    TRY(run({"config", "--local", "user.email", email}));
+    return {};
+}
+
+Outcome<std::string> Repo::pull(std::stop_token stop) const {
+    return report(TRY(git::run({"pull", "--no-edit"}, root_, network_time_limit, stop)));
+}
+
+Outcome<std::string> Repo::push(const Branch& branch, std::stop_token stop) const {
+    Arguments arguments{"push"};
+    if (!branch.upstream) {
+        auto remote = default_remote(TRY(remotes(stop)));
+        if (!remote)
+            return std::unexpected(Error{.kind = Error::NoRemote});
+        arguments.insert(arguments.end(), {"--set-upstream", "--", *remote, "HEAD"});
+    }
+    return report(TRY(git::run(std::move(arguments), root_, network_time_limit, stop)));
+}
+
+Outcome<> init(const Path& folder) {
+    TRY(run({"init"}, folder, local_time_limit));
+    auto ignored = os::write_new_file(folder / ".gitignore",
+                                      ".quorbin/build/\n.quorbin/history/\n.quorbin.lock\n.DS_Store\n");
+    if (!ignored && ignored.error().code() != std::errc::file_exists)
+        return std::unexpected(Error{Error::Io, ignored.error().chain()});
+    auto noted = note_gitattributes(folder);
+    log::if_failed(noted ? ensure_gitattributes(folder) : noted);
+    return {};
+}
+
+std::optional<std::string> user_name(const Path& folder) {
+    auto name = setting(folder, "user.name");
+    return name ? name : os::full_user_name();
+}
+
+Identity suggested_identity(const Path& folder) {
+    return {user_name(folder), setting(folder, "user.email")};
+}
+
+}  // namespace quorbin::core::git

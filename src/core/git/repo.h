@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/git/command.h"
+#include "core/git/records.h"
+
+#include <optional>
+#include <span>
+
+namespace quorbin::core::git {
+
+/// A repository as seen from a project's folder, which may lie anywhere in it. A plain value whose calls
+/// block. Those that only write locally cannot be stopped: a git that is killed leaves its index locked.
+class Repo {
+public:
+    /// None if `folder` is in no repository.
+    static Outcome<std::optional<Repo>> open(const Path& folder, std::stop_token stop = {});
+
+    const Path& root() const { return root_; }
+    /// The folder's path in the repository: empty, or ending in a slash.
+    const std::string& prefix() const { return prefix_; }
+
+    /// The changes in the folder, without our own state but with the review comments.
+    Outcome<Status> status(std::stop_token stop = {}) const;
+    Outcome<std::vector<std::string>> remotes(std::stop_token stop = {}) const;
+    /// The latest 500 commits that touch the folder, newest first. Fails before the first commit.
+    Outcome<std::vector<Commit>> log(std::stop_token stop = {}) const;
+    Outcome<std::vector<FileStatus>> changes_in(const std::string& hash, std::stop_token stop = {}) const;
+    /// The bytes of a file at a revision.
+    Outcome<std::string> show(std::string_view revision, std::string_view path, std::stop_token stop = {}) const;
+
+    /// Overwrites the file in the work tree.
+    Outcome<> restore(std::string_view revision, const std::string& path) const;
+    /// Commits `paths` alone, or all that is staged while concluding a merge. Give both paths of a rename.
+    Outcome<> commit(const std::string& message, std::span<const std::string> paths) const;
+
+    bool has_identity() const;
+    /// For this repository only.
+    Outcome<> set_identity(const std::string& name, const std::string& email) const;
+
+    /// Both give what git printed.
+    Outcome<std::string> pull(std::stop_token stop = {}) const;
+    Outcome<std::string> push(const Branch& branch, std::stop_token stop = {}) const;
+
+private:
+    Repo(Path root, std::string prefix) : root_(std::move(root)), prefix_(std::move(prefix)) {}
+
+    Outcome<std::string> run(std::vector<std::string> arguments, std::stop_token stop = {}) const;
+    /// The output as valid UTF-8.
+    Outcome<std::string> read(std::vector<std::string> arguments, std::stop_token stop) const;
+    Outcome<> stage(std::span<const std::string> paths) const;
+
+    Path root_;
+    std::string prefix_;
+};
+
+/// Makes `folder` a repository that ignores our build output and merges review comments by itself.
+Outcome<> init(const Path& folder);
+
+/// The name that git is configured with, else the account's.
+std::optional<std::string> user_name(const Path& folder);
+
+struct Identity {
+    std::optional<std::string> name;
+    std::optional<std::string> email;
+};
+
+/// What to offer a user whom git does not know yet.
+Identity suggested_identity(const Path& folder);
+
+}  // namespace quorbin::core::git

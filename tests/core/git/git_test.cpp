@@ -1,0 +1,134 @@
+#include "core/git/attributes.h"
+#include "core/git/repo.h"
+#include "os/files.h"
+#include "testing/processes.h"
+#include "testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::core::git {
+namespace {
+
+using namespace std::literals;
+using Files = std::vector<FileStatus>;
+using Names = std::vector<std::string>;
+
+template <typename T>
+T must(Outcome<T> outcome) {
+    if (!outcome)
+        throw std::runtime_error(outcome.error().message());
+    return detail::take_value(outcome);
+}
+
+/// A project two levels inside a repository.
+struct Git : testing::Test {
+    std::string git(Names arguments) { return must(run(std::move(arguments), top.path(), local_time_limit)); }
+    void write(const std::string& path, std::string_view text) { top.write("sub/dir/" + path, text); }
+
+    Repo start() {
+        write("a b.tex", "first\n");
+        write("gone.tex", "second\n");
+        git({"init", "--initial-branch=main"});
+        auto repo = *must(Repo::open(top / "sub/dir"));
+        must(repo.set_identity("Ada", "ada@example.com"));
+        EXPECT_TRUE(repo.has_identity());
+        EXPECT_TRUE(must(repo.status()).initial);
+        must(repo.commit("Start", Names{"a b.tex", "gone.tex"}));
+        return repo;
+    }
+
+    test::TemporaryFolder top;
+};
+
+TEST_F(Git, ListsOnlyTheProjectsOwnChanges) {
+    auto repo = start();
+    top.write("outside.tex", "");
+    for (auto path : {".quorbin/build/a", ".quorbin/comments/t.jsonl", ".quorbin/comments/t.quorbin-tmp", "brief"})
+        write(path, "x");
+    write("a b.tex", "changed");
+    git({"add", "sub/dir/brief"});
+    ASSERT_TRUE(os::remove_file(repo.root() / "brief") && os::remove_file(repo.root() / "gone.tex"));
+    EXPECT_EQ(must(repo.status()).files, (Files{{"a b.tex", Change::Modified}, {"gone.tex", Change::Deleted},
+                                                {".quorbin/comments/t.jsonl", Change::Untracked}}));
+    must(repo.commit("Delete", Names{"gone.tex"}));
+    must(repo.restore("HEAD", "a b.tex"));
+    EXPECT_EQ(top.read("sub/dir/a b.tex"), "first\n");
+    EXPECT_EQ(must(repo.show("HEAD~", "gone.tex")), "second\n");
+}
+
+TEST_F(Git, CommitsStagedRenamesAndDeletionsAndNothingElse) {
+    auto repo = start();
+    write("*", "not chosen");
+    git({"rm", "sub/dir/gone.tex"});
+    git({"mv", "sub/dir/a b.tex", "sub/dir/c d.tex"});
+    must(repo.commit("Delete", Names{"gone.tex"}));
+    FileStatus renamed{"c d.tex", Change::Renamed, "a b.tex"};
+    EXPECT_EQ(must(repo.status()).files, (Files{renamed, {"*", Change::Untracked}}));
+
+    must(repo.commit("Rename", Names{"c d.tex", "a b.tex"}));
+    auto commits = must(repo.log());
+    ASSERT_EQ(commits.size(), 3u);
+    EXPECT_EQ(commits[0].subject + " by " + commits[0].author, "Rename by Ada");
+    EXPECT_EQ(must(repo.changes_in(commits[0].hash)), Files{renamed});
+    EXPECT_EQ(must(repo.changes_in(commits[1].hash)), (Files{{"gone.tex", Change::Deleted}}));
+}
+
+TEST_F(Git, PushesPullsAndConcludesAMerge) {
+    auto repo = start();
+    EXPECT_EQ(repo.push({}).error().kind, Error::NoRemote);
+    test::TemporaryFolder remote;
+    git({"init", "--bare", remote.path()});
+    git({"remote", "add", "--", "-odd", remote.path()});
+    must(repo.push({}));
+    git({"remote", "rename", "--", "-odd", "home"});
+
+    write("gone.tex", "theirs\n");
+    must(repo.commit("Theirs", Names{"gone.tex"}));
+    must(repo.push(must(repo.status()).branch));
+    git({"reset", "--hard", "HEAD~"});
+    write("gone.tex", "ours\n");
+    must(repo.commit("Ours", Names{"gone.tex"}));
+    EXPECT_EQ(must(repo.status()).branch, (Branch{"main", "home/main", 1, 1}));
+
+    git({"config", "pull.rebase", "false"});
+    EXPECT_FALSE(repo.pull());
+    EXPECT_EQ(must(repo.status()).files, (Files{{"gone.tex", Change::Conflicted}}));
+    must(repo.commit("Merge", Names{"gone.tex"}));
+    EXPECT_EQ(must(repo.status()).branch.behind, 0u);
+}
+
+TEST_F(Git, InitialisesAroundTheUsersOwnFiles) {
+    EXPECT_FALSE(must(Repo::open(top.path())));
+    top.write(".gitignore", "mine");
+    top.write(".gitattributes", "a\r\nb");
+    must(init(top.path()));
+    must(init(top.path()));
+    EXPECT_EQ(top.read(".gitignore"), "mine");
+    EXPECT_EQ(top.read(".gitattributes"),
+              "a\r\nb\r\n# Quorbin review comments: keep both sides when two branches add comments.\r\n"
+              ".quorbin/comments/*.jsonl merge=union\r\n");
+}
+
+TEST_F(Git, TellsFailuresApart) {
+    test::ScopedVariable path("PATH", top.path());
+    auto error_with = [&](const char* script, std::chrono::milliseconds limit = 60s) {
+        test::write_script(top / "git", script);
+        return run({}, top.path(), limit).error();
+    };
+    EXPECT_EQ(Repo::open(top.path()).error().kind, Error::NoGit);
+    EXPECT_EQ(error_with("echo ' said '; exit 1").message(), "said");
+    EXPECT_TRUE(error_with("echo 'fatal: Authentication failed' >&2; exit 1").needs_credentials());
+    EXPECT_EQ(error_with("/bin/sleep 600", 50ms).kind, Error::TimedOut);
+    EXPECT_EQ(Repo::open(top / "absent").error().kind, Error::Io);
+}
+
+TEST(GitOutput, SkipsWhatIsMalformedOrOutsideTheProject) {
+    auto status = parse_status("# branch.head (detached)\0001 M\0002 R. a b c d e f R1 p/new\0old\0? q/x\0"sv, "p/");
+    EXPECT_EQ(status.files, (Files{{"new", Change::Added}}));
+    EXPECT_TRUE(status.push_blocker()->starts_with("HEAD is detached."));
+    EXPECT_EQ(parse_log("a\037b\037c\037x\037e\0\nf\037\037\0377\037"sv), (std::vector<Commit>{{"f", "", "", "", 7}}));
+    EXPECT_EQ(parse_name_status("C9\0a\0b\0R9\0cut"sv), (Files{{"b", Change::Added}}));
+}
+
+}  // namespace
+}  // namespace quorbin::core::git
