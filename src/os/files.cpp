@@ -263,6 +263,11 @@ Result<> remove_all(const Path& path) {
     return checked(code);
 }
 
+Result<> sync_volume(const Path& folder) {
+    auto opened = TRY(Descriptor::open(folder, O_RDONLY));
+    return checked(syncfs(opened.number()));
+}
+
 Result<> set_permissions(const Path& path, unsigned permissions) {
     return checked(chmod(path.c_str(), permissions));
 }

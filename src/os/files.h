@@ -103,6 +103,9 @@ Result<> remove_folder(const Path& folder);
 /// Removes anything, with all that it holds, following no link. A missing path is no error.
 Result<> remove_all(const Path& path);
 
+/// Waits until all that was written to the file system holding `folder` is on stable storage.
+Result<> sync_volume(const Path& folder);
+
 Result<> set_permissions(const Path& path, unsigned permissions);
 Result<> set_modified(const Path& path, FileTime time);
 Result<> set_times(const Path& path, FileTime accessed, FileTime modified);

@@ -12,7 +12,8 @@ namespace {
 
 constexpr std::string_view file_name = ".gitattributes";
 constexpr std::string_view rule = ".quorbin/comments/*.jsonl merge=union";
-constexpr std::string_view note = "# Quorbin review comments: keep both sides when two branches add comments.";
+constexpr std::string_view note =
+    "# Quorbin review comments: keep both sides when two branches add comments.";
 constexpr std::string_view earlier_note =
     "# Ossiford review comments: keep both sides when two branches add comments.";
 

@@ -58,8 +58,8 @@ bool Error::needs_credentials() const {
     return kind == Failed && std::ranges::any_of(signs, [&](auto sign) { return lower.contains(sign); });
 }
 
-Outcome<std::string> run(std::vector<std::string> arguments, const Path& folder, std::chrono::milliseconds limit,
-                         std::stop_token stop) {
+Outcome<std::string> run(std::vector<std::string> arguments, const Path& folder,
+                         std::chrono::milliseconds limit, std::stop_token stop) {
     os::Command command{
         .program = "git",
         .arguments = std::move(arguments),

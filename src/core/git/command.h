@@ -31,8 +31,8 @@ inline constexpr std::chrono::seconds network_time_limit{180};
 
 /// Runs git in `folder` and gives the bytes it printed. It speaks English, takes paths literally and can
 /// prompt for nothing. It is killed at the limit or on a request to stop, but not when we exit.
-Outcome<std::string> run(std::vector<std::string> arguments, const Path& folder, std::chrono::milliseconds limit,
-                         std::stop_token stop = {});
+Outcome<std::string> run(std::vector<std::string> arguments, const Path& folder,
+                         std::chrono::milliseconds limit, std::stop_token stop = {});
 
 /// Output as trimmed, valid UTF-8.
 std::string report(std::string_view bytes);

@@ -53,7 +53,8 @@ std::optional<Change> ordinary_change(std::string_view code) {
 }  // namespace
 
 std::string_view label(Change change) {
-    constexpr std::string_view labels[] = {"Modified", "Added", "Deleted", "Renamed", "Untracked", "Conflicted"};
+    constexpr std::string_view labels[] = {"Modified", "Added",     "Deleted",
+                                           "Renamed",  "Untracked", "Conflicted"};
     return labels[static_cast<size_t>(change)];
 }
 
@@ -65,7 +66,8 @@ std::optional<std::string_view> Status::push_blocker() const {
     if (remotes.empty())
         return "This repository has no remote to push to. Add one outside Quorbin with git remote add.";
     if (!branch.upstream && !default_remote(remotes)) {
-        return "This repository has several remotes and none is called origin. Set an upstream outside Quorbin "
+        return "This repository has several remotes and none is called origin. Set an upstream outside "
+               "Quorbin "
                "with git push --set-upstream.";
     }
     return std::nullopt;

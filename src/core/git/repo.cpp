@@ -55,7 +55,8 @@ Outcome<std::string> Repo::read(Arguments arguments, std::stop_token stop) const
 }
 
 Outcome<Status> Repo::status(std::stop_token stop) const {
-    auto output = TRY(read({"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all", "--", "."}, stop));
+    auto output =
+        TRY(read({"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all", "--", "."}, stop));
     auto status = parse_status(output, prefix_);
     status.remotes = TRY(remotes(stop));
     std::erase_if(status.files, is_our_own);
@@ -73,12 +74,13 @@ Outcome<std::vector<Commit>> Repo::log(std::stop_token stop) const {
 }
 
 Outcome<std::vector<FileStatus>> Repo::changes_in(const std::string& hash, std::stop_token stop) const {
-    return parse_name_status(TRY(read({"diff-tree", "-r", "-z", "--no-commit-id", "--name-status", "-M", "--root",
-                                       "--relative", "--diff-merges=first-parent", hash},
+    return parse_name_status(TRY(read({"diff-tree", "-r", "-z", "--no-commit-id", "--name-status", "-M",
+                                       "--root", "--relative", "--diff-merges=first-parent", hash},
                                       stop)));
 }
 
-Outcome<std::string> Repo::show(std::string_view revision, std::string_view path, std::stop_token stop) const {
+Outcome<std::string> Repo::show(std::string_view revision, std::string_view path,
+                                std::stop_token stop) const {
     return run({"show", fmt::format("{}:./{}", revision, path)}, stop);
 }
 
@@ -88,7 +90,8 @@ Outcome<> Repo::restore(std::string_view revision, const std::string& path) cons
 }
 
 Outcome<> Repo::stage(std::span<const std::string> paths) const {
-    // `git add` refuses a path that is neither in the index nor on disk, as after a staged rename or deletion.
+    // `git add` refuses a path that is neither in the index nor on disk, as after a staged rename or
+    // deletion.
     auto listing = TRY(run(with_paths({"ls-files", "-z"}, paths)));
     auto indexed = split(listing, '\0');
     Arguments known;
@@ -113,7 +116,9 @@ Outcome<> Repo::commit(const std::string& message, std::span<const std::string> 
 }
 
 bool Repo::has_identity() const {
-    auto knows = [&](const char* role) { return run({"-c", "user.useConfigOnly=true", "var", role}).has_value(); };
+    auto knows = [&](const char* role) {
+        return run({"-c", "user.useConfigOnly=true", "var", role}).has_value();
+    };
     return knows("GIT_AUTHOR_IDENT") && knows("GIT_COMMITTER_IDENT");
 }
 

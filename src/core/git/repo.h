@@ -26,7 +26,8 @@ public:
     Outcome<std::vector<Commit>> log(std::stop_token stop = {}) const;
     Outcome<std::vector<FileStatus>> changes_in(const std::string& hash, std::stop_token stop = {}) const;
     /// The bytes of a file at a revision.
-    Outcome<std::string> show(std::string_view revision, std::string_view path, std::stop_token stop = {}) const;
+    Outcome<std::string> show(std::string_view revision, std::string_view path,
+                              std::stop_token stop = {}) const;
 
     /// Overwrites the file in the work tree.
     Outcome<> restore(std::string_view revision, const std::string& path) const;

@@ -43,12 +43,14 @@ struct Git : testing::Test {
 TEST_F(Git, ListsOnlyTheProjectsOwnChanges) {
     auto repo = start();
     top.write("outside.tex", "");
-    for (auto path : {".quorbin/build/a", ".quorbin/comments/t.jsonl", ".quorbin/comments/t.quorbin-tmp", "brief"})
+    for (auto path :
+         {".quorbin/build/a", ".quorbin/comments/t.jsonl", ".quorbin/comments/t.quorbin-tmp", "brief"})
         write(path, "x");
     write("a b.tex", "changed");
     git({"add", "sub/dir/brief"});
     ASSERT_TRUE(os::remove_file(repo.root() / "brief") && os::remove_file(repo.root() / "gone.tex"));
-    EXPECT_EQ(must(repo.status()).files, (Files{{"a b.tex", Change::Modified}, {"gone.tex", Change::Deleted},
+    EXPECT_EQ(must(repo.status()).files, (Files{{"a b.tex", Change::Modified},
+                                                {"gone.tex", Change::Deleted},
                                                 {".quorbin/comments/t.jsonl", Change::Untracked}}));
     must(repo.commit("Delete", Names{"gone.tex"}));
     must(repo.restore("HEAD", "a b.tex"));
@@ -123,10 +125,12 @@ TEST_F(Git, TellsFailuresApart) {
 }
 
 TEST(GitOutput, SkipsWhatIsMalformedOrOutsideTheProject) {
-    auto status = parse_status("# branch.head (detached)\0001 M\0002 R. a b c d e f R1 p/new\0old\0? q/x\0"sv, "p/");
+    auto status =
+        parse_status("# branch.head (detached)\0001 M\0002 R. a b c d e f R1 p/new\0old\0? q/x\0"sv, "p/");
     EXPECT_EQ(status.files, (Files{{"new", Change::Added}}));
     EXPECT_TRUE(status.push_blocker()->starts_with("HEAD is detached."));
-    EXPECT_EQ(parse_log("a\037b\037c\037x\037e\0\nf\037\037\0377\037"sv), (std::vector<Commit>{{"f", "", "", "", 7}}));
+    EXPECT_EQ(parse_log("a\037b\037c\037x\037e\0\nf\037\037\0377\037"sv),
+              (std::vector<Commit>{{"f", "", "", "", 7}}));
     EXPECT_EQ(parse_name_status("C9\0a\0b\0R9\0cut"sv), (Files{{"b", Change::Added}}));
 }
 
