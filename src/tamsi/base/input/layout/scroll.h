@@ -7,6 +7,7 @@
 namespace quorbin::tamsi::base::input {
 
 class InputBaseState;
+struct LastLayout;
 
 /// Zero at the start and negative further on. A float would lose whole pixels far down a long text.
 struct ScrollOffset {
@@ -35,6 +36,8 @@ struct ScrollState {
     double content_height = 0;
     /// For the next frame, in place of revealing the caret.
     std::optional<ScrollOffset> pending_scroll;
+    /// An offset to scroll sideways to as well. Its x is not known until its line has been laid out.
+    std::optional<size_t> pending_reveal;
     std::optional<CursorSelection> last_selection;
     std::optional<ScrollAnchor> scroll_anchor;
     /// The window as it was when the focused input last asked to be scrolled into it.
@@ -71,6 +74,8 @@ float cursor_surrounding_padding(const InputBaseState& state, float viewport_hei
 /// The offset nearest to `offset` that shows a row with `padding` above it and below its top.
 double reveal_row_f64(double offset, double row_top, double row_height, double viewport_height,
                       double padding);
+/// The horizontal offset nearest to `offset` that shows `x` of the text with a margin beside it.
+float reveal_x(const LastLayout& layout, float offset, float x);
 double clamp_vertical_scroll_offset_f64(double offset, double content_height, double viewport_height);
 float clamp_horizontal_scroll_offset(TextAlign align, float offset, float content_width,
                                      float viewport_width);

@@ -1,0 +1,139 @@
+#include "tamsi/base/input/display/char_widths.h"
+
+#include "platform/text/text_system.h"
+#include "support/utf8.h"
+
+#include <cmath>
+
+namespace quorbin::tamsi::base::input {
+
+namespace {
+
+constexpr char32_t first_beyond_ascii = 0x80;
+constexpr double pixel_tolerance = 0.01;
+
+/// Characters that neither combine, join nor turn into pictures. Both ends count.
+constexpr std::pair<char32_t, char32_t> learnable_ranges[] = {
+    {0x00A1, 0x00AC}, {0x00AE, 0x017F}, {0x0391, 0x03A1}, {0x03A3, 0x03C9}, {0x0401, 0x0401},
+    {0x0410, 0x044F}, {0x0451, 0x0451}, {0x2010, 0x2027}, {0x2030, 0x203A}, {0x2190, 0x2319},
+    {0x231C, 0x23E8}, {0x23F4, 0x23F7}, {0x23FB, 0x23FF}, {0x2500, 0x25FC}, {0x25FF, 0x25FF},
+    {0x3000, 0x3029}, {0x3030, 0x303F}, {0x3041, 0x3096}, {0x30A1, 0x30FA}, {0x30FC, 0x30FC},
+    {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xAC00, 0xD7A3}, {0xFF01, 0xFF60}, {0xFFE0, 0xFFE6},
+};
+
+constexpr std::string_view ligature_samples[] = {
+    "-> => <- <= >= != == === !== <> :: ::: ... .. // /* */ /// <!-- --> && || ++ -- ** |> <|",
+    "fi fl ffi ffl www 0x 0o 0b 1x #{ ${ #[ ]# ;; ?? ?. .= := =: =~ !~ ~> <~ ~~ ## ### __ <<= >>=",
+    R"({"key": [1, -2.5e-3, true, null], 'x': "https://example.org/a?b=c&d=e#f"})",
+};
+
+bool is_learnable(char32_t character) {
+    return std::ranges::any_of(
+        learnable_ranges, [&](auto range) { return range.first <= character && character <= range.second; });
+}
+
+bool is_about(double predicted, double shaped) {
+    return std::abs(predicted - shaped) <= std::max(shaped * 1e-5, pixel_tolerance);
+}
+
+}  // namespace
+
+std::optional<MonospaceWidths> MonospaceWidths::detect(const Font& font, float font_size) {
+    const auto shape = [&](std::string_view text) {
+        return text_system().layout_uncached(text, font_size, font);
+    };
+    constexpr size_t run_length = 64;
+    const double cell_width = double(shape(std::string(run_length, '0')).width) / run_length;
+    const auto fills_cells = [&](std::string_view text) {
+        return is_about(cell_width * double(text.size()), shape(text).width);
+    };
+
+    std::string printable;
+    for (char c = ' '; c <= '~'; ++c)
+        printable += c;
+    const auto alone = [&](char c) { return fills_cells({&c, 1}); };
+    const auto in_every_pair = [&](char c) {
+        std::string pairs;
+        for (const char other : printable)
+            pairs += {c, other};
+        return fills_cells(pairs);
+    };
+    if (cell_width > 0 && std::ranges::all_of(printable, alone) &&
+        std::ranges::all_of(printable, in_every_pair) && std::ranges::all_of(ligature_samples, fills_cells))
+        return MonospaceWidths{cell_width};
+    return std::nullopt;
+}
+
+std::optional<MonospaceWidths> MonospaceWidths::cached(const Font& font, float font_size) {
+    static std::unordered_map<Font, std::unordered_map<float, std::optional<MonospaceWidths>>> detected;
+    const auto [entry, is_new] = detected[font].try_emplace(font_size);
+    if (is_new)
+        entry->second = detect(font, font_size);
+    return entry->second;
+}
+
+float WidthMeasurements::measure(std::string_view text) {
+    if (const auto known = widths_.find(text); known != widths_.end())
+        return known->second;
+    const float width = text_system().layout_uncached(text, font_size_, font_).width;
+    if (text.size() > max_bytes)
+        return width;
+    while (widths_.size() >= max_entries || total_bytes_ + text.size() > max_bytes) {
+        total_bytes_ -= order_.front().size();
+        widths_.erase(order_.front());
+        order_.pop_front();
+    }
+    total_bytes_ += text.size();
+    widths_.emplace(order_.emplace_back(text), width);
+    return width;
+}
+
+void WidthMeasurements::clear() {
+    if (!order_.empty())
+        *this = {font_, font_size_};
+}
+
+std::optional<double> CharWidths::learn(char32_t character) {
+    const auto [entry, is_new] = learned_.try_emplace(character);
+    if (is_new && is_learnable(character)) {
+        constexpr size_t repeats = 8;
+        const double alone = measurements_.measure(utf8::encode(character));
+        const double repeated = measurements_.measure(utf8::from_utf32(std::u32string(repeats, character)));
+        if (alone > 0 && is_about(alone * repeats, repeated))
+            entry->second = repeated / repeats;
+    }
+    return entry->second;
+}
+
+bool CharWidths::matches_shaper(std::string_view word, double predicted) {
+    return is_about(predicted, measurements_.measure(word));
+}
+
+bool CharWidths::prepare_line(std::string_view text, std::vector<double>& advances) {
+    // Words come back again and again, so checking them one by one shapes far less than checking lines.
+    size_t word_start = 0;
+    double word_width = 0;
+    bool word_is_ascii = true;
+    const auto word_matches = [&](size_t end) {
+        return word_is_ascii || matches_shaper(slice(text, {word_start, end}), word_width);
+    };
+    for (const utf8::Char c : utf8::chars(text)) {
+        const auto advance = c.value < first_beyond_ascii ? cell_width_ : learn(c.value);
+        if (!advance)
+            return false;
+        advances[c.offset] = *advance;
+        if (c.value > ' ') {
+            word_width += *advance;
+            word_is_ascii &= c.value < first_beyond_ascii;
+            continue;
+        }
+        if (!word_matches(c.offset))
+            return false;
+        word_start = c.end();
+        word_width = 0;
+        word_is_ascii = true;
+    }
+    return word_matches(text.size());
+}
+
+}  // namespace quorbin::tamsi::base::input

@@ -1,0 +1,179 @@
+#include "tamsi/base/input/display/decorations.h"
+
+#include "support/rope.h"
+#include "tamsi/base/input/display/edit_map.h"
+
+namespace quorbin::tamsi::base::input {
+
+namespace {
+
+template <typename Decoration>
+constexpr bool keeps_points =
+    std::same_as<Decoration, GutterDecoration> || std::same_as<Decoration, OverviewRulerDecoration>;
+
+template <typename Decoration>
+void drop_empty(std::vector<Decoration>& decorations) {
+    if (!keeps_points<Decoration>)
+        std::erase_if(decorations, [](const Decoration& decoration) { return decoration.range.empty(); });
+}
+
+template <typename Decoration>
+void normalize(std::vector<Decoration>& decorations, const Rope& text) {
+    std::erase_if(decorations, [&](const Decoration& decoration) {
+        return decoration.range.start > std::min(decoration.range.end, text.size());
+    });
+    for (Decoration& decoration : decorations) {
+        Range& range = decoration.range;
+        const size_t start = text.clip_offset(range.start, Bias::Left);
+        range = {start, range.empty() ? start : text.clip_offset(range.end, Bias::Right)};
+    }
+    drop_empty(decorations);
+}
+
+}  // namespace
+
+void DecorationIndex::rebuild(std::span<const Range> ranges) {
+    // The order of the last time is most likely still right.
+    std::erase_if(slots_, [&](const Slot& slot) { return slot.position >= ranges.size(); });
+    while (slots_.size() < ranges.size())
+        slots_.push_back({.position = slots_.size()});
+    for (Slot& slot : slots_)
+        slot.range = ranges[slot.position];
+    const auto start = [](const Slot& slot) { return slot.range.start; };
+    if (!std::ranges::is_sorted(slots_, {}, start))
+        std::ranges::sort(slots_, {}, start);
+    build({0, slots_.size()});
+}
+
+size_t DecorationIndex::build(Range slots) {
+    if (slots.empty())
+        return 0;
+    const size_t middle = slots.start + slots.size() / 2;
+    Slot& root = slots_[middle];
+    root.max_end = std::max({root.range.end, build({slots.start, middle}), build({middle + 1, slots.end})});
+    return root.max_end;
+}
+
+void DecorationIndex::query(Range slots, Range range, std::vector<size_t>& hits) const {
+    if (slots.empty() || range.empty())
+        return;
+    const size_t middle = slots.start + slots.size() / 2;
+    const Slot& root = slots_[middle];
+    if (root.max_end < range.start)
+        return;
+    query({slots.start, middle}, range, hits);
+    if (root.range.start >= range.end)
+        return;
+    if (root.range.end > range.start || root.range == Range::at(range.start))
+        hits.push_back(root.position);
+    query({middle + 1, slots.end}, range, hits);
+}
+
+template <typename Decoration>
+void DecorationCollections<Decoration>::DecorationEntries::reindex() {
+    std::vector<Range> ranges(decorations.size());
+    std::ranges::transform(decorations, ranges.begin(), &Decoration::range);
+    index.rebuild(ranges);
+}
+
+template <typename Decoration>
+DecorationCollectionId DecorationCollections<Decoration>::create(std::vector<Decoration> decorations,
+                                                                 const Rope& text) {
+    collections_.try_emplace(next_id_);
+    set(next_id_, std::move(decorations), text);
+    return next_id_++;
+}
+
+template <typename Decoration>
+bool DecorationCollections<Decoration>::set(DecorationCollectionId id, std::vector<Decoration> decorations,
+                                            const Rope& text) {
+    const auto found = collections_.find(id);
+    if (found == collections_.end())
+        return false;
+    normalize(decorations, text);
+    found->second.decorations = std::move(decorations);
+    found->second.reindex();
+    ++revision_;
+    return true;
+}
+
+template <typename Decoration>
+bool DecorationCollections<Decoration>::dispose(DecorationCollectionId id) {
+    const size_t removed = collections_.erase(id);
+    revision_ += removed;
+    return removed > 0;
+}
+
+template <typename Decoration>
+void DecorationCollections<Decoration>::adjust_for_edits(const EditMap& edits, size_t first_edited) {
+    for (auto& [id, entries] : collections_) {
+        if (entries.index.max_end() <= first_edited)
+            continue;
+        for (Decoration& decoration : entries.decorations) {
+            Range& range = decoration.range;
+            if (range.end > first_edited)
+                range = range.empty() ? Range::at(edits.adjust_point_for_edits(range.start))
+                                      : edits.adjust_range_for_edits(range);
+        }
+        drop_empty(entries.decorations);
+        entries.reindex();
+    }
+}
+
+template <typename Decoration>
+std::span<const Decoration> DecorationCollections<Decoration>::list(DecorationCollectionId id) const {
+    const auto found = collections_.find(id);
+    return found == collections_.end() ? std::span<const Decoration>() : found->second.decorations;
+}
+
+template <typename Decoration>
+std::vector<std::span<const Decoration>> DecorationCollections<Decoration>::layers() const {
+    std::vector<std::span<const Decoration>> lists;
+    for (const auto& [id, entries] : collections_)
+        lists.emplace_back(entries.decorations);
+    return lists;
+}
+
+template <typename Decoration>
+std::vector<const Decoration*>
+DecorationCollections<Decoration>::intersecting(std::span<const Range> ranges) const {
+    std::vector<const Decoration*> all;
+    for (const auto& layer : intersecting_layers(ranges))
+        all.insert(all.end(), layer.begin(), layer.end());
+    return all;
+}
+
+template <typename Decoration>
+std::vector<std::vector<const Decoration*>>
+DecorationCollections<Decoration>::intersecting_layers(std::span<const Range> ranges) const {
+    std::vector<std::vector<const Decoration*>> found;
+    for (const auto& [id, entries] : collections_) {
+        std::vector<size_t> hits;
+        for (const Range range : ranges)
+            entries.index.query(range, hits);
+        std::ranges::sort(hits);
+        hits.erase(std::ranges::unique(hits).begin(), hits.end());
+        auto& layer = found.emplace_back();
+        for (const size_t position : hits)
+            layer.push_back(&entries.decorations[position]);
+    }
+    return found;
+}
+
+template class DecorationCollections<TextDecoration>;
+template class DecorationCollections<RangeDecoration>;
+template class DecorationCollections<GutterDecoration>;
+template class DecorationCollections<OverviewRulerDecoration>;
+
+void Decorations::adjust_for_edits(std::span<const EditShift> edits) {
+    if (edits.empty())
+        return;
+    const EditMap map(edits);
+    const size_t first_edited = edits.front().range.start;
+    text.adjust_for_edits(map, first_edited);
+    range.adjust_for_edits(map, first_edited);
+    gutter.adjust_for_edits(map, first_edited);
+    overview_ruler.adjust_for_edits(map, first_edited);
+}
+
+}  // namespace quorbin::tamsi::base::input

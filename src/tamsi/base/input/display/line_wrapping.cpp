@@ -1,0 +1,245 @@
+#include "tamsi/base/input/display/line_wrapping.h"
+
+#include "platform/text/text_system.h"
+#include "support/utf8.h"
+#include "tamsi/base/input/display/row_breaks.h"
+#include "tamsi/base/input/display/tab_stops.h"
+
+#include <numeric>
+#include <ranges>
+
+namespace quorbin::tamsi::base::input {
+
+namespace {
+
+constexpr size_t deepest_indent = 256;
+/// A line is read and measured in pieces of this size, so that a long one need never be taken whole.
+constexpr size_t piece_bytes = 4096;
+/// Keeps rounding from breaking a row that fits exactly.
+constexpr double fit_tolerance = 0.001;
+
+/// Those of some ascending spans that touch `range`.
+template <typename Span>
+std::span<const Span> touching(const std::vector<Span>& spans, Range range) {
+    const auto first =
+        std::ranges::partition_point(spans, [&](const Span& span) { return span.range.end < range.start; });
+    const auto last = std::partition_point(first, spans.end(),
+                                           [&](const Span& span) { return span.range.start <= range.end; });
+    return {first, last};
+}
+
+/// Where the row that starts `text` ends if it has room for `fitting` bytes. `boxes` are inline metrics, and
+/// `text` is at `start` among them. No row ends in its first `kept` bytes while there is another place.
+size_t row_end(std::string_view text, size_t start, size_t fitting, size_t kept,
+               std::span<const InlineMetric> boxes) {
+    size_t end = last_break_opportunity(text, kept, fitting).value_or(0);
+    for (const InlineMetric& box : boxes) {
+        const Range range = box.range - start;
+        if (range.empty())
+            continue;
+        if (range.end <= fitting || range.start == 0)
+            end = std::max(end, range.end);
+        else if (range.start <= fitting)
+            end = std::max(end, range.start);
+    }
+    return end > 0 ? end : forced_break(text, fitting);
+}
+
+/// The rows of an edited line that are the same as before.
+class KeptRows {
+public:
+    KeptRows(const LineBreaker::Earlier& earlier, size_t new_len)
+        : earlier_(earlier), delta_(signed_diff(new_len, earlier.item.rows.len())) {}
+
+    /// The breaks that cannot have moved. A row may take over the first word of the next, hence the margin.
+    std::span<const uint32_t> before() const {
+        const WrapRows& rows = earlier_.item.rows;
+        const size_t row = rows.row_of(saturating_sub(earlier_.replaced.start, deepest_indent));
+        return rows.breaks().first(saturating_sub(row, 2));
+    }
+
+    /// If the last of `breaks` started a row before the edit too, all later ones do: appends them.
+    bool append_after(std::vector<uint32_t>& breaks) const {
+        const auto old_breaks = earlier_.item.rows.breaks();
+        const size_t old_offset = offset_by(breaks.back(), -delta_);
+        const auto match = std::ranges::lower_bound(old_breaks, old_offset);
+        if (old_offset <= earlier_.replaced.end || match == old_breaks.end() || *match != old_offset)
+            return false;
+        const size_t first = breaks.size();
+        breaks.insert(breaks.end(), match + 1, old_breaks.end());
+        for (uint32_t& offset : std::span(breaks).subspan(first))
+            offset += uint32_t(delta_);
+        return true;
+    }
+
+private:
+    const LineBreaker::Earlier& earlier_;
+    ptrdiff_t delta_;
+};
+
+}  // namespace
+
+/// The width of any part of a piece of text, with tab stops that count from the start of that part.
+class LineBreaker::LineWidths {
+public:
+    explicit LineWidths(double cell_width) : cell_width_(cell_width) {}
+    LineWidths(std::span<const double> prefix_widths, std::vector<size_t> tab_offsets, double tab_width)
+        : prefix_widths_(prefix_widths), tab_offsets_(std::move(tab_offsets)), tab_width_(tab_width) {}
+
+    double width(size_t from, size_t to) const {
+        if (prefix_widths_.empty())
+            return double(to - from) * cell_width_;
+        double x = 0;
+        for (auto tab = std::ranges::lower_bound(tab_offsets_, from); tab != tab_offsets_.end() && *tab < to;
+             ++tab) {
+            x = next_tab_stop(x + prefix_widths_[*tab] - prefix_widths_[from], tab_width_);
+            from = *tab + 1;
+        }
+        return x + prefix_widths_[to] - prefix_widths_[from];
+    }
+
+private:
+    double cell_width_ = 0;
+    std::span<const double> prefix_widths_;
+    std::vector<size_t> tab_offsets_;
+    double tab_width_ = 0;
+};
+
+void LineBreaker::set_settings(const WrapSettings& settings) {
+    const bool is_measured =
+        settings_.wrap_width && settings.font == settings_.font && settings.font_size == settings_.font_size;
+    settings_ = settings;
+    if (is_measured || !settings.wrap_width)
+        return;
+    space_width_ = text_system().advance(settings.font, settings.font_size, ' ');
+    char_widths_.reset();
+    if (const auto monospace = MonospaceWidths::cached(settings.font, settings.font_size))
+        char_widths_.emplace(settings.font, settings.font_size, *monospace);
+}
+
+void LineBreaker::end_pass() {
+    if (char_widths_)
+        char_widths_->end_pass();
+    if (advances_.capacity() > 2 * piece_bytes)
+        advances_ = std::vector<double>();
+}
+
+void LineBreaker::shape_advances(std::string_view text, size_t start) {
+    std::vector<TextRun> runs;
+    size_t covered = 0;
+    for (const FontSpan& span : touching(font_spans, Range::sized(start, text.size()))) {
+        const Range range = (span.range - start).clamped_to({covered, text.size()});
+        Font font = settings_.font;
+        font.weight = span.weight.value_or(font.weight);
+        font.style = span.style.value_or(font.style);
+        runs.push_back({range.start - covered, settings_.font});
+        runs.push_back({range.size(), font});
+        covered = range.end;
+    }
+    const auto add_glyphs = [&](const GlyphLayout& layout) {
+        std::ranges::fill(advances_, 0);
+        for (size_t glyph = 0; glyph < layout.glyphs.size(); ++glyph)
+            advances_[layout.glyphs[glyph].index] += layout.x_of_glyph(glyph + 1) - layout.x_of_glyph(glyph);
+    };
+    if (runs.empty())
+        return add_glyphs(text_system().layout_uncached(text, settings_.font_size, settings_.font));
+    runs.push_back({text.size() - covered, settings_.font});
+    std::erase_if(runs, [](const TextRun& run) { return run.len == 0; });
+    add_glyphs(*text_system().layout_line(text, settings_.font_size, runs));
+}
+
+/// The result lasts until the next call.
+LineBreaker::LineWidths LineBreaker::measure(std::string_view text, size_t start, bool ends_line) {
+    const Range piece = Range::sized(start, text.size());
+    const auto boxes = touching(inline_metrics, piece);
+    const bool is_predictable = char_widths_ && touching(font_spans, piece).empty();
+    if (is_predictable && boxes.empty() && is_plain_ascii(text))
+        return LineWidths(char_widths_->cell_width());
+
+    advances_.assign(text.size() + 1, 0);
+    if (!is_predictable || !char_widths_->prepare_line(text, advances_))
+        shape_advances(text, start);
+    for (const InlineMetric& box : boxes) {
+        const Range range = box.range.clamped_to(piece) - start;
+        std::ranges::fill(std::span(advances_).subspan(range.start, range.size()), 0);
+        if (piece.contains(box.range.start))
+            advances_[range.start] += box.width;
+        else if (ends_line && box.range == Range::at(piece.end))
+            advances_[utf8::previous_boundary(text, text.size())] += box.width;
+    }
+    std::exclusive_scan(advances_.begin(), advances_.end(), advances_.begin(), 0.0);
+
+    std::vector<size_t> tabs;
+    const double tab_width = space_width_ * double(settings_.tab_size);
+    for (size_t tab = text.find('\t'); tab < text.size() && tab_width > 0; tab = text.find('\t', tab + 1))
+        tabs.push_back(tab);
+    return {advances_, std::move(tabs), tab_width};
+}
+
+LineItem LineBreaker::wrap_line_item(Range line, Reader read, std::optional<Earlier> earlier) {
+    if (!settings_.wrap_width || line.empty())
+        return {WrapRows(line.size())};
+
+    // The CR of a CR LF is never the reason for a row.
+    const size_t len = line.size() - (read({line.end - 1, line.end}).ends_with('\r') ? 1 : 0);
+    size_t indent = 0;
+    if (settings_.wrapping_indent) {
+        const auto head = read(Range::sized(line.start, std::min(len, deepest_indent)));
+        indent = std::min({head.find_first_not_of(' '), head.size(), deepest_indent});
+    }
+
+    std::vector<uint32_t> breaks;
+    WidthRange width_range;
+    std::optional<KeptRows> kept;
+    if (earlier && earlier->item.indent == indent && line.size() > piece_bytes) {
+        kept.emplace(*earlier, line.size());
+        breaks.assign(kept->before().begin(), kept->before().end());
+        width_range = earlier->item.width_range;
+    }
+
+    size_t row = breaks.empty() ? 0 : breaks.back();
+    for (size_t piece_size = piece_bytes; row < len;) {
+        const size_t piece = row;
+        const auto text = read(Range{piece, std::min(len, piece + piece_size)} + line.start);
+        const bool ends_line = piece + text.size() >= len;
+        const LineWidths widths = measure(text, line.start + piece, ends_line);
+
+        while (row < piece + text.size()) {
+            const size_t from = row - piece;
+            const auto rest = slice_from(text, from);
+            const double hang = row == 0 ? 0 : space_width_ * double(indent);
+            const auto needed = [&](size_t bytes) {
+                return float(hang + widths.width(from, from + bytes) - fit_tolerance);
+            };
+            const auto sizes = std::views::iota(size_t{1}, rest.size() + 1);
+            const auto fitting =
+                size_t(std::ranges::partition_point(
+                           sizes, [&](size_t bytes) { return needed(bytes) <= *settings_.wrap_width; }) -
+                       sizes.begin());
+            if (!ends_line && fitting + break_lookahead > rest.size())
+                break;
+
+            size_t size = fitting;
+            if (fitting < rest.size()) {
+                const size_t start = line.start + row;
+                size = row_end(rest, start, fitting, row == 0 ? indent : 0,
+                               touching(inline_metrics, Range::sized(start, fitting)));
+                width_range.hi = std::min(width_range.hi, needed(fitting + 1));
+            }
+            if (size <= fitting)
+                width_range.lo = std::max(width_range.lo, needed(size));
+            row += size;
+            if (row >= len)
+                break;
+            breaks.push_back(uint32_t(row));
+            if (kept && kept->append_after(breaks))
+                row = len;
+        }
+        if (row == piece)
+            piece_size *= 2;
+    }
+    const auto hanging = uint32_t(breaks.empty() ? 0 : indent);
+    return {WrapRows(line.size(), std::move(breaks)), width_range, hanging};
+}
+
+}  // namespace quorbin::tamsi::base::input

@@ -1,0 +1,96 @@
+#include "tamsi/base/input/display/row_breaks.h"
+
+#include "support/segmentation.h"
+#include "support/utf8.h"
+
+#include <ranges>
+
+namespace quorbin::tamsi::base::input {
+
+namespace {
+
+bool is_ascii(char c) {
+    return static_cast<unsigned char>(c) < 0x80;
+}
+
+bool is_letter(char c) {
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+
+/// No row ends between two of these.
+bool is_word_part(char c) {
+    return is_letter(c) || c == '.' || c == ',';
+}
+
+/// Whether `offset` has a letter after it, and before it one space that does not follow an opening bracket.
+bool starts_plain_word(std::string_view text, size_t offset) {
+    if (offset < 2 || !is_letter(text[offset]) || text[offset - 1] != ' ')
+        return false;
+    const char before = text[offset - 2];
+    return is_ascii(before) && !std::string_view(" ([{").contains(before);
+}
+
+/// The text around `limit`, from `from` on.
+std::string_view window_of(std::string_view text, size_t from, size_t limit) {
+    return slice(text, {from, utf8::floor_boundary(text, limit + break_lookahead / 2)});
+}
+
+bool ends_grapheme(std::string_view text, size_t offset) {
+    return (is_ascii(text[offset - 1]) && is_ascii(text[offset])) || forced_break(text, offset) == offset;
+}
+
+std::optional<size_t> search_window(std::string_view text, size_t from, size_t after, size_t limit) {
+    const auto opportunities = line_break_opportunities(window_of(text, from, limit));
+    for (const size_t opportunity : opportunities | std::views::reverse) {
+        const size_t offset = from + opportunity;
+        if (offset > after && offset <= limit && ends_grapheme(text, offset))
+            return offset;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<size_t> last_break_opportunity(std::string_view text, size_t after, size_t limit) {
+    if (limit <= after)
+        return std::nullopt;
+
+    // Most rows end in the middle of an ordinary word, and need none of the general rules.
+    if (is_word_part(text[limit]) || text[limit] == ' ') {
+        size_t word = limit;
+        while (word > after && is_word_part(text[word - 1]))
+            --word;
+        if (word == after)
+            return std::nullopt;
+        if (starts_plain_word(text, word))
+            return word;
+    }
+
+    // The rules look back a little, so what they say about the start of a window is not trusted.
+    constexpr size_t near = 32;
+    constexpr size_t context = 12;
+    if (limit > after + near + context) {
+        const size_t from = utf8::floor_boundary(text, limit - near - context);
+        if (const auto found = search_window(text, from, limit - near, limit))
+            return found;
+    }
+    return search_window(text, 0, after, limit);
+}
+
+size_t forced_break(std::string_view text, size_t limit) {
+    if (limit > 0 && is_ascii(text[limit - 1]) && is_ascii(text[limit]))
+        return limit;
+    const size_t end =
+        previous_grapheme_boundary(window_of(text, 0, limit), utf8::next_boundary(text, limit));
+    return end > 0 ? end : next_grapheme_boundary(text, 0);
+}
+
+bool is_plain_ascii(std::string_view text) {
+    // Without an early exit, this loop takes many bytes at a time.
+    unsigned char bits = 0;
+    for (const char c : text)
+        bits |= static_cast<unsigned char>(c);
+    return bits < 0x80 && !text.contains('\t');
+}
+
+}  // namespace quorbin::tamsi::base::input

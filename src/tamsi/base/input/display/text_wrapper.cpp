@@ -1,0 +1,236 @@
+#include "tamsi/base/input/display/text_wrapper.h"
+
+#include "support/utf8.h"
+#include "tamsi/base/input/display/edit_map.h"
+
+#include <utility>
+
+namespace quorbin::tamsi::base::input {
+
+namespace {
+
+/// When more than one line in so many is stale, one pass over all is quicker than replacing them one by one.
+constexpr size_t lines_per_stale_line = 64;
+
+/// Edits on neighbouring lines, which are wrapped together.
+struct EditGroup {
+    Range old_lines;
+    Range new_lines;
+    Range old_bytes;
+};
+
+Range lines_of(const Rope& text, Range bytes) {
+    return {text.offset_to_row(bytes.start), text.offset_to_row(bytes.end) + 1};
+}
+
+std::vector<EditGroup> group_edits(const EditBatch& batch) {
+    std::vector<EditGroup> groups;
+    const auto inserted = batch.inserted_ranges();
+    for (size_t index = 0; index < inserted.size(); ++index) {
+        const Range bytes = batch.shifts[index].range;
+        const EditGroup next{lines_of(batch.before, bytes), lines_of(batch.after, inserted[index]), bytes};
+        if (groups.empty() || groups.back().old_lines.end < next.old_lines.start) {
+            groups.push_back(next);
+        } else {
+            EditGroup& last = groups.back();
+            last = {last.old_lines.hull(next.old_lines), last.new_lines.hull(next.new_lines),
+                    last.old_bytes.hull(bytes)};
+        }
+    }
+    return groups;
+}
+
+/// Calls `visit(start, text)` for each line in `bytes`. Only a line that crosses chunks is copied.
+void for_each_line(const Rope& text, Range bytes, FunctionRef<void(size_t, std::string_view)> visit) {
+    std::string pending;
+    size_t start = bytes.start;
+    for (std::string_view chunk : text.chunks(bytes)) {
+        for (size_t end = 0; (end = chunk.find('\n')) != std::string_view::npos;
+             chunk.remove_prefix(end + 1)) {
+            const std::string_view line =
+                pending.empty() ? chunk.substr(0, end) : pending.append(chunk, 0, end);
+            visit(start, line);
+            start += line.size() + 1;
+            pending.clear();
+        }
+        pending += chunk;
+    }
+    visit(start, pending);
+}
+
+/// The ranges of the entries that only one of two ascending lists has.
+template <typename Span>
+std::vector<Range> differences(const std::vector<Span>& before, const std::vector<Span>& after) {
+    std::vector<Range> ranges;
+    auto a = before.begin();
+    auto b = after.begin();
+    while (a != before.end() || b != after.end()) {
+        if (a != before.end() && b != after.end() && *a == *b) {
+            ++a;
+            ++b;
+        } else if (b == after.end() || (a != before.end() && a->range.start <= b->range.start)) {
+            ranges.push_back(a++->range);
+        } else {
+            ranges.push_back(b++->range);
+        }
+    }
+    return ranges;
+}
+
+}  // namespace
+
+TextWrapper::TextWrapper() : items_(std::vector<LineItem>(1, LineItem{WrapRows()})) {}
+
+std::vector<LineItem> TextWrapper::wrap_lines(Range lines, RewrapMode mode) {
+    std::vector<LineItem> items;
+    items.reserve(lines.size());
+    const Range bytes{text_.line_start_offset(lines.start), text_.line_end_offset(lines.end - 1)};
+    auto old = items_.cursor_at(lines.start);
+    for_each_line(text_, bytes, [&](size_t start, std::string_view line) {
+        const auto read = [&](Range range) {
+            return slice(line, {range.start - start, utf8::ceil_boundary(line, range.end - start)});
+        };
+        if (mode == RewrapMode::ReuseWidth && old->width_range.contains(*settings().wrap_width)) {
+            items.push_back(*old);
+        } else {
+            items.push_back(breaker_.wrap_line_item(Range::sized(start, line.size()), read));
+            ++lines_wrapped_;
+        }
+        if (mode == RewrapMode::ReuseWidth)
+            ++old;
+    });
+    return items;
+}
+
+LineItem TextWrapper::wrap_edited_line(size_t line, LineBreaker::Earlier earlier) {
+    std::string scratch;
+    const auto read = [&](Range range) {
+        return text_.view({range.start, text_.clip_offset(range.end, Bias::Right)}, scratch);
+    };
+    ++lines_wrapped_;
+    return breaker_.wrap_line_item(text_.line_range(line), read, earlier);
+}
+
+void TextWrapper::end_pass() {
+    breaker_.end_pass();
+    ++version_;
+}
+
+void TextWrapper::rewrap_all(RewrapMode mode) {
+    items_ = SumTree(wrap_lines({0, text_.lines_len()}, mode));
+    end_pass();
+}
+
+void TextWrapper::reset(Rope text, const WrapSettings& settings) {
+    text_ = std::move(text);
+    breaker_.font_spans.clear();
+    breaker_.inline_metrics.clear();
+    breaker_.set_settings(settings);
+    rewrap_all(RewrapMode::Reset);
+}
+
+void TextWrapper::set_settings(const WrapSettings& settings) {
+    WrapSettings old = breaker_.settings();
+    if (old == settings)
+        return;
+    breaker_.set_settings(settings);
+    if (!old.wrap_width && !settings.wrap_width)
+        return end_pass();
+    const bool wraps_throughout = old.wrap_width && settings.wrap_width;
+    old.wrap_width = settings.wrap_width;
+    if (wraps_throughout && old == settings)
+        rewrap_stale_rows(*settings.wrap_width);
+    else
+        rewrap_all(RewrapMode::Reset);
+}
+
+void TextWrapper::rewrap_stale_rows(float wrap_width) {
+    const auto is_stale = [&](const LineSummary& lines) { return !lines.width_range.contains(wrap_width); };
+    std::vector<Range> stale;
+    for (auto line = items_.find(0, is_stale); line; line = items_.find(line.index() + 1, is_stale)) {
+        if (stale.size() >= line_count() / lines_per_stale_line)
+            return rewrap_all(RewrapMode::ReuseWidth);
+        stale.push_back(Range::at(line.before().bytes));
+    }
+    rewrap_ranges(std::move(stale));
+}
+
+/// Wraps the lines that some byte ranges touch.
+void TextWrapper::rewrap_ranges(std::vector<Range> changed) {
+    if (changed.empty() || !settings().wrap_width)
+        return;
+    std::ranges::sort(changed);
+    size_t done = 0;
+    for (const Range bytes : changed) {
+        const Range lines = lines_of(text_, bytes).clamped_to({done, line_count()});
+        if (!lines.empty())
+            items_.splice(lines, wrap_lines(lines));
+        done = lines.end;
+    }
+    end_pass();
+}
+
+void TextWrapper::set_font_spans(std::vector<FontSpan> spans) {
+    std::swap(spans, breaker_.font_spans);
+    rewrap_ranges(differences(spans, breaker_.font_spans));
+}
+
+void TextWrapper::set_inline_metrics(std::vector<InlineMetric> metrics) {
+    std::swap(metrics, breaker_.inline_metrics);
+    rewrap_ranges(differences(metrics, breaker_.inline_metrics));
+}
+
+void TextWrapper::update_batch(const EditBatch& batch) {
+    const EditMap edits(batch.shifts);
+    for (FontSpan& span : breaker_.font_spans)
+        span.range = edits.adjust_range_for_edits(span.range);
+    std::erase_if(breaker_.font_spans, [](const FontSpan& span) { return span.range.empty(); });
+    const bool lost_metrics = std::erase_if(breaker_.inline_metrics, [&](const InlineMetric& box) {
+                                  return edits.cuts(box.range);
+                              }) > 0;
+    for (InlineMetric& box : breaker_.inline_metrics)
+        box.range = edits.adjust_range_for_edits(box.range);
+
+    text_ = batch.after;
+    for (const EditGroup& group : group_edits(batch)) {
+        const size_t first = group.new_lines.start;  // The groups above are in place already.
+        std::vector<LineItem> items;
+        if (group.old_lines.size() == 1 && group.new_lines.size() == 1 && !lost_metrics) {
+            const Range replaced = group.old_bytes - batch.before.line_start_offset(group.old_lines.start);
+            items.push_back(wrap_edited_line(first, {items_[first], replaced}));
+        } else {
+            items = wrap_lines(group.new_lines);
+        }
+        items_.splice(Range::sized(first, group.old_lines.size()), std::move(items));
+    }
+    end_pass();
+}
+
+DisplayPoint TextWrapper::offset_to_display_point(size_t offset, Affinity affinity) const {
+    offset = std::min(offset, text_.size());
+    const auto line = items_.seek(&LineSummary::bytes, offset);
+    const size_t index = offset - line.before().bytes;
+    const size_t row = line->rows.row_of(affinity == Affinity::RowEnd ? saturating_sub(index, 1) : index);
+    return {line.before().wrap_rows + row, row, index - line->rows[row].start};
+}
+
+Range TextWrapper::row_range(size_t row) const {
+    const auto line = items_.seek(&LineSummary::wrap_rows, row);
+    return line ? line->rows[row - line.before().wrap_rows] + line.before().bytes : Range::at(text_.size());
+}
+
+size_t TextWrapper::display_point_to_offset(DisplayPoint point) const {
+    const Range bytes = row_range(point.row);
+    return bytes.start + std::min(point.column, bytes.size());
+}
+
+size_t TextWrapper::wrap_row_to_buffer_line(size_t row) const {
+    return std::min(items_.seek(&LineSummary::wrap_rows, row).index(), line_count() - 1);
+}
+
+Range TextWrapper::buffer_line_to_wrap_row_range(size_t line) const {
+    const auto item = items_.cursor_at(line);
+    return Range::sized(item.before().wrap_rows, item ? item->rows.count() : 0);
+}
+
+}  // namespace quorbin::tamsi::base::input

@@ -1,0 +1,122 @@
+#include "tamsi/base/input/layout/scroll.h"
+
+#include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/state.h"
+
+namespace quorbin::tamsi::base::input {
+
+namespace {
+
+constexpr size_t rows_of_a_tall_input = 24;
+
+}  // namespace
+
+ScrollOffset ScrollState::offset() const {
+    const Point shown = handle.offset();
+    return {shown.x, shown.y == float(precise_y) ? precise_y : shown.y};
+}
+
+void ScrollState::set_offset(ScrollOffset offset) {
+    precise_y = offset.y;
+    handle.set_offset(offset.point());
+}
+
+ScrollOffset scroll_offset(const InputBaseState& state) {
+    return state.display().scroll.offset();
+}
+
+ScrollOffset clamped_scroll_offset(const InputBaseState& state, ScrollOffset offset) {
+    const ScrollState& scroll = state.display().scroll;
+    const Size viewport = state.display().input_bounds.size;
+    return {clamp_horizontal_scroll_offset(state.settings.text_align, offset.x, scroll.content_width,
+                                           viewport.width),
+            clamp_vertical_scroll_offset_f64(offset.y, scroll.content_height, viewport.height)};
+}
+
+void update_scroll_offset_parts(InputBaseState& state, ScrollOffset offset) {
+    offset = clamped_scroll_offset(state, offset);
+    if (offset != scroll_offset(state))
+        state.notify();
+    state.display().scroll.set_offset(offset);
+}
+
+void scroll_by_y_f64(InputBaseState& state, double delta) {
+    const ScrollOffset offset = scroll_offset(state);
+    update_scroll_offset_parts(state, {offset.x, offset.y + delta});
+}
+
+void request_scroll_offset(InputBaseState& state, ScrollOffset offset) {
+    state.display().scroll.pending_scroll = offset;
+    state.display().scroll.pending_reveal.reset();
+    state.notify();
+}
+
+void scroll_to_with_padding(InputBaseState& state, size_t offset, ScrollLimit limit, CaretPadding padding) {
+    const InputDisplay& display = state.display();
+    if (!display.last_layout)
+        return;
+    const LastLayout& layout = *display.last_layout;
+    const Affinity affinity = offset == state.cursor() ? state.line_end_affinity : Affinity::RowStart;
+    const float viewport = display.input_bounds.height();
+    const double row_top =
+        double(display.display_map.offset_to_display_row(offset, affinity)) * layout.line_height;
+    const bool is_padded = padding == CaretPadding::Rows && state.is_code_editor();
+
+    ScrollOffset target = display.scroll.offset();
+    const double revealing =
+        reveal_row_f64(target.y, row_top, layout.line_height, viewport,
+                       is_padded ? cursor_surrounding_padding(state, viewport, layout.line_height) : 0);
+    switch (limit) {
+    case ScrollLimit::EitherWay: target.y = revealing; break;
+    case ScrollLimit::TowardsStart: target.y = std::max(revealing, target.y); break;
+    case ScrollLimit::TowardsEnd: target.y = std::min(revealing, target.y); break;
+    }
+    request_scroll_offset(state, target);
+    state.display().scroll.pending_reveal = offset;
+}
+
+void scroll_to_origin(InputBaseState& state) {
+    ScrollState& scroll = state.display().scroll;
+    scroll.set_offset({});
+    scroll.pending_scroll.reset();
+    scroll.pending_reveal.reset();
+    scroll.scroll_anchor.reset();
+    scroll.last_selection.reset();
+    state.notify();
+}
+
+float cursor_surrounding_padding(const InputBaseState& state, float viewport_height, float line_height) {
+    if (state.layout_mode.auto_grow())
+        return line_height;
+    const auto visible_rows = saturating_cast<size_t>(viewport_height / line_height);
+    const size_t rows = state.display().settings.cursor_surrounding_rows.value_or(
+        visible_rows < rows_of_a_tall_input ? 1 : 3);
+    return std::min(float(rows), float(visible_rows) / 2) * line_height;
+}
+
+double reveal_row_f64(double offset, double row_top, double row_height, double viewport_height,
+                      double padding) {
+    const double lowest = viewport_height - std::min(std::max(padding, row_height), viewport_height);
+    return std::min(std::clamp(offset, std::min(padding, lowest) - row_top, lowest - row_top), 0.0);
+}
+
+float reveal_x(const LastLayout& layout, float offset, float x) {
+    const float margin = layout.text_align == TextAlign::Left ? 10 : 1;
+    if (x - margin < -offset)
+        offset = margin - x;
+    else if (x + margin > layout.text_viewport_width - offset)
+        offset = layout.text_viewport_width - x - margin;
+    return std::min(offset, 0.0F);
+}
+
+double clamp_vertical_scroll_offset_f64(double offset, double content_height, double viewport_height) {
+    return std::clamp(offset, std::min(viewport_height - content_height, 0.0), 0.0);
+}
+
+float clamp_horizontal_scroll_offset(TextAlign align, float offset, float content_width,
+                                     float viewport_width) {
+    const float room_for_caret = align == TextAlign::Left ? 0 : 1;
+    return std::clamp(offset, std::min(viewport_width - content_width, 0.0F) - room_for_caret, 0.0F);
+}
+
+}  // namespace quorbin::tamsi::base::input
