@@ -1,0 +1,46 @@
+#include "pdf/load.h"
+
+#include "pdf/engine/document.h"
+
+#include <numeric>
+
+namespace quorbin::pdf {
+
+Result<FirstPages> load_first_pages(const LoadRequest& request, std::stop_token stop) {
+    FirstPages loaded;
+    if (const auto metadata = os::metadata(request.path))
+        loaded.modified = metadata->modified;
+    loaded.bytes = std::make_shared<const std::string>(
+        TRY(with_context(os::read_file(request.path), "reading {}", request.path)));
+    const Document document = TRY(Document::open(loaded.bytes));
+
+    std::vector<PageSize> sizes;
+    for (const PageFrame& page : document.pages())
+        sizes.push_back(page.size);
+    loaded.layout = PageLayout(std::move(sizes), 1, request.view.width);
+    loaded.layout.set_zoom(
+        request.zoom.factor(loaded.layout.largest(), request.view.width, request.view.height));
+    loaded.kind = {raster_scale(loaded.layout.zoom(), request.scale_factor), request.shade};
+    loaded.at_hand = pages_at_hand(loaded.layout, request.view);
+
+    std::vector<size_t> pages(loaded.at_hand.size());
+    std::iota(pages.begin(), pages.end(), loaded.at_hand.start);
+    loaded.pages =
+        TRY(render_page_subset(document, pages, request.shade, loaded.kind.scale, std::move(stop)));
+    return loaded;
+}
+
+Extras load_extras(const Path& path, const Bytes& bytes, std::stop_token stop) {
+    Extras extras;
+    if (auto synctex = SyncTex::load(Path(path).replace_extension("synctex.gz")))
+        extras.synctex = std::move(*synctex);
+    if (stop.stop_requested())
+        return extras;
+    if (auto links = extract_links(bytes))
+        extras.links = std::move(*links);
+    if (auto text = extract_text(bytes, stop))
+        extras.text = std::move(*text);
+    return extras;
+}
+
+}  // namespace quorbin::pdf

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "os/files.h"
+#include "pdf/links.h"
+#include "pdf/navigation.h"
+#include "pdf/page_cache.h"
+#include "pdf/page_text.h"
+#include "pdf/render.h"
+#include "pdf/synctex.h"
+
+// A PDF is loaded in two stages, so that its pages show before its text is read. Both block, and may run on
+// any thread.
+namespace quorbin::pdf {
+
+/// How the view stands when a load begins.
+struct LoadRequest {
+    Path path;
+    Viewport view;
+    Zoom zoom;
+    float scale_factor = 1;
+    Shade shade = Shade::Light;
+};
+
+struct FirstPages {
+    Bytes bytes;
+    /// From before the bytes were read, so that a change made meanwhile is noticed.
+    std::optional<os::FileTime> modified;
+    PageLayout layout;
+    RasterKind kind;
+    Range at_hand;
+    std::vector<RenderedPage> pages;  ///< Those at hand.
+};
+
+Result<FirstPages> load_first_pages(const LoadRequest& request, std::stop_token stop = {});
+
+/// What cannot be read is left empty.
+struct Extras {
+    std::optional<SyncTex> synctex;
+    std::vector<PageLinks> links;
+    std::vector<PageText> text;
+};
+
+Extras load_extras(const Path& path, const Bytes& bytes, std::stop_token stop = {});
+
+}  // namespace quorbin::pdf

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "pdf/geometry.h"
+#include "pdf/page_image.h"
+
+#include <optional>
+#include <span>
+
+// Dark pages invert the lightness and keep the hue, between a paper and an ink that are easy on the eye.
+namespace quorbin::pdf {
+
+inline constexpr std::uint8_t dark_paper_level = 30;
+inline constexpr std::uint8_t dark_ink_level = 224;
+
+/// How much of a picture shows at each of its pixels.
+struct ImageMask {
+    size_t width = 0;
+    size_t height = 0;
+    Transform from_raster;
+    std::vector<std::uint8_t> alpha;
+};
+
+/// A picture on a page, in the pixels of the page's raster.
+struct PlacedImage {
+    Rect rect;  ///< What the clip leaves of it.
+    std::optional<ImageMask> mask;
+};
+
+/// Turns a light page dark, except where `pictures` cover it.
+void darken(PageImage& image, std::span<const PlacedImage> pictures);
+
+/// Converts pixels of the other shade, pictures and all. The way back to light is off by a few levels.
+/// A pixel is three colours in any order, then an alpha that is kept.
+void recolour(std::span<std::uint8_t> pixels, Shade to);
+
+/// The user's choice of shade.
+enum class PageColours : std::uint8_t { FollowTheme, Dark, Light };
+
+Shade shade_of(PageColours colours, Shade theme);
+/// The choice that shows the other shade, preferring to follow the theme.
+PageColours toggled(PageColours colours, Shade theme);
+
+}  // namespace quorbin::pdf

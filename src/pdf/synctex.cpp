@@ -1,0 +1,203 @@
+#include "pdf/synctex.h"
+
+#include "os/files.h"
+#include "support/gzip.h"
+#include "support/numbers.h"
+#include "support/range.h"
+#include "support/strings.h"
+
+#include <array>
+#include <cmath>
+#include <set>
+
+namespace quorbin::pdf {
+namespace {
+
+constexpr float scaled_points_per_point = 65781.76f;
+
+// A point has no height of its own, and is given a band around its baseline.
+constexpr float point_ascent = 8;
+constexpr float point_descent = 2;
+
+/// Removes and returns what precedes the first `separator`, or all of `text`.
+std::string_view take_field(std::string_view& text, char separator) {
+    const std::string_view field = text.substr(0, text.find(separator));
+    text = slice_from(text, field.size() + 1);
+    return field;
+}
+
+std::optional<float> take_length(std::string_view& text) {
+    const std::string_view field = take_field(text, ',');
+    // TeX writes whole numbers, millions of them for a book, and those are read much faster.
+    if (const auto whole = parse_integer<std::int32_t>(field))
+        return static_cast<float>(*whole) / scaled_points_per_point;
+    return parse_float(field).transform([](float value) { return value / scaled_points_per_point; });
+}
+
+Path canonical_or_same(const Path& path) {
+    return os::canonical(path).value_or(os::normalized(path));
+}
+
+/// The first of the `eligible` items with the least `cost`, or null.
+template <typename Item>
+const Item* cheapest(const std::vector<Item>& items, auto eligible, auto cost) {
+    const Item* best = nullptr;
+    for (const Item& item : items) {
+        if (eligible(item) && (!best || cost(item) < cost(*best)))
+            best = &item;
+    }
+    return best;
+}
+
+}  // namespace
+
+/// A character for the kind, then `tag,line:h,v:width,height,depth`.
+std::optional<SyncTex::Record> SyncTex::Record::parse(std::string_view line) {
+    Kind kind = Kind::Point;
+    if (line.starts_with('('))
+        kind = Kind::HorizontalBox;
+    else if (std::string_view("[hv").contains(line[0]))
+        kind = Kind::OtherBox;
+    else if (!std::string_view("$gkx").contains(line[0]))
+        return std::nullopt;
+    line.remove_prefix(1);
+
+    std::string_view source = take_field(line, ':');
+    std::string_view position = take_field(line, ':');
+    std::string_view size = take_field(line, ':');
+    const auto tag = parse_integer<std::uint32_t>(take_field(source, ','));
+    const auto number = parse_integer<std::uint32_t>(take_field(source, ','));
+    const auto x = take_length(position);
+    const auto baseline = take_length(position);
+    if (!tag || !number || !x || !baseline)
+        return std::nullopt;
+
+    std::array<float, 3> lengths{};
+    for (size_t read = 0; read < lengths.size() && !size.empty();) {
+        if (const auto length = take_length(size))
+            lengths[read++] = *length;
+    }
+    const auto [width, height, depth] =
+        kind == Kind::Point ? std::array{lengths[0], point_ascent, point_descent} : lengths;
+    return Record{.rect = {*x, *baseline - height, *x + width, *baseline + depth},
+                  .tag = *tag,
+                  .line = *number,
+                  .kind = kind};
+}
+
+Result<SyncTex> SyncTex::load(const Path& path) {
+    const std::string compressed = TRY(with_context(os::read_file(path), "opening {}", path));
+    return parse(TRY(with_context(gzip::decompress(compressed), "reading {}", path)));
+}
+
+SyncTex SyncTex::parse(std::string_view text) {
+    SyncTex data;
+    bool in_page = false;
+    std::vector<Record> page;
+    std::vector<std::uint32_t> open_boxes;
+    while (!text.empty()) {
+        std::string_view line = take_line(text);
+        if (line.empty())
+            continue;
+        if (consume_prefix(line, "Input:")) {
+            data.add_input(line);
+        } else if (line[0] == '{') {
+            in_page = true;
+            page.clear();
+            open_boxes.clear();
+        } else if (line[0] == '}') {
+            if (std::exchange(in_page, false))
+                data.pages_.push_back(page);
+        } else if (line[0] == ')') {
+            if (!open_boxes.empty())
+                open_boxes.pop_back();
+        } else if (auto record = in_page ? Record::parse(line) : std::nullopt) {
+            if (!open_boxes.empty())
+                record->parent = open_boxes.back();
+            if (record->kind == Record::Kind::HorizontalBox)
+                open_boxes.push_back(static_cast<std::uint32_t>(page.size()));
+            page.push_back(*record);
+        }
+    }
+    return data;
+}
+
+void SyncTex::add_input(std::string_view tag_and_path) {
+    const auto tag = parse_integer<std::uint32_t>(take_field(tag_and_path, ':'));
+    if (tag && !tag_and_path.empty())
+        inputs_[*tag] = {tag_and_path, canonical_or_same(tag_and_path)};
+}
+
+/// A file gets a new tag each time that TeX reads it.
+std::vector<std::uint32_t> SyncTex::tags_of(const Path& file) const {
+    const Path canonical = canonical_or_same(file);
+    std::vector<std::uint32_t> tags;
+    for (const auto& [tag, input] : inputs_) {
+        if (input.path == file || input.canonical == canonical)
+            tags.push_back(tag);
+    }
+    return tags;
+}
+
+std::vector<PageRect> SyncTex::forward(const Path& file, std::uint32_t line) const {
+    const auto tags = tags_of(file);
+    const auto is_from_file = [&](const Record& record) {
+        return std::ranges::binary_search(tags, record.tag);
+    };
+
+    std::optional<std::uint32_t> target;
+    size_t page = 0;
+    for (size_t index = 0; index < pages_.size() && target != line; ++index) {
+        for (const Record& record : pages_[index]) {
+            if (record.line >= line && (!target || record.line < *target) && is_from_file(record)) {
+                target = record.line;
+                page = index;
+            }
+        }
+    }
+    if (!target)
+        return {};
+
+    std::vector<PageRect> boxes;
+    std::set<const Record*> shown;
+    for (const Record& record : pages_[page]) {
+        const Record& box = record.parent == Record::no_parent ? record : pages_[page][record.parent];
+        if (record.line == target && is_from_file(record) && shown.insert(&box).second)
+            boxes.push_back({page, box.rect});
+    }
+    return boxes;
+}
+
+std::optional<SourceLine> SyncTex::inverse(PagePoint point) const {
+    if (point.page >= pages_.size())
+        return std::nullopt;
+    const std::vector<Record>& records = pages_[point.page];
+    const auto is_known = [&](const Record& record) { return inputs_.contains(record.tag); };
+
+    const Record* chosen = cheapest(
+        records,
+        [&](const Record& box) {
+            return box.kind == Record::Kind::HorizontalBox && box.rect.contains(point.x, point.y);
+        },
+        [](const Record& box) { return box.rect.width() * box.rect.height(); });
+    if (chosen) {
+        // A line's box is tagged with the end of its paragraph. What lies in it knows better.
+        const auto box = static_cast<std::uint32_t>(chosen - records.data());
+        const Record* inside = cheapest(
+            records,
+            [&](const Record& record) {
+                return record.kind == Record::Kind::Point && record.parent == box && is_known(record);
+            },
+            [&](const Record& record) { return std::abs(record.rect.x0 - point.x); });
+        chosen = inside ? inside : chosen;
+    } else {
+        chosen = cheapest(records, is_known, [&](const Record& record) {
+            return std::hypot(record.rect.distance_x(point.x), record.rect.distance_y(point.y));
+        });
+    }
+    if (!chosen || !is_known(*chosen))
+        return std::nullopt;
+    return SourceLine{inputs_.at(chosen->tag).path, chosen->line};
+}
+
+}  // namespace quorbin::pdf

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "os/path.h"
+#include "pdf/geometry.h"
+#include "support/result.h"
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace quorbin::pdf {
+
+struct SourceLine {
+    Path path;               ///< As TeX wrote it.
+    std::uint32_t line = 0;  ///< From 1.
+
+    bool operator==(const SourceLine&) const = default;
+};
+
+/// What TeX recorded about which source line produced which part of which page.
+class SyncTex {
+public:
+    /// Reads a compressed SyncTeX file. It blocks.
+    static Result<SyncTex> load(const Path& path);
+    /// Lines that make no sense are ignored. The input files are looked up on disk, to resolve links.
+    static SyncTex parse(std::string_view text);
+
+    /// The line boxes that `line` of `file` produced on the first page it reached. A line that produced
+    /// nothing is answered with the next that did.
+    std::vector<PageRect> forward(const Path& file, std::uint32_t line) const;
+    /// The source of what lies at, or nearest to, a point.
+    std::optional<SourceLine> inverse(PagePoint point) const;
+
+private:
+    struct Input {
+        Path path;
+        Path canonical;
+    };
+
+    struct Record {
+        enum class Kind : std::uint8_t { HorizontalBox, OtherBox, Point };
+        static constexpr std::uint32_t no_parent = -1;
+
+        Rect rect;
+        std::uint32_t tag = 0;
+        std::uint32_t line = 0;
+        std::uint32_t parent = no_parent;  // The innermost horizontal box around it, in its page.
+        Kind kind = Kind::Point;
+
+        static std::optional<Record> parse(std::string_view line);
+    };
+
+    void add_input(std::string_view tag_and_path);
+    std::vector<std::uint32_t> tags_of(const Path& file) const;
+
+    std::vector<std::vector<Record>> pages_;
+    std::map<std::uint32_t, Input> inputs_;
+};
+
+}  // namespace quorbin::pdf

@@ -1,0 +1,103 @@
+#include "pdf/load.h"
+#include "pdf/render.h"
+#include "sample.h"
+#include "testing/results.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::pdf {
+namespace {
+
+using test::error_of;
+using test::must;
+using Rgb = std::array<int, 3>;
+using Pixels = std::vector<std::uint8_t>;
+
+Rgb pixel(const PageImage& image, size_t x, size_t y) {
+    const auto* at = &image.pixels.at(y * image.bytes_per_row() + x * 4);
+    EXPECT_EQ(at[3], 255);
+    return {at[0], at[1], at[2]};
+}
+
+TEST(Recolour, InvertsLightnessAndKeepsHueAndAlpha) {
+    Pixels pixels{255, 255, 255, 255, 0, 0, 0, 7, 128, 128, 128, 255, 255, 0, 0, 255, 200, 100, 50, 255};
+    recolour(pixels, Shade::Dark);
+    EXPECT_EQ(pixels, (Pixels{30,  30,  30,  255, 224, 224, 224, 7,   126, 126,
+                              126, 255, 224, 30,  30,  255, 185, 109, 71,  255}));
+    recolour(pixels, Shade::Light);
+    EXPECT_EQ(pixels, (Pixels{255, 255, 255, 255, 0, 0,   0,   7,   129, 129,
+                              129, 255, 255, 0,   0, 255, 202, 102, 52,  255}));
+}
+
+TEST(Render, DarkPagesSparePicturesWhereTheyShow) {
+    const auto image = [](std::string_view entries, std::string_view hex) {
+        return stream(fmt::format("/Subtype/Image /Height 1 /Filter/ASCIIHexDecode {}", entries), hex);
+    };
+    const std::string rgb = "/BitsPerComponent 8 /ColorSpace/DeviceRGB";
+    const auto stamp = [](int left, int flags) {
+        return fmt::format("<</Subtype/Stamp /F {} /Rect[{} 0 {} 20] /AP<</N 10 0 R>>>>", flags, left,
+                           left + 20);
+    };
+    const Bytes pdf = one_page(
+        "/MediaBox[0 0 100 100] /Resources<</XObject<</Photo 5 0 R /Soft 6 0 R /Stencil 8 0 R /Keyed 9 0 "
+        "R>>>> /Annots[" +
+            stamp(0, 0) + stamp(40, 2) + "]",
+        "q 0 80 20 20 re W n 40 0 0 20 0 80 cm /Photo Do Q  q 40 0 0 20 60 80 cm /Photo Do Q "
+        "q 60 0 0 20 0 50 cm /Soft Do Q  q 20 0 0 20 80 50 cm /Stencil Do Q  q 40 0 0 20 0 25 cm /Keyed Do Q",
+        {image(rgb + "/Width 1", "C86432>"), image(rgb + "/Width 1 /SMask 7 0 R", "FFFFFF>"),
+         image("/Width 3 /BitsPerComponent 8 /ColorSpace/DeviceGray", "0080FF>"),
+         image("/Width 1 /ImageMask true", "00>"),
+         image(rgb + "/Width 2 /Mask[0 0 0 0 0 0]", "000000C86432>"),
+         stream("/Subtype/Form /BBox[0 0 1 1] /Resources<</XObject<</Photo 5 0 R>>>>", "/Photo Do")});
+    const PageImage page =
+        must(render_page_subset(pdf, std::array<size_t, 1>{0}, Shade::Dark, 2)).at(0).image;
+    ASSERT_EQ(page.width, 200u);
+
+    const Rgb photo{200, 100, 50};
+    const Rgb paper{30, 30, 30};
+    const std::tuple<const char*, size_t, size_t, Rgb> cases[] = {
+        {"visible half", 10, 10, photo},           {"clipped half", 30, 10, paper},
+        {"after the clip", 80, 10, photo},         {"transparent", 5, 40, paper},
+        {"half covered", 30, 40, {142, 142, 142}}, {"opaque", 55, 40, {255, 255, 255}},
+        {"stencil", 90, 40, {224, 224, 224}},      {"keyed out", 5, 65, paper},
+        {"not keyed out", 35, 65, photo},          {"stamp", 10, 90, photo},
+        {"hidden stamp", 50, 90, paper},
+    };
+    for (const auto& [what, x, y, colour] : cases)
+        EXPECT_EQ(pixel(page, 2 * x, 2 * y), colour) << what;
+}
+
+TEST(Render, ShowsThePageCroppedAndRotatedAndSkipsMissingOnes) {
+    const Bytes pdf = one_page("/MediaBox[0 0 200 200] /CropBox[50 50 150 100] /Rotate 90",
+                               "1 0 0 rg 50 50 10 10 re f ] (broken");
+    const auto pages = must(render_page_subset(pdf, std::array<size_t, 3>{5, 0, 0}, Shade::Light, 1));
+    ASSERT_EQ(pages.size(), 2u);
+    const PageImage& page = pages[1].image;
+    EXPECT_EQ(std::pair(page.width, page.height), std::pair(50u, 100u));
+    EXPECT_EQ(pixel(page, 5, 5), (Rgb{255, 0, 0}));
+    EXPECT_EQ(pixel(page, 45, 95), (Rgb{255, 255, 255}));
+}
+
+TEST(Render, BadFilesAreErrors) {
+    const auto bytes = [](std::string text) { return std::make_shared<const std::string>(std::move(text)); };
+    EXPECT_FALSE(render_pages(bytes(""), 1));
+    EXPECT_TRUE(error_of(extract_text(bytes("no PDF"))).starts_with("unreadable PDF: "));
+    EXPECT_TRUE(render_page_subset(bytes("no PDF"), {}, Shade::Light, 1));
+    EXPECT_EQ(error_of(render_pages(one_page("/MediaBox[0 0 10000 10000]", ""), 6)),
+              "a page of 60000 × 60000 pixels is too large to draw");
+    EXPECT_TRUE(error_of(load_first_pages({"/nowhere.pdf"})).starts_with("reading /nowhere.pdf: "));
+
+    const Bytes locked =
+        sample_pdf({"<</Type/Catalog /Pages 2 0 R>>", "<</Type/Pages /Count 0 /Kids[]>>"},
+                   fmt::format("/ID[(a)(a)] /Encrypt<</Filter/Standard /V 1 /R 2 /P -4 /O({0}) /U({0})>>",
+                               std::string(32, 'x')));
+    EXPECT_EQ(error_of(render_pages(locked, 1)), "the PDF is protected by a password");
+
+    const Bytes endless =
+        sample_pdf({"<</Type/Catalog /Pages 2 0 R>>", "<</Type/Pages /Count 2000000000 /Kids[2 0 R]>>"});
+    EXPECT_FALSE(render_pages(endless, 1));
+    EXPECT_TRUE(extract_text(endless).value_or(std::vector<PageText>()).empty());
+}
+
+}  // namespace
+}  // namespace quorbin::pdf
