@@ -11,7 +11,7 @@
 namespace quorbin::tamsi::base {
 
 namespace text {
-class TextViewState;
+class InlineHost;
 }
 
 /// Held by a popover for as long as it is open.
@@ -39,7 +39,7 @@ public:
     static bool is_in_deferred_context();
 
     /// The text views and the table cells that are being drawn, the innermost last. Empty between frames.
-    std::vector<Entity<text::TextViewState>> text_view_stack;
+    std::vector<std::shared_ptr<text::InlineHost>> text_view_stack;
     std::vector<Bounds> table_cell_stack;
 
 private:

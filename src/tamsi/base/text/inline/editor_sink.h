@@ -1,0 +1,44 @@
+#pragma once
+
+#include "tamsi/base/selection/laid_out_text.h"
+#include "tamsi/base/text/inline/inline_state.h"
+#include "tamsi/base/text/inline/ranged.h"
+
+#include <span>
+
+namespace quorbin::tamsi::base::text {
+
+/// In the offsets of a leaf, an inline object or an image is as long as U+FFFC.
+inline constexpr size_t leaf_object_length = 3;
+
+/// Hears, during prepaint, where the text of each leaf of an editor was laid out. That is how an editor can
+/// use the elements of rich text without their knowing of it.
+class EditorSink {
+public:
+    virtual ~EditorSink() = default;
+
+    /// The innermost one that is installed, or null.
+    static EditorSink* current();
+
+    /// One text that is all of the leaf.
+    virtual void report(LeafKey leaf, const LaidOutText& text) = 0;
+
+    /// The pieces that follow replace whatever the leaf had.
+    virtual void begin_pieces(LeafKey leaf) = 0;
+    virtual void report_text_piece(LeafKey leaf, size_t offset, const LaidOutText& text) = 0;
+    /// An inline object or an image.
+    virtual void report_box_piece(LeafKey leaf, Range range, Bounds bounds) = 0;
+    /// The caret of an empty line.
+    virtual void report_empty_piece(LeafKey leaf, size_t offset, Bounds bounds) = 0;
+
+    /// The table cell that holds the leaf.
+    virtual void report_cell(LeafKey leaf, Bounds bounds) = 0;
+
+    /// What to paint behind the leaf's text.
+    virtual std::span<const Ranged<Hsla>> backgrounds(LeafKey leaf) const = 0;
+};
+
+/// Makes `sink` the current one while `body` runs.
+void with_sink(EditorSink& sink, FunctionRef<void()> body);
+
+}  // namespace quorbin::tamsi::base::text

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/element/element.h"
+#include "platform/element/image_source.h"
+#include "tamsi/base/text/inline/highlight.h"
+#include "tamsi/base/text/inline/inline_state.h"
+#include "tamsi/base/text/model/mark.h"
+#include "tamsi/base/text/reveal_at.h"
+
+#include <functional>
+#include <variant>
+
+namespace quorbin::tamsi::base::text {
+
+/// The run of text in which an inline object stands.
+struct InlineRenderContext {
+    TextStyle text_style;
+    float font_size = 0;
+    float line_height = 0;
+    float rem_size = 0;
+};
+
+/// What an inline object looks like. It is laid out at its natural size.
+struct InlineElement {
+    Element element;
+    /// From its top. Without one, it reaches as far below the baseline as a line of text does.
+    std::optional<float> baseline;
+};
+
+/// Its ranges count from the start of `text`.
+struct FlowText {
+    SharedString text;
+    SharedRanges<InlineHighlight> highlights;
+    SharedRanges<LinkMark> links;
+    ColorRanges backgrounds;
+    /// Gets the selected part of `text`. May be null.
+    SharedInlineState state;
+    std::optional<RevealAt> reveal;
+};
+
+/// Something that stands in a line like one glyph.
+struct FlowObject {
+    /// Laid over the flow's text style.
+    HighlightStyle style;
+    /// Shown if `render` gives nothing usable.
+    SharedString text;
+    /// What a double click on it selects.
+    SharedString selection_text;
+    std::optional<LinkMark> link;
+    std::function<std::optional<InlineElement>(const InlineRenderContext&, Context&)> render;
+    /// Gets whether the selection covers it. May be null.
+    std::shared_ptr<bool> selected;
+    /// Unique in the flow.
+    std::uint64_t number = 0;
+};
+
+struct FlowImage {
+    ImageSource source;
+    /// A fraction is one of the line height.
+    std::optional<Length> width;
+    std::optional<Length> height;
+    VerticalAlign align = VerticalAlign::Baseline;
+    SharedString alt;
+    std::optional<LinkMark> link;
+    std::optional<Span> span;
+};
+
+using InlineFlowItem = std::variant<FlowText, FlowObject, FlowImage>;
+
+}  // namespace quorbin::tamsi::base::text

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "tamsi/base/text/inline/flow_item.h"
+#include "tamsi/base/text/link.h"
+
+namespace quorbin::tamsi::base::text {
+
+/// A paragraph of text in several sizes, inline objects and images.
+struct InlineFlow {
+    /// With one, the lines are kept for as long as the items look and measure the same.
+    ElementId id;
+    std::vector<InlineFlowItem> items;
+    LinkClickHandler on_link_click;
+    /// With one, the flow reports to the editor sink.
+    std::optional<LeafKey> leaf_key;
+
+    Element into_element() &&;
+};
+
+/// The width of the longest line of `items` in the present text style, if only line feeds ended lines.
+float intrinsic_width(std::span<const InlineFlowItem> items, Context& context);
+
+}  // namespace quorbin::tamsi::base::text

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "tamsi/base/text/inline/editor_sink.h"
+
+#include <unordered_map>
+
+namespace quorbin::tamsi::base::text {
+
+/// Whether a caret belongs to what precedes its offset or to what follows it. At a wrap, that is the end of
+/// one row or the start of the next.
+enum class Affinity : std::uint8_t { Upstream, Downstream };
+
+struct LeafCaret {
+    size_t offset = 0;
+    Affinity affinity = Affinity::Downstream;
+
+    bool operator==(const LeafCaret&) const = default;
+};
+
+struct LeafPiece {
+    enum class Kind : std::uint8_t { Whole, Text, Empty, Box };
+
+    Kind kind = Kind::Empty;
+    /// In the leaf's offsets.
+    Range range;
+    Bounds bounds;
+    /// Of the kinds `Whole` and `Text`.
+    std::optional<LaidOutText> text;
+};
+
+/// Where one leaf of an editor lies in the window.
+struct LeafGeometry {
+    std::vector<LeafPiece> pieces;
+    /// The table cell that holds it.
+    std::optional<Bounds> cell;
+
+    Bounds bounds() const;
+    float line_height() const;
+    /// As high as the font, within the line.
+    float caret_height() const;
+
+    /// The nearest caret position.
+    LeafCaret caret_for_position(Point position) const;
+    /// The top of the caret's line. Beside a tall box, that of the box's last line.
+    Point position_for_caret(LeafCaret caret) const;
+};
+
+using LeafGeometries = std::unordered_map<LeafKey, LeafGeometry>;
+using LeafColorRanges = std::unordered_map<LeafKey, ColorRanges>;
+
+/// Where the leaves lie that `prepaint` prepaints. They are given `backgrounds` to paint. A cached view that
+/// is not drawn again reports nothing.
+LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, FunctionRef<void()> prepaint);
+
+}  // namespace quorbin::tamsi::base::text

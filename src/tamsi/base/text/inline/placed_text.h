@@ -1,0 +1,52 @@
+#pragma once
+
+#include "tamsi/base/text/inline/inline_links.h"
+#include "tamsi/base/text/inline/inline_state.h"
+#include "tamsi/base/text/reveal_at.h"
+
+namespace quorbin::tamsi::base::text {
+
+/// Text that has its place: all of an `Inline`, or one fragment of an `InlineFlow`. It paints itself with its
+/// backgrounds and selection, and answers the mouse.
+class PlacedText {
+public:
+    /// Where a fragment stands in its flow.
+    struct FlowPlace {
+        Bounds line;
+        LineBox paragraph;
+    };
+
+    LaidOutText layout;
+    /// Never null. Its `selection` counts from `state_offset` bytes before this text, and is only widened
+    /// here: whoever paints the first part of its text clears it.
+    SharedInlineState state;
+    size_t state_offset = 0;
+    SharedRanges<LinkMark> links;
+    LinkClickHandler on_link_click;
+    ColorRanges backgrounds;
+    std::optional<RevealAt> reveal;
+    std::optional<FlowPlace> flow;
+
+    void prepaint(Context& context);
+    void paint(Context& context);
+
+    /// What `click` selects of `layout`.
+    static std::optional<Range> selection_for_multi_click(const LaidOutText& layout, const MultiClick& click);
+
+private:
+    std::optional<Bounds> line_bounds() const { return flow ? std::optional(flow->line) : std::nullopt; }
+    void answer_reveal(Context& context) const;
+    std::optional<Range> selected_range(const PaintedSelection& source) const;
+    void paint_range(Range range, Hsla color, Context& context) const;
+    void paint_selection(Range range, InlineHost& host, Context& context) const;
+    void register_rows(InlineHost& host, Bounds mask) const;
+    void register_projection(InlineHost& host) const;
+    void listen_for_multi_clicks(std::shared_ptr<InlineHost> host, Context& context) const;
+
+    Hitbox hitbox_;
+};
+
+/// Forgets what `state` had selected, before its text is painted, unless the view holds on to that.
+void reset_painted_selection(InlineState& state);
+
+}  // namespace quorbin::tamsi::base::text
