@@ -61,6 +61,11 @@ float ease_in_out_cubic(float t) {
     return 1 - left * left * left / 2;
 }
 
+float ease_in_out_quad(float t) {
+    t = clamp_to_unit(t);
+    return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+}
+
 float CubicBezier::operator()(float x) const {
     x = clamp_to_unit(x);
     return x == 0 || x == 1 ? x : y_.at(parameter_at(x));

@@ -13,6 +13,7 @@ using EasingFunction = std::function<float(float)>;
 
 float ease_out_cubic(float t);
 float ease_in_out_cubic(float t);
+float ease_in_out_quad(float t);
 
 /// A curve from (0, 0) to (1, 1) with two inner control points, as in CSS. It overshoots where they do.
 class CubicBezier {

@@ -1,0 +1,46 @@
+#include "tamsi/component/controls/icon.h"
+
+#include "platform/element/svg_element.h"
+#include "platform/ui.h"
+#include "support/log.h"
+#include "tamsi/base/icons/assets.h"
+
+#include <unordered_map>
+
+namespace quorbin::tamsi {
+namespace {
+
+/// Also remembers the paths that failed, so that each is reported once.
+struct LoadedIcons {
+    std::unordered_map<std::string, Svg> by_path;
+};
+
+}  // namespace
+
+Svg Icon::drawing() const {
+    if (data_)
+        return *data_;
+    auto [entry, is_new] = global_mut<LoadedIcons>().by_path.try_emplace(path_);
+    if (is_new) {
+        auto bytes = global<AssetSource>().load(path_);
+        log::if_failed(bytes);
+        if (bytes && *bytes)
+            entry->second = Svg(**bytes);
+    }
+    return entry->second;
+}
+
+Element Icon::render(Context& context) {
+    SvgElement shape = svg(drawing()).refine_style(style()).shrink(0).with_transformation(transformation_);
+    if (size_)
+        shape.size(size_->pick(size_->pixels(), 0.75_rem, 0.875_rem, 1_rem, 1.5_rem));
+    else if (!style().layout.size.width && !style().layout.size.height)
+        shape.size(context.text_style().font_size_in_pixels(context.rem_size()));
+    return shape;
+}
+
+Icon caret(ControlSize size) {
+    return Icon(IconName::ChevronDown).with_size(size.is_small() ? size : ControlSize::Medium);
+}
+
+}  // namespace quorbin::tamsi
