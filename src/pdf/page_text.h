@@ -13,6 +13,10 @@ namespace quorbin::pdf {
 
 /// A glyph on a page, and where its characters lie in the page's text. A ligature is one glyph.
 struct GlyphBox {
+    // In ems. Every glyph of a font gets the same height, so that a selected line is an even band.
+    static constexpr float ascent = 0.8f;
+    static constexpr float descent = 0.2f;
+
     Rect rect;
     std::uint32_t start = 0;
     std::uint32_t end = 0;

@@ -8,10 +8,6 @@ using namespace engine;
 
 namespace {
 
-// In ems. Every glyph of a font gets the same height, so that a selected line is an even band.
-constexpr float ascent = 0.8f;
-constexpr float descent = 0.2f;
-
 class Collector {
 public:
     explicit Collector(fz_context* context) : context_(context), last_run_(context) {}
@@ -52,8 +48,9 @@ private:
         glyph.e = item.x;
         glyph.f = item.y;
         const auto start = static_cast<std::uint32_t>(text_.size());
-        boxes_.push_back(
-            {to_transform(fz_concat(glyph, placement)).map({0, -descent, advance, ascent}), start, start});
+        boxes_.push_back({to_transform(fz_concat(glyph, placement))
+                              .map({0, -GlyphBox::descent, advance, GlyphBox::ascent}),
+                          start, start});
         return true;
     }
 

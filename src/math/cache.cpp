@@ -1,0 +1,82 @@
+#include "math/cache.h"
+
+#include "core/projects/old_folders.h"
+#include "os/user.h"
+#include "support/hash.h"
+#include "support/strings.h"
+
+#include <bit>
+#include <thread>
+
+namespace quorbin::math::cache {
+namespace {
+
+constexpr std::string_view folder_name = "math";
+constexpr std::chrono::days age_limit(30);
+constexpr std::uint64_t size_limit = 256 << 20;
+
+std::optional<Path> user_root() {
+    const auto folder = core::old_folders::Folder::cache();
+    return folder ? std::optional(folder->in_use() / folder_name) : std::nullopt;
+}
+
+/// The same however the path is spelled with slashes and dots. Existing folders are named by it.
+std::uint64_t hash_of_path(const Path& path) {
+    SipHasher hasher;
+    std::uint64_t lengths = 0;
+    for (const std::string_view component : split(path.native(), '/')) {
+        const bool is_first = component.data() == path.native().data();
+        if (component.empty() || (component == "." && !is_first))
+            continue;
+        hasher.write(component);
+        lengths = std::rotr(lengths + component.size(), 2);
+    }
+    return hasher.write_u64(lengths).finish();
+}
+
+struct Entry {
+    Path path;
+    os::FileTime modified;
+    std::uint64_t size = 0;
+};
+
+void add_files(const Path& folder, std::vector<Entry>& files) {
+    for (const os::FolderEntry& entry : os::list_folder(folder).value_or(std::vector<os::FolderEntry>())) {
+        if (entry.kind == os::FileKind::Folder)
+            add_files(entry.path, files);
+        else if (const auto metadata = os::link_metadata(entry.path); metadata && metadata->is_file())
+            files.push_back({entry.path, metadata->modified, metadata->size});
+    }
+}
+
+}  // namespace
+
+Path dir(const Path& project_root) {
+    const Path root =
+        user_root().value_or(os::temporary_folder() / os::application_folder_name / folder_name);
+    return root / fmt::format("{:x}", hash_of_path(project_root));
+}
+
+void prune(const Path& root, os::FileTime now, std::chrono::seconds max_age, std::uint64_t max_bytes) {
+    if (const auto metadata = os::link_metadata(root); !metadata || !metadata->is_folder())
+        return;
+    std::vector<Entry> files;
+    add_files(root, files);
+    std::ranges::stable_sort(files, {}, &Entry::modified);
+    std::uint64_t total = 0;
+    for (const Entry& file : files)
+        total += file.size;
+    for (const Entry& file : files) {
+        if (file.modified >= now - max_age && total <= max_bytes)
+            break;
+        if (os::remove_file(file.path))
+            total -= file.size;
+    }
+}
+
+void prune_in_background() {
+    if (const auto root = user_root())
+        std::thread(prune, *root, std::chrono::system_clock::now(), age_limit, size_limit).detach();
+}
+
+}  // namespace quorbin::math::cache

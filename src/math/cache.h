@@ -1,0 +1,18 @@
+#pragma once
+
+#include "os/files.h"
+
+// Pictures are typeset and kept outside the project, in the user's cache folder.
+namespace quorbin::math::cache {
+
+/// The folder for a project's pictures. It is not created here.
+Path dir(const Path& project_root);
+
+/// Deletes files below `root`, oldest first, until none is older than `max_age` and all fit in `max_bytes`.
+/// Links are not followed, and failures are ignored.
+void prune(const Path& root, os::FileTime now, std::chrono::seconds max_age, std::uint64_t max_bytes);
+
+/// Prunes the pictures of all projects on a thread that nobody waits for. For start-up.
+void prune_in_background();
+
+}  // namespace quorbin::math::cache

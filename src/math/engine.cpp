@@ -1,0 +1,131 @@
+#include "math/engine.h"
+
+#include "core/compiler/engine.h"
+#include "os/files.h"
+#include "os/process.h"
+#include "support/numbers.h"
+#include "support/scope_exit.h"
+#include "support/strings.h"
+#include "support/utf8.h"
+
+#include <atomic>
+
+namespace quorbin::math {
+namespace {
+
+using core::TeXEngine;
+
+constexpr std::string_view pdf_name = "eqs.pdf";
+constexpr std::string_view fetch_warning = "warning: failure fetching";
+
+std::atomic<int> fetching_runs = 0;
+
+struct InstallationCategory : std::error_category {
+    const char* name() const noexcept override { return "TeX installation"; }
+    std::string message(int) const override { return "the TeX installation is incomplete"; }
+};
+
+const std::error_category& installation_category() {
+    static const InstallationCategory category;
+    return category;
+}
+
+Error installation_problem(std::string message) {
+    return Error(std::move(message), {1, installation_category()});
+}
+
+Result<std::pair<TeXEngine, Path>> installed_engine() {
+    for (const TeXEngine engine : TeXEngine::all) {
+        if (const auto program = engine.locate())
+            return std::pair(engine, *program);
+    }
+    return fail(installation_problem("Math pictures need Tectonic or TeX. Project Settings > Manage TeX "
+                                     "engines & packages shows how to get one."));
+}
+
+os::Command command_for(TeXEngine engine, const Path& program, const Path& folder) {
+    const std::string document(document_name);
+    if (engine == TeXEngine::Tectonic)
+        return {program, {"-Z", "continue-on-errors", document}, folder};
+    // TeX would otherwise break its messages after 79 characters.
+    return {program,
+            {"-interaction=nonstopmode", "-file-line-error", "-no-shell-escape", document},
+            folder,
+            {{"max_print_line", "1000"}}};
+}
+
+/// Waits for the engine, counting it as fetching from its first word of a download.
+Result<os::Output> supervise(os::Child child, const std::stop_token& stop) {
+    bool fetching = false;
+    const ScopeExit uncount([&] { fetching_runs -= fetching; });
+    os::Output output;
+    while (!child.status()) {
+        TRY(child.advance(os::no_deadline, stop));
+        output.out += child.take_out();
+        output.err += child.take_err();
+        if (!fetching && (output.err.contains("note: downloading") || output.err.contains(fetch_warning))) {
+            fetching = true;
+            ++fetching_runs;
+        }
+    }
+    return output;
+}
+
+/// The errors that a LaTeX engine locates in our document, as Tectonic words them.
+std::string latex_errors(std::string_view output) {
+    std::string errors;
+    for (std::string_view line : lines(output)) {
+        line = without_prefix(line, "./");
+        const auto fields = split(line, ':');
+        if (fields.size() > 1 && fields[0] == document_name && parse_integer<size_t>(trim(fields[1])))
+            errors += fmt::format("error: {}\n", line);
+    }
+    return errors;
+}
+
+/// What Tectonic gave up downloading.
+std::optional<std::string_view> fetch_failure(std::string_view errors) {
+    if (errors.contains("couldn't get it from the internet"))
+        return "the package bundle";
+    for (const std::string_view line : lines(errors)) {
+        if (line.starts_with(fetch_warning) && line.ends_with("(3/3)")) {
+            const auto pieces = split(line, '"');
+            return pieces.size() > 1 ? pieces[1] : "a file";
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Result<EngineOutput> run_engine(const Path& folder, std::string_view document, std::stop_token stop) {
+    if (stop.stop_requested())
+        return fail(os::cancelled());
+    TRY(os::create_folders(folder));
+    if (const auto removed = os::remove_file(folder / pdf_name); !removed && !removed.error().is_not_found())
+        return fail(removed.error().context(fmt::format("removing stale {}", pdf_name)));
+    TRY(os::write_file(folder / document_name, document));
+
+    const auto [engine, program] = TRY(installed_engine());
+    auto child = TRY(
+        with_context(os::Child::spawn(command_for(engine, program, folder)), "running {}", engine.name()));
+    const os::Output output = TRY(supervise(std::move(child), stop));
+    std::string errors =
+        utf8::decode_lossy(engine == TeXEngine::Tectonic ? output.err : latex_errors(output.out));
+    if (const auto missing = fetch_failure(errors))
+        return fail(installation_problem(
+            fmt::format("Couldn't download packages ({}). Check the internet connection.", *missing)));
+    auto pdf =
+        TRY(with_context(os::read_file(folder / pdf_name), "{} wrote no PDF: {}", engine.name(), errors));
+    return EngineOutput{std::move(pdf), std::move(errors)};
+}
+
+bool is_installation_problem(const Error& error) {
+    return error.code().category() == installation_category();
+}
+
+bool is_fetching() {
+    return fetching_runs > 0;
+}
+
+}  // namespace quorbin::math

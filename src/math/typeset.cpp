@@ -1,0 +1,192 @@
+#include "math/typeset.h"
+
+#include "math/engine.h"
+#include "math/preamble.h"
+#include "pdf/page_text.h"
+#include "pdf/render.h"
+#include "support/numbers.h"
+#include "support/strings.h"
+
+#include <map>
+#include <mutex>
+
+namespace quorbin::math {
+namespace {
+
+using Pictures = std::vector<Typeset>;
+
+/// Makes each preview environment a page of its own, cropped to what it holds.
+constexpr std::string_view head = R"(\usepackage{amsmath,amssymb,color}
+\usepackage[active,tightpage]{preview}
+\setlength\PreviewBorder{1pt}
+\renewcommand\label[1]{}
+\pagestyle{empty}
+\begin{document}
+)";
+
+constexpr float margin_points = 2;
+constexpr std::uint8_t ink_below = 200;
+
+std::mutex& folder_mutex(const Path& folder) {
+    // Never destroyed: a run may still hold one of these while the program exits.
+    static auto& mutexes = *new std::map<Path, std::mutex>;
+    static std::mutex guard;
+    const std::lock_guard lock(guard);
+    return mutexes[folder];
+}
+
+struct Document {
+    std::string text;
+    std::vector<size_t> starts;  ///< The line, from 1, of each picture.
+};
+
+Document document_of(std::string_view preamble, std::span<const Equation> equations) {
+    Document document{fmt::format("\\documentclass{{article}}\n{}\n{}", preamble, head)};
+    size_t line = count_occurrences(document.text, "\n") + 1;
+    for (const Equation& equation : equations) {
+        document.starts.push_back(line);
+        document.text += fmt::format("\\begin{{preview}}{}\\end{{preview}}\n", equation.source);
+        line += count_occurrences(equation.source, "\n") + 1;
+    }
+    document.text += "\\end{document}\n";
+    return document;
+}
+
+std::vector<float> number_marks(const pdf::PageText& page, float scale) {
+    std::vector<float> marks;
+    for (const auto [c, glyph] : page.flow()) {
+        if (c != number_marker_character)
+            continue;
+        for (const pdf::Rect& box : page.rects(Range::sized(glyph, 1)))
+            marks.push_back(scale * (box.y0 + pdf::GlyphBox::ascent * box.height()));
+    }
+    std::ranges::sort(marks);
+    return marks;
+}
+
+bool has_numbers(const Equation& equation) {
+    return equation.source.contains(number_marker);
+}
+
+/// What the runs for one batch have in common.
+struct Job {
+    const Path& folder;
+    float scale;
+    std::stop_token stop;
+
+    /// One run of the engine.
+    Result<Pictures> typeset(std::string_view preamble, std::span<const Equation> equations) const {
+        const Document document = document_of(preamble, equations);
+        EngineOutput output = TRY(run_engine(folder, document.text, stop));
+        const auto bytes = std::make_shared<const std::string>(std::move(output.pdf));
+        auto images = TRY(pdf::render_pages(bytes, scale));
+        if (images.size() != equations.size())
+            return fail("{} equations gave {} pages", equations.size(), images.size());
+
+        std::vector<pdf::PageText> texts;
+        if (std::ranges::any_of(equations, has_numbers))
+            texts = pdf::extract_text(bytes).value_or(texts);
+        auto errors = pages_in_error(output.errors, document.starts);
+        Pictures pictures;
+        for (size_t i = 0; i < images.size(); ++i) {
+            auto marks = i < texts.size() && has_numbers(equations[i]) ? number_marks(texts[i], scale)
+                                                                       : std::vector<float>();
+            pictures.push_back({std::move(images[i]), std::move(marks), std::move(errors[i])});
+        }
+        return pictures;
+    }
+
+    /// Tries the trimmed preamble, which is much faster, and the whole one for what fails with that.
+    Result<Pictures> with_fallback(std::string_view preamble, std::span<const Equation> equations) const {
+        std::vector<Diagram> diagrams;
+        for (const Equation& equation : equations) {
+            if (equation.diagram)
+                diagrams.push_back(*equation.diagram);
+        }
+        const std::string trimmed = for_math(preamble, diagrams);
+        auto pictures = typeset(trimmed, equations);
+        if (trimmed == preamble || (!pictures && is_installation_problem(pictures.error())))
+            return pictures;
+        if (!pictures)
+            return typeset(preamble, equations);
+
+        std::vector<size_t> failed;
+        std::vector<Equation> again;
+        for (size_t i = 0; i < equations.size(); ++i) {
+            if ((*pictures)[i].error) {
+                failed.push_back(i);
+                again.push_back(equations[i]);
+            }
+        }
+        Pictures retried = again.empty() ? Pictures() : TRY(typeset(preamble, again));
+        for (size_t i = 0; i < failed.size(); ++i)
+            (*pictures)[failed[i]] = std::move(retried[i]);
+        return pictures;
+    }
+};
+
+/// The columns from the first to the last that hold ink.
+std::optional<Range> inked_columns(const pdf::PageImage& image) {
+    std::optional<Range> inked;
+    for (size_t at = 0; at < image.pixels.size(); at += image.bytes_per_pixel) {
+        if (std::min({image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]}) < ink_below) {
+            const Range column = Range::sized(at / image.bytes_per_pixel % image.width, 1);
+            inked = inked.value_or(column).hull(column);
+        }
+    }
+    return inked;
+}
+
+}  // namespace
+
+Result<Pictures> render_each(const Path& folder, std::string_view preamble,
+                             std::span<const Equation> equations, float scale, std::stop_token stop) {
+    if (equations.empty())
+        return {};
+    const std::lock_guard lock(folder_mutex(folder));
+    Pictures pictures = TRY(Job{folder, scale, std::move(stop)}.with_fallback(preamble, equations));
+    for (Typeset& picture : pictures) {
+        crop_to_ink(picture.image, saturating_cast<size_t>(margin_points * scale));
+        if (picture.error && !picture.error->line)
+            picture.error.reset();
+    }
+    return pictures;
+}
+
+std::vector<std::optional<PageError>> pages_in_error(std::string_view errors,
+                                                     std::span<const size_t> starts) {
+    std::vector<std::optional<PageError>> pages(starts.size());
+    for (std::string_view error : lines(errors)) {
+        if (!consume_prefix(error, "error: "))
+            continue;
+        const auto fields = split(error, ':');
+        const std::string message(
+            fields.size() > 2 ? trim(slice_from(error, range_in(error, fields[2]).start)) : error);
+        const size_t line = fields.size() > 1 && fields[0] == document_name
+                                ? parse_integer<size_t>(trim(fields[1])).value_or(0)
+                                : 0;
+        const size_t started = std::ranges::upper_bound(starts, line) - starts.begin();
+        if (started == 0)
+            std::ranges::replace(pages, std::optional<PageError>(), PageError{message});
+        else if (!pages[started - 1])
+            pages[started - 1] = PageError{message, line - starts[started - 1] + 1};
+    }
+    return pages;
+}
+
+void crop_to_ink(pdf::PageImage& image, size_t margin) {
+    const auto ink = inked_columns(image);
+    if (!ink)
+        return;
+    const Range kept{saturating_sub(ink->start, margin),
+                     std::min<size_t>(saturating_add(ink->end, margin), image.width)};
+    pdf::PageImage cropped{.width = static_cast<std::uint32_t>(kept.size()), .height = image.height};
+    cropped.pixels.reserve(cropped.bytes_per_row() * cropped.height);
+    for (size_t y = 0; y < image.height; ++y) {
+        const auto* row = &image.pixels[y * image.bytes_per_row() + kept.start * image.bytes_per_pixel];
+        cropped.pixels.insert(cropped.pixels.end(), row, row + cropped.bytes_per_row());
+    }
+    image = std::move(cropped);
+}
+
+}  // namespace quorbin::math

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "math/equation.h"
+#include "os/path.h"
+#include "pdf/page_image.h"
+#include "support/result.h"
+
+#include <span>
+#include <stop_token>
+
+namespace quorbin::math {
+
+struct PageError {
+    std::string message;
+    std::optional<size_t> line;  ///< From 1 at the picture's first line; none if the error lies outside it.
+
+    bool operator==(const PageError&) const = default;
+};
+
+/// A typeset picture.
+struct Typeset {
+    pdf::PageImage image;
+    /// The baselines of its equation numbers, in pixels from the top, ascending.
+    std::vector<float> marks;
+    std::optional<PageError> error;
+};
+
+/// One picture for each equation, cropped to its ink, at `scale` pixels a point. A TeX error in an equation
+/// comes back with its picture, and always has a line. This blocks; calls for one `folder` take turns.
+Result<std::vector<Typeset>> render_each(const Path& folder, std::string_view preamble,
+                                         std::span<const Equation> equations, float scale,
+                                         std::stop_token stop = {});
+
+/// The first of an engine's `errors` for each picture, given the lines that they start on. An error that lies
+/// in none of them counts for all.
+std::vector<std::optional<PageError>> pages_in_error(std::string_view errors, std::span<const size_t> starts);
+
+/// Cuts off the columns that are more than `margin` from any ink.
+void crop_to_ink(pdf::PageImage& image, size_t margin);
+
+}  // namespace quorbin::math

@@ -1,0 +1,93 @@
+#include "math/equation.h"
+#include "math/preamble.h"
+#include "math/source_text.h"
+#include "support/strings.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::math {
+namespace {
+
+TEST(Equations, AreWrappedForAPageOfTheirOwn) {
+    const auto boxed = [](std::string source) {
+        return R"(\begin{minipage}{\linewidth})" + replace_all(source, "@", number_marker) +
+               R"(\end{minipage})";
+    };
+    const std::pair<const char*, std::string> cases[] = {
+        {R"(\[x\])", R"($\displaystyle x$)"},
+        {"$$x$$", R"($\displaystyle x$)"},
+        {R"(\begin{align}a\\b\nonumber\\c\end{align})",
+         boxed(R"(\begin{align*}a@\\b\nonumber\\c@\end{align*})")},
+        {R"(\begin{align*}a\end{align*})", boxed(R"(\begin{align*}a\end{align*})")},
+        {R"(\begin{tikzpicture}\[x\]\end{tikzpicture})", R"(\begin{tikzpicture}\[x\]\end{tikzpicture})"},
+        {R"(\begin{algorithm*} [t]\caption{c}\end{algorithm*})",
+         boxed(R"(\begin{algorithm}[H]\caption{c}\end{algorithm})")},
+    };
+    for (const auto& [snippet, source] : cases)
+        EXPECT_EQ(display(snippet).value_or(Equation()).source, source);
+
+    const auto found = find("\\begin{tikzpicture}\\end{tikzpicture} $a$\n\\[\nb\\] % \\[c\\]");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].line, 2u);
+}
+
+TEST(Equations, InlineBodies) {
+    EXPECT_EQ(inline_body("$a+b$ and $c$").value().body, "a+b");
+    EXPECT_EQ(inline_body("\\(a\nb\\)").value().line, 1u);
+    for (const char* blank : {"$$", "$ $", "\\(\\)"})
+        EXPECT_TRUE(inline_is_blank(blank)) << blank;
+    EXPECT_FALSE(inline_is_blank("text"));
+}
+
+TEST(SourceText, ReadsPastCommentsAndEscapes) {
+    EXPECT_EQ(uncommented(R"(50\% done \\% note)"), R"(50\% done \\)");
+    EXPECT_EQ(algorithm_label("%\\caption{a}\\label{no}\n\\captionof\\caption[s]{b\\}} \\label{ yes }"),
+              "yes");
+    EXPECT_EQ(algorithm_label(R"(\caption{a\label{in}}\State\label{line})"), "in");
+    EXPECT_FALSE(algorithm_label(R"(\caption{a}\State\label{line})"));
+    const std::string_view text = "\\title {no} %\\title{no}\n\\title{a{b}\\}%}\n}";
+    EXPECT_EQ(slice(text, argument_range(text, "title").value()), "a{b}\\}%}\n");
+    EXPECT_FALSE(argument_range("\\title{open", "title"));
+    EXPECT_EQ(numbered(R"( \begin{algorithm}[t]x)", "2"),
+              R"( \begin{algorithm}[t]\def\thealgorithm{2}\def\thealgocf{2}x)");
+}
+
+TEST(Preamble, KeepsWholeStatementsThatMatterToPictures) {
+    EXPECT_EQ(preamble(R"(\documentclass{book}
+%\usepackage{no}
+  \usepackage{x} % note {
+\usepackage[
+  a={b}, % c
+]{y}
+\defeq
+\newcommand{\half}{[0,1)}
+\newcommand{\two}[1]{% why
+  #1}
+\definecolor{c}{rgb}
+\colorlet{a}{b}
+\tikzset{a,
+
+  b}
+\def\never{
+\SetAlgoLined
+\begin{document}
+\def\late{})"),
+              R"(\usepackage{x} % note {
+\usepackage[ a={b}, ]{y}
+\newcommand{\half}{[0,1)}
+\newcommand{\two}[1]{ #1}
+\colorlet{a}{b}
+\tikzset{a, b}
+\SetAlgoLined)");
+}
+
+TEST(Preamble, IsTrimmedToWhatTheBatchNeeds) {
+    const char* full = "\\usepackage[o]{bm, "
+                       "hyperref}%\n\\usepackage{tikz,url}\n\\tikzset{a}\n\\SetAlgoLined\n\\usepackage {url}";
+    EXPECT_EQ(for_math(full, {}), "\\usepackage[o]{bm}%\n\\usepackage {url}");
+    EXPECT_EQ(for_math(full, std::array{Diagram::Tikz}),
+              "\\usepackage[o]{bm}%\n\\usepackage{tikz}\n\\tikzset{a}\n\\usepackage {url}");
+}
+
+}  // namespace
+}  // namespace quorbin::math

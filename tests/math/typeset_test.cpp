@@ -1,0 +1,115 @@
+#include "math/engine.h"
+#include "math/typeset.h"
+#include "testing/eventually.h"
+#include "testing/processes.h"
+#include "testing/results.h"
+#include "testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+namespace quorbin::math {
+namespace {
+
+using test::error_of;
+using test::must;
+
+class Typesetting : public testing::Test {
+protected:
+    /// Makes a script the only engine to be found. The script itself still finds everything.
+    void install(std::string_view name, const std::string& body) {
+        test::write_script(folder / name, fmt::format("PATH='{}'\n{}", system_path, body));
+    }
+
+    auto render(std::string_view preamble, std::vector<const char*> snippets, std::stop_token stop = {}) {
+        std::vector<Equation> equations;
+        for (const char* snippet : snippets)
+            equations.push_back(display(snippet).value());
+        return render_each(folder / "work", preamble, equations, 2, stop);
+    }
+
+    test::TemporaryFolder folder;
+    std::string system_path = std::getenv("PATH");
+    test::ScopedVariable path{"PATH", folder.path().string()};
+};
+
+TEST_F(Typesetting, OneRunMarksNumberedRowsWithoutShowingTheMarker) {
+    for (const std::string engine : {"lualatex", "xelatex", "pdflatex"}) {
+        SCOPED_TRACE(engine);
+        install(engine, fmt::format("echo run >> ../{0}.runs; exec {0} \"$@\"", engine));
+        const auto pictures =
+            must(render("\\usepackage{xcolor,hyperref}\n\\def\\v{v}",
+                        {R"(\begin{align}a&=\v\label{a}\\c&=d\end{align})",
+                         R"(\begin{align*}a&=\v\\c&=d\end{align*})", R"(\[a\ddagger b\])"}));
+        EXPECT_EQ(folder.read(engine + ".runs"), "run\n");
+        ASSERT_EQ(pictures.size(), 3u);
+        ASSERT_EQ(pictures[0].marks.size(), 2u);
+        EXPECT_NEAR(pictures[0].marks[1] - pictures[0].marks[0], 30, 1);
+        EXPECT_LT(pictures[0].marks[1], pictures[0].image.height);
+        EXPECT_NEAR(pictures[0].image.width, pictures[1].image.width, 1);
+        EXPECT_LT(pictures[0].image.width, 80u);
+        EXPECT_FALSE(pictures[0].error);
+        EXPECT_TRUE(pictures[2].marks.empty());
+    }
+}
+
+TEST_F(Typesetting, OnlyFailedPicturesGetTheWholePreamble) {
+    install("pdflatex", R"(exec pdflatex "$@")");
+    const auto pictures = must(render("\\usepackage{graphicx,algorithm}",
+                                      {R"(\[fine\])", R"(\[\rotatebox{90}{x}\])", "\\[a\n\\nosuch\\]",
+                                       R"(\begin{algorithm}\caption{c}x\end{algorithm})"}));
+    EXPECT_FALSE(pictures.at(1).error);
+    EXPECT_EQ(pictures.at(2).error, (PageError{"Undefined control sequence.", 2}));
+    EXPECT_FALSE(pictures.at(3).error);
+    EXPECT_FALSE(folder.read("work/eqs.tex").contains("fine"));
+
+    install("pdflatex", "echo ./eqs.tex:3: Stop.");
+    EXPECT_TRUE(
+        error_of(render("", {R"(\[x\])"})).starts_with("pdflatex wrote no PDF: error: eqs.tex:3: Stop."));
+}
+
+TEST_F(Typesetting, ProblemsOfTheInstallationAreNotRetried) {
+    EXPECT_TRUE(must(render("", {})).empty());
+    EXPECT_TRUE(is_installation_problem(render("", {R"(\[x\])"}).error()));
+
+    install("tectonic",
+            R"sh(echo run >> ../runs; echo 'warning: failure fetching "a.sty" from network (3/3)' >&2)sh");
+    EXPECT_EQ(error_of(render("\\usepackage{url}", {R"(\[x\])"})),
+              "Couldn't download packages (a.sty). Check the internet connection.");
+    EXPECT_EQ(folder.read("runs"), "run\n");
+}
+
+TEST_F(Typesetting, CancellingEndsADownloadingEngine) {
+    install("tectonic", "echo $$ > ../pid; echo 'note: downloading a.sty' >&2; sleep 600");
+    std::stop_source stop;
+    auto result = std::async(std::launch::async, [&] { return render("", {R"(\[x\])"}, stop.get_token()); });
+    EXPECT_TRUE(test::eventually(is_fetching));
+    stop.request_stop();
+    EXPECT_EQ(error_of(result.get()), "cancelled");
+    EXPECT_FALSE(is_fetching());
+    EXPECT_TRUE(test::process_ends(test::process_id_in(folder / "pid")));
+}
+
+TEST(Pictures, GetTheFirstErrorInThemOrElseOneFromOutside) {
+    const auto errors =
+        pages_in_error("note: x\nerror: eqs.tex:14: a: b\nerror: eqs.tex:15: c\nerror: eqs.tex:9: head\n",
+                       std::array<size_t, 3>{10, 13, 16});
+    EXPECT_EQ(errors, (std::vector<std::optional<PageError>>{PageError{"head"}, PageError{"a: b", 2},
+                                                             PageError{"head"}}));
+}
+
+TEST(Pictures, AreCroppedSidewaysToTheirInk) {
+    pdf::PageImage image{std::vector<std::uint8_t>(100 * 2 * 4, 255), 100, 2};
+    image.pixels[60 * 4] = 199;
+    image.pixels[140 * 4 + 2] = 0;
+    crop_to_ink(image, 4);
+    EXPECT_EQ(image.width, 29u);
+    EXPECT_EQ(image.pixels.at(24 * 4), 199);
+    EXPECT_EQ(image.pixels.at((29 + 4) * 4 + 2), 0);
+    crop_to_ink(image, 50);
+    EXPECT_EQ(image.width, 29u);
+}
+
+}  // namespace
+}  // namespace quorbin::math
