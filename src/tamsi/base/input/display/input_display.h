@@ -48,14 +48,6 @@ struct FontSpanKey {
     bool operator==(const FontSpanKey&) const = default;
 };
 
-/// Where the input method was last told that the text and the caret are.
-struct PaintGeometry {
-    Point origin;
-    std::optional<Bounds> caret;
-
-    bool operator==(const PaintGeometry&) const = default;
-};
-
 /// How the text of an input is shown: its rows, its annotations, its scroll position and its last layout.
 struct InputDisplay {
     explicit InputDisplay(Context&) {}
@@ -83,7 +75,7 @@ struct InputDisplay {
     /// With the padding around it.
     std::optional<Bounds> gutter_bounds;
     std::optional<size_t> last_cursor_offset;
-    std::optional<PaintGeometry> paint_geometry;
+    ScrollOffset last_scroll_offset;
 
     // Caches.
 

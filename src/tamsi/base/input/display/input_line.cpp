@@ -43,6 +43,12 @@ void InputLine::append_inlay(ShapedLine label, bool owns_start) {
     fragments_.push_back({Range::at(len()), width(), label.width(), std::move(label), owns_start});
 }
 
+std::optional<Range> InputLine::window() const {
+    if (!cells_)
+        return std::nullopt;
+    return (fragments_[0].shaped ? fragments_[0] : fragments_[1]).range;
+}
+
 size_t InputLine::shaped_index(size_t index) const {
     if (masked_ends_.empty())
         return index;

@@ -45,6 +45,8 @@ public:
     size_t len() const { return fragments_.empty() ? 0 : fragments_.back().range.end; }
     float width() const { return fragments_.empty() ? 0 : fragments_.back().x + fragments_.back().width; }
     std::span<const InlineFragment> fragments() const { return fragments_; }
+    /// The shaped bytes of a row that `windowed` made.
+    std::optional<Range> window() const;
 
     float x_for_index(size_t index) const;
     /// From the leftmost to the rightmost of those characters.

@@ -48,6 +48,8 @@ public:
     size_t longest_line() const { return items_.summary().longest_row; }
     /// A line past the end counts as the last.
     const LineItem& item(size_t line) const { return items_[std::min(line, line_count() - 1)]; }
+    /// The item of `line` with the sums of those before it.
+    SumTree<LineItem>::Cursor cursor_at(size_t line) const { return items_.cursor_at(line); }
 
     DisplayPoint offset_to_display_point(size_t offset, Affinity affinity = Affinity::RowStart) const;
     /// Reads only `row` and `column`, and stops at the end of the row.

@@ -23,6 +23,7 @@ private:
     Entity<InputBaseState> state_;
     std::unique_ptr<FrameExtras> extras_;
     std::unique_ptr<PrepaintState> frame_;
+    size_t rows_requested_ = 1;
 };
 
 }  // namespace quorbin::tamsi::base::input

@@ -1,0 +1,152 @@
+#include "tamsi/base/input/layout/highlights.h"
+
+#include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/features/definitions.h"
+#include "tamsi/base/input/features/editor_extras.h"
+#include "tamsi/base/input/state.h"
+
+#include <ranges>
+#include <utility>
+
+namespace quorbin::tamsi::base::input {
+
+namespace {
+
+constexpr float unnecessary_fade = 0.5F;
+
+bool is_flat(std::span<const Highlight> styles) {
+    const auto overlaps_next = [](const Highlight& a, const Highlight& b) {
+        return a.range.start > a.range.end || a.range.end > b.range.start;
+    };
+    return std::ranges::adjacent_find(styles, overlaps_next) == styles.end();
+}
+
+std::vector<Highlight> diagnostic_highlights(const InputDisplay& display, Range range) {
+    std::vector<Highlight> styles;
+    for (const DiagnosticEntry* entry : display.diagnostics.range(range))
+        styles.push_back(
+            {entry->range, diagnostic_highlight_style(entry->diagnostic.severity, entry->diagnostic.tags,
+                                                      display.resolved_editor_style.diagnostics)});
+    styles = combine_highlights(std::move(styles), {});
+    // Text is no more unnecessary for being reported twice.
+    for (Highlight& highlight : styles) {
+        if (highlight.style.fade_out)
+            highlight.style.fade_out = unnecessary_fade;
+    }
+    return styles;
+}
+
+bool changes_font(const Highlight& highlight) {
+    return highlight.style.font_weight || highlight.style.font_style;
+}
+
+}  // namespace
+
+std::vector<Highlight> combine_highlights(std::vector<Highlight> below, std::span<const Highlight> above) {
+    below.insert(below.end(), above.begin(), above.end());
+    if (is_flat(below))
+        return below;
+
+    std::vector<std::pair<size_t, size_t>> edges;  // An offset, and the entry that starts or ends there.
+    for (size_t index = 0; index < below.size(); ++index) {
+        if (const Range range = below[index].range; !range.empty())
+            edges.insert(edges.end(), {{range.start, index}, {range.end, index}});
+    }
+    std::ranges::sort(edges);
+
+    std::vector<Highlight> combined;
+    combined.reserve(edges.size());
+    std::vector<size_t> active;
+    size_t previous = 0;
+    for (const auto [offset, index] : edges) {
+        if (previous < offset && !active.empty()) {
+            HighlightStyle style = below[active.front()].style;
+            for (const size_t later : std::span(active).subspan(1))
+                style = style.highlight(below[later].style);
+            combined.push_back({{previous, offset}, style});
+        }
+        const auto place = std::ranges::lower_bound(active, index);
+        if (offset == below[index].range.start)
+            active.insert(place, index);
+        else
+            active.erase(place);
+        previous = offset;
+    }
+    return combined;
+}
+
+HighlightStyle diagnostic_highlight_style(DiagnosticSeverity severity, std::span<const DiagnosticTag> tags,
+                                          const DiagnosticColors& colors) {
+    HighlightStyle style;
+    for (const DiagnosticTag tag : tags) {
+        if (tag == DiagnosticTag::Unnecessary)
+            style.fade_out = unnecessary_fade;
+        else
+            style.strikethrough.emplace();
+    }
+    const std::array by_severity{colors.hint, colors.error, colors.warning, colors.info};
+    if (severity != DiagnosticSeverity::Hint || tags.empty())
+        style.underline = {.color = by_severity[std::to_underlying(severity)], .wavy = true};
+    return style;
+}
+
+std::vector<Highlight> highlight_lines(const InputBaseState& state, Range range, SyntaxColors syntax) {
+    const InputDisplay& display = state.display();
+    const InputEditorStyle& colors = display.resolved_editor_style;
+    std::vector<Highlight> styles;
+    const auto add = [&](std::span<const Highlight> layer) {
+        styles.insert(styles.end(), layer.begin(), layer.end());
+    };
+
+    if (const EditorExtras* extras = state.kind().extras(); extras && colors.highlight_styles) {
+        const HighlightStyleResolver& resolver = *colors.highlight_styles;
+        if (InputHighlighter* highlighter = state.layout_mode.highlighter();
+            highlighter && syntax == SyntaxColors::Include)
+            styles = highlighter->styles(range, resolver);
+        if (const auto link = hover_definition_style(state, resolver))
+            styles.push_back(*link);
+        add(semantic_token_styles(extras->lsp.semantic_tokens, state.text(), range, resolver));
+    }
+    if (!state.is_code_editor()) {
+        const auto misspelled = diagnostic_highlight_style(DiagnosticSeverity::Error, {}, colors.diagnostics);
+        for (const Range word : misspellings_shown(state)) {
+            if (word.overlaps(range))
+                styles.push_back({word, misspelled});
+        }
+    }
+    if (!state.settings.masked) {
+        const auto layers = display.decorations.text.intersecting_layers({&range, 1});
+        for (const auto& layer : layers | std::views::reverse) {
+            for (const TextDecoration* decoration : layer)
+                styles.push_back(*decoration);
+        }
+    }
+    return combine_highlights(std::move(styles), diagnostic_highlights(display, range));
+}
+
+void sync_font_spans(InputBaseState& state) {
+    InputDisplay& display = state.display();
+    const FontSpanKey key{state.text_generation(), display.decorations.text.revision(),
+                          state.settings.masked};
+    if (std::exchange(display.font_span_key, key) == key)
+        return;
+
+    std::vector<Highlight> styles;
+    if (!key.masked) {
+        const auto layers = display.decorations.text.layers();
+        for (const auto layer : layers | std::views::reverse)
+            std::ranges::copy_if(layer, std::back_inserter(styles), changes_font);
+    }
+    std::vector<FontSpan> spans;
+    for (const auto& [range, style] : combine_highlights(std::move(styles), {})) {
+        FontSpan* last = spans.empty() ? nullptr : &spans.back();
+        if (last && last->range.end == range.start && last->weight == style.font_weight &&
+            last->style == style.font_style)
+            last->range.end = range.end;
+        else
+            spans.push_back({range, style.font_weight, style.font_style});
+    }
+    display.display_map.set_font_spans(std::move(spans));
+}
+
+}  // namespace quorbin::tamsi::base::input

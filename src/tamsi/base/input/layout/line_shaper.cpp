@@ -1,0 +1,248 @@
+#include "tamsi/base/input/layout/line_shaper.h"
+
+#include "platform/text/text_system.h"
+#include "support/bidi.h"
+#include "support/strings.h"
+#include "support/utf8.h"
+#include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/display/tab_stops.h"
+#include "tamsi/base/input/features/editor_extras.h"
+#include "tamsi/base/input/layout/highlights.h"
+#include "tamsi/base/input/state.h"
+
+namespace quorbin::tamsi::base::input {
+
+namespace {
+
+/// How much of a line is searched for the letter that gives its direction.
+constexpr size_t direction_probe_bytes = 1024;
+
+bool is_too_long_to_highlight(const VisibleLine& line) {
+    return line.layout.len() > longest_highlighted_line;
+}
+
+/// Cuts `runs`, which start at `start`, at the ends of `range`, and calls `change` for those inside it.
+void restyle(std::vector<TextRun>& runs, size_t start, Range range, FunctionRef<void(TextRun&)> change) {
+    std::vector<TextRun> cut;
+    for (const TextRun& run : runs) {
+        const Range whole = Range::sized(start, run.len);
+        const Range inside = range.clamped_to(whole);
+        for (const Range part : {Range{whole.start, inside.start}, inside, Range{inside.end, whole.end}}) {
+            if (part.empty())
+                continue;
+            cut.emplace_back(run).len = part.size();
+            if (part == inside)
+                change(cut.back());
+        }
+        start = whole.end;
+    }
+    runs = std::move(cut);
+}
+
+/// One bullet for each character of `text`, with `runs` stretched to cover the bullets.
+std::string bullets_for(std::string_view text, std::span<TextRun> runs) {
+    std::string bullets;
+    for (TextRun& run : runs) {
+        const size_t characters = utf8::char_count(slice_to(text, run.len));
+        text = slice_from(text, run.len);
+        run.len = characters * mask_bullet.size();
+        for (size_t count = 0; count < characters; ++count)
+            bullets += mask_bullet;
+    }
+    return bullets;
+}
+
+}  // namespace
+
+LineShaper::LineShaper(InputBaseState& state, const TextStyle& style, float font_size)
+    : state_(state),
+      style_(style),
+      font_size_(font_size),
+      tab_width_(tab_stop_width(style.font(), font_size, state.layout_mode.tab_size().tab_size)) {}
+
+Hsla LineShaper::dimmed(Hsla color) const {
+    return state_.disabled() ? color.opacity(0.5F) : color;
+}
+
+std::vector<TextRun> LineShaper::runs_for_range(Range bytes) const {
+    std::vector<TextRun> runs;
+    size_t covered = bytes.start;
+    const auto extend = [&](size_t end, const TextStyle& style) {
+        if (end > covered)
+            runs.emplace_back(style.to_run(end - std::exchange(covered, end))).color = dimmed(style.color);
+    };
+    auto next = std::ranges::upper_bound(styles_, bytes.start, {},
+                                         [](const Highlight& style) { return style.range.end; });
+    for (; next != styles_.end() && next->range.start < bytes.end; ++next) {
+        extend(next->range.start, style_);
+        extend(std::min(next->range.end, bytes.end), style_.highlight(next->style));
+    }
+    extend(bytes.end, style_);
+
+    if (const auto marked = state_.marked_range(); marked && marked->overlaps(bytes))
+        restyle(runs, bytes.start, *marked,
+                [&](TextRun& run) { run.underline = {.color = dimmed(style_.color)}; });
+    for (const ColorSwatch& swatch : swatches_) {
+        if (swatch.range.overlaps(bytes))
+            restyle(runs, bytes.start, swatch.range, [&](TextRun& run) {
+                run.color = swatch.color.l >= 0.5F ? colors::black : colors::white;
+            });
+    }
+    return runs;
+}
+
+ShapedLine LineShaper::shape(Range bytes) {
+    auto runs = runs_for_range(bytes);
+    const std::string_view text = state_.text().view(bytes, scratch_);
+    if (state_.settings.masked)
+        return text_system().shape_line(bullets_for(text, runs), font_size_, runs);
+    ShapedLine shaped = text_system().shape_line(text, font_size_, runs);
+    expand_tabs(shaped, tab_width_);
+    return shaped;
+}
+
+ShapedLine LineShaper::shape_plain(std::string_view text, Hsla color, float scale) const {
+    return text_system().shape_line(text, font_size_ * scale, TextRun{text.size(), style_.font(), color});
+}
+
+std::span<const Inlay> LineShaper::inlays_in(Range offsets) const {
+    const EditorExtras* extras = state_.kind().extras();
+    if (!extras)
+        return {};
+    const auto& inlays = extras->lsp.inlay_hints.inlays();
+    return {std::ranges::lower_bound(inlays, offsets.start, {}, &Inlay::offset),
+            std::ranges::lower_bound(inlays, offsets.end, {}, &Inlay::offset)};
+}
+
+InputLine LineShaper::layout_row(Range bytes, bool ends_line) {
+    if (state_.settings.masked)
+        return InputLine::masked(state_.text().slice(bytes), shape(bytes));
+
+    InputLine row;
+    const auto append_text_to = [&](size_t end) {
+        if (const Range text{bytes.start + row.len(), end}; !text.empty())
+            row.append_text(shape(text));
+    };
+    // Only a code editor has inlays, and only the other kinds have tokens.
+    for (const Inlay& inlay : inlays_in({bytes.start, bytes.end + (ends_line ? 1 : 0)})) {
+        append_text_to(inlay.offset);
+        row.append_inlay(
+            shape_plain(inlay.label, dimmed(state_.display().resolved_editor_style.muted_foreground)),
+            inlay.follows_insertion);
+    }
+    const auto boxes = state_.display().display_map.wrapper().inline_metrics();
+    auto box = std::ranges::upper_bound(boxes, bytes.start, {},
+                                        [](const InlineMetric& metric) { return metric.range.end; });
+    for (; box != boxes.end() && box->range.start < bytes.end; ++box) {
+        if (box->range.empty())
+            continue;
+        append_text_to(box->range.start);
+        row.append_blank(box->range.clamped_to(bytes).size(), box->width);
+    }
+    append_text_to(bytes.end);
+    return row;
+}
+
+std::optional<InputLine> LineShaper::layout_window(const VisibleLine& line, XRange span) {
+    if (line.layout.len() < long_line_bytes || !inlays_in({line.start, line.bytes().end + 1}).empty())
+        return std::nullopt;
+    LongLineCache& cache = state_.display().long_lines;
+    auto cells = cache.index(state_.text(), line.line);
+    if (!cells)
+        return std::nullopt;
+    const Range columns = window_columns(span.left, span.right, cells->columns(), cells->cell_width());
+    const Range window{cells->byte_for_column(columns.start), cells->byte_for_column(columns.end)};
+    if (is_too_long_to_highlight(line))
+        styles_ = highlight_lines(state_, window + line.start, SyntaxColors::Skip);
+    ShapedLine shaped = shape(window + line.start);
+    if (!cache.check_window(line.line, shaped))
+        return std::nullopt;
+    return InputLine::windowed(std::move(*cells), window, std::move(shaped));
+}
+
+void LineShaper::layout_line(VisibleLine& line, const ShapingWindow& window) {
+    LineLayout& layout = line.layout;
+    layout.shaped.clear();
+    if (state_.is_multi_line() && !state_.is_code_editor()) {
+        const size_t end =
+            state_.text().clip_offset(line.start + std::min(layout.len(), direction_probe_bytes), Bias::Left);
+        const auto direction = bidi::first_strong_direction(state_.text().view({line.start, end}, scratch_));
+        layout.alignment = direction == bidi::Direction::RightToLeft ? TextAlign::Right : TextAlign::Left;
+    }
+    if (auto row = window.span ? layout_window(line, *window.span) : std::nullopt)
+        return layout.shaped.push_back(std::move(*row));
+
+    const Range rows = (window.display_rows - line.display_row).clamped_to({0, layout.row_count()});
+    if (is_too_long_to_highlight(line))
+        styles_ = highlight_lines(
+            state_, Range{layout.rows[rows.start].start, layout.rows[rows.end].start} + line.start,
+            SyntaxColors::Skip);
+    layout.first_shaped = rows.start;
+    layout.shaped.reserve(rows.size());
+    for (size_t row = rows.start; row < rows.end; ++row)
+        layout.shaped.push_back(layout_row(layout.rows[row] + line.start, row + 1 == layout.row_count()));
+}
+
+void LineShaper::layout_lines(std::span<VisibleLine> lines, const ShapingWindow& window) {
+    if (const EditorExtras* extras = state_.kind().extras())
+        swatches_ = document_color_swatches(extras->lsp.document_colors, state_.text(),
+                                            {lines.front().line, lines.back().line + 1});
+
+    // Lines that follow one another are highlighted together.
+    const auto ends_group = [](const VisibleLine& a, const VisibleLine& b) {
+        return a.line + 1 != b.line || is_too_long_to_highlight(a) || is_too_long_to_highlight(b);
+    };
+    while (!lines.empty()) {
+        const auto group = lines.first(std::min(
+            size_t(std::ranges::adjacent_find(lines, ends_group) - lines.begin()) + 1, lines.size()));
+        if (!is_too_long_to_highlight(group.front()))
+            styles_ = highlight_lines(
+                state_, {group.front().start, std::min(group.back().bytes().end + 1, state_.text().size())},
+                SyntaxColors::Include);
+        for (VisibleLine& line : group)
+            layout_line(line, window);
+        lines = lines.subspan(group.size());
+    }
+}
+
+float LineShaper::measure_line(size_t line) {
+    const Range bytes = state_.text().line_range(line);
+    if (bytes.size() >= long_line_bytes) {
+        if (const auto cells = state_.display().long_lines.index(state_.text(), line))
+            return cells->x_for_byte(bytes.size());
+    }
+    styles_.clear();
+    return shape(bytes).width();
+}
+
+std::vector<ShapedLine> LineShaper::layout_placeholder() const {
+    if (!state_.text().empty() || state_.settings.placeholder.empty())
+        return {};
+    const Hsla color = dimmed(state_.display().resolved_editor_style.muted_foreground);
+    if (!state_.is_multi_line())
+        return {shape_plain(state_.settings.placeholder, color)};
+    std::vector<ShapedLine> rows;
+    for (const std::string_view row : split(state_.settings.placeholder.view(), '\n'))
+        rows.push_back(shape_plain(row, color));
+    return rows;
+}
+
+std::vector<ShapedLine> LineShaper::layout_inline_completion(std::string_view text) const {
+    std::vector<ShapedLine> rows;
+    for (const std::string_view row : split(text, '\n')) {
+        rows.push_back(
+            shape_plain(row, state_.display().resolved_editor_style.muted_foreground.opacity(0.5F)));
+        expand_tabs(rows.back(), tab_width_);
+    }
+    return rows;
+}
+
+std::optional<WhitespaceIndicators> LineShaper::whitespace_indicators() const {
+    if (!state_.display().settings.show_whitespace)
+        return std::nullopt;
+    const InputEditorStyle& colors = state_.display().resolved_editor_style;
+    const Hsla color = colors.whitespace.value_or(colors.muted_foreground);
+    return WhitespaceIndicators{shape_plain("•", color, 0.5F), shape_plain("→", color)};
+}
+
+}  // namespace quorbin::tamsi::base::input

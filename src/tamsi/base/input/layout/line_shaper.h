@@ -1,0 +1,56 @@
+#pragma once
+
+#include "tamsi/base/input/features/document_colors.h"
+#include "tamsi/base/input/layout/last_layout.h"
+
+namespace quorbin::tamsi::base::input {
+
+class InputBaseState;
+struct Inlay;
+
+/// What is shaped of lines that are too long to show whole.
+struct ShapingWindow {
+    Range display_rows;
+    /// From the start of the text. None to shape unwrapped lines whole.
+    std::optional<XRange> span;
+};
+
+/// Turns the text of an input into glyphs and colours, for one frame.
+class LineShaper {
+public:
+    LineShaper(InputBaseState& state, const TextStyle& style, float font_size);
+
+    /// Gives each of `lines`, which know their rows, its shaped ones.
+    void layout_lines(std::span<VisibleLine> lines, const ShapingWindow& window);
+    /// The swatches on those lines.
+    const std::vector<ColorSwatch>& swatches() const { return swatches_; }
+
+    /// The width of a line that is not laid out.
+    float measure_line(size_t line);
+    /// Empty unless the text is.
+    std::vector<ShapedLine> layout_placeholder() const;
+    /// One for each line of `text`.
+    std::vector<ShapedLine> layout_inline_completion(std::string_view text) const;
+    std::optional<WhitespaceIndicators> whitespace_indicators() const;
+
+private:
+    void layout_line(VisibleLine& line, const ShapingWindow& window);
+    std::optional<InputLine> layout_window(const VisibleLine& line, XRange span);
+    InputLine layout_row(Range bytes, bool ends_line);
+    ShapedLine shape(Range bytes);
+    ShapedLine shape_plain(std::string_view text, Hsla color, float scale = 1) const;
+    std::vector<TextRun> runs_for_range(Range bytes) const;
+    std::span<const Inlay> inlays_in(Range offsets) const;
+    Hsla dimmed(Hsla color) const;
+
+    InputBaseState& state_;
+    TextStyle style_;
+    float font_size_;
+    float tab_width_;
+    /// Of the lines that are being shaped.
+    std::vector<Highlight> styles_;
+    std::vector<ColorSwatch> swatches_;
+    std::string scratch_;
+};
+
+}  // namespace quorbin::tamsi::base::input
