@@ -1,0 +1,113 @@
+#include "tamsi/base/input/display/diagnostics.h"
+#include "tamsi/base/input/display/display_map.h"
+#include "tamsi/base/input/layout/highlights.h"
+#include "tamsi/base/input/layout/indent_guides.h"
+#include "tamsi/base/input/layout/overview_ruler.h"
+
+#include <gmock/gmock.h>
+
+namespace quorbin::tamsi::base::input {
+namespace {
+
+using testing::ElementsAre;
+
+const Rope fifty_bytes(std::string(50, 'x'));
+
+template <typename Pointers>
+std::vector<Range> ranges_of(const Pointers& found) {
+    std::vector<Range> ranges;
+    for (const auto* item : found)
+        ranges.push_back(item->range);
+    return ranges;
+}
+
+TEST(Decorations, StayOnTheirText) {
+    const struct {
+        std::vector<EditShift> edits;
+        Range moved;
+    } cases[] = {
+        {{{{5, 5}, 3}}, {8, 13}}, {{{{10, 10}, 3}}, {5, 10}},
+        {{{{3, 7}, 2}}, {3, 8}},  {{{{8, 12}, 3}}, {5, 11}},
+        {{{{3, 12}, 0}}, {3, 3}}, {{{{0, 1}, 0}, {{7, 7}, 4}, {{20, 30}, 0}}, {4, 13}},
+    };
+    const Range everything{0, 99};
+    for (const auto& [edits, moved] : cases) {
+        Decorations decorations;
+        decorations.text.create({{{5, 10}}}, fifty_bytes);
+        decorations.gutter.create({{{5, 10}}}, fifty_bytes);
+        decorations.adjust_for_edits(edits);
+        EXPECT_THAT(ranges_of(decorations.gutter.intersecting({&everything, 1})), ElementsAre(moved));
+        EXPECT_EQ(ranges_of(decorations.text.intersecting({&everything, 1})),
+                  moved.empty() ? std::vector<Range>() : std::vector{moved});
+    }
+}
+
+TEST(Decorations, AreCutToTheTextAndFoundByRange) {
+    Decorations decorations;
+    decorations.range.create({{{4, 2}}, {{3, 3}}, {{100, 110}}, {{40, 60}}, {{8, 9}}}, fifty_bytes);
+    const Range overlapping[] = {{0, 10}, {5, 45}};
+    EXPECT_THAT(ranges_of(decorations.range.intersecting(overlapping)),
+                ElementsAre(Range{40, 50}, Range{8, 9}));
+
+    decorations.gutter.create({{{5, 10}}, {{19, 25}}, {{20, 30}}, {{10, 10}}, {{20, 20}}}, fifty_bytes);
+    const Range middle{10, 20};
+    EXPECT_THAT(ranges_of(decorations.gutter.intersecting({&middle, 1})),
+                ElementsAre(Range{19, 25}, Range{10, 10}));
+
+    EXPECT_EQ(decorations.text.list(decorations.text.create({{{1, 3}}}, Rope("éé"))).front().range,
+              (Range{0, 4}));
+}
+
+TEST(Diagnostics, ALongOneIsFoundBeyondTheShortOnesInsideIt) {
+    DiagnosticSet set;
+    set.reset(fifty_bytes);
+    std::vector<Diagnostic> diagnostics{{.range = {{0, 1}, {0, 45}}}};
+    for (uint32_t start = 40; start > 1; --start)
+        diagnostics.push_back({.range = {{0, start}, {0, start + 1}}});
+    set.extend(diagnostics);
+    EXPECT_THAT(ranges_of(set.range({43, 50})), ElementsAre(Range{1, 45}));
+    EXPECT_EQ(set.for_offset(45)->range, (Range{1, 45}));
+    EXPECT_EQ(set.for_offset(46), nullptr);
+}
+
+TEST(Highlights, LaterStylesAreLaidOverEarlierOnes) {
+    const HighlightStyle red{.color = colors::red};
+    const HighlightStyle bold_blue{.color = colors::blue, .font_weight = FontWeight::Bold};
+    const HighlightStyle bold_red{.color = colors::red, .font_weight = FontWeight::Bold};
+    const Highlight above[] = {{{4, 8}, red}, {{9, 9}, red}};
+    EXPECT_THAT(
+        combine_highlights({{{0, 6}, bold_blue}}, above),
+        ElementsAre(Highlight{{0, 4}, bold_blue}, Highlight{{4, 6}, bold_red}, Highlight{{6, 8}, red}));
+}
+
+TEST(IndentGuides, RunThroughBlankLinesAndMarkTheBlockOfTheCaret) {
+    const Indentation indents[] = {0, 4, {}, 4, 8, {}, 0};
+    const auto shown = [&](std::optional<size_t> caret) {
+        std::string text;
+        for (const RowGuides row : row_guides(indents, {}, {}, 4, caret))
+            text += std::to_string(row.count) +
+                    (row.highlighted ? "*" + std::to_string(*row.highlighted) : "") + " ";
+        return text;
+    };
+    EXPECT_EQ(shown({}), "0 1 1 1 2 1 0 ");
+    EXPECT_EQ(shown(3), "0 1 1 1 2*1 1 0 ");
+    EXPECT_EQ(shown(6), "0 1*0 1*0 1*0 2*0 1*0 0 ");
+    EXPECT_EQ(shown(2), shown(6));
+}
+
+TEST(OverviewRuler, MarksAreTallEnoughToSeeAndMerge) {
+    const Rope text(std::string(999, '\n'));
+    DisplayMap map;
+    map.on_text_changed_batch({Rope(), text, {{{}, text.size()}}});
+    DecorationCollections<OverviewRulerDecoration> marks;
+    marks.create({{{500, 501}}, {{510, 511}}, {{0, 1}, {}, OverviewRulerLane::Right}}, text);
+
+    const auto quads =
+        OverviewRulerRows().layout_overview_ruler(marks, map, {{{100, 0}, {15, 500}}, 20'000, 0, 20});
+    ASSERT_EQ(quads.size(), 2);
+    EXPECT_EQ(quads[0].bounds, (Bounds{{110, 0}, {5, 6}}));
+    EXPECT_EQ(quads[1].bounds, (Bounds{{100, 247.25}, {15, 11}}));
+}
+
+}  // namespace
+}  // namespace quorbin::tamsi::base::input

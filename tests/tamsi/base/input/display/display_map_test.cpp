@@ -1,0 +1,258 @@
+#include "platform/text/text_system.h"
+#include "support/segmentation.h"
+#include "tamsi/base/input/display/display_map.h"
+#include "tamsi/base/input/display/row_breaks.h"
+
+#include <gmock/gmock.h>
+
+#include <numeric>
+#include <random>
+#include <ranges>
+
+namespace quorbin::tamsi::base::input {
+namespace {
+
+using testing::ElementsAre;
+using Strings = std::vector<std::string>;
+
+const Font monospace{"Menlo"};
+constexpr float font_size = 14;
+
+float cell() {
+    return text_system().advance(monospace, font_size, '0');
+}
+
+WrapSettings cells(float count, Font font = monospace) {
+    return {font, font_size, count * cell()};
+}
+
+std::string repeated(std::string_view text, size_t count) {
+    std::string all;
+    while (count-- > 0)
+        all += text;
+    return all;
+}
+
+/// `edits` ascend.
+EditBatch batch_of(const Rope& text, const std::vector<TextEdit>& edits) {
+    EditBatch batch{text, text};
+    for (const TextEdit& edit : edits | std::views::reverse) {
+        batch.after.replace(edit.range, edit.text);
+        batch.shifts.insert(batch.shifts.begin(), {edit.range, edit.text.size()});
+    }
+    return batch;
+}
+
+Strings rows_of(const TextWrapper& wrapper) {
+    Strings rows;
+    for (size_t row = 0; row < wrapper.row_count(); ++row)
+        rows.push_back(wrapper.text().slice(wrapper.row_range(row)));
+    return rows;
+}
+
+TextWrapper wrapped(std::string_view text, const WrapSettings& settings) {
+    TextWrapper wrapper;
+    wrapper.reset(Rope(text), settings);
+    return wrapper;
+}
+
+TEST(Wrapping, BreaksWhereAReaderExpects) {
+    const struct {
+        float cells;
+        Strings rows;
+    } cases[] = {
+        {7, {"one ", "two six"}},
+        {4, {"abcd", "efgh", "i"}},
+        {9, {"    one ", "two ", "six"}},
+        {6, {"    ab", "cd", "ef"}},
+        {8, {"well-", "known"}},
+        {2, {"e\u0301e\u0301", "e\u0301"}},
+        {0, {"a", "é", "😀"}},
+        {3, {"abc\r"}},
+        {4, {"a\tb\t", "c"}},
+        {9, {"größer ", "Maße"}},
+        {5, {""}},
+    };
+    for (const auto& [width, rows] : cases) {
+        const std::string text = std::accumulate(rows.begin(), rows.end(), std::string());
+        EXPECT_EQ(rows_of(wrapped(text, cells(width))), rows);
+    }
+    EXPECT_EQ(wrapped("    one two six", cells(9)).item(0).indent, 4);
+    EXPECT_EQ(wrapped(std::string(300, ' ') + "word", cells(280)).item(0).indent, 256);
+    WrapSettings flush = cells(9);
+    flush.wrapping_indent = false;
+    EXPECT_THAT(rows_of(wrapped("    one two six", flush)), ElementsAre("    one ", "two six"));
+}
+
+TEST(Wrapping, ShortcutsAgreeWithTheUnicodeRules) {
+    const Strings pieces{"word", "a",  " ", " ", " ",  ".",  ",", "(",  ")",
+                         "{",    "\"", "-", "$", "\\", "12", "é", "漢", "/"};
+    std::mt19937 random(1);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        while (text.size() < 120)
+            text += pieces[random() % pieces.size()];
+        const auto all = line_break_opportunities(text);
+        for (const Range grapheme : graphemes(text)) {
+            const auto next = std::ranges::upper_bound(all, grapheme.start);
+            ASSERT_EQ(last_break_opportunity(text, 0, grapheme.start).value_or(0),
+                      next == all.begin() ? 0 : next[-1])
+                << text << " at " << grapheme.start;
+        }
+    }
+}
+
+TEST(Wrapping, OnlyAMonospaceFontIsCountedInCells) {
+    EXPECT_NEAR(MonospaceWidths::cached(monospace, font_size).value().cell_width, cell(), 0.001);
+    EXPECT_FALSE(MonospaceWidths::cached(Font{}, font_size));
+
+    const auto wrapper = wrapped(repeated("illicit WWW mammoth ", 400), cells(30, Font{}));
+    for (const std::string& row : rows_of(wrapper))
+        EXPECT_LE(text_system().layout_uncached(row, font_size, Font{}).width, 30 * cell() + 0.5) << row;
+}
+
+TEST(Wrapping, BoxesAndBoldTextTakeTheirRoom) {
+    auto wrapper = wrapped("ab chip chip cd", cells(15));
+    wrapper.set_inline_metrics({{{3, 12}, 13 * cell()}});
+    EXPECT_THAT(rows_of(wrapper), ElementsAre("ab ", "chip chip ", "cd"));
+    wrapper.set_inline_metrics({{Range::at(15), 2 * cell()}});
+    EXPECT_THAT(rows_of(wrapper), ElementsAre("ab chip chip ", "cd"));
+
+    const std::string text = "some plain words";
+    wrapper =
+        wrapped(text, {Font{}, font_size, text_system().layout_uncached(text, font_size, Font{}).width});
+    EXPECT_EQ(wrapper.row_count(), 1);
+    wrapper.set_font_spans({{{0, 16}, FontWeight::Black}});
+    EXPECT_EQ(wrapper.row_count(), 2);
+}
+
+TEST(Wrapping, OnlyWhatChangedIsWrappedAgain) {
+    auto wrapper = wrapped(repeated("short\n", 200) + "a line of twenty-two b", cells(40));
+    const auto lines_wrapped_by = [&](auto change) {
+        const size_t before = wrapper.lines_wrapped();
+        change();
+        return wrapper.lines_wrapped() - before;
+    };
+    EXPECT_EQ(lines_wrapped_by([&] { wrapper.set_settings(cells(30)); }), 0);
+    EXPECT_EQ(lines_wrapped_by([&] { wrapper.set_settings(cells(20)); }), 1);
+    EXPECT_EQ(lines_wrapped_by([&] {
+                  wrapper.update_batch(batch_of(wrapper.text(), {{{2, 2}, "x"}, {{600, 600}, "\n"}}));
+              }),
+              3);
+    EXPECT_EQ(lines_wrapped_by([&] { wrapper.set_settings(cells(3)); }), 201);
+}
+
+TEST(Wrapping, AnyEditsGiveTheRowsOfAFreshWrapping) {
+    const Strings pieces{"word ", "a ", "longerword ", "é", "漢字", "\t", "  ", "x", "(", "😀", "e\u0301"};
+    std::mt19937 random(2);
+    const auto some_text = [&](size_t count, size_t pieces_per_line) {
+        std::string text;
+        while (count-- > 0)
+            text += random() % pieces_per_line == 0
+                        ? "\n"
+                        : pieces[random() % (random() % 8 == 0 ? pieces.size() : 3)];
+        return text;
+    };
+    for (const size_t pieces_per_line : {12, 2500}) {
+        auto wrapper = wrapped("  " + some_text(3000, pieces_per_line), cells(33));
+        for (int round = 0; round < 60; ++round) {
+            const Rope text = wrapper.text();
+            std::vector<TextEdit> edits;
+            for (size_t at = random() % text.size(); at < text.size(); at += 30 + random() % text.size())
+                edits.push_back(
+                    {{text.clip_offset(at, Bias::Left), text.clip_offset(at + random() % 12, Bias::Left)},
+                     some_text(random() % 3, pieces_per_line)});
+            wrapper.update_batch(batch_of(text, edits));
+            if (round % 10 == 0)
+                wrapper.set_settings(cells(30 + float(random() % 12) / 2));
+            ASSERT_EQ(rows_of(wrapper), rows_of(wrapped(wrapper.text().to_string(), wrapper.settings())))
+                << round;
+        }
+    }
+}
+
+TEST(Wrapping, AnOffsetAtABreakShowsOnEitherRow) {
+    const auto wrapper = wrapped("x\n0123456789abcdefghij", cells(10));
+    EXPECT_EQ(wrapper.offset_to_display_point(12), (DisplayPoint{2, 1, 0}));
+    EXPECT_EQ(wrapper.offset_to_display_point(12, Affinity::RowEnd), (DisplayPoint{1, 0, 10}));
+    EXPECT_EQ(wrapper.offset_to_display_point(99), (DisplayPoint{2, 1, 10}));
+    EXPECT_EQ(wrapper.display_point_to_offset({.row = 1, .column = 50}), 12);
+    EXPECT_EQ(wrapper.display_point_to_offset({.row = 9}), 22);
+}
+
+class Folds : public testing::Test {
+protected:
+    /// Twelve lines of two bytes.
+    Folds() {
+        edit({}, repeated("x\n", 11) + "x");
+        map.set_fold_candidates({{4, 6}, {2, 9}});
+    }
+
+    void edit(Range range, std::string text) {
+        map.on_text_changed_batch(batch_of(map.wrapper().text(), {{range, text}}));
+    }
+
+    std::vector<size_t> lines_shown() const {
+        std::vector<size_t> lines;
+        for (size_t row = 0; row < map.row_count(); ++row)
+            lines.push_back(map.display_row_to_buffer_line(row));
+        return lines;
+    }
+
+    DisplayMap map;
+};
+
+TEST_F(Folds, HideTheirInnerLinesOnce) {
+    map.set_all_folded(true);
+    EXPECT_THAT(lines_shown(), ElementsAre(0, 1, 2, 9, 10, 11));
+    EXPECT_EQ(map.offset_to_display_row(10), 2);
+    EXPECT_FALSE(map.buffer_line_to_display_row_range(5));
+    EXPECT_EQ(map.next_visible_line(2), 9);
+    map.toggle_fold(2);
+    EXPECT_THAT(lines_shown(), ElementsAre(0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11));
+}
+
+TEST_F(Folds, FollowEditsAndCandidates) {
+    map.set_folded(2, true);
+    edit({18, 18}, "on the end line");
+    edit({0, 0}, "\n\n\n");
+    EXPECT_THAT(map.folds().folded(), ElementsAre(FoldRange{5, 12}));
+    map.set_fold_candidates({{5, 10}});
+    EXPECT_THAT(map.folds().folded(), ElementsAre(FoldRange{5, 10}));
+    edit(Range::at(map.wrapper().text().line_start_offset(7)), "hidden");
+    EXPECT_TRUE(map.folds().folded().empty());
+
+    map.set_fold_candidates({{0, 1}, {3, 6}, {8, 9}});
+    const Range changed = Range::at(map.wrapper().text().line_start_offset(4));
+    map.update_fold_candidates_for_edits([](Range) { return std::vector<FoldRange>{{4, 7}}; }, {&changed, 1});
+    EXPECT_THAT(map.folds().candidates(), ElementsAre(FoldRange{0, 1}, FoldRange{4, 7}, FoldRange{8, 9}));
+}
+
+TEST_F(Folds, StayRightWhenRowsMoveBetweenLines) {
+    map.set_settings(cells(4));
+    edit({10, 10}, "aa ");
+    edit({0, 0}, "aa ");
+    map.set_fold_candidates({{2, 9}});
+    map.set_folded(2, true);
+    map.set_inline_metrics({{Range::at(0), cell()}});
+    map.set_inline_metrics({{Range::at(13), cell()}});
+    EXPECT_THAT(lines_shown(), ElementsAre(0, 1, 2, 9, 10, 11));
+}
+
+TEST_F(Folds, SpacersStandBesideVisibleLines) {
+    map.set_folded(2, true);
+    map.set_spacers({{.line = 1, .rows = 2, .above = true},
+                     {.line = 0, .rows = 1},
+                     {.line = 5, .rows = 9},
+                     {.line = 11, .rows = 1},
+                     {.line = 99, .rows = 1}});
+    EXPECT_THAT(lines_shown(), ElementsAre(0, 0, 1, 1, 1, 2, 9, 10, 11, 11));
+    EXPECT_EQ(map.buffer_line_to_display_row_range(1), (Range{4, 5}));
+    EXPECT_EQ(map.spacer_rows_beside(1), (SpacersBeside{2, 0}));
+    EXPECT_EQ(map.text_display_row(2, true), 4);
+    EXPECT_EQ(map.text_display_row(2, false), 0);
+    EXPECT_EQ(map.text_display_row(9, true), 8);
+}
+
+}  // namespace
+}  // namespace quorbin::tamsi::base::input

@@ -1,0 +1,300 @@
+#include "platform/text/text_system.h"
+#include "tamsi/base/init.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/display/decoration_handles.h"
+#include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/features/editor_extras.h"
+#include "tamsi/base/input/folding.h"
+#include "tamsi/base/input/layout/highlights.h"
+#include "tamsi/base/input/layout/outlines.h"
+#include "tamsi/base/input/state.h"
+#include "ui_testing/ui_test.h"
+
+namespace quorbin::tamsi::base::input {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr float line_height = 20;
+constexpr uint32_t white = 0xFFFFFF;
+
+std::string repeated(std::string_view text, size_t count) {
+    std::string all;
+    while (count-- > 0)
+        all += text;
+    return all;
+}
+
+/// Makes everything red, and notes what it was asked.
+struct RedHighlighter final : InputHighlighter {
+    std::string_view language() const override { return "red"; }
+    void update(const HighlighterUpdate&) override {}
+    std::vector<Highlight> styles(Range range, const HighlightStyleResolver&) override {
+        asked.push_back(range);
+        return {{range, {.color = colors::red}}};
+    }
+    std::vector<FoldRange> fold_ranges(const Rope&) override { return {}; }
+    std::vector<FoldRange> fold_ranges_for_edit(Range, const Rope&) override { return {}; }
+
+    std::vector<Range> asked;
+};
+
+struct CountingSpacers final : SpacerProvider {
+    std::vector<Spacer> spacers(Range) override {
+        ++times_asked;
+        return {{.line = 0, .rows = 2, .background = colors::blue}};
+    }
+    int times_asked = 0;
+};
+
+struct FirstLineMark final : LineDecorationProvider {
+    std::vector<LineDecoration> line_decorations(Range) override {
+        return {{0, colors::yellow}, {500, colors::red}};
+    }
+    bool has_gutter_icons() const override { return true; }
+};
+
+class TextElementTest : public test::UiTest {
+protected:
+    TextElementTest() { base::init(); }
+
+    void show_input(FunctionRef<Entity<InputBaseState>(Context&)> make, Size size) {
+        show(
+            [this](Context&) -> Element {
+                auto root = div()
+                                .flex_col()
+                                .size_full()
+                                .bg(colors::white)
+                                .font_family("Menlo")
+                                .text_size(14_px)
+                                .line_height(Length(line_height));
+                if (input)
+                    root.child(fills_window ? Element(input) : Element(div().child(input)));
+                return root;
+            },
+            size);
+        update([&](Context& context) { input = make(context); });
+        change([](InputBaseState& state) {
+            state.display().editor_style = {.background = colors::white,
+                                            .selection = colors::red,
+                                            .caret = colors::blue,
+                                            .active_line_background = colors::yellow};
+            state.focus();
+        });
+        redraw();
+    }
+    void show_editor(std::string text, Size size = {400, 200}) {
+        show_input([&](Context& context) { return make_editor(context, {.default_value = text}); }, size);
+    }
+    void change(FunctionRef<void(InputBaseState&)> change) {
+        update([&](Context&) {
+            input.update(change);
+            input.notify();
+        });
+    }
+    void select(Range range) {
+        change([&](InputBaseState& state) { state.buffer().selections().active_mut().set_range(range); });
+    }
+
+    const LastLayout& layout() const { return *input->display().last_layout; }
+    const InputLine& first_row(size_t line) const { return layout().line(line)->layout.row(0); }
+    double scroll_y() const { return scroll_offset(*input).y; }
+    float cell() const { return layout().space_width; }
+    Point cell_center(float column, float row) const {
+        return {layout().text_x + (column + 0.5F) * cell(), (row + 0.5F) * line_height};
+    }
+
+    Entity<InputBaseState> input;
+    bool fills_window = true;
+};
+
+TEST_F(TextElementTest, TheCaretIsRevealedOnlyWhenItMoves) {
+    show_editor(repeated("x\n", 300), {400, 600});
+    select(Range::at(200));
+    EXPECT_EQ(scroll_y(), -1460);
+    select(Range::at(100));
+    EXPECT_EQ(scroll_y(), -940);
+    EXPECT_EQ(layout().buffer_line_range(), (Range{47, 79}));
+    select({0, 600});
+    EXPECT_EQ(scroll_y(), -940);
+
+    select(Range::at(140));
+    resize({400, 200});
+    EXPECT_EQ(scroll_y(), -1220);
+    change([](InputBaseState& state) { update_scroll_offset_parts(state, {}); });
+    resize({400, 300});
+    EXPECT_EQ(scroll_y(), 0);
+    change([](InputBaseState& state) { request_scroll_offset(state, {0, -1e9}); });
+    EXPECT_EQ(scroll_y(), 300 - (301 * line_height + 150));
+}
+
+TEST_F(TextElementTest, AKeystrokeTakesOneFrameAndIdlingNone) {
+    show_editor("one\ntwo");
+    const auto frames = context().frame_number();
+    type("x");
+    settle();
+    EXPECT_EQ(context().frame_number(), frames + 1);
+}
+
+TEST_F(TextElementTest, TheGutterFitsItsColumns) {
+    show_editor(repeated("\n", 998));
+    EXPECT_FLOAT_EQ(layout().text_x, 6 + 3 * cell() + 18);
+    type("\n");
+    EXPECT_FLOAT_EQ(layout().text_x, 6 + 4 * cell() + 18);
+
+    GutterDecorationCollection marks;
+    change([&](InputBaseState& state) {
+        marks = create_gutter_decorations_collection(state, {{{3, 5}, colors::blue}});
+        create_line_decorations_collection(state, std::make_shared<FirstLineMark>());
+    });
+    EXPECT_FLOAT_EQ(layout().text_x, 6 + 4 * cell() + 18 + 7 + 16);
+    EXPECT_EQ(color_at({1, 99}), 0x0000FF);
+    EXPECT_EQ(color_at({1, 101}), white);
+    EXPECT_EQ(color_at({300, 10}), 0xFFFF00);
+
+    EXPECT_TRUE(marks.dispose());
+    EXPECT_TRUE(marks.set({{{0, 1}}}));
+    EXPECT_TRUE(marks.get_ranges().empty());
+    update([&](Context&) { input = {}; });
+    redraw();
+    redraw();
+    EXPECT_FALSE(marks.clear());
+}
+
+TEST_F(TextElementTest, AChevronFoldsAndThePlaceholderUnfolds) {
+    show_editor("a\nb\nc\nd\ne");
+    change([](InputBaseState& state) {
+        set_fold_candidates(state, {{1, 4}});
+        state.display().settings.fold_placeholder_renderer = [](size_t) { return Element("more"); };
+    });
+    const Point chevron = center_of({"fold", 1}) + Point{0, 1};
+    EXPECT_EQ(color_at(chevron), white);
+    move_mouse(chevron);
+    EXPECT_NE(color_at(chevron), white);
+    click(chevron);
+    EXPECT_EQ(layout().lines.size(), 3);
+    EXPECT_EQ(layout().line(4)->top, 2 * line_height);
+    click(center_of({"fold-placeholder", 1}));
+    EXPECT_EQ(layout().lines.size(), 5);
+}
+
+TEST_F(TextElementTest, SelectionCaretAndCurrentLineArePainted) {
+    show_editor("      \n      ");
+    change([](InputBaseState& state) { state.layout_mode.code_editor()->indent_guides = false; });
+    select({2, 10});
+    EXPECT_EQ(frame_outline_points(layout_range_corners(layout(), {2, 10})).size(), 8);
+    EXPECT_EQ(color_at(cell_center(1, 0)), white);
+    EXPECT_EQ(color_at(cell_center(6, 0)), 0xFF0000);
+    EXPECT_EQ(color_at(cell_center(7, 0)), white);
+    EXPECT_EQ(color_at(cell_center(2, 1)), 0xFF0000);
+    EXPECT_EQ(color_at(cell_center(4, 1)), 0xFFFF00);
+    EXPECT_EQ(color_at({1, 30}), 0xFFFF00);
+    const Point caret{std::round(layout().text_x + 3 * cell()) + 0.5F, 30};
+    EXPECT_EQ(color_at(caret), 0x0000FF);
+
+    update([&](Context&) { host.set_active(nullptr); });
+    redraw();
+    EXPECT_NE(color_at(caret), 0x0000FF);
+    EXPECT_EQ(color_at(cell_center(2, 1)), 0x808080);
+}
+
+TEST_F(TextElementTest, StylesAreLayeredAndLongLinesGetNoSyntax) {
+    show_editor("abcdef\n" + std::string(12'000, 'x') + "\nlast");
+    RedHighlighter* highlighter = nullptr;
+    change([&](InputBaseState& state) {
+        state.settings.soft_wrap = false;
+        state.ensure_highlighter_factory([&](std::string_view) {
+            return std::unique_ptr<InputHighlighter>(highlighter = new RedHighlighter);
+        });
+        state.set_highlighter("red");
+        create_decorations_collection(state, {{{1, 3}, {.color = colors::green}}});
+        create_decorations_collection(state, {{{2, 4}, {.color = colors::blue}}});
+        set_diagnostics(state, std::vector<Diagnostic>(3, {.range = {{0, 5}, {0, 6}},
+                                                           .severity = DiagnosticSeverity::Hint,
+                                                           .tags = {DiagnosticTag::Unnecessary}}));
+    });
+    std::vector<uint32_t> colors;
+    for (const DecorationRun& run : first_row(0).fragments()[0].shaped->decorations)
+        colors.resize(run.end, run.color.to_rgba().packed());
+    EXPECT_THAT(colors, ElementsAre(0xFF0000FF, 0x008000FF, 0x008000FF, 0x0000FFFF, 0xFF0000FF, 0xFF000080));
+    highlighter->asked.clear();
+    redraw();
+    EXPECT_THAT(highlighter->asked, ElementsAre(Range{0, 7}, Range{12'008, 12'012}));
+
+    type("x");
+    EXPECT_TRUE(input->display().diagnostics.entries().empty());
+}
+
+TEST_F(TextElementTest, OnlyWhatIsNearTheViewIsShapedOfALongLine) {
+    show_editor(repeated("é", 10'000), {900, 400});
+    change([](InputBaseState& state) { request_scroll_offset(state, {0, -40 * line_height}); });
+    EXPECT_EQ(layout().lines[0].layout.shaped_rows(), (Range{19, 82}));
+
+    change([&](InputBaseState& state) {
+        state.settings.soft_wrap = false;
+        request_scroll_offset(state, {-1000 * cell(), 0});
+    });
+    EXPECT_EQ(first_row(0).window(), (Range{2 * 768, 2 * 1280}));
+    EXPECT_NEAR(first_row(0).x_for_index(10'000), 5000 * cell(), 0.1);
+    EXPECT_EQ(first_row(0).closest_index_for_x(5000.4F * cell()), 10'000);
+    for (float x = 1; x < 18; ++x)
+        EXPECT_EQ(color_at({layout().text_x - x, 10}), 0xFFFF00) << "text shows in the gutter";
+
+    press("end");
+    EXPECT_EQ(first_row(0).window()->end, 20'000);
+    EXPECT_NEAR(layout().active_caret_bounds->left(), 890, 0.1);
+}
+
+TEST_F(TextElementTest, TabsInlaysSpacersAndGhostTextMoveWhatFollows) {
+    show_editor("\ta\t\tb\nxy\nz");
+    const auto spacers = std::make_shared<CountingSpacers>();
+    select(Range::at(8));
+    change([&](InputBaseState& state) {
+        set_spacer_provider(state, spacers);
+        extras_of(state).lsp.inlay_hints.set({{": int", 7}});
+        extras_of(state).inline_completion.item = {"one\n\nthree"};
+    });
+    EXPECT_FLOAT_EQ(first_row(0).x_for_index(4), 6 * cell());
+    EXPECT_FLOAT_EQ(first_row(1).x_for_index(1), cell());
+    EXPECT_FLOAT_EQ(first_row(1).x_for_index(2), 7 * cell());
+    EXPECT_EQ(layout().line(2)->top, 6 * line_height);
+    EXPECT_TRUE(layout().row_at(30)->in_spacer);
+    EXPECT_FALSE(layout().row_at(90));
+    EXPECT_EQ(color_at({300, 30}), 0x0000FF);
+    EXPECT_EQ(find_text("three")->top(), 5 * line_height);
+    redraw();
+    EXPECT_EQ(spacers->times_asked, 1);
+}
+
+TEST_F(TextElementTest, AMaskedInputShowsBulletsAndAnEmptyOneItsPlaceholder) {
+    show_input(
+        [](Context& context) { return make_input(context, {.placeholder = "Password", .masked = true}); },
+        {200, 20});
+    EXPECT_TRUE(find_text("Password"));
+    type("aéb");
+    EXPECT_EQ(first_row(0).fragments()[0].shaped->text(), "•••");
+    EXPECT_FLOAT_EQ(first_row(0).x_for_index(3), 2 * cell());
+    EXPECT_EQ(first_row(0).closest_index_for_x(2.2F * cell()), 3);
+
+    type(std::string(40, 'x'));
+    EXPECT_NEAR(layout().active_caret_bounds->left(), 190, 0.1);
+}
+
+TEST_F(TextElementTest, AnAutoGrowingAreaFollowsItsWrappedRows) {
+    fills_window = false;
+    show_input([](Context& context) { return make_textarea(context, {.auto_grow = AutoGrowLayout{2, 5}}); },
+               {100, 400});
+    const auto rows = [&] { return input->display().input_bounds.height() / line_height; };
+    EXPECT_EQ(rows(), 2);
+    type(repeated("eightish ", 7));
+    EXPECT_EQ(rows(), 5);
+    resize({250, 400});
+    EXPECT_EQ(rows(), 3);
+
+    change([](InputBaseState& state) { state.set_value("שלום\n123"); });
+    EXPECT_EQ(layout().lines[0].layout.alignment, TextAlign::Right);
+    EXPECT_EQ(layout().lines[1].layout.alignment, TextAlign::Left);
+}
+
+}  // namespace
+}  // namespace quorbin::tamsi::base::input
