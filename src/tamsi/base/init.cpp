@@ -4,6 +4,8 @@
 #include "platform/layout/layout_direction.h"
 #include "platform/window/app.h"
 #include "tamsi/base/actions.h"
+#include "tamsi/base/controls/select.h"
+#include "tamsi/base/controls/tree/tree.h"
 #include "tamsi/base/field_actions.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/commands/key_bindings.h"
@@ -89,8 +91,10 @@ void init() {
     bind_choosers();
     Popover::init();
     Sheet::init();
+    Select::init();
     init_number_fields();
     input::init();
+    Tree::init();
     init_grid_layout();
     Root::init();
 }

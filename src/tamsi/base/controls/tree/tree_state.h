@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/element/uniform_list.h"
+#include "platform/input/focus.h"
+#include "tamsi/base/controls/tree/tree_item.h"
+
+namespace quorbin::tamsi::base {
+
+/// A row of a tree.
+struct TreeEntry {
+    TreeItem item;
+    std::size_t depth = 0;
+
+    bool is_root() const { return depth == 0; }
+};
+
+struct TreeEntryState {
+    bool selected = false;
+    /// The right button was last pressed on this row.
+    bool context_menu_target = false;
+};
+
+struct TreeEvent {
+    enum class Kind : std::uint8_t { Expanded, Collapsed };
+
+    Kind kind;
+    SharedString id;
+};
+
+/// The items of a tree, the rows that show, and which of them is selected. A `Tree` draws it. Emits
+/// `TreeEvent`.
+class TreeState : public Model {
+public:
+    enum class Direction : std::uint8_t { Forward, Backward };
+
+    const std::vector<TreeEntry>& entries() const { return entries_; }
+    /// After `replace_items` it may lie past the last row.
+    std::optional<std::size_t> selected_index() const { return selected_index_; }
+    /// Null if no row is selected.
+    const TreeEntry* selected_entry() const { return entry_at(selected_index_); }
+    std::optional<std::size_t> context_menu_index() const { return context_menu_index_; }
+    /// Among the rows, so not for an item inside a collapsed one.
+    std::optional<std::size_t> index_of(std::string_view id) const;
+    const FocusHandle& focus_handle() const { return focus_; }
+    const UniformListScrollHandle& scroll_handle() const { return scroll_handle_; }
+
+    // These leave notifying to the caller.
+
+    /// The selection keeps its index, not its item.
+    void replace_items(std::vector<TreeItem> roots);
+    /// Catches up with items that were expanded or collapsed directly. The selection keeps its item.
+    void rebuild_entries();
+    /// Does nothing for a leaf, a disabled item or a row that is not there.
+    void toggle_expand(std::size_t index);
+    void expand_ancestors(std::string_view id);
+    /// Expands what hides the item, and scrolls to its row unless that is in view.
+    void reveal_item(const SharedString& id, ScrollStrategy strategy = ScrollStrategy::Nearest);
+
+    // These notify.
+
+    void set_selected_index(std::optional<std::size_t> index);
+    void set_context_menu_index(std::optional<std::size_t> index);
+    /// Goes round at the ends, and passes over disabled rows.
+    void select_adjacent_entry(Direction direction);
+
+private:
+    const TreeEntry* entry_at(std::optional<std::size_t> index) const;
+    void flatten();
+    void add_entry(const TreeItem& item, std::size_t depth);
+    void set_expanded(const TreeItem& item, bool expanded);
+
+    std::vector<TreeItem> roots_;
+    std::vector<TreeEntry> entries_;
+    std::optional<std::size_t> selected_index_;
+    std::optional<std::size_t> context_menu_index_;
+    FocusHandle focus_ = FocusHandle::create();
+    UniformListScrollHandle scroll_handle_;
+};
+
+}  // namespace quorbin::tamsi::base
