@@ -71,6 +71,8 @@ public:
     /// Declares what the focused field holds, by its autofill name in HTML ("email"). Empty for ordinary
     /// text.
     virtual void set_text_content_type(std::string_view token) = 0;
+    /// Asks for the on-screen keyboard, where there is one.
+    virtual void show_keyboard() {}
     /// Only macOS has one.
     virtual void show_character_palette() {}
     virtual void activate() = 0;

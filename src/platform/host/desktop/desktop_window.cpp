@@ -7,6 +7,7 @@
 #include "platform/host/desktop/x11.h"
 
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QScreen>
 
 namespace quorbin::desktop {
@@ -248,6 +249,10 @@ void DesktopWindow::set_title(std::string_view title) {
 void DesktopWindow::set_cursor(CursorStyle style) {
     if (std::exchange(cursor_, style) != style)
         setCursor(to_cursor_shape(style));
+}
+
+void DesktopWindow::show_keyboard() {
+    QGuiApplication::inputMethod()->show();
 }
 
 void DesktopWindow::activate() {

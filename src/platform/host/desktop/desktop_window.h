@@ -32,6 +32,7 @@ public:
     void set_title(std::string_view title) override;
     void set_cursor(CursorStyle style) override;
     void set_text_content_type(std::string_view token) override { input_method_.set_content_type(token); }
+    void show_keyboard() override;
     void activate() override;
     void minimize() override;
     void zoom() override;

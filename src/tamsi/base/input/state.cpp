@@ -4,6 +4,7 @@
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/editor_mode.h"
 #include "tamsi/base/input/view/input_view.h"
+#include "tamsi/base/input/view/interaction.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #include "tamsi/base/input/language/auto_close.h"
 #include "tamsi/base/input/layout/scroll.h"
 #include "tamsi/base/input/state.h"
-#include "tamsi/base/input/view/input_view.h"
+#include "tamsi/base/input/view/touch.h"
 
 namespace quorbin::tamsi::base::input {
 

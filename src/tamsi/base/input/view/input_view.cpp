@@ -2,23 +2,19 @@
 
 #include "platform/element/div.h"
 #include "platform/window/app.h"
+#include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/commands/listeners.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/editor_extras.h"
 #include "tamsi/base/input/layout/text_element.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/base/input/view/interaction.h"
+#include "tamsi/base/input/view/view_frame.h"
 #include "tamsi/base/theme.h"
-
-#include <utility>
 
 namespace quorbin::tamsi::base::input {
 
 namespace {
-
-bool has_open_menu(const InputBaseState& state) {
-    const auto* extras = state.kind().extras();
-    return extras && extras->menu_content.any_open();
-}
 
 void on_focus(InputBaseState& state) {
     start_blink_cursor(state);
@@ -26,13 +22,15 @@ void on_focus(InputBaseState& state) {
 }
 
 void on_blur(InputBaseState& state) {
+    end_drag(state);
     state.display().scroll.reveal_window_size.reset();
     // A click on an item of the menu takes the focus only for a moment.
-    if (has_open_menu(state))
+    if (state.is_code_editor() && extras_of(state).menu_content.any_open())
         return;
     state.dismiss_suggestions();
     state.kind().clear_hover_state(state);
     state.buffer().history().break_transaction_coalescing();
+    clear_hovered_diagnostic(state);
     hide_touch_selection(state);
     state.interaction().blink_cursor.stop();
     state.emit(InputEvent{InputEvent::Blur});
@@ -44,43 +42,62 @@ void on_keystroke(InputBaseState& state) {
         pause_blink_cursor(state);
 }
 
-class ViewFrame final : public FrameExtras {
-    FrameInteraction begin_frame(InputBaseState& state, Context&) override {
-        return {.has_selection_focus = state.is_focused(),
-                .caret_shown = state.interaction().blink_cursor.visible(),
-                .follows_caret = has_open_menu(state)};
-    }
-};
+void add_pointer_listeners(Div& root, const InputBaseState& state, Context& context) {
+    root.on_any_mouse_down(context.listener(&state, on_mouse_down))
+        .on_mouse_up(MouseButton::Right, context.listener(&state, release_for_context_menu))
+        .on_mouse_move(context.listener(&state, on_mouse_move))
+        .on_scroll_wheel(context.listener(&state, on_scroll_wheel));
+    if (state.disabled())
+        return;
+    root.cursor(state.is_multi_line() && context.modifiers().alt ? CursorStyle::Crosshair : CursorStyle::IBeam);
+    if (state.is_multi_line())
+        root.on_modifiers_changed(context.listener(&state, on_modifiers_changed));
+}
 
 }  // namespace
 
-InputInteraction::InputInteraction(InputBaseState& state, Context& context)
-    : blink_cursor(weak_from(&state)) {
+InputInteraction::InputInteraction(InputBaseState& state, Context& context) : blink_cursor(weak_from(&state)) {
     state.keep(app().intercept_keystrokes(context.listener(&state, on_keystroke)));
     state.keep(context.on_focus(state.focus_handle(), context.listener(&state, on_focus)));
     state.keep(context.on_blur(state.focus_handle(), context.listener(&state, on_blur)));
+    state.keep(context.observe_bounds(context.listener(&state, end_drag)));
 }
 
-Element render_input(InputBaseState& state, Context&) {
+Element render_input(InputBaseState& state, Context& context) {
     auto& display = state.display();
     display.resolved_editor_style = display.editor_style.resolved(Theme::global().tokens.colors);
     state.run_pending_refresh();
 
-    auto root = div()
-                    .id("input-state")
-                    .key_context(state.is_code_editor() ? "Input mode=editor" : "Input")
-                    .track_focus(state.focus_handle())
-                    .flex_1()
-                    .overflow_x_hidden();
+    const auto input = entity_from(&state);
+    auto root = div().id("input-state").key_context(state.is_code_editor() ? "Input mode=editor" : "Input").track_focus(state.focus_handle()).flex_1().overflow_x_hidden();
     add_command_listeners(root.interactivity(), state);
+    root.on_action<ActivateToken>([input](Context& window) { activate_selected_token(input, window); });
+    add_pointer_listeners(root, state, context);
+
+    root.child(TextElement(input, make_view_frame(input)));
     if (state.is_multi_line()) {
         const Edges padding = display.settings.padding;
         root.h_full().pt(padding.top).pr(padding.right).pb(padding.bottom).pl(padding.left);
     } else {
         root.min_h(relative(1)).flex().items_center();
     }
-    root.child(TextElement(entity_from(&state), std::make_unique<ViewFrame>()));
+    describe_input(root, state, context);
     return root;
+}
+
+Element Editor::render(Context&) {
+    input_.update([&](InputBaseState& state) { state.display().settings.line_number_renderer = std::move(line_numbers_); });
+    return input_;
+}
+
+bool has_selection_focus(const InputBaseState& state, const Context& context) {
+    const FocusHandle other = state.interaction().selection_focus.upgrade();
+    return state.focus_handle().is_focused(context) || (other && other.contains_focused(context));
+}
+
+void set_selection_focus(InputBaseState& state, const FocusHandle& handle) {
+    state.interaction().selection_focus = handle;
+    state.notify();
 }
 
 void start_blink_cursor(InputBaseState& state) {
@@ -91,15 +108,9 @@ void pause_blink_cursor(InputBaseState& state) {
     state.interaction().blink_cursor.pause();
 }
 
-bool hide_touch_selection(InputBaseState& state) {
-    const bool was_shown = std::exchange(state.interaction().touch_selection, std::nullopt).has_value();
-    if (was_shown)
-        state.notify();
-    return was_shown;
-}
-
 void interaction_follow_text(InputBaseState& state) {
     hide_touch_selection(state);
+    clear_hovered_diagnostic(state);
 }
 
 }  // namespace quorbin::tamsi::base::input

@@ -1,33 +1,39 @@
 #pragma once
 
 #include "platform/element/element.h"
-#include "support/range.h"
-#include "tamsi/base/input/view/blink_cursor.h"
+#include "platform/input/focus.h"
 
 namespace quorbin::tamsi::base::input {
 
+class EditorLineNumberRenderer;
 class InputBaseState;
-
-/// What an input remembers of the user: blinking, the pointer, touch and the wheel.
-struct InputInteraction {
-    /// Runs last in the constructor of `state`, and subscribes it to its focus, its window and the keyboard.
-    InputInteraction(InputBaseState& state, Context& context);
-
-    BlinkCursor blink_cursor;
-    /// The selection that touch handles are shown for.
-    std::optional<Range> touch_selection;
-};
 
 /// The element tree of an input: its key context and listeners around the text and the scrollbar.
 Element render_input(InputBaseState& state, Context& context);
+
+/// Shows a code editor with line numbers of its own kind.
+class Editor {
+public:
+    /// Without a renderer the numbers are plain.
+    explicit Editor(Entity<InputBaseState> input, std::shared_ptr<const EditorLineNumberRenderer> line_numbers = {})
+        : input_(std::move(input)), line_numbers_(std::move(line_numbers)) {}
+
+    Element render(Context& context);
+
+private:
+    Entity<InputBaseState> input_;
+    std::shared_ptr<const EditorLineNumberRenderer> line_numbers_;
+};
+
+/// Whether selections are drawn: the input has the focus, or it lies in what `set_selection_focus` was given.
+bool has_selection_focus(const InputBaseState& state, const Context& context);
+/// For a menu that acts on the selection. `handle` may be empty, and is not kept alive.
+void set_selection_focus(InputBaseState& state, const FocusHandle& handle);
 
 /// Starts the blinking afresh, with the caret shown.
 void start_blink_cursor(InputBaseState& state);
 /// Keeps the caret shown while the user is at work.
 void pause_blink_cursor(InputBaseState& state);
-
-/// Returns whether touch handles were shown.
-bool hide_touch_selection(InputBaseState& state);
 
 /// After every change of the text: hides touch handles and drops the hovered diagnostic.
 void interaction_follow_text(InputBaseState& state);
