@@ -21,7 +21,8 @@ bool ends_line(const AccessibilityNode& run) {
 }
 
 void start_run(std::vector<AccessibilityNode>& runs, ElementId owner) {
-    AccessibilityNode run{.id = owner.child({"text-run", runs.size()}).digest(), .role = Role::TextRun, .value = ""};
+    AccessibilityNode run{
+        .id = owner.child({"text-run", runs.size()}).digest(), .role = Role::TextRun, .value = ""};
     if (!runs.empty() && !ends_line(runs.back())) {
         runs.back().text_run.next_on_line = run.id;
         run.text_run.previous_on_line = runs.back().id;
@@ -61,7 +62,9 @@ AccessibilityTextPosition position(const std::vector<AccessibilityNode>& runs, s
 
 }  // namespace
 
-std::optional<A11yTextRuns> A11yTextRuns::capture(ElementId owner, std::string_view text, std::optional<TextSelectionEnds> selection, const Measure& measure) {
+std::optional<A11yTextRuns> A11yTextRuns::capture(ElementId owner, std::string_view text,
+                                                  std::optional<TextSelectionEnds> selection,
+                                                  const Measure& measure) {
     A11yTextRuns captured;
     auto& runs = captured.runs;
     start_run(runs, owner);
@@ -92,10 +95,13 @@ std::optional<A11yTextRuns> A11yTextRuns::capture(ElementId owner, std::string_v
     return captured;
 }
 
-std::optional<A11yTextRuns> A11yTextRuns::capture_excerpt(ElementId owner, const Rope& text, TextSelectionEnds selection) {
-    const Range excerpt{text.clip_offset(saturating_sub(selection.head, excerpt_reach), Bias::Right), text.clip_offset(selection.head + excerpt_reach, Bias::Left)};
+std::optional<A11yTextRuns> A11yTextRuns::capture_excerpt(ElementId owner, const Rope& text,
+                                                          TextSelectionEnds selection) {
+    const Range excerpt{text.clip_offset(saturating_sub(selection.head, excerpt_reach), Bias::Right),
+                        text.clip_offset(selection.head + excerpt_reach, Bias::Left)};
     const auto within = [&](size_t offset) { return excerpt.clamp(offset) - excerpt.start; };
-    return capture(owner, text.slice(excerpt), TextSelectionEnds{within(selection.anchor), within(selection.head)});
+    return capture(owner, text.slice(excerpt),
+                   TextSelectionEnds{within(selection.anchor), within(selection.head)});
 }
 
 void A11yTextRuns::push(Div& box) && {

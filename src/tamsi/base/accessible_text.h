@@ -10,7 +10,7 @@
 namespace quorbin {
 class Div;
 class Rope;
-}
+}  // namespace quorbin
 
 namespace quorbin::tamsi::base {
 
@@ -27,9 +27,12 @@ public:
     using Measure = std::function<std::optional<Bounds>(Range)>;
 
     /// `owner` tells these runs from others in the window. None if a cluster is too long to be described.
-    static std::optional<A11yTextRuns> capture(ElementId owner, std::string_view text, std::optional<TextSelectionEnds> selection, const Measure& measure = {});
+    static std::optional<A11yTextRuns> capture(ElementId owner, std::string_view text,
+                                               std::optional<TextSelectionEnds> selection,
+                                               const Measure& measure = {});
     /// The same for only the few thousand bytes around the head of `selection`.
-    static std::optional<A11yTextRuns> capture_excerpt(ElementId owner, const Rope& text, TextSelectionEnds selection);
+    static std::optional<A11yTextRuns> capture_excerpt(ElementId owner, const Rope& text,
+                                                       TextSelectionEnds selection);
 
     /// Makes the runs children of the node of `box`, and gives that node the selection.
     void push(Div& box) &&;

@@ -40,7 +40,8 @@ void expose_text(Div& root, const InputBaseState& state, float scale_factor) {
             return bounds ? std::optional(*bounds * scale_factor) : std::nullopt;
         };
         auto value = state.value();
-        runs = A11yTextRuns::capture(owner, value, selection, state.is_multi_line() ? A11yTextRuns::Measure() : measure);
+        runs = A11yTextRuns::capture(owner, value, selection,
+                                     state.is_multi_line() ? A11yTextRuns::Measure() : measure);
         root.aria_value(std::move(value));
     } else {
         runs = A11yTextRuns::capture_excerpt(owner, state.text(), selection);

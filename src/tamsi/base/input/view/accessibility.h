@@ -6,7 +6,7 @@
 namespace quorbin {
 class Context;
 class Div;
-}
+}  // namespace quorbin
 
 namespace quorbin::tamsi::base::input {
 
@@ -25,8 +25,8 @@ struct InputAccessibility {
     bool expose_value = true;
 };
 
-/// Makes `root` the node of `state`, if that has an `InputAccessibility` and a screen reader listens. Of a very
-/// long text it gets only what is around the caret.
+/// Makes `root` the node of `state`, if that has an `InputAccessibility` and a screen reader listens. Of a
+/// very long text it gets only what is around the caret.
 void describe_input(Div& root, const InputBaseState& state, Context& context);
 
 }  // namespace quorbin::tamsi::base::input

@@ -24,7 +24,9 @@ ContextMenuTarget target_at(const InputBaseState& state, Point position, size_t 
                 display.last_layout->gutter.column_at(position.x - display.input_bounds.origin.x), in_spacer};
     }
     if (display.input_bounds.dilate(display.settings.padding).contains(position))
-        return {.area = ContextMenuTarget::Text, .line = state.text().offset_to_row(offset), .in_spacer = in_spacer};
+        return {.area = ContextMenuTarget::Text,
+                .line = state.text().offset_to_row(offset),
+                .in_spacer = in_spacer};
     return {};
 }
 
@@ -77,7 +79,9 @@ void release_for_context_menu(InputBaseState& state, Context& context) {
     if (!menu.handler)
         return;
 
-    context.defer([input = weak_from(&state), handler = menu.handler, capabilities = context_menu_capabilities(state), position = click->position](Context& window) {
+    context.defer([input = weak_from(&state), handler = menu.handler,
+                   capabilities = context_menu_capabilities(state),
+                   position = click->position](Context& window) {
         if (!input)
             return;
         const FocusHandle focused_before = window.focused();

@@ -6,6 +6,7 @@
 #include "tamsi/base/input/commands/listeners.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/editor_extras.h"
+#include "tamsi/base/input/layout/editor_scrollbar.h"
 #include "tamsi/base/input/layout/text_element.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/input/view/interaction.h"
@@ -49,14 +50,16 @@ void add_pointer_listeners(Div& root, const InputBaseState& state, Context& cont
         .on_scroll_wheel(context.listener(&state, on_scroll_wheel));
     if (state.disabled())
         return;
-    root.cursor(state.is_multi_line() && context.modifiers().alt ? CursorStyle::Crosshair : CursorStyle::IBeam);
+    root.cursor(state.is_multi_line() && context.modifiers().alt ? CursorStyle::Crosshair
+                                                                 : CursorStyle::IBeam);
     if (state.is_multi_line())
         root.on_modifiers_changed(context.listener(&state, on_modifiers_changed));
 }
 
 }  // namespace
 
-InputInteraction::InputInteraction(InputBaseState& state, Context& context) : blink_cursor(weak_from(&state)) {
+InputInteraction::InputInteraction(InputBaseState& state, Context& context)
+    : blink_cursor(weak_from(&state)) {
     state.keep(app().intercept_keystrokes(context.listener(&state, on_keystroke)));
     state.keep(context.on_focus(state.focus_handle(), context.listener(&state, on_focus)));
     state.keep(context.on_blur(state.focus_handle(), context.listener(&state, on_blur)));
@@ -69,7 +72,12 @@ Element render_input(InputBaseState& state, Context& context) {
     state.run_pending_refresh();
 
     const auto input = entity_from(&state);
-    auto root = div().id("input-state").key_context(state.is_code_editor() ? "Input mode=editor" : "Input").track_focus(state.focus_handle()).flex_1().overflow_x_hidden();
+    auto root = div()
+                    .id("input-state")
+                    .key_context(state.is_code_editor() ? "Input mode=editor" : "Input")
+                    .track_focus(state.focus_handle())
+                    .flex_1()
+                    .overflow_x_hidden();
     add_command_listeners(root.interactivity(), state);
     root.on_action<ActivateToken>([input](Context& window) { activate_selected_token(input, window); });
     add_pointer_listeners(root, state, context);
@@ -77,7 +85,12 @@ Element render_input(InputBaseState& state, Context& context) {
     root.child(TextElement(input, make_view_frame(input)));
     if (state.is_multi_line()) {
         const Edges padding = display.settings.padding;
-        root.h_full().pt(padding.top).pr(padding.right).pb(padding.bottom).pl(padding.left);
+        root.h_full()
+            .pt(padding.top)
+            .pr(padding.right)
+            .pb(padding.bottom)
+            .pl(padding.left)
+            .child(EditorScrollbar(input));
     } else {
         root.min_h(relative(1)).flex().items_center();
     }
@@ -86,7 +99,9 @@ Element render_input(InputBaseState& state, Context& context) {
 }
 
 Element Editor::render(Context&) {
-    input_.update([&](InputBaseState& state) { state.display().settings.line_number_renderer = std::move(line_numbers_); });
+    input_.update([&](InputBaseState& state) {
+        state.display().settings.line_number_renderer = std::move(line_numbers_);
+    });
     return input_;
 }
 

@@ -15,7 +15,8 @@ Element render_input(InputBaseState& state, Context& context);
 class Editor {
 public:
     /// Without a renderer the numbers are plain.
-    explicit Editor(Entity<InputBaseState> input, std::shared_ptr<const EditorLineNumberRenderer> line_numbers = {})
+    explicit Editor(Entity<InputBaseState> input,
+                    std::shared_ptr<const EditorLineNumberRenderer> line_numbers = {})
         : input_(std::move(input)), line_numbers_(std::move(line_numbers)) {}
 
     Element render(Context& context);

@@ -19,19 +19,24 @@ namespace {
 
 /// `point` is relative to the start of the text of `line`.
 TextHit hit_in_line(const LastLayout& layout, const VisibleLine& line, Point point) {
-    const size_t row = std::min(saturating_cast<size_t>(point.y / layout.line_height), line.layout.row_count() - 1);
+    const size_t row =
+        std::min(saturating_cast<size_t>(point.y / layout.line_height), line.layout.row_count() - 1);
     const auto [index, affinity] = line.layout.closest_index_in_row(row, point.x);
-    return {line.start + index, affinity, line.layout.columns_past_line_end({point.x, line.layout.row_y(row)}, layout.space_width)};
+    return {line.start + index, affinity,
+            line.layout.columns_past_line_end({point.x, line.layout.row_y(row)}, layout.space_width)};
 }
 
 TextHit hit_in_layout(const LastLayout& layout, Point point) {
     const auto& lines = layout.lines;
-    const auto line = std::ranges::partition_point(lines, [&](const auto& above) { return above.block_bottom() <= point.y; });
+    const auto line = std::ranges::partition_point(
+        lines, [&](const auto& above) { return above.block_bottom() <= point.y; });
     const auto& nearest = line != lines.end() ? *line : lines.back();
     if (point.y < nearest.top - nearest.spacer_above)
         return {nearest.start};
     const TextHit hit = hit_in_line(layout, nearest, point - Point{layout.text_x, nearest.top});
-    return line != lines.end() ? hit : TextHit{.offset = nearest.bytes().end, .columns_past_line_end = hit.columns_past_line_end};
+    return line != lines.end()
+               ? hit
+               : TextHit{.offset = nearest.bytes().end, .columns_past_line_end = hit.columns_past_line_end};
 }
 
 void press_primary(InputBaseState& state, const MouseDownEvent& event, TextHit hit) {
@@ -65,7 +70,9 @@ void extend_drag_to(InputBaseState& state, Point point) {
 
 /// Whether the popover would show the same for both.
 bool look_alike(const DiagnosticEntry& a, const DiagnosticEntry& b) {
-    const auto shown = [](const Diagnostic& of) { return std::tie(of.severity, of.message, of.source, of.code, of.code_description); };
+    const auto shown = [](const Diagnostic& of) {
+        return std::tie(of.severity, of.message, of.source, of.code, of.code_description);
+    };
     return a.range == b.range && shown(a.diagnostic) == shown(b.diagnostic);
 }
 
@@ -164,11 +171,12 @@ void drag_with_auto_scroll(InputBaseState& state, Point point, void (*extend)(In
         return;
     auto& auto_scroll = state.interaction().drag.auto_scroll;
     auto_scroll.last_pointer = point;
-    auto_scroll.set(AutoScroll::compute_delta(state.display().input_bounds, point.y), state.callback([extend](InputBaseState& self, float delta) {
-        scroll_by_y_f64(self, -delta);
-        if (const auto pointer = self.interaction().drag.auto_scroll.last_pointer)
-            extend(self, *pointer);
-    }));
+    auto_scroll.set(AutoScroll::compute_delta(state.display().input_bounds, point.y),
+                    state.callback([extend](InputBaseState& self, float delta) {
+                        scroll_by_y_f64(self, -delta);
+                        if (const auto pointer = self.interaction().drag.auto_scroll.last_pointer)
+                            extend(self, *pointer);
+                    }));
 }
 
 void clear_hovered_diagnostic(InputBaseState& state) {

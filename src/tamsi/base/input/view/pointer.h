@@ -37,8 +37,8 @@ void on_modifiers_changed(InputBaseState& state, const ModifiersChangedEvent& ev
 void on_drag_move(InputBaseState& state, const MouseMoveEvent& event);
 void end_drag(InputBaseState& state);
 
-/// Calls `extend` for `point`. While that is near the top or bottom of a multi-line input, keeps scrolling and
-/// calling it.
+/// Calls `extend` for `point`. While that is near the top or bottom of a multi-line input, keeps scrolling
+/// and calling it.
 void drag_with_auto_scroll(InputBaseState& state, Point point, void (*extend)(InputBaseState&, Point));
 
 void clear_hovered_diagnostic(InputBaseState& state);

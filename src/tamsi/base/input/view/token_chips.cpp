@@ -58,33 +58,58 @@ void swallow(Context& context) {
     context.stop_propagation();
 }
 
-Element token_element(const Entity<InputBaseState>& input, const InlineTokenContext& token, Context& context) {
+Element token_element(const Entity<InputBaseState>& input, const InlineTokenContext& token,
+                      Context& context) {
     const auto presentation = input->interaction().tokens.presentation;
     const InlineTokenSpan span{token.token, token.range};
     const size_t start = token.range.start;
     // A chip that becomes hoverable under the pointer is a new one, and so is entered.
-    const auto id = ElementId("inline-token", start).child(span.token.kind).child(span.token.id).child(span.token.label).child(presentation.on_hover && !token.disabled ? "hover-enabled" : "hover-disabled");
+    const auto id = ElementId("inline-token", start)
+                        .child(span.token.kind)
+                        .child(span.token.id)
+                        .child(span.token.label)
+                        .child(presentation.on_hover && !token.disabled ? "hover-enabled" : "hover-disabled");
 
-    auto chip = h_flex().id(id).h(token.height).max_w(token.max_width).overflow_hidden().cursor(CursorStyle::Arrow)
-        .child(presentation.render ? presentation.render(token, context) : Element(div().child(span.token.label)));
+    auto chip = h_flex()
+                    .id(id)
+                    .h(token.height)
+                    .max_w(token.max_width)
+                    .overflow_hidden()
+                    .cursor(CursorStyle::Arrow)
+                    .child(presentation.render ? presentation.render(token, context)
+                                               : Element(div().child(span.token.label)));
     if (token.disabled)
-        return std::move(chip.capture_any_mouse_down(swallow).capture_any_mouse_up(swallow).capture_key_down([](Context& window) { window.stop_propagation(); }));
+        return std::move(chip.capture_any_mouse_down(swallow).capture_any_mouse_up(swallow).capture_key_down(
+            [](Context& window) { window.stop_propagation(); }));
 
     if (presentation.on_click) {
-        chip.role(Role::Button).aria_label(span.token.label).on_accessibility_action(AccessibilityAction::Click, [input, start](Context& window) { activate_token(input, start, std::nullopt, window); });
+        chip.role(Role::Button)
+            .aria_label(span.token.label)
+            .on_accessibility_action(AccessibilityAction::Click, [input, start](Context& window) {
+                activate_token(input, start, std::nullopt, window);
+            });
     }
-    return std::move(chip.on_mouse_down(MouseButton::Left, [input, start](const MouseDownEvent& event, Context& window) { input.update(press_chip, start, event, window); })
-        .on_mouse_move(context.listener(input, move_over_chip))
-        .on_click([input, start](const ClickEvent& click, Context& window) {
-            if (input.update(release_chip, start))
-                activate_token(input, start, click, window);
-        })
-        .on_hover([input, span](bool hovered, Context& window) { token_hover(input, span, hovered, window); }));
+    return std::move(chip.on_mouse_down(MouseButton::Left,
+                                        [input, start](const MouseDownEvent& event, Context& window) {
+                                            input.update(press_chip, start, event, window);
+                                        })
+                         .on_mouse_move(context.listener(input, move_over_chip))
+                         .on_click([input, start](const ClickEvent& click, Context& window) {
+                             if (input.update(release_chip, start))
+                                 activate_token(input, start, click, window);
+                         })
+                         .on_hover([input, span](bool hovered, Context& window) {
+                             token_hover(input, span, hovered, window);
+                         }));
 }
 
 float line_width(const InputBaseState& state, size_t row) {
     const auto& cache = state.interaction().tokens.layout;
-    const auto text_width = [&](Range range) { return text_system().layout_uncached(state.text().slice(range), cache.key.font_size, cache.key.font).width; };
+    const auto text_width = [&](Range range) {
+        return text_system()
+            .layout_uncached(state.text().slice(range), cache.key.font_size, cache.key.font)
+            .width;
+    };
     Range rest = state.text().line_range(row);
     float width = 0;
     for (const auto& [token, range] : state.buffer().tokens().spans_after(rest.start)) {
@@ -120,7 +145,8 @@ void reserve_room(InputBaseState& state) {
 TokenChips::Chip& TokenChips::laid_out_chip(const InlineTokenSpan& span, Context& context) {
     auto& chip = chips_[span.range.start];
     if (!chip.element) {
-        chip.element = token_element(input_, token_context(*input_, span, context.line_height(), max_width_), context);
+        chip.element =
+            token_element(input_, token_context(*input_, span, context.line_height(), max_width_), context);
         chip.size = chip.element.layout_as_root(AvailableSize::max_content(), context);
     }
     return chip;
@@ -138,7 +164,8 @@ std::optional<float> TokenChips::measure(Range visible, float max_width, Context
 
     max_width_ = std::max(max_width, 1.0F);
     const auto& style = context.text_style();
-    const TokenLayoutCache::Key key{style.font(), style.font_size_in_pixels(context.rem_size()), max_width_, context.line_height()};
+    const TokenLayoutCache::Key key{style.font(), style.font_size_in_pixels(context.rem_size()), max_width_,
+                                    context.line_height()};
     std::map<InlineToken, float> measured;
     for (const auto& span : input_->buffer().tokens().spans()) {
         if (span.range.touches(visible) || key != cache.key || !cache.widths.contains(span.token))
@@ -147,7 +174,8 @@ std::optional<float> TokenChips::measure(Range visible, float max_width, Context
 
     input_.update([&](InputBaseState& state) {
         auto& stored = state.interaction().tokens.layout;
-        bool changed = std::exchange(stored.key, key) != key || stored.text_generation != state.text_generation();
+        bool changed =
+            std::exchange(stored.key, key) != key || stored.text_generation != state.text_generation();
         for (const auto& [token, width] : measured)
             changed |= std::exchange(stored.widths[token], width) != width;
         if (changed)

@@ -15,7 +15,8 @@ using HoverEvents = std::vector<InlineTokenHoverEvent>;
 std::optional<Bounds> live_chip(const InputBaseState& state, const InlineTokenSpan& span) {
     const auto& bounds = state.interaction().tokens.bounds;
     const auto* present = token_starting_at(state, span.range.start);
-    if (state.disabled() || !shows_chips(state) || !present || *present != span || !bounds.contains(span.range.start))
+    if (state.disabled() || !shows_chips(state) || !present || *present != span ||
+        !bounds.contains(span.range.start))
         return std::nullopt;
     return bounds.at(span.range.start);
 }
@@ -52,7 +53,9 @@ void report(const Entity<InputBaseState>& input, const HoverEvents& events, Cont
 }  // namespace
 
 bool shows_chips(const InputBaseState& state) {
-    return !state.buffer().tokens().empty() && !state.settings.masked && !state.settings.rules.mask_pattern.is_active() && !state.interaction().tokens.presentation.plain_text;
+    return !state.buffer().tokens().empty() && !state.settings.masked &&
+           !state.settings.rules.mask_pattern.is_active() &&
+           !state.interaction().tokens.presentation.plain_text;
 }
 
 const InlineTokenSpan* token_starting_at(const InputBaseState& state, size_t start) {
@@ -60,23 +63,35 @@ const InlineTokenSpan* token_starting_at(const InputBaseState& state, size_t sta
     return !spans.empty() && spans.front().range.start == start ? &spans.front() : nullptr;
 }
 
-InlineTokenContext token_context(const InputBaseState& state, const InlineTokenSpan& span, float height, float max_width) {
-    return {span.token, span.range, height, max_width, state.selections().active().range().overlaps(span.range), state.disabled(), state.read_only()};
+InlineTokenContext token_context(const InputBaseState& state, const InlineTokenSpan& span, float height,
+                                 float max_width) {
+    return {span.token,
+            span.range,
+            height,
+            max_width,
+            state.selections().active().range().overlaps(span.range),
+            state.disabled(),
+            state.read_only()};
 }
 
-void token_hover(const Entity<InputBaseState>& input, const InlineTokenSpan& span, bool hovered, Context& context) {
+void token_hover(const Entity<InputBaseState>& input, const InlineTokenSpan& span, bool hovered,
+                 Context& context) {
     const auto is_this_chip = [&](const InlineTokenSpan& entered) { return entered == span; };
     report(input, hovered ? input.update(enter, span) : input.update(leave_if, is_this_chip), context);
 }
 
 void reconcile_token_hover(const Entity<InputBaseState>& input, Context& context) {
-    report(input, input.update(leave_if, [&](const InlineTokenSpan& span) { return !live_chip(*input, span); }), context);
+    report(input,
+           input.update(leave_if, [&](const InlineTokenSpan& span) { return !live_chip(*input, span); }),
+           context);
 }
 
-void activate_token(const Entity<InputBaseState>& input, size_t start, std::optional<ClickEvent> click, Context& context) {
+void activate_token(const Entity<InputBaseState>& input, size_t start, std::optional<ClickEvent> click,
+                    Context& context) {
     const auto* span = token_starting_at(*input, start);
     if (const auto bounds = span ? live_chip(*input, *span) : std::nullopt)
-        input->interaction().tokens.presentation.on_click({span->token, span->range, *bounds, click.value_or(ClickEvent::from_keyboard(*bounds))}, context);
+        input->interaction().tokens.presentation.on_click(
+            {span->token, span->range, *bounds, click.value_or(ClickEvent::from_keyboard(*bounds))}, context);
 }
 
 void activate_selected_token(const Entity<InputBaseState>& input, Context& context) {

@@ -32,7 +32,8 @@ struct InlineTokenClickEvent {
     ClickEvent click;
 };
 
-/// Every enter is followed by exactly one leave, which repeats its range and bounds, even if the chip is gone.
+/// Every enter is followed by exactly one leave, which repeats its range and bounds, even if the chip is
+/// gone.
 struct InlineTokenHoverEvent {
     InlineToken token;
     Range range;
@@ -90,16 +91,19 @@ struct TokenState {
 bool shows_chips(const InputBaseState& state);
 /// Null if no token starts there.
 const InlineTokenSpan* token_starting_at(const InputBaseState& state, size_t start);
-InlineTokenContext token_context(const InputBaseState& state, const InlineTokenSpan& span, float height, float max_width);
+InlineTokenContext token_context(const InputBaseState& state, const InlineTokenSpan& span, float height,
+                                 float max_width);
 
 // These call the presentation's handlers, so the input must not be in an update.
 
 /// The pointer entered or left the chip of `span`.
-void token_hover(const Entity<InputBaseState>& input, const InlineTokenSpan& span, bool hovered, Context& context);
+void token_hover(const Entity<InputBaseState>& input, const InlineTokenSpan& span, bool hovered,
+                 Context& context);
 /// Reports the leave of each hovered chip that has moved or gone.
 void reconcile_token_hover(const Entity<InputBaseState>& input, Context& context);
 /// Reports a click on the chip at `start`, if that is in view. Without `click` it is one of the keyboard.
-void activate_token(const Entity<InputBaseState>& input, size_t start, std::optional<ClickEvent> click, Context& context);
+void activate_token(const Entity<InputBaseState>& input, size_t start, std::optional<ClickEvent> click,
+                    Context& context);
 /// The same for the chip that is exactly the active selection.
 void activate_selected_token(const Entity<InputBaseState>& input, Context& context);
 

@@ -55,7 +55,8 @@ bool on_long_press(InputBaseState& state, const LongPressEvent& event) {
         put_handles_on_selection(state);
     } else if (event.phase == TouchPhase::Moved) {
         const TextHit hit = resolve_mouse_position(state, event.position);
-        (state.drag_anchor ? select_to_with_affinity : move_to_with_affinity)(state, hit.offset, hit.affinity);
+        (state.drag_anchor ? select_to_with_affinity : move_to_with_affinity)(state, hit.offset,
+                                                                              hit.affinity);
         put_handles_on_selection(state);
     } else {
         state.drag_anchor.reset();
@@ -70,7 +71,8 @@ void keep_touch_selection(InputBaseState& state) {
 }
 
 bool tap_touch_selection(InputBaseState& state, size_t offset) {
-    const bool inside = touch_selection(state) && state.selections().active().range().overlaps(Range::at(offset));
+    const bool inside =
+        touch_selection(state) && state.selections().active().range().overlaps(Range::at(offset));
     if (inside)
         set_edit_menu_visible(state, true);
     return inside;
@@ -88,14 +90,17 @@ bool hide_touch_selection(InputBaseState& state) {
 std::optional<TouchSelectionSnapshot> touch_selection(const InputBaseState& state) {
     const auto& touch = state.interaction().touch;
     const auto& display = state.display();
-    if (!touch || touch->range != state.selections().active().range() || !display.last_layout || !display.last_bounds)
+    if (!touch || touch->range != state.selections().active().range() || !display.last_layout ||
+        !display.last_bounds)
         return std::nullopt;
 
     const Bounds view = display.input_bounds;
     const float height = display.last_layout->line_height;
     const auto caret_at = [&](size_t offset, float y_if_out_of_view) {
         const auto found = line_and_position_for_offset(state, offset);
-        return Bounds{found ? display.last_bounds->origin + found->position : Point{view.origin.x, y_if_out_of_view}, {0, height}};
+        return Bounds{found ? display.last_bounds->origin + found->position
+                            : Point{view.origin.x, y_if_out_of_view},
+                      {0, height}};
     };
     const Bounds start = caret_at(touch->range.start, view.origin.y - height);
     const Bounds end = caret_at(touch->range.end, view.bottom());
@@ -118,12 +123,14 @@ void begin_edge_drag(InputBaseState& state, SelectionEdge edge, Point pointer) {
     state.drag_anchor.reset();
     state.buffer().selections().active_mut().reversed = holds_start;
     put_handles_on_selection(state);
-    state.interaction().touch->edge_drag = EdgeDrag::begin(edge, holds_start ? handles->start : handles->end, pointer);
+    state.interaction().touch->edge_drag =
+        EdgeDrag::begin(edge, holds_start ? handles->start : handles->end, pointer);
 }
 
 void update_edge_drag(InputBaseState& state, Point pointer) {
     if (is_dragging_edge(state))
-        drag_with_auto_scroll(state, pointer + state.interaction().touch->edge_drag->offset, extend_edge_drag_to);
+        drag_with_auto_scroll(state, pointer + state.interaction().touch->edge_drag->offset,
+                              extend_edge_drag_to);
 }
 
 void end_edge_drag(InputBaseState& state) {

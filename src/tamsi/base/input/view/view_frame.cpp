@@ -15,11 +15,16 @@ namespace {
 /// Whether handles or a popover are placed from the layout of the frame before.
 bool has_attachments(const InputBaseState& state) {
     const auto* extras = state.kind().extras();
-    return state.interaction().touch || (extras && (extras->menu_content.any_open() || extras->hover_popover));
+    return state.interaction().touch ||
+           (extras && (extras->menu_content.any_open() || extras->hover_popover));
 }
 
-void follow_long_press(InputBaseState& state, const Hitbox& hitbox, const LongPressEvent& event, Context& context) {
-    const bool is_for_us = event.phase == TouchPhase::Started ? !context.default_prevented() && hitbox.is_hovered_at(event.start_position, context) : context.gesture_owner() == state.entity_id();
+void follow_long_press(InputBaseState& state, const Hitbox& hitbox, const LongPressEvent& event,
+                       Context& context) {
+    const bool is_for_us =
+        event.phase == TouchPhase::Started
+            ? !context.default_prevented() && hitbox.is_hovered_at(event.start_position, context)
+            : context.gesture_owner() == state.entity_id();
     if (!is_for_us || !on_long_press(state, event))
         return;
     context.claim_gesture(state.entity_id());
@@ -43,20 +48,24 @@ public:
 
     void reset_overscroll(InputBaseState& state) override { state.interaction().wheel.overscroll.reset(); }
 
-    std::optional<float> measure_tokens(Range visible, float max_width, Context& context) override { return chips_.measure(visible, max_width, context); }
+    std::optional<float> measure_tokens(Range visible, float max_width, Context& context) override {
+        return chips_.measure(visible, max_width, context);
+    }
     void prepaint_tokens(Context& context) override { chips_.prepaint(context); }
     void paint_tokens(Context& context) override { chips_.paint(context); }
 
     void add_mouse_listeners(const Hitbox& hitbox, Context& context) override {
-        context.on_mouse_event<ScrollWheelEvent>([input = input_, hitbox](const ScrollWheelEvent& event, DispatchPhase phase, Context& window) {
-            input.update(contend_for_scroll, hitbox, event, phase, window);
-        });
+        context.on_mouse_event<ScrollWheelEvent>(
+            [input = input_, hitbox](const ScrollWheelEvent& event, DispatchPhase phase, Context& window) {
+                input.update(contend_for_scroll, hitbox, event, phase, window);
+            });
 
         // In the capture phase, so that no element can keep the end of a drag from us.
-        context.on_mouse_event<MouseMoveEvent>([input = input_](const MouseMoveEvent& event, DispatchPhase phase) {
-            if (phase == DispatchPhase::Capture)
-                input.update(on_drag_move, event);
-        });
+        context.on_mouse_event<MouseMoveEvent>(
+            [input = input_](const MouseMoveEvent& event, DispatchPhase phase) {
+                if (phase == DispatchPhase::Capture)
+                    input.update(on_drag_move, event);
+            });
         context.on_mouse_event<MouseUpEvent>([input = input_] { input.update(end_drag); });
         context.on_mouse_event<MouseExitEvent>([input = input_] { input.update(end_drag); });
 
@@ -64,10 +73,11 @@ public:
             if (event.phase == TouchPhase::Started)
                 GlobalState::note_touch();
         });
-        context.on_mouse_event<LongPressEvent>([input = input_, hitbox](const LongPressEvent& event, DispatchPhase phase, Context& window) {
-            if (phase == DispatchPhase::Bubble)
-                input.update(follow_long_press, hitbox, event, window);
-        });
+        context.on_mouse_event<LongPressEvent>(
+            [input = input_, hitbox](const LongPressEvent& event, DispatchPhase phase, Context& window) {
+                if (phase == DispatchPhase::Bubble)
+                    input.update(follow_long_press, hitbox, event, window);
+            });
     }
 
 private:

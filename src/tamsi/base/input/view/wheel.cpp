@@ -45,7 +45,8 @@ float scroll_by(InputBaseState& state, Point delta) {
 }
 
 bool is_elastic(const InputBaseState& state, const ScrollWheelEvent& event) {
-    return state.interaction().wheel.elastic_scroll && event.delta.precise() && !app().reduce_motion() && overflows(state);
+    return state.interaction().wheel.elastic_scroll && event.delta.precise() && !app().reduce_motion() &&
+           overflows(state);
 }
 
 bool bounces(const InputBaseState& state, const ScrollWheelEvent& event) {
@@ -54,7 +55,8 @@ bool bounces(const InputBaseState& state, const ScrollWheelEvent& event) {
 }
 
 bool keeps_gesture(const WheelState& wheel, const ScrollWheelEvent& event) {
-    return wheel.hold.holds(event, now()) || (event.phase != TouchPhase::Started && wheel.hold.is_held() && wheel.overscroll.is_dragging());
+    return wheel.hold.holds(event, now()) ||
+           (event.phase != TouchPhase::Started && wheel.hold.is_held() && wheel.overscroll.is_dragging());
 }
 
 /// Whether there is a use for `event` other than starting a stretch.
@@ -98,7 +100,8 @@ bool scroll_elastically(InputBaseState& state, TouchPhase phase, Point delta, Ta
     if (taken.begins_drag)
         band.packet(TouchPhase::Started, now(), 0, viewport_height(state));
     scroll_by(state, {delta.x, 0});
-    return band.packet(phase, now(), delta.y, viewport_height(state), [&](float by) { return scroll_by(state, {0, by}); });
+    return band.packet(phase, now(), delta.y, viewport_height(state),
+                       [&](float by) { return scroll_by(state, {0, by}); });
 }
 
 bool scroll_plainly(InputBaseState& state, const ScrollWheelEvent& event, Point delta) {
@@ -125,14 +128,16 @@ void consume(InputBaseState& state, const ScrollWheelEvent& event, TakenScroll t
     const bool bounced = bounces(state, event);
     if (bounced ? scroll_elastically(state, event.phase, delta, taken) : scroll_plainly(state, event, delta))
         state.notify();
-    wheel.hold.hold(bounced, delta != Point{} || wheel.overscroll.is_dragging(), now(), context, weak_from(&state));
+    wheel.hold.hold(bounced, delta != Point{} || wheel.overscroll.is_dragging(), now(), context,
+                    weak_from(&state));
     hide_attachments(state, event);
     context.stop_propagation();
 }
 
 }  // namespace
 
-void contend_for_scroll(InputBaseState& state, const Hitbox& hitbox, const ScrollWheelEvent& event, DispatchPhase phase, Context& context) {
+void contend_for_scroll(InputBaseState& state, const Hitbox& hitbox, const ScrollWheelEvent& event,
+                        DispatchPhase phase, Context& context) {
     observe_scroll(event, phase, context);
     if (phase == DispatchPhase::Bubble) {
         if (const auto taken = take_scroll(hitbox, event))
@@ -147,12 +152,15 @@ void contend_for_scroll(InputBaseState& state, const Hitbox& hitbox, const Scrol
     if (!wheel.over_text)
         return;
     const bool is_outermost = !claimed_around(hitbox, context);
-    if (takes_scroll(state, event, pixel_delta(state, event, context)) || (is_outermost && bounces(state, event)))
-        claim_scroll(hitbox, keeps_gesture(wheel, event) ? ClaimStrength::Held : ClaimStrength::Plain, event, context);
+    if (takes_scroll(state, event, pixel_delta(state, event, context)) ||
+        (is_outermost && bounces(state, event)))
+        claim_scroll(hitbox, keeps_gesture(wheel, event) ? ClaimStrength::Held : ClaimStrength::Plain, event,
+                     context);
 }
 
 void on_scroll_wheel(InputBaseState& state, const ScrollWheelEvent& event, Context& context) {
-    if (!state.interaction().wheel.over_text && (takes_scroll(state, event, pixel_delta(state, event, context)) || bounces(state, event)))
+    if (!state.interaction().wheel.over_text &&
+        (takes_scroll(state, event, pixel_delta(state, event, context)) || bounces(state, event)))
         consume(state, event, {take_scroll_start(event, context)}, context);
     else
         hide_attachments(state, event);

@@ -19,7 +19,8 @@ struct WheelState {
 };
 
 /// For every scroll event of the window, in both phases. `hitbox` is that of the text.
-void contend_for_scroll(InputBaseState& state, const Hitbox& hitbox, const ScrollWheelEvent& event, DispatchPhase phase, Context& context);
+void contend_for_scroll(InputBaseState& state, const Hitbox& hitbox, const ScrollWheelEvent& event,
+                        DispatchPhase phase, Context& context);
 /// For the events over the input that are left after that, such as those over its padding.
 void on_scroll_wheel(InputBaseState& state, const ScrollWheelEvent& event, Context& context);
 

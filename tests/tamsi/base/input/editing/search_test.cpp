@@ -1,0 +1,70 @@
+#include "support/strings.h"
+#include "tamsi/base/input/editing/input_fixture.h"
+#include "tamsi/base/input/features/search.h"
+#include "tamsi/base/input/geometry.h"
+
+namespace quorbin::tamsi::base::input {
+namespace {
+
+class Searching : public InputFixture {
+protected:
+    Searching() { show(make_editor(context())); }
+
+    std::string counter() const { return input->search.matcher.label(); }
+};
+
+TEST_F(Searching, StartsFromTheSelectionAndFollowsTheText) {
+    set("^ab| AB a");
+    press("ctrl-f");
+    EXPECT_TRUE(input->search.open);
+    EXPECT_EQ(counter(), "1/2");
+    press("end b ctrl-shift-f");
+    EXPECT_EQ(counter(), "1/3");
+    EXPECT_TRUE(input->search.replace_mode);
+
+    input.update(&InputBaseState::set_readonly, true);
+    EXPECT_FALSE(input->search.replace_mode);
+    EXPECT_FALSE(input.update(replace_current_search_match, "x"));
+    EXPECT_EQ(input.update(replace_all_search_matches, "x"), 0u);
+
+    show(make_textarea(context()));
+    press("ctrl-f");
+    EXPECT_FALSE(input->search.open);
+    EXPECT_EQ(escaped, 1);
+}
+
+TEST_F(Searching, ANewQueryStartsAtTheFirstMatchInView) {
+    set("|" + repeat("word\n", 500));
+    press("ctrl-end");
+    const size_t top = first_visible_offset(*input).value();
+    ASSERT_GT(top, 0u);
+    input.update(set_search_query, "or", true);
+    EXPECT_EQ(input->search.matcher.current_match(), Range::sized(top + 1, 2));
+}
+
+TEST_F(Searching, ReplacingMovesOnAndWraps) {
+    set("|a1 a2 a3");
+    update([](InputBaseState& state) {
+        set_search_query(state, "a", true);
+        state.search.matcher.next();
+    });
+    for (const char* text : {"a1 (2 a3", "a1 (2 (3", "(1 (2 (3"}) {
+        EXPECT_TRUE(input.update(replace_current_search_match, "("));
+        EXPECT_EQ(input->value(), text);
+    }
+    EXPECT_FALSE(input.update(replace_current_search_match, "("));
+}
+
+TEST_F(Searching, ReplaceAllIsOneStepAndLeavesTheViewAlone) {
+    const auto text = repeat("é word\n", 500);
+    set("|" + text);
+    input.update(set_search_query, "word", true);
+    update([](InputBaseState& state) { EXPECT_EQ(replace_all_search_matches(state, "sword"), 500u); });
+    EXPECT_EQ(input->value(), repeat("é sword\n", 500));
+    EXPECT_EQ(first_visible_offset(*input), 0u);
+    press("ctrl-z");
+    EXPECT_EQ(input->value(), text);
+}
+
+}  // namespace
+}  // namespace quorbin::tamsi::base::input
