@@ -225,6 +225,9 @@ public:
                           [](Model& model) -> InputHandler& { return static_cast<T&>(model); });
     }
 
+    /// The entity that took typing for `focus` in the last frame, and its bounds. Empty if none did.
+    std::pair<AnyEntity, Bounds> text_input_of(const FocusHandle& focus) const;
+
     // Input
 
     /// No further listener gets the event that is being dispatched.

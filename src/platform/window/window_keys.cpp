@@ -108,6 +108,13 @@ void Context::set_input_handler(const FocusHandle& focus, AnyWeakEntity entity, 
         Window::of(*this).next.text_inputs.push_back({focus.id(), std::move(entity), bounds, cast});
 }
 
+std::pair<AnyEntity, Bounds> Context::text_input_of(const FocusHandle& focus) const {
+    const auto& inputs = Window::of(*this).shown.text_inputs;
+    auto input = std::ranges::find(inputs, focus.id(), &TextInputTarget::focus);
+    return input == inputs.end() ? std::pair<AnyEntity, Bounds>()
+                                 : std::pair(input->entity.upgrade(), input->bounds);
+}
+
 void Context::set_key_context(KeyContext key_context) {
     Window& window = Window::of(*this);
     window.next.key_contexts.push_back({window.scope.node, std::move(key_context)});

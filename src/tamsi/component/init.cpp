@@ -6,6 +6,8 @@
 #include "tamsi/base/init.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/panel_registry.h"
+#include "tamsi/component/menu/context_menu.h"
+#include "tamsi/component/menu/native_menu.h"
 #include "tamsi/component/panel_actions.h"
 #include "tamsi/component/theme/theme.h"
 #include "tamsi/component/theme/theme_registry.h"
@@ -71,6 +73,9 @@ void init() {
     init_diff_view();
     init_dock();
     bind_pickers();
+    ContextMenu::init();
+    PopupMenu::init();
+    NativeMenu::init();
 }
 
 }  // namespace quorbin::tamsi

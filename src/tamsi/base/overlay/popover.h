@@ -68,22 +68,24 @@ public:
 
     Element render(Context& context);
 
+protected:
+    ContentBuilder content_;
+    Anchor anchor_ = Anchor::TopLeft;
+    float gap_ = 0;
+    Handler<ResolvedPosition, Bounds> on_position_;
+
 private:
     Element content_box(const Entity<PopoverState>& state, Context& context);
 
     ElementId id_;
     TriggerBuilder trigger_;
-    ContentBuilder content_;
     MouseButton trigger_button_ = MouseButton::Left;
     bool dismiss_on_outside_press_ = true;
     FocusHandle track_focus_;
     bool default_open_ = false;
     std::optional<bool> open_;
     Handler<bool> on_open_change_;
-    Anchor anchor_ = Anchor::TopLeft;
-    float gap_ = 0;
     std::optional<Bounds> boundary_;
-    Handler<ResolvedPosition, Bounds> on_position_;
 };
 
 }  // namespace quorbin::tamsi::base

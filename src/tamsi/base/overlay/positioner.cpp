@@ -56,7 +56,9 @@ ResolvedPosition resolve_position(const PositionerAnchor& anchor, Size size, flo
     if (const auto* point = std::get_if<PointAnchor>(&anchor))
         return {
             clamp(Bounds::from_anchor(point->corner, point->live ? *point->live : point->point, size), area)};
-    const auto& rectangle = std::get<RectangleAnchor>(anchor);
+    RectangleAnchor rectangle = std::get<RectangleAnchor>(anchor);
+    if (rectangle.live)
+        rectangle.bounds = *rectangle.live;
     const PositionerSide side = choose_side(rectangle, size, area);
     return {clamp({origin_beside(rectangle, side, size, gap), size}, area), side};
 }

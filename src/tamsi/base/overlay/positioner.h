@@ -25,6 +25,8 @@ struct RectangleAnchor {
     /// Above if unset.
     std::optional<PositionerSide> side;
     PositionerAlign align = PositionerAlign::Start;
+    /// Read in place of `bounds` as the content is placed.
+    std::shared_ptr<const Bounds> live;
 };
 
 using PositionerAnchor = std::variant<PointAnchor, RectangleAnchor>;
