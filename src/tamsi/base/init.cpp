@@ -43,6 +43,10 @@ void bind_choosers() {
     });
 }
 
+void bind_text_view() {
+    app().bind_keys({{"cmd-c", input::Copy{}, "TextView"}, {"cmd-a", input::SelectAll{}, "TextView"}});
+}
+
 void init_number_fields() {
     using namespace number_input;
     register_actions<Increment, Decrement>();
@@ -95,6 +99,7 @@ void init() {
     init_number_fields();
     input::init();
     Tree::init();
+    bind_text_view();
     init_grid_layout();
     Root::init();
 }

@@ -112,6 +112,8 @@ public:
 
     /// Follows a link within the document. False if `url` is not one.
     virtual bool reveal_link_target(const SharedString&) { return false; }
+    /// Called in the prepaint of each table cell.
+    virtual void record_table_cell(Bounds) {}
 
     PaintedText painted;
     /// Appended to in prepaint, for the view to take.

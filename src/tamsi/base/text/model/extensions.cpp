@@ -1,6 +1,8 @@
 #include "tamsi/base/text/model/extensions.h"
 
+#include "platform/element/div.h"
 #include "support/ascii.h"
+#include "tamsi/base/text/inline/flow_item.h"
 #include "tamsi/base/text/markdown/syntax.h"
 
 #include <algorithm>
@@ -28,6 +30,25 @@ void MarkdownExtensions::plugin(std::shared_ptr<const MarkdownPlugin> plugin) {
     inline_renderers[plugin->name().str()] = plugin;
     inline_parsers.emplace_back(
         [plugin](const auto& node, const auto& context) { return plugin->parse_inline(node, context); });
+}
+
+std::optional<Element> MarkdownExtensions::render_block(const MarkdownNode& node, Context& context) const {
+    const auto found = block_renderers.find(node.name.view());
+    if (found == block_renderers.end())
+        return std::nullopt;
+    return found->second(node, context);
+}
+
+std::optional<InlineElement> MarkdownExtensions::render_inline(const MarkdownNode& node,
+                                                               const InlineRenderContext& run,
+                                                               Context& context) const {
+    const auto found = inline_renderers.find(node.name.view());
+    return found == inline_renderers.end() ? std::nullopt : found->second->render_inline(node, run, context);
+}
+
+std::optional<Div> MarkdownExtensions::render_block_surface(std::string_view name, Context& context) const {
+    const auto found = block_surfaces.find(name);
+    return found == block_surfaces.end() ? std::nullopt : std::optional(found->second(context));
 }
 
 std::optional<SharedString> MarkdownExtensions::block_surface_name(std::string_view name) const {

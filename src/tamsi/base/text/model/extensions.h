@@ -54,8 +54,6 @@ struct MarkdownExtensions {
     using BlockRenderer = std::function<Element(const MarkdownNode&, Context&)>;
     using SurfaceRenderer = std::function<Div(Context&)>;
 
-    /// A view takes new extensions only if this differs from that of the ones it has.
-    std::uint64_t revision = 0;
     /// Component elements and expressions in braces, in place of raw HTML.
     bool mdx = false;
     bool frontmatter = false;

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/element/element.h"
+#include "tamsi/base/text/model/document.h"
+
+namespace quorbin::tamsi::base::text {
+
+struct NodeContext;
+
+/// Where a block stands among its siblings, which decides the space around it.
+struct FlowPosition {
+    enum class Previous : std::uint8_t { Nothing, Heading, ThematicBreak, Other };
+
+    /// The nearest earlier sibling that shows.
+    Previous previous = Previous::Nothing;
+    int heading_level = 0;
+    bool last = false;
+
+    static FlowPosition at(std::span<const BlockNode> blocks, size_t index, bool last);
+    /// That of the sibling after `block`, if `block` has this one.
+    FlowPosition after(const BlockNode& block) const;
+
+    bool first() const { return previous == Previous::Nothing; }
+    bool operator==(const FlowPosition&) const = default;
+};
+
+struct BlockRenderOptions {
+    FlowPosition position;
+    /// Among its siblings. It tells apart the blocks that have no source span.
+    size_t index = 0;
+    /// How many lists it is in.
+    size_t depth = 0;
+    bool no_gap = false;
+    /// Whether it lies in a task item, and in no other item inside that.
+    bool in_task = false;
+};
+
+/// The element borrows nothing from `block` or `nodes`.
+Element render_block(const BlockNode& block, const BlockRenderOptions& options, const NodeContext& nodes,
+                     Context& context);
+
+/// `block` in a box of its own id, for an editor that draws blocks one by one.
+Element render_with_id(const BlockNode& block, ElementId id, FlowPosition position, const NodeContext& nodes,
+                       Context& context);
+
+/// The top-level block at `index`.
+Element render_root_block(const ParsedDocument& document, size_t index, const NodeContext& nodes,
+                          Context& context);
+
+/// In pixels.
+float body_font_size(const NodeContext& nodes, const Context& context);
+float heading_size(int level, const NodeContext& nodes, const Context& context);
+
+}  // namespace quorbin::tamsi::base::text

@@ -1,0 +1,129 @@
+#include "platform/element/svg_element.h"
+#include "tamsi/base/selection/text_selection.h"
+#include "tamsi/base/text/render/list_marker.h"
+#include "tamsi/base/text/render/parts.h"
+
+namespace quorbin::tamsi::base::text {
+
+namespace {
+
+Element check_mark(Hsla color) {
+    static const Svg shape(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" fill="none">)"
+                           R"(<path d="m3.25 8.25 3 3 6.5-7" stroke="black" stroke-width="1.8" )"
+                           R"(stroke-linecap="round" stroke-linejoin="round"/></svg>)");
+    return svg(shape).size(0.75_rem).text_color(color);
+}
+
+Element check_box(const ListItem& item, const NodeContext& nodes, const Context& context) {
+    const TextViewStyle& style = *nodes.style;
+    Div square = h_flex()
+                     .justify_center()
+                     .size(0.9375_rem)
+                     .rounded(4_px)
+                     .border(1.5_px)
+                     .border_color(style.list_item.text.color.value_or(style.muted_color));
+    if (*item.checked)
+        square.bg(style.link_color)
+            .border_color(style.link_color)
+            .child(check_mark(style.dark ? colors::black : colors::white));
+    Div box =
+        h_flex().justify_center().flex_none().mr(0.5_rem).h(context.line_height()).child(std::move(square));
+    if (nodes.on_task_toggle && item.span && item.checkbox_span) {
+        const TaskToggle toggle{*item.span, *item.checkbox_span, !*item.checked};
+        box.id({"task-toggle", item.span->start})
+            .on_click([handler = nodes.on_task_toggle, toggle](Context& window) {
+                TextSelection::end(window);
+                window.stop_propagation();
+                handler(toggle, window);
+            });
+    }
+    return box;
+}
+
+class ListRenderer {
+public:
+    ListRenderer(const ListBlock& list, const BlockRenderOptions& options, const NodeContext& nodes,
+                 Context& context)
+        : list_(list),
+          options_(options),
+          nodes_(nodes),
+          context_(context),
+          body_(body_font_size(nodes, context)),
+          marker_width_(1.4F * body_) {}
+
+    Element render() const {
+        Div box = div().w_full().min_w(0_px).pb(block_gap(options_, nodes_));
+        size_t ordinal = 0;
+        for (const auto& child : list_.children) {
+            if (const auto* item = child.as<ListItem>())
+                box.child(render_item(*item, ordinal++));
+        }
+        return box;
+    }
+
+private:
+    Element render_item(const ListItem& item, size_t ordinal) const {
+        Div box = div().w_full().min_w(0_px).pt(ordinal > 0 ? 0.25F * body_ : 0);
+        if (!item.span)
+            box.id({"item", ordinal});
+        BlockRenderOptions options = options_;
+        options.position.last = true;
+        options.in_task = item.checked.has_value();
+        ++options.depth;
+        for (options.index = 0; options.index < item.children.size(); ++options.index) {
+            const BlockNode& child = item.children[options.index];
+            if (child.is_invisible())
+                continue;
+            Element content = render_block(child, options, nodes_, context_);
+            if (child.is<ListBlock>())
+                box.child(div().ml(marker_width_).child(std::move(content)));
+            else if (options.index == 0)
+                box.child(first_row(item, ordinal, std::move(content)));
+            else
+                box.child(
+                    div().w_full().min_w(0_px).pl(marker_width_).overflow_hidden().child(std::move(content)));
+        }
+        return box;
+    }
+
+    Element first_row(const ListItem& item, size_t ordinal, Element content) const {
+        const TextViewStyle& style = *nodes_.style;
+        Div row = div().flex_row().items_start().w_full().min_w(0_px);
+        if (item.checked) {
+            row.child(check_box(item, nodes_, context_));
+        } else if (!options_.in_task) {
+            row.child(
+                div()
+                    .flex_none()
+                    .min_w(marker_width_)
+                    .pr(0.3F * marker_width_)
+                    .text_right()
+                    .text_color(style.muted_color)
+                    .refine_style(style.list_item)
+                    .child(item.marker ? *item.marker : list_item_prefix(list_, ordinal, options_.depth)));
+        }
+        return std::move(row).child(
+            div()
+                .flex_auto()
+                .min_w(0_px)
+                .overflow_hidden()
+                .when(item.checked == true, [&](Div& done) { done.text_color(style.muted_color); })
+                .child(std::move(content)));
+    }
+
+    const ListBlock& list_;
+    const BlockRenderOptions& options_;
+    const NodeContext& nodes_;
+    Context& context_;
+    float body_;
+    float marker_width_;
+};
+
+}  // namespace
+
+Element render_list(const ListBlock& list, const BlockRenderOptions& options, const NodeContext& nodes,
+                    Context& context) {
+    return ListRenderer(list, options, nodes, context).render();
+}
+
+}  // namespace quorbin::tamsi::base::text

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/element/image_source.h"
+#include "tamsi/base/text/inline/ranged.h"
+#include "tamsi/base/text/link.h"
+#include "tamsi/base/text/model/extensions.h"
+#include "tamsi/base/text/model/style.h"
+#include "tamsi/base/text/model/text_leaf.h"
+#include "tamsi/base/text/reveal_at.h"
+
+#include <unordered_map>
+
+namespace quorbin::tamsi::base::text {
+
+struct Link {
+    SharedString url;
+    std::optional<SharedString> title;
+};
+
+/// What a click on the check box of a task asks for. The box changes when its source does.
+struct TaskToggle {
+    Span span;
+    Span checkbox_span;
+    bool checked = false;
+};
+
+/// Its results are cached for as long as it is the same object.
+using CodeBlockHighlighter = std::shared_ptr<const std::function<std::vector<Highlight>(const CodeBlock&)>>;
+
+/// How an owner takes part in drawing. Each may be empty.
+struct RenderHooks {
+    /// Gives what a link should lead to; nothing makes it plain text.
+    std::function<std::optional<Link>(const Link&)> resolve_link;
+    LinkClickHandler on_link_click;
+    std::function<ImageSource(const SharedString& url)> image_resolver;
+    std::function<Element(const CodeBlock&, Context&)> code_block_actions;
+    CodeBlockHighlighter code_block_highlighter;
+    std::function<Element(const TableData&, Context&)> table_actions;
+    Handler<TaskToggle> on_task_toggle;
+};
+
+using RangeHighlightFrame = ByLeaf<ColorRanges>;
+/// From 1, where nothing shows yet, to 0.
+using StreamFadeFrame = ByLeaf<RangedList<float>>;
+
+/// What drawing needs besides the nodes. Main thread only.
+struct NodeContext : RenderHooks {
+    SharedStyle style = TextViewStyle::standard();
+    SharedExtensions extensions = MarkdownExtensions::none();
+    /// The size of body text in pixels; at 0, that of the surrounding text.
+    float text_size = 0;
+
+    // Each of these may be null.
+    std::shared_ptr<const LinkDefinitions> link_definitions;
+    std::shared_ptr<const StreamFadeFrame> fade_frame;
+    std::shared_ptr<const RangeHighlightFrame> range_highlights;
+
+    std::optional<std::pair<TextLeafKey, RevealAt>> reveal;
+
+    /// An editor's text colours, and the text that its input method is composing, in the offsets of its
+    /// leaves.
+    std::unordered_map<LeafKey, ColorRanges> host_foreground_highlights;
+    std::unordered_map<LeafKey, Range> host_marked_highlights;
+
+    /// With the application's default style and highlighter.
+    static NodeContext from_app();
+
+    /// Where `written` leads, after its definition and `resolve_link` have had their say.
+    std::optional<LinkMark> link(const LinkMark& written) const;
+    /// The share of `reveal` that falls in `range` of a leaf, counted from the start of that range.
+    std::optional<RevealAt> reveal_at(std::optional<TextLeafKey> key, Range range) const;
+};
+
+/// An application global: what text views and editors use where they are given nothing else.
+struct TextViewDefaults {
+    /// If null, one made from the theme.
+    SharedStyle style;
+    CodeBlockHighlighter code_block_highlighter;
+    /// Whether a view adapts the style to the colour of the text around it.
+    bool follow_text_color = false;
+
+    /// The installed ones, with a style in any case.
+    static TextViewDefaults current();
+    void install() &&;
+};
+
+}  // namespace quorbin::tamsi::base::text

@@ -1,0 +1,208 @@
+#include "tamsi/base/text/render/paragraph.h"
+
+#include "platform/element/div.h"
+#include "platform/window/context.h"
+#include "tamsi/base/text/inline/editor_sink.h"
+#include "tamsi/base/text/inline/inline.h"
+#include "tamsi/base/text/inline/inline_flow.h"
+#include "tamsi/base/text/inline/inline_image.h"
+#include "tamsi/base/text/render/highlights.h"
+
+#include <algorithm>
+
+namespace quorbin::tamsi::base::text {
+
+/// A paragraph cut at its objects, with its marks turned into highlights.
+struct ParagraphPieces {
+    struct Piece {
+        SharedString text;
+        SharedRanges<InlineHighlight> highlights;
+        SharedRanges<LinkMark> links;
+        /// The index of the object that follows it. The last piece has none.
+        std::optional<size_t> object;
+    };
+
+    RenderStyle style;
+    std::vector<Piece> pieces;
+    /// Each link as it is written, and what it resolved to.
+    std::vector<std::pair<LinkMark, std::optional<LinkMark>>> links;
+    bool has_several_sizes = false;
+
+    bool is_current(const NodeContext& nodes) const {
+        return style.is_current(nodes.style) && std::ranges::all_of(links, [&](const auto& link) {
+                   return nodes.link(link.first) == link.second;
+               });
+    }
+};
+
+namespace {
+
+ParagraphPieces build_pieces(const Paragraph& paragraph, const NodeContext& nodes) {
+    ParagraphPieces built{RenderStyle(nodes.style)};
+    std::string text;
+    HighlightRuns highlights;
+    RangedList<LinkMark> links;
+    const auto end_piece = [&](std::optional<size_t> object) {
+        built.pieces.push_back({std::exchange(text, {}), combine_highlights(std::exchange(highlights, {})),
+                                std::exchange(links, {}), object});
+    };
+    for (size_t i = 0; i < paragraph.inlines().size(); ++i) {
+        const InlineNode& node = paragraph.inlines()[i];
+        if (node.is_object()) {
+            end_piece(i);
+            continue;
+        }
+        for (const auto& [range, mark] : node.marks) {
+            if (mark == TextMark())
+                continue;
+            built.has_several_sizes |= mark.code || mark.script;
+            auto& highlight =
+                highlights.emplace_back(Ranged{range + text.size(), mark_highlight(mark, nodes.style)});
+            if (!mark.link)
+                continue;
+            if (const auto& link = built.links.emplace_back(*mark.link, nodes.link(*mark.link)).second) {
+                add_link_look(highlight.value.style, *nodes.style);
+                links.push_back({highlight.range, *link});
+            }
+        }
+        text += node.text;
+    }
+    end_piece(std::nullopt);
+    return built;
+}
+
+const ParagraphPieces& pieces_of(const Paragraph& paragraph, const NodeContext& nodes) {
+    if (!paragraph.render_cache || !paragraph.render_cache->is_current(nodes))
+        paragraph.render_cache = std::make_shared<const ParagraphPieces>(build_pieces(paragraph, nodes));
+    return *paragraph.render_cache;
+}
+
+std::optional<LinkMark> resolved(const std::optional<LinkMark>& link, const NodeContext& nodes) {
+    return link ? nodes.link(*link) : std::nullopt;
+}
+
+FlowImage flow_image(const ImageNode& image, const NodeContext& nodes) {
+    return {
+        .source = nodes.image_resolver ? nodes.image_resolver(image.url) : ImageSource::url(image.url),
+        .width = image.width,
+        .height = image.height,
+        .align = image.align.value_or(VerticalAlign::Baseline),
+        .alt = image.alt.value_or(SharedString()),
+        .link = resolved(image.link, nodes),
+        .span = image.span,
+    };
+}
+
+FlowObject flow_object(const InlineNode& node, size_t number, const NodeContext& nodes) {
+    const TextMark mark = node.merged_mark();
+    FlowObject object{
+        .style = mark_highlight(mark, nodes.style).style,
+        .text = node.custom->stand_in.value_or(node.text),
+        .selection_text = node.text,
+        .link = resolved(mark.link, nodes),
+        .render = [custom = *node.custom, extensions = nodes.extensions](
+                      const InlineRenderContext& run,
+                      Context& context) { return extensions->render_inline(custom, run, context); },
+        .selected = node.custom_selected,
+        .number = number,
+    };
+    if (object.link)
+        add_link_look(object.style, *nodes.style);
+    return object;
+}
+
+std::vector<InlineFlowItem> flow_items(const Paragraph& paragraph, const ParagraphPieces& cut,
+                                       std::optional<TextLeafKey> key, const NodeContext& nodes) {
+    const LeafOverlays overlays(nodes, key, paragraph.leaf_key());
+    std::vector<InlineFlowItem> items;
+    items.reserve(2 * cut.pieces.size());
+    size_t offset = 0;
+    size_t editor_offset = 0;
+    for (const auto& piece : cut.pieces) {
+        const InlineNode* node = piece.object ? &paragraph.inlines()[*piece.object] : nullptr;
+        const SharedInlineState& state = node ? node->state : paragraph.state();
+        state->text = piece.text;
+        const Range range = Range::sized(offset, piece.text.size());
+        if (!range.empty()) {
+            items.emplace_back(
+                FlowText{piece.text, overlays.apply(piece.highlights, piece.text, offset, editor_offset),
+                         piece.links, overlays.backgrounds(range), state, nodes.reveal_at(key, range)});
+        }
+        if (!node)
+            break;
+        const Range place = Range::sized(editor_offset + range.size(), leaf_object_length);
+        if (node->image) {
+            items.emplace_back(flow_image(*node->image, nodes));
+        } else {
+            auto object = flow_object(*node, *piece.object, nodes);
+            refine_field(object.style.color, overlays.foreground(place));
+            items.emplace_back(std::move(object));
+        }
+        offset = range.end + node->text.size();
+        editor_offset = place.end;
+    }
+    return items;
+}
+
+ElementId paragraph_id(const Paragraph& paragraph, std::optional<TextLeafKey> key) {
+    if (const auto leaf = paragraph.leaf_key())
+        return {"editor-leaf", *leaf};
+    if (key)
+        return ElementId("leaf", key->start).child(key->ordinal);
+    return {"p", reinterpret_cast<std::uintptr_t>(paragraph.state().get())};
+}
+
+/// Null unless one image is all that the paragraph holds.
+const ImageNode* lone_image(const Paragraph& paragraph, const ParagraphPieces& cut) {
+    if (cut.pieces.size() != 2 || !cut.pieces[0].text.empty() || !cut.pieces[1].text.empty() ||
+        paragraph.leaf_key())
+        return nullptr;
+    const auto& image = paragraph.inlines()[*cut.pieces[0].object].image;
+    return image ? &*image : nullptr;
+}
+
+Element render_image(FlowImage image, ElementId id, const NodeContext& nodes, TextAlign align) {
+    ImageElement picture = img(image.source).id("image").max_w(full_length).with_fallback([alt = image.alt] {
+        return Element(BrokenImage{alt});
+    });
+    picture.style().layout.size = {image.width, image.height};
+    Div row = div().id(id).flex_row().items_start();
+    if (align != TextAlign::Left)
+        row.style().layout.justify_content =
+            align == TextAlign::Center ? Distribution::Center : Distribution::End;
+    return std::move(row).child(image.link
+                                    ? linked_image(std::move(picture), image.link->url, nodes.on_link_click)
+                                    : std::move(picture));
+}
+
+}  // namespace
+
+Element render_paragraph(const Paragraph& paragraph, std::optional<TextLeafKey> key, const NodeContext& nodes,
+                         const Context& context) {
+    const ParagraphPieces& cut = pieces_of(paragraph, nodes);
+    if (const auto* image = lone_image(paragraph, cut))
+        return render_image(flow_image(*image, nodes), paragraph_id(paragraph, key), nodes,
+                            context.text_style().text_align);
+    if (cut.pieces.size() > 1 || cut.has_several_sizes) {
+        return InlineFlow{paragraph_id(paragraph, key), flow_items(paragraph, cut, key, nodes),
+                          nodes.on_link_click, paragraph.leaf_key()};
+    }
+    const auto& piece = cut.pieces.front();
+    // An editor needs somewhere to put its caret.
+    if (piece.text.empty() && !paragraph.leaf_key())
+        return div();
+    paragraph.state()->text = piece.text;
+    const LeafOverlays overlays(nodes, key, paragraph.leaf_key());
+    const Range whole{0, piece.text.size()};
+    return Inline(paragraph.state(), piece.links, overlays.apply(piece.highlights, piece.text),
+                  nodes.on_link_click)
+        .backgrounds(overlays.backgrounds(whole))
+        .reveal(nodes.reveal_at(key, whole));
+}
+
+std::vector<InlineFlowItem> inline_flow_items(const Paragraph& paragraph, std::optional<TextLeafKey> key,
+                                              const NodeContext& nodes) {
+    return flow_items(paragraph, pieces_of(paragraph, nodes), key, nodes);
+}
+
+}  // namespace quorbin::tamsi::base::text

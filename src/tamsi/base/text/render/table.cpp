@@ -1,0 +1,211 @@
+#include "tamsi/base/global_state.h"
+#include "tamsi/base/scroll/scrollable_mask.h"
+#include "tamsi/base/text/copy/markdown_writer.h"
+#include "tamsi/base/text/inline/editor_sink.h"
+#include "tamsi/base/text/inline/inline_host.h"
+#include "tamsi/base/text/render/parts.h"
+#include "tamsi/base/text/render/table_columns.h"
+#include "tamsi/base/theme.h"
+
+#include <algorithm>
+
+namespace quorbin::tamsi::base::text {
+
+namespace {
+
+/// Tells the selection, the editor and the text inside it where a cell is.
+class TableCellElement : public ElementNode {
+public:
+    TableCellElement(Element child, std::optional<LeafKey> leaf_key)
+        : child_(std::move(child)), leaf_key_(leaf_key) {}
+
+    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
+
+    void prepaint(Bounds bounds, Context& context) override {
+        if (const auto host = InlineHost::current())
+            host->record_table_cell(bounds);
+        if (auto* sink = EditorSink::current(); sink && leaf_key_)
+            sink->report_cell(*leaf_key_, bounds);
+        inside(bounds, [&] { child_.prepaint(context); });
+    }
+
+    void paint(Bounds bounds, Context& context) override {
+        inside(bounds, [&] { child_.paint(context); });
+    }
+
+private:
+    static void inside(Bounds cell, FunctionRef<void()> body) {
+        GlobalState::get().table_cell_stack.push_back(cell);
+        body();
+        GlobalState::get().table_cell_stack.pop_back();
+    }
+
+    Element child_;
+    std::optional<LeafKey> leaf_key_;
+};
+
+class TableRenderer {
+public:
+    TableRenderer(const Table& table, const NodeContext& nodes, Context& context)
+        : table_(table),
+          nodes_(nodes),
+          style_(*nodes.style),
+          context_(context),
+          columns_(measure_table_columns(table, nodes, context)),
+          spanning_(std::ranges::any_of(table.rows,
+                                        [](const TableRow& row) {
+                                            return std::ranges::any_of(row, [](const TableCell& cell) {
+                                                return cell.columns() > 1;
+                                            });
+                                        })),
+          ruled_width_(std::max(ruled_width({0, columns_.size()}), 1.0F)) {}
+
+    float content_width() const { return ruled_width_; }
+
+    Elements rows() {
+        Elements rows;
+        for (size_t index = 0; index < table_.rows.size(); ++index) {
+            Div row = row_box(index);
+            const TableRow& cells = table_.rows[index];
+            for (size_t i = 0, column = 0; column < columns_.size(); ++i) {
+                const TableCell* cell = i < cells.size() ? &cells[i] : nullptr;
+                const Range columns = Range::sized(column, cell ? cell->columns() : 1);
+                if (spanning_)
+                    add_spanning_cell(row, cell, columns);
+                else
+                    add_cell(row, cell, column);
+                column = columns.end;
+            }
+            rows.emplace_back(std::move(row));
+        }
+        return rows;
+    }
+
+private:
+    float ruled_width(Range columns) const {
+        float sum = 0;
+        for (size_t i = columns.start; i < columns.end; ++i)
+            sum += columns_[i].width + columns_[i].border;
+        return sum;
+    }
+
+    Div row_box(size_t index) const {
+        const auto& frame = style_.table.box.corner_radii;
+        const auto inner = [&](const std::optional<Length>& radius) {
+            return std::max(radius.value_or(0_px).to_pixels(context_.rem_size()) - 1, 0.0F);
+        };
+        Div row = div().id({"row", index}).w_full().flex_row();
+        if (index + 1 < table_.rows.size())
+            row.border_b().border_color(style_.border_color);
+        else
+            row.rounded_bl(inner(frame.bottom_left)).rounded_br(inner(frame.bottom_right));
+        if (index == 0) {
+            row.bg(style_.muted_background)
+                .text_color(style_.text_color)
+                .rounded_tl(inner(frame.top_left))
+                .rounded_tr(inner(frame.top_right))
+                .refine_style(style_.table_head);
+        } else if (style_.table_row_hover) {
+            row.hover(Style().bg(*style_.table_row_hover));
+        }
+        return row;
+    }
+
+    /// `cell` is null where the row is too short.
+    Element cell_element(Div box, const TableCell* cell, size_t column) {
+        box.overflow_hidden().flex_col().justify_center().px(table_cell_padding).py(7_px);
+        if (const ColumnAlign align = table_.align(column); align == ColumnAlign::Center)
+            box.text_center();
+        else if (align == ColumnAlign::Right)
+            box.text_right();
+        box.refine_style(style_.table_cell);
+        if (cell) {
+            context_.with_text_style(box.style().text, [&] {
+                box.child(render_paragraph(cell->content, TextLeafKey::of(table_.span, ++cell_number_),
+                                           nodes_, context_));
+            });
+        }
+        return TableCellElement(std::move(box), cell ? cell->content.leaf_key() : std::nullopt);
+    }
+
+    Div spacer(float growth) const {
+        Div box = div().flex_basis(0_px).grow(growth).shrink(0).border_color(
+            style_.table_cell.box.border_color.value_or(style_.border_color));
+        box.style().box.background = style_.table_cell.box.background;
+        return box;
+    }
+
+    /// Spare width goes to the cells until none wraps, and only then to the spacers beside them, in
+    /// proportion to the columns.
+    void add_cell(Div& row, const TableCell* cell, size_t index) {
+        constexpr float cell_growth = 1'000'000;
+        const TableColumn& column = columns_[index];
+        const ColumnAlign align = table_.align(index);
+        // Factors that add up to less than 1 would leave some width unused.
+        const float share = column.width;
+        const float lead = align == ColumnAlign::Center ? share / 2 : align == ColumnAlign::Right ? share : 0;
+        if (lead > 0)
+            row.child(spacer(lead));
+        row.child(cell_element(div()
+                                   .flex_basis(0_px)
+                                   .grow(cell_growth * ruled_width_)
+                                   .min_w(column.min_width)
+                                   .max_w(column.width),
+                               cell, index));
+        if (column.border > 0 || lead < share)
+            row.child(spacer(share - lead).border_r(column.border));
+    }
+
+    void add_spanning_cell(Div& row, const TableCell* cell, Range columns) {
+        row.child(cell_element(div()
+                                   .flex_basis(relative(ruled_width(columns) / ruled_width_))
+                                   .min_w(0_px)
+                                   .border_color(style_.border_color)
+                                   .border_r(columns_[columns.end - 1].border),
+                               cell, columns.start));
+    }
+
+    const Table& table_;
+    const NodeContext& nodes_;
+    const TextViewStyle& style_;
+    Context& context_;
+    std::vector<TableColumn> columns_;
+    bool spanning_;
+    float ruled_width_;
+    size_t cell_number_ = 0;
+};
+
+}  // namespace
+
+Element render_table(const Table& table, const BlockRenderOptions& options, const NodeContext& nodes,
+                     Context& context) {
+    const TextViewStyle& style = *nodes.style;
+    const Style frame = Style()
+                            .text_size(context.text_style().font_size)
+                            .bg(style.table_background.value_or(Theme::global().tokens.colors.popover))
+                            .border()
+                            .border_color(style.border_color)
+                            .refine_style(style.table);
+    const ElementId id = block_id("table", table.span, options);
+    TableRenderer renderer(table, nodes, context);
+    Div box = div().w_full().pb(block_gap(options, nodes));
+    if (style.table.layout.overflow_x == Overflow::Scroll) {
+        const auto& handle = context.keyed_state<ScrollHandle>(block_id("table-scroll", table.span, options));
+        box.child(horizontal_scroll_area(
+            id, handle, frame,
+            div().min_w(full_length).w(renderer.content_width() + 2).children(renderer.rows())));
+    } else {
+        box.child(div().id(id).w_full().overflow_hidden().refine_style(frame).children(renderer.rows()));
+    }
+    if (nodes.table_actions) {
+        if (!table.data_cache)
+            table.data_cache = std::make_shared<const TableData>(table_data(table));
+        box.child(div()
+                      .id(block_id("table-actions", table.span, options))
+                      .mt(0.25_rem)
+                      .child(nodes.table_actions(*table.data_cache, context)));
+    }
+    return box;
+}
+
+}  // namespace quorbin::tamsi::base::text
