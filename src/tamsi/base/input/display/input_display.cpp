@@ -25,6 +25,7 @@ void follow_edits(InputBaseState& state, const EditBatch& batch) {
     InputDisplay& display = state.display();
     display.decorations.adjust_for_edits(batch.shifts);
     display.diagnostics.reset(batch.after);
+    display.long_lines.follow_edits(batch);
     display.display_map.on_text_changed_batch(batch, adopt_gutter_wrap_width(display, batch));
     state.layout_mode.update_auto_grow(display.display_map.wrapper().row_count());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/text/text_system.h"
 #include "support/utf8.h"
+#include "tamsi/base/input/buffer/text_change.h"
 #include "tamsi/base/input/display/row_breaks.h"
 
 #include <cmath>
@@ -83,14 +84,26 @@ bool CellWidths::fits(std::string_view text) {
            });
 }
 
-void LongLineCache::begin_frame(const Font& font, float font_size, uint64_t text_version) {
+void LongLineCache::begin_frame(const Font& font, float font_size) {
     if (font != font_ || font_size != font_size_)
         *this = {};
-    if (text_version != text_version_)
-        on_grid_.clear();
     font_ = font;
     font_size_ = font_size;
-    text_version_ = text_version;
+}
+
+void LongLineCache::follow_edits(const EditBatch& batch) {
+    if (on_grid_.empty())
+        return;
+    const auto inserted = batch.inserted_ranges();
+    for (size_t index = 0; index < inserted.size(); ++index) {
+        const size_t line = batch.before.offset_to_row(batch.shifts[index].range.start);
+        if (batch.before.offset_to_row(batch.shifts[index].range.end) != line ||
+            batch.after.offset_to_row(inserted[index].end) != line)
+            return on_grid_.clear();
+        const auto entry = on_grid_.find(line);
+        if (entry != on_grid_.end() && !(entry->second && widths_->fits(batch.after.slice(inserted[index]))))
+            on_grid_.erase(entry);
+    }
 }
 
 std::optional<float> LongLineCache::advance() {

@@ -10,6 +10,8 @@
 
 namespace quorbin::tamsi::base::input {
 
+struct EditBatch;
+
 /// Lines are laid out in windows from this many bytes on.
 inline constexpr size_t long_line_bytes = 2048;
 
@@ -58,8 +60,9 @@ private:
 /// Remembers which long lines of one input lie on the grid. It holds no copy of any text.
 class LongLineCache {
 public:
-    /// `text_version` is any number that changes with the text.
-    void begin_frame(const Font& font, float font_size, uint64_t text_version);
+    void begin_frame(const Font& font, float font_size);
+    /// While the lines stay where they are, only the inserted text is looked at.
+    void follow_edits(const EditBatch& batch);
 
     /// The width of a cell, if the font has a grid.
     std::optional<float> advance();
@@ -71,7 +74,6 @@ public:
 private:
     Font font_;
     float font_size_ = 0;
-    uint64_t text_version_ = 0;
     bool detected_ = false;
     std::optional<CellWidths> widths_;
     std::unordered_map<size_t, bool> on_grid_;

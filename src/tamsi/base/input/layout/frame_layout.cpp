@@ -72,7 +72,7 @@ LastLayout prepare_rows(InputBaseState& state, float width, Context& context) {
     if (state.is_code_editor())
         sync_inlay_hint_widths(state, settings);
     display.display_map.set_settings(settings);
-    display.long_lines.begin_frame(font, font_size, state.text_generation());
+    display.long_lines.begin_frame(font, font_size);
     state.layout_mode.update_auto_grow(display.display_map.wrapper().row_count());
     return layout;
 }

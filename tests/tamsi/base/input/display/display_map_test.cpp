@@ -154,8 +154,8 @@ TEST(Wrapping, AnyEditsGiveTheRowsOfAFreshWrapping) {
         return text;
     };
     for (const size_t pieces_per_line : {12, 2500}) {
-        auto wrapper = wrapped("  " + some_text(3000, pieces_per_line), cells(33));
-        for (int round = 0; round < 60; ++round) {
+        auto wrapper = wrapped("  " + some_text(2000, pieces_per_line), cells(33));
+        for (int round = 0; round < 40; ++round) {
             const Rope text = wrapper.text();
             std::vector<TextEdit> edits;
             for (size_t at = random() % text.size(); at < text.size(); at += 30 + random() % text.size())

@@ -243,6 +243,10 @@ TEST_F(TextElementTest, OnlyWhatIsNearTheViewIsShapedOfALongLine) {
     press("end");
     EXPECT_EQ(first_row(0).window()->end, 20'000);
     EXPECT_NEAR(layout().active_caret_bounds->left(), 890, 0.1);
+    type("x");
+    EXPECT_EQ(first_row(0).window()->end, 20'001);
+    type("漢");
+    EXPECT_FALSE(first_row(0).window());
 }
 
 TEST_F(TextElementTest, TabsInlaysSpacersAndGhostTextMoveWhatFollows) {
