@@ -1,6 +1,7 @@
 #include "platform/element/text_element.h"
 
-#include "platform/element/interactivity.h"
+#include "platform/element/label_node.h"
+#include "platform/layout/layout_style.h"
 #include "platform/text/text_system.h"
 #include "platform/window/context.h"
 
@@ -175,13 +176,7 @@ LayoutId StyledText::request_layout(Context& context) {
 
 void StyledText::prepaint(Bounds bounds, Context& context) {
     layout_.state_->bounds = bounds;
-    if (context.accessibility_active() && !layout_.text().empty()) {
-        context.with_accessibility_node({.id = accessibility_id_at(bounds, Role::Label, context),
-                                         .role = Role::Label,
-                                         .bounds = bounds * context.scale_factor(),
-                                         .label = layout_.text().str()},
-                                        [] {});
-    }
+    add_label_node(layout_.text(), bounds, context);
 }
 
 void StyledText::paint(Bounds, Context& context) {

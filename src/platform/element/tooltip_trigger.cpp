@@ -16,16 +16,20 @@ constexpr Point pointer_clearance{1, 1};
 
 }  // namespace
 
-void TooltipTrigger::prepaint(Context& context) const {
-    if (context.is_tooltip_claimed() || !view_)
+void draw_tooltip(const AnyView& view, Point pointer, Context& context) {
+    if (context.is_tooltip_claimed() || !view)
         return;
     // The text of a tooltip is not cut short, bold or centred just because that of its trigger is.
     Div plain =
-        div().whitespace_normal().text_left().font_weight(FontWeight::Normal).not_italic().child(view_);
+        div().whitespace_normal().text_left().font_weight(FontWeight::Normal).not_italic().child(view);
     plain.style().text.text_overflow = TextOverflow::Clip;
-    Element tooltip = anchored().position(position_).offset(pointer_clearance).child(std::move(plain));
+    Element tooltip = anchored().position(pointer).offset(pointer_clearance).child(std::move(plain));
     tooltip.layout_as_root(AvailableSize::max_content(), context);
     context.defer_draw(std::move(tooltip), {}, std::numeric_limits<int>::max());
+}
+
+void TooltipTrigger::prepaint(Context& context) const {
+    draw_tooltip(view_, position_, context);
 }
 
 void TooltipTrigger::paint(const Hitbox& hitbox, const TooltipBuilder& build, Context& context) {

@@ -5,6 +5,9 @@
 
 namespace quorbin {
 
+/// In prepaint: draws `view`, unless it is empty, beside `pointer` and above everything else.
+void draw_tooltip(const AnyView& view, Point pointer, Context& context);
+
 /// The tooltip of one element: it appears when the pointer has rested there, and goes with the next press,
 /// scroll or exit. It lives in the element's state.
 class TooltipTrigger {

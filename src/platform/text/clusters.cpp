@@ -1,5 +1,8 @@
 #include "platform/text/clusters.h"
 
+#include "support/segmentation.h"
+#include "support/utf8.h"
+
 #include <algorithm>
 
 namespace quorbin {
@@ -24,6 +27,24 @@ std::vector<Cluster> clusters_of(const GlyphLayout& layout, const WrappedRow& ro
     for (std::size_t at = 0; at < clusters.size(); ++at)
         clusters[at].bytes.end = at + 1 < clusters.size() ? clusters[at + 1].bytes.start : row.bytes.end;
     return clusters;
+}
+
+std::vector<Cluster> letters_of(const GlyphLayout& layout, const Cluster& cluster) {
+    const std::string_view text = slice(layout.text, cluster.bytes);
+    if (utf8::only_char(text))
+        return {cluster};
+    std::vector<Cluster> letters;
+    for (const Range grapheme : graphemes(text))
+        letters.emplace_back(cluster).bytes = grapheme + cluster.bytes.start;
+    const auto edge = [&](std::size_t at) {
+        return std::lerp(cluster.leading_x(), cluster.trailing_x(),
+                         static_cast<float>(at) / static_cast<float>(letters.size()));
+    };
+    for (std::size_t at = 0; at < letters.size(); ++at) {
+        letters[at].left = std::min(edge(at), edge(at + 1));
+        letters[at].right = std::max(edge(at), edge(at + 1));
+    }
+    return letters;
 }
 
 }  // namespace quorbin

@@ -26,4 +26,8 @@ WrappedRow whole_row(const GlyphLayout& layout);
 /// The clusters of `row` in the order of their bytes.
 std::vector<Cluster> clusters_of(const GlyphLayout& layout, const WrappedRow& row);
 
+/// The graphemes of `cluster`, which share its width equally: those of a ligature have no glyphs of their
+/// own.
+std::vector<Cluster> letters_of(const GlyphLayout& layout, const Cluster& cluster);
+
 }  // namespace quorbin

@@ -1,8 +1,6 @@
 #include "platform/text/glyph_layout.h"
 
 #include "platform/text/clusters.h"
-#include "support/segmentation.h"
-#include "support/utf8.h"
 #include "support/verify.h"
 
 #include <algorithm>
@@ -11,26 +9,6 @@
 namespace quorbin {
 
 namespace {
-
-/// The graphemes of `cluster`, which share its width equally: those of a ligature have no glyphs of their
-/// own.
-std::vector<Cluster> letters_of(const GlyphLayout& layout, const Cluster& cluster) {
-    const std::string_view text = slice(layout.text, cluster.bytes);
-    if (utf8::only_char(text))
-        return {cluster};
-    std::vector<Cluster> letters;
-    for (const Range grapheme : graphemes(text))
-        letters.emplace_back(cluster).bytes = grapheme + cluster.bytes.start;
-    const auto edge = [&](std::size_t at) {
-        return std::lerp(cluster.leading_x(), cluster.trailing_x(),
-                         static_cast<float>(at) / static_cast<float>(letters.size()));
-    };
-    for (std::size_t at = 0; at < letters.size(); ++at) {
-        letters[at].left = std::min(edge(at), edge(at + 1));
-        letters[at].right = std::max(edge(at), edge(at + 1));
-    }
-    return letters;
-}
 
 /// The one of `clusters` that lies under `x`, or else nearest to it.
 const Cluster& nearest_to(const std::vector<Cluster>& clusters, float x) {
