@@ -2,6 +2,7 @@
 
 #include "support/ascii.h"
 #include "support/unicode.h"
+#include "support/utf8.h"
 
 #include <algorithm>
 #include <span>
@@ -27,6 +28,16 @@ bool is_in(std::span<const Block> blocks, char32_t c) {
     return std::ranges::any_of(blocks, [c](Block block) { return block.first <= c && c <= block.last; });
 }
 
+constexpr size_t longest_reach = 128;
+
+bool is_line_break(char32_t c) {
+    return c == '\n' || c == '\r';
+}
+
+bool is_blank(char32_t c) {
+    return unicode::is_whitespace(c) && !is_line_break(c);
+}
+
 }  // namespace
 
 bool is_word_character(char32_t c) {
@@ -34,6 +45,23 @@ bool is_word_character(char32_t c) {
         return c == '_' || ascii::is_alphanumeric(c);
     return is_in(word_blocks, c) ||
            (is_in(mixed_blocks, c) && (unicode::is_alphanumeric(c) || unicode::is_mark(c)));
+}
+
+std::optional<Range> word_range_at(std::string_view text, size_t offset) {
+    utf8::Char clicked = utf8::decode(text, utf8::floor_boundary(text, offset));
+    if (clicked.size == 0) {
+        clicked = utf8::decode_before(text, text.size());
+        if (clicked.size == 0 || is_line_break(clicked.value))
+            return std::nullopt;
+    }
+    const auto belongs = is_blank(clicked.value) ? is_blank : is_word_character;
+    if (!belongs(clicked.value))
+        return Range{clicked.offset, clicked.end()};
+    const auto continues = [belongs, taken = size_t{0}](char32_t c) mutable {
+        return taken++ < longest_reach && belongs(c);
+    };
+    return Range{utf8::skip_back_while(text, clicked.offset, continues),
+                 utf8::skip_while(text, clicked.end(), continues)};
 }
 
 }  // namespace quorbin::tamsi::base

@@ -2,7 +2,9 @@
 
 #include "platform/ui.h"
 #include "tamsi/base/input/actions.h"
+#include "support/strings.h"
 #include "tamsi/base/overlay/focus_trap.h"
+#include "tamsi/base/selection/text_selection.h"
 
 #include <algorithm>
 
@@ -17,6 +19,14 @@ struct PluginRegistry {
 
     std::vector<Entry> entries;
 };
+
+void copy_selection(Context& context) {
+    const std::string selected = TextSelection::selected_text(context);
+    if (const std::string_view text = trim(selected); text.empty())
+        context.propagate();
+    else
+        app().write_clipboard(ClipboardItem::from_text(std::string(text)));
+}
 
 }  // namespace
 
@@ -63,6 +73,8 @@ Element Root::render(Context& context) {
             .size_full()
             .on_action<Tab>([](Context& context) { advance_focus(context, FocusDirection::Next); })
             .on_action<TabPrev>([](Context& context) { advance_focus(context, FocusDirection::Previous); })
+            .on_action<input::Copy>(copy_selection)
+            .child(text_selection_layer())
             .child(view_)
             .children(plugins_,
                       [](const auto& plugin) { return div().absolute().inset(0_px).child(plugin); });

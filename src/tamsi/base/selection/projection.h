@@ -26,6 +26,7 @@ struct TextSelectionRun {
 
     /// Nothing if there is no such unit at `index`.
     std::optional<CaretPair> unit_carets(size_t index, SelectionUnitKind kind) const;
+    CaretPair carets_of(Range range) const;
 };
 
 /// The bytes of `text` whose characters have their centres in the selection. A line feed counts as standing
