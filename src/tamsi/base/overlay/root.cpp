@@ -1,8 +1,8 @@
 #include "tamsi/base/overlay/root.h"
 
 #include "platform/ui.h"
-#include "tamsi/base/input/actions.h"
 #include "support/strings.h"
+#include "tamsi/base/input/actions.h"
 #include "tamsi/base/overlay/focus_trap.h"
 #include "tamsi/base/selection/text_selection.h"
 

@@ -72,7 +72,8 @@ void add_partial_boxes(std::vector<Bounds>& boxes, const TextRow& row, Range ran
 }  // namespace
 
 LaidOutText LaidOutText::of(const TextLayout& layout) {
-    return {layout.text(), std::make_shared<std::vector<WrappedLine>>(layout.lines().begin(), layout.lines().end()),
+    return {layout.text(),
+            std::make_shared<std::vector<WrappedLine>>(layout.lines().begin(), layout.lines().end()),
             layout.bounds(), layout.line_height(), layout.align()};
 }
 
@@ -94,8 +95,8 @@ void LaidOutText::for_each_row(float top, float bottom, FunctionRef<void(const T
 TextRow LaidOutText::row_at(float y) const {
     // The top of a row belongs to it, whatever the division makes of the last bits.
     const auto row = saturating_cast<size_t>((y - bounds.top() + fit_tolerance) / line_height);
-    const LinePlace place =
-        find_line(*this, [row](const LinePlace& each) { return row < each.first_row + each.line->row_count(); });
+    const LinePlace place = find_line(
+        *this, [row](const LinePlace& each) { return row < each.first_row + each.line->row_count(); });
     return row_of(*this, place, std::min(row - place.first_row, place.line->row_count() - 1));
 }
 

@@ -19,17 +19,20 @@ void listen_for_handle_drag(const WeakEntity<WindowSelectionState>& state, const
             return;
         context.prevent_default();
         context.stop_propagation();
-        WindowSelectionState::change(state,
-                                     [&](WindowSelectionState& self) { self.begin_edge_drag(handle.edge, position); });
+        WindowSelectionState::change(
+            state, [&](WindowSelectionState& self) { self.begin_edge_drag(handle.edge, position); });
     };
-    context.on_mouse_event<TouchDragEvent>([begin](const TouchDragEvent& event, DispatchPhase phase, Context& context) {
-        if (phase == DispatchPhase::Bubble && event.phase == TouchPhase::Started && !context.default_prevented())
-            begin(event.position, context);
-    });
-    context.on_mouse_event<MouseDownEvent>([begin](const MouseDownEvent& event, DispatchPhase phase, Context& context) {
-        if (phase == DispatchPhase::Bubble && event.button == MouseButton::Left)
-            begin(event.position, context);
-    });
+    context.on_mouse_event<TouchDragEvent>(
+        [begin](const TouchDragEvent& event, DispatchPhase phase, Context& context) {
+            if (phase == DispatchPhase::Bubble && event.phase == TouchPhase::Started &&
+                !context.default_prevented())
+                begin(event.position, context);
+        });
+    context.on_mouse_event<MouseDownEvent>(
+        [begin](const MouseDownEvent& event, DispatchPhase phase, Context& context) {
+            if (phase == DispatchPhase::Bubble && event.button == MouseButton::Left)
+                begin(event.position, context);
+        });
 }
 
 }  // namespace
@@ -81,14 +84,16 @@ std::optional<SelectionEnds> TextSelectionHandle::selection_points(std::optional
         return std::nullopt;
     const SelectionEnds points = snapshot()->window_points;
     const auto confining = table_cell_selection();
-    return confine_to_cell(confining ? std::optional(CellAnchor{points.start, *confining}) : std::nullopt, cell, points);
+    return confine_to_cell(confining ? std::optional(CellAnchor{points.start, *confining}) : std::nullopt,
+                           cell, points);
 }
 
 std::vector<TouchHandleHitbox> TextSelectionHandle::prepaint_touch_handles(Context& context) const {
     std::vector<TouchHandleHitbox> hitboxes;
     if (const auto window_state = state_->window_state.upgrade()) {
         for (const TouchHandle& handle : window_state->touch_handles_of(id()))
-            hitboxes.push_back({handle.edge, context.insert_hitbox(handle.hit_area(), HitboxBehavior::BlockMouse)});
+            hitboxes.push_back(
+                {handle.edge, context.insert_hitbox(handle.hit_area(), HitboxBehavior::BlockMouse)});
     }
     return hitboxes;
 }

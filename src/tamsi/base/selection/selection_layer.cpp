@@ -105,9 +105,10 @@ public:
 private:
     template <typename Event>
     void listen(void (*handle)(State&, const Event&, DispatchPhase, Context&), Context& context) const {
-        context.on_mouse_event<Event>([state = state_, handle](const Event& event, DispatchPhase phase, Context& context) {
-            State::change(state, [&](State& self) { handle(self, event, phase, context); });
-        });
+        context.on_mouse_event<Event>(
+            [state = state_, handle](const Event& event, DispatchPhase phase, Context& context) {
+                State::change(state, [&](State& self) { handle(self, event, phase, context); });
+            });
     }
 
     WeakEntity<State> state_;

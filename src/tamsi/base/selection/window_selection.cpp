@@ -132,7 +132,8 @@ std::optional<TextSelectionSnapshot> WindowSelectionState::participant_snapshot(
     const Participant* participant = find(id);
     if (!points || !participant || participant->scope != active_scope_)
         return std::nullopt;
-    const auto [first, last] = std::minmax(find(anchor_->participant)->order, find(focus_->participant)->order);
+    const auto [first, last] =
+        std::minmax(find(anchor_->participant)->order, find(focus_->participant)->order);
     if (participant->order < first || participant->order > last)
         return std::nullopt;
     using enum SelectionSpan;
@@ -147,7 +148,9 @@ std::optional<TextSelectionSnapshot> WindowSelectionState::participant_snapshot(
 bool WindowSelectionState::store_snapshot(EntityId id) {
     const auto snapshot = participant_snapshot(id);
     return participants_.at(id)
-        .state.update([&](SelectableTextState& state) { return std::exchange(state.snapshot, snapshot) != snapshot; })
+        .state
+        .update(
+            [&](SelectableTextState& state) { return std::exchange(state.snapshot, snapshot) != snapshot; })
         .value_or(false);
 }
 
@@ -198,7 +201,8 @@ void WindowSelectionState::focus_participant(const Endpoint& endpoint, Context& 
 std::string WindowSelectionState::selected_text() const {
     std::multimap<std::uint64_t, std::function<std::string()>> in_order;
     for (const auto& [id, participant] : participants_) {
-        if (const auto state = participant.state.upgrade(); state && state->shows_selection() && state->hooks.copy)
+        if (const auto state = participant.state.upgrade();
+            state && state->shows_selection() && state->hooks.copy)
             in_order.emplace(participant.order, state->hooks.copy);
     }
     std::vector<std::string> texts;
@@ -217,7 +221,8 @@ void WindowSelectionState::record_table_cell(EntityId participant, Bounds cell) 
 }
 
 std::optional<Bounds> WindowSelectionState::table_cell_selection(EntityId participant) const {
-    const auto snapshot = table_cell_ && !select_all_active_ ? participant_snapshot(participant) : std::nullopt;
+    const auto snapshot =
+        table_cell_ && !select_all_active_ ? participant_snapshot(participant) : std::nullopt;
     if (!snapshot || snapshot->anchor != table_cell_->anchor)
         return std::nullopt;
     return table_cell_->bounds;

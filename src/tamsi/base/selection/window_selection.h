@@ -22,7 +22,8 @@ public:
     static Entity<WindowSelectionState> acquire(Context& context);
 
     /// Updates `state`, if it lives, and then calls the participants' hooks that the change has made due.
-    static void change(const WeakEntity<WindowSelectionState>& state, FunctionRef<void(WindowSelectionState&)> body);
+    static void change(const WeakEntity<WindowSelectionState>& state,
+                       FunctionRef<void(WindowSelectionState&)> body);
 
     // The selection
     void clear_state();
@@ -35,8 +36,9 @@ public:
     // Frames
     void begin_frame();
     /// `marker` lives for as long as the participant is drawn, if only from a cache.
-    void register_participant(const Entity<SelectableTextState>& participant, TextSelectionRegistration registration,
-                              TextSelectionScopeId scope, std::weak_ptr<const void> marker);
+    void register_participant(const Entity<SelectableTextState>& participant,
+                              TextSelectionRegistration registration, TextSelectionScopeId scope,
+                              std::weak_ptr<const void> marker);
 
     // The pointer
     bool is_pressed() const { return pressed_; }
@@ -153,7 +155,8 @@ private:
     Endpoint endpoint(Point position, const Context* context) const;
     std::optional<CaretPair> unit_carets_at(const Endpoint& endpoint, Point position, SelectionUnitKind kind,
                                             bool must_hit_character) const;
-    std::optional<SelectionUnit> unit_of(EntityId participant, CaretPair carets, SelectionUnitKind kind) const;
+    std::optional<SelectionUnit> unit_of(EntityId participant, CaretPair carets,
+                                         SelectionUnitKind kind) const;
     void begin_in_window(Point position, bool extend, Context& context);
     void extend_unit(const SelectionUnit& unit, Endpoint target, Point position);
     void update_in_window(Point position, Context& context);

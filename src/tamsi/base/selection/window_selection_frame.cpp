@@ -10,7 +10,8 @@ void WindowSelectionState::begin_frame() {
 
 void WindowSelectionState::register_participant(const Entity<SelectableTextState>& state,
                                                 TextSelectionRegistration registration,
-                                                TextSelectionScopeId scope, std::weak_ptr<const void> marker) {
+                                                TextSelectionScopeId scope,
+                                                std::weak_ptr<const void> marker) {
     const auto [entry, is_new] = participants_.try_emplace(state.id(), Participant{.state = state});
     Participant& participant = entry->second;
     const TextSelectionRegistration& before = participant.registration;
@@ -58,7 +59,9 @@ void WindowSelectionState::end_frame(Context& context) {
 }
 
 void WindowSelectionState::remove_stale_participants() {
-    const auto is_stale = [](const auto& entry) { return !entry.second.state || entry.second.marker.expired(); };
+    const auto is_stale = [](const auto& entry) {
+        return !entry.second.state || entry.second.marker.expired();
+    };
     const auto has_departed = [&](const std::optional<Endpoint>& end) {
         const auto found = end ? participants_.find(end->participant) : participants_.end();
         return found != participants_.end() && is_stale(*found);
@@ -78,7 +81,8 @@ void WindowSelectionState::remove_stale_participants() {
 bool WindowSelectionState::finish_registrations() {
     const std::vector<EntityId> drawn = std::exchange(paint_order_.drawn, {});
     const std::set<EntityId> distinct(drawn.begin(), drawn.end());
-    if (!std::ranges::all_of(participants_, [&](const auto& entry) { return distinct.contains(entry.first); }))
+    if (!std::ranges::all_of(participants_,
+                             [&](const auto& entry) { return distinct.contains(entry.first); }))
         return paint_order_.dirty && !std::exchange(paint_order_.retried, true);
     paint_order_ = {};
     for (const EntityId id : drawn) {

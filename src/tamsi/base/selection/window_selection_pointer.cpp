@@ -3,7 +3,8 @@
 
 namespace quorbin::tamsi::base {
 
-WindowSelectionState::Endpoint WindowSelectionState::endpoint_in(const Participant& participant, Point position) {
+WindowSelectionState::Endpoint WindowSelectionState::endpoint_in(const Participant& participant,
+                                                                 Point position) {
     return {{participant.state.id(), position - participant.registration.content_origin()}, true, true};
 }
 
@@ -17,7 +18,8 @@ WindowSelectionState::Endpoint WindowSelectionState::endpoint(Point position, co
         const TextSelectionRegistration& place = participant->registration;
         if (context ? place.hitbox.is_hovered_at(position, *context) : place.bounds.contains(position))
             return std::pair(Hit, place.bounds.width() * place.bounds.height());
-        return std::pair(place.bounds.top() <= position.y ? Above : Below, std::abs(place.bounds.top() - position.y));
+        return std::pair(place.bounds.top() <= position.y ? Above : Below,
+                         std::abs(place.bounds.top() - position.y));
     };
     const Participant* chosen = *std::ranges::min_element(candidates, {}, rank);
     Endpoint end = endpoint_in(*chosen, position);
@@ -44,8 +46,8 @@ void WindowSelectionState::press(Point position, int click_count, bool extend, C
     } else if (click_count == 1 && !pressed_) {
         begin_in_window(position, extend, context);
     } else if (click_count > 1) {
-        const bool selected =
-            select_at(position, click_count == 2 ? SelectionUnitKind::Word : SelectionUnitKind::Line, context);
+        const bool selected = select_at(
+            position, click_count == 2 ? SelectionUnitKind::Word : SelectionUnitKind::Line, context);
         if (GlobalState::is_touch_press()) {
             end_touch();
         } else if (selected) {
@@ -95,8 +97,9 @@ WindowSelectionState::unit_of(EntityId id, CaretPair carets, SelectionUnitKind k
 
 bool WindowSelectionState::select_at(Point position, SelectionUnitKind kind, Context& context) {
     const Endpoint target = endpoint(position, &context);
-    const auto carets =
-        target.on_text ? unit_carets_at(target, position, kind, kind == SelectionUnitKind::Word) : std::nullopt;
+    const auto carets = target.on_text
+                            ? unit_carets_at(target, position, kind, kind == SelectionUnitKind::Word)
+                            : std::nullopt;
     if (!carets)
         return false;
     held_unit_ = unit_of(target.participant, *carets, kind);

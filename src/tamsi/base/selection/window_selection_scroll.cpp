@@ -13,8 +13,9 @@ constexpr float aim_margin = 1;
 constexpr int most_stalled_ticks = 2;
 
 void ask_to_scroll(const WeakEntity<SelectableTextState>& participant, std::optional<float> speed) {
-    participant.update(
-        [&](SelectableTextState& state) { state.emit<TextSelectionEvent>(selection_event::AutoScroll{speed}); });
+    participant.update([&](SelectableTextState& state) {
+        state.emit<TextSelectionEvent>(selection_event::AutoScroll{speed});
+    });
 }
 
 }  // namespace
@@ -26,8 +27,9 @@ void WindowSelectionState::update_auto_scroll(Point position) {
     if (const TextSelectionRegistration& place = anchor->registration; place.scrollable) {
         auto_scroll_.stop();
         const Bounds visible = place.bounds.intersect(place.hitbox.content_mask);
-        return ask_to_scroll(anchor->state,
-                             visible.is_empty() ? std::nullopt : AutoScroll::compute_delta(visible, position.y));
+        return ask_to_scroll(anchor->state, visible.is_empty()
+                                                ? std::nullopt
+                                                : AutoScroll::compute_delta(visible, position.y));
     }
     const auto zone = scroll_zone(*anchor);
     if (!zone)
@@ -36,7 +38,8 @@ void WindowSelectionState::update_auto_scroll(Point position) {
     if (auto_scroll_.last_pointer != position)
         edge_scroll_ = {};
     edge_scroll_.target = zone->inset(aim_margin).clamp(position);
-    auto_scroll_.set(AutoScroll::compute_delta(*zone, position.y), callback(&WindowSelectionState::scroll_tick));
+    auto_scroll_.set(AutoScroll::compute_delta(*zone, position.y),
+                     callback(&WindowSelectionState::scroll_tick));
     auto_scroll_.last_pointer = position;
 }
 

@@ -62,9 +62,10 @@ bool WindowSelectionState::keeps_selection_at(Point position) const {
     const auto is_in = [position](const std::vector<Bounds>& rects) {
         return std::ranges::any_of(rects, [position](Bounds rect) { return rect.contains(position); });
     };
-    return touch_.active &&
-           (is_in(touch_.ui_rects) || is_in(touch_.previous_ui_rects) ||
-            std::ranges::any_of(participants_, [&](const auto& entry) { return is_in(entry.second.handle_rects); }));
+    return touch_.active && (is_in(touch_.ui_rects) || is_in(touch_.previous_ui_rects) ||
+                             std::ranges::any_of(participants_, [&](const auto& entry) {
+                                 return is_in(entry.second.handle_rects);
+                             }));
 }
 
 void WindowSelectionState::begin_edge_drag(SelectionEdge edge, Point position) {
@@ -105,7 +106,8 @@ bool WindowSelectionState::selects_text() const {
     const auto points = window_points();
     return points && std::ranges::any_of(active_participants(), [&](const Participant* participant) {
                const auto state = participant->state.upgrade();
-               return state->snapshot && std::ranges::any_of(state->hit_test_runs, [&](const TextSelectionRun& run) {
+               return state->snapshot &&
+                      std::ranges::any_of(state->hit_test_runs, [&](const TextSelectionRun& run) {
                           return project_selection_lines(run.layout, *points, run.line_bounds).has_value();
                       });
            });
@@ -137,7 +139,9 @@ void WindowSelectionState::select_all() {
     const auto& runs = participant->state.upgrade()->hit_test_runs;
     if (runs.empty())
         return;
-    const auto carets = [](const TextSelectionRun& run) { return run.carets_of({0, run.layout.text.size()}); };
+    const auto carets = [](const TextSelectionRun& run) {
+        return run.carets_of({0, run.layout.text.size()});
+    };
     const SelectionEnds ends = inside(carets(runs.front()).start, carets(runs.back()).end);
     anchor_ = endpoint_in(*participant, ends.start);
     focus_ = endpoint_in(*participant, ends.end);

@@ -107,7 +107,7 @@ public:
     virtual PaintedSelection painted_selection() const = 0;
     /// Whether anything is selected in it. Releasing the mouse then follows no link.
     virtual bool has_selection() const = 0;
-    /// `text` is empty for the unit `Line`.
+    /// The view must draw itself again. `text` is empty for the unit `Line`.
     virtual void set_multi_click_selection(const MultiClick& click, SharedString text, CaretPair carets) = 0;
 
     /// Follows a link within the document. False if `url` is not one.

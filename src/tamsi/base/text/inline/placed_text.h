@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/input/events.h"
 #include "tamsi/base/text/inline/inline_links.h"
 #include "tamsi/base/text/inline/inline_state.h"
 #include "tamsi/base/text/reveal_at.h"
@@ -48,5 +49,10 @@ private:
 
 /// Forgets what `state` had selected, before its text is painted, unless the view holds on to that.
 void reset_painted_selection(InlineState& state);
+
+/// Whether this is a double or triple click, and the time to act on it.
+bool is_multi_click(const MouseDownEvent& event, DispatchPhase phase);
+/// Answers a triple click in a flow.
+void select_paragraph(InlineHost& host, const LineBox& paragraph);
 
 }  // namespace quorbin::tamsi::base::text

@@ -1,0 +1,233 @@
+#include "tamsi/base/text/inline/flow_layout.h"
+
+#include "platform/layout/style.h"
+#include "platform/text/text_system.h"
+#include "platform/text/wrapping.h"
+#include "tamsi/base/text/inline/line_breaking.h"
+
+namespace quorbin::tamsi::base::text {
+
+namespace {
+
+constexpr size_t most_cached_layouts = 6;
+
+/// In ems: the room between code and the top or bottom of a box that sets no padding there.
+constexpr float code_box_clearance = 0.125F;
+
+/// What an empty line would measure.
+struct Strut {
+    explicit Strut(const MeasuredFlow& flow) {
+        const float font_size = flow.style.font_size_in_pixels(flow.rem_size);
+        font = text_system().metrics(flow.style.font(), font_size);
+        const float wanted = flow.style.line_height.to_pixels(flow.rem_size, font_size);
+        height = std::ceil(wanted * flow.scale_factor - 0.5F) / flow.scale_factor;  // Halves go down.
+        baseline = font.baseline(height);
+    }
+
+    float descent() const { return height - baseline; }
+    /// How far the font stands out of a tight line. Text may do so without making its line taller.
+    float overflow() const { return std::max(font.ascent - baseline, 0.0F); }
+
+    FontMetrics font;
+    float height = 0;
+    float baseline = 0;
+};
+
+float trailing_spaces_width(const GlyphLayout& line) {
+    const size_t ink_end = line.text.find_last_not_of(' ') + 1;
+    float width = 0;
+    for (size_t glyph = 0; glyph < line.glyphs.size() && ink_end < line.len(); ++glyph) {
+        if (line.glyphs[glyph].index >= ink_end)
+            width += line.x_of_glyph(glyph + 1) - line.x_of_glyph(glyph);
+    }
+    return width;
+}
+
+/// The box hugs the capitals, so that it looks centred on the text whatever room the font keeps for accents.
+CodeBox code_box_of(const ShapedSpan& span, const MeasuredFlow& flow) {
+    const float em = span.line.layout->font_size;
+    float cap_height = 0;
+    for (const TextRun& run : text_runs(span.line.len(), flow.style, span.highlights))
+        cap_height = std::max(cap_height, text_system().metrics(run.font, em).cap_height);
+
+    const LayoutStyle& layout = span.code_box->layout;
+    const auto clearance = [&](std::optional<Length> border) {
+        return em * code_box_clearance + span.line.descent() / 2 +
+               border.value_or(0_px).to_pixels(flow.rem_size);
+    };
+    const float baseline = span.line.ascent() + span.insets.top;
+    const float top = layout.padding.top ? 0 : baseline - cap_height - clearance(layout.border_widths.top);
+    const float bottom = baseline + (layout.padding.bottom ? span.line.descent() + span.insets.bottom
+                                                           : clearance(layout.border_widths.bottom));
+    CodeBox box{span.code_box,
+                Bounds::from_edges(0, top, span.line.width() + span.insets.horizontal(), bottom)};
+
+    const auto tinted = std::ranges::find_if(
+        span.highlights, [](const auto& run) { return run.value.style.background_color.has_value(); });
+    if (!box.style->box.background && tinted != span.highlights.end())
+        box.style = std::make_shared<Style>(Style(*box.style).bg(*tinted->value.style.background_color));
+    return box;
+}
+
+/// Gathers the fragments of one line, and then puts them on a common baseline.
+class LineBuilder {
+public:
+    LineBuilder(const MeasuredFlow& flow, const FlowItems& items, const Strut& strut)
+        : flow_(flow), items_(items), strut_(strut) {}
+
+    FlowLine build(Range range, float top) {
+        items_.for_each_piece(range, [this](const FlowItems::Piece& piece) { add(piece); });
+        make_room_for_edge_images();
+        FlowLine line{range, {{0, top}, {0, strut_.height + extra_above_ + extra_below_}}, ascent()};
+        float x = 0;
+        for (Pending& pending : pending_) {
+            place(pending, {x, top + ascent()});
+            x += pending.fragment.bounds.width();
+            line.fragments.push_back(std::move(pending.fragment));
+        }
+        line.bounds.size.width = x - hanging_width_;
+        return line;
+    }
+
+private:
+    struct Pending {
+        PositionedFragment fragment;
+        float ascent = 0;
+        VerticalAlign align = VerticalAlign::Baseline;
+        Edges insets;
+        float shift = 0;
+
+        float height() const { return fragment.bounds.height(); }
+    };
+
+    float ascent() const { return strut_.baseline + extra_above_; }
+    float descent() const { return strut_.descent() + extra_below_; }
+
+    void make_room(float above, float below) {
+        // Rounding must not make a line of plain text taller than the strut.
+        if (above > ascent() + fit_tolerance)
+            extra_above_ = above - strut_.baseline;
+        if (below > descent() + fit_tolerance)
+            extra_below_ = below - strut_.descent();
+    }
+
+    void add(const FlowItems::Piece& piece) {
+        Pending& pending = pending_.emplace_back(Pending{{piece.index, piece.range}});
+        hanging_width_ = 0;
+        if (const auto* object = std::get_if<MeasuredObject>(&piece.item))
+            stand(pending, object->size, object->baseline);
+        else if (const auto* image = std::get_if<MeasuredImage>(&piece.item))
+            add_image(pending, *image);
+        else
+            add_text(pending, items_.shape(piece));
+    }
+
+    void stand(Pending& pending, Size size, float ascent, float overflow = 0) {
+        pending.fragment.bounds.size = size;
+        pending.ascent = ascent;
+        make_room(ascent - overflow, size.height - ascent - overflow);
+    }
+
+    void add_image(Pending& pending, const MeasuredImage& image) {
+        const float height = image.size.height;
+        switch (pending.align = image.align) {
+        case VerticalAlign::Baseline: return stand(pending, image.size, height);
+        case VerticalAlign::Middle:
+            return stand(pending, image.size, std::max(strut_.baseline + (height - strut_.height) / 2, 0.0F));
+        case VerticalAlign::TextTop:
+            return stand(pending, image.size, std::min(strut_.baseline, strut_.font.ascent));
+        case VerticalAlign::Top:
+        case VerticalAlign::AbsBottom: pending.fragment.bounds.size = image.size;
+        }
+    }
+
+    void add_text(Pending& pending, ShapedSpan span) {
+        const GlyphLayout& glyphs = *span.line.layout;
+        stand(pending, Size{glyphs.width, glyphs.ascent + glyphs.descent} + span.insets.size(),
+              glyphs.ascent + span.insets.top, strut_.overflow());
+        hanging_width_ = trailing_spaces_width(glyphs);
+        pending.insets = span.insets;
+        if (!span.highlights.empty())
+            pending.shift = span.highlights.front().value.baseline_shift.value_or(0) * glyphs.font_size;
+        if (span.code_box)
+            pending.fragment.code_box = code_box_of(span, flow_);
+        WrappedLine line{std::make_shared<WrappedLayout>(span.line.layout), std::move(span.line.decorations)};
+        pending.fragment.text = {glyphs.text, std::make_shared<std::vector<WrappedLine>>(1, line)};
+    }
+
+    /// Images at the top or bottom of the line go by what everything else has made of it.
+    void make_room_for_edge_images() {
+        for (const Pending& pending : pending_) {
+            if (pending.align == VerticalAlign::Top)
+                make_room(0, pending.height() - ascent());
+            else if (pending.align == VerticalAlign::AbsBottom)
+                make_room(pending.height() - descent(), 0);
+        }
+    }
+
+    /// `pen` is on the baseline.
+    void place(Pending& pending, Point pen) const {
+        if (pending.align == VerticalAlign::Top)
+            pending.ascent = ascent();
+        else if (pending.align == VerticalAlign::AbsBottom)
+            pending.ascent = pending.height() - descent();
+        PositionedFragment& fragment = pending.fragment;
+        fragment.bounds.origin = pen - Point{0, pending.ascent + pending.shift};
+        if (fragment.code_box)
+            fragment.code_box->bounds.origin += fragment.bounds.origin;
+        if (!fragment.text)
+            return;
+        // Text grows evenly until it meets an edge of the line, and so does the selection behind it.
+        const float growth =
+            std::max(std::min(ascent() - pending.ascent, descent() - (pending.height() - pending.ascent)),
+                     -pending.height() / 2);
+        fragment.bounds = fragment.bounds.dilate(Edges{growth, 0, growth, 0});
+        fragment.text->bounds = fragment.bounds.inset(pending.insets);
+        fragment.text->line_height = fragment.text->bounds.height();
+    }
+
+    const MeasuredFlow& flow_;
+    const FlowItems& items_;
+    const Strut& strut_;
+    std::vector<Pending> pending_;
+    float extra_above_ = 0;
+    float extra_below_ = 0;
+    float hanging_width_ = 0;
+};
+
+}  // namespace
+
+InlineFlowLayout layout_measured_flow(const MeasuredFlow& flow, std::optional<float> width_limit) {
+    InlineFlowLayout layout{width_limit};
+    const FlowItems items(flow, width_limit);
+    if (items.length() == 0)
+        return layout;
+    const Strut strut(flow);
+    for (const Range range : line_ranges(items, width_limit)) {
+        const Bounds line =
+            layout.lines.emplace_back(LineBuilder(flow, items, strut).build(range, layout.size.height))
+                .bounds;
+        layout.size = {std::max(layout.size.width, line.width()), line.bottom()};
+    }
+    return layout;
+}
+
+void FlowLayoutCache::set_flow(MeasuredFlow flow) {
+    if (flow != flow_)
+        layouts_.clear();
+    flow_ = std::move(flow);
+}
+
+std::shared_ptr<const InlineFlowLayout> FlowLayoutCache::layout(std::optional<float> width_limit) {
+    const auto found = std::ranges::find(layouts_, width_limit, &InlineFlowLayout::width_limit);
+    if (found != layouts_.end()) {
+        std::rotate(found, found + 1, layouts_.end());
+        return layouts_.back();
+    }
+    if (layouts_.size() == most_cached_layouts)
+        layouts_.erase(layouts_.begin());
+    return layouts_.emplace_back(
+        std::make_shared<InlineFlowLayout>(layout_measured_flow(flow_, width_limit)));
+}
+
+}  // namespace quorbin::tamsi::base::text

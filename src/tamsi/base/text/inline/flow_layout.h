@@ -1,0 +1,59 @@
+#pragma once
+
+#include "tamsi/base/selection/laid_out_text.h"
+#include "tamsi/base/text/inline/measured_flow.h"
+
+// Positions count from the top left corner of the flow, with every line aligned left.
+
+namespace quorbin::tamsi::base::text {
+
+struct CodeBox {
+    std::shared_ptr<const Style> style;
+    Bounds bounds;
+};
+
+/// An object, an image, or what one line has of a text in one size.
+struct PositionedFragment {
+    size_t item = 0;
+    /// In the item.
+    Range range;
+    Bounds bounds;
+    /// Inside `bounds` by the padding of its code box.
+    std::optional<LaidOutText> text;
+    std::optional<CodeBox> code_box;
+};
+
+struct FlowLine {
+    /// In the flow's offsets.
+    Range range;
+    /// Without the spaces at its end.
+    Bounds bounds;
+    /// From its top.
+    float baseline = 0;
+    std::vector<PositionedFragment> fragments;
+};
+
+struct InlineFlowLayout {
+    std::optional<float> width_limit;
+    /// None if the flow has neither text nor anything else.
+    std::vector<FlowLine> lines;
+    /// As wide as the widest line.
+    Size size;
+};
+
+InlineFlowLayout layout_measured_flow(const MeasuredFlow& flow, std::optional<float> width_limit);
+
+/// The layouts of one flow at the last few widths.
+class FlowLayoutCache {
+public:
+    /// Drops the layouts unless `flow` equals the last one.
+    void set_flow(MeasuredFlow flow);
+    std::shared_ptr<const InlineFlowLayout> layout(std::optional<float> width_limit);
+
+private:
+    MeasuredFlow flow_;
+    /// The one used last is at the end.
+    std::vector<std::shared_ptr<const InlineFlowLayout>> layouts_;
+};
+
+}  // namespace quorbin::tamsi::base::text

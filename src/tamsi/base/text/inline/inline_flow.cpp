@@ -1,0 +1,270 @@
+#include "tamsi/base/text/inline/inline_flow.h"
+
+#include "platform/element/label_node.h"
+#include "platform/paint/scene.h"
+#include "platform/window/context.h"
+#include "support/overloaded.h"
+#include "tamsi/base/text/inline/editor_sink.h"
+#include "tamsi/base/text/inline/flow_layout.h"
+#include "tamsi/base/text/inline/inline_image.h"
+#include "tamsi/base/text/inline/inline_object.h"
+#include "tamsi/base/text/inline/placed_text.h"
+#include "tamsi/base/theme.h"
+
+namespace quorbin::tamsi::base::text {
+
+namespace {
+
+/// Renders the objects among `items` into `objects`, in order.
+MeasuredFlow measure_items(std::span<const InlineFlowItem> items, std::vector<InlineObject>& objects,
+                           Context& context) {
+    MeasuredFlow flow{{}, context.text_style(), context.rem_size(), context.scale_factor()};
+    flow.items.reserve(items.size());
+    objects.reserve(static_cast<size_t>(std::ranges::count_if(
+        items, [](const auto& item) { return std::holds_alternative<FlowObject>(item); })));
+    for (const InlineFlowItem& item : items) {
+        if (const auto* text = std::get_if<FlowText>(&item))
+            flow.items.emplace_back(MeasuredText{text->text, text->highlights});
+        else if (const auto* image = std::get_if<FlowImage>(&item))
+            flow.items.emplace_back(MeasuredImage{measure_image_size(*image, context), image->align});
+        else
+            flow.items.emplace_back(objects.emplace_back(std::get<FlowObject>(item), context).measured());
+    }
+    return flow;
+}
+
+class FlowNode final : public ElementNode {
+public:
+    explicit FlowNode(InlineFlow flow) : flow_(std::move(flow)) {}
+
+    ElementId element_id() const override { return flow_.id; }
+    LayoutId request_layout(Context& context) override;
+    void prepaint(Bounds bounds, Context& context) override;
+    void paint(Bounds bounds, Context& context) override;
+
+private:
+    struct PlacedImage {
+        Element element;
+        std::optional<Span> source;
+    };
+
+    struct PaintItem {
+        std::variant<PlacedText, InlineObject*, PlacedImage> content;
+        Bounds bounds;
+        /// Behind the content.
+        std::optional<CodeBox> code_box;
+        /// Over it: the backgrounds of an object or image, which may be opaque.
+        ColorRanges tints;
+    };
+
+    void index_leaf_offsets();
+    size_t leaf_offset(size_t flow_offset) const;
+    LineBox line_box(Bounds bounds) const;
+    const PositionedFragment* fragment_to_reveal() const;
+    PlacedText place_text(const PositionedFragment& fragment, Point origin);
+    PlacedImage place_image(const FlowImage& image, Bounds bounds, Context& context) const;
+    void report(const PositionedFragment& fragment, PaintItem& item, EditorSink& sink) const;
+
+    InlineFlow flow_;
+    std::vector<InlineObject> objects_;
+    /// Serves a flow without an id.
+    std::optional<FlowLayoutCache> own_cache_;
+    std::shared_ptr<const InlineFlowLayout> layout_;
+    /// Where each item begins in the leaf.
+    std::vector<size_t> leaf_starts_;
+    std::vector<PaintItem> paint_items_;
+};
+
+LayoutId FlowNode::request_layout(Context& context) {
+    FlowLayoutCache& cache = flow_.id ? context.element_state<FlowLayoutCache>() : own_cache_.emplace();
+    cache.set_flow(measure_items(flow_.items, objects_, context));
+    const bool wraps = context.text_style().white_space == WhiteSpace::Normal;
+    static const LayoutStyle plain;
+    return context.request_measured_layout(plain, [this, &cache, wraps](const MeasureRequest& request) {
+        layout_ = cache.layout(wraps ? request.available.width.definite() : std::nullopt);
+        return Measurement(layout_->size, layout_->lines.empty()
+                                              ? std::nullopt
+                                              : std::optional(layout_->lines.front().baseline));
+    });
+}
+
+void FlowNode::index_leaf_offsets() {
+    size_t start = 0;
+    leaf_starts_.clear();
+    for (const InlineFlowItem& item : flow_.items) {
+        leaf_starts_.push_back(start);
+        const auto* text = std::get_if<FlowText>(&item);
+        start += text ? text->text.size() : leaf_object_length;
+    }
+}
+
+size_t FlowNode::leaf_offset(size_t flow_offset) const {
+    size_t offset = 0;
+    for (auto item = flow_.items.begin(); flow_offset > 0; ++item) {
+        const auto* text = std::get_if<FlowText>(&*item);
+        const size_t passed = text ? std::min(text->text.size(), flow_offset) : 1;
+        offset += text ? passed : leaf_object_length;
+        flow_offset -= passed;
+    }
+    return offset;
+}
+
+/// Around the lines that have something to select.
+LineBox FlowNode::line_box(Bounds bounds) const {
+    std::optional<Bounds> first;
+    Bounds last;
+    for (const FlowLine& line : layout_->lines) {
+        if (std::ranges::all_of(line.fragments, [this](const PositionedFragment& fragment) {
+                return std::holds_alternative<FlowImage>(flow_.items[fragment.item]);
+            }))
+            continue;
+        last = {bounds.origin + line.bounds.origin, {bounds.width(), line.bounds.height()}};
+        first = first.value_or(last);
+    }
+    return first ? LineBox{first->united(last), first->height(), last.height()} : LineBox();
+}
+
+const PositionedFragment* FlowNode::fragment_to_reveal() const {
+    const PositionedFragment* found = nullptr;
+    for (const FlowLine& line : layout_->lines) {
+        for (const PositionedFragment& fragment : line.fragments) {
+            const auto* text = std::get_if<FlowText>(&flow_.items[fragment.item]);
+            if (!text || !text->reveal)
+                continue;
+            found = &fragment;
+            if (fragment.range.end > text->reveal->offset)
+                return found;
+        }
+    }
+    return found;
+}
+
+void FlowNode::prepaint(Bounds bounds, Context& context) {
+    if (!layout_)
+        return;
+    EditorSink* sink = flow_.leaf_key ? EditorSink::current() : nullptr;
+    if (sink) {
+        sink->begin_pieces(*flow_.leaf_key);
+        index_leaf_offsets();
+    }
+    const LineBox paragraph = line_box(bounds);
+    const PositionedFragment* revealed = fragment_to_reveal();
+    auto next_object = objects_.begin();
+    paint_items_.clear();
+    paint_items_.reserve(layout_->lines.size() + flow_.items.size());
+
+    for (const FlowLine& line : layout_->lines) {
+        const Point origin =
+            bounds.origin +
+            Point{align_offset(context.text_style().text_align, bounds.width(), line.bounds.width()), 0};
+        const Bounds full_line{bounds.origin + line.bounds.origin, {bounds.width(), line.bounds.height()}};
+        if (sink && line.range.empty())
+            sink->report_empty_piece(*flow_.leaf_key, leaf_offset(line.range.start), line.bounds + origin);
+
+        for (const PositionedFragment& fragment : line.fragments) {
+            PaintItem item{.bounds = fragment.bounds + origin, .code_box = fragment.code_box};
+            if (item.code_box)
+                item.code_box->bounds.origin += origin;
+            if (const auto* image = std::get_if<FlowImage>(&flow_.items[fragment.item])) {
+                item.content = place_image(*image, item.bounds, context);
+            } else if (!fragment.text) {
+                next_object->prepaint(item.bounds, full_line, paragraph, context);
+                item.content = &*next_object++;
+            } else {
+                PlacedText& text = item.content.emplace<PlacedText>(place_text(fragment, origin));
+                text.flow = {full_line, paragraph};
+                if (&fragment == revealed) {
+                    text.reveal = std::get<FlowText>(flow_.items[fragment.item]).reveal;
+                    text.reveal->offset = saturating_sub(text.reveal->offset, fragment.range.start);
+                }
+                text.prepaint(context);
+                add_label_node(text.layout.text, text.layout.bounds, context);
+            }
+            if (sink)
+                report(fragment, item, *sink);
+            paint_items_.push_back(std::move(item));
+        }
+    }
+}
+
+PlacedText FlowNode::place_text(const PositionedFragment& fragment, Point origin) {
+    auto& item = std::get<FlowText>(flow_.items[fragment.item]);
+    if (!item.state)
+        item.state = std::make_shared<InlineState>();
+    PlacedText text;
+    text.layout = *fragment.text;
+    text.layout.bounds.origin += origin;
+    text.state = item.state;
+    text.state_offset = fragment.range.start;
+    text.links = item.links.slice(fragment.range);
+    text.on_link_click = flow_.on_link_click;
+    text.backgrounds = slice_ranges(item.backgrounds, fragment.range);
+    return text;
+}
+
+FlowNode::PlacedImage FlowNode::place_image(const FlowImage& image, Bounds bounds, Context& context) const {
+    ImageElement picture =
+        img(image.source)
+            .id(paint_items_.size())
+            .w(bounds.width())
+            .h(bounds.height())
+            .with_fallback([alt = image.alt, &context] { return BrokenImage{alt}.content(context); });
+    Element element = image.link ? linked_image(std::move(picture), image.link->url, flow_.on_link_click)
+                                 : std::move(picture);
+    element.prepaint_as_root(bounds.origin, AvailableSize::definite(bounds.size), context);
+    return {std::move(element), image.span};
+}
+
+/// Tells `sink` of `item`, and takes the backgrounds that it has for it.
+void FlowNode::report(const PositionedFragment& fragment, PaintItem& item, EditorSink& sink) const {
+    const LeafKey leaf = *flow_.leaf_key;
+    const size_t start = leaf_starts_[fragment.item];
+    if (auto* text = std::get_if<PlacedText>(&item.content)) {
+        sink.report_text_piece(leaf, start + fragment.range.start, text->layout);
+        std::ranges::copy(slice_ranges(sink.backgrounds(leaf), fragment.range + start),
+                          std::back_inserter(text->backgrounds));
+    } else {
+        const Range range = Range::sized(start, leaf_object_length);
+        sink.report_box_piece(leaf, range, item.bounds);
+        item.tints = slice_ranges(sink.backgrounds(leaf), range);
+    }
+}
+
+void FlowNode::paint(Bounds, Context& context) {
+    for (const InlineFlowItem& item : flow_.items) {
+        if (const auto* text = std::get_if<FlowText>(&item); text && text->state)
+            reset_painted_selection(*text->state);
+    }
+    const auto host = InlineHost::current();
+    for (PaintItem& item : paint_items_) {
+        if (item.code_box) {
+            Style()
+                .rounded(Theme::global().tokens.radius.sm)
+                .refine_style(*item.code_box->style)
+                .paint(context.scene(), item.code_box->bounds, context.rem_size());
+        }
+        match(
+            item.content, [&](PlacedText& text) { text.paint(context); },
+            [&](InlineObject* object) { object->paint(flow_.on_link_click, context); },
+            [&](PlacedImage& image) {
+                if (image.source && host && host->does_hit_testing())
+                    host->painted.images.push_back({item.bounds, *image.source});
+                image.element.paint(context);
+            });
+        for (const auto& tint : item.tints)
+            context.scene().paint_quad({item.bounds, tint.value});
+    }
+}
+
+}  // namespace
+
+Element InlineFlow::into_element() && {
+    return Element(std::make_unique<FlowNode>(std::move(*this)));
+}
+
+float intrinsic_width(std::span<const InlineFlowItem> items, Context& context) {
+    std::vector<InlineObject> objects;
+    return layout_measured_flow(measure_items(items, objects, context), std::nullopt).size.width;
+}
+
+}  // namespace quorbin::tamsi::base::text

@@ -1,0 +1,160 @@
+#include "tamsi/base/text/inline/inline_object.h"
+
+#include "platform/element/div.h"
+#include "platform/paint/scene.h"
+#include "platform/text/text_system.h"
+#include "platform/window/context.h"
+#include "tamsi/base/text/inline/placed_text.h"
+#include "tamsi/base/text/model/style.h"
+
+namespace quorbin::tamsi::base::text {
+
+namespace {
+
+std::string on_one_line(std::string text) {
+    std::ranges::replace_if(text, [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return text;
+}
+
+}  // namespace
+
+InlineObject::InlineObject(const FlowObject& item, Context& context)
+    : item_(item), style_(context.text_style().highlight(item.style)) {
+    const float rem_size = context.rem_size();
+    const InlineRenderContext run{style_, style_.font_size_in_pixels(rem_size),
+                                  style_.line_height_in_pixels(rem_size), rem_size};
+    const FontMetrics font = text_system().metrics(style_.font(), run.font_size);
+    measured_.size.height = std::max(run.line_height, font.ascent + font.descent);
+    measured_.baseline = font.baseline(measured_.size.height);
+    within(context, [&] {
+        auto rendered = item.render ? item.render(run, context) : std::nullopt;
+        measured_.shrinks = !rendered || !adopt(std::move(*rendered), context);
+    });
+    if (measured_.shrinks) {
+        const ShapedLine line = text_system().shape_line(on_one_line(item.text.str()), run.font_size,
+                                                         style_.to_run(item.text.size()));
+        measured_.size.width = std::max(line.width(), 1.0F);
+    }
+}
+
+/// Takes the element in place of the text, if its size makes sense.
+bool InlineObject::adopt(InlineElement rendered, Context& context) {
+    const Size size = rendered.element.layout_as_root(AvailableSize::max_content(), context);
+    const float text_descent = measured_.size.height - measured_.baseline;
+    const float baseline = rendered.baseline.value_or(std::max(size.height - text_descent, 0.0F));
+    if (size.is_empty() || !std::isfinite(size.width + size.height) ||
+        !(baseline >= 0 && baseline <= size.height))
+        return false;
+    measured_ = {size, baseline};
+    element_ = std::move(rendered.element);
+    return true;
+}
+
+/// Runs `body` under the object's id and text style.
+void InlineObject::within(Context& context, FunctionRef<void()> body) const {
+    const TextStyleRefinement look{.color = style_.color,
+                                   .font_weight = style_.font_weight,
+                                   .font_style = style_.font_style,
+                                   .background_color = style_.background_color,
+                                   .underline = style_.underline,
+                                   .strikethrough = style_.strikethrough};
+    context.with_element_id({"inline-object", item_.number}, [&] { context.with_text_style(look, body); });
+}
+
+void InlineObject::prepaint(Bounds bounds, Bounds line, const LineBox& paragraph, Context& context) {
+    bounds_ = bounds;
+    slot_ = {{bounds.left(), line.top()}, {bounds.width(), line.height()}};
+    paragraph_ = paragraph;
+    const auto host = InlineHost::current();
+    if (item_.link || (host && host->is_selectable()))
+        hitbox_ = context.insert_hitbox(bounds);
+    within(context, [&] {
+        if (measured_.shrinks) {
+            const float scale = bounds.width() / measured_.size.width;
+            element_ = div()
+                           .w(std::ceil(bounds.width()))
+                           .h(bounds.height())
+                           .overflow_hidden()
+                           .whitespace_nowrap()
+                           .text_left()
+                           .text_size(style_.font_size * scale)
+                           .line_height(bounds.height())
+                           .child(on_one_line(item_.text.str()));
+            element_.layout_as_root(AvailableSize::definite(bounds.size), context);
+        }
+        element_.prepaint_at(bounds.origin, context);
+    });
+    if (host)
+        host->line_spans.push_back({bounds.top(), bounds.bottom(), bounds.height()});
+}
+
+void InlineObject::paint(const LinkClickHandler& on_link_click, Context& context) {
+    const auto host = InlineHost::current();
+    const bool is_selectable = host && host->is_selectable();
+    if (is_selectable)
+        paint_selection(host, context);
+    else if (item_.selected)
+        *item_.selected = false;
+    if (item_.link)
+        paint_link(host, on_link_click, context);
+    if (item_.selected && (is_selectable || (host && host->does_hit_testing()))) {
+        host->painted.register_copy_projection({
+            .reset = [selected = item_.selected] { *selected = false; },
+            .project = [selected = item_.selected, slot = slot_](
+                           SelectionEnds points) { *selected = point_in_text_selection(slot, points); },
+        });
+    }
+    within(context, [&] { element_.paint(context); });
+}
+
+bool InlineObject::is_selected(const PaintedSelection& source) const {
+    if (source.all)
+        return true;
+    if (source.keep)
+        return item_.selected && *item_.selected;
+    if (const auto& click = source.multi_click) {
+        if (click->unit == MultiClick::Unit::Line ? click->line.contains(bounds_.center())
+                                                  : bounds_.contains(click->position))
+            return true;
+    }
+    return source.points && point_in_text_selection(slot_, *source.points);
+}
+
+void InlineObject::paint_selection(const std::shared_ptr<InlineHost>& host, Context& context) const {
+    const bool selected = is_selected(host->painted_selection());
+    if (item_.selected)
+        *item_.selected = selected;
+    if (selected)
+        context.scene().paint_quad({bounds_, host->style().selection_color});
+    if (!item_.link && host->shows_text_cursor())
+        context.set_cursor_style(CursorStyle::IBeam, hitbox_);
+    if (const Bounds visible = bounds_.intersect(context.content_mask()); !visible.is_empty())
+        host->painted.line_boxes.push_back(visible);
+
+    context.on_mouse_event<MouseDownEvent>(
+        [host, hitbox = hitbox_, slot = slot_, paragraph = paragraph_, text = item_.selection_text,
+         flag = item_.selected](const MouseDownEvent& event, DispatchPhase phase, Context& context) {
+            if (!is_multi_click(event, phase) || !hitbox.is_hovered(context))
+                return;
+            if (flag)
+                *flag = true;
+            if (event.click_count == 3)
+                return select_paragraph(*host, paragraph);
+            GlobalState::suppress_text_selection();
+            host->set_multi_click_selection({MultiClick::Unit::Word, event.position}, text,
+                                            LineBox{slot, slot.height(), slot.height()}.carets());
+        });
+}
+
+void InlineObject::paint_link(const std::shared_ptr<InlineHost>& host, const LinkClickHandler& handler,
+                              Context& context) const {
+    context.set_cursor_style(CursorStyle::PointingHand, hitbox_);
+    context.on_mouse_event<MouseUpEvent>(
+        [host, handler, hitbox = hitbox_, link = *item_.link](const MouseUpEvent& event, DispatchPhase phase,
+                                                              Context& context) {
+            if (phase == DispatchPhase::Bubble && hitbox.is_hovered(context))
+                follow_link(link, event, hitbox.bounds, host.get(), handler, context);
+        });
+}
+
+}  // namespace quorbin::tamsi::base::text

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/input/hitbox.h"
+#include "tamsi/base/text/inline/flow_item.h"
+#include "tamsi/base/text/inline/inline_host.h"
+#include "tamsi/base/text/inline/measured_flow.h"
+#include "tamsi/base/text/link.h"
+
+namespace quorbin::tamsi::base::text {
+
+/// An object of a flow, for one frame. It is selected whole or not at all.
+class InlineObject {
+public:
+    /// Renders and measures `item`, which must outlive this, in the present text style.
+    InlineObject(const FlowObject& item, Context& context);
+
+    const MeasuredObject& measured() const { return measured_; }
+
+    /// `line` is the one that it stands in, and `paragraph` all of them.
+    void prepaint(Bounds bounds, Bounds line, const LineBox& paragraph, Context& context);
+    void paint(const LinkClickHandler& on_link_click, Context& context);
+
+private:
+    bool adopt(InlineElement rendered, Context& context);
+    void within(Context& context, FunctionRef<void()> body) const;
+    bool is_selected(const PaintedSelection& source) const;
+    void paint_selection(const std::shared_ptr<InlineHost>& host, Context& context) const;
+    void paint_link(const std::shared_ptr<InlineHost>& host, const LinkClickHandler& handler,
+                    Context& context) const;
+
+    const FlowObject& item_;
+    TextStyle style_;
+    MeasuredObject measured_;
+    Element element_;
+    Bounds bounds_;
+    /// As wide as the object, and as high as its line.
+    Bounds slot_;
+    LineBox paragraph_;
+    Hitbox hitbox_;
+};
+
+}  // namespace quorbin::tamsi::base::text

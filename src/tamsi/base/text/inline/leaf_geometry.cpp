@@ -1,0 +1,135 @@
+#include "tamsi/base/text/inline/leaf_geometry.h"
+
+namespace quorbin::tamsi::base::text {
+
+namespace {
+
+using enum LeafPiece::Kind;
+
+/// Of the line height, where there is no text to take a font from.
+constexpr float default_caret_height = 0.85F;
+
+class Collector final : public EditorSink {
+public:
+    explicit Collector(const LeafColorRanges& backgrounds) : backgrounds_(backgrounds) {}
+
+    LeafGeometries take() {
+        std::erase_if(leaves_, [](const auto& leaf) { return leaf.second.pieces.empty(); });
+        return std::move(leaves_);
+    }
+
+private:
+    void report(LeafKey leaf, const LaidOutText& text) override {
+        leaves_[leaf].pieces = {{Whole, {0, text.text.size()}, text.bounds, text}};
+    }
+    void begin_pieces(LeafKey leaf) override { leaves_[leaf].pieces.clear(); }
+    void report_text_piece(LeafKey leaf, size_t offset, const LaidOutText& text) override {
+        leaves_[leaf].pieces.push_back({Text, Range::sized(offset, text.text.size()), text.bounds, text});
+    }
+    void report_box_piece(LeafKey leaf, Range range, Bounds bounds) override {
+        leaves_[leaf].pieces.push_back({Box, range, bounds});
+    }
+    void report_empty_piece(LeafKey leaf, size_t offset, Bounds bounds) override {
+        leaves_[leaf].pieces.push_back({Empty, Range::at(offset), bounds});
+    }
+    void report_cell(LeafKey leaf, Bounds bounds) override { leaves_[leaf].cell = bounds; }
+
+    std::span<const Ranged<Hsla>> backgrounds(LeafKey leaf) const override {
+        const auto found = backgrounds_.find(leaf);
+        return found == backgrounds_.end() ? std::span<const Ranged<Hsla>>() : found->second;
+    }
+
+    const LeafColorRanges& backgrounds_;
+    LeafGeometries leaves_;
+};
+
+/// The piece on the nearest line that is nearest along it; the earliest of equals.
+const LeafPiece& hit_piece(std::span<const LeafPiece> pieces, Point position) {
+    return *std::ranges::min_element(pieces, {}, [position](const LeafPiece& piece) {
+        const Point away = position - piece.bounds.clamp(position);
+        return std::pair(std::abs(away.y), std::abs(away.x));
+    });
+}
+
+const LeafPiece& piece_of(std::span<const LeafPiece> pieces, LeafCaret caret) {
+    const auto ends_at_caret = [&](const LeafPiece& piece) { return piece.range.end == caret.offset; };
+    if (caret.affinity == Affinity::Upstream) {
+        for (const LeafPiece& piece : pieces) {
+            if (!piece.range.empty() && ends_at_caret(piece))
+                return piece;
+        }
+    }
+    for (const LeafPiece& piece : pieces) {
+        if (piece.range.contains(caret.offset))
+            return piece;
+    }
+    const auto last = std::find_if(pieces.rbegin(), pieces.rend(), ends_at_caret);
+    return last == pieces.rend() ? pieces.back() : *last;
+}
+
+}  // namespace
+
+Bounds LeafGeometry::bounds() const {
+    Bounds all = pieces.empty() ? Bounds() : pieces.front().bounds;
+    for (const LeafPiece& piece : pieces)
+        all = all.united(piece.bounds);
+    return all;
+}
+
+float LeafGeometry::line_height() const {
+    for (const LeafPiece& piece : pieces) {
+        if (piece.kind != Box)
+            return piece.text ? piece.text->line_height : piece.bounds.height();
+    }
+    return bounds().height();
+}
+
+float LeafGeometry::caret_height() const {
+    for (const LeafPiece& piece : pieces) {
+        if (!piece.text)
+            continue;
+        const GlyphLayout& line = *piece.text->lines->front().layout->unwrapped;
+        if (line.ascent + line.descent > 0)
+            return std::min(line.ascent + line.descent, line_height());
+    }
+    return line_height() * default_caret_height;
+}
+
+LeafCaret LeafGeometry::caret_for_position(Point position) const {
+    if (pieces.empty())
+        return {};
+    const LeafPiece& piece = hit_piece(pieces, position);
+    size_t offset = position.x < piece.bounds.center().x ? piece.range.start : piece.range.end;
+    if (piece.text)
+        offset = piece.range.start + piece.text->closest_index_for_position(position);
+
+    bool is_upstream = !piece.range.empty() && offset == piece.range.end;
+    if (piece.kind == Whole) {
+        const TextRow row = piece.text->row_at(position.y);
+        is_upstream = !row.ends_line() && offset == row.bytes().end;
+    }
+    return {offset, is_upstream ? Affinity::Upstream : Affinity::Downstream};
+}
+
+Point LeafGeometry::position_for_caret(LeafCaret caret) const {
+    if (pieces.empty())
+        return {};
+    const LeafPiece& piece = piece_of(pieces, caret);
+    if (piece.text) {
+        return piece.text->position_for_index(saturating_sub(caret.offset, piece.range.start),
+                                              caret.affinity == Affinity::Downstream ? RowAffinity::StartOfRow
+                                                                                     : RowAffinity::EndOfRow);
+    }
+    if (piece.kind == Empty)
+        return piece.bounds.origin;
+    return {caret.offset < piece.range.end ? piece.bounds.left() : piece.bounds.right(),
+            std::max(piece.bounds.top(), piece.bounds.bottom() - line_height())};
+}
+
+LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, FunctionRef<void()> prepaint) {
+    Collector collector(backgrounds);
+    with_sink(collector, prepaint);
+    return collector.take();
+}
+
+}  // namespace quorbin::tamsi::base::text

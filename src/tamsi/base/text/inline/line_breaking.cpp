@@ -1,0 +1,192 @@
+#include "tamsi/base/text/inline/line_breaking.h"
+
+#include "platform/text/clusters.h"
+#include "platform/text/wrapping.h"
+#include "support/segmentation.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
+namespace quorbin::tamsi::base::text {
+
+namespace {
+
+/// Unicode lets a line break on either side of it, but not before closing punctuation.
+constexpr std::string_view element_stand_in = "\uFFFC";
+constexpr std::u32string_view hanging_marks = U"!),.:;?]}\u2019\u201D";
+constexpr size_t most_hanging_marks = 2;
+
+/// The least that a line can hold: a cluster of characters, or an element that is never broken.
+struct Unit {
+    /// In the flow, and in the text whose break opportunities are asked for.
+    size_t start = 0;
+    size_t wrap_start = 0;
+    float width = 0;
+    /// The padding of its code span, which each line with some of that span has once.
+    float insets = 0;
+    /// Zero for an element.
+    char32_t character = 0;
+    bool begins_span = false;
+    bool begins_item = false;
+    bool may_begin_line = false;
+};
+
+/// The units of one paragraph.
+class ParagraphUnits {
+public:
+    ParagraphUnits(const FlowItems& flow, Range paragraph, float width) : room_(width + fit_tolerance) {
+        flow.for_each_piece(paragraph, [&](const FlowItems::Piece& piece) {
+            const size_t first = units_.size();
+            if (const auto* object = std::get_if<MeasuredObject>(&piece.item))
+                add_element({.start = piece.item_start, .width = object->size.width});
+            else if (const auto* image = std::get_if<MeasuredImage>(&piece.item))
+                add_element({.start = piece.item_start, .width = image->size.width});
+            else
+                add_span(flow.shape(piece), piece.item_start + piece.range.start);
+            if (first < units_.size()) {
+                units_[first].begins_span = true;
+                units_[first].begins_item = piece.range.start == 0;
+            }
+        });
+        mark_break_opportunities();
+    }
+
+    /// Where each line but the first begins in the flow.
+    std::vector<size_t> line_starts() const {
+        std::vector<size_t> starts;
+        for (size_t first = line_end(0); first < units_.size(); first = line_end(first))
+            starts.push_back(units_[first].start);
+        return starts;
+    }
+
+private:
+    void add_element(Unit unit) {
+        unit.wrap_start = wrap_text_.size();
+        units_.push_back(unit);
+        wrap_text_ += element_stand_in;
+    }
+
+    void add_span(const ShapedSpan& span, size_t start) {
+        const std::string_view text = span.line.text();
+        const std::vector<Cluster> clusters = clusters_of(*span.line.layout, whole_row(*span.line.layout));
+        const float insets = span.insets.horizontal();
+        std::span<const Cluster> rest = clusters;
+
+        const auto count_before = [&](size_t end) {
+            return static_cast<size_t>(
+                std::ranges::partition_point(rest,
+                                             [end](const Cluster& each) { return each.bytes.start < end; }) -
+                rest.begin());
+        };
+        const auto add_characters_before = [&](size_t end) {
+            for (; !rest.empty() && rest.front().bytes.start < end; rest = rest.subspan(1)) {
+                const Range bytes = rest.front().bytes;
+                units_.push_back({start + bytes.start, wrap_text_.size(), rest.front().width(), insets,
+                                  utf8::decode(text, bytes.start).value});
+                wrap_text_ += slice(text, bytes);
+            }
+        };
+        const auto add_as_element_if_it_fits = [&](size_t end) {
+            const size_t count = count_before(end);
+            float width = 0;
+            for (const Cluster& cluster : rest.first(count))
+                width += cluster.width();
+            if (count == 0 || width + insets > room_)
+                return false;
+            add_element({.start = start + rest.front().bytes.start, .width = width, .insets = insets});
+            rest = rest.subspan(count);
+            return true;
+        };
+
+        for (const auto& [range, highlight] : span.highlights) {
+            if (!highlight.font_family)
+                continue;
+            add_characters_before(range.start);
+            if (add_as_element_if_it_fits(range.end))
+                continue;
+            for (Range word : word_segments(slice(text, range))) {
+                word = word + range.start;
+                if (text[word.start] == ' ' || !add_as_element_if_it_fits(word.end))
+                    add_characters_before(word.end);
+            }
+        }
+        add_characters_before(text.size());
+    }
+
+    void mark_break_opportunities() {
+        float total = 0;
+        for (const Unit& unit : units_)
+            total += unit.width + (unit.begins_span ? unit.insets : 0);
+        if (total <= room_)
+            return;
+        auto unit = units_.begin();
+        for (const size_t opportunity : line_break_opportunities(wrap_text_)) {
+            while (unit != units_.end() && unit->wrap_start < opportunity)
+                ++unit;
+            if (unit != units_.end() && unit->wrap_start == opportunity)
+                unit->may_begin_line = true;
+        }
+    }
+
+    /// The unit after the last one of the line that begins with `first`.
+    size_t line_end(size_t first) const {
+        float width = 0;
+        std::optional<size_t> last_opportunity;
+        bool has_ink = false;
+        for (size_t at = first; at < units_.size(); ++at) {
+            const Unit& unit = units_[at];
+            if (unit.may_begin_line && has_ink)
+                last_opportunity = at;
+            width += unit.width + (at == first || unit.begins_span ? unit.insets : 0);
+            if (unit.character == ' ')
+                continue;
+            if (width > room_) {
+                if (at == first)
+                    return after_spaces(first + 1);
+                const size_t marks = hanging_marks_at(at);
+                return marks > 0 ? after_spaces(at + marks) : last_opportunity.value_or(at);
+            }
+            has_ink = true;
+        }
+        return units_.size();
+    }
+
+    /// How many units from `first` on may stand past the edge.
+    size_t hanging_marks_at(size_t first) const {
+        const auto continues_text = [&](size_t at) {
+            return at < units_.size() && units_[at].character != 0 && !units_[at].begins_item;
+        };
+        size_t end = first;
+        while (end - first < most_hanging_marks && continues_text(end) &&
+               hanging_marks.contains(units_[end].character))
+            ++end;
+        return !continues_text(end) || unicode::is_whitespace(units_[end].character) ? end - first : 0;
+    }
+
+    size_t after_spaces(size_t at) const {
+        while (at < units_.size() && units_[at].character == ' ')
+            ++at;
+        return at;
+    }
+
+    float room_;
+    std::vector<Unit> units_;
+    std::string wrap_text_;
+};
+
+}  // namespace
+
+std::vector<Range> line_ranges(const FlowItems& flow, std::optional<float> width) {
+    if (!width)
+        return flow.paragraphs();
+    std::vector<Range> lines;
+    for (const Range paragraph : flow.paragraphs()) {
+        lines.push_back(paragraph);
+        for (const size_t start : ParagraphUnits(flow, paragraph, *width).line_starts()) {
+            lines.back().end = start;
+            lines.push_back({start, paragraph.end});
+        }
+    }
+    return lines;
+}
+
+}  // namespace quorbin::tamsi::base::text

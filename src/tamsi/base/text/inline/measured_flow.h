@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/text/shaped_line.h"
+#include "support/function_ref.h"
+#include "support/shared_string.h"
+#include "tamsi/base/text/inline/highlight.h"
+#include "tamsi/base/text/model/mark.h"
+
+#include <variant>
+
+// All that the lines of a flow depend on. In a flow's own offsets, an object or an image is one byte long.
+
+namespace quorbin::tamsi::base::text {
+
+struct MeasuredText {
+    SharedString text;
+    SharedRanges<InlineHighlight> highlights;
+
+    bool operator==(const MeasuredText&) const = default;
+};
+
+struct MeasuredObject {
+    Size size;
+    float baseline = 0;
+    /// Whether it is scaled down to fit a line, as one that is shown as text is.
+    bool shrinks = false;
+
+    bool operator==(const MeasuredObject&) const = default;
+};
+
+struct MeasuredImage {
+    Size size;
+    VerticalAlign align = VerticalAlign::Baseline;
+
+    bool operator==(const MeasuredImage&) const = default;
+};
+
+using MeasureItem = std::variant<MeasuredText, MeasuredObject, MeasuredImage>;
+
+struct MeasuredFlow {
+    std::vector<MeasureItem> items;
+    TextStyle style;
+    float rem_size = 16;
+    float scale_factor = 1;
+
+    bool operator==(const MeasuredFlow&) const = default;
+};
+
+/// Text of one item in one size, shaped as a line.
+struct ShapedSpan {
+    ShapedLine line;
+    /// Counted from its start.
+    HighlightRuns highlights;
+    /// Null unless it is code.
+    std::shared_ptr<const Style> code_box;
+    Edges insets;
+};
+
+/// A flow's items by their offsets, with its objects and images fitted to a width.
+class FlowItems {
+public:
+    /// An object or an image, or some of a text in one size.
+    struct Piece {
+        size_t index;
+        const MeasureItem& item;
+        /// Where the item begins in the flow.
+        size_t item_start;
+        /// In the item.
+        Range range;
+        float font_size;
+    };
+
+    FlowItems(MeasuredFlow flow, std::optional<float> width_limit);
+
+    size_t length() const { return offsets_.back(); }
+    /// The stretches between line feeds.
+    std::vector<Range> paragraphs() const;
+    void for_each_piece(Range range, FunctionRef<void(const Piece&)> visit) const;
+    /// `piece` must be of a text.
+    ShapedSpan shape(const Piece& piece) const;
+
+private:
+    MeasuredFlow flow_;
+    /// The start of each item, and the end of the last.
+    std::vector<size_t> offsets_{0};
+    std::vector<SharedRanges<float>> size_ranges_;
+};
+
+}  // namespace quorbin::tamsi::base::text
