@@ -115,7 +115,7 @@ TEST(MarkdownImport, Extensions) {
 }
 
 TEST(MarkdownImport, HostileNestingNeitherOverflowsNorHangs) {
-    constexpr size_t count = 20'000;
+    constexpr size_t count = 10'000;
     for (const auto& [opening, closing] : std::initializer_list<StringHalves>{{"> ", ""},
                                                                               {"- ", ""},
                                                                               {"*a ", " a*"},

@@ -1,0 +1,189 @@
+#include "support/strings.h"
+#include "tamsi/base/text/markdown/import.h"
+#include "tamsi/base/text/render/block.h"
+#include "tamsi/base/text/render/highlights.h"
+#include "tamsi/base/text/render/list_marker.h"
+#include "tamsi/base/text/render/paragraph.h"
+#include "tamsi/base/text/render/table_columns.h"
+#include "ui_testing/ui_test.h"
+
+namespace quorbin::tamsi::base::text {
+namespace {
+
+using testing::ElementsAre;
+
+class BlockRendering : public test::UiTest {
+protected:
+    /// Each top-level block gets its index as its id.
+    void show_markdown(std::string_view source, Size size = default_window_size) {
+        document = markdown::parse(source);
+        show(
+            [this](Context& context) {
+                Div column = div().text_size(16_px).line_height(20_px);
+                for (size_t i = 0; i < document.blocks.size(); ++i)
+                    column.child(div().id(i).child(render_root_block(document, i, nodes, context)));
+                return column;
+            },
+            size);
+    }
+
+    void restyle(FunctionRef<void(TextViewStyle&)> change) {
+        auto style = *nodes.style;
+        change(style);
+        nodes.style = std::make_shared<TextViewStyle>(std::move(style));
+    }
+
+    /// A cell that holds an object `width` wide.
+    TableCell cell(float width, size_t colspan = 1) {
+        Paragraph content;
+        content.push_image({.width = px(width), .height = 10_px});
+        return {std::move(content), colspan};
+    }
+
+    std::vector<TableColumn> columns_of(const Table& table, float scale_factor = 1) {
+        std::vector<TableColumn> columns;
+        nodes.image_resolver = [](const SharedString&) {
+            return Image::from_rgba(1, 1, std::vector<std::uint8_t>(4));
+        };
+        show([&](Context& context) {
+            columns = measure_table_columns(table, nodes, context);
+            return div();
+        });
+        resize(default_window_size, scale_factor);
+        update([](Context& window) { window.remove_window(); });
+        return columns;
+    }
+
+    ParsedDocument document;
+    NodeContext nodes;
+};
+
+TEST_F(BlockRendering, NeighboursDecideTheSpacing) {
+    show_markdown("[r]: u\n\n## a\n\nb\n\n## c\n\n---\n\n---\n\nd");
+    const float size = 16 * 4.0F / 3;
+    const float heading = std::round(1.35F * size) + 0.35F * size;
+    const float heights[] = {
+        0, heading, 20 + 12, 22.133334F + heading, 25.6F - 0.35F * size + 1 + 25.6F, 1 + 25.6F, 20};
+    for (size_t i = 0; i < std::size(heights); ++i)
+        EXPECT_NEAR(bounds_of(i).height(), heights[i], 1) << i;
+}
+
+TEST_F(BlockRendering, ListsShowMarkersByDepth) {
+    show_markdown("3. a\n   1. b\n      1. c\n         - d\n4. e");
+    EXPECT_THAT(texts(), ElementsAre("3.", "a", "A.", "b", "a.", "c", "‣", "d", "4.", "e"));
+    EXPECT_EQ(list_item_prefix({.ordered = true}, 26, 2), "aa.");
+    EXPECT_EQ(list_item_prefix({.ordered = true, .start = 0}, 1, 1), "1.");
+    EXPECT_EQ(list_item_prefix({.ordered = true, .start = UINT32_MAX}, 1, 0), "4294967295.");
+}
+
+TEST_F(BlockRendering, AClickOnATaskAsksForTheOppositeState) {
+    std::optional<TaskToggle> asked;
+    nodes.on_task_toggle = [&](const TaskToggle& toggle) { asked = toggle; };
+    show_markdown("- [ ] a\n- [x] b");
+    click(center_of({"task-toggle", 8}));
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->checkbox_span, (Span{10, 13}));
+    EXPECT_FALSE(asked->checked);
+}
+
+TEST_F(BlockRendering, ColumnWidths) {
+    const Table wide{.rows = {{cell(376)}}};
+    EXPECT_EQ(columns_of(wide)[0].min_width, 64);
+    restyle([](TextViewStyle& style) { style.table.overflow_x_scroll(); });
+    EXPECT_EQ(columns_of(wide)[0].min_width, 200);
+    restyle([](TextViewStyle& style) { style.table_cell.whitespace_nowrap(); });
+    EXPECT_EQ(columns_of(wide)[0].min_width, 400);
+
+    EXPECT_EQ(columns_of({.rows = {{{}, {}, {}}}}, 2)[1].width, 47);
+    const auto spanned = columns_of({.rows = {{cell(75), {}}, {cell(224, 2)}}});
+    EXPECT_EQ(spanned[0].width, 100 + 50 - 1);
+    EXPECT_EQ(spanned[1].width, 48 + 50);
+}
+
+TEST_F(BlockRendering, TableColumnsLineUpAndWrapWhenNarrow) {
+    show_markdown("a|b|c\n-|-|-:\nsome words that must wrap here|x|y\nshort", {240, 400});
+    EXPECT_EQ(find_text("b")->left(), find_text("x")->left());
+    EXPECT_LE(find_text("y")->right(), 240);
+    EXPECT_GT(bounds_of({"row", 1}).height(), 2 * 20);
+    resize({900, 400});
+    EXPECT_LT(bounds_of({"row", 1}).height(), 2 * 20);
+    EXPECT_GT(find_text("y")->right(), 880);
+}
+
+TEST_F(BlockRendering, WideTablesAndLongCodeScroll) {
+    restyle([](TextViewStyle& style) {
+        style.table.overflow_x_scroll();
+        style.table_cell.whitespace_nowrap();
+        style.code_block.overflow_y_scroll().max_h(80_px);
+    });
+    show_markdown("many words in a wide cell|end\n-|-\n\n```\n1\n2\n3\n4\n5\n6\n```", {200, 400});
+    const auto position = [&] {
+        return Point{find_text("many words in a wide cell")->left(), find_text("1\n2\n3\n4\n5\n6")->top()};
+    };
+    const Point before = position();
+    scroll(center_of(0), ScrollDelta::pixels(-30, 0));
+    advance(std::chrono::seconds(1));
+    scroll(center_of(1), ScrollDelta::pixels(0, -30));
+    EXPECT_EQ(position(), (before - Point{30, 30}));
+}
+
+TEST_F(BlockRendering, ASecondFrameReusesWhatTheFirstDerived) {
+    int highlighted = 0;
+    nodes.code_block_highlighter =
+        std::make_shared<CodeBlockHighlighter::element_type>([&](const CodeBlock&) {
+            ++highlighted;
+            return std::vector<Highlight>{{{0, 99}, {}}};
+        });
+    show_markdown("[a](u)\n\n```\nb\n```\n\nc|d\n-|-");
+    const auto caches = [&] {
+        return std::pair(document.blocks[0]->as<Paragraph>()->render_cache,
+                         document.blocks[2]->as<Table>()->widths_cache);
+    };
+    const auto first = caches();
+    restyle([](TextViewStyle&) {});
+    redraw();
+    EXPECT_EQ(highlighted, 1);
+    EXPECT_EQ(caches().first.get(), first.first.get());
+    EXPECT_EQ(caches().second.get(), first.second.get());
+
+    nodes.resolve_link = [](const Link&) { return std::optional<Link>(); };
+    redraw();
+    EXPECT_NE(caches().first.get(), first.first.get());
+}
+
+TEST_F(BlockRendering, MarksAndSurfacesGetReadableColours) {
+    const auto text_on = [&](Hsla color) {
+        return mark_highlight({.highlight = color}, nodes.style).style.color;
+    };
+    EXPECT_EQ(text_on(rgb(0x000080)), colors::white);
+    EXPECT_EQ(text_on(rgb(0x000080).alpha(0.2F)), colors::black);
+    EXPECT_EQ(mark_highlight({.code = true, .script = Script::Superscript}, nodes.style).size_factor,
+              0.65625F);
+    EXPECT_TRUE(nodes.style->on_text_color(colors::white).dark);
+    EXPECT_EQ(nodes.style->on_text_color(rgb(0x444444)).link_color, nodes.style->link_color);
+}
+
+TEST_F(BlockRendering, AnEditorCountsAnObjectAsThreeBytes) {
+    MarkdownNode chip("chip");
+    chip.text = "label";
+    Paragraph paragraph("ab");
+    paragraph.push(InlineNode(chip));
+    paragraph.push_str("cd");
+    nodes.host_foreground_highlights[7] = {{{2, 6}, colors::white}};
+    nodes.range_highlights =
+        std::make_shared<RangeHighlightFrame>(RangeHighlightFrame{{{0}, {{{8, 9}, colors::black}}}});
+    const auto items = inline_flow_items(std::move(paragraph).with_leaf_key(7), TextLeafKey(), nodes);
+    ASSERT_EQ(items.size(), 3U);
+    EXPECT_EQ(std::get<FlowObject>(items[1]).style.color, colors::white);
+    const auto& after = std::get<FlowText>(items[2]);
+    EXPECT_EQ(after.highlights.begin()->range, (Range{0, 1}));
+    EXPECT_EQ(after.backgrounds.at(0).range, (Range{1, 2}));
+}
+
+TEST_F(BlockRendering, TheDeepestNestingStillDraws) {
+    show_markdown(repeat("> - ", 200) + "a\n\n" + repeat("<ul><li>b", 200));
+    EXPECT_GT(bounds_of(1).height(), 0);
+}
+
+}  // namespace
+}  // namespace quorbin::tamsi::base::text
