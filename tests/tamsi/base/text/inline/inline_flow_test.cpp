@@ -1,0 +1,185 @@
+#include "tamsi/base/selection/selectable_test.h"
+#include "tamsi/base/text/inline/inline_flow.h"
+#include "tamsi/base/text/inline/leaf_geometry.h"
+
+namespace quorbin::tamsi::base::text {
+namespace {
+
+using enum Affinity;
+
+constexpr LeafKey leaf = 7;
+
+FlowObject box(Size size = {30, 12}) {
+    return {.text = "box",
+            .render =
+                [size](const InlineRenderContext&, Context&) {
+                    return InlineElement{div().w(size.width).h(size.height).bg(colors::green), size.height};
+                },
+            .selected = std::make_shared<bool>()};
+}
+
+class InlineTest : public SelectableTest {
+protected:
+    /// Shows what `render` gives as an editor would, and keeps its geometry.
+    void show_leaf(std::function<Element()> render, float width, TextAlign align = TextAlign::Left) {
+        show_text([=, this] { return Surface(*this, div().text_align(align).child(render())); }, width);
+    }
+    void show_flow(std::vector<InlineFlowItem> items, float width, TextAlign align = TextAlign::Left) {
+        show_leaf([=] { return InlineFlow{"flow", items, {}, leaf}; }, width, align);
+    }
+
+    Point position_of(size_t offset, Affinity affinity) {
+        return snap_to_device(leaves.at(leaf).position_for_caret({offset, affinity}), 16);
+    }
+    LeafCaret caret_at(float x, float y) { return leaves.at(leaf).caret_for_position({x, y}); }
+
+    LeafColorRanges backgrounds;
+    LeafGeometries leaves;
+    std::shared_ptr<TestHost> view = std::make_shared<TestHost>();
+
+private:
+    class Surface : public ElementWrapper {
+    public:
+        Surface(InlineTest& test, Element content) : test_(test), content_(std::move(content)) {}
+
+        void prepaint(Bounds bounds, Context& context) override {
+            test_.leaves =
+                collect_leaf_geometry(test_.backgrounds, [&] { ElementWrapper::prepaint(bounds, context); });
+        }
+
+    private:
+        Element build(Context&) override { return std::move(content_); }
+
+        InlineTest& test_;
+        Element content_;
+    };
+};
+
+TEST_F(InlineTest, ACaretAtAWrapHasTwoPlacesInTextAndInAFlow) {
+    *view->state = {.text = "one two three\n\nx", .leaf_key = leaf};
+    for (const bool as_flow : {false, true}) {
+        SCOPED_TRACE(as_flow);
+        if (as_flow)
+            show_flow({FlowText{view->state->text}}, 100);
+        else
+            show_leaf([&] { return Inline(view->state, {}, {}); }, 100);
+        EXPECT_EQ(position_of(8, Upstream), Point(80, 0));
+        EXPECT_EQ(position_of(8, Downstream), Point(0, 20));
+        EXPECT_EQ(position_of(13, Downstream), Point(50, 20));
+        EXPECT_EQ(position_of(14, Upstream), Point(0, 40));
+        EXPECT_EQ(position_of(99, Downstream), Point(10, 60));
+        EXPECT_EQ(caret_at(99, 10), (LeafCaret{8, Upstream}));
+        EXPECT_EQ(caret_at(-9, 30), (LeafCaret{8, Downstream}));
+        EXPECT_EQ(caret_at(44, 30).offset, 12);
+        EXPECT_EQ(caret_at(70, 50).offset, 14);
+        EXPECT_EQ(caret_at(70, 500).offset, 16);
+    }
+}
+
+TEST_F(InlineTest, AnObjectIsThreeBytesOfTheLeaf) {
+    backgrounds[leaf] = {{{4, 6}, colors::red}};
+    show_flow({FlowText{"hell "}, box(), FlowText{"abc\n"}}, 210, TextAlign::Center);
+    EXPECT_EQ(position_of(5, Upstream), Point(100, 0));
+    EXPECT_EQ(position_of(8, Downstream), Point(130, 0));
+    EXPECT_EQ(position_of(9, Downstream), Point(140, 0));
+    EXPECT_EQ(position_of(12, Downstream), Point(105, 20));
+    EXPECT_EQ(caret_at(114, 10), (LeafCaret{5, Downstream}));
+    EXPECT_EQ(caret_at(115.01F, 10), (LeafCaret{8, Upstream}));
+    EXPECT_EQ(color_at({95, 10}), 0xff0000);
+    EXPECT_EQ(color_at({128, 10}), 0xff0000);
+    EXPECT_EQ(color_at({135, 1}), 0xffffff);
+}
+
+TEST_F(InlineTest, EveryCaretOfAMixedFlowIsFoundAgainAtItsPosition) {
+    const HighlightRuns looks{
+        {{4, 9}, {.font_family = "serif", .size_factor = 0.875F, .code_box = std::make_shared<Style>()}},
+        {{10, 16}, {.style = {.font_weight = FontWeight::Bold}, .font_family = "serif"}},
+        {{16, 18}, {.size_factor = 0.75F, .baseline_shift = -0.25F}}};
+    const std::string text = "the code() office12 and some more words";
+    show_flow({FlowText{text, looks}, box({25, 40}), FlowText{"end"}}, 130, TextAlign::Right);
+    const LeafGeometry& geometry = leaves.at(leaf);
+    for (size_t offset = 0; offset <= text.size() + 6; ++offset) {
+        if (offset > text.size() && offset < text.size() + 3)
+            continue;
+        for (const Affinity affinity : {Upstream, Downstream}) {
+            const Point middle =
+                geometry.position_for_caret({offset, affinity}) + Point{0, geometry.line_height() / 2};
+            EXPECT_EQ(geometry.caret_for_position(middle).offset, offset);
+        }
+    }
+}
+
+TEST_F(InlineTest, WhatCannotBeDrawnIsShownAsText) {
+    FlowObject unusable = box({0, 12});
+    unusable.text = "a\nb";
+    show_flow({unusable, FlowImage{.source = ImageSource::bytes("no image"), .alt = "alt"}}, 200);
+    ASSERT_TRUE(wait_until([&] { return find_text("alt").has_value(); }));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"a b", "alt"}));
+    EXPECT_NEAR(leaves.at(leaf).pieces[0].bounds.width(), 30, 0.01);
+    EXPECT_GT(leaves.at(leaf).pieces[1].bounds.width(), 45);
+}
+
+TEST_F(InlineTest, ARevealReportsTheRowOfItsOffset) {
+    const RevealAt reveal{std::make_shared<std::optional<RevealReport>>(), 9};
+    show_flow({FlowText{.text = "one two three", .reveal = reveal}}, 100);
+    EXPECT_EQ(snap_to_device(reveal.slot->value().bounds, 1), (Bounds{{10, 20}, {10, 20}}));
+    EXPECT_TRUE(reveal.slot->value().visible);
+}
+
+TEST_F(InlineTest, TheSelectionOfAFlowCoversItsTextsAndObjects) {
+    view->state->text = "one two three";
+    const FlowObject object = box();
+    show_text(
+        [&] {
+            return view->view(
+                InlineFlow{"flow", {FlowText{.text = view->state->text, .state = view->state}, object}});
+        },
+        100);
+    drag({41, 10}, {21, 30});
+    EXPECT_EQ(selected_text(), "two th");
+    EXPECT_FALSE(*object.selected);
+
+    for (const CopyProjection& projection : view->painted.copy_projections)
+        projection.reset();
+    for (const CopyProjection& projection : view->painted.copy_projections)
+        projection.project({{61, 10}, {70, 30}});
+    EXPECT_EQ(view->selected(), "o three");
+    EXPECT_TRUE(*object.selected);
+
+    multi_click({65, 28}, 2);
+    EXPECT_EQ(view->selected(), "");
+    EXPECT_TRUE(*object.selected);
+    multi_click({5, 10}, 3);
+    EXPECT_EQ(view->selected(), "one two three");
+    EXPECT_TRUE(*object.selected);
+}
+
+TEST_F(InlineTest, ALinkIsRecolouredHasATooltipAndIsFollowedUnlessTextIsSelected) {
+    view->state->text = "████ ████";
+    view->look.link_hover_color = colors::red;
+    view->link_tooltip = [](const LinkMark& link, Context&) -> AnyView {
+        return make_entity<test::FunctionView>([url = link.url](Context&) -> Element { return url; });
+    };
+    std::vector<SharedString> followed;
+    show_text([&] {
+        return view->view(
+            Inline(view->state, LinkRanges{{{0, 6}, {"first"}}, {{6, 12}, {"second"}}}, {},
+                   [&](const SharedString& url, const ClickEvent&) { followed.push_back(url); }));
+    });
+    move_mouse({35, 12});
+    advance(std::chrono::milliseconds(50));
+    EXPECT_EQ(color_at({25, 8}), 0xff0000);
+    EXPECT_EQ(color_at({5, 8}), 0);
+    EXPECT_TRUE(find_text("second"));
+    move_mouse({75, 10});
+    EXPECT_EQ(color_at({25, 8}), 0);
+    EXPECT_FALSE(find_text("second"));
+
+    drag({75, 10}, {5, 10});
+    click({75, 10});
+    click({5, 10});
+    EXPECT_EQ(followed, std::vector<SharedString>{"first"});
+}
+
+}  // namespace
+}  // namespace quorbin::tamsi::base::text
