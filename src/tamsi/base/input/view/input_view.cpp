@@ -22,9 +22,11 @@ void on_focus(InputBaseState& state) {
     state.emit(InputEvent{InputEvent::Focus});
 }
 
-void on_blur(InputBaseState& state) {
+void on_blur(InputBaseState& state, Context& context) {
     end_drag(state);
     state.display().scroll.reveal_window_size.reset();
+    if (!context.is_window_active())
+        state.interaction().blink_cursor.stop();
     // A click on an item of the menu takes the focus only for a moment.
     if (state.is_code_editor() && extras_of(state).menu_content.any_open())
         return;
