@@ -1,6 +1,7 @@
 #include "support/strings.h"
 #include "tamsi/base/accessible_text.h"
 #include "tamsi/base/input/editing/input_fixture.h"
+#include "tamsi/base/input/view/input_base.h"
 #include "tamsi/base/input/view/interaction.h"
 
 namespace quorbin::tamsi::base::input {
@@ -58,6 +59,22 @@ TEST_F(Described, AFieldGivesItsTextWithGeometryUnlessMasked) {
     update([](InputBaseState& state) { state.settings.masked = true; });
     EXPECT_FALSE(field().value);
     EXPECT_TRUE(runs().empty());
+}
+
+TEST_F(Described, AFrameIsATextFieldWhoseDisabledLookWins) {
+    UiTest::show([](Context&) -> Element {
+        return InputBase("frame")
+            .aria_label("Name")
+            .h(10_px)
+            .w(10_px)
+            .focused()
+            .disabled()
+            .focused_style(Style().h(20_px).w(20_px))
+            .disabled_style(Style().h(30_px));
+    });
+    EXPECT_EQ(bounds_of("frame").size, (Size{20, 30}));
+    EXPECT_EQ(field().role, Role::TextInput);
+    EXPECT_TRUE(field().disabled);
 }
 
 TEST_F(Described, AHugeTextGivesOnlyAnExcerpt) {
