@@ -1,45 +1,12 @@
-#include "benchmarking/target.h"
+#include "benchmarking/frames.h"
 #include "platform/element/list.h"
 #include "platform/element/uniform_list.h"
-#include "platform/host/headless/headless_host.h"
 #include "platform/ui.h"
 
 #include <fmt/format.h>
 
 namespace quorbin {
 namespace {
-
-constexpr Size window_size{1600, 1000};
-
-/// Shows what `build(frame number, context)` gives.
-class Screen : public View {
-public:
-    explicit Screen(std::function<Element(int, Context&)> build) : build_(std::move(build)) {}
-    Element render(Context& context) override { return build_(++frame_, context); }
-
-private:
-    std::function<Element(int, Context&)> build_;
-    int frame_ = 0;
-};
-
-/// Times whole frames, from the notification to the list of damaged areas.
-void draw_frames(benchmark::State& state, std::function<Element(int, Context&)> build) {
-    HeadlessHost host;
-    App application(host);
-    const auto screen = make_entity<Screen>(std::move(build));
-    const auto handle = application.open_window({.bounds = WindowBounds{.bounds = {{}, window_size}}},
-                                                [&](Context&) -> AnyView { return screen; });
-    host.settle();
-    for (auto _ : state) {
-        screen.notify();
-        host.run_due();
-    }
-
-    double damaged = 0;
-    for (const PixelRect area : static_cast<HeadlessWindow&>(handle->get()->host_window()).last_damage)
-        damaged += static_cast<double>(area.area());
-    state.counters["repainted_percent"] = 100 * damaged / (window_size.width * window_size.height);
-}
 
 /// 1,000 boxes in 50 rows of three cells. One in ten takes clicks and has a hover style, as buttons do.
 Div panel() {
@@ -66,7 +33,7 @@ std::string source_line(std::size_t number) {
 }
 
 void frame_of_1000_boxes_and_60_lines(benchmark::State& state) {
-    draw_frames(state, [](int frame, Context&) -> Element {
+    bench::draw_frames(state, [](int frame, Context&) -> Element {
         Div text = v_flex().flex_1().min_w(0_px).text_size(13_px).line_height(16_px);
         for (int line = 0; line < 60; ++line)
             text.child(source_line(line == 30 ? frame : line));
@@ -78,7 +45,7 @@ BENCHMARK(frame_of_1000_boxes_and_60_lines)->Unit(benchmark::kMillisecond);
 
 void scroll_100000_equal_rows(benchmark::State& state) {
     const UniformListScrollHandle scroll;
-    draw_frames(state, [&](int frame, Context&) -> Element {
+    bench::draw_frames(state, [&](int frame, Context&) -> Element {
         scroll.base_handle().set_offset({0, static_cast<float>(-60 * (frame % 30'000))});
         return uniform_list("rows", 100'000,
                             [](Range range, Context&) {
@@ -95,7 +62,7 @@ BENCHMARK(scroll_100000_equal_rows)->Unit(benchmark::kMillisecond);
 
 void scroll_100000_varying_rows(benchmark::State& state) {
     const ListState rows(100'000, 600);
-    draw_frames(state, [&](int, Context&) -> Element {
+    bench::draw_frames(state, [&](int, Context&) -> Element {
         rows.scroll_by(60);
         benchmark::DoNotOptimize(rows.max_offset_for_scrollbar());
         return list(rows, [](std::size_t row, Context&) -> Element {

@@ -112,6 +112,7 @@ std::size_t memory_of(const GlyphLayout& layout) {
 struct TextSystem::State {
     FontLibrary fonts;
     Shaper shaper{fonts};
+    std::size_t lines_shaped = 0;
     AgingCache<CachedLine> lines{line_cache_budget};
     AgingCache<CachedWrap> wraps{line_cache_budget};
     std::vector<FontSpan> spans;  // Only here so that a cache hit allocates nothing.
@@ -129,6 +130,7 @@ struct TextSystem::State {
         if (!cached || (*cached)->layout.text != text || (*cached)->fonts != spans) {
             const auto line =
                 std::make_shared<CachedLine>(CachedLine{shaper.shape(text, font_size, spans), spans});
+            ++lines_shaped;
             cached = &lines.insert(key.value(), line, memory_of(line->layout));
         }
         return *cached;
@@ -208,6 +210,10 @@ std::shared_ptr<const GlyphLayout> TextSystem::layout_line(std::string_view text
 GlyphLayout TextSystem::layout_uncached(std::string_view text, float font_size, const Font& font) {
     const FontSpan span{text.size(), font};
     return state_->shaper.shape(text, font_size, {&span, 1});
+}
+
+std::size_t TextSystem::lines_shaped() const {
+    return state_->lines_shaped;
 }
 
 std::vector<WrappedLine> TextSystem::shape_text(std::string_view text, float font_size,

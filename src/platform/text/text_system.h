@@ -58,6 +58,9 @@ public:
     /// The least width at which `text` wraps without breaking a word.
     float min_content_width(std::string_view text, float font_size, std::span<const TextRun> runs);
 
+    /// How many lines the cache has lacked so far.
+    std::size_t lines_shaped() const;
+
     LineWrapper line_wrapper(const Font& font, float font_size) { return {font, font_size}; }
 
     FontMetrics metrics(const Font& font, float font_size);

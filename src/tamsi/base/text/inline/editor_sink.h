@@ -25,6 +25,8 @@ public:
 
     /// The pieces that follow replace whatever the leaf had.
     virtual void begin_pieces(LeafKey leaf) = 0;
+    /// The pieces that follow stand in this line.
+    virtual void begin_line(Bounds line) = 0;
     virtual void report_text_piece(LeafKey leaf, size_t offset, const LaidOutText& text) = 0;
     /// An inline object or an image.
     virtual void report_box_piece(LeafKey leaf, Range range, Bounds bounds) = 0;

@@ -158,6 +158,8 @@ void FlowNode::prepaint(Bounds bounds, Context& context) {
             bounds.origin +
             Point{align_offset(context.text_style().text_align, bounds.width(), line.bounds.width()), 0};
         const Bounds full_line{bounds.origin + line.bounds.origin, {bounds.width(), line.bounds.height()}};
+        if (sink)
+            sink->begin_line(full_line);
         if (sink && line.range.empty())
             sink->report_empty_piece(*flow_.leaf_key, leaf_offset(line.range.start), line.bounds + origin);
 

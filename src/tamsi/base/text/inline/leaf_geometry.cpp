@@ -20,17 +20,18 @@ public:
 
 private:
     void report(LeafKey leaf, const LaidOutText& text) override {
-        leaves_[leaf].pieces = {{Whole, {0, text.text.size()}, text.bounds, text}};
+        leaves_[leaf].pieces = {{Whole, {0, text.text.size()}, text.bounds, text.bounds, text}};
     }
     void begin_pieces(LeafKey leaf) override { leaves_[leaf].pieces.clear(); }
+    void begin_line(Bounds line) override { line_ = line; }
     void report_text_piece(LeafKey leaf, size_t offset, const LaidOutText& text) override {
-        leaves_[leaf].pieces.push_back({Text, Range::sized(offset, text.text.size()), text.bounds, text});
+        leaves_[leaf].pieces.push_back({Text, Range::sized(offset, text.text.size()), text.bounds, line_, text});
     }
     void report_box_piece(LeafKey leaf, Range range, Bounds bounds) override {
-        leaves_[leaf].pieces.push_back({Box, range, bounds});
+        leaves_[leaf].pieces.push_back({Box, range, bounds, line_});
     }
     void report_empty_piece(LeafKey leaf, size_t offset, Bounds bounds) override {
-        leaves_[leaf].pieces.push_back({Empty, Range::at(offset), bounds});
+        leaves_[leaf].pieces.push_back({Empty, Range::at(offset), bounds, line_});
     }
     void report_cell(LeafKey leaf, Bounds bounds) override { leaves_[leaf].cell = bounds; }
 
@@ -41,13 +42,15 @@ private:
 
     const LeafColorRanges& backgrounds_;
     LeafGeometries leaves_;
+    Bounds line_;
 };
 
 /// The piece on the nearest line that is nearest along it; the earliest of equals.
 const LeafPiece& hit_piece(std::span<const LeafPiece> pieces, Point position) {
     return *std::ranges::min_element(pieces, {}, [position](const LeafPiece& piece) {
-        const Point away = position - piece.bounds.clamp(position);
-        return std::pair(std::abs(away.y), std::abs(away.x));
+        const bool is_below = position.y >= piece.line.bottom();  // The edge belongs to the next line.
+        return std::tuple(std::abs(position.y - piece.line.clamp(position).y), is_below,
+                          std::abs(position.x - piece.bounds.clamp(position).x));
     });
 }
 
@@ -122,8 +125,11 @@ Point LeafGeometry::position_for_caret(LeafCaret caret) const {
     }
     if (piece.kind == Empty)
         return piece.bounds.origin;
+    // Beside a low box, the caret must not hang out of the line.
+    const float top = std::min(std::max(piece.bounds.top(), piece.bounds.bottom() - line_height()),
+                               std::max(piece.line.top(), piece.line.bottom() - line_height()));
     return {caret.offset < piece.range.end ? piece.bounds.left() : piece.bounds.right(),
-            std::max(piece.bounds.top(), piece.bounds.bottom() - line_height())};
+            top};
 }
 
 LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, FunctionRef<void()> prepaint) {

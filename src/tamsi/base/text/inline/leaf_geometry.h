@@ -24,6 +24,8 @@ struct LeafPiece {
     /// In the leaf's offsets.
     Range range;
     Bounds bounds;
+    /// The line that it stands in, which it need not fill.
+    Bounds line;
     /// Of the kinds `Whole` and `Text`.
     std::optional<LaidOutText> text;
 };

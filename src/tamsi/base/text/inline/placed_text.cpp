@@ -148,14 +148,17 @@ std::optional<Range> PlacedText::selected_range(const PaintedSelection& source) 
 
 void PlacedText::paint_range(Range range, Hsla color, Context& context) const {
     const Bounds mask = context.content_mask();
-    for (const Bounds box : layout.range_boxes(range, mask.top(), mask.bottom()))
-        context.scene().paint_quad({box, color});
+    for (const Bounds box : layout.range_boxes(range, mask.top(), mask.bottom())) {
+        // Raised, lowered and smaller text would leave gaps and overlaps in the band.
+        const Bounds band = line_bounds().value_or(box);
+        context.scene().paint_quad({Bounds::from_edges(box.left(), band.top(), box.right(), band.bottom()), color});
+    }
 }
 
 void PlacedText::paint_selection(Range range, InlineHost& host, Context& context) const {
     widen_selection(*state, range + state_offset);
     paint_range(range, host.style().selection_color, context);
-    const CaretPair carets = TextSelectionRun{layout}.carets_of(range);
+    const CaretPair carets = TextSelectionRun{layout, line_bounds()}.carets_of(range);
     auto& painted = host.painted.carets;
     painted = CaretPair{painted ? painted->start : carets.start, carets.end};
 }

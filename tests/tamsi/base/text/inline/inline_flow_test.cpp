@@ -90,6 +90,14 @@ TEST_F(InlineTest, AnObjectIsThreeBytesOfTheLeaf) {
     EXPECT_EQ(color_at({135, 1}), 0xffffff);
 }
 
+TEST_F(InlineTest, TheHeightOfAnObjectMisleadsNeitherClicksNorCarets) {
+    show_flow({FlowText{"one two "}, box({20, 50}), FlowText{"\n"}, box({20, 6}), FlowText{"x"}}, 200);
+    EXPECT_EQ(caret_at(21, 1).offset, 2);
+    const Point beside_text = position_of(15, Downstream);
+    EXPECT_EQ(position_of(15, Upstream), beside_text);
+    EXPECT_EQ(caret_at(29, leaves.at(leaf).position_for_caret({15}).y).offset, 16);
+}
+
 TEST_F(InlineTest, EveryCaretOfAMixedFlowIsFoundAgainAtItsPosition) {
     const HighlightRuns looks{
         {{4, 9}, {.font_family = "serif", .size_factor = 0.875F, .code_box = std::make_shared<Style>()}},
