@@ -36,7 +36,8 @@ inline void draw_frames(benchmark::State& state, std::function<Element(int, Cont
         host.run_due();
     }
 
-    state.counters["lines_shaped"] = benchmark::Counter(static_cast<double>(text_system().lines_shaped() - shaped), benchmark::Counter::kAvgIterations);
+    state.counters["lines_shaped"] = benchmark::Counter(
+        static_cast<double>(text_system().lines_shaped() - shaped), benchmark::Counter::kAvgIterations);
     double damaged = 0;
     for (const PixelRect area : static_cast<HeadlessWindow&>(handle->get()->host_window()).last_damage)
         damaged += static_cast<double>(area.area());

@@ -15,7 +15,8 @@ public:
     explicit Surface(Element content) : content_(std::move(content)) {}
 
     void prepaint(Bounds bounds, Context& context) override {
-        benchmark::DoNotOptimize(collect_leaf_geometry({}, [&] { ElementWrapper::prepaint(bounds, context); }));
+        benchmark::DoNotOptimize(
+            collect_leaf_geometry({}, [&] { ElementWrapper::prepaint(bounds, context); }));
     }
 
 private:
@@ -27,17 +28,22 @@ private:
 /// Some 400 bytes with emphasis, a formula and a reference.
 std::vector<InlineFlowItem> paragraph(int number) {
     const auto sentence = [number](int index) {
-        return FlowText{fmt::format("By the estimate of step {}.{}, the sequence of partial sums is bounded, and so it has a "
-                                    "convergent subsequence whose limit is ", number, index),
-                        HighlightRuns{{{7, 15}, {.style = {.font_style = FontStyle::Italic}}}}};
+        return FlowText{
+            fmt::format(
+                "By the estimate of step {}.{}, the sequence of partial sums is bounded, and so it has a "
+                "convergent subsequence whose limit is ",
+                number, index),
+            HighlightRuns{{{7, 15}, {.style = {.font_style = FontStyle::Italic}}}}};
     };
     const auto formula = [](const InlineRenderContext&, Context&) {
         return InlineElement{div().w(40).h(14).bg(colors::black), 11};
     };
     const auto reference = [](const InlineRenderContext& run, Context&) {
-        return InlineElement{h_flex().px(4).gap(4).rounded(4).text_size(run.font_size * 0.85F).child("ref").child("thm:main")};
+        return InlineElement{
+            h_flex().px(4).gap(4).rounded(4).text_size(run.font_size * 0.85F).child("ref").child("thm:main")};
     };
-    return {sentence(0), FlowObject{.render = formula}, sentence(1), FlowObject{.render = reference, .number = 1}, sentence(2)};
+    return {sentence(0), FlowObject{.render = formula}, sentence(1),
+            FlowObject{.render = reference, .number = 1}, sentence(2)};
 }
 
 /// All of the paragraphs are on screen. The one numbered `edited` differs in every frame.
@@ -48,7 +54,8 @@ void draw_paragraphs(benchmark::State& state, std::optional<int> edited) {
     bench::draw_frames(state, [&](int frame, Context&) -> Element {
         Div page = div().text_size(9_px).line_height(12_px).w(1200_px);
         for (int number = 0; number < paragraph_count; ++number)
-            page.child(InlineFlow{number, number == edited ? paragraph(frame) : paragraphs[number], {}, number});
+            page.child(
+                InlineFlow{number, number == edited ? paragraph(frame) : paragraphs[number], {}, number});
         return Surface(std::move(page));
     });
 }

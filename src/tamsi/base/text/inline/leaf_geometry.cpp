@@ -25,7 +25,8 @@ private:
     void begin_pieces(LeafKey leaf) override { leaves_[leaf].pieces.clear(); }
     void begin_line(Bounds line) override { line_ = line; }
     void report_text_piece(LeafKey leaf, size_t offset, const LaidOutText& text) override {
-        leaves_[leaf].pieces.push_back({Text, Range::sized(offset, text.text.size()), text.bounds, line_, text});
+        leaves_[leaf].pieces.push_back(
+            {Text, Range::sized(offset, text.text.size()), text.bounds, line_, text});
     }
     void report_box_piece(LeafKey leaf, Range range, Bounds bounds) override {
         leaves_[leaf].pieces.push_back({Box, range, bounds, line_});
@@ -128,8 +129,7 @@ Point LeafGeometry::position_for_caret(LeafCaret caret) const {
     // Beside a low box, the caret must not hang out of the line.
     const float top = std::min(std::max(piece.bounds.top(), piece.bounds.bottom() - line_height()),
                                std::max(piece.line.top(), piece.line.bottom() - line_height()));
-    return {caret.offset < piece.range.end ? piece.bounds.left() : piece.bounds.right(),
-            top};
+    return {caret.offset < piece.range.end ? piece.bounds.left() : piece.bounds.right(), top};
 }
 
 LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, FunctionRef<void()> prepaint) {

@@ -151,7 +151,8 @@ void PlacedText::paint_range(Range range, Hsla color, Context& context) const {
     for (const Bounds box : layout.range_boxes(range, mask.top(), mask.bottom())) {
         // Raised, lowered and smaller text would leave gaps and overlaps in the band.
         const Bounds band = line_bounds().value_or(box);
-        context.scene().paint_quad({Bounds::from_edges(box.left(), band.top(), box.right(), band.bottom()), color});
+        context.scene().paint_quad(
+            {Bounds::from_edges(box.left(), band.top(), box.right(), band.bottom()), color});
     }
 }
 
