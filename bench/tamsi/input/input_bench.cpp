@@ -76,8 +76,8 @@ std::string two_megabytes() {
     return bench::book() + bench::book().substr(0, bench::book().find('\n', 200'000));
 }
 
-std::string one_line_of_a_megabyte() {
-    std::string line = bench::book().substr(0, bench::book().find(' ', 1'000'000));
+std::string one_line(size_t bytes) {
+    std::string line = bench::book().substr(0, bench::book().find(' ', bytes));
     std::ranges::replace(line, '\n', ' ');
     return line;
 }
@@ -112,10 +112,27 @@ constexpr std::string_view like_the_paper = "at most 1.5 times the paper's";
 BENCHMARK_CAPTURE(keystroke, paper, bench::paper(), Wrap::On, "under 1.5 ms")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(keystroke, two_megabytes, two_megabytes(), Wrap::On, like_the_paper)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(keystroke, one_line_wrapped, one_line_of_a_megabyte(), Wrap::On, like_the_paper)
+// A wrapped line fills every row, so it has more to paint than the paper. This one tells that from its
+// length.
+BENCHMARK_CAPTURE(keystroke, short_line_wrapped, one_line(50'000), Wrap::On, "under 1.5 ms")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(keystroke, one_line_unwrapped, one_line_of_a_megabyte(), Wrap::Off, like_the_paper)
+BENCHMARK_CAPTURE(keystroke, one_line_wrapped, one_line(1'000'000), Wrap::On, like_the_paper)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystroke, one_line_unwrapped, one_line(1'000'000), Wrap::Off, like_the_paper)
+    ->Unit(benchmark::kMillisecond);
+
+void page_down_in_two_megabytes(benchmark::State& state) {
+    EditorWindow window;
+    window.editor.update(&InputBaseState::set_value, two_megabytes());
+    window.draw();
+    for (auto _ : state) {
+        if (window.editor->cursor() > window.editor->text().size() * 9 / 10)
+            window.editor.update(move_to_with_affinity, 0, Affinity::RowStart);
+        window.press({.key = "pagedown"});
+    }
+    bench::set_target(state, "under 4 ms");
+}
+BENCHMARK(page_down_in_two_megabytes)->Unit(benchmark::kMillisecond);
 
 void first_frame_of_two_megabytes(benchmark::State& state) {
     EditorWindow window;

@@ -15,8 +15,8 @@ namespace {
 constexpr size_t deepest_indent = 256;
 /// A line is read and measured in pieces of this size, so that a long one need never be taken whole.
 constexpr size_t piece_bytes = 4096;
-/// Keeps rounding from breaking a row that fits exactly.
-constexpr double fit_tolerance = 0.001;
+/// Keeps a row that fits exactly whole, also at the far end of a shaped piece, where positions are coarse.
+constexpr double fit_tolerance = 0.01;
 
 /// Those of some ascending spans that touch `range`.
 template <typename Span>

@@ -165,8 +165,11 @@ TEST(Wrapping, AnyEditsGiveTheRowsOfAFreshWrapping) {
             wrapper.update_batch(batch_of(text, edits));
             if (round % 10 == 0)
                 wrapper.set_settings(cells(30 + float(random() % 12) / 2));
-            ASSERT_EQ(rows_of(wrapper), rows_of(wrapped(wrapper.text().to_string(), wrapper.settings())))
-                << round;
+            const Strings rows = rows_of(wrapper);
+            const Strings fresh = rows_of(wrapped(wrapper.text().to_string(), wrapper.settings()));
+            const auto [kept, wanted] = std::ranges::mismatch(rows, fresh);
+            ASSERT_TRUE(rows == fresh) << round << ": '" << *kept << "' for '" << *wanted << "' in "
+                                       << *wrapper.settings().wrap_width / cell() << " cells";
         }
     }
 }

@@ -10,6 +10,8 @@
 #include "tamsi/base/input/state.h"
 #include "ui_testing/ui_test.h"
 
+#include <random>
+
 namespace quorbin::tamsi::base::input {
 namespace {
 
@@ -298,6 +300,52 @@ TEST_F(TextElementTest, AnAutoGrowingAreaFollowsItsWrappedRows) {
     change([](InputBaseState& state) { state.set_value("שלום\n123"); });
     EXPECT_EQ(layout().lines[0].layout.alignment, TextAlign::Right);
     EXPECT_EQ(layout().lines[1].layout.alignment, TextAlign::Left);
+}
+
+TEST_F(TextElementTest, TheScrollbarScrollsAndCarriesTheRuler) {
+    show_editor(repeated("x\n", 299));
+    change([](InputBaseState& state) {
+        create_overview_ruler_decorations_collection(state, {{{300, 301}, colors::blue}});
+    });
+    EXPECT_EQ(color_at({392, 99}), 0x0000FF);
+    scroll({200, 100}, ScrollDelta::lines(0, -1));
+    drag({394, 10}, {394, 400});
+    EXPECT_EQ(scroll_y(), 200 - (300 * line_height + 100));
+}
+
+TEST_F(TextElementTest, WhateverIsTypedTheCaretStaysInViewOverItsOwnOffset) {
+    show_editor(repeated("  a line of words that wraps, é\t漢\r\n\n", 12), {220, 200});
+    change([](InputBaseState& state) {
+        set_spacer_provider(state, std::make_shared<CountingSpacers>());
+        create_decorations_collection(state, {{{10, 90}, {.font_weight = FontWeight::Bold}}});
+        create_range_decorations_collection(state, {{{5, 200}, {}, true}});
+        create_gutter_decorations_collection(state, {{{50, 300}}});
+    });
+    const std::string_view keys[] = {"down",  "down down down", "up",    "end",          "pagedown", "pageup",
+                                     "enter", "backspace",      "cmd-z", "shift-down w", "x space",  "right"};
+    std::mt19937 random(3);
+    for (int round = 0; round < 200; ++round) {
+        if (round % 25 == 0) {
+            change([&](InputBaseState& state) {
+                state.settings.soft_wrap = round % 50 == 0;
+                move_to_with_affinity(state, 0);
+                set_fold_candidates(state, {{2, 6}});
+                fold_all(state);
+            });
+        }
+        const std::string_view pressed = keys[random() % std::size(keys)];
+        press(pressed);
+        const VisibleLine* line = layout().line_of_offset(input->cursor());
+        if (fold_hiding(*input, input->text().offset_to_row(input->cursor())))
+            continue;
+        ASSERT_TRUE(line) << round << pressed;
+        const Point caret = layout().active_caret_bounds->center();
+        ASSERT_TRUE(input->display().input_bounds.contains(caret)) << round << pressed;
+        const Point corner = input->display().last_bounds->origin + Point{layout().text_x, line->top};
+        ASSERT_EQ(line->start + line->layout.closest_index_for_position(caret - corner)->index,
+                  input->cursor())
+            << round << pressed;
+    }
 }
 
 }  // namespace
