@@ -102,6 +102,7 @@ void show_save_panel(QObject& owner, const Path& folder, std::string_view sugges
 void show_prompt(QWindow& window, const Prompt& prompt, HostWindow::PromptCallback done) {
     auto* box = new QMessageBox;
     box->setIcon(to_icon(prompt.level));
+    box->setWindowTitle(to_qt(prompt.message));
     // The texts hold file names, which must not be taken for markup. The detail has no format setting of its
     // own.
     box->setTextFormat(Qt::PlainText);

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "os/process.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Drives real programs from the outside. A tool that fails fails the test; nothing here waits for a fixed time.
+
+namespace quorbin::test {
+
+/// The pixels of a window at one moment.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::string rgb;
+
+    /// As 0xRRGGBB.
+    std::uint32_t color_at(int x, int y) const;
+
+    bool operator==(const Screenshot&) const = default;
+};
+
+/// A running program, killed when this goes.
+class Program {
+public:
+    explicit Program(os::Child child) : child_(std::move(child)) {}
+
+    /// Waits for a line of its output that starts with `prefix`, passing over others, and returns the rest of it.
+    std::string wait_for_line(std::string_view prefix);
+    os::ExitStatus wait_for_exit();
+
+private:
+    os::Child child_;
+    std::string unread_;
+};
+
+/// An X server of 1600 by 1000 pixels with a window manager, and no session bus, for one test alone.
+class VirtualDesktop {
+public:
+    using WindowId = std::string;
+
+    VirtualDesktop();
+    ~VirtualDesktop();
+
+    Program launch(os::Command command) const;
+    /// Runs a tool on this desktop to its end and returns its output.
+    std::string run(std::string program, std::vector<std::string> arguments) const;
+
+    /// Waits until a window whose title matches the regular expression has the keyboard. The calls below that speak of
+    /// "the window" mean that one.
+    WindowId wait_for_window(const std::string& title);
+
+    /// Keys by their X names, separated by spaces: "ctrl+shift+p Return". A number is a key code.
+    void press(std::string_view keys) const;
+    void type(std::string text) const;
+    /// Positions are device pixels in the window.
+    void move_mouse(int x, int y) const;
+    void click(int x, int y, int count = 1) const;
+    /// Positive is towards the end.
+    void scroll(int notches) const;
+    /// As the close button of the active window does.
+    void close_window() const { press("alt+F4"); }
+    /// A layout of setxkbmap, such as "de".
+    void set_keyboard_layout(std::string layout) const;
+
+    /// Offers `bytes` as another program would, until something else is copied.
+    void set_clipboard(std::string_view bytes, std::string mime_type = "UTF8_STRING");
+    std::string clipboard() const;
+
+    /// Of the window.
+    Screenshot screenshot() const;
+    /// Keeps a picture of the whole screen, for people, if QUORBIN_SCREENSHOTS names a folder.
+    void keep_picture(std::string_view name) const;
+
+private:
+    os::Command on_desktop(os::Command command) const;
+
+    Program server_;
+    int server_id_ = 0;
+    std::string display_;
+    std::vector<Program> helpers_;
+    WindowId window_;
+};
+
+}  // namespace quorbin::test
