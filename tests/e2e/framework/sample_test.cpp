@@ -13,7 +13,8 @@ namespace {
 class Sample : public testing::Test {
 protected:
     Program start(double scale = 1) {
-        Program sample = desktop.launch({.program = SAMPLE_PROGRAM, .environment = {{"QT_SCALE_FACTOR", fmt::format("{}", scale)}}});
+        Program sample = desktop.launch(
+            {.program = SAMPLE_PROGRAM, .environment = {{"QT_SCALE_FACTOR", fmt::format("{}", scale)}}});
         desktop.wait_for_window("^Sample$");
         return sample;
     }
@@ -123,7 +124,8 @@ TEST_F(Sample, PanelsAndPromptsAnswerLater) {
     TemporaryFolder folder;
     folder.write("figures/a.png", "");
     Program sample = start();
-    const auto answer = [&](std::string_view opening_key, const std::string& title, std::string text, std::string_view key) {
+    const auto answer = [&](std::string_view opening_key, const std::string& title, std::string text,
+                            std::string_view key) {
         desktop.wait_for_window("^Sample$");
         desktop.press(opening_key);
         desktop.wait_for_window(title);

@@ -15,7 +15,9 @@ namespace {
 
 constexpr std::chrono::seconds patience{60};
 
-os::Deadline deadline() { return std::chrono::steady_clock::now() + patience; }
+os::Deadline deadline() {
+    return std::chrono::steady_clock::now() + patience;
+}
 
 os::Child start(const os::Command& command, os::Child::Input input = os::Child::Input::None) {
     auto child = os::Child::spawn(command, input);
@@ -25,14 +27,16 @@ os::Child start(const os::Command& command, os::Child::Input input = os::Child::
 }
 
 /// The shell tells the server's process id, so that it can be asked to go and clears its socket away.
-constexpr const char* start_server = "echo $$; exec Xvfb -displayfd 1 -screen 0 1600x1000x24 -noreset -nolisten tcp";
+constexpr const char* start_server =
+    "echo $$; exec Xvfb -displayfd 1 -screen 0 1600x1000x24 -noreset -nolisten tcp";
 
 }  // namespace
 
 std::uint32_t Screenshot::color_at(int x, int y) const {
     VERIFY(x >= 0 && x < width && y >= 0 && y < height);
     std::uint32_t color = 0;
-    for (const unsigned char channel : std::string_view(rgb).substr(static_cast<std::size_t>(y * width + x) * 3, 3))
+    for (const unsigned char channel :
+         std::string_view(rgb).substr(static_cast<std::size_t>(y * width + x) * 3, 3))
         color = color << 8 | channel;
     return color;
 }
@@ -63,9 +67,11 @@ os::ExitStatus Program::wait_for_exit() {
 VirtualDesktop::VirtualDesktop() : server_(start({.program = "sh", .arguments = {"-c", start_server}})) {
     server_id_ = std::stoi(server_.wait_for_line(""));
     display_ = ":" + server_.wait_for_line("");
-    helpers_.push_back(launch({.program = "openbox", .arguments = {"--sm-disable", "--startup", "echo ready"}}));
+    helpers_.push_back(
+        launch({.program = "openbox", .arguments = {"--sm-disable", "--startup", "echo ready"}}));
     helpers_.back().wait_for_line("ready");
-    // The server copies the keyboard's layout when a device first types, which would undo a later change of it.
+    // The server copies the keyboard's layout when a device first types, which would undo a later change of
+    // it.
     press("shift");
 }
 
@@ -77,18 +83,28 @@ VirtualDesktop::~VirtualDesktop() {
 
 os::Command VirtualDesktop::on_desktop(os::Command command) const {
     const os::Environment isolation{
-        {"DISPLAY", display_}, {"WAYLAND_DISPLAY", ""}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},
-        {"SESSION_MANAGER", ""}, {"XDG_CURRENT_DESKTOP", ""}, {"LC_ALL", "C.UTF-8"}, {"QT_QPA_PLATFORM", "xcb"},
-        {"QT_QPA_PLATFORMTHEME", ""}, {"QT_IM_MODULE", "compose"}, {"QT_SCALE_FACTOR", "1"},
+        {"DISPLAY", display_},
+        {"WAYLAND_DISPLAY", ""},
+        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"},
+        {"SESSION_MANAGER", ""},
+        {"XDG_CURRENT_DESKTOP", ""},
+        {"LC_ALL", "C.UTF-8"},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"QT_QPA_PLATFORMTHEME", ""},
+        {"QT_IM_MODULE", "compose"},
+        {"QT_SCALE_FACTOR", "1"},
     };
     command.environment.insert(command.environment.begin(), isolation.begin(), isolation.end());
     return command;
 }
 
-Program VirtualDesktop::launch(os::Command command) const { return Program(start(on_desktop(std::move(command)))); }
+Program VirtualDesktop::launch(os::Command command) const {
+    return Program(start(on_desktop(std::move(command))));
+}
 
 std::string VirtualDesktop::run(std::string program, std::vector<std::string> arguments) const {
-    const auto output = os::run(on_desktop({.program = program, .arguments = std::move(arguments)}), {.timeout = patience});
+    const auto output =
+        os::run(on_desktop({.program = program, .arguments = std::move(arguments)}), {.timeout = patience});
     if (output && output->status.success())
         return output->out;
     ADD_FAILURE() << program << ": " << (output ? output->err : output.error().chain());
@@ -102,7 +118,8 @@ VirtualDesktop::WindowId VirtualDesktop::wait_for_window(const std::string& titl
     };
     const bool appeared = eventually([&] {
         window_ = trim(ask({"getwindowfocus"}));
-        return !window_.empty() && ("\n" + ask({"search", "--onlyvisible", "--name", title})).contains("\n" + window_ + "\n");
+        return !window_.empty() &&
+               ("\n" + ask({"search", "--onlyvisible", "--name", title})).contains("\n" + window_ + "\n");
     });
     EXPECT_TRUE(appeared) << "no window called " << title << " got the keyboard";
     return window_;
@@ -115,7 +132,9 @@ void VirtualDesktop::press(std::string_view keys) const {
     run("xdotool", std::move(arguments));
 }
 
-void VirtualDesktop::type(std::string text) const { run("xdotool", {"type", "--", std::move(text)}); }
+void VirtualDesktop::type(std::string text) const {
+    run("xdotool", {"type", "--", std::move(text)});
+}
 
 void VirtualDesktop::move_mouse(int x, int y) const {
     run("xdotool", {"mousemove", "--window", window_, "--", std::to_string(x), std::to_string(y)});
@@ -127,10 +146,13 @@ void VirtualDesktop::click(int x, int y, int count) const {
 }
 
 void VirtualDesktop::scroll(int notches) const {
-    run("xdotool", {"click", "--repeat", std::to_string(std::abs(notches)), "--delay", "1", notches > 0 ? "5" : "4"});
+    run("xdotool",
+        {"click", "--repeat", std::to_string(std::abs(notches)), "--delay", "1", notches > 0 ? "5" : "4"});
 }
 
-void VirtualDesktop::set_keyboard_layout(std::string layout) const { run("setxkbmap", {std::move(layout)}); }
+void VirtualDesktop::set_keyboard_layout(std::string layout) const {
+    run("setxkbmap", {std::move(layout)});
+}
 
 void VirtualDesktop::set_clipboard(std::string_view bytes, std::string mime_type) {
     const std::vector<std::string> selection{"-selection", "clipboard", "-target", std::move(mime_type)};
@@ -150,7 +172,9 @@ void VirtualDesktop::set_clipboard(std::string_view bytes, std::string mime_type
     helpers_.emplace_back(std::move(owner));
 }
 
-std::string VirtualDesktop::clipboard() const { return run("xclip", {"-selection", "clipboard", "-out"}); }
+std::string VirtualDesktop::clipboard() const {
+    return run("xclip", {"-selection", "clipboard", "-out"});
+}
 
 Screenshot VirtualDesktop::screenshot() const {
     const std::string file = run("import", {"-silent", "-window", window_, "-depth", "8", "ppm:-"});

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-// Drives real programs from the outside. A tool that fails fails the test; nothing here waits for a fixed time.
+// Drives real programs from the outside. A tool that fails fails the test; nothing here waits for a fixed
+// time.
 
 namespace quorbin::test {
 
@@ -28,7 +29,8 @@ class Program {
 public:
     explicit Program(os::Child child) : child_(std::move(child)) {}
 
-    /// Waits for a line of its output that starts with `prefix`, passing over others, and returns the rest of it.
+    /// Waits for a line of its output that starts with `prefix`, passing over others, and returns the rest of
+    /// it.
     std::string wait_for_line(std::string_view prefix);
     os::ExitStatus wait_for_exit();
 
@@ -49,8 +51,8 @@ public:
     /// Runs a tool on this desktop to its end and returns its output.
     std::string run(std::string program, std::vector<std::string> arguments) const;
 
-    /// Waits until a window whose title matches the regular expression has the keyboard. The calls below that speak of
-    /// "the window" mean that one.
+    /// Waits until a window whose title matches the regular expression has the keyboard. The calls below that
+    /// speak of "the window" mean that one.
     WindowId wait_for_window(const std::string& title);
 
     /// Keys by their X names, separated by spaces: "ctrl+shift+p Return". A number is a key code.
