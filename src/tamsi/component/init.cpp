@@ -11,6 +11,7 @@
 #include "tamsi/component/panel_actions.h"
 #include "tamsi/component/theme/theme.h"
 #include "tamsi/component/theme/theme_registry.h"
+#include "tamsi/component/tooltip/tooltip_layer.h"
 
 namespace quorbin::tamsi {
 namespace {
@@ -75,6 +76,7 @@ void init() {
     bind_pickers();
     ContextMenu::init();
     PopupMenu::init();
+    base::Root::register_plugin<TooltipLayer>();
     NativeMenu::init();
 }
 

@@ -55,10 +55,11 @@ Element Button::render(Context& context) {
     apply_looks(looks, shape(label_.empty() && child_list().empty()));
     child(content(looks.normal.text));
     add_listeners();
+    tooltip_.apply(interactivity());
 
     role(role_.resolve(variant() == ButtonVariant::Link ? Role::Link : Role::Button));
     if (accessibility_label_.empty())
-        accessibility_label_ = label_;
+        accessibility_label_ = label_.empty() ? tooltip_.text : label_;
     if (focus_ring_ && is_focus_visible(focus_handle(context), context))
         focus_style_in(*this, context);
     return base::Button::render(context);

@@ -5,6 +5,7 @@
 #include "tamsi/component/controls/icon.h"
 #include "tamsi/component/controls/progress.h"
 #include "tamsi/component/controls/spinner.h"
+#include "tamsi/component/tooltip/managed_tooltip.h"
 
 #include <variant>
 
@@ -62,9 +63,11 @@ using ButtonIcon = std::variant<Icon, Spinner, ProgressCircle>;
 
 /// `Button("save").primary().label("Save").on_click(...)`. With neither a label nor children it is square. A
 /// colour that its style sets wins over those of its states.
-class Button : public base::Button, public WithButtonVariant, public Sizable {
+class Button : public base::Button, public WithButtonVariant, public Sizable, public WithTooltip {
 public:
     explicit Button(ElementId id) : base::Button(id) {}
+
+    using WithTooltip::tooltip;
 
     QUORBIN_BUILDER(label, (SharedString text), self.label_ = std::move(text))
     QUORBIN_BUILDER(icon, (ButtonIcon icon), self.icon_ = std::move(icon))

@@ -37,6 +37,7 @@ Element Checkbox::render(Context& context) {
     }
     if (focus_ring_ && is_focus_visible(focus_handle(context), context))
         focus_style_in(*this, context);
+    tooltip_.apply(interactivity());
     return base::Checkbox::render(context);
 }
 

@@ -2,13 +2,16 @@
 
 #include "tamsi/base/controls/checkbox.h"
 #include "tamsi/component/control_size.h"
+#include "tamsi/component/tooltip/managed_tooltip.h"
 
 namespace quorbin::tamsi {
 
 /// A box with a check mark and a label. Children go under the label. Its owner keeps the value.
-class Checkbox : public base::Checkbox, public Sizable {
+class Checkbox : public base::Checkbox, public Sizable, public WithTooltip {
 public:
     explicit Checkbox(ElementId id) : base::Checkbox(id) {}
+
+    using WithTooltip::tooltip;
 
     QUORBIN_BUILDER(label, (SharedString text), self.label_ = std::move(text))
     QUORBIN_BUILDER(checked, (bool checked), self.checked_ = checked)

@@ -35,6 +35,7 @@ Element Switch::render(Context& context) {
         on_change([on_click = on_click_](bool next, const ClickEvent&, Context& context) {
             on_click(next, context);
         });
+    tooltip_.apply(interactivity());
     return div().refine_style(given).child(base::Switch::render(context));
 }
 

@@ -2,13 +2,16 @@
 
 #include "tamsi/base/controls/switch.h"
 #include "tamsi/component/control_size.h"
+#include "tamsi/component/tooltip/managed_tooltip.h"
 
 namespace quorbin::tamsi {
 
 /// A thumb that slides along a track, and a label. Its owner keeps the value.
-class Switch : public base::Switch, public Sizable {
+class Switch : public base::Switch, public Sizable, public WithTooltip {
 public:
     explicit Switch(ElementId id) : base::Switch(id) {}
+
+    using WithTooltip::tooltip;
 
     QUORBIN_BUILDER(label, (SharedString text), self.label_ = std::move(text))
     QUORBIN_BUILDER(label_after_track, (bool after), self.label_after_track_ = after)

@@ -2,6 +2,7 @@
 
 #include "platform/ui.h"
 #include "tamsi/component/menu/floating_menu.h"
+#include "tamsi/component/tooltip/tooltip_layer.h"
 
 namespace quorbin::tamsi {
 
@@ -20,6 +21,7 @@ struct ContextMenu::State : Model {
             self.set_previous_focus(previous);
         });
         dismissal = subscribe<DismissEvent>(menu, &State::close);
+        TooltipLayer::of(context).update(&TooltipLayer::hide);
         focus_opened_menu(menu, position, context);
         notify();
     }
