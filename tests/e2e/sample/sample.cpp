@@ -90,6 +90,8 @@ private:
     Element button(Context& context) {
         return h_flex()
             .id("button")
+            .role(Role::Button)
+            .aria_label("Popup")
             .w(100_px)
             .h_full()
             .justify_center()
@@ -125,6 +127,9 @@ private:
             context.handle_input(focus, self, bounds);
         };
         return h_flex()
+            .id("field")
+            .role(Role::TextInput)
+            .aria_value(text_)
             .relative()
             .flex_1()
             .h_full()

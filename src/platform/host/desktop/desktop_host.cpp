@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace quorbin {
 namespace desktop {
@@ -95,9 +96,15 @@ private:
             quit();
     }
 
-    void wake() { postEvent(this, new QEvent(jobs_arrived)); }
+    /// From any thread. Only one event waits at a time: Qt delivers all that do before it looks at input
+    /// again.
+    void wake() {
+        if (!waking_.exchange(true))
+            postEvent(this, new QEvent(jobs_arrived));
+    }
 
     void run_jobs() {
+        waking_ = false;
         const Instant limit = now() + job_slice;
         while (!quitting_ && now() < limit) {
             if (!queue_->run_one())
@@ -120,6 +127,7 @@ private:
         }
     }
 
+    std::atomic<bool> waking_ = false;
     std::shared_ptr<MainQueue> queue_ = std::make_shared<MainQueue>([this] { wake(); });
     QTimer alarm_;
     Rasterizer rasterizer_;

@@ -2,6 +2,7 @@
 
 #include "os/system.h"
 #include "platform/host/desktop/conversions.h"
+#include "support/log.h"
 
 #include <QDBusArgument>
 #include <QDBusPendingCallWatcher>
@@ -23,7 +24,8 @@ struct Service {
     }
 
     void listen(QDBusConnection& bus, const char* signal, QObject* receiver, const char* slot) const {
-        bus.connect(name, path, interface, signal, receiver, slot);
+        if (bus.isConnected() && !bus.connect(name, path, interface, signal, receiver, slot))
+            log::warn("cannot listen for {}.{}", interface, signal);
     }
 };
 
@@ -91,6 +93,7 @@ void SessionBus::call(const QDBusMessage& message, std::function<void(const QDBu
 }
 
 void SessionBus::read_settings() {
+    qRegisterMetaType<QDBusVariant>();  // Qt looks a slot's parameter types up by name.
     portal.listen(*bus_, "SettingChanged", this, SLOT(setting_changed(QString, QString, QDBusVariant)));
 
     const QVariantList groups{QVariant(QStringList{appearance_group, interface_group})};

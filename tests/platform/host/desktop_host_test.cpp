@@ -1,0 +1,217 @@
+#include "host_fixture.h"
+#include "platform/element/canvas.h"
+#include "platform/host/desktop/touch.h"
+#include "platform/ui.h"
+#include "support/overloaded.h"
+
+#include <QAccessible>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QWindow>
+
+namespace quorbin::test {
+namespace {
+
+using testing::ElementsAre;
+
+TEST_F(HostTest, RunsJobsAndTimersInOrderAndAFloodOfJobsStarvesNothing) {
+    start_host();
+    std::string order;
+    std::function<void()> flood = [&] { host->post(flood); };
+    host->post([&] { order += "job "; });
+    flood();
+    host->start_timer(20ms, [&] {
+        order += "late ";
+        std::jthread([&] { host->post([&] { host->quit(); }); });
+    });
+    host->cancel_timer(host->start_timer(1ms, [&] { order += "cancelled "; }));
+    host->start_timer(Duration::max(), [&] { order += "never "; });
+    host->run();
+    EXPECT_EQ(order, "job late ");
+}
+
+/// A field of ASCII text whose caret is at its end.
+struct Field final : View, InputHandler {
+    Element render(Context&) override {
+        return div()
+            .size_full()
+            .track_focus(focus)
+            .child(canvas([self = entity_from(this), focus = focus](const Bounds& bounds, Context& context) {
+                       context.handle_input(focus, self, bounds);
+                   }).size_full())
+            .id("field")
+            .on_drop<ExternalPaths>([this](const ExternalPaths& files) { dropped = files.paths; });
+    }
+    std::optional<Utf16Selection> selected_text_range(Context&) override {
+        return {{Range::at(text.size())}};
+    }
+    std::optional<Range> marked_text_range(Context&) override { return marked; }
+    std::optional<std::string> text_for_range(Range range, std::optional<Range>&, Context&) override {
+        return std::string(slice(text, range));
+    }
+    std::optional<Bounds> bounds_for_range(Range, Bounds element, Context&) override { return element; }
+    void unmark_text(Context&) override { marked.reset(); }
+    void replace_text_in_range(std::optional<Range> range, std::string_view with, Context& context) override {
+        replace_and_mark_text_in_range(range, with, {}, context);
+        marked.reset();
+    }
+    void replace_and_mark_text_in_range(std::optional<Range> range, std::string_view with,
+                                        std::optional<Range>, Context&) override {
+        const Range old = range.value_or(marked.value_or(Range::at(text.size())));
+        text.replace(old.start, old.size(), with);
+        marked = with.empty() ? std::nullopt : std::optional(Range::sized(old.start, with.size()));
+    }
+
+    FocusHandle focus = FocusHandle::create();
+    std::string text = "ab";
+    std::optional<Range> marked;
+    std::vector<Path> dropped;
+};
+
+class HostWindowTest : public HostTest {
+protected:
+    void SetUp() override {
+        start_host();
+        application.emplace(*host);
+        field = make_entity<Field>();
+        handle = application
+                     ->open_window({},
+                                   [&](Context& context) -> AnyView {
+                                       context.focus(field->focus);
+                                       return field;
+                                   })
+                     .value();
+        window = QGuiApplication::topLevelWindows().front();
+        ASSERT_TRUE(runs_until([&] { return window->isActive() && handle.get()->frame_number() > 0; }));
+    }
+
+    void send(QEvent&& event) { QCoreApplication::sendEvent(window, &event); }
+
+    /// Returns the text, with what is marked in brackets.
+    std::string compose(const char* commit, const char* preedit, int replaced = 0) {
+        QInputMethodEvent event(preedit, {});
+        event.setCommitString(commit, -replaced, replaced);
+        send(std::move(event));
+        std::string shown = field->text;
+        if (field->marked)
+            shown.insert(field->marked->end, "]").insert(field->marked->start, "[");
+        return shown;
+    }
+
+    std::optional<App> application;
+    Entity<Field> field;
+    WindowHandle handle;
+    QWindow* window = nullptr;
+};
+
+TEST_F(HostWindowTest, InputMethodsComposeInTheDocument) {
+    EXPECT_EQ(compose("", "k"), "ab[k]");
+    EXPECT_EQ(compose("", "ka"), "ab[ka]");
+
+    QInputMethodQueryEvent query(Qt::ImQueryAll);
+    QCoreApplication::sendEvent(window, &query);
+    EXPECT_EQ(query.value(Qt::ImSurroundingText).toString().toStdString(), "ab");
+    EXPECT_EQ(query.value(Qt::ImCursorPosition).toInt(), 2);
+
+    EXPECT_EQ(compose("K", "n"), "abK[n]");
+    EXPECT_EQ(compose("", ""), "abK");
+    EXPECT_EQ(compose("", "x"), "abK[x]");
+    EXPECT_EQ(compose("Z", "y", 2), "aZ[y]");
+
+    send(QMouseEvent(QEvent::MouseButtonPress, {5, 5}, {5, 5}, Qt::LeftButton, Qt::LeftButton, {}));
+    EXPECT_EQ(field->text, "aZy");
+    EXPECT_FALSE(field->marked);
+}
+
+TEST_F(HostWindowTest, DroppedFilesAreCopiedNeverMoved) {
+    QMimeData data;
+    data.setData("text/uri-list", "https://example.org/a\r\nfile:///a%20b.png\r\n");
+    send(QDragEnterEvent({5, 5}, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier));
+    const auto frame = handle.get()->frame_number();
+    ASSERT_TRUE(runs_until([&] { return handle.get()->frame_number() > frame; }));
+    QDropEvent drop({5, 5}, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_THAT(field->dropped, ElementsAre("/a b.png"));
+}
+
+TEST_F(HostWindowTest, ScreenReadersSeeNodesAndTheirText) {
+    AccessibilityTree tree{
+        .nodes =
+            {
+                {.id = 1, .role = Role::Window, .children = {2, 3}},
+                {.id = 2, .role = Role::CheckBox, .label = "Draft", .toggled = Toggled::True},
+                {.id = 3,
+                 .role = Role::MultilineTextInput,
+                 .children = {4, 5},
+                 .text_selection = {{{4, 1}, {5, 1}}}},
+                {.id = 4, .role = Role::TextRun, .value = "😀\n", .text_run = {.character_lengths = {4, 1}}},
+                {.id = 5, .role = Role::TextRun, .value = "é", .text_run = {.character_lengths = {2}}},
+            },
+        .focus = 3};
+    HostWindow& host_window = handle.get()->host_window();
+    host_window.update_accessibility(tree);
+
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(qApp)->child(0);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(root->childCount(), 2);
+    EXPECT_TRUE(root->child(0)->state().checked);
+    QAccessibleInterface* editor = root->focusChild();
+    ASSERT_EQ(editor, root->child(1));
+    EXPECT_EQ(editor->childCount(), 0);
+    int start = 0;
+    int end = 0;
+    editor->textInterface()->selection(0, &start, &end);
+    EXPECT_EQ(editor->textInterface()->text(start, end).toStdString(), "\né");
+
+    const QAccessible::Id check_box = QAccessible::uniqueId(root->child(0));
+    tree.nodes[0].children = {3};
+    tree.nodes[3].value = "😁\n";
+    host_window.update_accessibility(tree);
+    EXPECT_EQ(root->child(0), editor);
+    EXPECT_FALSE(QAccessible::accessibleInterface(check_box));
+    EXPECT_EQ(editor->text(QAccessible::Value).toStdString(), "😁\né");
+}
+
+TEST(TouchGestures, FingersBecomeGestures) {
+    const Point a{0, 0};
+    const Point b{0, 50};
+    const struct {
+        std::vector<std::vector<Point>> steps;
+        std::string_view consumed;
+        std::string_view expected;
+    } cases[] = {
+        {{{a}, {{3, 3}}, {}}, "", "drag0 down up "},
+        {{{a}, {b}, {}}, "", "drag0 scroll0 scroll1 scroll2 "},
+        {{{a}, {b}, {}}, "drag0", "drag0 drag1 drag2 "},
+        {{{a}, {b}, {}}, "hold0", "drag0 hold0 hold1 hold2 "},
+        {{{a}, {a, b}, {a, b * 2}, {a}, {b}, {}}, "", "drag0 pinch0 pinch1 pinch2 "},
+    };
+    for (const auto& [steps, consumed, expected] : cases) {
+        std::string sent;
+        desktop::TouchGestures gestures([&](const HostEvent& event) {
+            const auto phased = [](const char* name, const auto& gesture) {
+                return name + std::to_string(static_cast<int>(gesture.phase));
+            };
+            const std::string name = match(
+                event, [&](const TouchDragEvent& drag) { return phased("drag", drag); },
+                [&](const LongPressEvent& hold) { return phased("hold", hold); },
+                [&](const ScrollWheelEvent& scroll) { return phased("scroll", scroll); },
+                [&](const PinchEvent& pinch) { return phased("pinch", pinch); },
+                [](const MouseDownEvent&) { return std::string("down"); },
+                [](const auto&) { return std::string("up"); });
+            sent += name + ' ';
+            return name == consumed;
+        });
+        for (const auto& fingers : steps) {
+            gestures.update(fingers, 1s);
+            if (consumed == "hold0")
+                gestures.hold();
+        }
+        EXPECT_EQ(sent, expected);
+    }
+}
+
+}  // namespace
+}  // namespace quorbin::test

@@ -1,0 +1,134 @@
+#include "host_fixture.h"
+#include "os/process.h"
+#include "support/strings.h"
+#include "testing/temporary_folder.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVirtualObject>
+
+namespace quorbin::test {
+namespace {
+
+using SettingGroups = QMap<QString, QVariantMap>;
+
+/// Stands in for the portal, the notification server and the file manager.
+class FakeServices final : public QDBusVirtualObject {
+public:
+    explicit FakeServices(const std::string& address)
+        : bus_(QDBusConnection::connectToBus(address.c_str(), "fake")) {
+        qDBusRegisterMetaType<SettingGroups>();
+        bus_.registerVirtualObject("/org", this, QDBusConnection::SubPath);
+        for (const char* name : {"org.freedesktop.portal.Desktop", "org.freedesktop.Notifications",
+                                 "org.freedesktop.FileManager1"})
+            bus_.registerService(name);
+    }
+    ~FakeServices() override { QDBusConnection::disconnectFromBus("fake"); }
+
+    void signal(const char* path, const char* interface, const char* name, const QVariantList& arguments) {
+        QDBusMessage message = QDBusMessage::createSignal(path, interface, name);
+        message.setArguments(arguments);
+        bus_.send(message);
+    }
+
+    bool was_called(const std::string& call) {
+        std::lock_guard lock(mutex_);
+        return std::ranges::count(calls_, call) > 0;
+    }
+
+private:
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& bus) override {
+        QDBusMessage reply = message.createReply();
+        if (message.member() == "Notify")
+            reply << 7U;
+        if (message.member() == "ReadAll") {
+            reply << QVariant::fromValue(
+                SettingGroups{{"org.freedesktop.appearance", {{"color-scheme", 1U}}},
+                              {"org.gnome.desktop.interface",
+                               {{"font-name", "Noto Sans, 10"}, {"enable-animations", false}}}});
+        }
+        QStringList words{message.member()};
+        for (const QVariant& argument : message.arguments().mid(0, 5))
+            words.push_back(argument.toString());
+        std::lock_guard lock(mutex_);
+        calls_.push_back(words.join('|').toStdString());
+        return bus.send(reply);
+    }
+
+    QDBusConnection bus_;
+    std::mutex mutex_;
+    std::vector<std::string> calls_;
+};
+
+TEST_F(HostTest, TalksToTheServicesOnTheSessionBus) {
+    TemporaryFolder folder;
+    const Path configuration =
+        folder.write("bus.conf", "<busconfig><listen>unix:path=" + (folder / "bus").string() + R"(</listen>
+        <policy context="default"><allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/></policy></busconfig>)");
+    auto daemon =
+        os::Child::spawn({.program = "dbus-daemon",
+                          .arguments = {"--nofork", "--print-address", "--config-file", configuration}})
+            .value();
+    std::string address;
+    while (!address.ends_with('\n') && !daemon.status() && daemon.advance())
+        address += daemon.take_out();
+    address = std::string(trim(address));
+    const ScopedVariable bus("DBUS_SESSION_BUS_ADDRESS", address);
+
+    // Qt cannot talk to a bus without an application, and the services must be there before the host starts.
+    std::optional<FakeServices> services;
+    {
+        int count = 0;
+        QCoreApplication starter(count, nullptr);
+        services.emplace(address);
+    }
+    start_host();
+    Desktop& desktop = host->desktop();
+    EXPECT_TRUE(runs_until(
+        [&] { return desktop.settings() == DesktopSettings{WindowAppearance::Dark, true, "Noto Sans"}; }));
+
+    bool changed = false;
+    host->callbacks.settings_changed = [&] { changed = true; };
+    services->signal("/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings", "SettingChanged",
+                     {"org.freedesktop.appearance", "color-scheme", QVariant::fromValue(QDBusVariant(2U))});
+    EXPECT_TRUE(runs_until([&] { return changed; }));
+    EXPECT_EQ(desktop.settings().appearance, WindowAppearance::Light);
+
+    // The second is asked for before the server has numbered the first.
+    desktop.show_notification({"compile", "Compiling", ""});
+    desktop.show_notification({"compile", "Failed", "a<b"});
+    EXPECT_TRUE(runs_until([&] { return services->was_called("Notify|Quorbin|7|quorbin|Failed|a&lt;b"); }));
+
+    std::string clicked;
+    host->callbacks.notification_response = [&](const SystemNotificationResponse& response) {
+        clicked = response.identifier;
+    };
+    services->signal("/org/freedesktop/Notifications", "org.freedesktop.Notifications", "ActionInvoked",
+                     {7U, "default"});
+    EXPECT_TRUE(runs_until([&] { return clicked == "compile"; }));
+    desktop.dismiss_notification("compile");
+    EXPECT_TRUE(runs_until([&] { return services->was_called("CloseNotification|7"); }));
+
+    desktop.reveal_path("/a b/c.tex");
+    EXPECT_TRUE(runs_until([&] { return services->was_called("ShowItems|file:///a%20b/c.tex|"); }));
+}
+
+TEST_F(HostTest, DoesWithoutASessionBus) {
+    TemporaryFolder folder;
+    write_script(folder / "xdg-open", "echo \"$@\" > " + (folder / "opened").string());
+    const ScopedVariable path("PATH", folder.path().string());
+    start_host();
+    Desktop& desktop = host->desktop();
+
+    EXPECT_EQ(desktop.settings(), DesktopSettings{});
+    desktop.show_notification({"compile", "Done", ""});
+    EXPECT_FALSE(desktop.open_url("--help"));
+    desktop.reveal_path("/a b/c.tex");
+    EXPECT_TRUE(runs_until([&] { return folder.read("opened") == "/a b\n"; }));
+}
+
+}  // namespace
+}  // namespace quorbin::test
