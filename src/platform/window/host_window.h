@@ -83,6 +83,9 @@ public:
     /// `done` is dropped if the window closes first.
     virtual void prompt(Prompt prompt, PromptCallback done) = 0;
 
+    virtual Decorations decorations() const = 0;
+    virtual bool is_resizable() const = 0;
+
     // For windows with `Decorations::Client`.
     virtual Tiling tiling() const = 0;
     /// Tells the desktop how much of the window's rim is only shadow.

@@ -8,10 +8,12 @@
 #include "tamsi/base/panel_registry.h"
 #include "tamsi/component/menu/context_menu.h"
 #include "tamsi/component/menu/native_menu.h"
+#include "tamsi/component/notification/system_notifications.h"
 #include "tamsi/component/panel_actions.h"
 #include "tamsi/component/theme/theme.h"
 #include "tamsi/component/theme/theme_registry.h"
 #include "tamsi/component/tooltip/tooltip_layer.h"
+#include "tamsi/component/window/window_state.h"
 
 namespace quorbin::tamsi {
 namespace {
@@ -76,6 +78,8 @@ void init() {
     bind_pickers();
     ContextMenu::init();
     PopupMenu::init();
+    SystemNotificationRegistry::init();
+    base::Root::register_plugin<WindowState>();
     base::Root::register_plugin<TooltipLayer>();
     NativeMenu::init();
 }

@@ -271,6 +271,10 @@ void DesktopWindow::prompt(Prompt prompt, PromptCallback done) {
     show_prompt(*this, prompt, std::move(done));
 }
 
+Decorations DesktopWindow::decorations() const {
+    return flags().testFlag(Qt::FramelessWindowHint) ? Decorations::Client : Decorations::Server;
+}
+
 Tiling DesktopWindow::tiling() const {
     const bool fills_screen = mode() != WindowMode::Windowed;
     return {fills_screen, fills_screen, fills_screen, fills_screen};

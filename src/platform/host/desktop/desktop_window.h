@@ -38,6 +38,8 @@ public:
     void zoom() override;
     void prompt(Prompt prompt, PromptCallback done) override;
 
+    Decorations decorations() const override;
+    bool is_resizable() const override { return minimumSize() != maximumSize(); }
     Tiling tiling() const override;
     void set_client_inset(float inset) override;
     void start_resize(ResizeEdge edge) override;

@@ -14,6 +14,8 @@ constexpr Size default_size{800, 600};
 HeadlessWindow::HeadlessWindow(HeadlessHost& host, const WindowOptions& options, HostWindowDelegate& delegate)
     : delegate(delegate),
       placement(options.bounds.value_or(WindowBounds{.bounds = {{}, default_size}})),
+      decorated_by(options.decorations),
+      resizable(options.resizable),
       title(options.title),
       frame_due(host.now()),
       host_(host) {

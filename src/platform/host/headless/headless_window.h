@@ -39,6 +39,8 @@ public:
     void zoom() override;
     void prompt(Prompt prompt, PromptCallback done) override;
 
+    Decorations decorations() const override { return decorated_by; }
+    bool is_resizable() const override { return resizable; }
     Tiling tiling() const override { return tiled; }
     void set_client_inset(float inset) override { client_inset = inset; }
     void start_resize(ResizeEdge edge) override { resizing = edge; }
@@ -52,6 +54,8 @@ public:
     HostWindowDelegate& delegate;
     WindowBounds placement;
     float scale = 1;
+    Decorations decorated_by;
+    bool resizable;
     Tiling tiled;
     bool screen_reader = false;
 

@@ -37,9 +37,10 @@ Element Dialog::render(Context& context) {
                           std::make_shared<const Closing>(std::move(closing_))](DialogChangeReason reason) {
         return [closing, reason](Context& context) { closing->run(reason, context); };
     };
+    const std::size_t instance = instance_.value_or(layer_);
     const Size viewport = context.viewport_size();
     Div host = quorbin::h_flex()
-                   .id({"dialog-host", layer_})
+                   .id({"dialog-host", instance})
                    .justify_center()
                    .absolute()
                    .top(0_px)
@@ -61,7 +62,7 @@ Element Dialog::render(Context& context) {
     }
     host.child(std::move(content_)).children(take_children()).refine_style(style());
 
-    const ElementId trap_id{"dialog", layer_};
+    const ElementId trap_id{"dialog", instance};
     const FocusHandle focus =
         focus_ ? focus_ : context.keyed_state<FocusHandle>(trap_id, FocusHandle::create);
     Element layer = skip_focus_trap_ ? Element(std::move(host)) : focus_trap(std::move(host), trap_id, focus);

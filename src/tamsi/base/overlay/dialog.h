@@ -44,6 +44,8 @@ public:
     QUORBIN_BUILDER(accessibility_description, (std::string text), self.description_ = std::move(text))
     /// Its place in the window's stack of dialogs: higher ones lie above.
     QUORBIN_BUILDER(layer, (std::size_t layer), self.layer_ = layer)
+    /// Keeps its state apart from that of other dialogs, also when its layer changes. The layer if unset.
+    QUORBIN_BUILDER(instance, (std::size_t number), self.instance_ = number)
     /// Drawn beneath the content. Without it no press is caught.
     QUORBIN_BUILDER(overlay, (Element overlay), self.overlay_ = std::move(overlay))
     /// It must block the mouse, or presses on it count as presses on the overlay.
@@ -89,6 +91,7 @@ private:
     std::string label_;
     std::string description_;
     std::size_t layer_ = 0;
+    std::optional<std::size_t> instance_;
     Element overlay_;
     Element content_;
     float overlay_top_ = 0;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/element/element.h"
+#include "platform/entity/handler.h"
+
+#include <functional>
+
+namespace quorbin::application {
+
+struct ConfirmPrompt {
+    SharedString title;
+    SharedString message;
+    SharedString ok_label;
+    /// Gives the confirming button the danger look.
+    bool destructive = false;
+};
+
+/// Asks whether to go ahead, and returns at once. `action` runs if the user confirms.
+void confirm(ConfirmPrompt prompt, Context& context, Handler<> action);
+
+/// A labelled setting of a form, with its control at the end of the row.
+Element form_row(SharedString label, SharedString description, Element control);
+
+struct DialogActions {
+    /// The buttons get the ids "<id>-cancel" and "<id>-ok".
+    std::string_view id;
+    SharedString ok_label;
+    bool enabled = true;
+    /// Shown above the buttons.
+    std::optional<SharedString> error;
+};
+
+/// The bottom of a form dialog. Cancel closes the dialog; after the other button that is up to `action`.
+Element dialog_actions(const DialogActions& actions, Handler<> action);
+
+}  // namespace quorbin::application

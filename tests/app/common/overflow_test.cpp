@@ -1,0 +1,54 @@
+#include "app/common/overflow.h"
+#include "ui_testing/ui_test.h"
+
+namespace quorbin::application {
+namespace {
+
+struct Toolbar : View {
+    Overflow overflow;
+    float first_width = 60;
+    std::size_t shown = 0;
+
+    Element render(Context&) override {
+        auto item = [&](WidthSlot slot, float width) {
+            return overflow.measure(div().w(width).shrink(0).child("x"), slot, weak_from(this));
+        };
+        shown = overflow.shown(3, 24);
+        Div bar = h_flex().w_full().child(item(WidthSlot::fixed(0), 50)).child(item(WidthSlot::fixed(1), 26));
+        Elements hidden;
+        for (std::size_t index = 0; index < 3; ++index)
+            (index < shown ? bar.child_list() : hidden)
+                .push_back(item(WidthSlot::optional(index), index == 0 ? first_width : 60));
+        if (!hidden.empty())
+            bar.child(item(WidthSlot::button(), 30));
+        return overflow.measure(std::move(bar).child(offstage(std::move(hidden))), WidthSlot::container(),
+                                weak_from(this));
+    }
+};
+
+using OverflowTest = test::UiTest;
+
+TEST_F(OverflowTest, ShowsWhatFitsAndThenRests) {
+    const auto toolbar = make_entity<Toolbar>();
+    EXPECT_EQ(toolbar->overflow.shown(3, 24), 3u);
+    open([&](Context&) { return toolbar; });
+    for (const auto [width, shown] :
+         {std::pair<float, std::size_t>{300, 3}, {250, 2}, {249, 1}, {280, 3}, {100, 0}}) {
+        resize({width, 100});
+        advance(std::chrono::milliseconds(100));
+        EXPECT_EQ(toolbar->shown, shown) << width;
+        EXPECT_EQ(texts().size(), 2 + shown + (shown < 3));
+        EXPECT_FALSE(is_animating());
+    }
+    EXPECT_EQ(toolbar->overflow.shown(5, 24), 2u);
+
+    // An item that is out of sight comes back when it has become narrow enough.
+    resize({150, 100});
+    toolbar.update([](Toolbar& self) { self.first_width = 20; });
+    redraw();
+    advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(toolbar->shown, 1u);
+}
+
+}  // namespace
+}  // namespace quorbin::application
