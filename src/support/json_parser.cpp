@@ -1,4 +1,5 @@
-#include "support/json.h"
+#include "support/json_parser.h"
+
 #include "support/range.h"
 #include "support/strings.h"
 #include "support/utf8.h"
@@ -26,6 +27,8 @@ std::optional<std::string_view> repeated_key(const Json::Object& members) {
 /// Builds a value from the parser's events. Returning false stops the parser.
 class Builder final : public nlohmann::json::json_sax_t {
 public:
+    explicit Builder(RepeatedKeys repeated_keys) : repeated_keys_(repeated_keys) {}
+
     Json take_value() { return std::move(open_.front().elements.front()); }
     const std::string& problem() const { return problem_; }
 
@@ -47,7 +50,7 @@ public:
 
     bool end_object() override {
         Json::Object members = close().members;
-        if (const auto key = repeated_key(members))
+        if (const auto key = repeated_key(members); key && repeated_keys_ == RepeatedKeys::Refuse)
             return refuse(fmt::format("duplicate field `{}` in the object that ends", *key));
         return add(std::move(members));
     }
@@ -95,6 +98,7 @@ private:
         return false;
     }
 
+    RepeatedKeys repeated_keys_;
     std::vector<Container> open_{1};  // The first receives the whole value.
     std::string problem_;
 };
@@ -107,11 +111,15 @@ std::unexpected<Error> fail_after(std::string_view read, std::string_view proble
 }  // namespace
 
 Result<Json> Json::parse(std::string_view text) {
+    return parse_json(text, RepeatedKeys::Refuse);
+}
+
+Result<Json> parse_json(std::string_view text, RepeatedKeys repeated_keys) {
     // The library would take a NUL for the end of the text, and accept anything after it.
     if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
         return fail_after(slice_to(text, nul + 1), "unexpected NUL");
 
-    Builder builder;
+    Builder builder(repeated_keys);
     std::ispanstream stream(std::span<const char>{text});
     if (nlohmann::json::sax_parse(stream, &builder))
         return builder.take_value();

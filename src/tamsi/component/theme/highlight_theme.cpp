@@ -7,51 +7,13 @@
 namespace quorbin::tamsi {
 namespace {
 
-constexpr std::array<std::string_view, SyntaxColors::capture_count> capture_names{"attribute",
-                                                                                  "boolean",
-                                                                                  "comment",
-                                                                                  "comment.doc",
-                                                                                  "constant",
-                                                                                  "constructor",
-                                                                                  "embedded",
-                                                                                  "emphasis",
-                                                                                  "emphasis.strong",
-                                                                                  "enum",
-                                                                                  "function",
-                                                                                  "hint",
-                                                                                  "keyword",
-                                                                                  "label",
-                                                                                  "link_text",
-                                                                                  "link_uri",
-                                                                                  "number",
-                                                                                  "operator",
-                                                                                  "predictive",
-                                                                                  "preproc",
-                                                                                  "primary",
-                                                                                  "property",
-                                                                                  "punctuation",
-                                                                                  "punctuation.bracket",
-                                                                                  "punctuation.delimiter",
-                                                                                  "punctuation.list_marker",
-                                                                                  "punctuation.special",
-                                                                                  "string",
-                                                                                  "string.escape",
-                                                                                  "string.regex",
-                                                                                  "string.special",
-                                                                                  "string.special.symbol",
-                                                                                  "tag",
-                                                                                  "tag.doctype",
-                                                                                  "text.code.span",
-                                                                                  "text.literal",
-                                                                                  "title",
-                                                                                  "type",
-                                                                                  "variable",
-                                                                                  "variable.special",
-                                                                                  "variant"};
+constexpr auto capture_names = std::to_array<std::string_view>({"attribute", "boolean", "comment", "comment.doc", "constant", "constructor", "embedded", "emphasis", "emphasis.strong", "enum", "function", "hint", "keyword", "label", "link_text", "link_uri", "number", "operator", "predictive", "preproc", "primary", "property", "punctuation", "punctuation.bracket", "punctuation.delimiter", "punctuation.list_marker", "punctuation.special", "string", "string.escape", "string.regex", "string.special", "string.special.symbol", "tag", "tag.doctype", "text.code.span", "text.literal", "title", "type", "variable", "variable.special", "variant",});
+static_assert(capture_names.size() == SyntaxColors::capture_count);
 static_assert(std::ranges::is_sorted(capture_names));
 
 /// Only hexadecimal colours: this section knows no palette names.
 Result<std::optional<Hsla>> read_color(const Json& object, std::string_view key) {
+    TRY(refuse_repeated(object, key));
     const Json& value = object[key];
     if (value.is_null())
         return std::nullopt;
@@ -120,6 +82,7 @@ std::optional<HighlightStyle> SyntaxColors::style(std::string_view name) const {
 Result<HighlightThemeStyle> HighlightThemeStyle::from_json(const Json& json) {
     if (!json.is_object())
         return fail(json.type_error("struct HighlightThemeStyle"));
+    TRY(refuse_repeated(json, "syntax"));
     return HighlightThemeStyle{
         .editor_background = TRY(read_color(json, "editor.background")),
         .editor_foreground = TRY(read_color(json, "editor.foreground")),

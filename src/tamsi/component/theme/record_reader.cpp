@@ -6,10 +6,19 @@
 
 namespace quorbin::tamsi {
 
+Result<void> refuse_repeated(const Json& object, std::string_view field) {
+    if (std::ranges::count(object.members(), field, &JsonMember::key) > 1)
+        return fail("duplicate field `{}`", field);
+    return {};
+}
+
 Result<Json> record_as_object(const Json& value, std::string_view record,
                               std::span<const std::string_view> fields, ArrayForm form) {
-    if (value.is_object())
+    if (value.is_object()) {
+        for (const std::string_view field : fields)
+            TRY(refuse_repeated(value, field));
         return value;
+    }
     if (!value.is_array())
         return fail(value.type_error(fmt::format("struct {}", record)));
 

@@ -11,6 +11,9 @@ namespace quorbin::tamsi {
 /// Whether a record written as an array may stop before its last field.
 enum class ArrayForm { Complete, MayEndEarly };
 
+/// A key that the record knows may come only once. Others are skipped, however often they come.
+Result<void> refuse_repeated(const Json& object, std::string_view field);
+
 /// A record as an object. Files may also write one as an array of its values in the order of `fields`.
 Result<Json> record_as_object(const Json& value, std::string_view record,
                               std::span<const std::string_view> fields, ArrayForm form);

@@ -1,5 +1,6 @@
 #include "tamsi/component/theme/theme_config.h"
 
+#include "support/json_parser.h"
 #include "tamsi/component/theme/record_reader.h"
 
 #include <algorithm>
@@ -57,7 +58,8 @@ Result<ThemeConfig> ThemeConfig::from_json(const Json& json) {
 
 Result<ThemeSet> ThemeSet::parse(std::string_view text) {
     constexpr std::string_view fields[] = {"name", "author", "url", "themes"};
-    auto object = TRY(record_as_object(TRY(Json::parse(text)), "ThemeSet", fields, ArrayForm::MayEndEarly));
+    const auto document = TRY(parse_json(text, RepeatedKeys::Keep));
+    auto object = TRY(record_as_object(document, "ThemeSet", fields, ArrayForm::MayEndEarly));
     return ThemeSet{
         .name = TRY(object.field_or<std::string>("name", "")),
         .author = TRY(object.field<OptionalText>("author")),

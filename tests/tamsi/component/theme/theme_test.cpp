@@ -24,6 +24,8 @@ TEST(ThemeFile, OneMistakeRefusesIt) {
         {R"("radius": 6.0)", "radius"},
         {R"("mode": "Dark")", "unknown variant `Dark`, expected one of `light`, `dark`"},
         {R"("name": "a", "name": "b")", "duplicate field `name`"},
+        {R"("colors": {"ring": null, "ring": "red"})", "duplicate field `ring`"},
+        {R"("highlight": {"syntax": {}, "hint": null, "hint": null})", "duplicate field `hint`"},
         {R"("colors": null)", "struct ThemeConfigColors"},
         {R"("colors": [])", "invalid length 0, expected struct ThemeConfigColors with 141 elements"},
         {R"("colors": {"ring": 5})", "a string"},
@@ -37,7 +39,7 @@ TEST(ThemeFile, OneMistakeRefusesIt) {
 
 TEST(ThemeFile, RecordsMayBeArraysAndUnknownKeysAreSkipped) {
     auto set = must(
-        ThemeSet::parse(R"(["Set", null, null, [[false, "Night", {"dark": null}, 14], {"other": [1]}]])"));
+        ThemeSet::parse(R"(["Set", null, null, [[false, "Night", {"dark": null}, 14], {"other": [1], "other": 2}]])"));
     ASSERT_EQ(set.themes.size(), 2);
     EXPECT_EQ(set.themes[0].mode, ThemeMode::Dark);
     EXPECT_EQ(set.themes[0].font_size, 14);
