@@ -99,8 +99,8 @@ void init() {
     init_number_fields();
     input::init();
     Tree::init();
-    bind_text_view();
     init_grid_layout();
+    bind_text_view();
     Root::init();
 }
 

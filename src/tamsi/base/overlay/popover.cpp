@@ -73,10 +73,13 @@ Element Popover::render(Context& context) {
     if (!trigger_)
         return div().id("empty");
 
+    auto on_confirm = context.listener(state, [](PopoverState& self, Context& context) {
+        self.transition_to(!self.is_open(), Cause::Interaction, context);
+    });
     // Aimed at the opposite of what is drawn, so that a press which has already closed it from outside does
     // not reopen it.
     const bool open = state->is_open();
-    auto toggle = context.listener(state, [open](PopoverState& self, Context& context) {
+    auto on_press = context.listener(state, [open](PopoverState& self, Context& context) {
         context.stop_propagation();
         self.transition_to(!open, Cause::Interaction, context);
     });
@@ -87,8 +90,8 @@ Element Popover::render(Context& context) {
         .boundary(boundary_)
         .on_position(on_position_)
         .key_context("Popover")
-        .on_action<Confirm>(toggle)
-        .on_mouse_down(trigger_button_, toggle)
+        .on_action<Confirm>(on_confirm)
+        .on_mouse_down(trigger_button_, on_press)
         .content(open ? content_box(state, context) : Element());
 }
 

@@ -80,6 +80,10 @@ Element ToastStack::hover_area(float collapsed_height) const {
             if (std::exchange(state->hovered, hovered) != hovered)
                 context.refresh();
         };
+        // The pointer may have gone while the stack was not drawn, and toasts wait for as long as it is
+        // hovered.
+        if (!area.contains(context.mouse_position()))
+            set_hovered(false, context);
         context.on_mouse_event<MouseMoveEvent>(
             [=](const MouseMoveEvent& move, DispatchPhase, Context& context) {
                 set_hovered(area.contains(move.position), context);

@@ -137,5 +137,35 @@ TEST_F(ResizableTest, PanelsThatAreNotFixedShareAChangeOfTheWindowInProportion) 
     EXPECT_THAT(on_screen(), Pointwise(FloatNear(0.5), {200, 600, 1000}));
 }
 
+TEST_F(ResizableTest, AHandleLiesWhereItIsPlacedAndTellsItsAppearanceHowItIsHeld) {
+    using enum ResizeHandleState;
+    ResizeHandleState seen = Idle;
+    show([&](Context&) {
+        auto appearance = [&](const ResizeHandleContext& handle, Context&) {
+            seen = handle.state;
+            return div().id("line").size_full();
+        };
+        return div().child(
+            div()
+                .relative()
+                .size(100_px)
+                .child(ResizeHandle("start", Axis::Vertical).placement(HandlePlacement::AtStart))
+                .child(ResizeHandle("end", Axis::Horizontal)
+                           .placement(HandlePlacement::AtEnd)
+                           .handle_appearance(appearance)));
+    });
+    EXPECT_EQ(bounds_of("start"), Bounds({0, 0}, {100, 5}));
+    EXPECT_EQ(bounds_of("line"), Bounds({99, 0}, {1, 100}));
+
+    move_mouse({96, 50});
+    EXPECT_EQ(seen, Hovered);
+    mouse_down({96, 50});
+    EXPECT_EQ(seen, Pressed);
+    move_mouse({200, 50});
+    EXPECT_EQ(seen, Dragging);
+    mouse_up({200, 50});
+    EXPECT_EQ(seen, Idle);
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi::base

@@ -138,5 +138,61 @@ TEST_F(Floating, ATooltipWaitsButPassesToTheNextTriggerAtOnce) {
     EXPECT_THAT(texts(), IsEmpty());
 }
 
+TEST_F(Floating, AStackAtTheBottomGrowsUpwardsAndForgetsAPointerThatLeftWhileItWasGone) {
+    auto state = std::make_shared<ToastStackState>();
+    int count = 2;
+    show([&](Context&) {
+        auto stack = ToastStack("stack", state).anchor(Anchor::BottomRight).w(400_px);
+        for (int index = 0; index < count; ++index)
+            stack.item(index, Toast({"toast", index}).h(50_px));
+        return v_flex().size_full().justify_end().child(count > 0 ? Element(std::move(stack)) : Element());
+    });
+    advance(3s);
+    EXPECT_EQ(bounds_of({"toast", 1}).bottom(), 600);
+    EXPECT_EQ(bounds_of({"toast", 0}).bottom(), 586);
+    move_mouse({10, 590});
+    advance(3s);
+    EXPECT_EQ(bounds_of({"toast", 0}).bottom(), 536);
+
+    count = 0;
+    redraw();
+    move_mouse({700, 10});
+    count = 1;
+    redraw();
+    EXPECT_FALSE(state->is_expanded());
+}
+
+TEST_F(Floating, APopoverFollowsItsOwnerSilentlyAndClosesOnItsDismissEvent) {
+    const auto field = FocusHandle::create();
+    std::optional<bool> open = false;
+    Entity<PopoverState> state;
+    show_in_root([&](Context&) {
+        return div().child(
+            Popover("popover")
+                .open(open)
+                .track_focus(field)
+                .on_open_change(note("change"))
+                .trigger_with([](bool, Context&) { return div().size(20_px).id("trigger").tab_stop(); })
+                .content([&](PopoverState& self, Context&) {
+                    state = entity_from(&self);
+                    return div().track_focus(field).child("content");
+                }));
+    });
+    press("tab");
+    const FocusHandle trigger = context().focused();
+    open = true;
+    redraw();
+    EXPECT_EQ(context().focused(), field);
+    EXPECT_THAT(log, IsEmpty());
+
+    open.reset();
+    update([&](Context&) { state.update([](PopoverState& self) { self.emit(DismissEvent{}); }); });
+    EXPECT_THAT(texts(), IsEmpty());
+    EXPECT_EQ(context().focused(), trigger);
+    press("space");
+    EXPECT_THAT(texts(), ElementsAre("content"));
+    EXPECT_THAT(log, ElementsAre("change", "change"));
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi::base

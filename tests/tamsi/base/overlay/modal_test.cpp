@@ -129,5 +129,21 @@ TEST_F(Modals, PluginsLieOverTheViewAndWrapIt) {
     EXPECT_TRUE(Root::of(context())->plugin<Frame>());
 }
 
+TEST_F(Modals, AHigherLayerLiesAboveAndScreenReadersHearOfBoth) {
+    show_in_root([&](Context&) {
+        return div()
+            .child(AlertDialog().layer(1).accessibility_label("Delete?").child("upper"))
+            .child(Dialog().modal(false).accessibility_label("Files").child("lower"));
+    });
+    EXPECT_THAT(texts(), ElementsAre("lower", "upper"));
+    std::vector<std::tuple<Role, std::string, bool>> dialogs;
+    for (const AccessibilityNode& node : accessibility_tree().nodes) {
+        if (node.role == Role::Dialog || node.role == Role::AlertDialog)
+            dialogs.emplace_back(node.role, node.label, node.modal);
+    }
+    EXPECT_THAT(dialogs, testing::UnorderedElementsAre(std::tuple(Role::AlertDialog, "Delete?", true),
+                                                       std::tuple(Role::Dialog, "Files", false)));
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi::base

@@ -152,5 +152,20 @@ TEST_F(BounceTest, AHeldClaimThatIsNeverTakenDoesNotOutliveItsEvent) {
     EXPECT_GT(stretch(), 5);
 }
 
+TEST_F(BounceTest, AGestureInAnotherWindowLetsGoOfTheBand) {
+    swipe(over_outer, Started);
+    swipe(over_outer, Moved, 200);
+    ASSERT_GT(stretch(), 5);
+
+    const WindowHandle first = context().handle();
+    const ScrollHandle other;
+    show([&](Context&) { return div().child(area("other", other, 200, div().h(500_px))); });
+    swipe(over_outer, Moved, -10);
+    EXPECT_EQ(other.offset().y, -10);
+    advance(2s);
+    use_window(first);
+    EXPECT_EQ(stretch(), 0);
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi::base

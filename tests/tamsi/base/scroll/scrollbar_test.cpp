@@ -1,3 +1,4 @@
+#include "platform/element/list.h"
 #include "platform/entity/global.h"
 #include "tamsi/base/scroll/auto_scroll.h"
 #include "tamsi/base/scroll/scrollbar.h"
@@ -212,6 +213,32 @@ TEST_F(AutoScrollTest, OneLoopRunsAtTheLatestSpeedUntilItIsEnded) {
         EXPECT_FALSE(driver.is_active());
     }
     EXPECT_THAT(steps, ElementsAre(2, 2, 3, 4, 4));
+}
+
+using ListScrollbar = test::UiTest;
+
+TEST_F(ListScrollbar, TheThumbStaysUnderThePointerWhileTheListLearnsItsHeight) {
+    const ListState items(100);
+    show(
+        [&](Context&) -> Element {
+            auto item = [](std::size_t index, Context&) { return div().h(index < 10 ? 20_px : 80_px); };
+            return div()
+                .size_full()
+                .child(list(items, item).size_full())
+                .child(Scrollbar(items).visibility(ScrollbarVisibility::AlwaysShown));
+        },
+        {200, 100});
+    const AnyScrollHandle handle = items;
+    const Size estimate = handle->content_size();
+    mouse_down({192, 20});
+    move_mouse({192, 46});
+    advance(20ms);
+    EXPECT_EQ(handle->content_size(), estimate);
+    EXPECT_NEAR(-handle->offset().y / handle->scroll_range(Axis::Vertical), 0.5, 0.05);
+    EXPECT_GT(items.visible_range().start, 10);
+
+    mouse_up({192, 46});
+    EXPECT_GT(handle->content_size().height, estimate.height);
 }
 
 }  // namespace

@@ -103,5 +103,15 @@ TEST_F(VirtualListTest, ItKeepsTheWheelFromAnOuterAreaUntilItsEdge) {
     EXPECT_LT(page.offset().y, 0);
 }
 
+TEST_F(VirtualListTest, AHorizontalOneFollowsSidewaysSwipesOnly) {
+    sizes = std::make_shared<std::vector<Size>>(1000, Size{100, 0});
+    show([&](Context&) -> Element { return make_list().axis(Axis::Horizontal).w(250_px).h(20_px); });
+    scroll({50, 10}, ScrollDelta::pixels(-530, 0));
+    EXPECT_EQ(built, (Range{5, 9}));
+    EXPECT_EQ(bounds_of({"row", 6}).origin, Point(70, 0));
+    scroll({50, 10}, ScrollDelta::lines(0, -3));
+    EXPECT_EQ(handle.base_handle().offset(), Point(-530, 0));
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi::base

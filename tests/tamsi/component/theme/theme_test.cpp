@@ -38,8 +38,8 @@ TEST(ThemeFile, OneMistakeRefusesIt) {
 }
 
 TEST(ThemeFile, RecordsMayBeArraysAndUnknownKeysAreSkipped) {
-    auto set = must(
-        ThemeSet::parse(R"(["Set", null, null, [[false, "Night", {"dark": null}, 14], {"other": [1], "other": 2}]])"));
+    auto set = must(ThemeSet::parse(
+        R"(["Set", null, null, [[false, "Night", {"dark": null}, 14], {"other": [1], "other": 2}]])"));
     ASSERT_EQ(set.themes.size(), 2);
     EXPECT_EQ(set.themes[0].mode, ThemeMode::Dark);
     EXPECT_EQ(set.themes[0].font_size, 14);

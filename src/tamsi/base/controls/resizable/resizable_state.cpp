@@ -94,6 +94,7 @@ void ResizableState::drag_to(Point pointer) {
 void ResizableState::end_resize() {
     resizing_.reset();
     emit(ResizablePanelEvent{});
+    notify();
 }
 
 void ResizableState::sync_panels_count(Axis axis, std::size_t count) {
