@@ -6,6 +6,9 @@
 #include "tamsi/base/init.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/panel_registry.h"
+#include "tamsi/component/input/input.h"
+#include "tamsi/component/input/touch_selection.h"
+#include "tamsi/component/list/list_state.h"
 #include "tamsi/component/menu/context_menu.h"
 #include "tamsi/component/menu/native_menu.h"
 #include "tamsi/component/notification/system_notifications.h"
@@ -82,6 +85,9 @@ void init() {
     base::Root::register_plugin<WindowState>();
     base::Root::register_plugin<TooltipLayer>();
     NativeMenu::init();
+    lists::ListState::init();
+    Input::init();
+    TouchSelectionOverlay::init();
 }
 
 }  // namespace quorbin::tamsi

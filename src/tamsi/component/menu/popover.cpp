@@ -87,15 +87,15 @@ std::array<Point, 3> arrow_points(Bounds surface, Bounds trigger, Anchor anchor,
     return {point(tip - half_base, 0), point(tip, size), point(tip + half_base, 0)};
 }
 
-base::Positioner dropdown_popup(ElementId id, Bounds anchor, Div content) {
+base::Positioner dropdown_popup(ElementId id, Bounds anchor, Div content, base::PositionerSide side) {
     constexpr float slide = 8;
     auto enter = [](Div& box, float progress) {
         box.opacity(progress)
             .top((progress - 1) * slide)
             .shadow(popover_shadow(popover_ring(), progress * progress * progress));
     };
-    return base::Positioner(base::RectangleAnchor{anchor, base::PositionerSide::Bottom})
-        .gap(6)
+    return base::Positioner(base::RectangleAnchor{anchor, side})
+        .gap(dropdown_gap)
         .margin(8)
         .child(with_animation(std::move(content), id,
                               Animation(std::chrono::milliseconds(150)).with_easing(base::ease_out_cubic),

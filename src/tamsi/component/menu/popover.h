@@ -41,7 +41,10 @@ private:
 /// `trigger`. It keeps `inset` from the corners.
 std::array<Point, 3> arrow_points(Bounds surface, Bounds trigger, Anchor anchor, float size, float inset);
 
+inline constexpr float dropdown_gap = 6;
+
 /// `content`, sliding into place under `anchor`, or above it if there is no room. Wrap it in `deferred`.
-base::Positioner dropdown_popup(ElementId id, Bounds anchor, Div content);
+base::Positioner dropdown_popup(ElementId id, Bounds anchor, Div content,
+                                base::PositionerSide side = base::PositionerSide::Bottom);
 
 }  // namespace quorbin::tamsi

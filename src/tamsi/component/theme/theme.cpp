@@ -2,6 +2,7 @@
 
 #include "platform/entity/global.h"
 #include "platform/window/app.h"
+#include "tamsi/component/text/text_view.h"
 #include "tamsi/component/theme/default_fonts.h"
 #include "tamsi/component/theme/derive_tokens.h"
 #include "tamsi/component/theme/sync_base.h"
@@ -30,6 +31,7 @@ void edit_theme(FunctionRef<void(Theme&)> change, Reapply reapply) {
         theme.font_family = resolve_default_font(theme.font_family);
         theme.mono_font_family = resolve_default_mono_font(theme.mono_font_family);
         sync_base(theme);
+        install_text_view_defaults(theme);
         app().refresh_windows();
     });
 }

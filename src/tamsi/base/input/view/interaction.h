@@ -29,6 +29,8 @@ struct InputInteraction {
     std::shared_ptr<const DiagnosticEntry> hovered_diagnostic;
     /// Without it, screen readers are told nothing.
     std::optional<InputAccessibility> accessibility;
+    /// For whoever draws its find panel and popovers. It must not keep the input alive.
+    AnyEntity overlay_host;
 };
 
 }  // namespace quorbin::tamsi::base::input
