@@ -1,6 +1,8 @@
 #include "app/common/dialogs.h"
 
 #include "platform/ui.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/component/input/input.h"
 #include "tamsi/component/window/window_ext.h"
 
 #include <fmt/format.h>
@@ -8,6 +10,7 @@
 namespace quorbin::application {
 namespace {
 
+namespace input = tamsi::base::input;
 using tamsi::AlertDialog;
 using tamsi::Button;
 using tamsi::theme;
@@ -32,8 +35,26 @@ void confirm(ConfirmPrompt prompt, Context& context, Handler<> action) {
         });
 }
 
+void prompt_text(TextPrompt prompt, Context& context, TextAction action) {
+    const auto field =
+        input::make_input(context, {.placeholder = prompt.placeholder, .default_value = prompt.initial_text});
+    field.update(&input::select_all);
+    const tamsi::DialogGuard submit = [field, action = std::make_shared<TextAction>(std::move(action))](
+                                          Context& context) { return (*action)(field->value(), context); };
+    tamsi::open_alert_dialog(context,
+                             [prompt = std::move(prompt), field, submit](AlertDialog& alert, Context&) {
+                                 alert.title(prompt.title)
+                                     .description(tamsi::Input(field))
+                                     .show_cancel()
+                                     .ok_text(prompt.ok_label)
+                                     .on_ok(submit);
+                             });
+    field.update(&input::InputBaseState::focus);
+}
+
 Element form_row(SharedString label, SharedString description, Element control) {
     return h_flex()
+        .flex_row_dir()
         .w_full()
         .gap(1_rem)
         .py(0.5_rem)
@@ -47,7 +68,7 @@ Element form_row(SharedString label, SharedString description, Element control) 
                               .text_xs()
                               .text_color(theme().colors.muted_foreground)
                               .child(std::move(description))))
-        .child(div().flex().flex_none().w(control_width).justify_end().child(std::move(control)));
+        .child(div().flex_row_dir().flex_none().w(control_width).justify_end().child(std::move(control)));
 }
 
 Element dialog_actions(const DialogActions& actions, Handler<> action) {

@@ -18,6 +18,19 @@ struct ConfirmPrompt {
 /// Asks whether to go ahead, and returns at once. `action` runs if the user confirms.
 void confirm(ConfirmPrompt prompt, Context& context, Handler<> action);
 
+struct TextPrompt {
+    SharedString title;
+    std::string initial_text;
+    SharedString placeholder;
+    SharedString ok_label;
+};
+
+/// Gets the text exactly as typed. False keeps the prompt open, to be corrected.
+using TextAction = std::function<bool(std::string, Context&)>;
+
+/// Asks for a line of text, and returns at once. The initial text is selected, so typing replaces it.
+void prompt_text(TextPrompt prompt, Context& context, TextAction action);
+
 /// A labelled setting of a form, with its control at the end of the row.
 Element form_row(SharedString label, SharedString description, Element control);
 

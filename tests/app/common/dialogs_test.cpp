@@ -36,6 +36,30 @@ TEST_F(DialogsTest, AConfirmationActsOnlyWhenConfirmed) {
     EXPECT_THAT(log, ElementsAre("enter"));
 }
 
+TEST_F(DialogsTest, APromptOpensSelectedAndKeepsItsTextUntilThatIsAccepted) {
+    auto rename = [this](Context& context) {
+        prompt_text({"Rename", "main.tex", "name.tex", "Go"}, context, [this](std::string text, Context&) {
+            log.push_back(text);
+            return text == " ab";
+        });
+    };
+    update_and_wait(rename);
+    press("enter");
+    type(" a");
+    click(center_of("ok"));
+    type("b");
+    press("enter");
+    advance(300ms);
+    EXPECT_THAT(log, ElementsAre("main.tex", " a", " ab"));
+    EXPECT_FALSE(shows("Rename"));
+    EXPECT_TRUE(editor.is_focused(context()));
+
+    update_and_wait(rename);
+    press("escape");
+    EXPECT_EQ(log.size(), 3u);
+    EXPECT_TRUE(editor.is_focused(context()));
+}
+
 TEST_F(DialogsTest, AFormWrapsItsDescriptionsAndLeavesClosingToItsAction) {
     DialogActions actions{.id = "link", .ok_label = "Insert", .enabled = false};
     update_and_wait([&](Context& context) {
