@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text/shaped_line.h"
+#include "support/bidi.h"
 #include "support/function_ref.h"
 #include "support/shared_string.h"
 
@@ -44,6 +45,8 @@ struct LaidOutText {
     Bounds bounds;
     float line_height = 0;
     TextAlign align = TextAlign::Left;
+    /// Set for a part of a paragraph. Otherwise each line reads as its own first letter says.
+    std::optional<bidi::Direction> direction;
 
     /// Visits the rows that reach below `top` and begin at or above `bottom`, without looking at the others.
     void for_each_row(float top, float bottom, FunctionRef<void(const TextRow&)> visit) const;

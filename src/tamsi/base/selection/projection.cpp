@@ -7,9 +7,11 @@ namespace quorbin::tamsi::base {
 
 namespace {
 
+using bidi::Direction;
+
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-/// How far right of its row a line feed has its centre, in line heights.
+/// How far past the end of its row a line feed has its centre, in line heights.
 constexpr float line_feed_offset = 0.25F;
 
 /// The stretch of a row that a selection covers.
@@ -21,7 +23,7 @@ struct RowCoverage {
     bool is_full() const { return start_x == -infinity && end_x == infinity; }
 };
 
-std::optional<RowCoverage> classify_row(Bounds row, SelectionEnds selection) {
+std::optional<RowCoverage> classify_row(Bounds row, SelectionEnds selection, Direction direction) {
     auto [upper, lower] = selection;
     if (lower.y < upper.y)
         std::swap(upper, lower);
@@ -31,10 +33,19 @@ std::optional<RowCoverage> classify_row(Bounds row, SelectionEnds selection) {
     const bool ends_here = lower.y < row.bottom();
     if (starts_here && ends_here)
         return RowCoverage{std::min(upper.x, lower.x), std::max(upper.x, lower.x)};
+    if (direction == Direction::RightToLeft)
+        return RowCoverage{ends_here ? lower.x : -infinity, starts_here ? upper.x : infinity};
     return RowCoverage{starts_here ? upper.x : -infinity, ends_here ? lower.x : infinity};
 }
 
-void project_row(const TextRow& row, RowCoverage coverage, FunctionRef<void(Range)> add) {
+Direction direction_of(const TextRow& row) {
+    const GlyphLayout& line = *row.line.unwrapped;
+    const auto first = line.has_right_to_left ? bidi::first_strong_direction(line.text) : std::nullopt;
+    return first.value_or(Direction::LeftToRight);
+}
+
+void project_row(const TextRow& row, RowCoverage coverage, Direction direction,
+                 FunctionRef<void(Range)> add) {
     const GlyphLayout& glyphs = *row.line.unwrapped;
     if (coverage.is_full()) {
         add(row.bytes());
@@ -46,7 +57,10 @@ void project_row(const TextRow& row, RowCoverage coverage, FunctionRef<void(Rang
             }
         }
     }
-    if (row.ends_line() && coverage.contains(row.bounds.right() + row.bounds.height() * line_feed_offset))
+    const float gap = row.bounds.height() * line_feed_offset;
+    const float line_feed =
+        direction == Direction::RightToLeft ? row.bounds.left() - gap : row.bounds.right() + gap;
+    if (row.ends_line() && coverage.contains(line_feed))
         add(Range::sized(row.bytes().end, 1));
 }
 
@@ -84,14 +98,15 @@ std::optional<Range> project_selection_lines(const LaidOutText& text, SelectionE
     const float top = line_bounds ? -infinity : std::min(selection.start.y, selection.end.y);
     const float bottom = line_bounds ? infinity : std::max(selection.start.y, selection.end.y);
     text.for_each_row(top, bottom, [&](const TextRow& row) {
-        if (const auto coverage = classify_row(line_bounds.value_or(row.bounds), selection))
-            project_row(row, *coverage, add);
+        const Direction direction = text.direction ? *text.direction : direction_of(row);
+        if (const auto coverage = classify_row(line_bounds.value_or(row.bounds), selection, direction))
+            project_row(row, *coverage, direction, add);
     });
     return selected;
 }
 
-bool point_in_text_selection(Bounds bounds, SelectionEnds selection) {
-    const auto coverage = classify_row(bounds, selection);
+bool point_in_text_selection(Bounds bounds, SelectionEnds selection, Direction row_direction) {
+    const auto coverage = classify_row(bounds, selection, row_direction);
     return coverage && coverage->contains(bounds.center().x);
 }
 

@@ -30,11 +30,12 @@ struct TextSelectionRun {
 };
 
 /// The bytes of `text` whose characters have their centres in the selection. A line feed counts as standing
-/// just right of its row. With `line_bounds`, every row is taken to be as high as that.
+/// just after its row. With `line_bounds`, every row is taken to be as high as that.
 std::optional<Range> project_selection_lines(const LaidOutText& text, SelectionEnds selection,
                                              std::optional<Bounds> line_bounds = {});
 
 /// Whether the selection takes in something that fills `bounds` on its row.
-bool point_in_text_selection(Bounds bounds, SelectionEnds selection);
+bool point_in_text_selection(Bounds bounds, SelectionEnds selection,
+                             bidi::Direction row_direction = bidi::Direction::LeftToRight);
 
 }  // namespace quorbin::tamsi::base

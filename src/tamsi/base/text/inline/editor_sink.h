@@ -28,8 +28,8 @@ public:
     /// The pieces that follow stand in this line.
     virtual void begin_line(Bounds line) = 0;
     virtual void report_text_piece(LeafKey leaf, size_t offset, const LaidOutText& text) = 0;
-    /// An inline object or an image.
-    virtual void report_box_piece(LeafKey leaf, Range range, Bounds bounds) = 0;
+    /// An inline object or an image. In right-to-left text, its start is its right edge.
+    virtual void report_box_piece(LeafKey leaf, Range range, Bounds bounds, bool right_to_left) = 0;
     /// The caret of an empty line.
     virtual void report_empty_piece(LeafKey leaf, size_t offset, Bounds bounds) = 0;
 

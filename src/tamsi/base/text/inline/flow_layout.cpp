@@ -76,16 +76,21 @@ public:
         : flow_(flow), items_(items), strut_(strut) {}
 
     FlowLine build(Range range, float top) {
-        items_.for_each_piece(range, [this](const FlowItems::Piece& piece) { add(piece); });
+        for (const bidi::Run& run : items_.visual_runs(range))
+            add_run(run, range.end);
         make_room_for_edge_images();
         FlowLine line{range, {{0, top}, {0, strut_.height + extra_above_ + extra_below_}}, ascent()};
-        float x = 0;
+        line.direction = items_.direction_of(range);
+        float x = -hanging_.left;
         for (Pending& pending : pending_) {
-            place(pending, {x, top + ascent()});
+            place(pending, {x, top});
             x += pending.fragment.bounds.width();
             line.fragments.push_back(std::move(pending.fragment));
         }
-        line.bounds.size.width = x - hanging_width_;
+        line.bounds.size.width = x - hanging_.right;
+        std::ranges::sort(line.fragments, {}, [](const PositionedFragment& fragment) {
+            return std::pair(fragment.item, fragment.range.start);
+        });
         return line;
     }
 
@@ -96,6 +101,7 @@ private:
         VerticalAlign align = VerticalAlign::Baseline;
         Edges insets;
         float shift = 0;
+        float trailing_spaces = 0;
 
         float height() const { return fragment.bounds.height(); }
     };
@@ -111,9 +117,21 @@ private:
             extra_below_ = below - strut_.descent();
     }
 
+    void add_run(bidi::Run run, size_t line_end) {
+        const auto first = std::ssize(pending_);
+        items_.for_each_piece(run.range, [&](FlowItems::Piece piece) {
+            piece.right_to_left = run.rtl;
+            add(piece);
+        });
+        if (run.range.end == line_end && std::ssize(pending_) > first)
+            (run.rtl ? hanging_.left : hanging_.right) = pending_.back().trailing_spaces;
+        if (run.rtl)
+            std::reverse(pending_.begin() + first, pending_.end());
+    }
+
     void add(const FlowItems::Piece& piece) {
-        Pending& pending = pending_.emplace_back(Pending{{piece.index, piece.range}});
-        hanging_width_ = 0;
+        Pending& pending = pending_.emplace_back(
+            Pending{{.item = piece.index, .range = piece.range, .right_to_left = piece.right_to_left}});
         if (const auto* object = std::get_if<MeasuredObject>(&piece.item))
             stand(pending, object->size, object->baseline);
         else if (const auto* image = std::get_if<MeasuredImage>(&piece.item))
@@ -145,7 +163,7 @@ private:
         const GlyphLayout& glyphs = *span.line.layout;
         stand(pending, Size{glyphs.width, glyphs.ascent + glyphs.descent} + span.insets.size(),
               glyphs.ascent + span.insets.top, strut_.overflow());
-        hanging_width_ = trailing_spaces_width(glyphs);
+        pending.trailing_spaces = trailing_spaces_width(glyphs);
         pending.insets = span.insets;
         if (!span.highlights.empty())
             pending.shift = span.highlights.front().value.baseline_shift.value_or(0) * glyphs.font_size;
@@ -165,22 +183,30 @@ private:
         }
     }
 
-    /// `pen` is on the baseline.
+    /// Text grows evenly until it meets an edge of the line.
+    float growth_of(const Pending& text) const {
+        return std::max(std::min(ascent() - text.ascent, descent() - (text.height() - text.ascent)),
+                        -text.height() / 2);
+    }
+
+    /// `pen` is on the top of the line.
     void place(Pending& pending, Point pen) const {
         if (pending.align == VerticalAlign::Top)
             pending.ascent = ascent();
         else if (pending.align == VerticalAlign::AbsBottom)
             pending.ascent = pending.height() - descent();
         PositionedFragment& fragment = pending.fragment;
-        fragment.bounds.origin = pen - Point{0, pending.ascent + pending.shift};
+        const float growth = fragment.text ? growth_of(pending) : 0;
+        // Painting rounds a fragment's top and its baseline apart, which must not part it from its
+        // neighbours.
+        const float drop = pending.ascent + growth - pending.insets.top;
+        const float content_top = snap_to_device(ascent() - pending.shift, flow_.scale_factor) -
+                                  snap_to_device(drop, flow_.scale_factor);
+        fragment.bounds.origin = pen + Point{0, content_top + growth - pending.insets.top};
         if (fragment.code_box)
             fragment.code_box->bounds.origin += fragment.bounds.origin;
         if (!fragment.text)
             return;
-        // Text grows evenly until it meets an edge of the line, and so does the selection behind it.
-        const float growth =
-            std::max(std::min(ascent() - pending.ascent, descent() - (pending.height() - pending.ascent)),
-                     -pending.height() / 2);
         fragment.bounds = fragment.bounds.dilate(Edges{growth, 0, growth, 0});
         fragment.text->bounds = fragment.bounds.inset(pending.insets);
         fragment.text->line_height = fragment.text->bounds.height();
@@ -189,10 +215,12 @@ private:
     const MeasuredFlow& flow_;
     const FlowItems& items_;
     const Strut& strut_;
+    /// From left to right.
     std::vector<Pending> pending_;
     float extra_above_ = 0;
     float extra_below_ = 0;
-    float hanging_width_ = 0;
+    /// The spaces at the end of the line, on whichever side that is.
+    Edges hanging_;
 };
 
 }  // namespace

@@ -21,6 +21,7 @@ struct PositionedFragment {
     /// Inside `bounds` by the padding of its code box.
     std::optional<LaidOutText> text;
     std::optional<CodeBox> code_box;
+    bool right_to_left = false;
 };
 
 struct FlowLine {
@@ -30,7 +31,10 @@ struct FlowLine {
     Bounds bounds;
     /// From its top.
     float baseline = 0;
+    /// In the order of the items, which in right-to-left text is not that of their places.
     std::vector<PositionedFragment> fragments;
+    /// That of its paragraph.
+    bidi::Direction direction = bidi::Direction::LeftToRight;
 };
 
 struct InlineFlowLayout {

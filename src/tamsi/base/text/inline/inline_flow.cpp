@@ -170,11 +170,12 @@ void FlowNode::prepaint(Bounds bounds, Context& context) {
             if (const auto* image = std::get_if<FlowImage>(&flow_.items[fragment.item])) {
                 item.content = place_image(*image, item.bounds, context);
             } else if (!fragment.text) {
-                next_object->prepaint(item.bounds, full_line, paragraph, context);
+                next_object->prepaint(item.bounds, full_line, paragraph, line.direction, context);
                 item.content = &*next_object++;
             } else {
                 PlacedText& text = item.content.emplace<PlacedText>(place_text(fragment, origin));
-                text.flow = {full_line, paragraph};
+                text.flow = {full_line, paragraph, item.bounds};
+                text.layout.direction = line.direction;
                 if (&fragment == revealed) {
                     text.reveal = std::get<FlowText>(flow_.items[fragment.item]).reveal;
                     text.reveal->offset = saturating_sub(text.reveal->offset, fragment.range.start);
@@ -227,7 +228,7 @@ void FlowNode::report(const PositionedFragment& fragment, PaintItem& item, Edito
                           std::back_inserter(text->backgrounds));
     } else {
         const Range range = Range::sized(start, leaf_object_length);
-        sink.report_box_piece(leaf, range, item.bounds);
+        sink.report_box_piece(leaf, range, item.bounds, fragment.right_to_left);
         item.tints = slice_ranges(sink.backgrounds(leaf), range);
     }
 }

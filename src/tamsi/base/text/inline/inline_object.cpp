@@ -61,10 +61,12 @@ void InlineObject::within(Context& context, FunctionRef<void()> body) const {
     context.with_element_id({"inline-object", item_.number}, [&] { context.with_text_style(look, body); });
 }
 
-void InlineObject::prepaint(Bounds bounds, Bounds line, const LineBox& paragraph, Context& context) {
+void InlineObject::prepaint(Bounds bounds, Bounds line, const LineBox& paragraph, bidi::Direction direction,
+                            Context& context) {
     bounds_ = bounds;
     slot_ = {{bounds.left(), line.top()}, {bounds.width(), line.height()}};
     paragraph_ = paragraph;
+    direction_ = direction;
     const auto host = InlineHost::current();
     if (item_.link || (host && host->is_selectable()))
         hitbox_ = context.insert_hitbox(bounds);
@@ -100,8 +102,10 @@ void InlineObject::paint(const LinkClickHandler& on_link_click, Context& context
     if (item_.selected && (is_selectable || (host && host->does_hit_testing()))) {
         host->painted.register_copy_projection({
             .reset = [selected = item_.selected] { *selected = false; },
-            .project = [selected = item_.selected, slot = slot_](
-                           SelectionEnds points) { *selected = point_in_text_selection(slot, points); },
+            .project =
+                [selected = item_.selected, slot = slot_, direction = direction_](SelectionEnds points) {
+                    *selected = point_in_text_selection(slot, points, direction);
+                },
         });
     }
     within(context, [&] { element_.paint(context); });
@@ -117,7 +121,7 @@ bool InlineObject::is_selected(const PaintedSelection& source) const {
                                                   : bounds_.contains(click->position))
             return true;
     }
-    return source.points && point_in_text_selection(slot_, *source.points);
+    return source.points && point_in_text_selection(slot_, *source.points, direction_);
 }
 
 void InlineObject::paint_selection(const std::shared_ptr<InlineHost>& host, Context& context) const {

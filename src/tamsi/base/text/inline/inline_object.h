@@ -17,7 +17,8 @@ public:
     const MeasuredObject& measured() const { return measured_; }
 
     /// `line` is the one that it stands in, and `paragraph` all of them.
-    void prepaint(Bounds bounds, Bounds line, const LineBox& paragraph, Context& context);
+    void prepaint(Bounds bounds, Bounds line, const LineBox& paragraph, bidi::Direction direction,
+                  Context& context);
     void paint(const LinkClickHandler& on_link_click, Context& context);
 
 private:
@@ -36,6 +37,7 @@ private:
     /// As wide as the object, and as high as its line.
     Bounds slot_;
     LineBox paragraph_;
+    bidi::Direction direction_ = bidi::Direction::LeftToRight;
     Hitbox hitbox_;
 };
 

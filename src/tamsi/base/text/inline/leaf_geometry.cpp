@@ -28,8 +28,8 @@ private:
         leaves_[leaf].pieces.push_back(
             {Text, Range::sized(offset, text.text.size()), text.bounds, line_, text});
     }
-    void report_box_piece(LeafKey leaf, Range range, Bounds bounds) override {
-        leaves_[leaf].pieces.push_back({Box, range, bounds, line_});
+    void report_box_piece(LeafKey leaf, Range range, Bounds bounds, bool right_to_left) override {
+        leaves_[leaf].pieces.push_back({Box, range, bounds, line_, std::nullopt, right_to_left});
     }
     void report_empty_piece(LeafKey leaf, size_t offset, Bounds bounds) override {
         leaves_[leaf].pieces.push_back({Empty, Range::at(offset), bounds, line_});
@@ -103,7 +103,8 @@ LeafCaret LeafGeometry::caret_for_position(Point position) const {
     if (pieces.empty())
         return {};
     const LeafPiece& piece = hit_piece(pieces, position);
-    size_t offset = position.x < piece.bounds.center().x ? piece.range.start : piece.range.end;
+    const bool is_left = position.x < piece.bounds.center().x;
+    size_t offset = is_left != piece.right_to_left ? piece.range.start : piece.range.end;
     if (piece.text)
         offset = piece.range.start + piece.text->closest_index_for_position(position);
 
@@ -129,7 +130,8 @@ Point LeafGeometry::position_for_caret(LeafCaret caret) const {
     // Beside a low box, the caret must not hang out of the line.
     const float top = std::min(std::max(piece.bounds.top(), piece.bounds.bottom() - line_height()),
                                std::max(piece.line.top(), piece.line.bottom() - line_height()));
-    return {caret.offset < piece.range.end ? piece.bounds.left() : piece.bounds.right(), top};
+    const bool is_before = caret.offset < piece.range.end;
+    return {is_before != piece.right_to_left ? piece.bounds.left() : piece.bounds.right(), top};
 }
 
 LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, FunctionRef<void()> prepaint) {

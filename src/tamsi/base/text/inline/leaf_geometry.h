@@ -28,6 +28,8 @@ struct LeafPiece {
     Bounds line;
     /// Of the kinds `Whole` and `Text`.
     std::optional<LaidOutText> text;
+    /// Of a `Box`: whether it starts at its right edge.
+    bool right_to_left = false;
 };
 
 /// Where one leaf of an editor lies in the window.

@@ -1,10 +1,41 @@
 #include "tamsi/base/text/inline/measured_flow.h"
 
 #include "platform/text/text_system.h"
+#include "support/ascii.h"
+#include "support/utf8.h"
 
 namespace quorbin::tamsi::base::text {
 
 namespace {
+
+/// One byte that, like an object, takes the direction of the text around it.
+constexpr std::string_view neutral_stand_in = "*";
+constexpr std::string_view right_to_left_mark = "\u200F";
+
+bool has_right_to_left(const MeasureItem& item) {
+    const auto* text = std::get_if<MeasuredText>(&item);
+    if (!text || ascii::is_ascii(text->text))
+        return false;
+    for (const utf8::Char c : utf8::chars(text->text)) {
+        if (bidi::strong_direction(c.value) == bidi::Direction::RightToLeft)
+            return true;
+    }
+    return false;
+}
+
+/// The glyphs of spaces and punctuation in a right-to-left run. By themselves they would run the other way.
+std::shared_ptr<const GlyphLayout> right_to_left_neutrals(std::string_view text, float font_size,
+                                                          std::vector<TextRun> runs) {
+    runs.front().len += right_to_left_mark.size();
+    GlyphLayout layout =
+        *text_system().layout_line(std::string(right_to_left_mark).append(text), font_size, runs);
+    layout.text = text;
+    std::erase_if(layout.glyphs,
+                  [](const ShapedGlyph& glyph) { return glyph.index < right_to_left_mark.size(); });
+    for (ShapedGlyph& glyph : layout.glyphs)
+        glyph.index -= right_to_left_mark.size();
+    return std::make_shared<GlyphLayout>(std::move(layout));
+}
 
 void fit(MeasureItem& item, float width) {
     if (auto* object = std::get_if<MeasuredObject>(&item);
@@ -29,6 +60,12 @@ FlowItems::FlowItems(MeasuredFlow flow, std::optional<float> width_limit) : flow
         size_ranges_.push_back(
             text ? text_size_ranges(text->text.size(), text->highlights, font_size, flow_.rem_size)
                  : RangedList<float>{{{0, 1}, 1}});
+    }
+    if (std::ranges::none_of(flow_.items, has_right_to_left))
+        return;
+    for (const MeasureItem& item : flow_.items) {
+        const auto* text = std::get_if<MeasuredText>(&item);
+        bidi_text_ += text ? text->text.view() : neutral_stand_in;
     }
 }
 
@@ -55,6 +92,21 @@ void FlowItems::for_each_piece(Range range, FunctionRef<void(const Piece&)> visi
     }
 }
 
+bidi::Direction FlowItems::direction_of(Range line) const {
+    const size_t paragraph_start = slice_to(bidi_text_, line.start).rfind('\n') + 1;
+    return bidi::first_strong_direction(slice(bidi_text_, {paragraph_start, bidi_text_.find('\n', line.end)}))
+        .value_or(bidi::Direction::LeftToRight);
+}
+
+std::vector<bidi::Run> FlowItems::visual_runs(Range line) const {
+    if (bidi_text_.empty())
+        return {{line}};
+    auto runs = bidi::visual_runs(slice(bidi_text_, line), direction_of(line));
+    for (bidi::Run& run : runs)
+        run.range = run.range + line.start;
+    return runs;
+}
+
 ShapedSpan FlowItems::shape(const Piece& piece) const {
     const auto& item = std::get<MeasuredText>(piece.item);
     ShapedSpan span{.highlights = item.highlights.slice(piece.range)};
@@ -68,6 +120,8 @@ ShapedSpan FlowItems::shape(const Piece& piece) const {
             run.background_color.reset();  // The box paints it.
     }
     span.line = text_system().shape_line(slice(item.text, piece.range), piece.font_size, runs);
+    if (piece.right_to_left && !span.line.layout->has_right_to_left)
+        span.line.layout = right_to_left_neutrals(span.line.text(), piece.font_size, std::move(runs));
     return span;
 }
 

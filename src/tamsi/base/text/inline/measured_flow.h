@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text/shaped_line.h"
+#include "support/bidi.h"
 #include "support/function_ref.h"
 #include "support/shared_string.h"
 #include "tamsi/base/text/inline/highlight.h"
@@ -68,6 +69,8 @@ public:
         /// In the item.
         Range range;
         float font_size;
+        /// Whether it stands in a run of that direction. Without letters of its own it could not tell.
+        bool right_to_left = false;
     };
 
     FlowItems(MeasuredFlow flow, std::optional<float> width_limit);
@@ -76,6 +79,10 @@ public:
     /// The stretches between line feeds.
     std::vector<Range> paragraphs() const;
     void for_each_piece(Range range, FunctionRef<void(const Piece&)> visit) const;
+    /// That of the paragraph that `line` is part of.
+    bidi::Direction direction_of(Range line) const;
+    /// The runs of `line` from left to right.
+    std::vector<bidi::Run> visual_runs(Range line) const;
     /// `piece` must be of a text.
     ShapedSpan shape(const Piece& piece) const;
 
@@ -84,6 +91,8 @@ private:
     /// The start of each item, and the end of the last.
     std::vector<size_t> offsets_{0};
     std::vector<SharedRanges<float>> size_ranges_;
+    /// The flow as one text. Empty unless some of it runs from right to left.
+    std::string bidi_text_;
 };
 
 }  // namespace quorbin::tamsi::base::text

@@ -1,6 +1,7 @@
 #include "tamsi/base/text/inline/placed_text.h"
 
 #include "platform/paint/scene.h"
+#include "platform/text/wrapping.h"
 #include "platform/window/context.h"
 #include "tamsi/base/text/model/style.h"
 #include "tamsi/base/text_boundary.h"
@@ -32,6 +33,15 @@ WrappedLine recolored(const WrappedLine& line, Range range, Hsla color) {
         }
     }
     return result;
+}
+
+/// `box` of a fragment's `text`, grown to meet its neighbours: raised and smaller text, and the padding of
+/// code, would leave gaps between them.
+Bounds as_part_of_band(Bounds box, Bounds text, const PlacedText::FlowPlace& place) {
+    const bool reaches_left = box.left() <= text.left() + fit_tolerance;
+    const bool reaches_right = box.right() >= text.right() - fit_tolerance;
+    return Bounds::from_edges((reaches_left ? place.fragment : box).left(), place.line.top(),
+                              (reaches_right ? place.fragment : box).right(), place.line.bottom());
 }
 
 /// Calls `paint(line, start, origin)` for the lines whose ink may reach into `mask`.
@@ -149,10 +159,7 @@ std::optional<Range> PlacedText::selected_range(const PaintedSelection& source) 
 void PlacedText::paint_range(Range range, Hsla color, Context& context) const {
     const Bounds mask = context.content_mask();
     for (const Bounds box : layout.range_boxes(range, mask.top(), mask.bottom())) {
-        // Raised, lowered and smaller text would leave gaps and overlaps in the band.
-        const Bounds band = line_bounds().value_or(box);
-        context.scene().paint_quad(
-            {Bounds::from_edges(box.left(), band.top(), box.right(), band.bottom()), color});
+        context.scene().paint_quad({flow ? as_part_of_band(box, layout.bounds, *flow) : box, color});
     }
 }
 

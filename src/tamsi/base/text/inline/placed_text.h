@@ -15,6 +15,8 @@ public:
     struct FlowPlace {
         Bounds line;
         LineBox paragraph;
+        /// With the padding of its code box.
+        Bounds fragment;
     };
 
     LaidOutText layout;

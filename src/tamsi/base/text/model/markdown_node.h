@@ -19,7 +19,7 @@ struct MarkdownNode {
     /// What a plain copy yields.
     SharedString text;
     SharedString markdown;
-    /// Stands for an inline object in place of `text` where it cannot be drawn.
+    /// What a double click on an inline object selects, in place of `text`.
     std::optional<SharedString> stand_in;
 
     /// The payload, which copies share. Null unless it is a `Data`.

@@ -53,7 +53,7 @@ ParagraphPieces build_pieces(const Paragraph& paragraph, const NodeContext& node
             continue;
         }
         for (const auto& [range, mark] : node.marks) {
-            if (mark == TextMark())
+            if (range.empty() || mark == TextMark())
                 continue;
             built.has_several_sizes |= mark.code || mark.script;
             auto& highlight =
@@ -97,8 +97,8 @@ FlowObject flow_object(const InlineNode& node, size_t number, const NodeContext&
     const TextMark mark = node.merged_mark();
     FlowObject object{
         .style = mark_highlight(mark, nodes.style).style,
-        .text = node.custom->stand_in.value_or(node.text),
-        .selection_text = node.text,
+        .text = node.text,
+        .selection_text = node.custom->stand_in.value_or(node.text),
         .link = resolved(mark.link, nodes),
         .render = [custom = *node.custom, extensions = nodes.extensions](
                       const InlineRenderContext& run,

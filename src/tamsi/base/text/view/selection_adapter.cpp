@@ -166,7 +166,13 @@ bool TextViewSelectionAdapter::shows_text_cursor() const {
 }
 
 bool TextViewSelectionAdapter::has_selection() const {
-    return all_ || multi_click_ || handle_->snapshot();
+    const auto& snapshot = handle_->snapshot();
+    if (all_ || multi_click_ || (snapshot && snapshot->span != SelectionSpan::Within))
+        return true;
+    // A click that slips by a pixel has two points, but nothing between them.
+    return snapshot && view_ &&
+           std::ranges::any_of(view_.upgrade()->document().blocks,
+                               [](const SharedBlock& block) { return text::has_selection(*block); });
 }
 
 PaintedSelection TextViewSelectionAdapter::painted_selection() const {

@@ -58,6 +58,12 @@ void TextViewState::restyle() {
     list_.remeasure();
 }
 
+void TextViewState::set_content_bounds(Bounds bounds) {
+    // In lines that break elsewhere, the selection's points would stand for other words.
+    if (std::exchange(content_bounds_, bounds).width() != bounds.width())
+        selection_->keep_through_relayout();
+}
+
 void TextViewState::replace_content() {
     outdated_ = true;
     selection_->content_replaced(document_);
@@ -267,7 +273,7 @@ Element TextViewState::render(Context& context) {
     return div()
         .w_full()
         .when(settings_.scrollable, [](Div& box) { box.h_full(); })
-        .on_prepaint(context.listener(this, [this](const Bounds& bounds) { content_bounds_ = bounds; }))
+        .on_prepaint(context.listener(this, [this](const Bounds& bounds) { set_content_bounds(bounds); }))
         .child(render_blocks(context));
 }
 

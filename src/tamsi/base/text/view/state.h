@@ -91,6 +91,7 @@ private:
     void follow_leaves(const ParsedDocument& next);
     void resize_list(const ParsedDocument& next);
     void restyle();
+    void set_content_bounds(Bounds bounds);
 
     std::shared_ptr<const StreamFadeFrame> next_fade_frame();
     std::optional<std::pair<TextLeafKey, RevealAt>> advance_reveal(Context& context);

@@ -61,6 +61,22 @@ TEST(FlowLayout, PlainLinesAreAsHighAsTheSnappedLineHeight) {
     EXPECT_EQ(layout_measured_flow(flow, {}).size.height, 16);
 }
 
+TEST(FlowLayout, TextOfEverySizeIsPaintedOnOneBaseline) {
+    for (float size = 11; size < 20; size += 0.25F) {
+        const MeasuredText text{"ab",
+                                HighlightRuns{{{1, 2}, {.font_family = "monospace", .size_factor = 0.875F}}}};
+        const FlowLine line = layout_measured_flow({{text}, {.font_size = px(size)}}, {}).lines[0];
+        for (const PositionedFragment& fragment : line.fragments) {
+            const GlyphLayout& glyphs = *fragment.text->lines->front().layout->unwrapped;
+            const float drop =
+                FontMetrics{glyphs.ascent, glyphs.descent}.baseline(fragment.text->line_height);
+            EXPECT_EQ(snap_to_device(fragment.text->bounds.top(), 1) + snap_to_device(drop, 1),
+                      snap_to_device(line.baseline, 1))
+                << size;
+        }
+    }
+}
+
 TEST(FlowLayout, OnlySpacesAtTheEndOfALineHaveNoWidth) {
     const MeasuredObject object{{30, 10}, 10};
     EXPECT_NEAR(

@@ -117,6 +117,27 @@ TEST_F(InlineTest, EveryCaretOfAMixedFlowIsFoundAgainAtItsPosition) {
     }
 }
 
+TEST_F(InlineTest, ARightToLeftParagraphRunsFromTheRightAcrossItsObjects) {
+    // The first word ends at 8, the object at 13, and the bracket and space at 15.
+    show_flow({FlowText{"שלום ("}, box(), FlowText{") "}, box(), FlowText{" עולם שלום"}}, 200,
+              TextAlign::Right);
+    EXPECT_NEAR(position_of(0, Downstream).x, 200, 0.1);
+    const LeafGeometry& geometry = leaves.at(leaf);
+    float previous = 201;
+    for (const size_t offset : {0, 2, 8, 9, 10, 13, 14, 15, 18, 19, 27}) {
+        const Point place = geometry.position_for_caret({offset});
+        EXPECT_LT(place.x, previous) << offset;
+        EXPECT_EQ(caret_at(place.x, 10).offset, offset);
+        previous = place.x;
+    }
+    EXPECT_NEAR(position_of(28, Downstream).x, 200, 0.1);
+
+    // In an English paragraph, a text that begins with Hebrew keeps its English words on the right.
+    show_flow({FlowText{"a "}, box(), FlowText{"שלום b"}}, 200);
+    EXPECT_EQ(position_of(2, Downstream).x, 20);
+    EXPECT_GT(position_of(14, Downstream).x, position_of(7, Downstream).x);
+}
+
 TEST_F(InlineTest, WhatCannotBeDrawnIsShownAsText) {
     FlowObject unusable = box({0, 12});
     unusable.text = "a\nb";
