@@ -1,11 +1,14 @@
 #include "core/files.h"
 
 #include "os/files.h"
+#include "os/system.h"
+#include "os/temporary.h"
 #include "support/ascii.h"
 #include "support/strings.h"
 #include "support/utf8.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace quorbin::core::files {
 
@@ -19,6 +22,17 @@ bool is_among(std::string_view name, std::span<const std::string_view> names) {
 
 bool has_extension(std::string_view path, std::span<const std::string_view> extensions) {
     return is_among(extension(path).value_or(""), extensions);
+}
+
+/// Copying in place would destroy `destination` before it is known that the disk has room for the new bytes.
+Result<> replace_by_copy(const Path& source, const Path& destination) {
+    auto temporary = temporary_beside(destination);
+    auto done = os::copy_file(source, temporary);
+    if (done)
+        done = os::rename(temporary, destination);
+    if (!done)
+        std::ignore = os::remove_file(temporary);
+    return done;
 }
 
 }  // namespace
@@ -76,6 +90,12 @@ std::optional<std::string> renamed(std::string_view path, std::string_view from,
     if (!is_under(path, from))
         return std::nullopt;
     return std::string(to).append(path.substr(from.size()));
+}
+
+Path temporary_beside(const Path& target) {
+    static std::atomic<uint64_t> counter = 0;
+    auto suffix = fmt::format(".{}-{}{}", os::process_id(), counter++, temporary_suffix);
+    return os::TemporaryFile::name_beside(target, suffix);
 }
 
 bool is_ignored_folder(std::string_view name) {
@@ -143,15 +163,21 @@ std::vector<std::string> graphics_candidates(std::string_view name) {
 
 Result<> copy_recursive(const Path& source, const Path& destination) {
     auto about = TRY(os::link_metadata(source));
+    auto is_source = [&](const Path& path) {
+        // By identity, since either path may lead through a link.
+        auto other = os::metadata(path);
+        return other && other->is_same_file(about);
+    };
     if (about.is_file())
-        return os::copy_file(source, destination);
+        return is_source(destination) ? Result<>() : replace_by_copy(source, destination);
     if (!about.is_folder())
         return {};
-    // By identity, since either path may lead through a link.
     for (auto above = destination; above.has_relative_path(); above = above.parent_path()) {
-        if (auto folder = os::metadata(above); folder && folder->is_same_file(about))
+        if (is_source(above))
             return fail("can't copy {} into itself", source);
     }
+    if (os::is_link(destination))
+        return fail("can't copy {} over the link {}", source, destination);
     TRY(os::create_folders(destination));
     auto entries = TRY(os::list_folder(source));
     for (const auto& entry : entries)

@@ -12,8 +12,7 @@
 #include <vector>
 
 /// Naming, testing and moving the files of a project. A project path is text relative to the project's root,
-/// with
-/// "/" between components and none in front; the root itself is the empty text.
+/// with "/" between components and none in front; the root itself is the empty text.
 namespace quorbin::core::files {
 
 /// `path` without empty, "." and ".." components; none if it climbs above its start.
@@ -35,8 +34,10 @@ bool is_under(std::string_view path, std::string_view folder);
 /// Where `path` is after `from` was moved to `to`; none if the move does not concern it.
 std::optional<std::string> renamed(std::string_view path, std::string_view from, std::string_view to);
 
-/// Ends the names of the temporary files of `Project::write`.
 inline constexpr std::string_view temporary_suffix = ".quorbin-tmp";
+
+/// A new name beside `target` for its future contents. It ends with `temporary_suffix`.
+Path temporary_beside(const Path& target);
 
 /// The names that are no part of a project: tools' folders, and the desktop's and our own scratch files.
 bool is_ignored_folder(std::string_view name);
@@ -66,8 +67,8 @@ bool is_image(std::string_view path);
 std::vector<std::string> tex_candidates(std::string_view name);
 std::vector<std::string> graphics_candidates(std::string_view name);
 
-/// Copies a file or a whole folder, replacing files and skipping links and devices. It stops at the first
-/// error.
+/// Copies a file or a whole folder, skipping links and devices. A file is replaced only by a whole copy, and
+/// nothing is written through a link at or below `destination`. It stops at the first error.
 Result<> copy_recursive(const Path& source, const Path& destination);
 
 /// Where `source` goes when it is moved into `folder`; none if it is there already. The error is a sentence.

@@ -4,7 +4,6 @@
 #include "core/files.h"
 #include "core/text_file.h"
 #include "os/files.h"
-#include "os/system.h"
 #include "os/temporary.h"
 #include "support/ascii.h"
 #include "support/json.h"
@@ -12,7 +11,6 @@
 #include "support/unicode.h"
 
 #include <algorithm>
-#include <atomic>
 #include <map>
 
 namespace quorbin::core {
@@ -45,9 +43,7 @@ Result<Path> real_path(Path path) {
 }
 
 Result<> replace_file(const Path& target, std::string_view bytes) {
-    static std::atomic<uint64_t> counter = 0;
-    auto suffix = fmt::format(".{}-{}{}", os::process_id(), counter++, files::temporary_suffix);
-    auto temporary = TRY(os::TemporaryFile::create(os::TemporaryFile::name_beside(target, suffix), target));
+    auto temporary = TRY(os::TemporaryFile::create(files::temporary_beside(target), target));
     TRY(temporary.write(bytes));
     return temporary.replace_target();
 }

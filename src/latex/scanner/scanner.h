@@ -10,9 +10,8 @@
 namespace quorbin::latex {
 
 /// The fast LaTeX reader: one forward pass over the bytes, no tree. Comments, verbatim bodies, literal
-/// arguments,
-/// `\iffalse` blocks and the bodies of definitions give no tokens. Broken input gives fewer tokens, never an
-/// error.
+/// arguments, `\iffalse` blocks and the bodies of definitions give no tokens. Broken input gives fewer
+/// tokens, never an error.
 class Scanner {
 public:
     /// `text` must outlive the scanner.

@@ -61,6 +61,20 @@ TEST(CopyRecursive, SkipsLinksAndNeverCopiesOntoItself) {
                 testing::EndsWith("into itself"));
 }
 
+TEST(CopyRecursive, NeverWritesThroughALinkInTheDestination) {
+    test::TemporaryFolder folder;
+    folder.write("from/a", "new");
+    folder.write("from/deep/a", "new");
+    auto outside = folder.write("outside/a", "precious");
+    must(os::create_folders(folder / "to"));
+    must(os::create_link(outside, folder / "to/a"));
+    must(os::create_link(folder / "outside", folder / "to/deep"));
+
+    EXPECT_THAT(error_of(copy_recursive(folder / "from", folder / "to")), testing::HasSubstr("over the link"));
+    EXPECT_EQ(folder.read("to/a"), "new");
+    EXPECT_EQ(folder.read("outside/a"), "precious");
+}
+
 TEST(Watch, SortsEventsByWhatTheyMean) {
     for (const auto& [path, changes] : std::vector<std::pair<Path, watch::Changes>>{
              {"ch/a.tex", {.paths = {"ch/a.tex"}}},
