@@ -31,6 +31,10 @@ std::string stamp_text(uint64_t hash) {
     return fmt::format("{:016x}", hash);
 }
 
+uint64_t fingerprint(SipHasher& inputs, BibTool tool) {
+    return inputs.write_u64(std::to_underlying(tool)).finish();
+}
+
 void hash_file_stamp(const Path& path, SipHasher& hasher) {
     using namespace std::chrono;
     hasher.write_string(path.native());
@@ -50,6 +54,7 @@ public:
     BibtexInputs(const JobFiles& files, SipHasher& hasher) : files_(files), hasher_(hasher) {}
 
     bool has_database() const { return has_database_; }
+    bool has_explicit_path() const { return has_explicit_path_; }
 
     void read_aux(const Path& aux, int depth = 0) {
         if (depth > deepest_aux_file || !visited_.insert(os::normalized(aux)).second)
@@ -78,26 +83,56 @@ private:
     }
 
     void hash_named_files(std::string_view list, std::string_view extension) {
-        for (auto name : split_trimmed(trim_end(list, "}"), ','))
-            hash_file_stamp(
-                os::with_suffix(files_.document_folder / without_suffix(name, extension), extension),
-                hasher_);
+        for (auto name : split_trimmed(trim_end(list, "}"), ',')) {
+            has_explicit_path_ |= name.starts_with("./") || name.starts_with("../");
+            auto stem = files_.document_folder / without_suffix(name, extension);
+            hash_file_stamp(os::with_suffix(stem, extension), hasher_);
+        }
     }
 
     const JobFiles& files_;
     SipHasher& hasher_;
     std::set<Path> visited_;
     bool has_database_ = false;
+    bool has_explicit_path_ = false;
 };
 
-os::Command bibliography_command(BibTool tool, const Path& program, const JobFiles& files) {
+std::optional<BibRun> bibtex_run(const JobFiles& files) {
+    SipHasher hasher;
+    BibtexInputs inputs(files, hasher);
+    inputs.read_aux(files.output(".aux"));
+    if (!inputs.has_database())
+        return std::nullopt;
+    return BibRun{BibTool::Bibtex, fingerprint(hasher, BibTool::Bibtex), inputs.has_explicit_path()};
+}
+
+std::optional<BibRun> biber_run(const JobFiles& files) {
+    static const Regex data_source("<bcf:datasource[^>]*>([^<]+)</bcf:datasource>");
+    auto control_file = os::read_file(files.output(".bcf"));
+    if (!control_file)
+        return std::nullopt;
+    SipHasher hasher;
+    hasher.write_string(*control_file);
+    for (const auto& source : data_source.find_all(*control_file))
+        hash_file_stamp(files.document_folder / source[1], hasher);
+    return BibRun{BibTool::Biber, fingerprint(hasher, BibTool::Biber)};
+}
+
+os::Command bibliography_command(const BibRun& run, const Path& program, const JobFiles& files) {
     auto sources = files.document_folder.string();
     // The final colon keeps the distribution's own folders in the search.
     os::Command command{
         program, {}, files.output_folder, {{"BIBINPUTS", sources + ":"}, {"BSTINPUTS", sources + ":"}}};
-    if (tool == BibTool::Biber)
-        command.arguments = {"--input-directory", sources};
-    command.arguments.push_back(as_file_argument(files.stem));
+    if (run.tool == BibTool::Biber) {
+        command.arguments = {"--input-directory", sources, as_file_argument(files.stem)};
+    } else if (run.needs_document_folder) {
+        command.folder = files.document_folder;
+        command.arguments = {files.output(".aux").string()};
+        // By default it may not write to a hidden folder. All that it writes are the job's .bbl and .blg.
+        command.environment.emplace_back("openout_any", "a");
+    } else {
+        command.arguments = {as_file_argument(files.stem)};
+    }
     return command;
 }
 
@@ -125,21 +160,10 @@ TeXError missing_error(BibTool tool, std::string_view log) {
 }
 
 std::optional<BibRun> BibRun::requested(const JobFiles& files) {
-    static const Regex data_source("<bcf:datasource[^>]*>([^<]+)</bcf:datasource>");
-    SipHasher hasher;
-    auto control_file = os::read_file(files.output(".bcf"));
-    if (control_file) {
-        hasher.write_string(*control_file);
-        for (const auto& source : data_source.find_all(*control_file))
-            hash_file_stamp(files.document_folder / source[1], hasher);
-    } else {
-        BibtexInputs inputs(files, hasher);
-        inputs.read_aux(files.output(".aux"));
-        if (!inputs.has_database())
-            return std::nullopt;
-    }
-    auto tool = control_file ? BibTool::Biber : BibTool::Bibtex;
-    return BibRun{tool, hasher.write_u64(std::to_underlying(tool)).finish()};
+    // The aux file is asked first: every run writes it anew, while biber's control file stays behind when a
+    // document changes to bibtex.
+    auto run = bibtex_run(files);
+    return run ? run : biber_run(files);
 }
 
 bool BibRun::is_current(const JobFiles& files) const {
@@ -169,7 +193,7 @@ Result<BibOutcome> run_bibliography(const JobFiles& files, std::stop_token stop)
     }
     // A run that is cut short leaves half a bibliography, which the earlier stamp must not vouch for.
     std::ignore = os::remove_file(files.output(stamp_extension));
-    auto output = TRY(run_tool(bibliography_command(run->tool, *program, files), std::move(stop)));
+    auto output = TRY(run_tool(bibliography_command(*run, *program, files), std::move(stop)));
     run->record(files);
     return BibOutcome{
         .transcript = utf8::decode_lossy(fmt::format("\n[quorbin] {}\n{}{}", name, output.out, output.err))};

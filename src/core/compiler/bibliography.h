@@ -25,6 +25,8 @@ inline constexpr std::string_view biber_request = "Please (re)run Biber";
 struct BibRun {
     BibTool tool;
     uint64_t hash;  ///< Of everything that the run reads.
+    /// A file is named like "../refs", which bibtex looks for in its working folder and on no search path.
+    bool needs_document_folder = false;
 
     static std::optional<BibRun> requested(const JobFiles& files);
 

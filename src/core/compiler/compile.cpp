@@ -57,6 +57,7 @@ public:
         TRY(run_once());
         if (is_hopeless())
             return {};
+        const auto first_out = out_.size();
         int extra_passes = 0;
         auto bibliography = TRY(run_bibliography(files_, stop_));
         missing_tool_ = bibliography.missing;
@@ -71,6 +72,8 @@ public:
             TRY(pass());
         }
         if (extra_passes > 0) {
+            superseded_out_ = first_out;
+            superseded_err_ = err_.size();
             out_ += fmt::format("\n[quorbin] {} extra LaTeX pass(es)\n", extra_passes);
             transcribe_latest();
         }
@@ -113,7 +116,7 @@ private:
     std::string read_log() const { return os::read_file(files_.output(log_extension)).value_or(""); }
 
     LogDiagnostics diagnose() const {
-        auto printed = fmt::format("{}\n{}", out_, err_);
+        auto printed = fmt::format("{}\n{}", out_.substr(superseded_out_), err_.substr(superseded_err_));
         auto log = read_log();
         const auto& text = log.empty() ? printed : log;
         auto found = parse_tex_log(text, files_.document_folder);
@@ -131,6 +134,10 @@ private:
     os::Output latest_;
     std::string out_;  // The transcripts hold the first run and the last.
     std::string err_;
+    // How much of each is a run that was repeated. Its errors, such as those of stale auxiliary files, say
+    // nothing about the PDF.
+    size_t superseded_out_ = 0;
+    size_t superseded_err_ = 0;
     std::optional<BibTool> missing_tool_;
 };
 
@@ -164,6 +171,7 @@ Result<CompilationResult> compile_with(const Path& main_document, const Path& ou
 
     auto lock = TRY(lock_output_dir(output, stop));
     log::info("compiling engine={} entry={} out={}", engine.name(), entry, output);
+    remove_cut_off_files(output);
     CompilationResult result;
     {
         auto previous =

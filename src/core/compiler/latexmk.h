@@ -26,9 +26,10 @@ struct LatexmkBuild {
         Latexmkrc rc;
     };
 
-    std::optional<Choice> choice;  ///< Set if latexmk runs in place of the engine.
-    std::string
-        note;  ///< A line for the transcript on why the file is read or ignored; empty if there is none.
+    /// Set if latexmk runs in place of the engine.
+    std::optional<Choice> choice;
+    /// A line for the transcript on why the file is read or ignored; empty if there is none.
+    std::string note;
 };
 
 /// A latexmkrc is a program, so latexmk is only chosen where the user allows shell escape.

@@ -3,6 +3,9 @@
 #include "os/files.h"
 #include "os/process.h"
 
+#include <algorithm>
+#include <array>
+
 namespace quorbin::core {
 
 namespace {
@@ -24,6 +27,17 @@ void mirror(const Path& source, const Path& target, const Path& skip, int levels
     }
 }
 
+/// Whether TeX or a bibliography tool writes such a file, in whole lines, for the next run to read.
+bool is_read_back(const Path& file) {
+    constexpr std::array extensions{".aux", ".bbl", ".toc", ".lof", ".lot", ".out", ".nav", ".snm"};
+    return std::ranges::count(extensions, file.extension().native()) > 0;
+}
+
+bool ends_inside_a_line(const Path& file) {
+    auto size = os::metadata(file).value_or(os::Metadata()).size;
+    return size > 0 && os::read_part(file, size - 1, 1).value_or("\n") != "\n";
+}
+
 }  // namespace
 
 Result<os::FileLock> lock_output_dir(const Path& folder, std::stop_token stop) {
@@ -38,6 +52,15 @@ Result<os::FileLock> lock_output_dir(const Path& folder, std::stop_token stop) {
 
 void mirror_dirs(const Path& source, const Path& output) {
     mirror(source, output, output, mirrored_levels);
+}
+
+void remove_cut_off_files(const Path& output) {
+    for (const auto& entry : os::list_folder(output).value_or(std::vector<os::FolderEntry>())) {
+        if (entry.kind == os::FileKind::Folder)
+            remove_cut_off_files(entry.path);
+        else if (is_read_back(entry.path) && ends_inside_a_line(entry.path))
+            std::ignore = os::remove_file(entry.path);
+    }
 }
 
 PreviousOutput::PreviousOutput(std::vector<Path> outputs) : outputs_(std::move(outputs)) {

@@ -20,6 +20,10 @@ Result<os::FileLock> lock_output_dir(const Path& folder, std::stop_token stop);
 /// `\include{chapters/a}` into the output's folder "chapters", and cannot create that itself.
 void mirror_dirs(const Path& source, const Path& output);
 
+/// Removes the auxiliary files that a killed tool left in the middle of a line. TeX fails on reading such a
+/// file, and when it stops at the first error it never gets as far as writing a new one.
+void remove_cut_off_files(const Path& output);
+
 /// The outputs of the last compile, moved aside while the next one runs. They come back in place of whatever
 /// that one wrote, unless `keep_new` is called.
 class PreviousOutput {

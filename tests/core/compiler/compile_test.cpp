@@ -62,12 +62,37 @@ TEST_F(RealTeX, RunsBibtexOnlyWhenItsInputsChange) {
                 AllOf(HasSubstr("\n[quorbin] bibtex\n"), HasSubstr("\n[quorbin] 1 extra LaTeX pass(es)\n")));
 }
 
-TEST_F(RealTeX, RunsBiber) {
+TEST_F(RealTeX, BibtexFindsFilesNamedFromTheDocumentsFolder) {
+    main = "my thesis/v1.2.tex";
+    write_main("", R"(\include{chapters/a}\bibliographystyle{plain}\bibliography{../refs})");
+    root.write("my thesis/chapters/a.tex", R"(\cite{k})");
+    auto result = compile();
+    EXPECT_THAT(result.warnings, IsEmpty()) << result.standard_output;
+    EXPECT_THAT(root.read(build / "v1.2.bbl"), HasSubstr("Lovelace"));
+}
+
+TEST_F(RealTeX, RunsBiberUntilTheDocumentChangesToBibtex) {
     write_main(R"(\usepackage{biblatex}\addbibresource{refs.bib})", R"(\cite{k}\printbibliography)");
     auto result = compile();
     EXPECT_TRUE(result.success) << result.standard_output;
     EXPECT_THAT(result.warnings, IsEmpty());
     EXPECT_THAT(root.read(build / "main.bbl"), HasSubstr("Lovelace"));
+
+    write_main("", R"(Text\cite{k}\bibliographystyle{plain}\bibliography{refs})");
+    result = compile();
+    EXPECT_TRUE(result.success) << result.standard_output;
+    EXPECT_THAT(result.warnings, IsEmpty());
+}
+
+TEST_F(RealTeX, RecoversFromTheHalfWrittenFilesOfAKilledRun) {
+    write_main("", R"(\tableofcontents\include{chapters/a})");
+    root.write("chapters/a.tex", "Text");
+    root.write(build / "main.aux", "\\@input{chapters/a.aux}\n");
+    root.write(build / "chapters/a.aux", "\\newlabel{x}{{1}{");
+    root.write(build / "main.toc", "\\contentsline {sec");
+    options.stop_on_first_error = true;
+    auto result = compile();
+    EXPECT_TRUE(result.success) << result.standard_output;
 }
 
 TEST_F(RealTeX, EveryEngineLocatesErrorsAndStillGivesItsPdf) {
@@ -185,6 +210,7 @@ TEST_F(StandInTeX, NamesAMissingBibliographyTool) {
     install("pdflatex", ": > $job.pdf");
     root.write(build / "main.aux", repeat("\\@input{main.aux}\n", 100) + "\\bibdata{refs}\n");
     EXPECT_THAT(compile().errors, only_error("bibtex is not installed, so the bibliography was not built."));
+    root.write(build / "main.aux", "");
     root.write(build / "main.bcf", "");
     EXPECT_TRUE(compile().success);
     root.write(build / "main.log", "Package: biblatex 2022/07/12 v3.18b x\nPlease (re)run Biber");

@@ -70,7 +70,8 @@ TEST(CopyRecursive, NeverWritesThroughALinkInTheDestination) {
     must(os::create_link(outside, folder / "to/a"));
     must(os::create_link(folder / "outside", folder / "to/deep"));
 
-    EXPECT_THAT(error_of(copy_recursive(folder / "from", folder / "to")), testing::HasSubstr("over the link"));
+    EXPECT_THAT(error_of(copy_recursive(folder / "from", folder / "to")),
+                testing::HasSubstr("over the link"));
     EXPECT_EQ(folder.read("to/a"), "new");
     EXPECT_EQ(folder.read("outside/a"), "precious");
 }
