@@ -13,7 +13,12 @@ Element List::render(Context&) {
     options_.paddings.refine(std::exchange(layout.padding, {}));
     if (layout.max_size.height)
         options_.max_height = std::exchange(layout.max_size.height, {});
-    state_.update([&](ListState& list) { list.options = std::move(options_); });
+    state_.update([&](ListState& list) {
+        // A popup that was shortened to fit must still show the selection.
+        if (list.options.max_height != options_.max_height)
+            list.scroll_to_selected_item();
+        list.options = std::move(options_);
+    });
     return div().id("list").size_full().refine_style(style()).child(state_);
 }
 
@@ -98,6 +103,8 @@ Element ListState::render_items(Context& context) {
                         .sample_item_index(rows_.position_of(measure_index).value_or(0))
                         .sizing(options.max_height ? base::VirtualListSizing::Content
                                                    : base::VirtualListSizing::Style);
+        if (!options.max_height)
+            rows.size_full();
         area.child(base::ScrollBounce("list-scroll-bounce", scroll_handle_, std::move(rows))
                        .bounce(options.overscroll_bounce));
     }

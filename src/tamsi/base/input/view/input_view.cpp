@@ -22,6 +22,11 @@ void on_focus(InputBaseState& state) {
     state.emit(InputEvent{InputEvent::Focus});
 }
 
+bool shows_popover(const InputBaseState& state) {
+    return state.interaction().hovered_diagnostic ||
+           (state.is_code_editor() && extras_of(state).hover_popover);
+}
+
 void on_blur(InputBaseState& state, Context& context) {
     end_drag(state);
     state.display().scroll.reveal_window_size.reset();
@@ -29,6 +34,9 @@ void on_blur(InputBaseState& state, Context& context) {
         state.interaction().blink_cursor.stop();
     // A click on an item of the menu takes the focus only for a moment.
     if (state.is_code_editor() && extras_of(state).menu_content.any_open())
+        return;
+    // The text of a popover takes the focus to be selected.
+    if (context.is_window_active() && has_selection_focus(state, context) && shows_popover(state))
         return;
     state.dismiss_suggestions();
     state.kind().clear_hover_state(state);

@@ -5,6 +5,7 @@
 #include "platform/window/context.h"
 #include "tamsi/base/input/features/hover.h"
 #include "tamsi/base/input/geometry.h"
+#include "tamsi/base/input/view/input_view.h"
 #include "tamsi/base/input/view/pointer.h"
 #include "tamsi/base/overlay/positioner.h"
 #include "tamsi/base/overlay/priorities.h"
@@ -25,28 +26,33 @@ void open_web_link(const SharedString& url, const ClickEvent& click, Context& co
         base::text::handle_link_click({}, url, click, context);
 }
 
-void close_popovers(InputBaseState& editor) {
+void close_popovers(InputBaseState& editor, const FocusHandle& popover, Context& context) {
+    if (popover.contains_focused(context))
+        editor.focus();
     clear_hover_state(editor);
     clear_hovered_diagnostic(editor);
 }
 
 /// With the shortcut modifier the press may be on a link, which must outlast it.
-void close_on_press(InputBaseState& editor, const MouseDownEvent& press) {
+void close_on_press(InputBaseState& editor, const FocusHandle& popover, const MouseDownEvent& press,
+                    Context& context) {
     if (press.modifiers.secondary() && !press.modifiers.alt)
         dismiss_hover_popover(editor);
     else
-        close_popovers(editor);
+        close_popovers(editor, popover, context);
 }
 
 /// Covers the popover, and watches for the pointer to leave it and `anchor`.
-Element leave_watcher(WeakEntity<InputBaseState> editor, Bounds anchor) {
+Element leave_watcher(WeakEntity<InputBaseState> editor, FocusHandle popover, Bounds anchor) {
     return canvas([=](Bounds box, Context& context) {
                const Bounds area = box.united(anchor);
-               context.on_mouse_event<MouseMoveEvent>([=](const MouseMoveEvent& move, DispatchPhase phase) {
-                   if (phase == DispatchPhase::Capture && !area.contains(move.position))
-                       editor.update(close_popovers);
+               context.on_mouse_event<MouseMoveEvent>([=](const MouseMoveEvent& move, DispatchPhase phase,
+                                                          Context& context) {
+                   if (phase == DispatchPhase::Capture && !move.dragging() && !area.contains(move.position))
+                       editor.update(close_popovers, popover, context);
                });
-               context.on_mouse_event<MouseExitEvent>([=] { editor.update(close_popovers); });
+               context.on_mouse_event<MouseExitEvent>(
+                   [=](Context& context) { editor.update(close_popovers, popover, context); });
            })
         .absolute()
         .inset(0_px);
@@ -63,6 +69,10 @@ Element popover(ElementId id, const Entity<InputBaseState>& editor, Range range,
     const float room = std::max({anchor->top() - margin, window.height - anchor->bottom() - margin, 0.0f});
     const float max_height = std::min(room, 20 * rem);
 
+    // Its text may take the focus without closing it, and the editor gets that back afterwards.
+    const FocusHandle focus = context.keyed_state<FocusHandle>(id, FocusHandle::create);
+    auto lend_focus = [focus](InputBaseState& state) { set_selection_focus(state, focus); };
+
     Div surface = v_flex()
                       .id("hover-popover-content")
                       .relative()
@@ -73,14 +83,18 @@ Element popover(ElementId id, const Entity<InputBaseState>& editor, Range range,
                       .max_h(max_height)
                       .refine_style(look)
                       .occlude()
-                      .on_mouse_down_out(context.listener(editor, close_on_press))
+                      .track_focus(focus)
+                      .capture_any_mouse_down(context.listener(editor, lend_focus))
+                      .on_mouse_down_out([editor, focus](const MouseDownEvent& press, Context& context) {
+                          editor.update(close_on_press, focus, press, context);
+                      })
                       .child(Scrollable(div())
                                  .max_h(max_height)
                                  .child(div()
                                             .id("hover-popover-body")
                                             .p(0.5_rem)
                                             .child(render_markdown("message", std::move(markdown)))))
-                      .child(leave_watcher(editor.weak(), *anchor));
+                      .child(leave_watcher(editor.weak(), focus, *anchor));
     return div().id(id).child(
         deferred(base::Positioner(base::RectangleAnchor{*anchor}).margin(margin).child(std::move(surface)),
                  base::popup_priority));

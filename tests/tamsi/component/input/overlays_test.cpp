@@ -1,0 +1,148 @@
+#include "styled_input_fixture.h"
+#include "tamsi/base/input/actions.h"
+#include "tamsi/base/input/display/decoration_handles.h"
+#include "tamsi/component/input/overlays/completion_menu.h"
+
+namespace quorbin::tamsi {
+namespace {
+
+using namespace base::input;
+using namespace std::chrono_literals;
+
+struct Commands : CompletionProvider {
+    Answer<CompletionItems> completions(const Rope&, size_t, const lsp::CompletionContext&,
+                                        Context&) override {
+        CompletionItems items{{.label = "section",
+                               .detail = "heading",
+                               .documentation = {{"Starts a section.\n\nIt is numbered."}}}};
+        for (int number = 1; number <= 30; ++number)
+            items.push_back({.label = "set" + std::to_string(number)});
+        return Answer<CompletionItems>::ready(items);
+    }
+    bool is_completion_trigger(size_t, std::string_view typed) override {
+        return typed == "s" || typed == "e";
+    }
+};
+
+class OverlaysTest : public StyledInputFixture {
+protected:
+    void complete_at_end_of(std::string text, Size window = default_window_size) {
+        show_editor(std::move(text), window);
+        change([](InputBaseState& state) {
+            extras_of(state).lsp.completion_provider = std::make_shared<Commands>();
+        });
+        press("cmd-end");
+        type("se");
+    }
+
+    Bounds caret_line() const { return bounds_of_text(Range::at(input->cursor())); }
+};
+
+TEST_F(OverlaysTest, CompletionsAreChosenWithTheKeysOrThePointer) {
+    complete_at_end_of("");
+    const Bounds menu = bounds_of("completion-menu");
+    EXPECT_NEAR(menu.top(), caret_line().bottom() + 4, 1);
+    EXPECT_EQ(menu.height(), 246);
+    EXPECT_EQ(bounds_of("completion-documentation").left(), menu.right() + 4);
+    EXPECT_TRUE(shows("It is numbered."));
+
+    press("up");
+    EXPECT_TRUE(shows("set30"));
+    press("cmd-enter");
+    EXPECT_EQ(input->value(), "se");
+    press("enter");
+    EXPECT_EQ(input->value(), "set30");
+    EXPECT_FALSE(find("completion-menu"));
+
+    type(" se");
+    click(find_text("set2")->center());
+    EXPECT_EQ(input->value(), "set30 set2");
+    EXPECT_TRUE(input->is_focused());
+
+    type(" s");
+    press("escape");
+    EXPECT_FALSE(find("completion-menu"));
+    type("e");
+    click({700, 550});
+    EXPECT_FALSE(find("completion-menu"));
+}
+
+TEST_F(OverlaysTest, WithoutRoomTheMenuFlipsAndTheDocumentationGoesBelowIt) {
+    complete_at_end_of(std::string(24, '\n'), {600, 600});
+    const Bounds documentation = bounds_of("completion-documentation");
+    EXPECT_NEAR(documentation.bottom(), caret_line().top() - 4, 1);
+    EXPECT_EQ(documentation.top(), bounds_of("completion-menu").bottom() + 4);
+    EXPECT_FALSE(shows("It is numbered."));
+}
+
+TEST(CompletionHighlights, KeepOnlyWholeCharactersAndJoin) {
+    EXPECT_EQ(retained_highlight_ranges("abcdé", {{2, 3}, {0, 2}, {2, 1}, {0, 9}, {4, 5}}),
+              (std::vector<Range>{{0, 3}}));
+}
+
+TEST_F(OverlaysTest, ACodeActionGoesBackToItsProviderOnce) {
+    struct Fixes : CodeActionProvider {
+        std::string id() const override { return "fixes"; }
+        Answer<std::vector<lsp::CodeAction>> fetch_code_actions(Entity<InputBaseState>, Range,
+                                                                Context&) override {
+            return Answer<std::vector<lsp::CodeAction>>::ready(
+                std::vector<lsp::CodeAction>{{"Quote"}, {"Remove"}});
+        }
+        Answer<void> run_code_action(Entity<InputBaseState>, lsp::CodeAction action, Context&) override {
+            run.push_back(action.title);
+            return Answer<void>::ready();
+        }
+        std::vector<std::string> run;
+    };
+    const auto fixes = std::make_shared<Fixes>();
+    show_editor("text");
+    change([&](InputBaseState& state) { extras_of(state).lsp.code_action_providers = {fixes}; });
+    update([](Context& context) { context.dispatch_action(ToggleCodeActions{}); });
+    EXPECT_TRUE(shows("Quote"));
+    press("down enter");
+    EXPECT_EQ(fixes->run, std::vector<std::string>{"Remove"});
+    EXPECT_FALSE(shows("Quote"));
+    EXPECT_EQ(input->value(), "text");
+}
+
+TEST_F(OverlaysTest, AHoverStaysWhileThePointerIsOnItAndOpensOnlyWebLinks) {
+    struct Help : HoverProvider {
+        Answer<std::optional<lsp::Hover>> hover(const Rope&, size_t, Context&) override {
+            std::string text = "[local](file:///etc/passwd)\n\n[web](https://example.org)";
+            for (int line = 0; line < 40; ++line)
+                text += "\n\nmore";
+            return Answer<std::optional<lsp::Hover>>::ready(lsp::Hover{{text}});
+        }
+    };
+    show_editor("word");
+    change([](InputBaseState& state) { extras_of(state).lsp.hover_provider = std::make_shared<Help>(); });
+    const Bounds word = bounds_of_text({0, 4});
+    move_mouse(word.center());
+    advance(200ms);
+    const Bounds box = bounds_of("hover-popover-content");
+    EXPECT_EQ(box.size, (Size{512, 320}));
+    EXPECT_NEAR(box.top(), word.bottom(), 1);
+
+    for (const char* link : {"local", "web"})
+        click(find_text(link)->origin + Point{5, 8});
+    EXPECT_EQ(desktop().opened_urls, std::vector<std::string>{"https://example.org"});
+    move_mouse({5, 590});
+    EXPECT_FALSE(find("hover-popover-content"));
+    EXPECT_TRUE(input->is_focused());
+}
+
+TEST_F(OverlaysTest, ADiagnosticShowsAboveItsTextUntilThePointerLeaves) {
+    show_editor("\n\n\n\n\\oops");
+    change([](InputBaseState& state) {
+        set_diagnostics(state, {{.range = {{4, 0}, {4, 5}}, .message = "Undefined control sequence"}});
+    });
+    const Bounds word = bounds_of_text({4, 9});
+    move_mouse(word.center());
+    EXPECT_NEAR(bounds_of("hover-popover-content").bottom(), word.top(), 1);
+    EXPECT_TRUE(shows("Undefined control sequence"));
+    move_mouse({5, 590});
+    EXPECT_FALSE(shows("Undefined control sequence"));
+}
+
+}  // namespace
+}  // namespace quorbin::tamsi

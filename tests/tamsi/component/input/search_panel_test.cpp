@@ -1,0 +1,76 @@
+#include "styled_input_fixture.h"
+#include "tamsi/base/input/folding.h"
+#include "tamsi/base/input/view/interaction.h"
+#include "tamsi/component/input/search_panel.h"
+
+namespace quorbin::tamsi {
+namespace {
+
+using SearchPanelTest = StyledInputFixture;
+
+TEST_F(SearchPanelTest, OpensWithTheSelectionAndStepsRoundTheMatches) {
+    show_editor("cat Cat dog cat");
+    select({0, 3});
+    press("cmd-f");
+    EXPECT_TRUE(shows("1/3"));
+
+    for (const auto& [keys, match] :
+         {std::pair{"enter", Range{4, 7}}, {"enter enter", {0, 3}}, {"shift-enter", {12, 15}}}) {
+        press(keys);
+        EXPECT_EQ(selection(), match) << keys;
+    }
+    click(center_of("case-insensitive"));
+    EXPECT_TRUE(shows("1/2"));
+
+    // The query is selected as the panel opens, but not again while it is typed.
+    type("do");
+    EXPECT_EQ(input->search.query(), "do");
+    type("x");
+    EXPECT_TRUE(shows("0/0"));
+
+    press("escape");
+    EXPECT_TRUE(input->is_focused());
+    EXPECT_FALSE(input->interaction().overlay_host);
+    EXPECT_EQ(input->value(), "cat Cat dog cat");
+}
+
+TEST_F(SearchPanelTest, ReplacesByButtonAndActionButNeverByEnter) {
+    show_editor("a b a b a");
+    select({0, 1});
+    press("cmd-f");
+    EXPECT_FALSE(context().dispatch_action_now(ReplaceAll{}));
+
+    click(center_of("replace-mode"));
+    type("xy");
+    press("enter");
+    EXPECT_EQ(input->value(), "a b a b a");
+    click(center_of("replace-one"));
+    EXPECT_EQ(input->value(), "a b xy b a");
+
+    press("tab cmd-a");
+    type("b");
+    update([](Context& context) { context.dispatch_action(ReplaceAll{}); });
+    EXPECT_EQ(input->value(), "a xy xy xy a");
+
+    customise = [](Input& editor) { editor.read_only(); };
+    redraw();
+    EXPECT_FALSE(find("replace-mode"));
+    EXPECT_FALSE(find("replace-all"));
+}
+
+TEST_F(SearchPanelTest, SteppingUnfoldsTheMatch) {
+    show_editor("begin\nneedle\nend\nafter");
+    change([](InputBaseState& state) {
+        set_fold_candidates(state, {{0, 3}});
+        set_folded(state, 0, true);
+    });
+    press("cmd-f");
+    type("needle");
+    ASSERT_TRUE(fold_hiding(*input, 1));
+    press("enter");
+    EXPECT_FALSE(fold_hiding(*input, 1));
+    EXPECT_EQ(selection(), (Range{6, 12}));
+}
+
+}  // namespace
+}  // namespace quorbin::tamsi
