@@ -9,6 +9,7 @@
 #include "tamsi/component/input/input.h"
 #include "tamsi/component/input/touch_selection.h"
 #include "tamsi/component/list/list_state.h"
+#include "tamsi/component/highlighter/editing_languages.h"
 #include "tamsi/component/menu/context_menu.h"
 #include "tamsi/component/menu/native_menu.h"
 #include "tamsi/component/notification/system_notifications.h"
@@ -74,6 +75,7 @@ void init() {
     // No Linux desktop says that it hides scrollbars; they come when the pointer does.
     Theme::set_scrollbar_mode(base::ScrollbarVisibility::RevealOnHover);
     base::init();
+    highlighter::init_editing_languages();
 
     // The order matters: of two bindings that are equally deep, the later is tried first.
     init_diff_view();

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tamsi/base/input/language/highlighter.h"
+#include "tamsi/component/highlighter/language_registry.h"
+
+namespace quorbin::tamsi::highlighter {
+
+using base::input::HighlightStyleResolver;
+
+/// The captures within one range of a text, ready to be painted in any theme.
+class CaptureList {
+public:
+    /// Cuts `captures` to `range`, at whole characters of `text`. Their names must outlive the list.
+    CaptureList(const Rope& text, Range range, std::span<const NamedRange> captures);
+
+    Range range() const { return range_; }
+
+    /// Pieces that tile the range. Where captures overlap, each property comes from the last one to open that
+    /// sets it. Neighbours of equal style stay apart where a capture ends.
+    std::vector<Highlight> styles(const HighlightStyleResolver& resolver) const;
+
+private:
+    struct Endpoint {
+        size_t offset;
+        bool opens;
+        std::uint32_t capture;
+        /// Into `names_`.
+        std::uint32_t name;
+
+        auto operator<=>(const Endpoint&) const = default;
+    };
+
+    Range range_;
+    std::vector<std::string_view> names_;
+    std::vector<Endpoint> endpoints_;
+};
+
+}  // namespace quorbin::tamsi::highlighter

@@ -1,0 +1,142 @@
+#include "tamsi/component/highlighter/input_adapter.h"
+
+#include "platform/task/task.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/highlighter/syntax_highlighter.h"
+
+namespace quorbin::tamsi::highlighter {
+namespace {
+
+using namespace std::chrono_literals;
+using base::input::HighlighterUpdate;
+using base::input::InputBaseState;
+using base::input::InputHighlighter;
+
+/// How much the main thread attempts, and how long the background waits for typing to pause if that fails.
+struct ParsePolicy {
+    size_t max_size;
+    std::chrono::milliseconds budget;
+    std::chrono::milliseconds delay;
+};
+
+constexpr ParsePolicy first_parse{.max_size = 8192, .budget = 4ms, .delay = 0ms};
+constexpr ParsePolicy reparse{.max_size = 262'144, .budget = 2ms, .delay = 150ms};
+
+/// None if nothing of the text before them is left.
+std::vector<syntax::Edit> tree_edits(const HighlighterUpdate& update) {
+    std::vector<syntax::Edit> edits;
+    for (const auto& [edit, text] : update.edits) {
+        if (edit.start == 0 && edit.new_end == text.size())
+            return {};
+        edits.push_back({edit.start, edit.old_end, edit.new_end, edit.start_point, edit.old_end_point,
+                         edit.new_end_point});
+    }
+    return edits;
+}
+
+void shift_folds(std::vector<FoldRange>& folds, const syntax::Edit& edit) {
+    const size_t old_end = edit.old_end_point.row;
+    const size_t new_end = edit.new_end_point.row;
+    if (old_end == new_end)
+        return;
+    const auto shifted = [&](size_t line) { return line > old_end ? line - old_end + new_end : std::min(line, new_end); };
+    for (FoldRange& fold : folds)
+        fold = {shifted(fold.start_line), shifted(fold.end_line)};
+}
+
+class TreeSitterInputHighlighter final : public InputHighlighter {
+public:
+    TreeSitterInputHighlighter(std::string_view requested_name, const LanguageConfig& config)
+        : requested_name_(requested_name), language_(config.name), needs_parse_(config.grammar.has_value()) {}
+
+    std::string_view language() const override { return language_; }
+
+    void update(const HighlighterUpdate& update) override {
+        const auto edits = tree_edits(update);
+        const bool incremental = inner_ && inner_->has_tree() && !edits.empty();
+        const ParsePolicy& policy = incremental ? reparse : first_parse;
+        const bool parse_here = update.text.size() <= policy.max_size || !needs_parse_;
+
+        // Making one may compile the language's queries, which a long text leaves to the background too.
+        if (!inner_ && parse_here)
+            inner_ = std::make_unique<SyntaxHighlighter>(requested_name_);
+        if (inner_)
+            inner_->edit_tree(edits, update.text);
+        if (parse_here || !incremental)
+            long_text_folds_.reset();
+        if (long_text_folds_) {
+            for (const syntax::Edit& edit : edits)
+                shift_folds(*long_text_folds_, edit);
+        }
+
+        const bool parsed = parse_here && inner_->parse(syntax::Budget::within(policy.budget));
+        // While work is pending, the editor has fold ranges from an outdated tree, and is owed all of them.
+        if (!parsed || pending_.is_pending())
+            pending_ = finish_in_background(policy.delay, update.text, update.want_folds, update.editor);
+    }
+
+    std::vector<Highlight> styles(Range range, const HighlightStyleResolver& resolver) override {
+        return inner_ ? inner_->styles(range, resolver) : std::vector{Highlight{range, {}}};
+    }
+
+    std::vector<FoldRange> fold_ranges(const Rope&) override {
+        if (long_text_folds_)
+            return *long_text_folds_;
+        return inner_ ? inner_->fold_ranges() : std::vector<FoldRange>();
+    }
+
+    std::vector<FoldRange> fold_ranges_for_edit(Range range, const Rope& text) override {
+        if (!inner_)
+            return {};
+        return inner_->fold_ranges(text.offset_to_row(range.start), text.offset_to_row(range.end));
+    }
+
+private:
+    /// Every update replaces this task, so a result that arrives is never outdated.
+    Task<> finish_in_background(Duration delay, Rope text, bool want_folds, WeakEntity<InputBaseState> editor) {
+        if (delay > 0ms)
+            co_await sleep(delay);
+        auto [parsed, folds] = co_await in_background(
+            [copy = inner_ ? inner_->clone() : nullptr, name = requested_name_, text, want_folds](std::stop_token stop) mutable {
+                if (!copy) {
+                    copy = std::make_unique<SyntaxHighlighter>(name);
+                    copy->edit_tree({}, text);
+                }
+                const bool complete = copy->parse({.stop = stop});
+                auto folds = complete && want_folds ? copy->fold_ranges() : std::vector<FoldRange>();
+                return std::pair(std::move(copy), std::move(folds));
+            });
+
+        inner_ = std::move(parsed);
+        if (!want_folds) {
+            long_text_folds_.reset();
+            editor.notify();
+            co_return;
+        }
+        if (text.size() > reparse.max_size)
+            long_text_folds_ = folds;
+        editor.update(&InputBaseState::apply_highlighter_fold_candidates, std::move(folds));
+    }
+
+    std::string requested_name_;
+    std::string language_;
+    bool needs_parse_;
+    std::unique_ptr<SyntaxHighlighter> inner_;
+    /// Those of the last parse, moved along with the edits since: searching a long text again would stall.
+    std::optional<std::vector<FoldRange>> long_text_folds_;
+    Task<> pending_;
+};
+
+}  // namespace
+
+const base::input::HighlighterFactory& input_highlighter_factory() {
+    static const base::input::HighlighterFactory factory = [](std::string_view name) -> std::unique_ptr<InputHighlighter> {
+        const auto config = LanguageRegistry::singleton().language(name);
+        if (!config || (!config->grammar && !config->scanner))
+            return nullptr;
+        return std::make_unique<TreeSitterInputHighlighter>(name, *config);
+    };
+    return factory;
+}
+
+}  // namespace quorbin::tamsi::highlighter

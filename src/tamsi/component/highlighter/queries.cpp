@@ -1,0 +1,101 @@
+#include "tamsi/component/highlighter/queries.h"
+
+#include "support/ascii.h"
+#include "support/log.h"
+#include "support/strings.h"
+#include "tamsi/component/highlighter/language_registry.h"
+
+namespace quorbin::tamsi::highlighter {
+namespace {
+
+/// Reads the start of a pattern's source: the compiled query does not tell which nodes it matches.
+class PatternReader {
+public:
+    PatternReader(syntax::Language grammar, std::string_view source) : grammar_(grammar), rest_(source) {}
+
+    std::optional<syntax::KindId> root_kind() {
+        if (!take("("))
+            return std::nullopt;
+        while (take("(")) {}
+        return kind();
+    }
+
+    std::optional<syntax::KindId> anchored_child_kind() {
+        return take(".") && take("(") ? kind() : std::nullopt;
+    }
+
+private:
+    void skip_blanks() {
+        for (rest_ = trim_start(rest_); rest_.starts_with(';'); rest_ = trim_start(rest_))
+            take_line(rest_);
+    }
+
+    bool take(std::string_view token) {
+        skip_blanks();
+        return consume_prefix(rest_, token);
+    }
+
+    std::optional<syntax::KindId> kind() {
+        skip_blanks();
+        const auto end = std::ranges::find_if_not(
+            rest_, [](char c) { return ascii::is_alphanumeric(c) || c == '_' || c == '-'; });
+        const std::string_view name(rest_.begin(), end);
+        rest_.remove_prefix(name.size());
+        if (name.empty() || name == "_" || name == "ERROR" || name == "MISSING")
+            return std::nullopt;
+        return grammar_.kind_id(name);
+    }
+
+    syntax::Language grammar_;
+    std::string_view rest_;
+};
+
+InjectionPatternMeta describe(const syntax::Pattern& pattern, syntax::Language grammar, std::string_view source) {
+    InjectionPatternMeta meta{.combined = pattern.property("injection.combined") != nullptr};
+    if (const auto* language = pattern.property("injection.language"))
+        meta.language = language->value;
+    if (!pattern.rooted || pattern.non_local)
+        return meta;
+
+    PatternReader reader(grammar, slice(source, pattern.source));
+    meta.root_kind = reader.root_kind();
+    const auto child = meta.root_kind ? reader.anchored_child_kind() : std::nullopt;
+    if (const auto grandchild = child ? reader.anchored_child_kind() : std::nullopt)
+        meta.anchored = {*meta.root_kind, *child, *grandchild};
+    return meta;
+}
+
+}  // namespace
+
+Result<CompiledInjectionsQuery> CompiledInjectionsQuery::compile(syntax::Language grammar,
+                                                                 std::string_view source) {
+    CompiledInjectionsQuery compiled{.query = TRY(syntax::Query::compile(grammar, source))};
+    compiled.content_capture = compiled.query.capture_index("injection.content");
+    compiled.language_capture = compiled.query.capture_index("injection.language");
+    for (const syntax::Pattern& pattern : compiled.query.patterns())
+        compiled.patterns.push_back(describe(pattern, grammar, source));
+    return compiled;
+}
+
+Result<LanguageQueries> LanguageQueries::compile(const LanguageConfig& config,
+                                                 const std::optional<std::string>& fold_source) {
+    const syntax::Language grammar = config.grammar.value();
+    LanguageQueries queries{
+        .grammar = grammar,
+        .highlight =
+            TRY(with_context(syntax::Query::compile(grammar, config.locals + '\n' + config.highlights), "new query")),
+    };
+    if (!config.injections.empty()) {
+        if (auto injections = CompiledInjectionsQuery::compile(grammar, config.injections))
+            queries.injections = std::move(*injections);
+    }
+    if (fold_source) {
+        if (auto folds = syntax::Query::compile(grammar, *fold_source))
+            queries.folds = std::move(*folds);
+        else
+            log::warn("fold query of {:?} failed to compile: {}", config.name, folds.error().chain());
+    }
+    return queries;
+}
+
+}  // namespace quorbin::tamsi::highlighter

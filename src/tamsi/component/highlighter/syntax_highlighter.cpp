@@ -1,0 +1,189 @@
+#include "tamsi/component/highlighter/syntax_highlighter.h"
+
+#include "os/worker_pool.h"
+#include "support/log.h"
+#include "tamsi/component/highlighter/folds.h"
+#include "tamsi/component/highlighter/injection/update.h"
+
+#include <utility>
+
+namespace quorbin::tamsi::highlighter {
+namespace {
+
+/// Beyond this many, the captures of a range are not worth the memory that keeping them takes.
+constexpr size_t max_cached_captures = 16'384;
+
+os::WorkerPool& drop_thread() {
+    // Never destroyed, so that the program does not wait for it to exit.
+    static auto* const pool = new os::WorkerPool("syntax-tree-drop", 1);
+    return *pool;
+}
+
+template <typename... Values>
+void drop_in_background(Values... values) {
+    drop_thread().submit([... values = std::move(values)] {});
+}
+
+/// Of consecutive captures of one node, the first wins.
+void collect_host_captures(syntax::QueryCursor& cursor, const syntax::Query& query, std::vector<NamedRange>& captures) {
+    while (const auto match = cursor.next_match()) {
+        for (const auto& [node, index] : match->captures) {
+            if (captures.empty() || captures.back().range != node.range())
+                captures.push_back({node.range(), query.capture_names()[index]});
+        }
+    }
+}
+
+/// A capture that starts inside an earlier one is dropped, unless its pattern asks otherwise.
+void collect_layer_captures(syntax::QueryCursor& cursor, const syntax::Query& query, std::vector<NamedRange>& captures) {
+    size_t last_end = 0;
+    while (const auto match = cursor.next_match()) {
+        const bool may_overlap = query.patterns()[match->pattern].property("highlight.allow-overlap");
+        for (const auto& [node, index] : match->captures) {
+            if (!may_overlap) {
+                if (node.start() < last_end)
+                    continue;
+                last_end = node.end();
+            }
+            captures.push_back({node.range(), query.capture_names()[index]});
+        }
+    }
+}
+
+}  // namespace
+
+SyntaxHighlighter::SyntaxHighlighter(std::string_view language) {
+    if (const auto loaded = load(language); !loaded) {
+        log::warn("SyntaxHighlighter init failed, fallback to use `text`, {}", loaded.error().chain());
+        VERIFY(load("text").has_value());
+    }
+}
+
+SyntaxHighlighter::~SyntaxHighlighter() {
+    forget_syntax();
+}
+
+Result<void> SyntaxHighlighter::load(std::string_view language) {
+    LanguageRegistry& registry = LanguageRegistry::singleton();
+    config_ = registry.language(language);
+    if (!config_)
+        return fail("language {:?} is not registered in `LanguageRegistry`", language);
+    if (config_->grammar)
+        queries_ = TRY(registry.language_queries(language));
+    return {};
+}
+
+std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone() const {
+    std::unique_ptr<SyntaxHighlighter> copy(new SyntaxHighlighter);
+    copy->config_ = config_;
+    copy->queries_ = queries_;
+    copy->text_ = text_;
+    if (tree_)
+        copy->tree_ = tree_->clone();
+    copy->injections_ = injections_.clone();
+    copy->progress_ = progress_;
+    copy->is_time_limited_ = is_time_limited_;
+    return copy;
+}
+
+void SyntaxHighlighter::forget_syntax() {
+    last_captures_.reset();
+    if (tree_)
+        drop_in_background(std::exchange(tree_, {}), std::exchange(injections_, {}));
+}
+
+void SyntaxHighlighter::edit_tree(std::span<const syntax::Edit> edits, const Rope& text) {
+    text_ = text;
+    progress_ = Progress::Edited;
+    last_captures_.reset();
+    if (edits.empty())
+        forget_syntax();
+    if (!tree_)
+        return;
+    for (const syntax::Edit& edit : edits) {
+        tree_->edit(edit);
+        if (queries_->injections)
+            injections_.edit(edit);
+    }
+}
+
+bool SyntaxHighlighter::parse(const syntax::Budget& budget) {
+    if (!queries_ || progress_ == Progress::Complete)
+        return true;
+    last_captures_.reset();
+    is_time_limited_ = budget.deadline || budget.stop.stop_possible();
+    if (progress_ == Progress::Edited && !parse_tree(budget))
+        return false;
+    progress_ = Progress::TreeParsed;
+    if (queries_->injections && !update_injections(injections_, {*queries_->injections, tree_->root(), text_}, budget))
+        return false;
+    progress_ = Progress::Complete;
+    return true;
+}
+
+bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
+    if (!parser_)
+        parser_.emplace(queries_->grammar);
+    auto parsed = parser_->parse(text_, tree_ ? &*tree_ : nullptr, budget);
+    if (!parsed)
+        return false;
+    if (tree_) {
+        if (queries_->injections)
+            injections_.note_syntax_changes(tree_->changed_ranges(*parsed));
+        drop_in_background(std::move(*tree_));
+    }
+    tree_ = std::move(parsed);
+    return true;
+}
+
+bool SyntaxHighlighter::update_edits(std::span<const syntax::Edit> edits, const Rope& text,
+                                     const syntax::Budget& budget) {
+    if (text != text_)
+        edit_tree(edits, text);
+    return parse(budget);
+}
+
+void SyntaxHighlighter::replace_text(const Rope& text) {
+    update_edits({}, text);
+}
+
+std::vector<Highlight> SyntaxHighlighter::styles(Range range, const HighlightStyleResolver& resolver) {
+    if (parse_deferred_injections(injections_, text_, range, is_time_limited_))
+        last_captures_.reset();
+    if (!last_captures_ || last_captures_->range() != range) {
+        const auto captures = captures_in(range);
+        if (captures.size() > max_cached_captures)
+            return CaptureList(text_, range, captures).styles(resolver);
+        last_captures_.emplace(text_, range, captures);
+    }
+    return last_captures_->styles(resolver);
+}
+
+std::vector<NamedRange> SyntaxHighlighter::captures_in(Range range) {
+    if (config_->scanner)
+        return config_->scanner->captures(text_, range);
+    std::vector<NamedRange> captures;
+    if (!tree_ || range.empty())
+        return captures;
+
+    cursor_.start(queries_->highlight, tree_->root(), text_, {.range = range});
+    collect_host_captures(cursor_, queries_->highlight, captures);
+    for (const size_t index : injections_.layers.touching(range)) {
+        const InjectionLayer& layer = injections_.layers.all()[index];
+        cursor_.start(layer.language->highlight, layer.tree->root(), text_, {.range = range});
+        collect_layer_captures(cursor_, layer.language->highlight, captures);
+    }
+    return captures;
+}
+
+std::vector<FoldRange> SyntaxHighlighter::fold_ranges(size_t first_row, size_t last_row) const {
+    last_row = std::min(last_row, text_.lines_len() - 1);
+    if (config_->scanner)
+        return config_->scanner->folds(text_, first_row, last_row);
+    if (!tree_)
+        return {};
+    return extract_fold_ranges_in_rows(tree_->root(), text_, first_row, last_row,
+                                       queries_->folds ? &*queries_->folds : nullptr);
+}
+
+}  // namespace quorbin::tamsi::highlighter

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "support/rope.h"
+#include "syntax/parser.h"
+#include "tamsi/component/highlighter/capture_list.h"
+#include "tamsi/component/highlighter/injection/layers.h"
+
+namespace quorbin::tamsi::highlighter {
+
+/// Highlights one text in one language, and follows its edits. One thread at a time may use it. Its trees are
+/// freed on a thread of their own, so dropping it never stalls a frame.
+class SyntaxHighlighter {
+public:
+    /// A language that is unknown or has a faulty query is logged, and treated as "text".
+    explicit SyntaxHighlighter(std::string_view language);
+    SyntaxHighlighter(const SyntaxHighlighter&) = delete;
+    ~SyntaxHighlighter();
+
+    /// A copy that shares the nodes of its trees, for another thread to `parse`.
+    std::unique_ptr<SyntaxHighlighter> clone() const;
+
+    const std::string& language() const { return config_->name; }
+    const Rope& text() const { return text_; }
+    bool has_tree() const { return tree_.has_value(); }
+    const InjectionSet& injections() const { return injections_; }
+
+    /// Takes `text`, to which `edits` led, without parsing it. Until `parse`, the old colours move along with
+    /// the edits; with no edits given they are forgotten.
+    void edit_tree(std::span<const syntax::Edit> edits, const Rope& text);
+    /// Catches up with the text. False if `budget` runs out; a later call can still finish the work.
+    bool parse(const syntax::Budget& budget = {});
+    /// `edit_tree`, then `parse`.
+    bool update_edits(std::span<const syntax::Edit> edits, const Rope& text, const syntax::Budget& budget = {});
+    /// Parses `text` from scratch, unless it is the current one.
+    void replace_text(const Rope& text);
+
+    /// Pieces that tile `range`. Asking again for the same range runs no query.
+    std::vector<Highlight> styles(Range range, const HighlightStyleResolver& resolver);
+
+    /// What can be folded around the rows from `first_row` to `last_row`, in order.
+    std::vector<FoldRange> fold_ranges(size_t first_row = 0, size_t last_row = SIZE_MAX) const;
+
+private:
+    enum class Progress { Edited, TreeParsed, Complete };
+
+    SyntaxHighlighter() = default;
+    Result<void> load(std::string_view language);
+    bool parse_tree(const syntax::Budget& budget);
+    void forget_syntax();
+    std::vector<NamedRange> captures_in(Range range);
+
+    std::shared_ptr<const LanguageConfig> config_;
+    /// Null without a grammar.
+    std::shared_ptr<const LanguageQueries> queries_;
+    std::optional<syntax::Parser> parser_;
+    syntax::QueryCursor cursor_;
+
+    Rope text_;
+    std::optional<syntax::Tree> tree_;
+    InjectionSet injections_;
+    Progress progress_ = Progress::Edited;
+    /// Whether the last parse had a limit, in which case those of deferred injections have one too.
+    bool is_time_limited_ = false;
+    std::optional<CaptureList> last_captures_;
+};
+
+}  // namespace quorbin::tamsi::highlighter
