@@ -5,7 +5,9 @@ namespace {
 
 /// Unlike `HighlightStyle::highlight`, this blends nothing.
 void override_with(HighlightStyle& style, const HighlightStyle& later) {
-    const auto take = [&](auto... properties) { ((later.*properties && (style.*properties = later.*properties)), ...); };
+    const auto take = [&](auto... properties) {
+        ((later.*properties && (style.*properties = later.*properties)), ...);
+    };
     take(&HighlightStyle::color, &HighlightStyle::font_weight, &HighlightStyle::font_style,
          &HighlightStyle::background_color, &HighlightStyle::underline, &HighlightStyle::strikethrough,
          &HighlightStyle::fade_out);
@@ -13,7 +15,8 @@ void override_with(HighlightStyle& style, const HighlightStyle& later) {
 
 }  // namespace
 
-CaptureList::CaptureList(const Rope& text, Range range, std::span<const NamedRange> captures) : range_(range) {
+CaptureList::CaptureList(const Rope& text, Range range, std::span<const NamedRange> captures)
+    : range_(range) {
     const bool is_ascii = text.size() == text.char_count();
     endpoints_.reserve(2 * captures.size());
     for (std::uint32_t index = 0; const NamedRange& capture : captures) {
@@ -24,7 +27,8 @@ CaptureList::CaptureList(const Rope& text, Range range, std::span<const NamedRan
         cut = cut.clamped_to(range);
         if (cut.empty())
             continue;
-        const auto name = static_cast<std::uint32_t>(std::ranges::find(names_, capture.name) - names_.begin());
+        const auto name =
+            static_cast<std::uint32_t>(std::ranges::find(names_, capture.name) - names_.begin());
         if (name == names_.size())
             names_.push_back(capture.name);
         endpoints_.push_back({cut.start, true, index, name});

@@ -13,14 +13,16 @@ using EditingConfig = base::input::LanguageConfig;
 EditingConfig default_language_config(std::string_view name) {
     EditingConfig config;
     if (name == "python") {
-        config.indentation_rules = {Regex::compile(R"([\{\(\[:]\s*$)").value(), Regex::compile(R"(^\s*[\}\)\]])").value()};
+        config.indentation_rules = {Regex::compile(R"([\{\(\[:]\s*$)").value(),
+                                    Regex::compile(R"(^\s*[\}\)\]])").value()};
     } else if (name == "text") {
         config.brackets.clear();
         config.auto_closing_pairs.emplace();
     } else if (name == "json") {
         const std::vector not_in{SyntaxContext::String, SyntaxContext::Comment};
         config.brackets = {{"{", "}"}, {"[", "]"}};
-        config.auto_closing_pairs = std::vector<AutoClosingPair>{{"{", "}", not_in}, {"[", "]", not_in}, {"\"", "\"", not_in}};
+        config.auto_closing_pairs =
+            std::vector<AutoClosingPair>{{"{", "}", not_in}, {"[", "]", not_in}, {"\"", "\"", not_in}};
     }
     return config;
 }
@@ -38,7 +40,8 @@ public:
         return config;
     }
 
-    std::shared_ptr<base::input::SyntaxContextProvider> syntax_context_provider(std::string_view name) const override {
+    std::shared_ptr<base::input::SyntaxContextProvider>
+    syntax_context_provider(std::string_view name) const override {
         return highlighter::syntax_context_provider(name);
     }
 

@@ -50,7 +50,8 @@ std::vector<FoldRange> extract_fold_ranges_in_rows(syntax::Node root, const Rope
 
     if (fold_query) {
         // One byte earlier, for a node that ends where that line starts.
-        const size_t start = saturating_sub(text.line_start_offset(saturating_sub(first_row, size_t{1})), size_t{1});
+        const size_t start =
+            saturating_sub(text.line_start_offset(saturating_sub(first_row, size_t{1})), size_t{1});
         syntax::QueryCursor cursor;
         cursor.start(*fold_query, root, text, {.range = Range{start, text.line_end_offset(last_row) + 1}});
         while (const auto match = cursor.next_match()) {

@@ -5,8 +5,8 @@
 
 namespace quorbin::tamsi::highlighter {
 
-/// What can be folded around the rows from `first_row` to `last_row`: the nodes that `fold_query` captures or,
-/// if it is null, all named nodes. Sorted, with one range for each start line.
+/// What can be folded around the rows from `first_row` to `last_row`: the nodes that `fold_query` captures
+/// or, if it is null, all named nodes. Sorted, with one range for each start line.
 std::vector<FoldRange> extract_fold_ranges_in_rows(syntax::Node root, const Rope& text, size_t first_row,
                                                    size_t last_row, const syntax::Query* fold_query);
 

@@ -39,7 +39,10 @@ void shift_folds(std::vector<FoldRange>& folds, const syntax::Edit& edit) {
     const size_t new_end = edit.new_end_point.row;
     if (old_end == new_end)
         return;
-    const auto shifted = [&](size_t line) { return line > old_end ? line - old_end + new_end : std::min(line, new_end); };
+    const size_t first_moved = edit.old_end_point.column == 0 ? old_end : old_end + 1;
+    const auto shifted = [&](size_t line) {
+        return line >= first_moved ? line - old_end + new_end : std::min(line, new_end);
+    };
     for (FoldRange& fold : folds)
         fold = {shifted(fold.start_line), shifted(fold.end_line)};
 }
@@ -93,11 +96,13 @@ public:
 
 private:
     /// Every update replaces this task, so a result that arrives is never outdated.
-    Task<> finish_in_background(Duration delay, Rope text, bool want_folds, WeakEntity<InputBaseState> editor) {
+    Task<> finish_in_background(Duration delay, Rope text, bool want_folds,
+                                WeakEntity<InputBaseState> editor) {
         if (delay > 0ms)
             co_await sleep(delay);
-        auto [parsed, folds] = co_await in_background(
-            [copy = inner_ ? inner_->clone() : nullptr, name = requested_name_, text, want_folds](std::stop_token stop) mutable {
+        auto [parsed, folds] =
+            co_await in_background([copy = inner_ ? inner_->clone() : nullptr, name = requested_name_, text,
+                                    want_folds](std::stop_token stop) mutable {
                 if (!copy) {
                     copy = std::make_unique<SyntaxHighlighter>(name);
                     copy->edit_tree({}, text);
@@ -130,7 +135,8 @@ private:
 }  // namespace
 
 const base::input::HighlighterFactory& input_highlighter_factory() {
-    static const base::input::HighlighterFactory factory = [](std::string_view name) -> std::unique_ptr<InputHighlighter> {
+    static const base::input::HighlighterFactory factory =
+        [](std::string_view name) -> std::unique_ptr<InputHighlighter> {
         const auto config = LanguageRegistry::singleton().language(name);
         if (!config || (!config->grammar && !config->scanner))
             return nullptr;

@@ -74,8 +74,8 @@ Result<std::shared_ptr<const LanguageQueries>> LanguageRegistry::language_querie
     lock.unlock();
 
     TRY(grammar(name));
-    const auto queries =
-        std::make_shared<const LanguageQueries>(TRY(LanguageQueries::compile(*language(name), fold_query(name))));
+    const auto queries = std::make_shared<const LanguageQueries>(
+        TRY(LanguageQueries::compile(*language(name), fold_query(name))));
     lock.lock();
     if (version == version_)
         query_cache_[std::string(name)] = queries;
@@ -89,12 +89,15 @@ std::string LanguageRegistry::editing_language_name(std::string_view name) const
 
 std::string language_name(std::string_view word) {
     static constexpr std::pair<std::string_view, std::string_view> aliases[] = {
-        {"sh", "bash"}, {"cs", "csharp"}, {"ex", "elixir"}, {"js", "javascript"}, {"kt", "kotlin"},
-        {"kts", "kotlin"}, {"ktm", "kotlin"}, {"md", "markdown"}, {"mdx", "markdown"}, {"py", "python"},
-        {"pyi", "python"}, {"rb", "ruby"}, {"rs", "rust"}, {"ts", "typescript"}, {"c++", "cpp"},
-        {"yml", "yaml"}, {"scss", "css"}, {"php3", "php"}, {"php4", "php"}, {"php5", "php"}, {"phtml", "php"},
-        {"plain", "text"}, {"plaintext", "text"}, {"jsonc", "json"}, {"makefile", "make"},
-        {"protobuf", "proto"}, {"markdown-inline", "markdown_inline"},
+        {"sh", "bash"},       {"cs", "csharp"},      {"ex", "elixir"},
+        {"js", "javascript"}, {"kt", "kotlin"},      {"kts", "kotlin"},
+        {"ktm", "kotlin"},    {"md", "markdown"},    {"mdx", "markdown"},
+        {"py", "python"},     {"pyi", "python"},     {"rb", "ruby"},
+        {"rs", "rust"},       {"ts", "typescript"},  {"c++", "cpp"},
+        {"yml", "yaml"},      {"scss", "css"},       {"php3", "php"},
+        {"php4", "php"},      {"php5", "php"},       {"phtml", "php"},
+        {"plain", "text"},    {"plaintext", "text"}, {"jsonc", "json"},
+        {"makefile", "make"}, {"protobuf", "proto"}, {"markdown-inline", "markdown_inline"},
     };
     std::string lower = unicode::to_lower(word);
     for (const auto& [alias, name] : aliases) {

@@ -16,7 +16,8 @@ public:
     std::optional<syntax::KindId> root_kind() {
         if (!take("("))
             return std::nullopt;
-        while (take("(")) {}
+        while (take("(")) {
+        }
         return kind();
     }
 
@@ -50,7 +51,8 @@ private:
     std::string_view rest_;
 };
 
-InjectionPatternMeta describe(const syntax::Pattern& pattern, syntax::Language grammar, std::string_view source) {
+InjectionPatternMeta describe(const syntax::Pattern& pattern, syntax::Language grammar,
+                              std::string_view source) {
     InjectionPatternMeta meta{.combined = pattern.property("injection.combined") != nullptr};
     if (const auto* language = pattern.property("injection.language"))
         meta.language = language->value;
@@ -82,8 +84,8 @@ Result<LanguageQueries> LanguageQueries::compile(const LanguageConfig& config,
     const syntax::Language grammar = config.grammar.value();
     LanguageQueries queries{
         .grammar = grammar,
-        .highlight =
-            TRY(with_context(syntax::Query::compile(grammar, config.locals + '\n' + config.highlights), "new query")),
+        .highlight = TRY(with_context(
+            syntax::Query::compile(grammar, config.locals + '\n' + config.highlights), "new query")),
     };
     if (!config.injections.empty()) {
         if (auto injections = CompiledInjectionsQuery::compile(grammar, config.injections))

@@ -26,19 +26,21 @@ std::optional<SyntaxContext> classify(std::string_view node_kind) {
 }
 
 bool starts_with_its_quote(std::string_view kind) {
-    return kind == "string" || kind == "string_start" || kind == "string_literal" || kind == "template_string" ||
-           kind == "raw_string_literal";
+    return kind == "string" || kind == "string_start" || kind == "string_literal" ||
+           kind == "template_string" || kind == "raw_string_literal";
 }
 
 bool is_line_comment(syntax::Node node, const Rope& text) {
     const std::string head = text.slice(Range::sized(node.start(), 2));
-    return node.kind() == "line_comment" || (node.kind() == "comment" && (head == "//" || head.starts_with('#')));
+    return node.kind() == "line_comment" ||
+           (node.kind() == "comment" && (head == "//" || head.starts_with('#')));
 }
 
 SyntaxContext context_in(syntax::Node root, const Rope& text, size_t offset) {
     for (std::optional node = root.descendant_for(Range::at(offset)); node; node = node->parent()) {
         const auto context = node->is_named() ? classify(node->kind()) : std::nullopt;
-        if (context == SyntaxContext::String && offset == node->start() && starts_with_its_quote(node->kind()))
+        if (context == SyntaxContext::String && offset == node->start() &&
+            starts_with_its_quote(node->kind()))
             return SyntaxContext::Code;
         if (context)
             return *context;

@@ -25,7 +25,8 @@ void drop_in_background(Values... values) {
 }
 
 /// Of consecutive captures of one node, the first wins.
-void collect_host_captures(syntax::QueryCursor& cursor, const syntax::Query& query, std::vector<NamedRange>& captures) {
+void collect_host_captures(syntax::QueryCursor& cursor, const syntax::Query& query,
+                           std::vector<NamedRange>& captures) {
     while (const auto match = cursor.next_match()) {
         for (const auto& [node, index] : match->captures) {
             if (captures.empty() || captures.back().range != node.range())
@@ -35,7 +36,8 @@ void collect_host_captures(syntax::QueryCursor& cursor, const syntax::Query& que
 }
 
 /// A capture that starts inside an earlier one is dropped, unless its pattern asks otherwise.
-void collect_layer_captures(syntax::QueryCursor& cursor, const syntax::Query& query, std::vector<NamedRange>& captures) {
+void collect_layer_captures(syntax::QueryCursor& cursor, const syntax::Query& query,
+                            std::vector<NamedRange>& captures) {
     size_t last_end = 0;
     while (const auto match = cursor.next_match()) {
         const bool may_overlap = query.patterns()[match->pattern].property("highlight.allow-overlap");
@@ -115,7 +117,8 @@ bool SyntaxHighlighter::parse(const syntax::Budget& budget) {
     if (progress_ == Progress::Edited && !parse_tree(budget))
         return false;
     progress_ = Progress::TreeParsed;
-    if (queries_->injections && !update_injections(injections_, {*queries_->injections, tree_->root(), text_}, budget))
+    if (queries_->injections &&
+        !update_injections(injections_, {*queries_->injections, tree_->root(), text_}, budget))
         return false;
     progress_ = Progress::Complete;
     return true;

@@ -30,7 +30,8 @@ public:
     /// Catches up with the text. False if `budget` runs out; a later call can still finish the work.
     bool parse(const syntax::Budget& budget = {});
     /// `edit_tree`, then `parse`.
-    bool update_edits(std::span<const syntax::Edit> edits, const Rope& text, const syntax::Budget& budget = {});
+    bool update_edits(std::span<const syntax::Edit> edits, const Rope& text,
+                      const syntax::Budget& budget = {});
     /// Parses `text` from scratch, unless it is the current one.
     void replace_text(const Rope& text);
 

@@ -9,6 +9,7 @@
 #include "tamsi/base/input/view/interaction.h"
 #include "tamsi/base/overlay/priorities.h"
 #include "tamsi/component/controls/spinner.h"
+#include "tamsi/component/highlighter/input_adapter.h"
 #include "tamsi/component/input/context_menus.h"
 #include "tamsi/component/input/field_style.h"
 #include "tamsi/component/input/list_popup.h"
@@ -133,6 +134,7 @@ bool Input::is_password() const {
 }
 
 void Input::configure(InputBaseState& state, Context& context) {
+    state.ensure_highlighter_factory(highlighter::input_highlighter_factory());
     state.set_disabled(disabled_);
     state.set_readonly(read_only_);
     if (!state.is_multi_line())

@@ -1,5 +1,6 @@
 #include "tamsi/component/text/text_view.h"
 
+#include "tamsi/component/text/code_blocks.h"
 #include "tamsi/component/theme/highlight_theme.h"
 #include "tamsi/component/theme/theme.h"
 
@@ -36,11 +37,14 @@ base::text::TextViewStyle base_text_view_style(const Theme& theme) {
 void install_text_view_defaults(const Theme& theme) {
     base::text::TextViewDefaults{
         .style = std::make_shared<const base::text::TextViewStyle>(base_text_view_style(theme)),
+        .code_block_highlighter = code_block_highlighter(theme.highlight_theme),
     }
         .install();
 }
 
 base::text::TextView TextViewStyle::applied_to(base::text::TextView view) const {
+    if (highlight_theme)
+        view.shared_code_block_highlighter(code_block_highlighter(highlight_theme));
     auto style = base_text_view_style(theme());
     style.code_block.refine(code_block);
     style.table.refine(table);

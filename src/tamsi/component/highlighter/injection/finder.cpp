@@ -10,7 +10,8 @@ namespace {
 constexpr size_t max_language_name_size = 64;
 
 bool is_worth_parsing(const InjectedLanguage& language, Range range, const Rope& text) {
-    return language.name != inline_markdown || std::ranges::any_of(text.chunks(range), [](std::string_view chunk) {
+    return language.name != inline_markdown ||
+           std::ranges::any_of(text.chunks(range), [](std::string_view chunk) {
                return chunk.find_first_of("!$()*<>[]_`~") != chunk.npos;
            });
 }
@@ -66,7 +67,8 @@ std::optional<Injection> InjectionFinder::injection_of(const syntax::Match& matc
     if (!injection.language)
         return std::nullopt;
     for (const auto& [node, index] : match.captures) {
-        if (index == host_.query.content_capture && is_worth_parsing(*injection.language, node.range(), host_.text))
+        if (index == host_.query.content_capture &&
+            is_worth_parsing(*injection.language, node.range(), host_.text))
             injection.ranges.push_back(node.span());
     }
     if (injection.ranges.empty())

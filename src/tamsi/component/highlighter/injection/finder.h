@@ -30,7 +30,8 @@ public:
     InjectionFinder(InjectionHost host, const InjectionSet& known);
 
     /// The injections that overlap any range of the merged `region`; none if `budget` runs out.
-    std::optional<std::vector<InjectionMatch>> find(std::span<const Range> region, const syntax::Budget& budget);
+    std::optional<std::vector<InjectionMatch>> find(std::span<const Range> region,
+                                                    const syntax::Budget& budget);
 
 private:
     using LanguageHandle = std::shared_ptr<const InjectedLanguage>;

@@ -75,7 +75,8 @@ void LayerList::replace(std::span<const size_t> indices, std::vector<InjectionLa
 
     const auto start = [](const InjectionLayer& layer) { return layer.ranges.front().range.start; };
     std::ranges::stable_sort(added, {}, start);
-    const auto middle = layers_.insert(layers_.end(), std::move_iterator(added.begin()), std::move_iterator(added.end()));
+    const auto middle =
+        layers_.insert(layers_.end(), std::move_iterator(added.begin()), std::move_iterator(added.end()));
     std::ranges::inplace_merge(layers_, middle, {}, start);
     max_lead_ = 0;
     reindex(0);
@@ -91,7 +92,7 @@ void LayerList::reindex(size_t from) {
 }
 
 InjectionSet InjectionSet::clone() const {
-    return {layers.clone(), deferred.clone(), combined_matches, pending_changed_ranges,
+    return {layers.clone(),   deferred.clone(),    combined_matches,   pending_changed_ranges,
             registry_version, combined_incomplete, anchored_match_seen};
 }
 

@@ -173,8 +173,9 @@ std::optional<InjectionPlan> compute_injection_plan(PlanRequest request, const R
         return std::pair(std::string_view(match.language->name), match.site.start);
     });
     for (std::span<const Injection> rest = plan.combined_matches; !rest.empty();) {
-        const auto end = std::ranges::find_if(
-            rest, [&](const Injection& match) { return match.language->name != rest.front().language->name; });
+        const auto end = std::ranges::find_if(rest, [&](const Injection& match) {
+            return match.language->name != rest.front().language->name;
+        });
         planner.add_combined({rest.begin(), end});
         if (budget.is_spent())
             return std::nullopt;

@@ -28,7 +28,8 @@ std::optional<std::vector<syntax::KindId>> site_kinds(const InjectionSet& set, I
             return std::nullopt;
         if (*pattern.root_kind != host.root.kind_id())
             kinds.push_back(*pattern.root_kind);
-        else if (!pattern.anchored || set.anchored_match_seen || starts_with_chain(host.root, *pattern.anchored))
+        else if (!pattern.anchored || set.anchored_match_seen ||
+                 starts_with_chain(host.root, *pattern.anchored))
             return std::nullopt;
     }
     return kinds;
@@ -152,8 +153,9 @@ bool update_injections(InjectionSet& set, InjectionHost host, const syntax::Budg
 bool parse_deferred_injections(InjectionSet& set, const Rope& text, Range range, bool limit_layer_time) {
     const auto allowance = syntax::Budget::within(deferred_time_limit);
     // A deadline that never comes still brings the limit on each layer.
-    LayerParser parser(text, limit_layer_time ? syntax::Budget{.deadline = syntax::Budget::Clock::time_point::max()}
-                                              : syntax::Budget{});
+    LayerParser parser(text, limit_layer_time
+                                 ? syntax::Budget{.deadline = syntax::Budget::Clock::time_point::max()}
+                                 : syntax::Budget{});
     std::vector<size_t> tried;
     std::vector<InjectionLayer> parsed;
     for (const size_t index : set.deferred.touching(range)) {

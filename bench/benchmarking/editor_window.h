@@ -1,0 +1,102 @@
+#pragma once
+
+#include "benchmarking/target.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/host/raster/rasterizer.h"
+#include "platform/ui.h"
+#include "tamsi/base/init.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/state.h"
+
+// For benchmarks that link the base components, the headless host and the rasterizer.
+
+namespace quorbin::tamsi::base::input {
+
+inline constexpr int window_width = 1600;
+inline constexpr int window_height = 1000;
+
+struct EditorView final : View {
+    explicit EditorView(Context& context) : editor(make_editor(context)) {}
+
+    Element render(Context&) override {
+        return v_flex()
+            .size_full()
+            .bg(colors::white)
+            .font_family("Menlo")
+            .text_size(13_px)
+            .line_height(20_px)
+            .child(editor);
+    }
+
+    Entity<InputBaseState> editor;
+};
+
+/// A window with a focused code editor, whose frames are turned into pixels.
+class EditorWindow {
+public:
+    EditorWindow() {
+        base::init();
+        const Bounds bounds{{}, {window_width, window_height}};
+        const auto handle = application_.open_window({.bounds = WindowBounds{.bounds = bounds}},
+                                                     [&](Context& context) -> AnyView {
+                                                         const auto view = make_entity<EditorView>(context);
+                                                         editor = view->editor;
+                                                         return view;
+                                                     });
+        window_ = &static_cast<HeadlessWindow&>(handle->get()->host_window());
+        editor.update(&InputBaseState::focus);
+        draw();
+    }
+
+    void press(Keystroke keystroke) {
+        window_->delegate.handle_event(KeyDownEvent{std::move(keystroke)});
+        draw();
+    }
+
+    void draw() {
+        const PixelBuffer target{reinterpret_cast<uint8_t*>(pixels_.data()), window_width, window_height,
+                                 window_width * 4};
+        do {
+            while (window_->draw_if_due())
+                rasterizer_.paint(window_->delegate.presented_scene(), target, window_->last_damage);
+            host_.run_due();
+        } while (window_->frame_due && *window_->frame_due <= host_.now());
+    }
+
+    /// Waits for background work too.
+    void settle() {
+        host_.settle();
+        draw();
+    }
+
+private:
+    HeadlessHost host_;
+    App application_{host_};
+    HeadlessWindow* window_ = nullptr;
+    Rasterizer rasterizer_;
+    std::vector<uint32_t> pixels_ = std::vector<uint32_t>(size_t{window_width} * window_height);
+
+public:
+    Entity<InputBaseState> editor;
+};
+
+/// Types some words in the middle of the text and deletes them again, one key an iteration.
+inline void type_in_the_middle(benchmark::State& state, EditorWindow& window) {
+    const std::string text = window.editor->text().to_string();
+    // The caret ends up in the middle of the view, with text to reflow below it.
+    const size_t middle = text.find(" the ", text.size() / 2) + 1;
+    for (const size_t offset : {middle + 3000, middle}) {
+        window.editor.update(move_to_with_affinity, offset, Affinity::RowStart);
+        window.draw();
+    }
+
+    constexpr std::string_view words = "and so it follows that ";
+    size_t count = 0;
+    for (auto _ : state) {
+        const size_t step = count++ % (2 * words.size());
+        const std::string typed(slice(words, Range::sized(step, 1)));
+        window.press({.key = typed.empty() ? "backspace" : typed == " " ? "space" : typed, .text = typed});
+    }
+}
+
+}  // namespace quorbin::tamsi::base::input

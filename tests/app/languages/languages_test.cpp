@@ -1,0 +1,88 @@
+#include "app/languages/languages.h"
+#include "support/strings.h"
+#include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/input/input.h"
+#include "tamsi/component/theme/highlight_theme.h"
+#include "tamsi/component/theme/theme.h"
+#include "ui_testing/component_test.h"
+
+namespace quorbin::application {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace tamsi::base::input;
+using testing::ElementsAre;
+
+class Languages : public test::ComponentTest {
+protected:
+    Languages() { register_languages(); }
+
+    void open_editor(std::string language, std::string text) {
+        show_in_root([=, this](Context& context) -> Element {
+            if (!editor)
+                editor = make_editor(context, {language, text});
+            return tamsi::Input(editor).size_full();
+        });
+        update([&](Context&) { editor.update(&InputBaseState::focus); });
+    }
+
+    void insert(size_t offset, std::string text) {
+        update([&](Context&) {
+            editor.update(
+                [&](InputBaseState& state) { state.replace_text_in_ranges({{Range::at(offset), text}}); });
+        });
+    }
+
+    InputHighlighter& highlighter() { return *editor->layout_mode.highlighter(); }
+    HighlightStyle style_at(size_t offset) {
+        return highlighter().styles(Range::sized(offset, 1), *tamsi::theme().highlight_theme).front().style;
+    }
+    static HighlightStyle style_of(std::string_view name) {
+        return tamsi::theme().highlight_theme->style(name).value();
+    }
+    bool can_fold(size_t line) const { return editor->display().display_map.folds().is_fold_candidate(line); }
+
+    Entity<InputBaseState> editor;
+};
+
+TEST_F(Languages, LatexIsHighlightedAndItsEnvironmentsFold) {
+    open_editor("latex", "\\begin{a}\nx\n\\end{a}\n\\begin{b}\ny\n\\end{b} % c\n");
+    EXPECT_EQ(style_at(0), style_of("keyword"));
+    EXPECT_THAT(highlighter().fold_ranges(editor->text()), ElementsAre(FoldRange{0, 3}, FoldRange{3, 5}));
+
+    insert(0, "%");
+    advance(150ms);
+    EXPECT_EQ(style_at(1), style_of("comment"));
+    EXPECT_FALSE(can_fold(0));
+    EXPECT_TRUE(can_fold(3));
+}
+
+TEST_F(Languages, ALongTextIsParsedOnlyOnceTypingPauses) {
+    open_editor("latex", "\\begin{a}\nx\n\\end{a}\n" + repeat("%" + repeat("-", 998) + "\n", 270));
+    EXPECT_EQ(style_at(0), style_of("keyword"));
+    EXPECT_TRUE(can_fold(0));
+
+    insert(0, "\n");
+    EXPECT_THAT(highlighter().fold_ranges(editor->text()), ElementsAre(FoldRange{1, 4}));
+    advance(100ms);
+    insert(1, "%");
+    advance(149ms);
+    EXPECT_EQ(style_at(2), style_of("keyword"));
+    advance(1ms);
+    EXPECT_EQ(style_at(2), style_of("comment"));
+    EXPECT_FALSE(can_fold(1));
+}
+
+TEST_F(Languages, BibtexIsHighlightedAndItsEntriesFold) {
+    open_editor("bibtex", "@book{key,\n  title = {A (B},\n}\n@misc{one}\n@misc{open,\n  year = 1\n");
+    EXPECT_EQ(style_at(1), style_of("keyword"));
+    EXPECT_THAT(highlighter().fold_ranges(editor->text()), ElementsAre(FoldRange{0, 3}));
+
+    insert(editor->text().size(), "}");
+    EXPECT_TRUE(can_fold(0));
+    EXPECT_TRUE(can_fold(4));
+}
+
+}  // namespace
+}  // namespace quorbin::application

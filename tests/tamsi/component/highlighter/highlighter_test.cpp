@@ -1,0 +1,232 @@
+#include "support/strings.h"
+#include "tamsi/component/highlighter/input_adapter.h"
+#include "tamsi/component/highlighter/queries.h"
+#include "tamsi/component/highlighter/syntax_context.h"
+#include "tamsi/component/highlighter/syntax_highlighter.h"
+#include "tamsi/component/text/code_blocks.h"
+#include "tamsi/component/theme/highlight_theme.h"
+
+#include <gmock/gmock.h>
+
+#include <random>
+
+namespace quorbin::tamsi::highlighter {
+namespace {
+
+using testing::ElementsAre;
+
+/// Gives each name a style from which it can be told again.
+struct Names final : HighlightStyleResolver {
+    std::optional<HighlightStyle> style(std::string_view name) const override {
+        const size_t index = std::ranges::find(seen, name) - seen.begin();
+        if (index == seen.size())
+            seen.emplace_back(name);
+        return HighlightStyle{.fade_out = static_cast<float>(index)};
+    }
+
+    mutable std::vector<std::string> seen;
+};
+
+/// The text with its styled pieces as `<name|piece>`.
+std::string marked(SyntaxHighlighter& highlighter, std::optional<Range> only = {}) {
+    const Range range = only.value_or(Range{0, highlighter.text().size()});
+    const Names names;
+    std::string result;
+    size_t offset = range.start;
+    for (const auto& [piece, style] : highlighter.styles(range, names)) {
+        EXPECT_EQ(piece.start, std::exchange(offset, piece.end));
+        const std::string text = highlighter.text().slice(piece);
+        result += style.fade_out ? fmt::format("<{}|{}>", names.seen[size_t(*style.fade_out)], text) : text;
+    }
+    EXPECT_EQ(offset, range.end);
+    return result;
+}
+
+std::string marked(std::string_view language, std::string_view text) {
+    SyntaxHighlighter highlighter(language);
+    highlighter.replace_text(Rope(text));
+    return marked(highlighter);
+}
+
+void edit(SyntaxHighlighter& highlighter, Range range, std::string_view replacement) {
+    const Rope before = highlighter.text();
+    Rope after = before;
+    after.replace(range, replacement);
+    const size_t new_end = range.start + replacement.size();
+    const syntax::Edit change{range.start,
+                              range.end,
+                              new_end,
+                              before.offset_to_point(range.start),
+                              before.offset_to_point(range.end),
+                              after.offset_to_point(new_end)};
+    highlighter.edit_tree({&change, 1}, after);
+}
+
+const syntax::Budget spent{.deadline = syntax::Budget::Clock::time_point::min()};
+
+/// "host" is JSON in which `{"language": {...}}` embeds the inner object; "inner" is JSON with other colours.
+void register_embedding(std::string_view settings = "") {
+    auto& registry = LanguageRegistry::singleton();
+    registry.register_language(
+        "inner", {.name = "inner", .grammar = syntax::Language::json(), .highlights = "(number) @inner"});
+    registry.register_language(
+        "host", {.name = "host",
+                 .grammar = syntax::Language::json(),
+                 .highlights = "(number) @host",
+                 .injections = fmt::format("((pair key: (string (string_content) @injection.language) value: "
+                                           "(object) @injection.content) {})",
+                                           settings)});
+}
+
+std::string blocks(size_t count) {
+    return "[" + repeat("{\"inner\": {\"a\": 1}},\n", count) + "0]";
+}
+
+TEST(LanguageRegistry, FindsLanguagesByAliasAndCompilesOncePerVersion) {
+    LanguageRegistry registry;
+    EXPECT_EQ(registry.language("jsonc")->name, "json");
+    EXPECT_EQ(registry.language("JSON"), nullptr);
+    EXPECT_EQ(registry.grammar("plain").error().chain(), "language \"plain\" has no grammar");
+    EXPECT_EQ(registry.editing_language_name("PY"), "python");
+
+    const auto first = *registry.language_queries("json");
+    EXPECT_EQ(first, *registry.language_queries("json"));
+    registry.register_fold_query("json", "(array) @fold");
+    EXPECT_TRUE((*registry.language_queries("json"))->folds);
+
+    EXPECT_EQ(input_highlighter_factory()("jsonc")->language(), "json");
+    EXPECT_EQ(input_highlighter_factory()("text"), nullptr);
+}
+
+TEST(SyntaxHighlighter, TilesTheRangeWithTheInnermostCaptures) {
+    EXPECT_EQ(marked("json", R"("a\nb")"), R"(<string|"a><string.escape|\n><string|b">)");
+    EXPECT_EQ(marked("json", R"({"k": 1})"),
+              R"(<punctuation|{><property|"k"><punctuation|:> <number|1><punctuation|}>)");
+
+    SyntaxHighlighter highlighter("json");
+    highlighter.replace_text(Rope("[12345]"));
+    EXPECT_EQ(marked(highlighter, Range{2, 4}), "<number|23>");
+    EXPECT_THAT(highlighter.styles({2, 4}, HighlightStyleResolver()), ElementsAre(Highlight{{2, 4}, {}}));
+    highlighter.replace_text(Rope("[false]"));
+    EXPECT_EQ(marked(highlighter, Range{2, 4}), "<boolean|al>");
+}
+
+TEST(SyntaxHighlighter, FallsBackToPlainText) {
+    LanguageRegistry::singleton().register_language(
+        "faulty", {.name = "faulty", .grammar = syntax::Language::json(), .highlights = "(no_such_node) @x"});
+    for (const auto* language : {"faulty", "unknown", "text"}) {
+        EXPECT_EQ(SyntaxHighlighter(language).language(), "text");
+        EXPECT_EQ(marked(language, "[1]"), "[1]");
+    }
+}
+
+TEST(SyntaxHighlighter, FinishesAParseThatRanOutOfTime) {
+    SyntaxHighlighter highlighter("json");
+    const Rope text(blocks(500));
+    EXPECT_FALSE(highlighter.update_edits({}, text, spent));
+    EXPECT_TRUE(highlighter.update_edits({}, text));
+    EXPECT_EQ(marked(highlighter, Range{0, 1}), "<punctuation|[>");
+}
+
+TEST(SyntaxHighlighter, FoldsNamedNodesWithoutAQuery) {
+    SyntaxHighlighter highlighter("json");
+    highlighter.replace_text(Rope("{\n\"a\": [1,\n2],\n\"b\": [1,\n2], \"c\": [\n]\n}"));
+    EXPECT_THAT(highlighter.fold_ranges(), ElementsAre(FoldRange{0, 6}, FoldRange{1, 3}));
+}
+
+TEST(Injections, AnEditUpdatesItsBlockAndMovesTheLaterOnes) {
+    register_embedding();
+    SyntaxHighlighter highlighter("host");
+    highlighter.replace_text(Rope(blocks(5)));
+    const auto earlier = highlighter.clone();
+    edit(highlighter, Range::at(17), "7");
+    EXPECT_FALSE(highlighter.parse(spent));
+    EXPECT_TRUE(highlighter.parse());
+    EXPECT_EQ(marked(highlighter, Range{16, 21}), " <inner|71>}}");
+
+    const auto layers = highlighter.injections().layers.all();
+    ASSERT_EQ(layers.size(), 5u);
+    EXPECT_EQ(layers[4].content(), earlier->injections().layers.all()[4].content() + 1);
+
+    edit(highlighter, {3, 8}, "other");
+    highlighter.parse();
+    EXPECT_EQ(marked(highlighter, Range{16, 21}), " <host|71>}}");
+}
+
+TEST(Injections, ThoseBeyondThePlanAreParsedAFewAtATimeWhenShown) {
+    register_embedding();
+    SyntaxHighlighter highlighter("host");
+    highlighter.replace_text(Rope(blocks(812)));
+    const LayerList& deferred = highlighter.injections().deferred;
+    EXPECT_EQ(deferred.size(), 300u);
+    marked(highlighter, Range{0, 100});
+    EXPECT_EQ(deferred.size(), 300u);
+    marked(highlighter);
+    EXPECT_THAT(deferred.size(), testing::AllOf(testing::Ge(172u), testing::Lt(300u)));
+    while (deferred.size() > 0)
+        marked(highlighter);
+    EXPECT_EQ(count_occurrences(marked(highlighter), "<inner|"), 812u);
+}
+
+TEST(Injections, RandomEditsEndAsAFreshParseWould) {
+    for (const std::string_view settings : {"", "(#set! injection.combined)"}) {
+        register_embedding(settings);
+        SyntaxHighlighter highlighter("host");
+        highlighter.replace_text(Rope(blocks(12)));
+        EXPECT_EQ(highlighter.injections().layers.size(), settings.empty() ? 12u : 1u);
+
+        // Each keeps the text valid: how a parser recovers from errors may depend on the tree it starts from.
+        const std::pair<std::string_view, std::string_view> swaps[] = {
+            {"1", "21"},
+            {"21", "1"},
+            {"inner", "é"},
+            {"é", "inner"},
+            {",\n", ", "},
+            {", ", ",\n"},
+            {",\n", ",\n{\"inner\": {\"a\": 1}},\n"},
+            {"{\"inner\": {\"a\": 1}},", ""},
+            {"{\"a\": 1}", "[1]"},
+            {"[1]", "{\"a\": 1}"}};
+        std::mt19937 random(7);
+        for (int step = 0; step < 400; ++step) {
+            const std::string text = highlighter.text().to_string();
+            const auto [from, to] = swaps[random() % std::size(swaps)];
+            if (const size_t at = text.find(from, random() % text.size()); at != text.npos)
+                edit(highlighter, Range::sized(at, from.size()), to);
+            if (random() % 3 == 0)
+                continue;
+            ASSERT_TRUE(highlighter.parse());
+            SyntaxHighlighter fresh("host");
+            fresh.replace_text(highlighter.text());
+            ASSERT_EQ(marked(highlighter), marked(fresh)) << step;
+            ASSERT_EQ(highlighter.injections().layers.size(), fresh.injections().layers.size()) << step;
+        }
+    }
+}
+
+TEST(CodeBlocks, AreHighlightedOnceTheirLanguageIsRegistered) {
+    const auto theme = HighlightTheme::default_light();
+    const base::text::CodeBlock block("[1]", "late");
+    const auto before = code_block_highlighter(theme);
+    EXPECT_EQ(before, code_block_highlighter(theme));
+    EXPECT_THAT((*before)(block), ElementsAre(Highlight{{0, 3}, {}}));
+
+    LanguageRegistry::singleton().register_language(
+        "late", {.name = "late", .grammar = syntax::Language::json(), .highlights = "(number) @number"});
+    const auto after = code_block_highlighter(theme);
+    EXPECT_NE(after, before);
+    EXPECT_THAT((*after)(block), testing::Contains(Highlight{{1, 2}, theme->style("number").value()}));
+}
+
+TEST(SyntaxContext, TellsStringsAndCommentsFromCode) {
+    using enum base::input::SyntaxContext;
+    const auto provider = syntax_context_provider("json");
+    const Rope text("[\"ab\"] // c\n");
+    for (const auto& [offset, context] :
+         {std::pair{1, Code}, {2, String}, {4, String}, {5, Code}, {9, Comment}, {11, Comment}, {12, Code}})
+        EXPECT_EQ(provider->context_at(text, offset), context) << offset;
+    EXPECT_EQ(syntax_context_provider("text"), nullptr);
+}
+
+}  // namespace
+}  // namespace quorbin::tamsi::highlighter
