@@ -23,8 +23,12 @@ struct Draft {
     char list_mark = 0;
     std::optional<Fence> fence;
     std::vector<std::string_view> html_terminators;
+    /// Where an expression's closing brace ends in the source.
+    std::optional<size_t> expression_end;
 
-    bool takes_raw_lines() const { return node.kind == Code || node.kind == Math || node.kind == HtmlBlock; }
+    bool takes_raw_lines() const {
+        return node.kind == Code || node.kind == Math || node.kind == HtmlBlock || expression_end;
+    }
 
     bool can_hold(SyntaxKind kind) const {
         if (node.kind == List || kind == ListItem)
@@ -132,7 +136,8 @@ private:
     bool continues(Draft& block) {
         switch (block.node.kind) {
         case Blockquote: return read_quote_marker(&block);
-        case List: return true;
+        case List:
+        case ExpressionBlock: return true;
         case ListItem:
             return !(line_.is_blank() && block.children.empty() && &block == &tip()) &&
                    read_indent(block.indent);
@@ -154,7 +159,8 @@ private:
             add_raw_line();
             return Start::WholeLine;
         }
-        if (start_underlined_heading() || start_leaf() || start_html())
+        if (start_underlined_heading() || start_leaf() || start_html() || start_component() ||
+            start_expression())
             return Start::WholeLine;
         if (matched_ + 2 < max_nesting && (read_quote_marker(nullptr) || start_item() || start_footnote()))
             return Start::Container;
@@ -197,6 +203,28 @@ private:
         if (!start || (!start->interrupts_paragraph && in_paragraph()))
             return false;
         open(HtmlBlock).html_terminators = std::move(start->terminators);
+        add_raw_line();
+        return true;
+    }
+
+    /// A tag with a line to itself. `finish` pairs it with its partner.
+    bool start_component() {
+        const auto content = trim_end(line_.content());
+        const auto tag = options_.mdx ? scan_html_tag(content, TagSyntax::Component) : std::nullopt;
+        if (!tag || tag->size != content.size())
+            return false;
+        open(Html).node.value = content;
+        close_tip();
+        return true;
+    }
+
+    /// Braces with their lines to themselves.
+    bool start_expression() {
+        const size_t start = line_.content_range().start;
+        const auto size = options_.mdx ? scan_expression(source_.substr(start)) : std::nullopt;
+        if (!size || !is_blank(first_line(source_.substr(start + *size))))
+            return false;
+        open(ExpressionBlock).expression_end = start + *size;
         add_raw_line();
         return true;
     }
@@ -276,6 +304,10 @@ private:
             return close_tip();
         line_.skip_indent(block.indent);
         block.node.value += sanitized(line_.rest()) + '\n';
+        if (block.expression_end && block.node.range.end >= block.expression_end) {
+            block.node.value = without_suffix(trim(block.node.value).substr(1), "}");
+            return close_tip();
+        }
         if (std::ranges::any_of(block.html_terminators, [&](auto end) {
                 return ascii::find_ignoring_case(line_.content(), end).has_value();
             }))
@@ -362,17 +394,19 @@ private:
             unescape_pipes(child);
     }
 
-    SyntaxNode finish(Draft block) const {
+    SyntaxNode finish(Draft block, size_t depth = 0) const {
         SyntaxNode node = std::move(block.node);
         for (auto& child : block.children)
-            node.children.push_back(finish(std::move(child)));
+            node.children.push_back(finish(std::move(child), depth + 1));
+        if (options_.mdx)
+            fold_components(node.children, ComponentBlock, depth);
         if (!block.lines.empty())
             node.children = parse_inlines(JoinedLines(source_, block.lines), labels_, options_);
         if (node.kind == TableCell)
             unescape_pipes(node);
         if (node.kind == Paragraph && node.children.size() == 1) {
-            if (auto& only = node.children.front(); only.kind == Component || only.kind == Expression) {
-                only.kind = only.kind == Component ? ComponentBlock : ExpressionBlock;
+            if (auto& only = node.children.front(); only.kind == Component) {
+                only.kind = ComponentBlock;
                 return std::move(only);
             }
         }

@@ -234,6 +234,9 @@ size_t reparse_start(const ParsedDocument& document, const MarkdownExtensions& e
         extensions.frontmatter && (source.starts_with("---") || source.starts_with("+++"));
     if (document.targets || document.link_definitions || blocks.empty() || may_have_front_matter)
         return 0;
+    // A closing tag or brace takes in all the blocks since its partner.
+    if (extensions.mdx)
+        return 0;
     // HTML blocks may have opened regions of alignment, which the tail would not know of.
     const auto opens_div = [&](const SharedBlock& block) {
         return block->is<Container>() && ascii::find_ignoring_case(slice(source, *block->span()), "<div");

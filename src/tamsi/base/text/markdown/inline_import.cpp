@@ -199,6 +199,11 @@ private:
             auto number = context_.footnotes.refer(node.identifier, context_.span(node));
             return paragraph.push(number ? std::move(*number) : literal(node));
         }
+        case SyntaxKind::Paragraph:
+            // Inside a component. Its words must not run into those of the one before it.
+            if (paragraph.has_content())
+                paragraph.push(SharedString("\n"));
+            return add_nested(paragraph, node.children);
         case Html:
             if (const auto block = html::parse(node.value))
                 append_inline_html(paragraph, *block);

@@ -203,15 +203,10 @@ private:
     }
 
     bool read_expression() {
-        size_t depth = 0;
-        for (size_t end = at_; end < text_.size() && depth <= max_nesting; ++end) {
-            depth += text_[end] == '{';
-            if (text_[end] == '}' && --depth == 0) {
-                add(Expression, end + 1 - at_, sanitized(slice(text_, {at_ + 1, end})));
-                return true;
-            }
-        }
-        return false;
+        const auto size = scan_expression(rest());
+        if (size)
+            add(Expression, *size, sanitized(slice(rest(), {1, *size - 1})));
+        return size.has_value();
     }
 
     void add_link(Scanned link, size_t margin) {
@@ -257,7 +252,7 @@ private:
     bool read_html() {
         if (!options_.html && !options_.mdx)
             return false;
-        if (const auto tag = scan_html_tag(rest())) {
+        if (const auto tag = scan_html_tag(rest(), options_.mdx ? TagSyntax::Component : TagSyntax::Html)) {
             add_literal(tag->size, Html);
             return true;
         }
@@ -447,23 +442,6 @@ private:
     StringSet missing_terminators_;
 };
 
-/// Makes a component of each tag, with all up to its closing tag as its children.
-void fold_components(std::vector<SyntaxNode>& nodes, size_t depth = 0) {
-    const auto closers = matching_close_tags(nodes);
-    std::vector<SyntaxNode> folded;
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        auto& node = folded.emplace_back(std::move(nodes[i]));
-        if (node.kind == Html) {
-            const size_t last = depth < max_nesting ? closers[i].value_or(i) : i;
-            node = {.kind = Component, .range = {node.range.start, nodes[last].range.end}};
-            while (i < last && ++i < last)
-                node.children.push_back(std::move(nodes[i]));
-        }
-        fold_components(node.children, depth + 1);
-    }
-    nodes = std::move(folded);
-}
-
 void move_to_source(std::vector<SyntaxNode>& nodes, const JoinedLines& lines) {
     for (auto& node : nodes) {
         node.range = lines.to_source(node.range);
@@ -477,7 +455,7 @@ std::vector<SyntaxNode> parse_inlines(const JoinedLines& lines, const KnownLabel
                                       SyntaxOptions options) {
     auto nodes = InlineParser(lines.text(), labels, options).parse();
     if (options.mdx)
-        fold_components(nodes);
+        fold_components(nodes, Component);
     move_to_source(nodes, lines);
     return nodes;
 }
@@ -486,7 +464,8 @@ std::vector<std::optional<size_t>> matching_close_tags(std::span<const SyntaxNod
     std::vector<std::optional<size_t>> closers(siblings.size());
     StringMap<std::vector<size_t>> open;
     for (size_t i = 0; i < siblings.size(); ++i) {
-        const auto tag = siblings[i].kind == Html ? scan_html_tag(siblings[i].value) : std::nullopt;
+        const auto tag =
+            siblings[i].kind == Html ? scan_html_tag(siblings[i].value, TagSyntax::Component) : std::nullopt;
         if (!tag)
             continue;
         auto& same_name = open[tag->name];
@@ -498,6 +477,24 @@ std::vector<std::optional<size_t>> matching_close_tags(std::span<const SyntaxNod
         }
     }
     return closers;
+}
+
+void fold_components(std::vector<SyntaxNode>& nodes, SyntaxKind kind, size_t depth) {
+    const auto closers = matching_close_tags(nodes);
+    std::vector<SyntaxNode> folded;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        auto& node = folded.emplace_back(std::move(nodes[i]));
+        if (node.kind == Html) {
+            const size_t last = depth < max_nesting ? closers[i].value_or(i) : i;
+            node = {.kind = kind, .range = {node.range.start, nodes[last].range.end}};
+            while (i < last && ++i < last)
+                node.children.push_back(std::move(nodes[i]));
+        }
+        // The blocks inside any other block have been folded already.
+        if (kind == Component || node.kind == kind)
+            fold_components(node.children, kind, depth + 1);
+    }
+    nodes = std::move(folded);
 }
 
 }  // namespace quorbin::tamsi::base::text::markdown

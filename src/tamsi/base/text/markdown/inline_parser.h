@@ -37,4 +37,7 @@ std::vector<SyntaxNode> parse_inlines(const JoinedLines& lines, const KnownLabel
 /// For each of `siblings` that is an opening HTML tag, the index of the tag that closes it, if any does.
 std::vector<std::optional<size_t>> matching_close_tags(std::span<const SyntaxNode> siblings);
 
+/// Makes a node of `kind` of each tag, with all up to its closing tag as its children.
+void fold_components(std::vector<SyntaxNode>& nodes, SyntaxKind kind, size_t depth = 0);
+
 }  // namespace quorbin::tamsi::base::text::markdown

@@ -17,6 +17,7 @@ namespace {
 constexpr size_t max_reference_size = 34;
 constexpr size_t max_label_size = 999;
 constexpr int max_parentheses = 32;
+constexpr int max_braces = 32;
 constexpr size_t max_mailbox_size = 64;
 constexpr size_t max_host_size = 255;
 
@@ -134,8 +135,14 @@ struct Attribute {
 };
 
 /// One that follows white space at `from`.
-std::optional<Attribute> scan_attribute(std::string_view text, size_t from) {
+std::optional<Attribute> scan_attribute(std::string_view text, size_t from,
+                                        TagSyntax syntax = TagSyntax::Html) {
+    const auto expression_at = [&](size_t offset) {
+        return syntax == TagSyntax::Component ? scan_expression(text.substr(offset)) : std::nullopt;
+    };
     const size_t start = skip_whitespace(text, from);
+    if (const auto spread = expression_at(start))
+        return Attribute{"", text.substr(start, *spread), start + *spread};
     const char first = byte_at(text, start);
     if (start == from || !(ascii::is_alpha(first) || first == '_' || first == ':'))
         return std::nullopt;
@@ -145,6 +152,8 @@ std::optional<Attribute> scan_attribute(std::string_view text, size_t from) {
     if (byte_at(text, equals) != '=')
         return Attribute{name, "", name_end};
     const size_t value = skip_whitespace(text, equals + 1);
+    if (const auto size = expression_at(value))
+        return Attribute{name, text.substr(value, *size), value + *size};
     if (const char quote = byte_at(text, value); quote == '"' || quote == '\'') {
         const size_t end = text.find(quote, value + 1);
         return end == text.npos ? std::nullopt
@@ -263,14 +272,24 @@ std::optional<std::string_view> HtmlTag::attribute(std::string_view wanted) cons
     return std::nullopt;
 }
 
-std::optional<HtmlTag> scan_html_tag(std::string_view text) {
+std::optional<size_t> scan_expression(std::string_view text) {
+    int depth = 0;
+    for (size_t at = 0; text.starts_with('{') && at < text.size() && depth <= max_braces; ++at) {
+        depth += text[at] == '{';
+        if (text[at] == '}' && --depth == 0)
+            return at + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<HtmlTag> scan_html_tag(std::string_view text, TagSyntax syntax) {
     const bool closing = text.starts_with("</");
     const size_t start = closing ? 2 : 1;
     if (!text.starts_with('<') || !ascii::is_alpha(byte_at(text, start)))
         return std::nullopt;
-    const size_t name_end = skip_bytes(text, start, alphanumeric_or("-"));
+    const size_t name_end = skip_bytes(text, start, alphanumeric_or(syntax == TagSyntax::Html ? "-" : "-._"));
     size_t end = name_end;
-    while (const auto attribute = closing ? std::nullopt : scan_attribute(text, end))
+    while (const auto attribute = closing ? std::nullopt : scan_attribute(text, end, syntax))
         end = attribute->end;
     HtmlTag tag{.kind = closing ? HtmlTag::Kind::Closing : HtmlTag::Kind::Opening,
                 .name = ascii::to_lower(slice(text, {start, name_end})),

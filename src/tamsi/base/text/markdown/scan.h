@@ -55,6 +55,9 @@ std::optional<Scanned> scan_footnote_label(std::string_view text);
 /// The form in which labels are compared.
 std::string normalize_label(std::string_view label);
 
+/// The size of "{…}", in which braces may nest.
+std::optional<size_t> scan_expression(std::string_view text);
+
 struct LinkTarget {
     std::string url;
     std::optional<std::string> title;
@@ -84,6 +87,9 @@ struct HtmlTag {
     std::optional<std::string_view> attribute(std::string_view wanted) const;
 };
 
-std::optional<HtmlTag> scan_html_tag(std::string_view text);
+/// A component may also have expressions as attributes and as their values, and dots in its name.
+enum class TagSyntax { Html, Component };
+
+std::optional<HtmlTag> scan_html_tag(std::string_view text, TagSyntax syntax = TagSyntax::Html);
 
 }  // namespace quorbin::tamsi::base::text::markdown

@@ -111,7 +111,10 @@ TEST(MarkdownImport, Extensions) {
         },
         extensions);
     EXPECT_EQ(markdown::parse("> [!NOTE]\n> a", extensions).blocks[0]->children()[0].span(), (Span{12, 13}));
-    expect_outlines({{"<Box>*a* {b}</Box>\n\n{c}", "*a* b; code:mdx(c)"}}, {.mdx = true});
+    expect_outlines({{"<Box>*a* {b}</Box>\n\n{c}", "*a* b; code:mdx(c)"},
+                     {"<Ui.Box a={b > c} {...d}>\n*a*\n\nb\n</Ui.Box>\nc", "*a*\nb; c"},
+                     {"{a\n\n{b}}\n{c} d", "code:mdx(a\n\n{b}); c d"}},
+                    {.mdx = true});
 }
 
 TEST(MarkdownImport, HostileNestingNeitherOverflowsNorHangs) {

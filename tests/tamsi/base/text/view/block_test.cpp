@@ -1,4 +1,5 @@
 #include "support/strings.h"
+#include "tamsi/base/text/inline/leaf_geometry.h"
 #include "tamsi/base/text/markdown/import.h"
 #include "tamsi/base/text/render/block.h"
 #include "tamsi/base/text/render/highlights.h"
@@ -108,6 +109,28 @@ TEST_F(BlockRendering, TableColumnsLineUpAndWrapWhenNarrow) {
     resize({900, 400});
     EXPECT_LT(bounds_of({"row", 1}).height(), 2 * 20);
     EXPECT_GT(find_text("y")->right(), 880);
+}
+
+TEST_F(BlockRendering, AnEditorLearnsWhereSpanningAndEmptyCellsLie) {
+    Paragraph empty_code;
+    empty_code.push({"", TextMark{.code = true}});
+    const BlockNode table =
+        Table{{{{Paragraph("head").with_leaf_key(1), 2}},
+               {{Paragraph("a").with_leaf_key(2)}, {std::move(empty_code).with_leaf_key(3)}}}};
+    LeafGeometries leaves;
+    show([&](Context&) {
+        return div().on_prepaint([&](Context& context) {
+            leaves = collect_leaf_geometry({}, [&] {
+                render_block(table, {}, nodes, context)
+                    .prepaint_as_root({}, AvailableSize::exactly({300, 200}), context);
+            });
+        });
+    });
+    ASSERT_EQ(leaves.size(), 3U);
+    const auto cell_of = [&](LeafKey leaf) { return leaves.at(leaf).cell.value(); };
+    EXPECT_EQ(cell_of(1).left(), cell_of(2).left());
+    EXPECT_EQ(cell_of(1).right(), cell_of(3).right());
+    EXPECT_TRUE(cell_of(3).contains(leaves.at(3).position_for_caret({})));
 }
 
 TEST_F(BlockRendering, WideTablesAndLongCodeScroll) {

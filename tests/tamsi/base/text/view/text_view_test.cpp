@@ -1,6 +1,7 @@
 #include "support/strings.h"
 #include "tamsi/base/init.h"
 #include "tamsi/base/selection/text_selection.h"
+#include "tamsi/base/text/copy/markdown_writer.h"
 #include "tamsi/base/text/markdown/syntax.h"
 #include "tamsi/base/text/text_view.h"
 #include "tamsi/base/text/view/line_clip.h"
@@ -194,6 +195,29 @@ TEST_F(TextViewTest, ARangeHighlightSurvivesAnAppendButNotAChangeOfItsText) {
     };
     EXPECT_TRUE(is_highlighted_after("*a* bc\n\nd"));
     EXPECT_FALSE(is_highlighted_after("*x* bc\n\nd"));
+}
+
+TEST_F(TextViewTest, ActionSlotsGetTheirBlocksAndReplaceTheLanguageLabel) {
+    show_view("```tex\ncode\n```\n\na|b\n-|-\n1|2", [](TextView& view) {
+        view.code_block_actions(
+                [](const CodeBlock& block, Context&) -> Element { return "run " + block.code().str(); })
+            .table_actions([](const TableData& table, Context&) -> Element { return table.markdown; });
+    });
+    EXPECT_THAT(texts(),
+                ElementsAre("code", "run code", "a", "b", "1", "2", "| a | b |\n| :-- | :-- |\n| 1 | 2 |"));
+}
+
+TEST_F(TextViewTest, OnAContrastingSurfaceLinksTakeTheColourOfTheText) {
+    TextViewDefaults{.follow_text_color = true}.install();
+    show_view("[████](a)", [](TextView& view) { view.text_color(colors::yellow); });
+    EXPECT_EQ(color_at(start_of("████") + Point{4, 0}), 0xffff00);
+}
+
+TEST_F(TextViewTest, AScreenReaderGetsTheShownText) {
+    show_view("one **two**");
+    EXPECT_TRUE(std::ranges::any_of(accessibility_tree().nodes, [](const AccessibilityNode& node) {
+        return node.value.value_or("").starts_with("one two");
+    }));
 }
 
 TEST_F(TextViewTest, ARevealThatCannotSucceedGivesUp) {

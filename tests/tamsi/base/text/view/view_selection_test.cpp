@@ -81,6 +81,23 @@ TEST_F(ViewSelectionTest, ADragAcrossViewsTakesAllThatLiesBetween) {
     EXPECT_EQ(selected_text(), "");
 }
 
+TEST_F(ViewSelectionTest, AViewThatAppearsAmongCachedOnesIsCopiedInItsPlace) {
+    const AnyView last = make_entity<test::FunctionView>(
+        [](Context&) -> Element { return TextView::markdown("last", "last"); });
+    SharedString middle;
+    const auto top = make_entity<test::FunctionView>([&](Context&) -> Element {
+        return div().h(40).child(TextView::markdown("first", "first")).when(!middle.empty(), [&](Div& box) {
+            box.child(TextView::markdown("middle", middle));
+        });
+    });
+    show_text([&] { return div().child(AnyView(top)).child(cached(last, Style().w(200).h(20).layout)); });
+    middle = "middle";
+    update([&](Context&) { top.notify(); });
+    EXPECT_FALSE(is_animating());
+    drag(in("first", 2), in("last", 2));
+    EXPECT_EQ(selected_text(), "rst\n\nmiddle\n\nla\n");
+}
+
 TEST_F(ViewSelectionTest, MultipleClicksSelectUnitsAndADragExtendsByThem) {
     show_views({"one two three $x$ end", "four five"});
     mouse_down(in("one two three ", 5), MouseButton::Left, {}, 2);
