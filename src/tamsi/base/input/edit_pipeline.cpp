@@ -24,9 +24,11 @@ void InputBaseState::set_content(InputContent content) {
     reset_highlighter();
     text_before_change_.reset();
     follow(buffer_.reset(std::move(content)));
-    if (!is_multi_line())
-        buffer_.selections().active_mut().set_range(Range::at(text().size()));
     start_document();
+    if (!is_multi_line()) {
+        buffer_.selections().active_mut().set_range(Range::at(text().size()));
+        request_scroll_offset(*this, {});  // A long value shows its start, not the caret.
+    }
 }
 
 void InputBaseState::replace_text(std::string_view new_text) {
@@ -136,10 +138,10 @@ void InputBaseState::follow(const TextChange& change) {
     for (const auto& batch : change.batches) {
         follow_edits(*this, batch);
         kind_->adjust_annotations_batch(*this, batch.shifts);
+        if (search.active)
+            search.matcher.follow_edits(batch);
     }
     drag_anchor.reset();
-    if (search.active)
-        search.matcher.update(text());
     interaction_follow_text(*this);
     notify();
 }

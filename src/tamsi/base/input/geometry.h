@@ -30,6 +30,8 @@ struct LaidOutPosition {
 struct ColumnAnchor {
     size_t offset = 0;
     size_t columns_past_line_end = 0;
+
+    bool operator==(const ColumnAnchor&) const = default;
 };
 
 /// None unless the last frame laid out the line of `offset`.

@@ -115,6 +115,7 @@ void InputBaseState::replace_and_mark_text_in_range(std::optional<Range> range, 
     follow(change);
     drive_highlighter(change);
     kind_->refresh_language_features(*this);
+    pause_blink_cursor(*this);
     if (!marked_range())
         unmark_text();
 }

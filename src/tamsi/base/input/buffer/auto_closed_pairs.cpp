@@ -4,6 +4,12 @@
 
 namespace quorbin::tamsi::base::input {
 
+void AutoClosedPairs::track(AutoClosedPair pair) {
+    if (pairs_.size() == max_pairs)
+        pairs_.erase(pairs_.begin());
+    pairs_.push_back(pair);
+}
+
 void AutoClosedPairs::adjust(EditShift edit) {
     std::erase_if(pairs_, [&](const auto& pair) {
         return edit.range.overlaps(pair.opener) || edit.range.overlaps(pair.closer);

@@ -18,7 +18,11 @@ struct AutoClosedPair {
 /// The pairs that auto-closing made. Each is remembered until an edit touches its opener or its closer.
 class AutoClosedPairs {
 public:
-    void track(AutoClosedPair pair) { pairs_.push_back(pair); }
+    /// Every undo step keeps two copies of the list, so it must not grow with the length of a session.
+    static constexpr size_t max_pairs = 64;
+
+    /// Forgets the oldest pair if there are too many.
+    void track(AutoClosedPair pair);
     void adjust(EditShift edit);
 
     bool contains(AutoClosedPair pair) const;

@@ -1,6 +1,7 @@
 #include "tamsi/base/input/features/search_matcher.h"
 
 #include "support/ascii.h"
+#include "tamsi/base/input/buffer/text_change.h"
 
 #include <fmt/format.h>
 
@@ -31,13 +32,53 @@ void SearchMatcher::update_matches() {
     if (query_.empty())
         return;
 
+    std::vector<Range> found;
+    append_matches({0, text_.size()}, found);
+    matches_ = std::make_shared<const std::vector<Range>>(std::move(found));
+}
+
+/// Adds the matches that start in `starts` and after those already `found`.
+void SearchMatcher::append_matches(Range starts, std::vector<Range>& found) const {
+    const size_t from =
+        std::max(text_.clip_offset(starts.start, Bias::Left), found.empty() ? 0 : found.back().end);
+    const auto stretch = text_.slice({from, text_.clip_offset(starts.end + query_.size(), Bias::Right)});
+
     // Folding ASCII moves no byte, so offsets in the folded text are those of the text.
     const auto needle = case_insensitive_ ? ascii::to_lower(query_) : query_;
-    const auto haystack = case_insensitive_ ? ascii::to_lower(text_.to_string()) : text_.to_string();
-    std::vector<Range> found;
-    for (size_t start = haystack.find(needle); start != std::string::npos;
-         start = haystack.find(needle, found.back().end))
-        found.push_back(Range::sized(start, needle.size()));
+    const auto haystack = case_insensitive_ ? ascii::to_lower(stretch) : stretch;
+    for (size_t at = haystack.find(needle); at < saturating_sub(starts.end, from);
+         at = haystack.find(needle, at + needle.size()))
+        found.push_back(Range::sized(from + at, needle.size()));
+}
+
+void SearchMatcher::follow_edits(const EditBatch& batch) {
+    if (query_.empty() || text_ != batch.before) {
+        update(batch.after);
+        return;
+    }
+    text_ = batch.after;
+    current_ = 0;
+
+    const Range edited = batch.shifts.front().range.hull(batch.shifts.back().range);
+    const ptrdiff_t growth = signed_diff(batch.after.size(), batch.before.size());
+    const auto old = matches();
+    auto next = std::ranges::upper_bound(old, edited.start, {}, &Range::end);
+    std::vector<Range> found(old.begin(), next);
+
+    // A match that comes or goes can displace those it overlaps, as in "aaaa". The old ones hold again from
+    // the first place after the edits that lies inside no match, old or new.
+    Range unknown{saturating_sub(edited.start, query_.size()), offset_by(edited.end, growth)};
+    while (true) {
+        append_matches(unknown, found);
+        const size_t reached = std::max(unknown.end, found.empty() ? 0 : found.back().end);
+        const size_t old_reached = offset_by(reached, -growth);
+        next = std::ranges::upper_bound(next, old.end(), old_reached, {}, &Range::end);
+        if (next == old.end() || next->start >= old_reached)
+            break;
+        unknown = {reached, offset_by(next->end, growth)};
+    }
+    for (; next != old.end(); ++next)
+        found.push_back(next->shifted(growth));
     matches_ = std::make_shared<const std::vector<Range>>(std::move(found));
 }
 

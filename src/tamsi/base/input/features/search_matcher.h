@@ -10,6 +10,8 @@
 
 namespace quorbin::tamsi::base::input {
 
+struct EditBatch;
+
 /// Finds every occurrence of a literal query in a text, and keeps one of them current. Copies are cheap and
 /// share the matches.
 class SearchMatcher {
@@ -22,6 +24,8 @@ public:
     /// they did.
     bool update_query(std::string_view query, bool case_insensitive);
     bool update(const Rope& text);
+    /// The same as `update` with the text after `batch`, but it searches only around the edits.
+    void follow_edits(const EditBatch& batch);
 
     /// In text order, without overlaps.
     std::span<const Range> matches() const { return matches_ ? *matches_ : std::span<const Range>(); }
@@ -44,6 +48,7 @@ public:
 
 private:
     void update_matches();
+    void append_matches(Range starts, std::vector<Range>& found) const;
 
     Rope text_;
     std::string query_;

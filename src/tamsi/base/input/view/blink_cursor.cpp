@@ -19,7 +19,8 @@ BlinkCursor::Rhythm BlinkCursor::Rhythm::of_theme() {
     return {theme.cursor_blink_interval, theme.cursor_blink_limit};
 }
 
-BlinkCursor::BlinkCursor(AnyWeakEntity owner) : owner_(std::move(owner)) {
+BlinkCursor::BlinkCursor(AnyWeakEntity owner, std::function<bool()> is_wanted)
+    : owner_(std::move(owner)), is_wanted_(std::move(is_wanted)) {
     theme_subscription_ = observe_global<Theme>([this] {
         if (std::exchange(rhythm_, Rhythm::of_theme()) != Rhythm::of_theme() && started_at_)
             show_for(rhythm_.interval);
@@ -58,6 +59,8 @@ void BlinkCursor::schedule(Duration delay) {
 }
 
 void BlinkCursor::toggle() {
+    if (!is_wanted_())
+        return stop();
     set_visible(!visible_ || has_run_out());
     schedule(rhythm_.interval);
 }

@@ -3,6 +3,7 @@
 #include "platform/entity/entity.h"
 #include "platform/task/task.h"
 
+#include <functional>
 #include <optional>
 
 namespace quorbin::tamsi::base::input {
@@ -11,8 +12,9 @@ namespace quorbin::tamsi::base::input {
 /// while it is stopped.
 class BlinkCursor {
 public:
-    /// `owner` is notified whenever `visible` changes.
-    explicit BlinkCursor(AnyWeakEntity owner);
+    /// `owner` is notified whenever `visible` changes. The blinking stops by itself once `is_wanted` says no:
+    /// a focus that is taken in an inactive window, or lost again before a frame, ends without a blur.
+    BlinkCursor(AnyWeakEntity owner, std::function<bool()> is_wanted);
     BlinkCursor(const BlinkCursor&) = delete;
 
     bool visible() const { return visible_; }
@@ -41,6 +43,7 @@ private:
     void set_visible(bool visible);
 
     AnyWeakEntity owner_;
+    std::function<bool()> is_wanted_;
     Rhythm rhythm_ = Rhythm::of_theme();
     /// Of the last start or pause. None while stopped.
     std::optional<Instant> started_at_;

@@ -28,6 +28,9 @@ bool shows_popover(const InputBaseState& state) {
 }
 
 void on_blur(InputBaseState& state, Context& context) {
+    // The input method forgets its composition. Left marked, that text would go unreported, and the next key
+    // would replace it.
+    state.unmark_text();
     end_drag(state);
     state.display().scroll.reveal_window_size.reset();
     if (!context.is_window_active())
@@ -46,6 +49,10 @@ void on_blur(InputBaseState& state, Context& context) {
     state.interaction().blink_cursor.stop();
     state.emit(InputEvent{InputEvent::Blur});
     state.notify();
+}
+
+bool can_show_caret(const InputBaseState& state) {
+    return state.is_focused() && state.window().get()->is_window_active();
 }
 
 void on_keystroke(InputBaseState& state) {
@@ -69,7 +76,7 @@ void add_pointer_listeners(Div& root, const InputBaseState& state, Context& cont
 }  // namespace
 
 InputInteraction::InputInteraction(InputBaseState& state, Context& context)
-    : blink_cursor(weak_from(&state)) {
+    : blink_cursor(weak_from(&state), [&state] { return can_show_caret(state); }) {
     state.keep(app().intercept_keystrokes(context.listener(&state, on_keystroke)));
     state.keep(context.on_focus(state.focus_handle(), context.listener(&state, on_focus)));
     state.keep(context.on_blur(state.focus_handle(), context.listener(&state, on_blur)));

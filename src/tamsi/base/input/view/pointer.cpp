@@ -62,10 +62,14 @@ void press_primary(InputBaseState& state, const MouseDownEvent& event, TextHit h
 
 void extend_drag_to(InputBaseState& state, Point point) {
     const TextHit hit = resolve_mouse_position(state, point);
-    if (const auto anchor = state.interaction().drag.columnar_anchor)
-        build_columnar_selection(state, *anchor, {hit.offset, hit.columns_past_line_end});
-    else
-        select_to_with_affinity(state, hit.offset, hit.affinity);
+    auto& drag = state.interaction().drag;
+    if (!drag.columnar_anchor)
+        return select_to_with_affinity(state, hit.offset, hit.affinity);
+
+    const ColumnAnchor corner{hit.offset, hit.columns_past_line_end};
+    drag.left_anchor |= corner != *drag.columnar_anchor;
+    if (drag.left_anchor)
+        build_columnar_selection(state, *drag.columnar_anchor, corner);
 }
 
 /// Whether the popover would show the same for both.
@@ -159,6 +163,7 @@ void end_drag(InputBaseState& state) {
     if (!std::exchange(drag.selecting, false))
         return;
     drag.columnar_anchor.reset();
+    drag.left_anchor = false;
     drag.auto_scroll.stop();
     state.drag_anchor.reset();
     if (auto& active = state.buffer().selections().active_mut(); active.empty())

@@ -16,6 +16,8 @@ struct PointerDrag {
     bool selecting = false;
     /// The first corner, if it is a rectangle.
     std::optional<ColumnAnchor> columnar_anchor;
+    /// Whether the pointer has left that corner. Until then it is a click that adds a caret, however shaky.
+    bool left_anchor = false;
     AutoScroll auto_scroll;
 };
 

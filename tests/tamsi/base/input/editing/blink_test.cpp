@@ -38,5 +38,18 @@ TEST_F(Blinking, EndsShownWhenTheThemeLimitsIt) {
     EXPECT_TRUE(shown_after(600ms));
 }
 
+TEST_F(Blinking, DoesNotOutliveAFocusThatNoFrameSaw) {
+    context().blur();
+    settle();
+    UiTest::update([&](Context& context) {
+        input.update(&InputBaseState::focus);
+        context.blur();
+    });
+    advance(1s);
+    const auto frames = context().frame_number();
+    advance(5s);
+    EXPECT_EQ(context().frame_number(), frames);
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi::base::input

@@ -50,6 +50,14 @@ TEST_F(Pointer, PlacesAndExtends) {
     EXPECT_LT(input->display().last_layout->active_caret_bounds.value().origin.y, at(0).y);
 }
 
+TEST_F(Pointer, AShakyAltClickStillAddsACaret) {
+    set("o|ne two");
+    mouse_down(at(5), Left, {.alt = true});
+    move_mouse(at(5) + Point{1, 1}, {.alt = true});
+    mouse_up(at(5));
+    EXPECT_EQ(shown(), "o|ne t|wo");
+}
+
 TEST_F(Pointer, ADoubleClickDragsByWordsUntilItEndsAnywhere) {
     set("|first other last");
     mouse_down(at(8), Left, {}, 2);

@@ -1,50 +1,122 @@
 #include "support/strings.h"
+#include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/editing/input_fixture.h"
 #include "tamsi/base/input/features/search.h"
+#include "tamsi/base/input/folding.h"
 
 #include <random>
 
 namespace quorbin::tamsi::base::input {
 namespace {
 
-using RandomSession = InputFixture;
+/// Finds a block of four lines at every third line.
+struct Blocks final : InputHighlighter {
+    std::string_view language() const override { return "blocks"; }
+    void update(const HighlighterUpdate&) override {}
+    std::vector<Highlight> styles(Range range, const HighlightStyleResolver&) override { return {{range}}; }
+    std::vector<FoldRange> fold_ranges_for_edit(Range, const Rope& text) override {
+        return fold_ranges(text);
+    }
+    std::vector<FoldRange> fold_ranges(const Rope& text) override {
+        std::vector<FoldRange> blocks;
+        for (size_t line = 0; line + 3 < text.lines_len(); line += 3)
+            blocks.push_back({line, line + 3});
+        return blocks;
+    }
+};
 
-TEST_F(RandomSession, KeepsCaretsWholeAndUndoesToTheStart) {
-    const auto keys = split("a ( ) space enter tab shift-tab backspace delete ctrl-backspace ctrl-delete "
-                            "ctrl-shift-delete left right up down home end pageup pagedown "
-                            "shift-left shift-down shift-end ctrl-right ctrl-shift-left alt-shift-down "
-                            "alt-shift-up escape ctrl-c ctrl-x ctrl-v ctrl-z ctrl-shift-z",
-                            " ");
-    const auto start = repeat("  é😀 (one) two three four five six\r\n\ne\u0301\n", 8);
-    resize({220, 200});
-    show(make_editor(context()));
-    set("|" + start);
-    input.update(set_search_query, "e", true);
+struct SomeSpacers final : SpacerProvider {
+    std::vector<Spacer> spacers(Range lines) override {
+        return {{.line = 0, .rows = 1, .above = true},
+                {.line = 4, .rows = 3},
+                {.line = lines.end - 1, .rows = 2}};
+    }
+};
 
-    std::mt19937 random(7);
-    const auto anywhere = [&] { return Point{float(random() % 220), float(random() % 200)}; };
-    for (int step = 0; step < 800; ++step) {
-        switch (random() % 16) {
-        case 0: click(anywhere(), MouseButton::Left, {.alt = random() % 2 == 0}); break;
-        case 1: drag(anywhere(), anywhere()); break;
-        case 2:
-            update([&](InputBaseState& state) {
-                state.replace_and_mark_text_in_range({}, random() % 3 ? "か" : "", {}, context());
+class RandomSession : public InputFixture {
+protected:
+    RandomSession() { resize({220, 200}); }
+
+    /// Checks after every step that carets are whole and that subscribers can tell the text from the edits
+    /// alone, and in the end that everything can be undone.
+    void run() {
+        const auto start = input->value();
+        auto heard = start;
+        const auto listening = subscribe<InputEditsEvent>(input, [&](const InputEditsEvent& event) {
+            for (const auto& [edit, after] : event.edits)
+                heard.replace(edit.start, edit.old_end - edit.start, after.slice({edit.start, edit.new_end}));
+        });
+        for (int step = 0; step < 800; ++step) {
+            act();
+            ASSERT_EQ(input->display().display_map.wrapper().text(), input->text()) << step;
+            ASSERT_TRUE(input->marked_range() || heard == input->value()) << step;
+            for (const auto& selection : input->selections()) {
+                ASSERT_EQ(input->buffer().cursor_boundary(selection.start), selection.start) << step;
+                ASSERT_EQ(input->buffer().cursor_boundary(selection.end), selection.end) << step;
+            }
+        }
+        while (input.update(&InputBaseState::replay_history, HistoryDirection::Undo)) {
+        }
+        EXPECT_EQ(input->value(), start);
+    }
+
+private:
+    Point anywhere() { return {float(random_() % 220), float(random_() % 200)}; }
+
+    void act() {
+        static const auto keys =
+            split("a ( ) space enter tab shift-tab backspace delete ctrl-backspace ctrl-delete "
+                  "ctrl-shift-delete left right up down home end pageup pagedown "
+                  "shift-left shift-down shift-end ctrl-right ctrl-shift-left alt-shift-down "
+                  "alt-shift-up escape ctrl-c ctrl-x ctrl-v ctrl-z ctrl-shift-z",
+                  " ");
+        switch (random_() % 24) {
+        case 0:
+            return click(anywhere(), MouseButton::Left,
+                         {.alt = random_() % 2 == 0, .shift = random_() % 4 == 0});
+        case 1: return drag(anywhere(), anywhere());
+        case 2: return multi_click(anywhere(), 2 + int(random_() % 2));
+        case 3: return scroll(anywhere(), ScrollDelta::lines(0, float(random_() % 9) - 4));
+        case 4: return resize({float(20 + random_() % 300), 200});
+        case 5: return update([&](InputBaseState& state) { set_folded(state, random_() % 8 * 3, true); });
+        case 6: return update([](InputBaseState& state) { state.settings.soft_wrap ^= true; });
+        case 7:
+            return update([&](InputBaseState& state) {
+                state.replace_and_mark_text_in_range({}, random_() % 3 ? "か" : "", {}, context());
             });
-            break;
-        default: press(keys[random() % keys.size()]);
-        }
-        ASSERT_EQ(input->display().display_map.wrapper().text(), input->text()) << step;
-        for (const auto& selection : input->selections()) {
-            ASSERT_EQ(input->buffer().cursor_boundary(selection.start), selection.start) << step;
-            ASSERT_EQ(input->buffer().cursor_boundary(selection.end), selection.end) << step;
+        default: return press(keys[random_() % keys.size()]);
         }
     }
 
-    while (input.update(&InputBaseState::replay_history, HistoryDirection::Undo)) {
+    std::mt19937 random_{7};
+};
+
+TEST_F(RandomSession, InACodeEditorWithFoldsSpacersAndDecorations) {
+    show(make_editor(context(),
+                     {.default_value = repeat("  é😀 (one) two three four five six\r\n\ne\u0301\n", 8)}));
+    update([](InputBaseState& state) {
+        state.ensure_highlighter_factory([](std::string_view) { return std::make_unique<Blocks>(); });
+        set_search_query(state, "e", true);
+        set_spacer_provider(state, std::make_shared<SomeSpacers>());
+        create_decorations_collection(state, {{{9, 120}, {.font_weight = FontWeight::Bold}}});
+        create_range_decorations_collection(state, {{.range = {30, 200}, .outlined = true}});
+        create_gutter_decorations_collection(state, {{Range::at(50)}, {{60, 150}}});
+    });
+    run();
+}
+
+TEST_F(RandomSession, InATextAreaWithChips) {
+    InputContent content;
+    for (int line = 0; line < 20; ++line) {
+        content.tokens.push_back(
+            {{"person", std::to_string(line), "Xenia"}, Range::sized(content.text.size() + 3, 2)});
+        content.text += "é @x\tone two three four\r\n";
     }
-    EXPECT_EQ(input->value(), start);
+    show(make_textarea(context()));
+    update([&](InputBaseState& state) { state.set_content(content); });
+    run();
+    EXPECT_TRUE(std::ranges::equal(input->buffer().tokens().spans(), content.tokens));
 }
 
 }  // namespace

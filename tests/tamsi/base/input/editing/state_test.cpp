@@ -1,5 +1,6 @@
 #include "tamsi/base/input/editing/input_fixture.h"
 #include "tamsi/base/input/folding.h"
+#include "tamsi/base/input/layout/scroll.h"
 
 #include <gmock/gmock.h>
 
@@ -111,6 +112,25 @@ TEST_F(State, ACommandInTheMiddleOfACompositionEndsIt) {
     EXPECT_FALSE(input->marked_range());
     press("end a ctrl-z");
     EXPECT_EQ(shown(), "  k|");
+}
+
+TEST_F(State, LosingTheFocusKeepsAndReportsAComposition) {
+    show(make_editor(context()));
+    compose("ka");
+    context().blur();
+    settle();
+    EXPECT_THAT(events, ElementsAre(InputEvent{InputEvent::Change}, InputEvent{InputEvent::Blur}));
+    input.update(&InputBaseState::focus);
+    press("x");
+    EXPECT_EQ(shown(), "kax|");
+}
+
+TEST_F(State, ALongValueShowsItsStartUntilTheCaretMoves) {
+    show(make_input(context()));
+    update([](InputBaseState& state) { state.set_value(std::string(500, 'a')); });
+    EXPECT_EQ(scroll_offset(*input).x, 0);
+    press("b");
+    EXPECT_LT(scroll_offset(*input).x, 0);
 }
 
 TEST_F(State, AnswersThePlatformInUtf16) {

@@ -1,7 +1,10 @@
 #include "support/strings.h"
+#include "tamsi/base/input/buffer/text_change.h"
 #include "tamsi/base/input/features/search_matcher.h"
 
 #include <gmock/gmock.h>
+
+#include <random>
 
 namespace quorbin::tamsi::base::input {
 namespace {
@@ -54,6 +57,38 @@ TEST(SearchMatcher, StepsRoundTheEnds) {
     EXPECT_EQ(matcher.label(), "0/0");
     EXPECT_FALSE(matcher.next() || matcher.next_back() || matcher.peek());
     EXPECT_EQ(copy.current_match(), (Range{6, 8}));
+}
+
+TEST(SearchMatcher, FollowsEditsAsIfItSearchedAgain) {
+    std::mt19937 random(3);
+    const auto letters = [&](size_t count) {
+        std::string text;
+        while (count-- > 0)
+            text += std::array{"a", "a", "A", "é"}[random() % 4];
+        return text;
+    };
+    for (const char* query : {"a", "aa", "aaa", "aéa", "éé"}) {
+        Rope text(letters(40));
+        SearchMatcher followed;
+        followed.update(text);
+        followed.update_query(query, true);
+        for (int step = 0; step < 500; ++step) {
+            TextChangeBuilder builder(text);
+            for (size_t edits = 1 + random() % 2; edits-- > 0;) {
+                const size_t start = text.clip_offset(random() % (text.size() + 1), Bias::Left);
+                builder.replace({start, text.clip_offset(start + random() % 3, Bias::Right)},
+                                letters(random() % 3));
+            }
+            for (const auto& batch : std::move(builder).finish().batches)
+                followed.follow_edits(batch);
+
+            SearchMatcher fresh;
+            fresh.update(text);
+            fresh.update_query(query, true);
+            ASSERT_TRUE(std::ranges::equal(followed.matches(), fresh.matches()))
+                << query << " in " << text.to_string();
+        }
+    }
 }
 
 }  // namespace
