@@ -1,3 +1,5 @@
+#include "tamsi/base/selection/text_selection.h"
+#include "tamsi/base/text/text_view.h"
 #include "tamsi/component/controls/button.h"
 #include "tamsi/component/window/window_state.h"
 #include "ui_testing/component_test.h"
@@ -198,6 +200,22 @@ TEST_F(DialogTest, ASheetSlidesInAndMovesTheNotificationsAside) {
     EXPECT_FALSE(shows("Panel"));
     EXPECT_THAT(log, ElementsAre("closed"));
     EXPECT_TRUE(editor.is_focused(context()));
+}
+
+TEST_F(DialogTest, TakesTheTextSelectionFromThePage) {
+    using base::text::TextView;
+    const auto select = [&](std::string_view text) {
+        const Bounds bounds = find_text(text).value();
+        drag(bounds.corner(Anchor::LeftCenter) + Point{1, 0},
+             bounds.corner(Anchor::RightCenter) - Point{1, 0});
+    };
+    show_in_root([](Context&) { return div().p(20_px).child(TextView::markdown("page", "on the page")); });
+    select("on the page");
+    EXPECT_EQ(base::TextSelection::selected_text(context()), "on the page\n");
+    open_settled([](Dialog& dialog, Context&) { dialog.child(TextView::markdown("body", "in the dialog")); });
+    EXPECT_EQ(base::TextSelection::selected_text(context()), "");
+    select("in the dialog");
+    EXPECT_EQ(base::TextSelection::selected_text(context()), "in the dialog\n");
 }
 
 }  // namespace
