@@ -1,13 +1,14 @@
 #include "app/languages/bibtex.h"
 
 #include "latex/bibtex/highlight.h"
+#include "latex/bibtex/reader.h"
 #include "support/rope.h"
-#include "support/strings.h"
 #include "tamsi/component/highlighter/folds.h"
 
 namespace quorbin::application {
 namespace {
 
+using latex::bibtex::starts_entry;
 using tamsi::highlighter::FoldRange;
 using tamsi::highlighter::NamedRange;
 
@@ -19,10 +20,6 @@ std::vector<NamedRange> captures(const Rope& text, Range range) {
     for (const auto& highlight : latex::bibtex::highlights(text, range))
         named.push_back({highlight.range, highlight.capture});
     return named;
-}
-
-bool starts_entry(std::string_view line) {
-    return trim_start(line).starts_with('@');
 }
 
 /// Just past the bracket that closes the entry that starts in `first_row`.
