@@ -46,6 +46,17 @@ TEST_F(InputTest, ADisabledFieldIgnoresPressesAndOnlyAChangeOfEditabilityClearsT
     EXPECT_EQ(input->value(), "b");
 }
 
+TEST_F(InputTest, TheRowsOfATextAreaStayInsideItsFrame) {
+    show_state([](Context& context) {
+        return base::input::make_textarea(context, {.default_value = "█\n█\n█\n█"});
+    });
+    const Bounds frame = bounds_of("field");
+    const float x = bounds_of_text({0, 3}).center().x;
+    const auto background = color_at({x, 500});
+    EXPECT_NE(color_at({x, frame.center().y}), background);
+    EXPECT_EQ(color_at({x, frame.bottom() + 7}), background);
+}
+
 TEST_F(InputTest, APasswordCanBeShownButIsNeverToldToScreenReaders) {
     customise = [](Input& field) {
         field.password_toggle().content_type(base::input::InputContentType::Password);

@@ -102,7 +102,9 @@ Element render_input(InputBaseState& state, Context& context) {
     root.child(TextElement(input, make_view_frame(input)));
     if (state.is_multi_line()) {
         const Edges padding = display.settings.padding;
+        // Rows are laid out beyond both ends of the view.
         root.h_full()
+            .overflow_hidden()
             .pt(padding.top)
             .pr(padding.right)
             .pb(padding.bottom)
