@@ -14,7 +14,7 @@ struct Commands : CompletionProvider {
                                         Context&) override {
         CompletionItems items{{.label = "section",
                                .detail = "heading",
-                               .documentation = {{"Starts a section.\n\nIt is numbered."}}}};
+                               .documentation = {{"Starts a section.\n\nIt is numbered.\n\n```tex\nx\n```"}}}};
         for (int number = 1; number <= 30; ++number)
             items.push_back({.label = "set" + std::to_string(number)});
         return Answer<CompletionItems>::ready(items);
@@ -45,6 +45,7 @@ TEST_F(OverlaysTest, CompletionsAreChosenWithTheKeysOrThePointer) {
     EXPECT_EQ(menu.height(), 246);
     EXPECT_EQ(bounds_of("completion-documentation").left(), menu.right() + 4);
     EXPECT_TRUE(shows("It is numbered."));
+    EXPECT_FALSE(shows("tex"));
 
     press("up");
     EXPECT_TRUE(shows("set30"));

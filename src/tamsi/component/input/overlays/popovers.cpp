@@ -113,6 +113,7 @@ Element render_markdown(ElementId id, SharedString text) {
     };
     return style.applied_to(base::text::TextView::markdown(id, std::move(text)))
         .selectable(true)
+        .code_block_actions([](const auto&, Context&) { return Element(); })
         .on_link_click(open_web_link);
 }
 
