@@ -11,8 +11,10 @@ namespace {
 using base::input::SyntaxContext;
 
 constexpr std::chrono::milliseconds parse_time_limit{5};
-/// No longer text parses within the limit, and a keystroke should not pay for finding that out.
-constexpr size_t max_text_size = 262'144;
+/// No text this long parses within the limit.
+constexpr size_t hopeless_size = 262'144;
+/// When a shorter text misses the limit, a busy machine is to blame rather than its length.
+constexpr size_t always_tried_size = 16'384;
 
 std::optional<SyntaxContext> classify(std::string_view node_kind) {
     const std::string kind = ascii::to_lower(node_kind);
@@ -61,11 +63,13 @@ public:
     explicit TreeSitterSyntaxContext(syntax::Language grammar) : parser_(grammar) {}
 
     SyntaxContext context_at(const Rope& text, size_t offset) override {
-        if (text.size() > max_text_size)
+        if (text.size() >= too_long_)
             return SyntaxContext::Code;
         if (parsed_text_ != text) {
             parsed_text_ = text;
             tree_ = parser_.parse(text, nullptr, syntax::Budget::within(parse_time_limit));
+            if (!tree_)
+                too_long_ = std::max(text.size() - text.size() / 8, always_tried_size);
         }
         return tree_ ? context_in(tree_->root(), text, std::min(offset, text.size())) : SyntaxContext::Code;
     }
@@ -74,6 +78,9 @@ private:
     syntax::Parser parser_;
     Rope parsed_text_;
     std::optional<syntax::Tree> tree_;
+    /// A little under the last length that missed the limit. Without it every bracket typed into a paper
+    /// would wait out the limit, for no answer.
+    size_t too_long_ = hopeless_size;
 };
 
 }  // namespace

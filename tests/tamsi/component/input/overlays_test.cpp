@@ -12,9 +12,10 @@ using namespace std::chrono_literals;
 struct Commands : CompletionProvider {
     Answer<CompletionItems> completions(const Rope&, size_t, const lsp::CompletionContext&,
                                         Context&) override {
-        CompletionItems items{{.label = "section",
-                               .detail = "heading",
-                               .documentation = {{"Starts a section.\n\nIt is numbered.\n\n```tex\nx\n```"}}}};
+        CompletionItems items{
+            {.label = "section",
+             .detail = "heading",
+             .documentation = {{"Starts a section.\n\nIt is numbered.\n\n```tex\nx\n```"}}}};
         for (int number = 1; number <= 30; ++number)
             items.push_back({.label = "set" + std::to_string(number)});
         return Answer<CompletionItems>::ready(items);
