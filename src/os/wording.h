@@ -30,6 +30,7 @@ inline constexpr auto pdf_viewer_failed =
 inline constexpr auto appearance_hint =
     either("System follows macOS. ⇧⌘D switches light and dark",
            "System follows the desktop. Ctrl+Shift+D switches light and dark");
+inline constexpr auto font_size_hint = either("Also ⌘= ⌘- ⌘0", "Also Ctrl+= Ctrl+- Ctrl+0");
 inline constexpr auto spelling_language_hint = either("System default follows the macOS spelling setting",
                                                       "System default follows the desktop's language");
 inline constexpr auto on_this_computer = either("On this Mac", "On this computer");

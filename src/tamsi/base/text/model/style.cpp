@@ -1,5 +1,6 @@
 #include "tamsi/base/text/model/style.h"
 
+#include "platform/paint/contrast.h"
 #include "tamsi/base/theme_tokens.h"
 
 #include <algorithm>
@@ -80,10 +81,7 @@ float oklab_lightness(Hsla color) {
 }
 
 Hsla readable_on(Hsla background) {
-    const auto [r, g, b] = linear_channels(background);
-    const float luminance = 0.2126F * r + 0.7152F * g + 0.0722F * b + 0.05F;
-    // The contrast with black is luminance / 0.05, and that with white 1.05 / luminance.
-    return luminance * luminance > 0.05F * 1.05F ? colors::black : colors::white;
+    return contrast_ratio(background, colors::black) > contrast_ratio(background, colors::white) ? colors::black : colors::white;
 }
 
 }  // namespace quorbin::tamsi::base::text

@@ -1,0 +1,138 @@
+#include "app/preferences/prefs.h"
+
+#include "app/preferences/json_names.h"
+#include "os/files.h"
+#include "support/json_parser.h"
+#include <cmath>
+
+namespace quorbin::application {
+
+namespace {
+
+constexpr JsonNames<ThemeChoice, 3> theme_choice_names{{"system", "light", "dark"}};
+constexpr JsonNames<ViewLayout, 4> layout_names{{"side-by-side", "editor", "pdf", "pdf-window"}};
+constexpr JsonNames<pdf::PageColours, 3> page_colour_names{{"follow-theme", "dark", "light"}};
+constexpr JsonNames<pdf::ZoomMode, 2> fit_names{{"fit-width", "fit-page"}};
+
+void read_flag(const Json& json, bool& flag) {
+    flag = json.as_bool().value_or(flag);
+}
+
+std::optional<std::string> read_text(const Json& json) {
+    return json.as_string().transform([](std::string_view text) { return std::string(text); });
+}
+
+std::vector<Path> read_paths(const Json& json) {
+    std::vector<Path> paths;
+    for (const Json& element : json.elements()) {
+        if (const auto text = element.as_string())
+            paths.emplace_back(*text);
+    }
+    return paths;
+}
+
+pdf::Zoom read_zoom(const Json& json) {
+    if (const auto factor = json.as_double())
+        return pdf::Zoom::manual(static_cast<float>(std::clamp<double>(*factor, pdf::min_zoom, pdf::max_zoom)));
+    return {fit_names.read(json)};
+}
+
+Json write_zoom(pdf::Zoom zoom) {
+    if (zoom.mode == pdf::ZoomMode::Manual)
+        return std::round(double{zoom.manual_zoom} * 10000) / 10000;
+    return fit_names.write(zoom.mode);
+}
+
+ViewPrefs read_view(const Json& json) {
+    ViewPrefs view;
+    view.layout = layout_names.read(json["layout"]);
+    view.font_size = ViewPrefs::valid_font_size(json["fontSize"].as_double().value_or(view.font_size));
+    read_flag(json["fileTree"], view.file_tree);
+    read_flag(json["outline"], view.outline);
+    read_flag(json["logsPinned"], view.logs_pinned);
+    return view;
+}
+
+Json write_view(const ViewPrefs& view) {
+    return Json::object({{"layout", layout_names.write(view.layout)}, {"fileTree", view.file_tree}, {"outline", view.outline}, {"logsPinned", view.logs_pinned}, {"fontSize", view.font_size}});
+}
+
+Appearance read_appearance(const Json& json) {
+    return {read_text(json["theme"]["light"]), read_text(json["theme"]["dark"]), read_text(json["fontFamily"])};
+}
+
+Json write_appearance(const Appearance& appearance) {
+    return Json::object({{"theme", Json::object({{"light", appearance.light_theme}, {"dark", appearance.dark_theme}})}, {"fontFamily", appearance.font_family}});
+}
+
+void read_projects(const Json& json, Prefs& prefs) {
+    for (const Path& project : read_paths(json["recentProjects"])) {
+        if (!prefs.find_recent(project))
+            prefs.recent.push_back({project, json["recentOpenedAt"][project.native()].as_integer<std::uint64_t>()});
+    }
+    for (const Path& project : read_paths(json["visualProjects"]))
+        prefs.set_visual(project, true);
+    prefs.shell_escape = read_paths(json["shellEscapeProjects"]);
+}
+
+}  // namespace
+
+Prefs Prefs::load(const Path& path) {
+    // A key that was repeated by hand must not cost the user everything else.
+    const Json json = parse_json(os::read_file(path).value_or(""), RepeatedKeys::Keep).value_or(Json());
+    // Older versions had only a switch.
+    const ThemeChoice older_mode = json["dark"].as_bool() == true ? ThemeChoice::Dark : ThemeChoice::System;
+    Prefs prefs{
+        .appearance = read_appearance(json["appearance"]),
+        .theme_mode = theme_choice_names.read(json["themeMode"], older_mode),
+        .pdf_zoom = read_zoom(json["pdfZoom"]),
+        .pdf_colours = page_colour_names.read(json["pdfColours"]),
+        .view = read_view(json["view"]),
+        .window = WindowState::from_json(json["window"]),
+        .pdf_window = WindowState::from_json(json["pdfWindow"]),
+    };
+    read_flag(json["spellcheck"], prefs.spellcheck);
+    read_flag(json["codeCheck"], prefs.code_check);
+    read_flag(json["zoteroCite"], prefs.zotero_cite);
+    read_projects(json, prefs);
+    return prefs;
+}
+
+Result<> Prefs::save(const Path& path) const {
+    Json recent_paths = Json::array();
+    Json opened_at = Json::object();
+    Json visual_paths = Json::array();
+    for (const RecentProject& project : recent) {
+        const std::string text = os::display(project.path);
+        recent_paths.push_back(text);
+        if (project.opened_at)
+            opened_at.set(text, *project.opened_at);
+        if (project.visual)
+            visual_paths.push_back(text);
+    }
+    Json shell_escape_paths = Json::array();
+    for (const Path& project : shell_escape)
+        shell_escape_paths.push_back(os::display(project));
+
+    Json json = Json::object({
+        {"pdfZoom", write_zoom(pdf_zoom)},
+        {"pdfColours", page_colour_names.write(pdf_colours)},
+        {"recentProjects", recent_paths},
+        {"recentOpenedAt", opened_at},
+        {"view", write_view(view)},
+        {"themeMode", theme_choice_names.write(theme_mode)},
+        {"appearance", write_appearance(appearance)},
+        {"spellcheck", spellcheck},
+        {"codeCheck", code_check},
+        {"zoteroCite", zotero_cite},
+        {"visualProjects", visual_paths},
+        {"shellEscapeProjects", shell_escape_paths},
+    });
+    if (window)
+        json.set("window", *window);
+    if (pdf_window)
+        json.set("pdfWindow", *pdf_window);
+    return os::write_atomic(path, json.to_pretty());
+}
+
+}  // namespace quorbin::application

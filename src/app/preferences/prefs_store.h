@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/preferences/prefs.h"
+#include <memory>
+
+namespace quorbin::application {
+
+/// Keeps a file in step with a `Prefs`. A thread of its own writes it, as often as it takes to catch up, so
+/// that nobody who edits waits for the disk. A write that fails is logged, and tried again after the next edit.
+class PrefsStore {
+public:
+    explicit PrefsStore(Path path);
+
+    Prefs current() const;
+    Prefs edit(FunctionRef<void(Prefs&)> change);
+    /// Waits up to a second for the thread, and then itself writes what that could not.
+    void flush();
+
+private:
+    class Writer;
+
+    /// The thread may outlive the store.
+    std::shared_ptr<Writer> writer_;
+};
+
+}  // namespace quorbin::application

@@ -1,0 +1,117 @@
+#include "app/preferences/prefs_store.h"
+#include "testing/eventually.h"
+#include "testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application {
+namespace {
+
+class PrefsTest : public testing::Test {
+protected:
+    Prefs load(std::string_view text) const { return Prefs::load(folder.write("prefs.json", text)); }
+
+    Json saved(const Prefs& prefs) const {
+        EXPECT_TRUE(prefs.save(folder / "saved.json"));
+        return Json::parse(folder.read("saved.json")).value();
+    }
+
+    test::TemporaryFolder folder;
+};
+
+TEST_F(PrefsTest, ADamagedFileGivesTheDefaults) {
+    for (const char* text : {"", "{\"view\": ", "[1]", "\xff\xfe", R"({"view": 3, "spellcheck": "no", "window": {"x": 1}, "appearance": {"theme": "x"}})"})
+        EXPECT_EQ(load(text), Prefs()) << text;
+    EXPECT_EQ(Prefs::load(folder / "missing.json"), Prefs());
+}
+
+TEST_F(PrefsTest, ValuesAreBroughtIntoRange) {
+    struct Case {
+        const char* file;
+        const char* key;
+        const char* written;
+    };
+    for (const auto& [file, key, written] : {
+             Case{R"({"pdfZoom": 12})", "pdfZoom", "5.0"},
+             {R"({"pdfZoom": 1e300})", "pdfZoom", "5.0"},
+             {R"({"pdfZoom": -2})", "pdfZoom", "0.1"},
+             {R"({"pdfZoom": 1.23456})", "pdfZoom", "1.2346"},
+             {R"({"dark": true})", "themeMode", R"("dark")"},
+             {R"({"dark": true})", "dark", "null"},
+             {R"({"dark": true, "themeMode": "light"})", "themeMode", R"("light")"},
+             {R"({"view": {"fontSize": 12.5, "layout": "pdf"}})", "view", R"({"layout":"pdf","fileTree":true,"outline":true,"logsPinned":false,"fontSize":13.0})"},
+             {R"({"window": {"x": 0, "y": 0, "width": 0, "height": 5}})", "window", "null"},
+             {R"({"recentProjects": ["/a", "/b", "/a/", 3]})", "recentProjects", R"(["/a","/b"])"},
+             {R"({"recentProjects": ["/a", "/b", "/c"], "recentOpenedAt": {"/a": -5, "/b": 1.5, "/c": 17, "/d": 1}})", "recentOpenedAt", R"({"/c":17})"},
+             {R"({"recentProjects": ["/a"], "visualProjects": ["/b", "/a"]})", "visualProjects", R"(["/a"])"},
+         })
+        EXPECT_EQ(saved(load(file))[key].to_compact(), written) << file;
+}
+
+TEST_F(PrefsTest, TheLastOfManyEditsReachesTheFileEvenAfterAFailedWrite) {
+    const Prefs changed{
+        .recent = {{"/thesis", 5, true}},
+        .shell_escape = {"/slides"},
+        .appearance = {"Ayu Light", "Ayu Dark", "Hack"},
+        .theme_mode = ThemeChoice::Light,
+        .pdf_zoom = {pdf::ZoomMode::FitPage},
+        .pdf_colours = pdf::PageColours::Dark,
+        .view = {20, ViewLayout::PdfWindow, false, false, true},
+        .window = WindowState{{WindowMode::Maximized, {{-0.1f, 2}, {900, 700}}}},
+        .pdf_window = WindowState{{WindowMode::Fullscreen, {{3, 4}, {500, 600}}}},
+        .spellcheck = false,
+        .code_check = false,
+        .zotero_cite = false,
+    };
+    const Path obstacle = folder.write("config", "a file where the folder should be");
+    PrefsStore store(obstacle / "prefs.json");
+    store.edit([&](Prefs& prefs) { prefs = changed; });
+    store.flush();
+    std::filesystem::remove(obstacle);
+    store.flush();
+    EXPECT_EQ(Prefs::load(obstacle / "prefs.json"), changed);
+
+    for (int size = 8; size <= 32; ++size)
+        store.edit([&](Prefs& prefs) { prefs.view.font_size = static_cast<float>(size); });
+    EXPECT_TRUE(test::eventually([&] { return Prefs::load(obstacle / "prefs.json").view.font_size == 32; }));
+    store.flush();
+}
+
+TEST(RecentProjects, KeepTwelveAndFollowMoves) {
+    Prefs prefs;
+    for (int number = 0; number < 13; ++number)
+        prefs.opened("/p" + std::to_string(number));
+    EXPECT_EQ(prefs.recent.size(), 12u);
+    EXPECT_FALSE(prefs.find_recent("/p0"));
+
+    prefs.set_visual("/p5", true);
+    prefs.set_shell_escape("/p5", true);
+    prefs.opened("/p5");
+    prefs.moved("/p5", "/p5/");
+    prefs.moved("/p5", "/new");
+    EXPECT_EQ(prefs.recent.front().path, "/new");
+    EXPECT_TRUE(prefs.recent.front().visual);
+    EXPECT_EQ(prefs.shell_escape, std::vector<Path>{"/new"});
+
+    prefs.moved("/p6", "/p7");
+    EXPECT_EQ(prefs.recent.size(), 11u);
+}
+
+TEST(WindowState, IsFittedToTheScreenItOverlapsMost) {
+    const Bounds screens[] = {{{0, 25}, {1440, 875}}, {{1440, 0}, {400, 300}}};
+    for (const auto& [saved, fitted] : {
+             std::pair<Bounds, Bounds>{{{100, 100}, {300, 200}}, {{100, 100}, {480, 320}}},
+             {{{5000, 5000}, {800, 600}}, {{320, 162.5f}, {800, 600}}},
+             {{{-50, 0}, {3000, 2000}}, screens[0]},
+             {{{1430, 0}, {500, 400}}, screens[1]},
+         })
+        EXPECT_EQ((WindowState{{.bounds = saved}}.fitted(screens).bounds), fitted);
+
+    std::optional<WindowState> stored;
+    window_state::remember(stored, {WindowMode::Windowed, screens[1]});
+    window_state::remember(stored, {WindowMode::Maximized, screens[0]});
+    EXPECT_EQ(stored, (WindowState{{WindowMode::Maximized, screens[1]}}));
+}
+
+}  // namespace
+}  // namespace quorbin::application
