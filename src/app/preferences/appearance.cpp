@@ -16,9 +16,22 @@ using tamsi::ThemeMode;
 
 namespace {
 
-constexpr std::string_view editor_fonts[] = {
-    "Menlo", "Monaco", "SF Mono", "Courier New", "Andale Mono", "JetBrains Mono", "JetBrainsMono Nerd Font", "Fira Code",
-    "Source Code Pro", "IBM Plex Mono", "Hack", "Cascadia Code", "Roboto Mono", "Iosevka", "DejaVu Sans Mono", "Consolas"};
+constexpr std::string_view editor_fonts[] = {"Menlo",
+                                             "Monaco",
+                                             "SF Mono",
+                                             "Courier New",
+                                             "Andale Mono",
+                                             "JetBrains Mono",
+                                             "JetBrainsMono Nerd Font",
+                                             "Fira Code",
+                                             "Source Code Pro",
+                                             "IBM Plex Mono",
+                                             "Hack",
+                                             "Cascadia Code",
+                                             "Roboto Mono",
+                                             "Iosevka",
+                                             "DejaVu Sans Mono",
+                                             "Consolas"};
 
 /// The monospace family that the theme had before any preference was applied.
 struct DefaultFont {
@@ -31,14 +44,17 @@ struct Observers {
 };
 
 ThemeMode mode_for(ThemeChoice choice) {
-    const bool dark = choice == ThemeChoice::System ? app().desktop().settings().appearance == WindowAppearance::Dark : choice == ThemeChoice::Dark;
+    const bool dark = choice == ThemeChoice::System
+                          ? app().desktop().settings().appearance == WindowAppearance::Dark
+                          : choice == ThemeChoice::Dark;
     return dark ? ThemeMode::Dark : ThemeMode::Light;
 }
 
 void ensure_contrast(Theme& theme) {
     const Towards direction = theme.is_dark() ? Towards::Lighter : Towards::Darker;
     tamsi::ThemeColor& colors = theme.colors;
-    colors.muted_foreground = readable(colors.muted_foreground, {colors.background, colors.muted_background}, direction);
+    colors.muted_foreground =
+        readable(colors.muted_foreground, {colors.background, colors.muted_background}, direction);
     colors.warning_background = readable(colors.warning_background, {colors.background}, direction);
     colors.danger_background = readable(colors.danger_background, {colors.background}, direction);
 }
@@ -60,7 +76,8 @@ void apply(const Appearance& appearance, ThemeChoice choice) {
         theme.dark_theme = dark;
     });
     Theme::change(mode_for(choice));
-    Theme::edit([&](Theme& theme) { theme.mono_font_family = FontFamily(effective_font(appearance.font_family)); });
+    Theme::edit(
+        [&](Theme& theme) { theme.mono_font_family = FontFamily(effective_font(appearance.font_family)); });
 }
 
 void follow_desktop() {

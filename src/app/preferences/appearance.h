@@ -24,7 +24,8 @@ std::vector<std::string> font_names();
 
 enum class Towards : std::uint8_t { Darker, Lighter };
 
-/// `color` with its lightness changed until text of it reads well on all `backgrounds`, or it can go no further.
+/// `color` with its lightness changed until text of it reads well on all `backgrounds`, or it can go no
+/// further.
 Hsla readable(Hsla color, std::initializer_list<Hsla> backgrounds, Towards direction);
 
 }  // namespace quorbin::application::appearance

@@ -6,6 +6,7 @@
 #include "support/log.h"
 #include "support/unicode.h"
 #include "tamsi/component/theme/theme_registry.h"
+
 #include <algorithm>
 #include <set>
 
@@ -55,7 +56,8 @@ std::vector<std::string> theme_names(tamsi::ThemeMode mode) {
         if (config->mode == mode && name != names.front())
             names.push_back(name);
     }
-    std::ranges::stable_sort(names.begin() + 1, names.end(), {}, [](const std::string& name) { return unicode::to_lower(name); });
+    std::ranges::stable_sort(names.begin() + 1, names.end(), {},
+                             [](const std::string& name) { return unicode::to_lower(name); });
     return names;
 }
 

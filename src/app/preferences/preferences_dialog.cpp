@@ -17,7 +17,8 @@ using namespace tamsi;
 namespace {
 
 /// At the first item, if `current` is none of them.
-Entity<SelectState> choice(const std::vector<std::string>& items, const std::optional<std::string>& current, Context& context) {
+Entity<SelectState> choice(const std::vector<std::string>& items, const std::optional<std::string>& current,
+                           Context& context) {
     const auto found = std::ranges::find(items, current);
     const auto row = static_cast<std::size_t>(found == items.end() ? 0 : found - items.begin());
     return make_entity<SelectState>(std::vector<SharedString>(items.begin(), items.end()), row, context);
@@ -27,13 +28,18 @@ class PreferencesForm final : public View {
 public:
     PreferencesForm(const Prefs& prefs, FontSizeTaker project, Context& context)
         : mode_select_(choice({"System", "Light", "Dark"}, std::nullopt, context)),
-          light_select_(choice(appearance::theme_names(ThemeMode::Light), prefs.appearance.light_theme, context)),
-          dark_select_(choice(appearance::theme_names(ThemeMode::Dark), prefs.appearance.dark_theme, context)),
+          light_select_(
+              choice(appearance::theme_names(ThemeMode::Light), prefs.appearance.light_theme, context)),
+          dark_select_(
+              choice(appearance::theme_names(ThemeMode::Dark), prefs.appearance.dark_theme, context)),
           font_select_(choice(appearance::font_names(), prefs.appearance.font_family, context)),
-          project_(std::move(project)), editor_font_size_(prefs.view.font_size) {
+          project_(std::move(project)),
+          editor_font_size_(prefs.view.font_size) {
         show_stored_mode();
         keep(observe_global<Theme>(callback(&PreferencesForm::show_stored_mode)));
-        keep(subscribe<SelectEvent>(mode_select_, [this] { appearance::set_mode(static_cast<ThemeChoice>(mode_select_->selected_index().value())); }));
+        keep(subscribe<SelectEvent>(mode_select_, [this] {
+            appearance::set_mode(static_cast<ThemeChoice>(mode_select_->selected_index().value()));
+        }));
         store_choices(light_select_, &Appearance::light_theme);
         store_choices(dark_select_, &Appearance::dark_theme);
         // The default font is not stored, so that another default is followed.
@@ -46,16 +52,23 @@ public:
             .child(form_row("Light theme", "Used when the appearance is light", Select(light_select_)))
             .child(form_row("Dark theme", "Used when the appearance is dark", Select(dark_select_)))
             .child(form_row("Editor font", "Monospace fonts installed here", Select(font_select_)))
-            .child(form_row("Editor font size", SharedString(os::wording::font_size_hint), render_stepper(context)));
+            .child(form_row("Editor font size", SharedString(os::wording::font_size_hint),
+                            render_stepper(context)));
     }
 
 private:
-    void show_stored_mode() { mode_select_.update(&SelectState::set_selected_index, std::to_underlying(Prefs::current().theme_mode)); }
+    void show_stored_mode() {
+        mode_select_.update(&SelectState::set_selected_index,
+                            std::to_underlying(Prefs::current().theme_mode));
+    }
 
-    void store_choices(const Entity<SelectState>& select, std::optional<std::string> Appearance::* field, std::optional<std::string> implied = {}) {
+    void store_choices(const Entity<SelectState>& select, std::optional<std::string> Appearance::* field,
+                       std::optional<std::string> implied = {}) {
         keep(subscribe<SelectEvent>(select, [=](const SelectEvent& event) {
             const std::string text(event.value.value());
-            appearance::change([&](Appearance& stored) { stored.*field = text == implied ? std::nullopt : std::optional(text); });
+            appearance::change([&](Appearance& stored) {
+                stored.*field = text == implied ? std::nullopt : std::optional(text);
+            });
         }));
     }
 
@@ -69,10 +82,13 @@ private:
     Element render_stepper(Context& context) {
         auto step = [&](ElementId id, IconName icon, float by) {
             const float size = editor_font_size_ + by;
-            return Button(id).icon(Icon(icon)).disabled(ViewPrefs::valid_font_size(size) != size)
+            return Button(id)
+                .icon(Icon(icon))
+                .disabled(ViewPrefs::valid_font_size(size) != size)
                 .on_click(context.listener(this, [this, by] { resize(editor_font_size_ + by); }));
         };
-        return h_flex().gap(0.5_rem)
+        return h_flex()
+            .gap(0.5_rem)
             .child(step("font-smaller", IconName::Minus, -1))
             .child(div().w(56_px).text_center().text_sm().child(fmt::format("{} pt", editor_font_size_)))
             .child(step("font-bigger", IconName::Plus, 1));
@@ -90,7 +106,8 @@ private:
 
 void open(Context& context, FontSizeTaker project) {
     const auto form = make_entity<PreferencesForm>(Prefs::current(), std::move(project), context);
-    open_dialog(context, [form](Dialog& dialog, Context&) { dialog.title("Settings").width(600).child(form); });
+    open_dialog(context,
+                [form](Dialog& dialog, Context&) { dialog.title("Settings").width(600).child(form); });
 }
 
 }  // namespace quorbin::application::preferences

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/input/action.h"
+
 #include <functional>
 
 namespace quorbin {

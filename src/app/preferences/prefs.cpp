@@ -2,6 +2,7 @@
 
 #include "app/preferences/prefs_store.h"
 #include "core/projects/old_folders.h"
+
 #include <chrono>
 #include <cmath>
 
@@ -28,7 +29,8 @@ auto* recent_entry(Projects& recent, const Path& project) {
 
 std::uint64_t seconds_since_epoch() {
     using namespace std::chrono;
-    return static_cast<std::uint64_t>(std::max(floor<seconds>(system_clock::now().time_since_epoch()), 0s).count());
+    return static_cast<std::uint64_t>(
+        std::max(floor<seconds>(system_clock::now().time_since_epoch()), 0s).count());
 }
 
 }  // namespace
@@ -38,7 +40,8 @@ float ViewPrefs::valid_font_size(double size) {
 }
 
 std::optional<Path> Prefs::path() {
-    return core::old_folders::Folder::config().transform([](const auto& folder) { return folder.in_use() / "prefs.json"; });
+    return core::old_folders::Folder::config().transform(
+        [](const auto& folder) { return folder.in_use() / "prefs.json"; });
 }
 
 Prefs Prefs::current() {
@@ -67,7 +70,9 @@ void Prefs::opened(const Path& project) {
 }
 
 void Prefs::forget(const Path& project) {
-    std::erase_if(recent, [is_project = is_folder(project)](const RecentProject& entry) { return is_project(entry.path); });
+    std::erase_if(recent, [is_project = is_folder(project)](const RecentProject& entry) {
+        return is_project(entry.path);
+    });
 }
 
 void Prefs::moved(const Path& from, const Path& to) {

@@ -1,8 +1,8 @@
-#include "app/preferences/prefs.h"
-
 #include "app/preferences/json_names.h"
+#include "app/preferences/prefs.h"
 #include "os/files.h"
 #include "support/json_parser.h"
+
 #include <cmath>
 
 namespace quorbin::application {
@@ -33,7 +33,8 @@ std::vector<Path> read_paths(const Json& json) {
 
 pdf::Zoom read_zoom(const Json& json) {
     if (const auto factor = json.as_double())
-        return pdf::Zoom::manual(static_cast<float>(std::clamp<double>(*factor, pdf::min_zoom, pdf::max_zoom)));
+        return pdf::Zoom::manual(
+            static_cast<float>(std::clamp<double>(*factor, pdf::min_zoom, pdf::max_zoom)));
     return {fit_names.read(json)};
 }
 
@@ -54,21 +55,29 @@ ViewPrefs read_view(const Json& json) {
 }
 
 Json write_view(const ViewPrefs& view) {
-    return Json::object({{"layout", layout_names.write(view.layout)}, {"fileTree", view.file_tree}, {"outline", view.outline}, {"logsPinned", view.logs_pinned}, {"fontSize", view.font_size}});
+    return Json::object({{"layout", layout_names.write(view.layout)},
+                         {"fileTree", view.file_tree},
+                         {"outline", view.outline},
+                         {"logsPinned", view.logs_pinned},
+                         {"fontSize", view.font_size}});
 }
 
 Appearance read_appearance(const Json& json) {
-    return {read_text(json["theme"]["light"]), read_text(json["theme"]["dark"]), read_text(json["fontFamily"])};
+    return {read_text(json["theme"]["light"]), read_text(json["theme"]["dark"]),
+            read_text(json["fontFamily"])};
 }
 
 Json write_appearance(const Appearance& appearance) {
-    return Json::object({{"theme", Json::object({{"light", appearance.light_theme}, {"dark", appearance.dark_theme}})}, {"fontFamily", appearance.font_family}});
+    return Json::object(
+        {{"theme", Json::object({{"light", appearance.light_theme}, {"dark", appearance.dark_theme}})},
+         {"fontFamily", appearance.font_family}});
 }
 
 void read_projects(const Json& json, Prefs& prefs) {
     for (const Path& project : read_paths(json["recentProjects"])) {
         if (!prefs.find_recent(project))
-            prefs.recent.push_back({project, json["recentOpenedAt"][project.native()].as_integer<std::uint64_t>()});
+            prefs.recent.push_back(
+                {project, json["recentOpenedAt"][project.native()].as_integer<std::uint64_t>()});
     }
     for (const Path& project : read_paths(json["visualProjects"]))
         prefs.set_visual(project, true);

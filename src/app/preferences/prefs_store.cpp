@@ -2,6 +2,7 @@
 
 #include "os/system.h"
 #include "support/log.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>

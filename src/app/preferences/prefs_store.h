@@ -1,12 +1,14 @@
 #pragma once
 
 #include "app/preferences/prefs.h"
+
 #include <memory>
 
 namespace quorbin::application {
 
 /// Keeps a file in step with a `Prefs`. A thread of its own writes it, as often as it takes to catch up, so
-/// that nobody who edits waits for the disk. A write that fails is logged, and tried again after the next edit.
+/// that nobody who edits waits for the disk. A write that fails is logged, and tried again after the next
+/// edit.
 class PrefsStore {
 public:
     explicit PrefsStore(Path path);

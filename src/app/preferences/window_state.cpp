@@ -2,6 +2,7 @@
 
 #include "app/preferences/json_names.h"
 #include "platform/window/app.h"
+
 #include <cmath>
 
 namespace quorbin::application {
@@ -32,7 +33,11 @@ std::optional<WindowState> WindowState::from_json(const Json& json) {
 }
 
 Json WindowState::to_json() const {
-    return Json::object({{"x", double{bounds.left()}}, {"y", double{bounds.top()}}, {"width", double{bounds.width()}}, {"height", double{bounds.height()}}, {"mode", mode_names.write(mode)}});
+    return Json::object({{"x", double{bounds.left()}},
+                         {"y", double{bounds.top()}},
+                         {"width", double{bounds.width()}},
+                         {"height", double{bounds.height()}},
+                         {"mode", mode_names.write(mode)}});
 }
 
 WindowState WindowState::fitted(std::span<const Bounds> screens) const {
@@ -56,7 +61,8 @@ WindowState WindowState::fitted(std::span<const Bounds> screens) const {
 WindowBounds window_state::opening(const std::optional<WindowState>& saved) {
     const std::vector<Display> displays = app().desktop().displays();
     if (!saved)
-        return displays.empty() ? WindowBounds{.bounds = {{}, first_size}} : WindowBounds::centered(first_size, displays.front());
+        return displays.empty() ? WindowBounds{.bounds = {{}, first_size}}
+                                : WindowBounds::centered(first_size, displays.front());
     std::vector<Bounds> screens;
     for (const Display& display : displays)
         screens.push_back(display.visible_bounds);

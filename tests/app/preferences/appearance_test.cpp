@@ -1,5 +1,4 @@
 #include "app/preferences/appearance.h"
-
 #include "app/preferences/bundled_themes.h"
 #include "app/preferences/preferences_dialog.h"
 #include "platform/paint/contrast.h"
@@ -40,8 +39,10 @@ protected:
 
     static bool is_readable() {
         const auto& colors = theme().colors;
-        return std::min({contrast_ratio(colors.muted_foreground, colors.background), contrast_ratio(colors.muted_foreground, colors.muted_background),
-                         contrast_ratio(colors.warning_background, colors.background), contrast_ratio(colors.danger_background, colors.background)}) >= 4.5f;
+        return std::min({contrast_ratio(colors.muted_foreground, colors.background),
+                         contrast_ratio(colors.muted_foreground, colors.muted_background),
+                         contrast_ratio(colors.warning_background, colors.background),
+                         contrast_ratio(colors.danger_background, colors.background)}) >= 4.5f;
     }
 };
 
@@ -87,7 +88,6 @@ TEST_F(AppearanceTest, TheDialogAppliesAndStoresEachChoiceAtOnce) {
     bool project_is_open = true;
     update([&](Context& context) { preferences::open(context, [&](float) { return project_is_open; }); });
     advance(1s);
-    save_png("/tmp/lead/prefs.png");
 
     choose("Default Light", "Ayu Light");
     EXPECT_EQ(theme().active_config()->name, "Ayu Light");

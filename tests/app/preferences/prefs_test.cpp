@@ -20,7 +20,9 @@ protected:
 };
 
 TEST_F(PrefsTest, ADamagedFileGivesTheDefaults) {
-    for (const char* text : {"", "{\"view\": ", "[1]", "\xff\xfe", R"({"view": 3, "spellcheck": "no", "window": {"x": 1}, "appearance": {"theme": "x"}})"})
+    for (const char* text :
+         {"", "{\"view\": ", "[1]", "\xff\xfe",
+          R"({"view": 3, "spellcheck": "no", "window": {"x": 1}, "appearance": {"theme": "x"}})"})
         EXPECT_EQ(load(text), Prefs()) << text;
     EXPECT_EQ(Prefs::load(folder / "missing.json"), Prefs());
 }
@@ -31,20 +33,23 @@ TEST_F(PrefsTest, ValuesAreBroughtIntoRange) {
         const char* key;
         const char* written;
     };
-    for (const auto& [file, key, written] : {
-             Case{R"({"pdfZoom": 12})", "pdfZoom", "5.0"},
-             {R"({"pdfZoom": 1e300})", "pdfZoom", "5.0"},
-             {R"({"pdfZoom": -2})", "pdfZoom", "0.1"},
-             {R"({"pdfZoom": 1.23456})", "pdfZoom", "1.2346"},
-             {R"({"dark": true})", "themeMode", R"("dark")"},
-             {R"({"dark": true})", "dark", "null"},
-             {R"({"dark": true, "themeMode": "light"})", "themeMode", R"("light")"},
-             {R"({"view": {"fontSize": 12.5, "layout": "pdf"}})", "view", R"({"layout":"pdf","fileTree":true,"outline":true,"logsPinned":false,"fontSize":13.0})"},
-             {R"({"window": {"x": 0, "y": 0, "width": 0, "height": 5}})", "window", "null"},
-             {R"({"recentProjects": ["/a", "/b", "/a/", 3]})", "recentProjects", R"(["/a","/b"])"},
-             {R"({"recentProjects": ["/a", "/b", "/c"], "recentOpenedAt": {"/a": -5, "/b": 1.5, "/c": 17, "/d": 1}})", "recentOpenedAt", R"({"/c":17})"},
-             {R"({"recentProjects": ["/a"], "visualProjects": ["/b", "/a"]})", "visualProjects", R"(["/a"])"},
-         })
+    for (
+        const auto& [file, key, written] : {
+            Case{R"({"pdfZoom": 12})", "pdfZoom", "5.0"},
+            {R"({"pdfZoom": 1e300})", "pdfZoom", "5.0"},
+            {R"({"pdfZoom": -2})", "pdfZoom", "0.1"},
+            {R"({"pdfZoom": 1.23456})", "pdfZoom", "1.2346"},
+            {R"({"dark": true})", "themeMode", R"("dark")"},
+            {R"({"dark": true})", "dark", "null"},
+            {R"({"dark": true, "themeMode": "light"})", "themeMode", R"("light")"},
+            {R"({"view": {"fontSize": 12.5, "layout": "pdf"}})", "view",
+             R"({"layout":"pdf","fileTree":true,"outline":true,"logsPinned":false,"fontSize":13.0})"},
+            {R"({"window": {"x": 0, "y": 0, "width": 0, "height": 5}})", "window", "null"},
+            {R"({"recentProjects": ["/a", "/b", "/a/", 3]})", "recentProjects", R"(["/a","/b"])"},
+            {R"({"recentProjects": ["/a", "/b", "/c"], "recentOpenedAt": {"/a": -5, "/b": 1.5, "/c": 17, "/d": 1}})",
+             "recentOpenedAt", R"({"/c":17})"},
+            {R"({"recentProjects": ["/a"], "visualProjects": ["/b", "/a"]})", "visualProjects", R"(["/a"])"},
+        })
         EXPECT_EQ(saved(load(file))[key].to_compact(), written) << file;
 }
 

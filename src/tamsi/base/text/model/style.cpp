@@ -81,7 +81,9 @@ float oklab_lightness(Hsla color) {
 }
 
 Hsla readable_on(Hsla background) {
-    return contrast_ratio(background, colors::black) > contrast_ratio(background, colors::white) ? colors::black : colors::white;
+    return contrast_ratio(background, colors::black) > contrast_ratio(background, colors::white)
+               ? colors::black
+               : colors::white;
 }
 
 }  // namespace quorbin::tamsi::base::text
