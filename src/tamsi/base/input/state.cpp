@@ -3,6 +3,7 @@
 #include "platform/window/context.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/editor_mode.h"
+#include "tamsi/base/input/layout/scroll.h"
 #include "tamsi/base/input/view/input_view.h"
 #include "tamsi/base/input/view/interaction.h"
 
@@ -100,6 +101,7 @@ Entity<InputBaseState> make_input(Context& context, InputOptions options) {
         // The rules come last: a default value is taken as it is.
         state.set_value(options.rules.normalize_input(options.default_value));
         state.buffer().selections().active_mut().set_range({});
+        scroll_to_origin(state);  // Lets the first frame reveal a caret that the owner places.
         state.settings.placeholder = std::move(options.placeholder);
         state.settings.masked = options.masked;
         state.settings.rules = std::move(options.rules);

@@ -11,6 +11,12 @@ namespace {
 
 constexpr float frame_padding = 1;
 
+/// The CR of a CR LF is part of its row, and is set as a blank.
+bool ends_with_carriage_return(const InputLine& row) {
+    const auto fragments = row.fragments();
+    return !fragments.empty() && fragments.back().shaped && fragments.back().shaped->text().ends_with('\r');
+}
+
 /// One path for each run of `rows` that no spacer parts.
 std::vector<VectorPath> paths_around(std::span<const Bounds> rows,
                                      FunctionRef<PathBuilder(std::vector<Point>)> build) {
@@ -45,7 +51,8 @@ std::vector<Bounds> layout_range_corners(const LastLayout& layout, Range range) 
                 continue;
             XRange span = text.row(row).x_range_for_chars(part);
             if (has_line_break)
-                span.right = text.row(row).width() + layout.space_width;
+                span.right = text.row(row).width() +
+                             (ends_with_carriage_return(text.row(row)) ? 0 : layout.space_width);
             rows.push_back({{layout.text_x + text.row_x(row) + span.left, line->top + text.row_y(row)},
                             {span.width(), layout.line_height}});
         }

@@ -348,5 +348,10 @@ TEST_F(TextElementTest, WhateverIsTypedTheCaretStaysInViewOverItsOwnOffset) {
     }
 }
 
+TEST_F(TextElementTest, ACrLfIsSelectedAsOneSpace) {
+    show_editor("ab\r\ncd");
+    EXPECT_NEAR(layout_range_corners(layout(), {0, 5}).front().width(), 3 * cell(), 0.01);
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi::base::input
