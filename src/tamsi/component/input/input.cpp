@@ -283,9 +283,10 @@ Element Input::render(Context& context) {
     if (focused && framed_ && show_border_ && focus_border_)
         focus_style_in(frame, context);
 
-    // In a box of their own, so that they take none of the frame's gaps.
+    // In a box of their own, so that they take none of the frame's gaps and may grow as wide as the window.
     Div floating = div()
                        .absolute()
+                       .w(context.viewport_size().width)
                        .children(std::move(overlays.popovers))
                        .children(touch_selection_elements(state_, context));
     if (popup)

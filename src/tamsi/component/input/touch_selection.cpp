@@ -169,7 +169,7 @@ public:
                       menu_item("Input.Select All", TextSelection::select_all)},
             .on_paint = TextSelection::register_touch_ui,
         };
-        return div().absolute().children(overlay.into_elements(context));
+        return div().absolute().w(context.viewport_size().width).children(overlay.into_elements(context));
     }
 
 private:

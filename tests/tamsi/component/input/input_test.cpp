@@ -1,5 +1,6 @@
 #include "styled_input_fixture.h"
 #include "tamsi/component/input/list_popup.h"
+#include "tamsi/component/text/text_view.h"
 
 namespace quorbin::tamsi {
 namespace {
@@ -121,6 +122,7 @@ TEST_F(InputTest, ALongPressGivesHandlesAndAnEditMenu) {
     send(LongPressEvent{word, word, TouchPhase::Ended});
     ASSERT_EQ(selection(), (Range{4, 7}));
     EXPECT_LT(find_text("Cut")->bottom(), word.y - 20);
+    EXPECT_LT(find_text("Select All")->right(), bounds_of({"input-touch-selection", input.id()}).right());
 
     const Point handle = bounds_of_text({4, 7}).bottom_right();
     const Point further = bounds_of_text({4, 11}).bottom_right();
@@ -132,6 +134,21 @@ TEST_F(InputTest, ALongPressGivesHandlesAndAnEditMenu) {
 
     click(find_text("Copy")->center());
     EXPECT_EQ(app().read_clipboard()->text, "one two");
+    EXPECT_FALSE(shows("Copy"));
+}
+
+TEST_F(InputTest, TextSelectedByTouchOutsideAFieldCanBeCopied) {
+    show_in_root([](Context&) -> Element {
+        return div().p(100_px).child(
+            base::text::TextView::markdown("text", "hello brave world").selectable(true));
+    });
+    const Point word = find_text("hello brave world")->origin + Point{60, 10};
+    send(LongPressEvent{word, word, TouchPhase::Started});
+    send(LongPressEvent{word, word, TouchPhase::Ended});
+    EXPECT_LT(find_text("Select All")->right(), bounds_of("window-touch-selection").right());
+
+    click(find_text("Copy")->center());
+    EXPECT_EQ(app().read_clipboard()->text, "brave");
     EXPECT_FALSE(shows("Copy"));
 }
 
