@@ -31,13 +31,13 @@ BENCHMARK_CAPTURE(highlighted_keystroke, paper, bench::paper(), "under 2.5 ms")
 BENCHMARK_CAPTURE(highlighted_keystroke, book, bench::book(), "at most 1.5 times the paper's")
     ->Unit(benchmark::kMillisecond);
 
-/// The main thread does this once, if the first text that it opens is short.
+/// The first LaTeX text that is opened waits this long for its colours.
 void compile_latex_queries(benchmark::State& state) {
     for (auto _ : state) {
         register_languages();
         benchmark::DoNotOptimize(tamsi::highlighter::LanguageRegistry::singleton().language_queries("latex"));
     }
-    bench::set_target(state, "under 50 ms");
+    bench::set_target(state, "under 100 ms");
 }
 BENCHMARK(compile_latex_queries)->Unit(benchmark::kMillisecond);
 

@@ -58,9 +58,8 @@ public:
         const auto edits = tree_edits(update);
         const bool incremental = inner_ && inner_->has_tree() && !edits.empty();
         const ParsePolicy& policy = incremental ? reparse : first_parse;
-        const bool parse_here = update.text.size() <= policy.max_size || !needs_parse_;
+        const bool parse_here = !needs_parse_ || (update.text.size() <= policy.max_size && is_worth_trying());
 
-        // Making one may compile the language's queries, which a long text leaves to the background too.
         if (!inner_ && parse_here)
             inner_ = std::make_unique<SyntaxHighlighter>(requested_name_);
         if (inner_)
@@ -72,9 +71,7 @@ public:
                 shift_folds(*long_text_folds_, edit);
         }
 
-        const bool parsed = parse_here && inner_->parse(syntax::Budget::within(policy.budget));
-        // While work is pending, the editor has fold ranges from an outdated tree, and is owed all of them.
-        if (!parsed || pending_.is_pending())
+        if (!parse_here || !inner_->parse(syntax::Budget::within(policy.budget)))
             pending_ = finish_in_background(policy.delay, update.text, update.want_folds, update.editor);
     }
 
@@ -95,6 +92,12 @@ public:
     }
 
 private:
+    /// Once the main thread has given up, further edits only add to the work; it waits for the background.
+    bool is_worth_trying() const {
+        return !pending_.is_pending() &&
+               (inner_ || LanguageRegistry::singleton().has_compiled_queries(requested_name_));
+    }
+
     /// Every update replaces this task, so a result that arrives is never outdated.
     Task<> finish_in_background(Duration delay, Rope text, bool want_folds,
                                 WeakEntity<InputBaseState> editor) {

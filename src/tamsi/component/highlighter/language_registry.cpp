@@ -82,6 +82,11 @@ Result<std::shared_ptr<const LanguageQueries>> LanguageRegistry::language_querie
     return queries;
 }
 
+bool LanguageRegistry::has_compiled_queries(std::string_view name) const {
+    const std::scoped_lock lock(mutex_);
+    return query_cache_.contains(name);
+}
+
 std::string LanguageRegistry::editing_language_name(std::string_view name) const {
     const std::scoped_lock lock(mutex_);
     return languages_.contains(name) ? std::string(name) : language_name(name);

@@ -70,6 +70,8 @@ public:
 
     /// Compiled on first use, and again after any registration.
     Result<std::shared_ptr<const LanguageQueries>> language_queries(std::string_view name);
+    /// Whether `language_queries` would answer at once. Compiling can take several frames.
+    bool has_compiled_queries(std::string_view name) const;
 
     /// `name` if it is registered, else its `language_name`.
     std::string editing_language_name(std::string_view name) const;
