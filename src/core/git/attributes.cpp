@@ -22,7 +22,15 @@ Result<std::string> read_attributes(const Path& folder) {
     return !text && text.error().is_not_found() ? std::string() : text;
 }
 
+/// A link that came with a cloned project could lead a write anywhere, and git does not follow it either.
+Result<> refuse_link(const Path& folder) {
+    if (os::is_link(folder / file_name))
+        return fail(Error("it is a symbolic link").context(fmt::format("cannot write {}", file_name)));
+    return {};
+}
+
 Result<> append_unless_ruled(const Path& folder, std::string_view line) {
+    TRY(refuse_link(folder));
     auto text = TRY(with_context(read_attributes(folder), "cannot read {}", file_name));
     if (std::ranges::count(split_trimmed(text, '\n'), rule) > 0)
         return {};
@@ -54,7 +62,10 @@ Result<> rename_note(const Path& folder) {
     auto updated = migrate::rewrite_lines(text, [](std::string_view line) {
         return line == earlier_note ? std::optional<std::string>(note) : std::nullopt;
     });
-    return updated ? os::write_file(folder / file_name, *updated) : Result<>();
+    if (!updated)
+        return {};
+    TRY(refuse_link(folder));
+    return os::write_file(folder / file_name, *updated);
 }
 
 }  // namespace quorbin::core::git
