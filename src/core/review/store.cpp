@@ -1,0 +1,213 @@
+#include "core/review/store.h"
+
+#include "core/files.h"
+#include "core/git/attributes.h"
+#include "core/review/bases.h"
+#include "os/descriptor.h"
+#include "os/files.h"
+#include "os/system.h"
+#include "support/log.h"
+#include "support/scope_exit.h"
+#include "support/strings.h"
+#include "support/utf8.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+
+namespace quorbin::core::review {
+
+namespace {
+
+constexpr std::string_view folder_name = ".quorbin/comments";
+constexpr std::string_view extension = ".jsonl";
+constexpr std::chrono::seconds temporary_lifetime{600};
+constexpr std::chrono::seconds git_time_limit{2};
+
+Result<> check_file(std::string_view file) {
+    if (file.empty() || file.contains('\\') || !files::is_inside(file))
+        return fail("its file {} is not inside the project", file);
+    return {};
+}
+
+/// Removes what a crash left behind. A young file may be another process's, still being written.
+void sweep_temporaries(const Path& folder) {
+    for (const auto& entry : os::list_folder(folder).value_or(std::vector<os::FolderEntry>())) {
+        if (!entry.name.ends_with(files::temporary_suffix))
+            continue;
+        auto about = os::link_metadata(entry.path);
+        if (about && about->modified < std::chrono::system_clock::now() - temporary_lifetime)
+            std::ignore = os::remove_file(entry.path);
+    }
+}
+
+}  // namespace
+
+Store::Store(Path root) : root_(std::move(root)), bases_(std::make_shared<BaseCache>()) {}
+
+Path Store::folder() const {
+    return root_ / folder_name;
+}
+
+Path Store::log(const ThreadId& id) const {
+    return folder() / fmt::format("{}{}", id.text(), extension);
+}
+
+Result<> Store::refuse_links(const Path& path) const {
+    for (const Path& step : {folder().parent_path(), folder(), path}) {
+        if (os::is_link(step))
+            return fail("{} is a symbolic link", step.filename());
+    }
+    return {};
+}
+
+Result<ThreadId> Store::open(Author by, std::string file, Anchor anchor, std::string body,
+                             std::optional<std::string> suggestion) const {
+    TRY(with_context(check_file(file), "cannot write the comment"));
+    auto usable = refuse_links(folder());
+    TRY(with_context(usable ? os::create_folders(folder()) : usable, "cannot create {}", folder_name));
+    sweep_temporaries(folder());
+    log::if_failed(git::ensure_gitattributes(root_));
+    Event::Open opening{std::move(by), std::move(file), std::move(anchor), std::move(body),
+                        std::move(suggestion)};
+    return with_context(create(line({now(), std::move(opening)})), "cannot write the comment");
+}
+
+Result<ThreadId> Store::create(std::string_view first_line) const {
+    // Written under another name first, so that no reader finds half a thread.
+    auto temporary = folder() / fmt::format(".open-{}-{}{}", os::process_id(), ThreadId::generate().text(),
+                                            files::temporary_suffix);
+    ScopeExit clean_up([&] { std::ignore = os::remove_file(temporary); });
+    TRY(os::write_new_file(temporary, first_line));
+    while (true) {
+        auto id = ThreadId::generate();
+        auto named = os::rename_new(temporary, log(id));
+        if (named)
+            return id;
+        if (named.error().code() != std::errc::file_exists)
+            return fail(named.error());
+    }
+}
+
+Result<> Store::append(const ThreadId& id, Event event) const {
+    auto path = log(id);
+    TRY(with_context(refuse_links(path), "cannot open comment thread {}", id.text()));
+    auto opened = os::Descriptor::open(path, O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK);
+    if (!opened && opened.error().is_not_found())
+        return fail("there is no comment thread {}", id.text());
+    auto file = TRY(with_context(std::move(opened), "cannot open comment thread {}", id.text()));
+    auto text = TRY(with_context(os::read_file(path), "cannot read comment thread {}", id.text()));
+
+    if (!std::holds_alternative<Event::Reply>(event.action)) {
+        if (auto events = events_in(utf8::decode_lossy(text)); !events.empty())
+            event.at = std::max<Timestamp>(event.at, saturating_add(events.back().at, 1));
+    }
+    // A single write, so that the lines of two writers do not mix.
+    auto addition = (text.empty() || text.ends_with('\n') ? "" : "\n") + line(event);
+    return with_context(file.write_all(addition), "cannot write comment thread {}", id.text());
+}
+
+Result<> Store::reply(const ThreadId& id, Author by, std::string body) const {
+    return append(id, {now(), Event::Reply{std::move(by), std::move(body)}});
+}
+
+Result<> Store::set_resolved(const ThreadId& id, Author by, bool resolved) const {
+    if (TRY(thread(id)).is_open() != resolved)
+        return {};
+    return append(id, {now(), resolved ? Event::Action(Event::Resolve{by}) : Event::Reopen{by}});
+}
+
+Result<> Store::applied(const ThreadId& id, Author by) const {
+    return append(id, {now(), Event::Applied{std::move(by)}});
+}
+
+Result<> Store::reattach(const ThreadId& id, Anchor anchor) const {
+    return append(id, {now(), Event::Anchor{std::move(anchor)}});
+}
+
+Result<> Store::moved(std::string_view from, std::string_view to) const {
+    auto all = TRY(threads());
+    for (const Thread& thread : all.threads) {
+        if (auto file = files::renamed(thread.file, from, to)) {
+            TRY(with_context(check_file(*file), "cannot write comment thread {}", thread.id.text()));
+            TRY(append(thread.id, {now(), Event::Moved{*file}}));
+        }
+    }
+    return {};
+}
+
+Result<> Store::remove(const ThreadId& id) const {
+    auto usable = refuse_links(folder());
+    return with_context(usable ? os::remove_file(log(id)) : usable, "cannot delete comment thread {}",
+                        id.text());
+}
+
+Result<Thread> Store::read(const ThreadId& id) const {
+    TRY(refuse_links(log(id)));
+    auto text = TRY(os::read_file(log(id)));
+    if (!utf8::is_valid(text))
+        return fail("the file is not valid UTF-8");
+    auto thread = fold(id, text);
+    if (!thread)
+        return fail("no line opens the thread");
+    TRY(check_file(thread->file));
+    return std::move(*thread);
+}
+
+Result<Thread> Store::thread(const ThreadId& id) const {
+    return with_context(read(id), "comment thread {} can't be read", id.text());
+}
+
+Result<Threads> Store::threads() const {
+    Threads all;
+    auto entries = os::list_folder(folder());
+    if (!entries && entries.error().is_not_found())
+        return all;
+    if (!entries)
+        return fail(entries.error().context("cannot list review comments"));
+    // The listing is sorted, and "." comes before every digit of an id.
+    for (const auto& entry : *entries) {
+        auto stem = strip_suffix(entry.name, extension);
+        if (!stem || entry.name.starts_with('.') || !utf8::is_valid(entry.name))
+            continue;
+        auto id = ThreadId::parse(*stem);
+        if (auto thread = id ? read(*id) : fail("the file name is not a thread id"))
+            all.threads.push_back(std::move(*thread));
+        else
+            all.unreadable.push_back({entry.path, thread.error().chain()});
+    }
+    return all;
+}
+
+void Store::read_bases(std::span<const Anchor> anchors) const {
+    bases_->read(anchors, [&](auto ids) { return read_blobs(cat_file(root_), ids, git_time_limit); });
+}
+
+BaseText Store::base_text(const Anchor& anchor) const {
+    return bases_->text(anchor);
+}
+
+Result<> Store::follow_ranges(std::string_view file, std::string_view text,
+                              std::span<const TrackedRange> ranges) const {
+    std::string base;
+    auto base_id = [&] {
+        if (base.empty())
+            base = blob_id(text);
+        return base;
+    };
+    for (const auto& [id, range] : ranges) {
+        auto thread = read(id);
+        if (!thread || thread->file != file)
+            continue;
+        const Anchor& old = thread->anchor;
+        // Text that has only moved is found again, and recording that would change the file at every save.
+        if (!old.detached && !range.empty() && range.end <= text.size() && slice(text, range) == old.exact)
+            continue;
+        auto anchor = Anchor::capture_in(text, range, base_id).value_or(old.as_detached());
+        if (anchor.exact != old.exact || anchor.detached != old.detached)
+            TRY(reattach(id, std::move(anchor)));
+    }
+    return {};
+}
+
+}  // namespace quorbin::core::review

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/review/thread.h"
+#include "os/path.h"
+
+#include <memory>
+#include <span>
+
+namespace quorbin::core::review {
+
+class BaseCache;
+
+struct Unreadable {
+    Path path;
+    std::string message;
+};
+
+struct Threads {
+    std::vector<Thread> threads;  ///< Sorted by id.
+    std::vector<Unreadable> unreadable;
+};
+
+/// Where edits have taken a thread's text. An empty range means that it is gone.
+struct TrackedRange {
+    ThreadId id;
+    Range range;
+};
+
+/// The review threads of a project, each a file of events in .quorbin/comments. Every call blocks and may be
+/// made on any thread; copies share their base texts. The files come from other people, so no symbolic link
+/// among them is followed.
+class Store {
+public:
+    /// Touches no file.
+    explicit Store(Path root);
+
+    /// The thread's file.
+    Path log(const ThreadId& id) const;
+
+    /// Starts a thread on `file`, a project path, and tells git how to merge it.
+    Result<ThreadId> open(Author by, std::string file, Anchor anchor, std::string body,
+                          std::optional<std::string> suggestion = std::nullopt) const;
+    /// Anything but a reply is dated after all that the file holds, so it takes effect even if our clock is
+    /// slow.
+    Result<> append(const ThreadId& id, Event event) const;
+    Result<> reply(const ThreadId& id, Author by, std::string body) const;
+    /// Writes nothing if the thread is in that state already.
+    Result<> set_resolved(const ThreadId& id, Author by, bool resolved) const;
+    /// Records that the suggestion was put into the document.
+    Result<> applied(const ThreadId& id, Author by) const;
+    Result<> reattach(const ThreadId& id, Anchor anchor) const;
+    /// Takes the threads along after a file or a folder was moved. It stops at the first error.
+    Result<> moved(std::string_view from, std::string_view to) const;
+    Result<> remove(const ThreadId& id) const;
+
+    Result<Thread> thread(const ThreadId& id) const;
+    /// A file that cannot be read costs only its own thread.
+    Result<Threads> threads() const;
+
+    /// Asks git, for at most two seconds, for the texts that these anchors were captured from.
+    void read_bases(std::span<const Anchor> anchors) const;
+    /// What `read_bases` found, for `Anchor::place_from`.
+    BaseText base_text(const Anchor& anchor) const;
+
+    /// After `file` was saved as `text`, writes a new anchor for each thread whose own text changed, was lost
+    /// or came back. Threads of other files and unreadable ones are passed over.
+    Result<> follow_ranges(std::string_view file, std::string_view text,
+                           std::span<const TrackedRange> ranges) const;
+
+private:
+    Path folder() const;
+    /// Fails if `path`, which is the folder or a file in it, is a link or is reached through one.
+    Result<> refuse_links(const Path& path) const;
+    Result<Thread> read(const ThreadId& id) const;
+    Result<ThreadId> create(std::string_view first_line) const;
+
+    Path root_;
+    std::shared_ptr<BaseCache> bases_;
+};
+
+}  // namespace quorbin::core::review

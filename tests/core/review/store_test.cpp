@@ -1,0 +1,225 @@
+#include "core/git/command.h"
+#include "core/review/bases.h"
+#include "core/review/store.h"
+#include "os/files.h"
+#include "support/strings.h"
+#include "testing/results.h"
+#include "testing/temporary_folder.h"
+
+namespace quorbin::core::review {
+namespace {
+
+using namespace std::chrono_literals;
+using test::error_of;
+using test::must;
+
+const Author ada{AuthorKind::Person, "Ada"};
+const Author bot{AuthorKind::Agent, "Bot"};
+const std::string text = "First line.\n\nWe show that the bound holds.\n\nLast line.\n";
+const Anchor anchor = *Anchor::capture(text, {13, 42});
+
+std::string run_git(const Path& folder, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"-c", "user.name=Ada", "-c", "user.email=ada@example.org"});
+    auto output = git::run(arguments, folder, git::local_time_limit);
+    EXPECT_TRUE(output) << output.error().message();
+    return git::report(output.value_or(""));
+}
+
+void commit(const Path& folder) {
+    run_git(folder, {"add", "-A"});
+    run_git(folder, {"commit", "-m", "Work"});
+}
+
+std::string bodies(const Thread& thread) {
+    return join(thread.messages, " ", &Message::body);
+}
+
+struct ReviewStore : testing::Test {
+    test::TemporaryFolder root;
+    Store store{root.path()};
+
+    ThreadId open(std::string file = "main.tex") { return must(store.open(ada, file, anchor, "why?")); }
+    size_t line_count(const ThreadId& id) { return lines(root.read(store.log(id))).size(); }
+};
+
+TEST(ReviewThread, FoldsByTimeAndSkipsWhatItCannotRead) {
+    auto id = ThreadId::generate();
+    std::string log =
+        line({30, Event::Resolve{bot}}) + line({20, Event::Reopen{ada}}) + line({15, Event::Resolve{ada}}) +
+        line({11, Event::Open{bot, "b.tex", anchor, "second", {}}}) + line({5, Event::Reply{bot, "early"}}) +
+        R"({"at":10,"x":1,"by":{"kind":"person","name":"Ada"},"file":"a.tex","body":"first","suggestion":"s",)"
+        R"("anchor":{"exact":"e","prefix":"","suffix":"","offset":0},"op":"open"})"
+        "\r\n<<<<<<< HEAD\n"
+        R"({"op":"reply","at":-1,"by":{"kind":"person","name":"Ada"},"body":"bad"})"
+        "\n" +
+        line({12, Event::Applied{bot}});
+    auto thread = fold(id, log).value();
+    EXPECT_EQ(bodies(thread), "first early");
+    EXPECT_EQ(thread.file, "a.tex");
+    EXPECT_EQ(thread.resolved, Resolution(bot, 30));
+    EXPECT_EQ(thread.suggestion, Suggestion("s", ada, bot));
+
+    thread =
+        fold(id, log + line({40, Event::Suggest{bot, "t"}}) + line({40, Event::Anchor{anchor.as_detached()}}))
+            .value();
+    EXPECT_EQ(thread.suggestion, Suggestion("t", bot, std::nullopt));
+    EXPECT_EQ(thread.anchor, anchor.as_detached());
+    EXPECT_TRUE(is_commentable("a/Intro.TEX"));
+    EXPECT_FALSE(is_commentable("a.tex/notes"));
+}
+
+TEST_F(ReviewStore, OpensAThreadAsOneLineAndSweepsOldTemporaries) {
+    root.write(".git", "");
+    auto young = root.write(".quorbin/comments/.young.quorbin-tmp", "");
+    auto stale = root.write(".quorbin/comments/.stale.quorbin-tmp", "");
+    must(os::set_modified(stale, std::chrono::system_clock::now() - 601s));
+    auto id = must(store.open({AuthorKind::Person, "Ad\xE1"}, "main.tex", anchor, "two\nlines"));
+    open();
+    EXPECT_EQ(id.text().size(), 14);
+    EXPECT_TRUE(root.read(store.log(id)).starts_with(R"({"op":"open","v":1,"at":)"));
+    EXPECT_EQ(line_count(id), 1);
+    EXPECT_EQ(bodies(must(store.thread(id))), "two\nlines");
+    EXPECT_EQ(must(os::list_folder(young.parent_path())).size(), 3);
+    EXPECT_TRUE(os::exists(young));
+    EXPECT_EQ(root.read(".gitattributes"), ".quorbin/comments/*.jsonl merge=union\n");
+}
+
+TEST_F(ReviewStore, AppendsAfterASlowClockAndATornLine) {
+    auto id = open();
+    auto opened = must(store.thread(id)).messages[0].at;
+    must(os::append_file(store.log(id), R"({"op":"rep)"));
+    must(store.append(id, {opened - 5000, Event::Resolve{bot}}));
+    must(store.append(id, {opened - 5000, Event::Reply{bot, "late"}}));
+    must(store.set_resolved(id, ada, true));
+    EXPECT_EQ(must(store.thread(id)).resolved, Resolution(bot, opened + 1));
+    EXPECT_EQ(must(store.thread(id)).messages.at(1).at, opened - 5000);
+    must(store.set_resolved(id, ada, false));
+    EXPECT_TRUE(must(store.thread(id)).is_open());
+
+    must(store.remove(id));
+    EXPECT_EQ(error_of(store.reply(id, ada, "hello?")), "there is no comment thread " + id.text());
+    EXPECT_FALSE(os::exists(store.log(id)));
+}
+
+TEST_F(ReviewStore, ABadFileCostsOnlyItsThread) {
+    EXPECT_TRUE(must(store.threads()).threads.empty());
+    open();
+    root.write(".quorbin/comments/aaaaaaaa.jsonl", line({1, Event::Open{ada, "../x", anchor, "", {}}}));
+    for (std::string name : {"bbbbbbbb.jsonl", "notes.jsonl", ".hidden.jsonl", "README"})
+        root.write(".quorbin/comments/" + name, "{}");
+    auto all = must(store.threads());
+    EXPECT_EQ(all.threads.size(), 1);
+    EXPECT_EQ(join(all.unreadable, "; ", &Unreadable::message),
+              "its file ../x is not inside the project; no line opens the thread; the file name is not a "
+              "thread id");
+}
+
+TEST_F(ReviewStore, WritesThroughNoLink) {
+    test::TemporaryFolder outside;
+    root.write(".git", "");
+    must(os::create_link(outside / "attributes", root / ".gitattributes"));
+    auto id = open();
+    EXPECT_FALSE(os::exists(outside / "attributes"));
+
+    must(os::remove_file(store.log(id)));
+    must(os::create_link(outside.write("profile", ""), store.log(id)));
+    EXPECT_FALSE(store.reply(id, ada, "hello"));
+    EXPECT_EQ(outside.read("profile"), "");
+
+    must(os::remove_all(root / ".quorbin"));
+    must(os::create_link(outside.path(), root / ".quorbin"));
+    EXPECT_EQ(error_of(store.open(ada, "main.tex", anchor, "")),
+              "cannot create .quorbin/comments: .quorbin is a symbolic link");
+    EXPECT_FALSE(os::exists(outside / "comments"));
+}
+
+TEST_F(ReviewStore, ThreadsMoveWithTheirFolderButNeverOutOfReach) {
+    auto inside = open("chapters/a.tex");
+    auto beside = open("chapters2/a.tex");
+    must(store.moved("chapters", "parts"));
+    EXPECT_FALSE(store.moved("parts", "back\\slash"));
+    EXPECT_FALSE(store.open(ada, "back\\slash.tex", anchor, ""));
+    EXPECT_EQ(must(store.thread(inside)).file, "parts/a.tex");
+    EXPECT_EQ(line_count(beside), 1);
+}
+
+TEST_F(ReviewStore, FollowsOnlyChangesOfTheAnchoredText) {
+    auto id = open();
+    auto other = open("other.tex");
+    struct Step {
+        Range range;
+        size_t lines;
+        bool detached;
+    };
+    for (auto step : {Step{{15, 44}, 1, false}, Step{{15, 15}, 2, true}, Step{{15, 999}, 2, true},
+                      Step{{15, 44}, 3, false}, Step{{15, 22}, 4, false}}) {
+        must(store.follow_ranges("main.tex", "% " + text,
+                                 std::vector<TrackedRange>{{other, step.range}, {id, step.range}}));
+        EXPECT_EQ(line_count(id), step.lines) << step.range;
+        EXPECT_EQ(must(store.thread(id)).anchor.detached, step.detached) << step.range;
+    }
+    EXPECT_EQ(must(store.thread(id)).anchor, Anchor::capture("% " + text, {15, 22}));
+    EXPECT_EQ(line_count(other), 1);
+}
+
+TEST_F(ReviewStore, TwoClonesMergeAndTheThreadStaysOnItsWords) {
+    run_git(root.path(), {"init"});
+    root.write("main.tex", text);
+    auto id = open();
+    commit(root.path());
+    EXPECT_EQ(anchor.base, run_git(root.path(), {"hash-object", "main.tex"}));
+    test::TemporaryFolder clone;
+    run_git(clone.path(), {"clone", root.path().string(), "."});
+
+    must(store.append(id, {2, Event::Reply{ada, "later"}}));
+    root.write("main.tex", "A title.\n" + text);
+    commit(root.path());
+    must(Store(clone.path()).append(id, {1, Event::Reply{bot, "sooner"}}));
+    clone.write("main.tex", replace_first(text, "bound", "limit"));
+    commit(clone.path());
+    run_git(root.path(), {"pull", "--no-rebase", "--no-edit", clone.path().string()});
+
+    auto thread = must(store.thread(id));
+    EXPECT_EQ(bodies(thread), "why? sooner later");
+    store.read_bases({&thread.anchor, 1});
+    auto merged = root.read("main.tex");
+    auto placed = thread.anchor.place_from(merged, [&] { return store.base_text(thread.anchor); }).value();
+    EXPECT_EQ(slice(merged, placed.range), "We show that the limit holds.");
+    EXPECT_EQ(placed.kind, Placed::Kind::Exact);
+}
+
+TEST(ReviewBases, ReadsPastAnswersWithoutTextAndGivesUpOnAHungGit) {
+    auto shell = [](std::string script) { return os::Command{.program = "sh", .arguments = {"-c", script}}; };
+    std::vector<std::string> ids{"a", "b", "c", "d", "e"};
+    auto blobs = read_blobs(
+        shell(R"(printf 'a missing\nb tree 2\nx\n\nc blob 1\n\377\nd blob 2\nhi\ne blob 9\ncut')"), ids, 60s);
+    EXPECT_TRUE(blobs.complete);
+    EXPECT_EQ(blobs.texts.size(), 4);
+    EXPECT_FALSE(blobs.texts["a"] || blobs.texts["b"] || blobs.texts["c"]);
+    ASSERT_TRUE(blobs.texts["d"]);
+    EXPECT_EQ(*blobs.texts["d"], "hi");
+    EXPECT_FALSE(read_blobs(shell("sleep 600"), ids, 20ms).complete);
+}
+
+TEST(ReviewBases, AsksOnceAndRetriesOnlyATimeOutAfterAPause) {
+    BaseCache::Instant time;
+    BaseCache cache([&] { return time; });
+    std::vector anchors(10, anchor);
+    anchors[0].base = "HEAD:secret";
+    size_t asked = 0;
+    auto read_after = [&](std::chrono::seconds pause, bool complete) {
+        time += pause;
+        cache.read(anchors, [&](auto ids) {
+            asked += ids.size();
+            return Blobs{{}, complete};
+        });
+        return asked;
+    };
+    EXPECT_EQ(read_after(0s, false), 1);
+    EXPECT_EQ(read_after(299s, true), 1);
+    EXPECT_EQ(read_after(1s, true), 2);
+    EXPECT_EQ(read_after(999s, true), 2);
+}
+
+}  // namespace
+}  // namespace quorbin::core::review
