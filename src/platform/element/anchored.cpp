@@ -26,8 +26,9 @@ Bounds AnchorPlacement::fit(Point position, Size size, Bounds window) const {
 
 LayoutId Anchored::request_layout(Context& context) {
     // The content hangs from a point, so that it neither takes its width from the parent nor makes that
-    // scroll.
-    content_ = request_layout_around(child_list(), Style().absolute().flex_row().layout, context);
+    // scroll. The margin gives it the window's width to spread out in.
+    const Style content = Style().absolute().flex_row().mr(-context.viewport_size().width);
+    content_ = request_layout_around(child_list(), content.layout, context);
     return context.request_layout(Style().absolute().size(0_px).layout, {&content_, 1});
 }
 

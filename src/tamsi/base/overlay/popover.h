@@ -16,6 +16,8 @@ public:
     bool is_open() const { return registration_ != nullptr; }
     /// That of the content.
     const FocusHandle& focus_handle() const { return focus_; }
+    /// What had the focus as it opened.
+    const FocusHandle& previous_focus() const { return restore_focus_; }
     void dismiss(Context& context) { transition_to(false, Cause::Interaction, context); }
 
 private:

@@ -74,7 +74,9 @@ Bounds Positioner::free_area(const Context& context) const {
 }
 
 LayoutId Positioner::request_layout(Context& context) {
-    static const Style style = Style().absolute().flex();
+    // The margin frees the content from the width of the parent, which may be a small button.
+    const float room = free_area(context).width();
+    const Style style = Style().absolute().flex().mr(-room).max_w(room);
     return request_layout_around(child_list(), style.layout, context);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tamsi/base/text/text.h"
 #include "tamsi/base/text/view/selection_adapter.h"
 #include "tamsi/base/text/view/state.h"
 
@@ -75,21 +76,6 @@ private:
     std::optional<Style> blockquote_;
     Handler<std::optional<TextViewSelection>> on_selection_change_;
     Handler<Bounds> on_reveal_scroll_;
-};
-
-/// For a place that takes plain and rich text alike.
-class Text {
-public:
-    template <std::convertible_to<SharedString> Plain>
-    Text(Plain text) : plain_(std::move(text)) {}
-    Text(TextView view) : view_(std::make_shared<TextView>(std::move(view))) {}
-
-    const SharedString& get_text() const { return view_ ? view_->source() : plain_; }
-    Element into_element() && { return view_ ? Element(TextView(*view_)) : Element(plain_); }
-
-private:
-    SharedString plain_;
-    std::shared_ptr<const TextView> view_;
 };
 
 }  // namespace quorbin::tamsi::base::text

@@ -14,7 +14,7 @@ using enum base::CheckboxState;
 Element Checkbox::render(Context& context) {
     state(indeterminate_ ? Indeterminate : checked_ ? Checked : Unchecked);
     if (accessibility_label_.empty())
-        accessibility_label_ = label_;
+        accessibility_label_ = label_.get_text();
 
     Style own = Style().flex_row_dir().items_start().gap(0.5_rem).text_color(
         disabled_ ? theme().colors.muted_foreground : theme().colors.foreground);
@@ -91,7 +91,7 @@ Element Checkbox::text(Elements children) const {
         column.child(div()
                          .size_full()
                          .text_color(disabled_ ? theme().colors.muted_foreground : theme().colors.foreground)
-                         .child(label_));
+                         .child(base::text::Text(label_)));
     return std::move(column).children(std::move(children));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tamsi/base/controls/checkbox.h"
+#include "tamsi/base/text/text.h"
 #include "tamsi/component/control_size.h"
 #include "tamsi/component/tooltip/managed_tooltip.h"
 
@@ -13,7 +14,7 @@ public:
 
     using WithTooltip::tooltip;
 
-    QUORBIN_BUILDER(label, (SharedString text), self.label_ = std::move(text))
+    QUORBIN_BUILDER(label, (base::text::Text text), self.label_ = std::move(text))
     QUORBIN_BUILDER(checked, (bool checked), self.checked_ = checked)
     /// Wins over `checked`.
     QUORBIN_BUILDER(indeterminate, (bool indeterminate = true), self.indeterminate_ = indeterminate)
@@ -28,7 +29,7 @@ private:
     Element mark(Context& context);
     Element text(Elements children) const;
 
-    SharedString label_;
+    base::text::Text label_;
     bool checked_ = false;
     bool indeterminate_ = false;
     bool focus_ring_ = true;

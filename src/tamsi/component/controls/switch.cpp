@@ -27,10 +27,10 @@ Element Switch::render(Context& context) {
                   .min_w(0_px)
                   .line_height(track_height())
                   .text_size(size_.pick(0.875_rem, 0.75_rem, 0.875_rem, 0.875_rem, 1_rem))
-                  .child(label_));
+                  .child(base::text::Text(label_)));
 
     if (accessibility_label_.empty())
-        accessibility_label_ = label_;
+        accessibility_label_ = label_.get_text();
     if (on_click_)
         on_change([on_click = on_click_](bool next, const ClickEvent&, Context& context) {
             on_click(next, context);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tamsi/base/controls/switch.h"
+#include "tamsi/base/text/text.h"
 #include "tamsi/component/control_size.h"
 #include "tamsi/component/tooltip/managed_tooltip.h"
 
@@ -13,7 +14,7 @@ public:
 
     using WithTooltip::tooltip;
 
-    QUORBIN_BUILDER(label, (SharedString text), self.label_ = std::move(text))
+    QUORBIN_BUILDER(label, (base::text::Text text), self.label_ = std::move(text))
     QUORBIN_BUILDER(label_after_track, (bool after), self.label_after_track_ = after)
     /// Of the track while it is on.
     QUORBIN_BUILDER(color, (Hsla color), self.color_ = color)
@@ -27,7 +28,7 @@ private:
     float track_height() const;
     Element track(Context& context);
 
-    SharedString label_;
+    base::text::Text label_;
     bool label_after_track_ = true;
     std::optional<Hsla> color_;
     bool focus_ring_ = true;

@@ -54,8 +54,8 @@ void swallow_input(Div& surface, const FocusHandle& focus) {
             context.prevent_default();
             context.stop_propagation();
         })
-        .on_key_up(stop)
         .child(div().absolute().inset(0_px).occlude().on_any_mouse_down(stop).on_scroll_wheel(stop));
+    surface.interactivity().listen(DispatchPhase::Capture, Handler<KeyUpEvent>(stop));
 }
 
 Element corner_close_button(Edges padding) {

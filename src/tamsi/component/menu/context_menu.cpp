@@ -1,8 +1,8 @@
 #include "tamsi/component/menu/context_menu.h"
 
 #include "platform/ui.h"
+#include "tamsi/base/selection/text_selection.h"
 #include "tamsi/component/menu/floating_menu.h"
-#include "tamsi/component/tooltip/tooltip_layer.h"
 
 namespace quorbin::tamsi {
 
@@ -21,7 +21,6 @@ struct ContextMenu::State : Model {
             self.set_previous_focus(previous);
         });
         dismissal = subscribe<DismissEvent>(menu, &State::close);
-        TooltipLayer::of(context).update(&TooltipLayer::hide);
         focus_opened_menu(menu, position, context);
         notify();
     }
@@ -144,7 +143,8 @@ void ContextMenu::paint(Bounds, Context& context) {
             if (phase != DispatchPhase::Bubble || press.phase != TouchPhase::Started ||
                 context.default_prevented())
                 return;
-            if (painted->hitbox.is_hovered(context)) {
+            if (painted->hitbox.is_hovered(context) &&
+                !base::TextSelection::is_selectable_at(press.position, context)) {
                 context.prevent_default();
                 painted->open_menu(press.position, context);
             }

@@ -22,7 +22,11 @@ Element DropdownMenu::render(Context& context) {
         auto& open = context.keyed_state<OpenMenu>(id);
         if (!open.menu) {
             open.menu = builder.build(context);
-            open.menu.update(&PopupMenu::set_trigger_focus, trigger);
+            open.menu.update([&](PopupMenu& menu) {
+                menu.set_trigger_focus(trigger);
+                if (!menu.options.action_context)
+                    menu.set_previous_focus(popover.previous_focus());
+            });
             open.dismissal =
                 popover.subscribe_in<DismissEvent>(context, open.menu, &base::PopoverState::dismiss);
             context.focus(open.menu->focus_handle());

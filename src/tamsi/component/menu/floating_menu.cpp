@@ -6,6 +6,7 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/input/view/input_view.h"
 #include "tamsi/base/overlay/priorities.h"
+#include "tamsi/component/tooltip/tooltip_layer.h"
 
 namespace quorbin::tamsi {
 namespace {
@@ -29,6 +30,7 @@ Element floating_menu(const Entity<PopupMenu>& menu, Point position, const Conte
 }
 
 void focus_opened_menu(const Entity<PopupMenu>& menu, Point position, Context& context) {
+    TooltipLayer::of(context).update(&TooltipLayer::hide);
     const auto [entity, bounds] = context.text_input_of(menu->previous_focus());
     const FocusHandle& target = menu->options.action_context;
     if (auto input = entity.downcast<base::input::InputBaseState>();

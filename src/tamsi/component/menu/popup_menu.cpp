@@ -2,6 +2,7 @@
 
 #include "platform/window/app.h"
 #include "tamsi/base/actions.h"
+#include "tamsi/component/window/window_state.h"
 
 namespace quorbin::tamsi {
 
@@ -98,6 +99,8 @@ void PopupMenu::dismiss(Context& context) {
     const FocusHandle& restore = previous_focus_ ? previous_focus_ : options.action_context;
     if (restore && (!context.focused() || focus_.contains_focused(context)))
         context.focus(restore);
+    // An item may have opened a dialog, which would give the focus back to a menu that is gone by then.
+    WindowState::find(context).weak().update(&WindowState::redirect_focus_return, focus_, restore);
     parent_.update(&PopupMenu::dismiss, context);
 }
 

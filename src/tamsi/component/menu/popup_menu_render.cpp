@@ -4,6 +4,7 @@
 #include "tamsi/base/actions.h"
 #include "tamsi/base/overlay/positioner.h"
 #include "tamsi/base/overlay/priorities.h"
+#include "tamsi/base/overlay/root.h"
 #include "tamsi/base/scroll/scrollbar.h"
 #include "tamsi/component/controls/kbd.h"
 #include "tamsi/component/menu/menu_item.h"
@@ -64,6 +65,9 @@ Element PopupMenu::render(Context& context) {
             .on_action<base::Confirm>(
                 context.listener(this, [this](Context& context) { activate({}, context); }))
             .on_action<base::Cancel>(context.listener(this, &PopupMenu::dismiss))
+            // The keys could not close a menu that Tab had left behind.
+            .on_action<base::Tab>(context.listener(this, &PopupMenu::dismiss))
+            .on_action<base::TabPrev>(context.listener(this, &PopupMenu::dismiss))
             .on_mouse_down_out(context.listener(this, &PopupMenu::pressed_outside))
             .on_prepaint(context.listener(this, &PopupMenu::record_bounds))
             .child(item_list(context));

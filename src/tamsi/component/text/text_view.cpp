@@ -38,6 +38,7 @@ void install_text_view_defaults(const Theme& theme) {
     base::text::TextViewDefaults{
         .style = std::make_shared<const base::text::TextViewStyle>(base_text_view_style(theme)),
         .code_block_highlighter = code_block_highlighter(theme.highlight_theme),
+        .follow_text_color = true,
     }
         .install();
 }

@@ -18,8 +18,8 @@ private:
 
 }  // namespace
 
-Tooltip::Tooltip(SharedString text)
-    : content_([text = std::move(text)](Context&) { return Element(text); }) {}
+Tooltip::Tooltip(base::text::Text text)
+    : content_([text = std::move(text)](Context&) { return Element(base::text::Text(text)); }) {}
 
 AnyView Tooltip::build() const {
     return make_entity<TooltipView>(*this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/element/element.h"
+#include "tamsi/base/text/text.h"
 #include "tamsi/component/controls/kbd.h"
 
 #include <functional>
@@ -20,8 +21,8 @@ class Tooltip : public WithStyle {
 public:
     using ContentBuilder = std::function<Element(Context&)>;
 
-    explicit Tooltip(SharedString text);
-    /// For anything richer than a text. `content` is called on every render.
+    explicit Tooltip(base::text::Text text);
+    /// For anything but a text. `content` is called on every render.
     explicit Tooltip(ContentBuilder content) : content_(std::move(content)) {}
 
     /// Wins over `action`.

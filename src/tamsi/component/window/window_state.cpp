@@ -81,6 +81,13 @@ void WindowState::return_focus(const FocusHandle& target, FocusReturn focus_retu
                                  }));
 }
 
+void WindowState::redirect_focus_return(const FocusHandle& from, const FocusHandle& to) {
+    for (const auto& dialog : dialogs_) {
+        if (dialog->previous_focus.upgrade() == from)
+            dialog->previous_focus = to;
+    }
+}
+
 void WindowState::remove_dialog(DialogId id) {
     if (std::erase_if(dialogs_, [&](const auto& dialog) { return dialog->id == id; }) > 0)
         notify();

@@ -53,6 +53,8 @@ public:
     void close_dialog(std::optional<DialogId> id, FocusReturn focus_return, Context& context);
     /// Of those that are not closing.
     std::optional<DialogId> topmost_dialog() const;
+    /// The dialogs that would give the focus back to `from` will give it to `to`.
+    void redirect_focus_return(const FocusHandle& from, const FocusHandle& to);
 
     /// Replaces the sheet that is there, and takes the focus.
     void show_sheet(ActiveSheet sheet, Context& context);

@@ -1,6 +1,7 @@
 #include "tamsi/base/icons/assets.h"
 #include "tamsi/base/icons/icon_catalog.h"
 #include "tamsi/base/overlay/root.h"
+#include "tamsi/base/text/text_view.h"
 #include "tamsi/component/controls/button_group.h"
 #include "tamsi/component/controls/checkbox.h"
 #include "tamsi/component/controls/kbd.h"
@@ -114,6 +115,18 @@ TEST_F(Controls, AnIndeterminateCheckboxAsksToBeCheckedAndASwitchSlides) {
     EXPECT_LT(bounds_of("thumb").left(), off_at + 16);
     advance(2s);
     EXPECT_EQ(bounds_of("thumb").left(), off_at + 16);
+}
+
+TEST_F(Controls, ARichLabelTakesTheColourOfItsControl) {
+    auto label = [](std::string_view markdown) {
+        return base::text::TextView::markdown("label", SharedString(markdown));
+    };
+    show_row([&](Div& row) {
+        row.child(Checkbox("box").w(100_px).label(label("**All**")))
+            .child(Switch("switch").text_color(colors::red).label(label("███")));
+    });
+    EXPECT_THAT(texts(), ElementsAre("All", "███"));
+    EXPECT_EQ(color_at(find_text("███")->center()), 0xff0000);
 }
 
 TEST_F(Controls, ProgressClampsItsValueAndGlides) {

@@ -1,9 +1,11 @@
 #include "tamsi/base/overlay/root.h"
+#include "tamsi/base/text/text_view.h"
 #include "tamsi/component/init.h"
 #include "tamsi/component/menu/context_menu.h"
 #include "tamsi/component/menu/dropdown_menu.h"
 #include "tamsi/component/menu/native_menu.h"
 #include "tamsi/component/menu/popover.h"
+#include "tamsi/component/window/window_ext.h"
 #include "ui_testing/ui_test.h"
 
 namespace quorbin::tamsi {
@@ -152,6 +154,69 @@ TEST_F(Menus, ANativeMenuDispatchesFromWhereTheFocusWas) {
     press("enter");
     EXPECT_THAT(log, ElementsAre("renamed"));
     EXPECT_EQ(context().focused(), field);
+}
+
+TEST_F(Menus, AreAsWideAsTheirLabelsNeedWhateverOpenedThem) {
+    static constexpr const char* label = "Download the whole project as a ZIP archive";
+    const MenuBuilder wide = [](PopupMenu& menu, Context& context) {
+        menu.submenu(
+            PopupMenuItem(label),
+            [](PopupMenu& inner) { inner.item(PopupMenuItem(std::string(label) + " with its PDF")); },
+            context);
+    };
+    show_page([&] {
+        return div().flex().child(ContextMenu(field_box(), wide)).child(DropdownMenu(Button("more"), wide));
+    });
+    for (auto [opener, button] : {std::pair("field", MouseButton::Right), {"more", MouseButton::Left}}) {
+        click(center_of(opener), button);
+        const float width = bounds_of("popup-menu").width();
+        EXPECT_GT(width, 280) << opener;
+        press("down right");
+        EXPECT_GT(bounds_of("submenu").width(), width) << opener;
+        press("tab");
+        EXPECT_FALSE(find("popup-menu")) << opener;
+        EXPECT_EQ(context().focused(), field) << opener;
+    }
+}
+
+TEST_F(Menus, ADialogOpenedByAnItemGivesTheFocusBackToWhereTheMenuFoundIt) {
+    const MenuBuilder asking = [](PopupMenu& menu) {
+        menu.item(PopupMenuItem("Rename").on_click([](Context& context) {
+            open_alert_dialog(context, [](AlertDialog& alert, Context&) { alert.title("New name"); });
+        }));
+    };
+    show_page([&] {
+        return div()
+            .flex()
+            .child(ContextMenu(field_box(), asking))
+            .child(DropdownMenu(Button("more"), asking));
+    });
+    for (auto [opener, button] : {std::pair("field", MouseButton::Right), {"more", MouseButton::Left}}) {
+        click(center_of(opener), button);
+        press("down enter");
+        advance(1s);
+        EXPECT_THAT(texts(), ElementsAre("New name", "OK")) << opener;
+        press("escape");
+        advance(1s);
+        EXPECT_EQ(context().focused(), field) << opener;
+    }
+}
+
+TEST_F(Menus, ALongPressOpensOneExceptOnTextThatItSelects) {
+    show_page([&] {
+        return ContextMenu(
+            div().size_full().child(base::text::TextView::markdown("text", "Abstract").selectable(true)),
+            builder());
+    });
+    auto long_press = [&](Point position) {
+        move_mouse(position);
+        send(LongPressEvent{position, position, TouchPhase::Started});
+        send(LongPressEvent{position, position, TouchPhase::Ended});
+    };
+    long_press(find_text("Abstract")->origin + Point{10, 10});
+    EXPECT_EQ(builds, 0);
+    long_press({400, 300});
+    EXPECT_TRUE(find("popup-menu"));
 }
 
 TEST(PopoverArrow, PointsAtTheTriggerButKeepsOffTheCorners) {
