@@ -1,0 +1,138 @@
+#include "core/files.h"
+#include "core/history/index.h"
+#include "core/history/store.h"
+#include "core/project/project.h"
+#include "core/text_file.h"
+#include "os/files.h"
+#include "os/process.h"
+#include "support/hash.h"
+#include "support/saturating.h"
+
+#include <chrono>
+#include <thread>
+
+namespace quorbin::core::history {
+namespace {
+
+constexpr size_t max_files = 2000;
+constexpr uint64_t megabyte = 1 << 20;
+constexpr uint64_t compile_coalescing_ms = 5 * 60 * 1000;
+constexpr int read_attempts = 3;
+constexpr std::chrono::milliseconds pause_between_reads{50};
+
+/// A file's bytes from a moment when nobody was writing it; none if it is gone or never holds still.
+Result<std::optional<std::string>> read_stable(const Path& path) {
+    for (int attempt = 0; attempt < read_attempts; ++attempt) {
+        const auto first = os::metadata(path);
+        if (!first)
+            break;
+        auto read = os::read_file(path);
+        if (!read && read.error().is_not_found())
+            break;
+        auto bytes = TRY(with_context(std::move(read), "reading {}", path));
+        const auto second = os::metadata(path);
+        if (second && second->size == first->size && second->modified == first->modified &&
+            bytes.size() == first->size)
+            return bytes;
+        std::this_thread::sleep_for(pause_between_reads);
+    }
+    return std::nullopt;
+}
+
+/// The bytes to record for `path`; none if what the last version has for it must do.
+Result<std::optional<std::string>> contents(const Path& root, const std::string& path, const Before& before) {
+    if (auto saved = before.saved.find(path); saved != before.saved.end())
+        return saved->second;
+    if (before.changed.contains(path))
+        return std::nullopt;
+    return read_stable(root / path);
+}
+
+/// A project that cannot be listed is an error: as an empty version it could displace a good one.
+Result<std::set<std::string>> paths_to_record(const Path& root, const Before& before) {
+    const auto project = TRY(Project::open(root));
+    auto paths = before.changed;
+    for (auto& path : candidate_files(root, file_paths(TRY(project.tree()))))
+        paths.insert(std::move(path));
+    for (const auto& [path, bytes] : before.saved)
+        paths.insert(path);
+    return paths;
+}
+
+bool is_recent_compile(const Version& version, uint64_t now) {
+    return version.why == Reason::Compiled && version.labels.empty() &&
+           saturating_sub(now, version.id) < compile_coalescing_ms;
+}
+
+}  // namespace
+
+std::vector<std::string> candidate_files(const Path& root, std::vector<std::string> paths) {
+    std::erase_if(paths, [&](const std::string& path) {
+        if (!files::is_project_path(path))
+            return true;
+        const auto about = os::link_metadata(root / path);
+        return !about || !about->is_file() || about->size > text_file::size_limit;
+    });
+    return paths;
+}
+
+Result<Files> Store::store_files(const Files& last, const Before& before, std::stop_token stop) const {
+    Files files;
+    std::vector<Path> new_blobs;
+    uint64_t total = 0;
+    for (const auto& path : TRY(paths_to_record(root_, before))) {
+        if (stop.stop_requested())
+            return fail(os::cancelled());
+        const auto bytes = TRY(contents(root_, path, before));
+        if (!bytes) {
+            if (auto earlier = last.find(path); earlier != last.end())
+                files.insert(*earlier);
+            continue;
+        }
+        if (!text_file::decode(*bytes))
+            continue;
+
+        total += bytes->size();
+        if (files.size() >= max_files || total > limits_.snapshot_bytes()) {
+            for (const auto& blob : new_blobs)
+                std::ignore = os::remove_file(blob);
+            return fail("the project has more text than history keeps ({} files or {} MB)", max_files,
+                        limits_.snapshot_bytes() / megabyte);
+        }
+        auto blob = sha256_hex(*bytes);
+        if (auto place = blob_path(blob); !os::exists(place)) {
+            TRY(write_blob(blob, *bytes));
+            new_blobs.push_back(std::move(place));
+        }
+        files.emplace(path, std::move(blob));
+    }
+    return files;
+}
+
+Result<Version> Store::record(std::vector<Version> versions, Reason why, Files files) const {
+    const auto now = now_in_milliseconds();
+    if (why == Reason::Compiled && !versions.empty() && is_recent_compile(versions.back(), now)) {
+        versions.back().files = std::move(files);
+        TRY(rewrite(versions, blob_sizes()));
+        return std::move(versions.back());
+    }
+    const VersionId id =
+        versions.empty() ? now : std::max<VersionId>(now, saturating_add(versions.back().id, 1));
+    Version version{.id = id, .why = why, .files = std::move(files)};
+    TRY(append(index::version_line(version)));
+    versions.push_back(version);
+    TRY(prune(std::move(versions), blob_sizes()));
+    return version;
+}
+
+Result<std::optional<Version>> Store::take(Reason why, const Before& before, std::stop_token stop) const {
+    const auto held = TRY(lock(stop));
+    const auto index_text = TRY(read_index());
+    const auto last = index::last_files(index_text);
+    auto files = TRY(store_files(last.value_or(Files()), before, stop));
+    if (files == last)
+        return std::nullopt;
+    return TRY(record(index::read(index_text), why, std::move(files)));
+}
+
+}  // namespace quorbin::core::history
