@@ -1,6 +1,7 @@
 #include "benchmarking/frames.h"
 #include "platform/element/list.h"
 #include "platform/element/uniform_list.h"
+#include "platform/host/raster/rasterizer.h"
 #include "platform/ui.h"
 
 #include <fmt/format.h>
@@ -32,16 +33,33 @@ std::string source_line(std::size_t number) {
         number);
 }
 
-void frame_of_1000_boxes_and_60_lines(benchmark::State& state) {
-    bench::draw_frames(state, [](int frame, Context&) -> Element {
-        Div text = v_flex().flex_1().min_w(0_px).text_size(13_px).line_height(16_px);
-        for (int line = 0; line < 60; ++line)
-            text.child(source_line(line == 30 ? frame : line));
-        return div().flex_row().bg(colors::white).child(panel()).child(std::move(text));
-    });
-    bench::set_target(state, "under 2 ms, repainting one line");
+Element boxes_and_lines(int frame, Context&) {
+    Div text = v_flex().flex_1().min_w(0_px).text_size(13_px).line_height(16_px);
+    for (int line = 0; line < 60; ++line)
+        text.child(source_line(line == 30 ? frame : line));
+    return div().flex_row().bg(colors::white).child(panel()).child(std::move(text));
 }
-BENCHMARK(frame_of_1000_boxes_and_60_lines)->Unit(benchmark::kMillisecond);
+
+enum class Repaint : std::uint8_t { OneLine, Everything };
+
+/// From the notification to the pixels.
+void frame_of_1000_boxes_and_60_lines(benchmark::State& state, Repaint repaint) {
+    constexpr int width = bench::window_size.width;
+    constexpr int height = bench::window_size.height;
+    std::vector<std::uint8_t> pixels(width * height * 4);
+    Rasterizer rasterizer;
+    bench::draw_frames(state, boxes_and_lines, [&](const Scene& scene, const Damage& damage) {
+        rasterizer.paint(scene, {pixels.data(), width, height, width * 4},
+                         repaint == Repaint::OneLine ? damage : Damage{scene.pixel_bounds()});
+    });
+    if (repaint == Repaint::Everything)
+        state.counters["repainted_percent"] = 100;
+    bench::set_target(state, "under 2 ms");
+}
+BENCHMARK_CAPTURE(frame_of_1000_boxes_and_60_lines, one_line_changed, Repaint::OneLine)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(frame_of_1000_boxes_and_60_lines, all_repainted, Repaint::Everything)
+    ->Unit(benchmark::kMillisecond);
 
 void scroll_100000_equal_rows(benchmark::State& state) {
     const UniformListScrollHandle scroll;

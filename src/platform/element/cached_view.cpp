@@ -23,8 +23,7 @@ struct Drawing {
     Frame::Mark prepaint_from, prepaint_to, paint_from, paint_to;
     std::vector<HitboxId> hovered;
     float opacity = 1;
-    /// Deferred elements lie outside the marks, so a view that has any is drawn afresh.
-    bool has_deferred = false;
+    bool repeatable = true;
 };
 
 struct Cache {
@@ -53,12 +52,12 @@ private:
             window.next.copy_from(window.shown, last.prepaint_from, last.prepaint_to, *shift_);
         } else {
             shift_.reset();
-            const auto deferred = window.deferred.size();
+            const auto unrepeatable = window.unrepeatable_draws;
             content_ = view_;
             drawing(window, [&] {
                 content_.prepaint_as_root(bounds.origin, AvailableSize::exactly(bounds.size), context);
             });
-            now_.has_deferred = window.deferred.size() != deferred;
+            now_.repeatable = window.unrepeatable_draws == unrepeatable;
         }
         now_.prepaint_to = window.next.mark();
     }
@@ -87,7 +86,7 @@ private:
         auto is_stale = [&](const Frame::Mark& from, const Frame::Mark& to) {
             return std::ranges::any_of(window.shown.reads_between(from, to), &EntityRead::is_stale);
         };
-        return window.may_reuse && last.frame != 0 && last.frame + 1 == now_.frame && !last.has_deferred &&
+        return window.may_reuse && last.frame != 0 && last.frame + 1 == now_.frame && last.repeatable &&
                last.surroundings == now_.surroundings && !is_stale(last.prepaint_from, last.prepaint_to) &&
                !is_stale(last.paint_from, last.paint_to);
     }

@@ -1,5 +1,6 @@
 #include "platform/element/canvas.h"
 
+#include "platform/element/box_painting.h"
 #include "platform/window/context.h"
 
 namespace quorbin {
@@ -9,13 +10,17 @@ LayoutId Canvas::request_layout(Context& context) {
 }
 
 void Canvas::prepaint(Bounds bounds, Context& context) {
+    if (style().box.cursor)
+        hitbox_ = context.insert_hitbox(bounds);
     prepaint_(bounds, context);
 }
 
 void Canvas::paint(Bounds bounds, Context& context) {
-    style().paint_background(context.scene(), bounds, context.rem_size());
-    paint_(bounds, context);
-    style().paint_border(context.scene(), bounds, context.rem_size());
+    paint_box(style(), bounds, context, [&] {
+        if (style().box.cursor)
+            context.set_cursor_style(*style().box.cursor, hitbox_);
+        paint_(bounds, context);
+    });
 }
 
 }  // namespace quorbin

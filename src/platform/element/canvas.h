@@ -2,6 +2,7 @@
 
 #include "platform/element/element.h"
 #include "platform/entity/handler.h"
+#include "platform/input/hitbox.h"
 #include "platform/layout/style.h"
 
 namespace quorbin {
@@ -19,6 +20,7 @@ public:
 private:
     Handler<Bounds> prepaint_;
     Handler<Bounds> paint_;
+    Hitbox hitbox_;
 };
 
 /// `canvas([](Bounds bounds, Context& context) { context.scene().paint_quad(...); }).size_full()`

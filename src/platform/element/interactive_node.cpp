@@ -1,5 +1,7 @@
 #include "platform/element/autoscroll.h"
 #include "platform/element/behavior.h"
+#include "platform/element/box_painting.h"
+#include "platform/window/window.h"
 #include "support/verify.h"
 
 #include <bit>
@@ -59,6 +61,16 @@ void with_clip_of(const Style& style, Bounds bounds, Context& context, FunctionR
         body);
 }
 
+std::shared_ptr<const Behavior> group_of(const Behavior& element, ElementId name, Context& context) {
+    if (name == element.group)
+        return {std::shared_ptr<void>(), &element};  // Owning itself, it would never be freed.
+    auto group = GroupScope::find(name);
+    // A group outside a cached view has a new hitbox in each frame.
+    if (group && group->redraw.id() != element.redraw.id())
+        ++Window::of(context).unrepeatable_draws;
+    return group;
+}
+
 /// Connects an element with what it remembers, and finds its groups and the styles to lay it out with.
 void restore(Behavior& element, ElementId id, Style& style, Context& context) {
     if (id)
@@ -84,11 +96,8 @@ void restore(Behavior& element, ElementId id, Style& style, Context& context) {
     }
 
     for (Behavior::StateStyle& state_style : element.state_styles) {
-        if (state_style.group_name && state_style.group_name != element.group)
-            state_style.group = GroupScope::find(state_style.group_name);
-        else if (state_style.group_name)
-            state_style.group = {std::shared_ptr<void>(),
-                                 &element};  // Owning itself, it would never be freed.
+        if (state_style.group_name)
+            state_style.group = group_of(element, state_style.group_name, context);
     }
     element.apply_styles(element.expected_styles(context), style);
 }
@@ -220,22 +229,13 @@ void InteractiveNode::paint(Bounds bounds, Context& context) {
         correct_styles(*behavior, style(), context);
         behavior->watch_styles(context);
     }
-    if (style().box.visibility == Visibility::Hidden)
-        return;
-
-    const auto paint_box = [&] {
-        style().paint_background(context.scene(), bounds, context.rem_size());
+    paint_box(style(), bounds, context, [&] {
         with_text_of(style(), context, [&] {
             if (behavior)
                 behavior->add_listeners(style(), context);
             with_clip_of(style(), bounds, context, [&] { paint_content(bounds, context); });
         });
-        style().paint_border(context.scene(), bounds, context.rem_size());
-    };
-    if (style().box.opacity)
-        context.with_opacity(*style().box.opacity, paint_box);
-    else
-        paint_box();
+    });
 }
 
 LayoutId InteractiveNode::request_content_layout(Context& context) {

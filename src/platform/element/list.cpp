@@ -1,6 +1,7 @@
 #include "platform/element/list.h"
 
 #include "platform/element/autoscroll.h"
+#include "platform/element/box_painting.h"
 #include "platform/element/list_model.h"
 #include "platform/window/context.h"
 
@@ -166,21 +167,23 @@ void List::prepaint(Bounds bounds, Context& context) {
 }
 
 void List::paint(Bounds bounds, Context& context) {
-    style().paint_background(context.scene(), bounds, context.rem_size());
-    context.on_mouse_event<ScrollWheelEvent>(
-        [model = state_.model_, hitbox = frame_->hitbox, redraw = context.redraw_token(),
-         line_height = context.line_height()](const ScrollWheelEvent& event, DispatchPhase phase,
-                                              Context& context) {
-            if (phase != DispatchPhase::Bubble || context.default_prevented() ||
-                !hitbox.should_handle_scroll(context))
-                return;
-            if (model->scroll_within_range(-event.delta.pixel_delta(line_height).y) != 0) {
-                context.prevent_default();
-                redraw.notify();
-            }
-        });
-    within_box(bounds, context, [&] { frame_->paint(); });
-    style().paint_border(context.scene(), bounds, context.rem_size());
+    paint_box(style(), bounds, context, [&] {
+        if (style().box.cursor)
+            context.set_cursor_style(*style().box.cursor, frame_->hitbox);
+        context.on_mouse_event<ScrollWheelEvent>(
+            [model = state_.model_, hitbox = frame_->hitbox, redraw = context.redraw_token(),
+             line_height = context.line_height()](const ScrollWheelEvent& event, DispatchPhase phase,
+                                                  Context& context) {
+                if (phase != DispatchPhase::Bubble || context.default_prevented() ||
+                    !hitbox.should_handle_scroll(context))
+                    return;
+                if (model->scroll_within_range(-event.delta.pixel_delta(line_height).y) != 0) {
+                    context.prevent_default();
+                    redraw.notify();
+                }
+            });
+        within_box(bounds, context, [&] { frame_->paint(); });
+    });
 }
 
 }  // namespace quorbin

@@ -9,6 +9,9 @@
 namespace quorbin {
 namespace {
 
+/// Layouts settle within a few frames. A view that notifies each time it is drawn never would.
+constexpr std::uint64_t most_echoes = 16;
+
 Task<std::optional<std::size_t>> answer_of(Receiver<std::optional<std::size_t>> answers) {
     auto answer = co_await answers.receive();
     co_return answer.value_or(std::nullopt);
@@ -27,14 +30,23 @@ Window::Window(WindowId id) : id(id), redraw_token_(make_entity<RedrawToken>()) 
 Window::~Window() = default;
 
 void Window::invalidate() {
+    echoes_ = 0;
+    request_frame();
+}
+
+void Window::request_frame() {
     if (!std::exchange(dirty_, true) && !closed)
         host->request_frame();
 }
 
 void Window::entity_notified(EntityId entity) {
+    if (!in_frame_)
+        echoes_ = 0;
     auto is_outdated = [&](const EntityRead& read) { return read.entity.id() == entity && read.is_stale(); };
-    if (!dirty_ && std::ranges::any_of(shown.reads, is_outdated))
-        invalidate();
+    if (dirty_ || std::ranges::none_of(shown.reads, is_outdated))
+        return;
+    if (!in_frame_ || ++echoes_ <= most_echoes)
+        request_frame();
 }
 
 Subscription Window::add_observer(TypeId topic, Handler<> handler) {

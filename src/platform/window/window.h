@@ -67,6 +67,9 @@ public:
     bool drawing = false;
     /// Whether cached views may be reused in the frame being drawn.
     bool may_reuse = false;
+    /// Counts the elements that reach beyond their stretch of the frame, as deferred ones do. A cached view
+    /// that has any is drawn afresh.
+    std::uint64_t unrepeatable_draws = 0;
     DrawScope scope;
     LayoutTree layout;
     std::vector<DeferredDraw> deferred;
@@ -126,12 +129,17 @@ private:
     void step_focus(int direction);
     Subscription observe_focus(Handler<> handler, std::function<bool(const FocusMoved&)> applies);
 
+    void request_frame();
     Subscription add_observer(TypeId topic, Handler<> handler);
     void announce(TypeId topic, const void* payload = nullptr);
     void note_input_device(bool keyboard);
 
     bool dirty_ = true;
     bool refreshing_ = true;
+    /// Whether some window is drawing, or delivering the effects of that.
+    static inline bool in_frame_ = false;
+    /// How many frames in a row were asked for only by what drawing notified.
+    std::uint64_t echoes_ = 0;
     AnyEntity redraw_token_;
     std::vector<Handler<>> next_frame_handlers_;
     std::vector<AnyWeakEntity> animating_;

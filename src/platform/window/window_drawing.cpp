@@ -1,4 +1,5 @@
 #include "platform/window/window.h"
+#include "support/scope_exit.h"
 #include "support/verify.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@ void with_value(T& slot, T value, FunctionRef<void()> body) {
 }  // namespace
 
 void Window::draw_frame() {
+    if (closed)
+        return;
     {
         UpdateScope update;
         for (const auto& handler : std::exchange(next_frame_handlers_, {}))
@@ -31,6 +34,12 @@ void Window::draw_frame() {
 void Window::draw() {
     if (!dirty_ || closed || !root)
         return;
+    in_frame_ = true;
+    const ScopeExit frame_ends([this, before = echoes_] {
+        in_frame_ = false;
+        if (echoes_ == before)
+            echoes_ = 0;
+    });
     // Whatever the elements notify is delivered once the frame is on screen, and so asks for one more.
     UpdateScope update;
     for (const auto& token : std::exchange(animating_, {}))
@@ -209,6 +218,7 @@ void Context::defer_draw(Element element, Point offset, int priority) {
     Window& window = Window::of(*this);
     DrawScope scope = window.scope;
     scope.offset = offset;
+    ++window.unrepeatable_draws;
     window.deferred.push_back({std::move(element), priority, scope, text_style()});
 }
 

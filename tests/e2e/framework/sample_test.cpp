@@ -120,6 +120,26 @@ TEST_F(Sample, SharesTheClipboardWithOtherPrograms) {
     EXPECT_EQ(desktop.clipboard(), "größer <i>é</i>/a b.png");
 }
 
+TEST_F(Sample, TakesAFileDraggedFromAnotherProgram) {
+    Program sample = start();
+    Program source = desktop.launch({.program = DRAG_SOURCE_PROGRAM});
+    desktop.wait_for_window("^Drag source$");
+    desktop.move_mouse(20, 20);
+    desktop.run("xdotool", {"mousedown", "1"});
+    source.wait_for_line("dragging");
+    for (const char* x : {"400", "300"})
+        desktop.run("xdotool", {"mousemove", "--sync", x, "300"});
+    source.wait_for_line("welcome");
+    desktop.run("xdotool", {"mouseup", "1"});
+    EXPECT_EQ(sample.wait_for_line("dropped "), "/figures/a plot.png");
+}
+
+TEST(SampleWithoutADesktop, SaysSoWhenItsDisplayIsGone) {
+    const auto run = os::run({.program = SAMPLE_PROGRAM, .environment = {{"DISPLAY", ":65000"}}});
+    ASSERT_TRUE(run);
+    EXPECT_TRUE(run->err.contains("cannot connect to the display")) << run->err;
+}
+
 TEST_F(Sample, PanelsAndPromptsAnswerLater) {
     TemporaryFolder folder;
     folder.write("figures/a.png", "");

@@ -62,6 +62,8 @@ public:
                 report("key {}{}", event.keystroke.unparse(),
                        event.keystroke.shifted_key.empty() ? "" : " as " + event.keystroke.shifted_key);
             })
+            .on_drop<ExternalPaths>(
+                [](const ExternalPaths& files) { report("dropped {}", files.paths.at(0)); })
             .on_action<Copy>(context.listener(this, &Sample::copy))
             .on_action<Paste>(context.listener(this, &Sample::paste))
             .on_action<Open>([] { choose_paths().detach(); })

@@ -1,8 +1,11 @@
 #include "platform/element/anchored.h"
 #include "platform/element/animation.h"
+#include "platform/element/canvas.h"
 #include "platform/element/deferred.h"
 #include "platform/element/image_element.h"
+#include "platform/element/list.h"
 #include "platform/element/ongoing_scroll.h"
+#include "platform/element/svg_element.h"
 #include "platform/paint/image_codec.h"
 #include "ui_testing/ui_test.h"
 
@@ -163,6 +166,36 @@ TEST_F(BasicElements, PicturesLoadInTheBackgroundKeepTheirShapeAndFallBack) {
     EXPECT_EQ(color_at({50, 25}), 0xff0000U);
     EXPECT_EQ(bounds_of("data").size, (Size{2, 1}));
     EXPECT_THAT(texts(), ElementsAre("broken", "broken"));
+}
+
+TEST_F(BasicElements, EveryKindOfBoxTakesOpacityVisibilityAndACursor) {
+    const Svg square(
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1 1'><rect width='1' height='1'/></svg>");
+    const ListState no_rows(0, 0);
+    Style style = Style().size(20_px).cursor(CursorStyle::IBeam);
+    show([&](Context&) -> Element {
+        return v_flex()
+            .size_full()
+            .bg(colors::white)
+            .child(canvas([] {}).refine_style(style).bg(rgb(0xff0000)))
+            .child(list(no_rows, [](std::size_t, Context&) { return Element(); })
+                       .refine_style(style)
+                       .bg(rgb(0xff0000)))
+            .child(svg(square).refine_style(style).text_color(rgb(0xff0000)));
+    });
+    const auto expect_all = [&](std::uint32_t color, CursorStyle cursor) {
+        redraw();
+        for (const float y : {10.0F, 30.0F, 50.0F}) {
+            move_mouse({10, y});
+            EXPECT_EQ(color_at({10, y}), color) << y;
+            EXPECT_EQ(window().cursor, cursor) << y;
+        }
+    };
+    expect_all(0xff0000, CursorStyle::IBeam);
+    style.opacity(0.2F);
+    expect_all(0xffcccc, CursorStyle::IBeam);
+    style.box.visibility = Visibility::Hidden;
+    expect_all(0xffffff, CursorStyle::Arrow);
 }
 
 TEST_F(BasicElements, AGestureKeepsItsAxisUntilItClearlyTurnsOrPauses) {

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QMimeData>
 #include <QWindow>
 
@@ -41,6 +42,7 @@ struct Field final : View, InputHandler {
                        context.handle_input(focus, self, bounds);
                    }).size_full())
             .id("field")
+            .on_pinch([this](const PinchEvent& pinch) { zoom *= 1 + pinch.delta; })
             .on_drop<ExternalPaths>([this](const ExternalPaths& files) { dropped = files.paths; });
     }
     std::optional<Utf16Selection> selected_text_range(Context&) override {
@@ -67,6 +69,7 @@ struct Field final : View, InputHandler {
     std::string text = "ab";
     std::optional<Range> marked;
     std::vector<Path> dropped;
+    float zoom = 1;
 };
 
 class HostWindowTest : public HostTest {
@@ -134,6 +137,48 @@ TEST_F(HostWindowTest, DroppedFilesAreCopiedNeverMoved) {
     QCoreApplication::sendEvent(window, &drop);
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
     EXPECT_THAT(field->dropped, ElementsAre("/a b.png"));
+}
+
+TEST_F(HostWindowTest, DraggedTextIsRefusedAllTheWay) {
+    QMimeData data;
+    data.setText("words");
+    send(QDragEnterEvent({5, 5}, Qt::CopyAction, &data, Qt::LeftButton, {}));
+    QDragMoveEvent move({9, 9}, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(window, &move);
+    EXPECT_FALSE(move.isAccepted());
+    EXPECT_NE(handle.get()->mouse_position(), (Point{9, 9}));
+}
+
+TEST_F(HostWindowTest, TheInputMethodHearsThatTheCaretMovedWithItsWindow) {
+    bool told = false;
+    const QObject listener;
+    QObject::connect(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged, &listener,
+                     [&] { told = true; });
+    const auto frame = handle.get()->frame_number();
+    handle.get()->refresh();
+    ASSERT_TRUE(runs_until([&] { return handle.get()->frame_number() > frame; }));
+    told = false;
+    window->setPosition(window->position() + QPoint(30, 30));
+    EXPECT_TRUE(runs_until([&] { return told; }));
+}
+
+TEST_F(HostWindowTest, ATrackpadPinchReachesTheBoxUnderIt) {
+    const QPointF place(5, 5);
+    send(QNativeGestureEvent(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2, place, place,
+                             place, 0.5, {}));
+    EXPECT_EQ(field->zoom, 1.5F);
+}
+
+TEST_F(HostWindowTest, EveryFormOfAClipboardItemComesBack) {
+    const ClipboardItem items[] = {
+        {.text = "é", .html = "<b>é</b>", .rtf = R"({\rtf1 \'e9})"},
+        {.image = ClipboardImage{"image/png", std::string("\x89PNG\0!", 6)}},
+        {.paths = {"/a b/100%.tex", "/é.png"}},
+    };
+    for (const ClipboardItem& item : items) {
+        application->write_clipboard(item);
+        EXPECT_EQ(application->read_clipboard(), item);
+    }
 }
 
 TEST_F(HostWindowTest, ScreenReadersSeeNodesAndTheirText) {

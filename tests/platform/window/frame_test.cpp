@@ -65,6 +65,37 @@ TEST_F(Frames, AParentThatNotifiesAChildAsItRendersDoesNotLoop) {
     EXPECT_FALSE(is_animating());
 }
 
+TEST_F(Frames, AViewThatNotifiesEachTimeItIsPaintedComesToRestInEveryWindow) {
+    const auto view =
+        view_of([&](Context&) { return div().child(number_text()).child(canvas([&] { number.notify(); })); });
+    for (int windows = 0; windows < 2; ++windows) {
+        open([&](Context&) { return view; });
+        advance(5s);
+        EXPECT_FALSE(is_animating());
+    }
+    number.update(&Number::set, 1);
+    advance(1s);
+    EXPECT_THAT(texts(), ElementsAre("1"));
+}
+
+TEST_F(Frames, AWindowFollowsAllThatAnotherWritesAsItAnimates) {
+    constexpr int last = 100;
+    show([&](Context&) { return number_text(); });
+    const WindowHandle follower = context();
+    show([&](Context& context) {
+        number.update([&](Number& self) {
+            if (self.value < last) {
+                self.set(self.value + 1);
+                context.request_animation_frame();
+            }
+        });
+        return div();
+    });
+    advance(5s);
+    use_window(follower);
+    EXPECT_THAT(texts(), ElementsAre(std::to_string(last)));
+}
+
 TEST_F(Frames, TheEndOfAnUpdateComesBeforeTheNextFrameAndThatBeforeDrawing) {
     show([&](Context&) { return note("render")(), div(); });
     noted();
@@ -177,6 +208,18 @@ TEST_F(Frames, ACachedViewIsRenderedAgainWhenWhatItShowsChanges) {
     move_mouse({50, 150});
     EXPECT_THAT(noted(), ElementsAre("other"));
     EXPECT_EQ(color_at({50, 150}), 0x00ff00);
+}
+
+TEST_F(Frames, ACachedViewFollowsAGroupOutsideIt) {
+    const auto member = view_of([](Context&) {
+        return div().size_full().bg(rgb(0x0000ff)).group_hover("row", Style().bg(rgb(0x00ff00)));
+    });
+    show([&](Context&) { return div().group("row").size(300_px).child(boxed(member)).child(number_text()); });
+    move_mouse({400, 400});
+    number.update(&Number::set, 1);
+    settle();
+    move_mouse({200, 200});
+    EXPECT_EQ(color_at({50, 50}), 0x00ff00);
 }
 
 TEST_F(Frames, DeferredDrawsGoByPriorityNestAndEscapeClipping) {

@@ -5,6 +5,7 @@
 #include "platform/host/desktop/desktop_services.h"
 #include "platform/host/desktop/desktop_window.h"
 #include "platform/host/desktop/quit_signals.h"
+#include "platform/host/desktop/x11.h"
 #include "platform/host/raster/rasterizer.h"
 
 #include <QApplication>
@@ -145,9 +146,16 @@ bool is_set(const char* variable) {
 
 Result<std::unique_ptr<Host>> make_desktop_host(ApplicationName name) {
     using namespace desktop;
-    // Qt would abort.
-    if (!os::is_macos && !is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY") && !is_set("QT_QPA_PLATFORM"))
-        return fail("there is no display to connect to: DISPLAY is not set");
+    // Qt would abort. The probe stays open until Qt has connected, as a server may reset when its last client
+    // leaves.
+    std::shared_ptr<void> probe;
+    if (!os::is_macos && !is_set("WAYLAND_DISPLAY") && !is_set("QT_QPA_PLATFORM")) {
+        if (!is_set("DISPLAY"))
+            return fail("there is no display to connect to: DISPLAY is not set");
+        probe = x11::connect();
+        if (!probe)
+            return fail("cannot connect to the display that DISPLAY names");
+    }
 
     QApplication::setApplicationName(to_qt(name.shown));
     QApplication::setDesktopFileName(to_qt(name.id));

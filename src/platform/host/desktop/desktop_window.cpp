@@ -182,7 +182,7 @@ void DesktopWindow::draw_if_requested() {
     last_frame_ = Clock::now();
     delegate_.draw_frame();
     if (active_)
-        input_method_.synchronize();
+        input_method_.synchronize(position());
 }
 
 void DesktopWindow::present(const Scene& scene, const Scene& previous) {
@@ -252,7 +252,8 @@ void DesktopWindow::set_cursor(CursorStyle style) {
 }
 
 void DesktopWindow::show_keyboard() {
-    QGuiApplication::inputMethod()->show();
+    // The keyboard asks about the field at once, and the field is in the middle of an update.
+    QTimer::singleShot(0, &frame_timer_, [] { QGuiApplication::inputMethod()->show(); });
 }
 
 void DesktopWindow::activate() {

@@ -124,11 +124,11 @@ void InputMethod::answer(QInputMethodQueryEvent& query) {
     query.accept();
 }
 
-void InputMethod::synchronize() {
+void InputMethod::synchronize(QPoint window_origin) {
     std::optional<Field> field;
     bool has_marked_text = false;
     with_field([&](const ActiveInput& input) {
-        field = Field{selection_of(input), caret_rectangle(input), hints_};
+        field = Field{selection_of(input), caret_rectangle(input).translated(window_origin), hints_};
         has_marked_text = input.handler.marked_text_range(input.context).has_value();
     });
 

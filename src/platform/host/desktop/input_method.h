@@ -14,8 +14,9 @@ public:
     void apply(const QInputMethodEvent& event);
     void answer(QInputMethodQueryEvent& query);
 
-    /// Tells the input method what has become of the field. For the active window, after each frame.
-    void synchronize();
+    /// Tells the input method what has become of the field. For the active window, after each frame. Lists of
+    /// candidates are placed on the screen, so they must also follow `window_origin`.
+    void synchronize(QPoint window_origin);
     /// Keeps what has been composed so far, as the caret is about to be taken elsewhere.
     void finish_composition();
 
@@ -25,7 +26,7 @@ private:
     /// What the input method was last told.
     struct Field {
         Utf16Selection selection;
-        QRectF caret;
+        QRectF caret_on_screen;
         Qt::InputMethodHints hints;
 
         bool operator==(const Field&) const = default;

@@ -53,7 +53,7 @@ bool Pointer::handle(QEvent& event) {
     case QEvent::DragEnter: drag(static_cast<QDropEvent&>(event), Entered); break;
     case QEvent::DragMove: drag(static_cast<QDropEvent&>(event), Moved); break;
     case QEvent::Drop: drag(static_cast<QDropEvent&>(event), Dropped); break;
-    case QEvent::DragLeave: delegate_.handle_event(FileDropEvent{Exited, position_}); break;
+    case QEvent::DragLeave: withdraw_files(); break;
     default: return false;
     }
     return true;
@@ -126,21 +126,26 @@ void Pointer::pinch(const QNativeGestureEvent& event) {
 }
 
 void Pointer::drag(QDropEvent& event, FileDropEvent::Phase phase) {
+    using enum FileDropEvent::Phase;
     position_ = to_point(event.position());
     FileDropEvent drop{phase, position_};
-    if (phase != FileDropEvent::Phase::Moved) {
+    if (phase != Moved)
         drop.files.paths = local_paths(*event.mimeData());
-        if (drop.files.paths.empty()) {
-            event.ignore();
-            if (phase == FileDropEvent::Phase::Dropped)
-                delegate_.handle_event(FileDropEvent{FileDropEvent::Phase::Exited, position_});
-            return;
-        }
+    // Qt goes on to report the moves of a drag that was refused, such as one of text.
+    if (phase == Moved ? !dragging_files_ : drop.files.paths.empty()) {
+        event.ignore();
+        return withdraw_files();
     }
+    dragging_files_ = phase != Dropped;
     // Never a move: the other program would delete its files.
     event.setDropAction(Qt::CopyAction);
     event.accept();
     delegate_.handle_event(drop);
+}
+
+void Pointer::withdraw_files() {
+    if (std::exchange(dragging_files_, false))
+        delegate_.handle_event(FileDropEvent{FileDropEvent::Phase::Exited, position_});
 }
 
 Qt::CursorShape to_cursor_shape(CursorStyle style) {

@@ -33,12 +33,14 @@ private:
     void scroll(const QWheelEvent& event);
     void pinch(const QNativeGestureEvent& event);
     void drag(QDropEvent& event, FileDropEvent::Phase phase);
+    void withdraw_files();
 
     HostWindowDelegate& delegate_;
     Click last_click_;
     Point position_;
     Qt::MouseButtons held_;
     bool left_while_held_ = false;
+    bool dragging_files_ = false;
 };
 
 Qt::CursorShape to_cursor_shape(CursorStyle style);

@@ -23,6 +23,11 @@ auto owned(Reply* reply) {
 
 }  // namespace
 
+std::shared_ptr<void> connect() {
+    const std::shared_ptr<xcb_connection_t> server(xcb_connect(nullptr, nullptr), xcb_disconnect);
+    return xcb_connection_has_error(server.get()) ? nullptr : server;
+}
+
 std::optional<char32_t> unshifted_character(unsigned code, char32_t shifted) {
     xcb_connection_t* server = connection();
     if (!server)

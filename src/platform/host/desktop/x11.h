@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 /// The little that Qt does not tell or do. Under another window system these do nothing.
 namespace quorbin::desktop::x11 {
+
+/// A connection to the server that DISPLAY names, open while it is held. Null if there is no such server.
+std::shared_ptr<void> connect();
 
 /// What the key with `code` types by itself, in the layout in which it types `shifted` with Shift.
 std::optional<char32_t> unshifted_character(unsigned code, char32_t shifted);
