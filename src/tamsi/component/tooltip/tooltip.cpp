@@ -52,7 +52,8 @@ Element Tooltip::render(Context& context) {
                           .text_xs()
                           .text_color(look.colors.muted_foreground)
                           .child(std::move(*key_binding_).boxed(false)));
-    return div().child(std::move(surface));
+    // A long text, such as a path, wraps before it leaves the window.
+    return div().max_w(context.viewport_size().width).child(std::move(surface));
 }
 
 }  // namespace quorbin::tamsi

@@ -59,6 +59,17 @@ TEST_F(TooltipTest, ComesAndGoesAfterItsDelaysWithTheShortcut) {
     EXPECT_TRUE(shows("Switch"));
 }
 
+TEST_F(TooltipTest, WrapsInAWindowTooNarrowForIt) {
+    show_in_root(
+        [](Context&) {
+            return h_flex().child(
+                Button("open").tooltip("Open the folder that holds the chapters of this project"));
+        },
+        {200, 300});
+    rest_on("open");
+    EXPECT_LE(bounds_of("tooltip-popup").right(), 200);
+}
+
 TEST_F(TooltipTest, SlidesAlongARowAndJumpsToAnother) {
     rest_on("save");
     move_mouse(center_of("undo"));
