@@ -1,5 +1,6 @@
 #include "os/system.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -25,6 +26,10 @@ void name_this_thread(std::string name) {
     constexpr size_t longest_name = 15;
     name.resize(std::min(name.size(), longest_name));
     pthread_setname_np(pthread_self(), name.c_str());
+}
+
+void map_large_blocks_directly() {
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
 }  // namespace quorbin::os

@@ -27,4 +27,7 @@ void set_environment_variable(const char* name, const std::string& value);
 /// Names the calling thread for debuggers and profilers. Only the first 15 bytes count.
 void name_this_thread(std::string name);
 
+/// Has blocks of a megabyte or more go back to the system as soon as they are freed.
+void map_large_blocks_directly();
+
 }  // namespace quorbin::os

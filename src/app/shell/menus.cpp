@@ -1,0 +1,91 @@
+#include "app/shell/menus.h"
+
+#include "app/preferences/preferences_dialog.h"
+#include "app/shell/actions.h"
+#include "core/projects/listing.h"
+#include "os/wording.h"
+#include "platform/entity/global.h"
+#include "tamsi/base/input/actions.h"
+
+namespace quorbin::application::menus {
+
+namespace input = tamsi::base::input;
+using core::projects::display_name;
+
+namespace {
+
+MenuItem item(std::string_view label, AnyAction action, std::optional<EditingRole> role = {}) {
+    return MenuItem::of(std::string(label), std::move(action), role);
+}
+
+std::vector<Menu> menus() {
+    const MenuItem separator = MenuItem::separator();
+    return {
+        {"Quorbin",
+         {
+             item("About Quorbin", About{}),
+             separator,
+             item("Settings…", preferences::OpenPreferences{}),
+             separator,
+             item("Quit Quorbin", Quit{}),
+         }},
+        {"File",
+         {
+             item("New Project…", NewProject{}),
+             item("Open Folder…", OpenProject{}),
+             item("Projects", ShowProjects{}),
+             MenuItem::submenu(open_recent(Prefs::current().recent)),
+             separator,
+             item("Close File", CloseFile{}),
+             item("Close Window", CloseWindow{}),
+         }},
+        {"Edit",
+         {
+             item("Undo", input::Undo{}, EditingRole::Undo),
+             item("Redo", input::Redo{}, EditingRole::Redo),
+             separator,
+             item("Cut", input::Cut{}, EditingRole::Cut),
+             item("Copy", input::Copy{}, EditingRole::Copy),
+             item("Paste", input::Paste{}, EditingRole::Paste),
+             item("Select All", input::SelectAll{}, EditingRole::SelectAll),
+         }},
+        {"View", {item("Toggle Dark Mode", ToggleTheme{})}},
+        {"Window",
+         {
+             item("Minimize", Minimize{}),
+             item("Zoom", Zoom{}),
+             separator,
+             item("Bring All to Front", BringAllToFront{}),
+         }},
+        {"Help",
+         {
+             item("Keyboard Shortcuts", ShowShortcuts{}),
+             item(os::wording::show_logs, ShowLogs{}),
+             item("Third-Party Notices", ShowNotices{}),
+         }},
+    };
+}
+
+}  // namespace
+
+void install() {
+    set_global(MenuBar{menus()});
+}
+
+Menu open_recent(std::span<const RecentProject> recent) {
+    Menu menu{"Open Recent"};
+    auto name_of = [](const RecentProject& project) { return display_name(project.path); };
+    for (const RecentProject& project : recent) {
+        std::string label = name_of(project);
+        if (std::ranges::count(recent, label, name_of) > 1 && project.path.has_parent_path())
+            label += fmt::format(" ({})", project.path.parent_path());
+        menu.items.push_back(item(label, OpenRecent{project.path}));
+    }
+    if (recent.empty())
+        menu.items.push_back({.label = "No Recent Projects", .action = ClearRecent{}, .disabled = true});
+    menu.items.push_back(MenuItem::separator());
+    menu.items.push_back({.label = "Clear Menu", .action = ClearRecent{}, .disabled = recent.empty()});
+    return menu;
+}
+
+}  // namespace quorbin::application::menus

@@ -1,0 +1,173 @@
+#include "app/shell/shortcuts.h"
+
+#include "app/preferences/preferences_dialog.h"
+#include "app/shell/actions.h"
+#include "platform/window/app.h"
+#include "support/ascii.h"
+#include "support/unicode.h"
+#include "tamsi/base/input/actions.h"
+#include "tamsi/component/controls/kbd.h"
+#include "tamsi/component/theme/theme.h"
+#include "tamsi/component/window/window_ext.h"
+
+namespace quorbin::application::shortcuts {
+
+using namespace tamsi;
+namespace input = base::input;
+
+namespace {
+
+struct Entry {
+    std::string_view label;
+    AnyAction action;
+};
+
+struct Group {
+    std::string_view title;
+    int column;
+    std::vector<Entry> entries;
+};
+
+std::vector<Group> catalog() {
+    return {
+        {"File",
+         0,
+         {
+             {"Close file", CloseFile{}},
+             {"Close window", CloseWindow{}},
+             {"Open folder", OpenProject{}},
+             {"New project", NewProject{}},
+             {"Projects", ShowProjects{}},
+             {"Quit", Quit{}},
+         }},
+        {"Edit",
+         0,
+         {
+             {"Undo", input::Undo{}},
+             {"Redo", input::Redo{}},
+             {"Cut", input::Cut{}},
+             {"Copy", input::Copy{}},
+             {"Paste", input::Paste{}},
+             {"Select all", input::SelectAll{}},
+         }},
+        {"View",
+         2,
+         {
+             {"Toggle dark mode", ToggleTheme{}},
+             {"Settings", preferences::OpenPreferences{}},
+             {"Keyboard shortcuts", ShowShortcuts{}},
+         }},
+    };
+}
+
+/// "quorbin_app::BringAllToFront" gives "Bring all to front".
+std::string label_from_name(std::string_view name) {
+    std::string label;
+    for (const char letter : name.substr(name.rfind(':') + 1)) {
+        if (!label.empty() && ascii::to_lower(letter) != letter)
+            label += {' ', ascii::to_lower(letter)};
+        else
+            label += letter;
+    }
+    return label;
+}
+
+Element render_row(const Row& row) {
+    const ThemeColor& colors = theme().colors;
+    Div keys = h_flex().flex_none().gap(0.25_rem);
+    for (const std::string& key : row.keys) {
+        keys.child(div()
+                       .px(0.375_rem)
+                       .py(0.125_rem)
+                       .rounded(theme().radius)
+                       .border()
+                       .border_color(colors.border)
+                       .bg(colors.muted_background)
+                       .text_xs()
+                       .font_family(theme().mono_font_family)
+                       .child(key));
+    }
+    return h_flex()
+        .justify_between()
+        .gap(0.75_rem)
+        .py(0.25_rem)
+        .border_b()
+        .border_color(colors.border.opacity(0.6f))
+        .child(div().text_sm().truncate().child(row.label))
+        .child(std::move(keys));
+}
+
+Element render_column(int index, std::span<const Section> sections) {
+    Div column = v_flex().flex_1().min_w(0_px).gap(1_rem);
+    for (const Section& section : sections) {
+        if (section.column != index)
+            continue;
+        Div group = v_flex().child(div()
+                                       .mb(0.25_rem)
+                                       .text_xs()
+                                       .font_weight(FontWeight::Semibold)
+                                       .text_color(theme().colors.muted_foreground)
+                                       .child(unicode::to_upper(section.title)));
+        for (const Row& row : section.rows)
+            group.child(render_row(row));
+        column.child(std::move(group));
+    }
+    return column;
+}
+
+}  // namespace
+
+std::vector<std::string> keys_for(const AnyAction& action) {
+    const auto bindings = app().keymap().bindings();
+    std::vector<std::string> keys;
+    for (std::size_t index = bindings.size(); index-- > 0;) {
+        const KeyBinding& binding = bindings[index];
+        if (binding.action != action)
+            continue;
+        std::string text = Kbd::format(binding.keystroke);
+        auto shadows = [&](const KeyBinding& later) {
+            return later.action != action && later.predicate.source() == binding.predicate.source() &&
+                   Kbd::format(later.keystroke) == text;
+        };
+        if (std::ranges::none_of(bindings.subspan(index + 1), shadows) &&
+            std::ranges::find(keys, text) == keys.end())
+            keys.push_back(std::move(text));
+    }
+    return keys;
+}
+
+std::vector<Section> sections() {
+    std::vector<Section> all;
+    std::vector<std::string_view> listed;
+    auto add = [&](std::string label, const AnyAction& action) {
+        listed.push_back(action.action_name());
+        if (auto keys = keys_for(action); !keys.empty())
+            all.back().rows.push_back({std::move(label), std::move(keys)});
+    };
+    for (const Group& group : catalog()) {
+        all.push_back({group.title, group.column});
+        for (const Entry& entry : group.entries)
+            add(std::string(entry.label), entry.action);
+    }
+    all.push_back({"Other", 0});
+    for (const KeyBinding& binding : app().keymap().bindings()) {
+        const std::string_view name = binding.action.action_name();
+        if (name.starts_with("quorbin") && std::ranges::find(listed, name) == listed.end())
+            add(label_from_name(name), binding.action);
+    }
+    std::erase_if(all, [](const Section& section) { return section.rows.empty(); });
+    return all;
+}
+
+void open(Context& context) {
+    open_dialog(context, [shown = sections()](Dialog& dialog, Context&) {
+        Div columns = h_flex().items_start().gap(1.5_rem);
+        for (const int index : {0, 1, 2})
+            columns.child(render_column(index, shown));
+        dialog.title("Keyboard shortcuts")
+            .width(1100)
+            .child(div().id("shortcuts-grid").max_h(620_px).overflow_y_scroll().child(std::move(columns)));
+    });
+}
+
+}  // namespace quorbin::application::shortcuts

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/preferences/prefs.h"
+#include "app/shell/start.h"
+#include "os/files.h"
+#include "testing/temporary_folder.h"
+#include "ui_testing/ui_test.h"
+
+namespace quorbin::application {
+
+/// The whole application, on the headless host.
+class ApplicationFixture : public test::UiTest {
+protected:
+    ~ApplicationFixture() override { Prefs::flush(); }
+
+    void launch(std::optional<Path> path = {}) {
+        use_window(start(path).value());
+        settle();
+    }
+
+    /// With these projects as the recent ones, the first on top.
+    void launch_with(std::vector<std::string> projects) {
+        Prefs::edit([&](Prefs& prefs) {
+            for (const std::string& name : projects) {
+                folder.write(name + "/main.tex", "\\documentclass{article}");
+                prefs.recent.push_back({folder / name});
+            }
+        });
+        launch();
+    }
+
+    std::vector<std::string> recent() const {
+        std::vector<std::string> names;
+        for (const RecentProject& project : Prefs::current().recent)
+            names.push_back(project.path.lexically_relative(folder.path()));
+        return names;
+    }
+
+    bool shows(std::string_view part) const {
+        return std::ranges::any_of(texts(), [&](const std::string& text) { return text.contains(part); });
+    }
+
+    void click_text(std::string_view text) {
+        click(find_text(text).value().center());
+        finish_animations();
+    }
+    void finish_animations() { advance(std::chrono::milliseconds(400)); }
+
+    void answer_folder_panel(const Path& chosen) {
+        ASSERT_EQ(desktop().open_panels.size(), 1u);
+        desktop().open_panels.front().done(std::vector{chosen});
+        desktop().open_panels.pop_front();
+        settle();
+    }
+
+    test::TemporaryFolder folder;
+};
+
+}  // namespace quorbin::application

@@ -1,0 +1,88 @@
+#include "app/shell/actions.h"
+#include "app/shell/menus.h"
+#include "app/shell/shortcuts.h"
+#include "application_fixture.h"
+#include "os/user.h"
+#include "tamsi/base/input/actions.h"
+#include "tamsi/component/theme/theme.h"
+
+namespace quorbin::application {
+namespace {
+
+using ShellTest = ApplicationFixture;
+using Names = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+TEST_F(ShellTest, AFileLeadsToItsProjectButHomeIsRefused) {
+    folder.write("thesis/.quorbin/settings.json", "{}");
+    launch(folder.write("thesis/chapters/a.tex", ""));
+    EXPECT_EQ(recent(), Names{"thesis"});
+
+    host.callbacks.open_urls({os::file_url(os::home_folder().value())});
+    settle();
+    finish_animations();
+    EXPECT_TRUE(shows("holds far more than one document"));
+    EXPECT_EQ(recent(), Names{"thesis"});
+}
+
+TEST_F(ShellTest, MenusActWhereTheFocusWasAndGiveItBack) {
+    launch_with({"thesis"});
+    type("abc");
+    click_text("File");
+    move_mouse(find_text("Edit")->center());
+    EXPECT_FALSE(shows("Open Recent"));
+    click_text("Select All");
+    type("x");
+    EXPECT_TRUE(shows("No projects match “x”"));
+
+    click_text("File");
+    click_text("File");
+    EXPECT_FALSE(shows("Open Recent"));
+    press("f10 left left left enter");
+    EXPECT_TRUE(tamsi::theme().is_dark());
+    press("f10 escape");
+    type("y");
+    EXPECT_TRUE(shows("No projects match “xy”"));
+}
+
+TEST_F(ShellTest, OpenRecentTellsNamesakesApartAndOffersToForgetWhatIsGone) {
+    const RecentProject projects[] = {{"/a/paper"}, {"/b/paper"}, {"/c/thesis"}};
+    Names labels;
+    for (const MenuItem& item : menus::open_recent(projects).items)
+        labels.push_back(item.label);
+    EXPECT_EQ(labels, (Names{"paper (/a)", "paper (/b)", "thesis", "", "Clear Menu"}));
+
+    launch_with({"gone", "thesis"});
+    std::filesystem::remove_all(folder / "gone");
+    press("f10 right down down down right enter");
+    finish_animations();
+    click_text("Remove");
+    EXPECT_EQ(recent(), Names{"thesis"});
+}
+
+TEST_F(ShellTest, TheShortcutsAreThoseThatWouldWork) {
+    launch();
+    using tamsi::base::input::Replace;
+    app().bind_keys({{"cmd-shift-f", tamsi::base::input::Search{}, "Input"}});
+    EXPECT_EQ(shortcuts::keys_for(Replace{}), Names{"Ctrl+Alt+F"});
+    EXPECT_EQ(shortcuts::sections().back().rows.at(0).label, "Minimize");
+}
+
+TEST_F(ShellTest, TheWindowsPlaceIsStoredOnceItRestsAndAsItCloses) {
+    launch();
+    resize({900, 700});
+    advance(400ms);
+    resize({901, 700});
+    advance(400ms);
+    EXPECT_FALSE(Prefs::current().window);
+    advance(100ms);
+    EXPECT_EQ(Prefs::current().window.value().bounds.size, (Size{901, 700}));
+
+    resize({902, 700});
+    update([](Context& context) { context.dispatch_action(CloseFile{}); });
+    EXPECT_TRUE(host.has_quit());
+    EXPECT_EQ(Prefs::load(Prefs::path().value()).window.value().bounds.width(), 902);
+}
+
+}  // namespace
+}  // namespace quorbin::application

@@ -1,0 +1,42 @@
+#include "e2e/harness/virtual_desktop.h"
+#include "support/json.h"
+#include "testing/eventually.h"
+#include "testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::test {
+namespace {
+
+TEST(Quorbin, StartsDespiteDamagedPreferencesAndRemembersAcrossARestart) {
+    VirtualDesktop desktop;
+    const TemporaryFolder home;
+    const Path project = home.write("thesis/main.tex", "\\documentclass{article}").parent_path();
+    home.write("config/Quorbin/prefs.json", "{\"view\": ");
+    auto start = [&](std::vector<std::string> arguments) {
+        Program program = desktop.launch({.program = QUORBIN_PROGRAM,
+                                          .arguments = std::move(arguments),
+                                          .environment = {{"XDG_CONFIG_HOME", (home / "config").string()}}});
+        desktop.wait_for_window("^Quorbin$");
+        return program;
+    };
+    auto background_becomes = [&](std::uint32_t color) {
+        return eventually([&] { return desktop.screenshot().color_at(20, 400) == color; });
+    };
+
+    Program first = start({project / "main.tex"});
+    EXPECT_TRUE(background_becomes(0xffffff));
+    desktop.press("ctrl+shift+d ctrl+q");
+    EXPECT_TRUE(first.wait_for_exit().success());
+    EXPECT_EQ(Json::parse(home.read("config/Quorbin/prefs.json")).value()["recentProjects"],
+              Json::array({project.string()}));
+
+    Program second = start({});
+    EXPECT_TRUE(background_becomes(0x0a0a0a));
+    desktop.keep_picture("dashboard");
+    desktop.close_window();
+    EXPECT_TRUE(second.wait_for_exit().success());
+}
+
+}  // namespace
+}  // namespace quorbin::test
