@@ -10,7 +10,8 @@ namespace quorbin::core::migrate {
 namespace {
 
 Result<> update_rules(const Path& file) {
-    if (!os::exists(file))
+    // A link that came with a cloned project could lead anywhere, and git does not follow it either.
+    if (!os::exists(file) || os::is_link(file))
         return {};
     auto text = TRY(os::read_file(file));
     if (!utf8::is_valid(text))

@@ -136,6 +136,11 @@ TEST_F(Projects, TheEarlierLayoutIsMigrated) {
     EXPECT_EQ(root.read(".gitignore"), ".quorbin/\r\n/.quorbin/build\n!.ketterel/\n.ketterelx\n.quorbin");
     EXPECT_EQ(must(migrate::project(root.path())), Unchanged);
 
+    std::filesystem::remove(root / ".gitignore");
+    std::filesystem::create_symlink(root.write("elsewhere", ".ketterel"), root / ".gitignore");
+    must(migrate::project(root.path()));
+    EXPECT_EQ(root.read("elsewhere"), ".ketterel");
+
     auto attributes = root.write(".gitattributes", ".ketterel \xFF");
     EXPECT_EQ(migrate::project(root.path()).error().message(), "cannot update " + attributes.string());
     root.write(".ketterel/again", "");
