@@ -53,10 +53,6 @@ std::optional<uint32_t> number_in(std::string_view text, const Regex& pattern) {
     return match ? parse_integer<uint32_t>((*match)[1]) : std::nullopt;
 }
 
-bool is_bad_box(std::string_view text) {
-    return text.starts_with("Overfull \\") || text.starts_with("Underfull \\");
-}
-
 /// Follows which file TeX is reading: it writes "(name" as it opens one, and ")" as it closes it.
 class FileTracker {
 public:
@@ -260,6 +256,10 @@ private:
 };
 
 }  // namespace
+
+bool is_bad_box(std::string_view text) {
+    return text.starts_with("Overfull \\") || text.starts_with("Underfull \\");
+}
 
 LogDiagnostics parse_tex_log(std::string_view log, const Path& folder) {
     return LogParser(log, folder).parse();

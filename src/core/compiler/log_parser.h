@@ -13,6 +13,9 @@ struct LogDiagnostics {
     std::vector<TeXError> warnings;  ///< With the bad boxes.
 };
 
+/// Whether a message is about an overfull or underfull box.
+bool is_bad_box(std::string_view text);
+
 /// Reads the log of a LaTeX engine that ran in `folder` with -file-line-error, or tectonic's messages. `log`
 /// can be any bytes, and should be the raw ones: TeX breaks its lines even inside a character.
 LogDiagnostics parse_tex_log(std::string_view log, const Path& folder);

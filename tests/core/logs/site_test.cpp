@@ -1,0 +1,55 @@
+#include "core/logs/site.h"
+#include "support/strings.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::core::logs {
+namespace {
+
+std::optional<ErrorSite> site_in(std::vector<std::string> lines, std::string_view message = "Undefined control sequence.") {
+    return ErrorSite::find(lines, message, 12);
+}
+
+TEST(ErrorSite, ReadsTheContextCloseBelowItsMessage) {
+    const std::string message = "! Undefined control sequence.";
+    EXPECT_EQ(site_in({message, "l.120 \\no", "", "l.12 é \\foo ", repeat(" ", 11) + " bar "}),
+              (ErrorSite{"é \\foo", " bar", "\\foo"}));
+    EXPECT_EQ(site_in({message, "l.12 \\foo", "  less indented"})->after, "less indented");
+    EXPECT_EQ(site_in({"! Missing $ inserted.", "l.12 \\alpha"}, "Missing $ inserted."), (ErrorSite{"\\alpha"}));
+    EXPECT_EQ(site_in({message, "", "", "", "l.12 \\foo"}), std::nullopt);
+    EXPECT_EQ(site_in({message, "l.12 "}), std::nullopt);
+}
+
+TEST(ErrorSite, NamesOnlyAControlSequenceAtTheVeryEnd) {
+    EXPECT_EQ(undefined("\\foo\\b@r "), "\\b@r");
+    EXPECT_EQ(undefined("\\é"), "\\é");
+    for (auto text : {"\\foo1", "foo", "foo\\", ""})
+        EXPECT_EQ(undefined(text), std::nullopt) << text;
+}
+
+TEST(ErrorSite, PutsTheCaretOnTheCommandWhileTheLineIsUnchanged) {
+    const ErrorSite whole{"Some \\foo", "", "\\foo"};
+    const ErrorSite shortened{"...text \\foo", "", "\\foo"};
+    EXPECT_EQ(whole.command_start("Some \\foo bar"), 5u);
+    EXPECT_EQ(whole.command_start("New. Some \\foo"), std::nullopt);
+    EXPECT_EQ(shortened.command_start("é \\foo text \\foo"), 13u);
+    EXPECT_EQ(shortened.command_start("text"), std::nullopt);
+
+    EXPECT_EQ(selection(3, whole), (SourcePlace{3, whole}));
+    EXPECT_EQ(selection(3, ErrorSite{"x"}), (SourcePlace{3}));
+    EXPECT_EQ(selection(std::nullopt, whole), std::nullopt);
+}
+
+TEST(MissingPackage, IsAdvisedUnlessLoadedEvenAcrossAWrappedLine) {
+    auto broken_at = [](size_t column) { return UnwrappedLog("(" + repeat("é", column - 5) + "/nat\r\nbib.sty\n"); };
+    EXPECT_FALSE(missing_package_hint("\\citep", broken_at(79)));
+    EXPECT_TRUE(missing_package_hint("\\citep", broken_at(78)));
+    EXPECT_TRUE(missing_package_hint("\\citep", broken_at(80)));
+    EXPECT_EQ(missing_package_hint("\\citep", UnwrappedLog("(mynatbib.sty")),
+              "\\citep comes from the natbib package. Add \\usepackage{natbib} to the preamble.");
+    EXPECT_FALSE(missing_package_hint("\\citep", UnwrappedLog("(mynatbib.sty (natbib.sty")));
+    EXPECT_FALSE(missing_package_hint("\\cite", UnwrappedLog("")));
+}
+
+}  // namespace
+}  // namespace quorbin::core::logs
