@@ -28,7 +28,8 @@ std::vector<Card> distinct_cards(const CompilationResult& result, const Locator&
                 card.project_file = locator.project_file(*card.file);
             else if (card.kind == DiagnosticKind::Error)
                 card.project_file = locator.main;
-            if (seen.emplace(card.message, card.project_file ? card.project_file : card.file, card.line).second)
+            if (seen.emplace(card.message, card.project_file ? card.project_file : card.file, card.line)
+                    .second)
                 cards.push_back(std::move(card));
         }
     }
@@ -115,7 +116,8 @@ Report::Report(CompilationResult compiled, std::optional<std::string_view> log,
                std::optional<TeXEngine> required_engine, std::span<const std::string> project_files,
                const Locator& locator)
     : result(std::move(compiled)), cards(distinct_cards(result, locator)) {
-    auto text = log ? utf8::decode_lossy(*log) : utf8::decode_lossy(result.standard_output + "\n" + result.standard_error);
+    auto text = log ? utf8::decode_lossy(*log)
+                    : utf8::decode_lossy(result.standard_output + "\n" + result.standard_error);
     for (auto line : quorbin::lines(text))
         lines.emplace_back(line);
 

@@ -40,8 +40,9 @@ struct Card : TeXError {
 struct Report {
     /// `log` is the bytes of the log file; without it, what the tools printed stands in. The file names in
     /// `compiled` must still be the log's own. This looks at the disk, so it belongs on a worker.
-    Report(CompilationResult compiled, std::optional<std::string_view> log, std::optional<TeXEngine> required_engine,
-           std::span<const std::string> project_files, const Locator& locator);
+    Report(CompilationResult compiled, std::optional<std::string_view> log,
+           std::optional<TeXEngine> required_engine, std::span<const std::string> project_files,
+           const Locator& locator);
 
     /// Whether both have the same set of errors, whatever their order and the warnings.
     bool same_errors(const Report& other) const;

@@ -107,7 +107,8 @@ std::optional<size_t> ErrorSite::command_start(std::string_view source_line) con
 
 std::optional<std::string> undefined(std::string_view text) {
     auto rest = rsplit_once(trim_end(text), "\\").value_or(StringHalves()).second;
-    bool is_word = !rest.empty() && utf8::all_of(rest, [](char32_t c) { return ascii::is_alpha(c) || c == '@'; });
+    bool is_word =
+        !rest.empty() && utf8::all_of(rest, [](char32_t c) { return ascii::is_alpha(c) || c == '@'; });
     if (!is_word && !utf8::only_char(rest))
         return std::nullopt;
     return fmt::format("\\{}", rest);
@@ -133,7 +134,8 @@ std::optional<std::string> missing_package_hint(std::string_view name, const Unw
     auto package = name.starts_with('\\') ? package_of(name.substr(1)) : std::nullopt;
     if (!package || log.has_loaded(*package))
         return std::nullopt;
-    return fmt::format("{0} comes from the {1} package. Add \\usepackage{{{1}}} to the preamble.", name, *package);
+    return fmt::format("{0} comes from the {1} package. Add \\usepackage{{{1}}} to the preamble.", name,
+                       *package);
 }
 
 std::optional<SourcePlace> selection(std::optional<uint32_t> line, const std::optional<ErrorSite>& site) {

@@ -52,7 +52,8 @@ TEST_F(LogReport, PlacesDiagnosticsAndDropsDuplicates) {
         .standard_output = "out",
         .standard_error = "err\r\n",
         .errors = {{Error, "A", {}, 1}, {Error, "B", "../../outside.tex", 2}, {Error, "C", "link.tex"}},
-        .warnings = {{Warning, "A", " ./main.tex", 1}, {Warning, "Overfull box", {}, 3},
+        .warnings = {{Warning, "A", " ./main.tex", 1},
+                     {Warning, "Overfull box", {}, 3},
                      {Warning, "Overfull \\hbox", "sub/gone.tex", 4}},
     });
     ASSERT_EQ(copied(report), (Texts{"paper/main.tex:1: A", "outside.tex:2: B", "link.tex: C", "Overfull box",
@@ -88,7 +89,8 @@ TEST_F(LogReport, ComparesErrorsAsSets) {
 }
 
 TEST_F(LogReport, ListIsRebuiltOnlyForAnotherReportOrKind) {
-    auto report = std::make_shared<const Report>(report_of({.errors = {{Error, "E"}}, .warnings = {{Warning, "W"}}}));
+    auto report =
+        std::make_shared<const Report>(report_of({.errors = {{Error, "E"}}, .warnings = {{Warning, "W"}}}));
     CardList list;
     EXPECT_FALSE(list.show(std::nullopt));
     EXPECT_TRUE(list.show({{report, Error}}));

@@ -6,7 +6,8 @@
 namespace quorbin::core::logs {
 namespace {
 
-std::optional<ErrorSite> site_in(std::vector<std::string> lines, std::string_view message = "Undefined control sequence.") {
+std::optional<ErrorSite> site_in(std::vector<std::string> lines,
+                                 std::string_view message = "Undefined control sequence.") {
     return ErrorSite::find(lines, message, 12);
 }
 
@@ -15,7 +16,8 @@ TEST(ErrorSite, ReadsTheContextCloseBelowItsMessage) {
     EXPECT_EQ(site_in({message, "l.120 \\no", "", "l.12 é \\foo ", repeat(" ", 11) + " bar "}),
               (ErrorSite{"é \\foo", " bar", "\\foo"}));
     EXPECT_EQ(site_in({message, "l.12 \\foo", "  less indented"})->after, "less indented");
-    EXPECT_EQ(site_in({"! Missing $ inserted.", "l.12 \\alpha"}, "Missing $ inserted."), (ErrorSite{"\\alpha"}));
+    EXPECT_EQ(site_in({"! Missing $ inserted.", "l.12 \\alpha"}, "Missing $ inserted."),
+              (ErrorSite{"\\alpha"}));
     EXPECT_EQ(site_in({message, "", "", "", "l.12 \\foo"}), std::nullopt);
     EXPECT_EQ(site_in({message, "l.12 "}), std::nullopt);
 }
@@ -41,7 +43,9 @@ TEST(ErrorSite, PutsTheCaretOnTheCommandWhileTheLineIsUnchanged) {
 }
 
 TEST(MissingPackage, IsAdvisedUnlessLoadedEvenAcrossAWrappedLine) {
-    auto broken_at = [](size_t column) { return UnwrappedLog("(" + repeat("é", column - 5) + "/nat\r\nbib.sty\n"); };
+    auto broken_at = [](size_t column) {
+        return UnwrappedLog("(" + repeat("é", column - 5) + "/nat\r\nbib.sty\n");
+    };
     EXPECT_FALSE(missing_package_hint("\\citep", broken_at(79)));
     EXPECT_TRUE(missing_package_hint("\\citep", broken_at(78)));
     EXPECT_TRUE(missing_package_hint("\\citep", broken_at(80)));
