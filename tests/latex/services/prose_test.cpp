@@ -1,0 +1,92 @@
+#include "latex/prose/prose_words.h"
+#include "latex/prose/word_count.h"
+#include "support/strings.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace quorbin::latex {
+namespace {
+
+using namespace word_count;
+
+TEST(ProseWords, AreOnlyWhatADictionaryCouldHave) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},
+        {"Hello TeX NASA a I x2 e.g. 3rd Hello", "Hello Hello"},
+        {"don't rock’n’roll well-known (word), ``Résumé''.", "don't rock’n’roll well-known word Résumé"},
+        {R"(caf\'e h\^otel)", ""},
+        {R"(\cite{key}\ref{label}\url{site}\includegraphics[width=3cm]{file} $ab+cd$ % note)", ""},
+        {R"(\usepackage[utf8]{inputenc}\pagestyle{plain}\vspace*{fill})", ""},
+        {R"(\textcolor{red}{Some words} \colorbox{blue}{more})", "Some words more"},
+        {R"(\section{Title}\begin{tabular}{lcr} cell & \emph{other} \end{tabular})", "Title cell other"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(join(spelling::prose_words(text), " ", [&](Range word) { return slice(text, word); }), expected);
+}
+
+WordCount count_files(const std::map<std::string_view, std::string>& files, std::string_view main) {
+    return count(main, [&](std::string_view path) -> Result<std::string> {
+        if (!files.contains(path))
+            return fail("No such file");
+        return files.at(path);
+    });
+}
+
+std::string in_document(std::string_view body) {
+    return "\\title{Not counted}\\begin{document}\n" + std::string(body) + "\n\\end{document} nor this";
+}
+
+TEST(WordCount, MeasuresPlainText) {
+    EXPECT_EQ(prose_of("It's a well-known fact."), (Measure{4, 23}));
+    EXPECT_EQ(prose_of("  é  b  "), (Measure{2, 3}));
+    EXPECT_EQ(words_in("3.14 -x ' --"), 3u);
+}
+
+TEST(WordCount, KeepsBodyCaptionsNotesAndFormulasApart) {
+    // Body, caption and note words, headings, inline and display formulas.
+    const std::pair<std::string_view, std::vector<std::uint64_t>> cases[] = {
+        {R"(\section{Intro} two words \subsection*{More})", {4, 0, 0, 2, 0, 0}},
+        {R"(One\footnote{Two words} more\footnote[3]{And $x$ two} end)", {3, 0, 4, 0, 1, 0}},
+        {R"(One\footnote{note} {\em body text})", {3, 0, 1, 0, 0, 0}},
+        {R"(\captionof{figure}{A caption})", {0, 2, 0, 0, 0, 0}},
+        {R"(\begin{table*} cell $x$ \caption[Short]{Long text here}\end{table*})", {0, 3, 0, 0, 0, 0}},
+        {R"($x$ \[ y \] \begin{equation} z \end{equation})", {0, 0, 0, 0, 1, 2}},
+        {R"(\cite{k}\label{x}\newcommand{\a}{b}\begin{verbatim} c \end{verbatim} % d)", {0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& [body, expected] : cases) {
+        const WordCount c = count_files({{"a.tex", in_document(body)}}, "a.tex");
+        EXPECT_EQ((std::vector{c.body.words, c.captions.words, c.notes.words, c.headings, c.inline_formulas,
+                               c.display_formulas}),
+                  expected)
+            << body;
+    }
+    EXPECT_EQ(count_files({{"a.tex", in_document("Yes, a well-known (old) fact.")}}, "a.tex").body, (Measure{5, 29}));
+    EXPECT_EQ(words_in_body(R"(Hello \emph{world}\footnote{no}\input{a})"), 2u);
+}
+
+TEST(WordCount, FollowsIncludesDepthFirstAndOnce) {
+    const std::map<std::string_view, std::string> files = {
+        {"d/main.tex", in_document(R"(one \input{a}\input{gone}\import{sub/}{c}\input{a})")},
+        {"d/a.tex", R"(two words \input{b}\input{main})"},
+        {"d/b", R"(three more words \input{a})"},
+        {"d/sub/c.tex", R"(\input{e})"},
+        {"d/sub/e.tex", "last"},
+    };
+    const WordCount counted = count_files(files, "d/main.tex");
+    EXPECT_EQ(join(counted.files, " ",
+                   [](const FileCount& file) { return file.name + ":" + std::to_string(file.body.words); }),
+              "d/main.tex:1 d/a.tex:2 d/b:3 d/sub/c.tex:0 d/sub/e.tex:1");
+    EXPECT_EQ(counted.body.words, 7u);
+    EXPECT_EQ(count_files(files, "d/a.tex").files.size(), 1u) << "It has no document environment";
+}
+
+TEST(Prose, SurvivesDeepNesting) {
+    const std::string text = repeat("{", 30'000) + "word" + repeat("}", 30'000);
+    EXPECT_EQ(spelling::prose_words(text).size(), 1u);
+    EXPECT_EQ(words_in_body(text), 1u);
+}
+
+}  // namespace
+}  // namespace quorbin::latex
