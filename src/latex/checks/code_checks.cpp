@@ -70,12 +70,14 @@ void environments(const Source& source, Findings& findings) {
         if (const auto closed = close_environment(open, name)) {
             for (const auto& [inner, begin] : closed->left_open)
                 findings.push_back(
-                    {fmt::format(R"(\begin{{{}}} is closed by \end{{{}}}, not by its own \end)", inner, name), begin});
+                    {fmt::format(R"(\begin{{{}}} is closed by \end{{{}}}, not by its own \end)", inner, name),
+                     begin});
         } else if (open.empty()) {
             findings.push_back({fmt::format(R"(\end{{{0}}} without \begin{{{0}}})", name), token.span});
         } else {
             findings.push_back(
-                {fmt::format(R"(\end{{{}}} does not match \begin{{{}}})", name, open.back().name), token.span});
+                {fmt::format(R"(\end{{{}}} does not match \begin{{{}}})", name, open.back().name),
+                 token.span});
         }
     }
     for (const auto& [name, begin] : open) {
@@ -94,7 +96,8 @@ void math(const Source& source, Findings& findings) {
     for (const Math& region : math_of(source.text, source.tokens)) {
         const std::string_view delimiter = slice(source.text, region.range);
         if (region.state == Math::State::Unclosed)
-            findings.push_back({fmt::format("{} math is not closed in this paragraph", delimiter), region.range});
+            findings.push_back(
+                {fmt::format("{} math is not closed in this paragraph", delimiter), region.range});
         else if (region.state == Math::State::Unmatched)
             findings.push_back({fmt::format("Unmatched {}", delimiter), region.range});
     }
@@ -114,8 +117,9 @@ std::vector<std::string_view> command_names(const Source& source, bool (*is_name
     return names;
 }
 
-void warn_of_unknown(const Source& source, bool (*is_name)(std::string_view), const std::optional<Names>& known,
-                     fmt::format_string<const std::string_view&> message, Findings& findings) {
+void warn_of_unknown(const Source& source, bool (*is_name)(std::string_view),
+                     const std::optional<Names>& known, fmt::format_string<const std::string_view&> message,
+                     Findings& findings) {
     if (!known)
         return;
     for (const std::string_view name : command_names(source, is_name)) {
@@ -125,12 +129,13 @@ void warn_of_unknown(const Source& source, bool (*is_name)(std::string_view), co
 }
 
 void references(const Source& source, Findings& findings) {
-    warn_of_unknown(source, is_ref, source.known.labels, "Reference `{}` is not defined in this project", findings);
+    warn_of_unknown(source, is_ref, source.known.labels, "Reference `{}` is not defined in this project",
+                    findings);
 }
 
 void citations(const Source& source, Findings& findings) {
-    warn_of_unknown(source, is_cite, source.known.cite_keys, "Citation `{}` is not in any .bib file of this project",
-                    findings);
+    warn_of_unknown(source, is_cite, source.known.cite_keys,
+                    "Citation `{}` is not in any .bib file of this project", findings);
 }
 
 }  // namespace

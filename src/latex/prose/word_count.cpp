@@ -2,10 +2,10 @@
 
 #include "latex/document/place.h"
 #include "latex/document/repair.h"
+#include "latex/scanner/commands.h"
 #include "latex/scanner/environments.h"
 #include "latex/scanner/lexical.h"
 #include "latex/syntax/parse.h"
-#include "latex/scanner/commands.h"
 #include "support/string_map.h"
 #include "support/strings.h"
 #include "support/unicode.h"
@@ -169,7 +169,8 @@ private:
 
     void punctuation(Node token) {
         const std::string_view mark = token.kind();
-        if (mark.size() != 1 || !std::string_view("!\"'()*+,-./:;<=>?|@").contains(mark) || token.is_missing())
+        if (mark.size() != 1 || !std::string_view("!\"'()*+,-./:;<=>?|@").contains(mark) ||
+            token.is_missing())
             return;
         std::string& prose = prose_.*target_;
         if (!unicode::is_whitespace(utf8::decode_before(text_, token.start()).value))
@@ -320,7 +321,8 @@ Counts& Counts::operator+=(const Counts& other) {
 
 WordCount count(std::string_view main, const FileReader& reader, std::stop_token stop) {
     const auto halves = rsplit_once(main, "/");
-    Counter counter{.reader = reader, .root = std::string(halves ? halves->first : ""), .stop = std::move(stop)};
+    Counter counter{
+        .reader = reader, .root = std::string(halves ? halves->first : ""), .stop = std::move(stop)};
     counter.file(std::string(main), Place{.dir = counter.root}, 0);
     return std::move(counter.total);
 }

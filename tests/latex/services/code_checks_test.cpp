@@ -1,5 +1,4 @@
 #include "latex/checks/code_checks.h"
-
 #include "latex/index/index.h"
 #include "latex/scanner/scanner.h"
 #include "support/strings.h"

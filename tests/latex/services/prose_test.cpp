@@ -23,7 +23,8 @@ TEST(ProseWords, AreOnlyWhatADictionaryCouldHave) {
         {R"(\section{Title}\begin{tabular}{lcr} cell & \emph{other} \end{tabular})", "Title cell other"},
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(join(spelling::prose_words(text), " ", [&](Range word) { return slice(text, word); }), expected);
+        EXPECT_EQ(join(spelling::prose_words(text), " ", [&](Range word) { return slice(text, word); }),
+                  expected);
 }
 
 WordCount count_files(const std::map<std::string_view, std::string>& files, std::string_view main) {
@@ -62,7 +63,8 @@ TEST(WordCount, KeepsBodyCaptionsNotesAndFormulasApart) {
                   expected)
             << body;
     }
-    EXPECT_EQ(count_files({{"a.tex", in_document("Yes, a well-known (old) fact.")}}, "a.tex").body, (Measure{5, 29}));
+    EXPECT_EQ(count_files({{"a.tex", in_document("Yes, a well-known (old) fact.")}}, "a.tex").body,
+              (Measure{5, 29}));
     EXPECT_EQ(words_in_body(R"(Hello \emph{world}\footnote{no}\input{a})"), 2u);
 }
 
