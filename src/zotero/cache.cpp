@@ -1,0 +1,57 @@
+#include "zotero/cache.h"
+
+#include <algorithm>
+
+namespace quorbin::zotero {
+namespace {
+
+std::chrono::seconds retry_delay(uint32_t failures) {
+    constexpr std::chrono::seconds longest(300);
+    constexpr uint32_t most_doublings = 10;
+    return std::min(std::chrono::seconds(2 << std::min(failures, most_doublings)), longest);
+}
+
+}  // namespace
+
+Result<SharedLibrary> Cache::get(const Path& folder) {
+    // Taken before the read, so that a change during it makes the next call read again.
+    const database::Stamp stamp = database::stamp(folder);
+    if (auto known = look_up(folder, stamp))
+        return *known;
+
+    const std::scoped_lock lock(reading_mutex_);
+    if (auto read_meanwhile = look_up(folder, stamp))
+        return *read_meanwhile;
+    is_reading_ = true;
+    auto result = read(folder);
+    store(folder, stamp, result);
+    is_reading_ = false;
+    return result;
+}
+
+std::optional<Result<SharedLibrary>> Cache::look_up(const Path& folder, const database::Stamp& stamp) const {
+    const std::scoped_lock lock(entries_mutex_);
+    const auto found = entries_.find(folder);
+    if (found == entries_.end())
+        return std::nullopt;
+    const Cached& cached = found->second;
+    if (cached.stamp == stamp || (!cached.result && now_() < cached.retry_time))
+        return cached.result;
+    return std::nullopt;
+}
+
+Result<SharedLibrary> Cache::read(const Path& folder) {
+    auto items = read_(folder);
+    if (!items)
+        return fail("Couldn't read the Zotero library: {}", items.error().chain());
+    return std::make_shared<const Library>(std::move(*items));
+}
+
+void Cache::store(const Path& folder, const database::Stamp& stamp, const Result<SharedLibrary>& result) {
+    const std::scoped_lock lock(entries_mutex_);
+    Cached& cached = entries_[folder];
+    const uint32_t failures = result ? 0 : cached.failures + 1;
+    cached = {stamp, result, now_() + retry_delay(failures), failures};
+}
+
+}  // namespace quorbin::zotero
