@@ -1,0 +1,31 @@
+#pragma once
+
+#include "support/range.h"
+
+#include <string>
+#include <string_view>
+
+namespace quorbin::latex::editing {
+
+/// What an editing command does to the source: one replacement, and the selection after it. Commands write
+/// LF; whoever applies an edit passes it through `with_line_ends_of` first.
+struct Edit {
+    std::string text;
+    /// What `text` replaces.
+    Range range;
+    /// In the document after the replacement. The caret goes to its end.
+    Range selection;
+
+    /// An edit that changes only the selection.
+    static Edit select(Range selection);
+    /// Replaces `range` with the three pieces, and selects the middle one.
+    static Edit around(Range range, std::string_view before, std::string_view selected,
+                       std::string_view after);
+
+    /// This edit with CR LF for its line breaks, if that is what `document` uses where the edit lands.
+    Edit with_line_ends_of(std::string_view document) const;
+
+    bool operator==(const Edit&) const = default;
+};
+
+}  // namespace quorbin::latex::editing

@@ -1,0 +1,105 @@
+#include "latex/editing/line_commands.h"
+
+#include "latex/editing/brace_scan.h"
+#include "latex/editing/lines.h"
+#include "latex/scanner/commands.h"
+#include "latex/scanner/lexical.h"
+#include "support/strings.h"
+
+#include <fmt/core.h>
+
+namespace quorbin::latex::editing {
+
+namespace {
+
+/// A line after its indentation, as views into it.
+struct TitleLine {
+    /// A heading's star and optional argument.
+    std::string_view modifiers;
+    std::string_view title;
+    std::string_view rest;
+};
+
+/// Past the `[...]` at `position`, if there is one; the end of the line if it does not close.
+size_t past_optional_argument(std::string_view line, size_t position) {
+    if (byte_at(line, position) != '[')
+        return position;
+    size_t braces = 0;
+    size_t brackets = 0;
+    while (position < line.size()) {
+        const char c = line[position++];
+        if (c == '\\')
+            ++position;
+        else if (c == '{')
+            ++braces;
+        else if (c == '}')
+            braces = saturating_sub(braces, 1);
+        else if (braces == 0 && c == '[')
+            ++brackets;
+        else if (braces == 0 && c == ']' && --brackets == 0)
+            break;
+    }
+    return position;
+}
+
+std::optional<TitleLine> read_heading(std::string_view line) {
+    const auto name = leading_control_word(line);
+    if (!sectioning_level(name))
+        return std::nullopt;
+    const size_t name_end = 1 + name.size();
+    const size_t open = past_optional_argument(line, name_end + (byte_at(line, name_end) == '*' ? 1 : 0));
+    const auto title = group(slice_from(line, open), Escapes::Honoured);
+    if (!title)
+        return std::nullopt;
+    return TitleLine{slice(line, {name_end, open}), title->inner, title->rest};
+}
+
+TitleLine read_plain(std::string_view line) {
+    auto title = slice(line, without_final_comment(line, {0, line.size()}));
+    const size_t last = trim_end(title, " \t").size();
+    for (const BraceGroup& group : scan_latex(title).groups) {
+        if (group.command == "label" && group.whole().end == last)
+            title = trim_end(slice_to(line, group.start), " \t");
+    }
+    return {"", slice_to(line, title.size()), slice_from(line, title.size())};
+}
+
+}  // namespace
+
+Edit toggle_comment(std::string_view text, Range selection) {
+    const Range block = line_at(text, selection.start).hull(line_at(text, last_selected(text, selection)));
+    const auto lines = split(slice(text, block), '\n');
+    const bool is_commented = std::ranges::all_of(
+        lines, [](std::string_view line) { return is_blank(line) || trim_start(line).starts_with('%'); });
+    const size_t indent = shared_indent(lines);
+
+    const auto toggled = [&](std::string_view line) {
+        if (is_blank(line))
+            return std::string(line);
+        if (!is_commented)
+            return std::string(line).insert(indent, "% ");
+        const size_t sign = line.find('%');
+        return std::string(line).erase(sign, byte_at(line, sign + 1) == ' ' ? 2 : 1);
+    };
+    return Edit::around(block, "", join(lines, "\n", toggled), "");
+}
+
+Edit set_heading_level(std::string_view text, Range selection, std::optional<std::string_view> level) {
+    const Range line = line_at(text, selection.start);
+    const auto indent = indentation(slice(text, line));
+    const auto content = slice(text, {line.start + indent.size(), line.end});
+    const auto heading = read_heading(content);
+    if (!heading && !level)
+        return Edit::select(selection);
+
+    const auto [modifiers, title, rest] = heading ? *heading : read_plain(content);
+    Edit edit = level ? Edit::around(line, fmt::format("{}\\{}{}{{", indent, *level, modifiers), title,
+                                     fmt::format("}}{}", rest))
+                      : Edit::around(line, indent, title, rest);
+    const Range old_title = range_in(text, title);
+    edit.selection = old_title.contains(selection) ? selection - old_title.start + edit.selection.start
+                                                   : Range::at(edit.selection.end);
+    return edit;
+}
+
+}  // namespace quorbin::latex::editing

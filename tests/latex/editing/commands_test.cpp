@@ -1,0 +1,99 @@
+#include "latex/editing/blocks.h"
+#include "latex/editing/environment.h"
+#include "latex/editing/format.h"
+#include "latex/editing/inline_commands.h"
+#include "latex/editing/line_commands.h"
+#include "marked_text.h"
+
+namespace quorbin::latex::editing {
+
+TEST(Edit, AdaptsLineBreaksUnlessTheRegionMixesThem) {
+    EXPECT_EQ(outcome("x\r\nyz", Edit{"a\r\nb\nc", {3, 3}, {8, 10}}), "x\r\na\r\nb\r\n«cy»z");
+    EXPECT_EQ(outcome("x\r\ny\nz", Edit{"a\nb", {0, 5}, {3, 3}}), "a\nb|z");
+}
+
+TEST(LineCommands, TogglesComments) {
+    expect_edits(toggle_comment, {{"«    a\n\n  b\n»c", "«  %   a\n\n  % b»\nc"},
+                                  {"«%a\n % b»\n", "«a\n b»\n"},
+                                  {"«%a\nb»", "«% %a\n% b»"}});
+}
+
+TEST(LineCommands, SetsHeadingLevels) {
+    expect_edits([](auto& text, Range at) { return set_heading_level(text, at, "section"); },
+                 {{" \\part*[{]}[a]]{L«on»g} x\n", " \\section*[{]}[a]]{L«on»g} x\n"},
+                  {"Intro \\label{a}| % note", "\\section{Intro|} \\label{a} % note"},
+                  {"|5\\% up % note", "\\section{|5\\% up} % note"},
+                  {"|\\sectionx{A}", "\\section{|\\sectionx{A}}"},
+                  {"  |\n", "  \\section{|}\n"}});
+    expect_edits([](auto& text, Range at) { return set_heading_level(text, at, std::nullopt); },
+                 {{"| \\section*[S]{Long} x", " Long| x"}, {"«a»", "«a»"}});
+}
+
+TEST(InlineCommands, WrapOrRefuse) {
+    EXPECT_EQ(outcome("", link({}, "50%", " see ")), " \\href{50\\%}{see}| ");
+    EXPECT_EQ(outcome("", link({}, "a", " ")), "\\url{a}|");
+    expect_edits(inline_math, {{"«x % c»", "$«x»$ % c"},
+                               {"$a$«x»", "$a$\\(«x»\\)"},
+                               {"|", "\\(|\\)"},
+                               {"«$a$»", "Math can't hold math or an environment."}});
+    expect_edits([](auto& text, Range at) { return wrap_key(text, at, "ref"); },
+                 {{"\\cite{a} «a_b»", "\\cite{a} \\ref{«a_b»}"},
+                  {"\\cite[p]{ab|}", "A citation or reference can't go inside another one's key."},
+                  {"«a$b»", "A key can't hold a command, braces or math."}});
+}
+
+TEST(Blocks, StandOnLinesOfTheirOwn) {
+    expect_edits(equation, {{"a\n|\nb", "a\n\n\\begin{equation}\n  |%\n\\end{equation}\n\nb"},
+                            {" a« x »b\n", " a \n \\begin{equation}\n   «x»\n \\end{equation}\n  b\n"}});
+    expect_edits(
+        [](auto& text, Range at) { return placed(text, at, table(0, 2, {.wide = true}), BlockKind::Float); },
+        {{"a|\n", "a\n\n\\begin{table*}\n  \\centering\n  \\begin{tabular}{cc}\n    \\hline\n    | &  \\\\\n"
+                  "    \\hline\n  \\end{tabular}\n  \\caption{Caption}\n  \\label{tab:}\n\\end{table*}\n"}});
+    expect_edits([](auto& text, Range at) { return fill_body(text, at.start, "x"); },
+                 {{"  |%\n", "  x|\n"}, {"|% note", "nothing"}, {"a|%", "nothing"}});
+}
+
+TEST(Environments, AreClosedOnce) {
+    expect_edits([](auto& text, Range at) { return close_begin(text, at.start); },
+                 {{" \\begin{itemize|} \n", " \\begin{itemize}\n   \\item |\n \\end{itemize}\n"},
+                  {"\\begin{array|\n%\\end{array}", "\\begin{array}{|}\n  \n\\end{array}\n%\\end{array}"},
+                  {"\\begin{a|}\n\\end{a}", "nothing"},
+                  {"\\begin{a|} b", "nothing"},
+                  {"\\\\% \\begin{a|", "nothing"}});
+}
+
+TEST(Environments, EndFollowsARenamedBegin) {
+    const auto rename = [](auto& text, Range inserted) -> std::optional<Edit> {
+        const auto end = renamed_end(text, inserted, 1);
+        return end ? std::optional(Edit::around(end->range, "", end->name, "")) : std::nullopt;
+    };
+    expect_edits(rename, {{"\\begin{a«xy»c}\\begin{d}\n\\end{d}\\end{abc}",
+                           "\\begin{axyc}\\begin{d}\n\\end{d}\\end{«axyc»}"},
+                          {"\\begin{abc}\\begin{a«x»c}\\end{abc}", "nothing"},
+                          {"\\begin{a«x»c}\\end{abd}", "nothing"},
+                          {"\\begin{a«x»c\n}\\end{abc}", "nothing"}});
+}
+
+TEST(Format, WrapsSplitsMergesOrRefuses) {
+    expect_edits([](auto& text, Range at) { return toggle_format(text, at, "bf"); },
+                 {{"«a \\bf{b}\n\\{\\verb+{+»", "\\bf{«a b\n\\{\\verb+{+»}"},
+                  {"«a % {»", "\\bf{«a»} % {"},
+                  {"{ «\\bf{a}»", "{ «a»"},
+                  {"|", "\\bf{|}"},
+                  {"\\bf{|}", "|"},
+                  {"\\bf{a«b»c}", "\\bf{a}«b»\\bf{c}"},
+                  {"\\bf{«a»b}", "«a»\\bf{b}"},
+                  {"\\bf{a|b}", "\\bf{a}|\\bf{b}"},
+                  {"\\bf{a|}", "\\bf{a}|"},
+                  {"\\bf{\\emph{«a»}}", "\\emph{«a»}"},
+                  {"\\bf{a«b} c»", "\\bf{a«b c»}"},
+                  {"\\bf{a«b} \\bf{c} \\bf{d»e}", "\\bf{a«b c d»e}"},
+                  {"\\bf{a«b \\bf{c»d}}", "Selection crosses different brace groups"},
+                  {"\\emph{«a} b»", "Selection crosses different brace groups"},
+                  {"\\bf|{a}", "Cannot toggle formatting inside a command name"},
+                  {"«a{»", "Selection contains unbalanced braces"},
+                  {"«a\n \nb»", "Formatting cannot span a paragraph break"}});
+    EXPECT_EQ(outcome("é", toggle_format("é", {0, 1}, "bf")), "Invalid selection");
+}
+
+}  // namespace quorbin::latex::editing

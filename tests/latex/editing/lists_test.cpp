@@ -1,0 +1,49 @@
+#include "latex/editing/lists.h"
+#include "marked_text.h"
+
+#define BEGIN "\\begin{itemize}"
+#define END "\\end{itemize}"
+
+namespace quorbin::latex::editing {
+
+TEST(Lists, ToggleWrapsSwitchesAndTakesOut) {
+    expect_edits([](auto& text, Range at) { return toggle_list(text, at, ListKind::Itemize); },
+                 {{" |\n", " " BEGIN "\n   \\item |\n " END "\n"},
+                  {"«a\n\n  b\n»c", BEGIN "\n  \\item «a\n  \\item b»\n" END "\nc"},
+                  {"\\begin{enumerate}[x]\n\\item |a\n\\end{enumerate}\n", BEGIN "[x]\n\\item |a\n" END "\n"},
+                  {BEGIN "[x]\n\\item a\n  \\item b|\n    c\n\\item d\n" END,
+                   BEGIN "[x]\n\\item a\n" END "\n\nb|\n  c\n\n" BEGIN "[x]\n\\item d\n" END},
+                  {"x\n" BEGIN "\n\\itemsep0pt\n\\item a|\n" END "\ny", "x\n\na|\n\\itemsep0pt\n\ny"},
+                  {BEGIN " x\n\\item |a\n" END, BEGIN " x\n\\item |a\n" END}});
+}
+
+TEST(Lists, IndentOpensOrJoinsASubList) {
+    expect_edits(
+        [](auto& text, Range at) { return indent_item(text, at, ItemMove::Indent); },
+        {{BEGIN "\n\\item a\n\\item «b»\n" END, BEGIN "\n\\item a\n" BEGIN "\n  \\item «b»\n" END "\n" END},
+         {BEGIN "\n\\item a\n" BEGIN "\n  \\item b\n" END "\n\n\\item |c\n" END,
+          BEGIN "\n\\item a\n" BEGIN "\n  \\item b\n  \\item |c\n" END "\n" END},
+         {BEGIN "\n\\item |a\n" END, "nothing"},
+         {BEGIN "\n\\item a\n\\item |b\n", "nothing"}});
+}
+
+TEST(Lists, OutdentLosesNoText) {
+    expect_edits([](auto& text, Range at) { return indent_item(text, at, ItemMove::Outdent); },
+                 {{BEGIN "\n" BEGIN "\n% c\n  \\item |a\n" END "\n" END, BEGIN "\n\\item |a\n% c\n" END},
+                  {BEGIN "\n" BEGIN "\n% c\n  \\item |a\n  \\item b\n" END "\n" END,
+                   BEGIN "\n\\item |a\n" BEGIN "\n% c\n  \\item b\n" END "\n" END},
+                  {BEGIN "\n" BEGIN "\n\\item a\n  \\item |b\n\\item c\n" END "\n" END,
+                   BEGIN "\n" BEGIN "\n\\item a\n" END "\n\\item |b\n" BEGIN "\n\\item c\n" END "\n" END},
+                  {BEGIN "\n" BEGIN "\n\\item |a\n" END " kept\n" END, "nothing"},
+                  {BEGIN "\n\\item |a\n" END, "nothing"}});
+}
+
+TEST(Lists, AreLeftOnlyFromTheStartOfTheFirstItem) {
+    expect_edits([](auto& text, Range at) { return leave_list(text, at.start); },
+                 {{BEGIN "\n\\item |a\n\\item b\n" END, "|a\n\n" BEGIN "\n\\item b\n" END},
+                  {BEGIN "\n  \\item\n\n  |a\n" END "\n", "|a\n"},
+                  {BEGIN "\n\\item a|\n" END, "nothing"},
+                  {BEGIN "\n\\item a\n\\item |b\n" END, "nothing"}});
+}
+
+}  // namespace quorbin::latex::editing
