@@ -17,7 +17,7 @@ constexpr const char* large_library = R"(
     INSERT INTO itemDataValues SELECT 3 * itemID + 1, (1950 + itemID % 70) || '-01-01' FROM items;
     INSERT INTO itemDataValues SELECT 3 * itemID + 2, itemID % 40 FROM items;
     INSERT INTO itemData SELECT valueID / 3, valueID % 3 + 1, valueID FROM itemDataValues;
-    INSERT INTO creators SELECT valueID, 'Orlan', 'Tessby' || valueID % 5000 FROM itemDataValues;
+    INSERT INTO creators SELECT valueID, 'Orlan', 'Tessby' || (valueID % 5000) FROM itemDataValues;
     INSERT INTO itemCreators SELECT creatorID / 3, creatorID, 1, creatorID % 3 FROM creators;
 )";
 

@@ -83,7 +83,8 @@ Place place(const Item& item, const latex::BibEntries& entries) {
         if (describes(entry, &Work::is_same_as))
             return {Place::Kind::Existing, key};
     }
-    return {Place::Kind::New, free_key(item.key, entries)};
+    size_t next_suffix = 0;
+    return {Place::Kind::New, free_key(item.key, entries, next_suffix)};
 }
 
 std::string suffixed(std::string_view base, size_t index) {

@@ -50,11 +50,12 @@ Place place(const Item& item, const latex::BibEntries& entries);
 /// `base` with the suffix numbered `index` of "a" to "z", "aa", "ab" and so on.
 std::string suffixed(std::string_view base, size_t index);
 
-/// `base`, or the first of its suffixed forms, that `taken` does not contain.
-std::string free_key(const std::string& base, const auto& taken) {
+/// `base`, or the first of its suffixed forms, that `taken` does not contain. `next_suffix` is where
+/// the search starts and ends, so that many claims on one base need not each try every suffix again.
+std::string free_key(const std::string& base, const auto& taken, size_t& next_suffix) {
     std::string key = base;
-    for (size_t index = 0; taken.contains(key); ++index)
-        key = suffixed(base, index);
+    while (taken.contains(key))
+        key = suffixed(base, next_suffix++);
     return key;
 }
 

@@ -166,11 +166,16 @@ std::vector<Item> items(std::vector<Record> records) {
             record.key.reset();
     }
 
+    StringMap<size_t> next_suffixes;
     std::vector<Item> made;
     made.reserve(records.size());
-    for (const Record& record : records) {
-        made.push_back(item(record, record.key ? *record.key : free_key(generated_key(record), taken)));
-        taken.insert(made.back().key);
+    for (Record& record : records) {
+        if (!record.key) {
+            const std::string base = generated_key(record);
+            record.key = free_key(base, taken, next_suffixes[base]);
+            taken.insert(*record.key);
+        }
+        made.push_back(item(record, *record.key));
     }
     return made;
 }
