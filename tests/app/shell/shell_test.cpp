@@ -32,8 +32,8 @@ TEST_F(ShellTest, MenusActWhereTheFocusWasAndGiveItBack) {
     move_mouse(find_text("Edit")->center());
     EXPECT_FALSE(shows("Open Recent"));
     click_text("Select All");
-    type("x");
-    EXPECT_TRUE(shows("No projects match “x”"));
+    type("?");
+    EXPECT_TRUE(shows("No projects match “?”"));
 
     click_text("File");
     click_text("File");
@@ -41,8 +41,8 @@ TEST_F(ShellTest, MenusActWhereTheFocusWasAndGiveItBack) {
     press("f10 left left left enter");
     EXPECT_TRUE(tamsi::theme().is_dark());
     press("f10 escape");
-    type("y");
-    EXPECT_TRUE(shows("No projects match “xy”"));
+    type("!");
+    EXPECT_TRUE(shows("No projects match “?!”"));
 }
 
 TEST_F(ShellTest, OpenRecentTellsNamesakesApartAndOffersToForgetWhatIsGone) {
