@@ -17,4 +17,7 @@ Result<SharedImage> decode_image(std::string_view bytes, int longest_side = 0);
 /// The bytes of a PNG file.
 Result<std::string> encode_png(const Image& image);
 
+/// The bytes of any picture that `decode_image` reads, as a PNG file. PNG bytes come back unchanged.
+Result<std::string> to_png(std::string_view bytes);
+
 }  // namespace quorbin

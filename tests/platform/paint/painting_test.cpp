@@ -248,5 +248,14 @@ TEST(ImageCodec, DecodesWhatItEncodesAndRefusesTheRest) {
     EXPECT_FALSE(decode_image(R"(<svg viewBox="0 0 9 9"><text>no fonts here</text></svg>)"));
 }
 
+TEST(ImageCodec, TurnsAnyPictureIntoPng) {
+    const std::string png = test::must(encode_png(*Image::from_rgba(1, 1, {1, 2, 3, 255})));
+    EXPECT_EQ(test::must(to_png(png)), png);
+    const std::string converted = test::must(to_png(left_half_icon));
+    EXPECT_TRUE(converted.starts_with("\x89PNG"));
+    EXPECT_EQ(test::must(decode_image(converted))->size(), (Size{24, 24}));
+    EXPECT_FALSE(to_png("not a picture"));
+}
+
 }  // namespace
 }  // namespace quorbin

@@ -35,4 +35,12 @@ Result<std::string> encode_png(const Image& image) {
     return buffer.data().toStdString();
 }
 
+Result<std::string> to_png(std::string_view bytes) {
+    static constexpr std::string_view png_signature = "\x89PNG\r\n\x1a\n";
+    if (bytes.starts_with(png_signature))
+        return std::string(bytes);
+    const auto image = TRY(decode_image(bytes));
+    return encode_png(*image);
+}
+
 }  // namespace quorbin

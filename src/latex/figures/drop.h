@@ -1,0 +1,85 @@
+#pragma once
+
+#include "latex/scanner/environments.h"
+#include "support/range.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// Where in a document a figure or table float may stand: in the body, at the edge of a paragraph or block,
+// never inside mathematics, a heading, a tabular, another float or a verbatim block.
+
+namespace quorbin::latex::figures {
+
+/// What a block of lines is to a float that looks for a place.
+enum class BlockKind {
+    Blank,
+    Text,
+    Display,  ///< Mathematics or an environment that no float may enter.
+    Before,   ///< A float goes before it.
+    After,    ///< A float goes after it.
+};
+
+/// A stretch of source that no float may enter. Its edges are outside it.
+struct Span {
+    Range range;
+    BlockKind kind = BlockKind::Display;
+
+    bool operator==(const Span&) const = default;
+};
+
+struct Spot {
+    /// Empty at the spot, or what the float replaces.
+    Range range;
+    /// Whether it lies in a `multicols` environment, where a float spans the columns.
+    bool multicols = false;
+
+    bool operator==(const Spot&) const = default;
+};
+
+/// The places for floats in one document. It refers to the text, which must outlive it.
+class Places {
+public:
+    explicit Places(std::string_view text);
+
+    /// The spots for a float asked for at `start` to `end`, best first, never none. With `offer_range` the
+    /// range itself comes first, if a float may replace it.
+    std::vector<Spot> spots(size_t start, size_t end, bool offer_range) const;
+    Spot spot(size_t start, size_t end, bool offer_range) const;
+
+    /// Whether a float may replace `range`: it lies in the body, neither end is inside a span, and it holds
+    /// whole environments only.
+    bool takes(Range range) const;
+
+    /// Where a float dropped at `position` goes: the nearer edge of its paragraph or block.
+    size_t drop_at(size_t position) const;
+
+    const std::vector<Span>& spans() const { return spans_; }
+
+private:
+    struct Environment {
+        std::string_view name;
+        /// From the backslash of its `\begin` to the end of its `\end`.
+        Range range;
+    };
+
+    bool is_inside_span(size_t position) const;
+    bool is_in_body(Range range) const;
+    bool is_legal(size_t position) const;
+    bool is_in_multicols(size_t position) const;
+
+    std::string_view text_;
+    std::optional<DocumentSpan> document_;
+    std::vector<Environment> environments_;
+    /// Sorted by start.
+    std::vector<Span> spans_;
+};
+
+/// `Places::drop_at`, for one question about a text.
+size_t drop_at(std::string_view text, size_t position);
+
+/// The default spot for a float: after the line that starts the body and any `\maketitle` lines after it.
+size_t figure_fallback_at(std::string_view text);
+
+}  // namespace quorbin::latex::figures
