@@ -1,0 +1,59 @@
+#include "app/workspace/sidebar/file_tree.h"
+
+#include <array>
+
+namespace quorbin::application::sidebar {
+
+namespace {
+
+/// Our own state and git's, which the tree never shows.
+constexpr std::array<std::string_view, 2> skipped_at_root{".quorbin", ".git"};
+
+bool is_shown(const core::FileNode& node) {
+    return !node.name.starts_with('.') || node.name == ".latexmkrc";
+}
+
+}  // namespace
+
+TreeLoad load_tree(const core::Project& project) {
+    TreeLoad load;
+    load.nodes = project.tree(skipped_at_root).value_or(std::vector<core::FileNode>());
+    collect_folders(load.nodes, load.folders);
+    collect_tex_files(load.nodes, load.tex_files);
+    load.files = core::file_paths(load.nodes);
+    load.main_document = project.main_document();
+    return load;
+}
+
+void collect_folders(std::span<const core::FileNode> nodes, StringSet& folders) {
+    for (const auto& node : nodes) {
+        if (!node.is_dir)
+            continue;
+        folders.insert(node.path);
+        collect_folders(node.children, folders);
+    }
+}
+
+void collect_tex_files(std::span<const core::FileNode> nodes, std::vector<std::string>& tex_files) {
+    for (const auto& node : nodes) {
+        if (node.is_dir)
+            collect_tex_files(node.children, tex_files);
+        else if (node.path.size() > 3 && node.path.ends_with(".tex"))
+            tex_files.push_back(node.path);
+    }
+}
+
+std::vector<tamsi::base::TreeItem> tree_items(std::span<const core::FileNode> nodes) {
+    std::vector<tamsi::base::TreeItem> items;
+    for (const auto& node : nodes) {
+        if (!is_shown(node))
+            continue;
+        tamsi::base::TreeItem item(node.path, node.name);
+        if (node.is_dir)
+            item = item.children(tree_items(node.children)).expanded(true);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+}  // namespace quorbin::application::sidebar

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/project/project.h"
+#include "support/string_map.h"
+#include "tamsi/base/controls/tree/tree_item.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+// Reading a project's file tree, and the lists that the workspace keeps of it.
+
+namespace quorbin::application::sidebar {
+
+/// What one read of the project's tree gives. It is made off the main thread.
+struct TreeLoad {
+    std::vector<core::FileNode> nodes;
+    /// Every folder at any depth, hidden ones too.
+    StringSet folders;
+    /// Every file ending in ".tex", depth first.
+    std::vector<std::string> tex_files;
+    /// Every file, depth first.
+    std::vector<std::string> files;
+    std::optional<std::string> main_document;
+};
+
+/// Blocks on the disk. An unreadable root gives an empty tree.
+TreeLoad load_tree(const core::Project& project);
+
+void collect_folders(std::span<const core::FileNode> nodes, StringSet& folders);
+void collect_tex_files(std::span<const core::FileNode> nodes, std::vector<std::string>& tex_files);
+
+/// The items that the files panel shows, every folder expanded. Of the hidden entries only ".latexmkrc"
+/// shows.
+std::vector<tamsi::base::TreeItem> tree_items(std::span<const core::FileNode> nodes);
+
+}  // namespace quorbin::application::sidebar
