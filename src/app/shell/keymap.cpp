@@ -2,6 +2,8 @@
 
 #include "app/preferences/preferences_dialog.h"
 #include "app/shell/actions.h"
+#include "app/workspace/actions/actions.h"
+#include "os/system.h"
 #include "platform/window/app.h"
 #include "tamsi/base/actions.h"
 #include "tamsi/base/input/actions.h"
@@ -10,7 +12,16 @@ namespace quorbin::application::keymap {
 
 namespace input = tamsi::base::input;
 
+namespace {
+
+// Between the source and the PDF. Ctrl+Alt+arrows switch workspaces on Linux desktops.
+constexpr std::string_view to_pdf = os::is_macos ? "alt-cmd-right" : "alt-right";
+constexpr std::string_view to_code = os::is_macos ? "alt-cmd-left" : "alt-left";
+
+}  // namespace
+
 void install() {
+    register_workspace_actions();
     register_actions<OpenProject, NewProject, ShowProjects, ClearRecent, OpenRecent, Quit, CloseFile,
                      ShowShortcuts, About, Minimize, Zoom, CloseWindow, BringAllToFront, ShowNotices,
                      ToggleTheme, ShowLogs, OpenMenuBar, preferences::OpenPreferences>();
@@ -18,12 +29,35 @@ void install() {
         {"cmd-shift-n", NewProject{}},
         {"cmd-o", OpenProject{}},
         {"cmd-shift-p", ShowProjects{}},
+        {"cmd-s", SaveAndRecompile{}},
         {"cmd-w", CloseFile{}},
         {"cmd-shift-w", CloseWindow{}},
         {"cmd-shift-v", input::Paste{}, "Input"},
         {"alt-cmd-f", input::Replace{}, "Input"},
+        {"cmd-l", GoToLine{}},
         {"f12", input::GoToDefinition{}, "Input"},
+        {"cmd-b", Bold{}},
+        {"cmd-i", Italic{}},
+        {"cmd-/", ToggleComment{}},
+        {"cmd-1", SideBySide{}},
+        {"cmd-2", EditorOnly{}},
+        {"cmd-3", PdfOnly{}},
+        {"alt-cmd-b", ToggleFileTree{}},
+        {"cmd-shift-o", ToggleOutline{}},
+        {"cmd-shift-l", ToggleLogs{}},
+        {"alt-cmd-[", ToggleFold{}},
+        {"shift-alt-cmd-[", FoldAll{}},
+        {"shift-alt-cmd-]", UnfoldAll{}},
+        {"cmd-=", FontBigger{}},
+        {"cmd-+", FontBigger{}},
+        {"cmd--", FontSmaller{}},
+        {"cmd-0", FontReset{}},
         {"cmd-shift-d", ToggleTheme{}},
+        {"cmd-enter", Recompile{}},
+        {"alt-cmd-.", StopCompile{}},
+        {"cmd-shift-enter", RecompileFromScratch{}},
+        {to_pdf, GoToPdf{}},
+        {to_code, GoToCode{}},
         {"cmd-,", preferences::OpenPreferences{}},
         {"cmd-q", Quit{}},
         {"cmd-m", Minimize{}},

@@ -2,6 +2,7 @@
 
 #include "app/preferences/preferences_dialog.h"
 #include "app/shell/actions.h"
+#include "app/workspace/actions/actions.h"
 #include "core/projects/listing.h"
 #include "os/wording.h"
 #include "platform/entity/global.h"
@@ -36,6 +37,8 @@ std::vector<Menu> menus() {
              item("Projects", ShowProjects{}),
              MenuItem::submenu(open_recent(Prefs::current().recent)),
              separator,
+             item("Save and Recompile", SaveAndRecompile{}),
+             separator,
              item("Close File", CloseFile{}),
              item("Close Window", CloseWindow{}),
          }},
@@ -48,8 +51,49 @@ std::vector<Menu> menus() {
              item("Copy", input::Copy{}, EditingRole::Copy),
              item("Paste", input::Paste{}, EditingRole::Paste),
              item("Select All", input::SelectAll{}, EditingRole::SelectAll),
+             separator,
+             item("Go to Line…", GoToLine{}),
+             separator,
+             item("Bold", Bold{}),
+             item("Italic", Italic{}),
+             item("Toggle Comment", ToggleComment{}),
          }},
-        {"View", {item("Toggle Dark Mode", ToggleTheme{})}},
+        {"View",
+         {
+             item("Editor and PDF", SideBySide{}),
+             item("Editor Only", EditorOnly{}),
+             item("PDF Only", PdfOnly{}),
+             separator,
+             item("File Tree", ToggleFileTree{}),
+             item("File Outline", ToggleOutline{}),
+             item("Logs", ToggleLogs{}),
+             separator,
+             item("Toggle Fold", ToggleFold{}),
+             item("Fold All", FoldAll{}),
+             item("Unfold All", UnfoldAll{}),
+             separator,
+             item("Bigger Text", FontBigger{}),
+             item("Smaller Text", FontSmaller{}),
+             item("Actual Size", FontReset{}),
+             separator,
+             item("Toggle Dark Mode", ToggleTheme{}),
+         }},
+        {"Project",
+         {
+             item("Recompile", Recompile{}),
+             item("Stop Compile", StopCompile{}),
+             item("Recompile from Scratch", RecompileFromScratch{}),
+             item("Clear Cached Files…", ClearCachedFiles{}),
+             item("Auto Compile", ToggleAutoCompile{}),
+             separator,
+             item("Go to Location in PDF", GoToPdf{}),
+             item("Go to Location in Code", GoToCode{}),
+             separator,
+             item("Set Current File as Main Document", SetAsMain{}),
+             item("Word Count", ShowWordCount{}),
+             separator,
+             item("Project Settings…", OpenProjectSettings{}),
+         }},
         {"Window",
          {
              item("Minimize", Minimize{}),

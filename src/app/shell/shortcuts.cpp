@@ -2,6 +2,7 @@
 
 #include "app/preferences/preferences_dialog.h"
 #include "app/shell/actions.h"
+#include "app/workspace/actions/actions.h"
 #include "platform/window/app.h"
 #include "support/ascii.h"
 #include "support/unicode.h"
@@ -33,6 +34,7 @@ std::vector<Group> catalog() {
         {"File",
          0,
          {
+             {"Save and Recompile", SaveAndRecompile{}},
              {"Close file", CloseFile{}},
              {"Close window", CloseWindow{}},
              {"Open folder", OpenProject{}},
@@ -49,13 +51,43 @@ std::vector<Group> catalog() {
              {"Copy", input::Copy{}},
              {"Paste", input::Paste{}},
              {"Select all", input::SelectAll{}},
+             {"Bold", Bold{}},
+             {"Italic", Italic{}},
+             {"Toggle comment", ToggleComment{}},
+             {"Go to line", GoToLine{}},
          }},
         {"View",
          2,
          {
+             {"Editor and PDF", SideBySide{}},
+             {"Editor only", EditorOnly{}},
+             {"PDF only", PdfOnly{}},
+             {"File tree", ToggleFileTree{}},
+             {"File outline", ToggleOutline{}},
+             {"Logs", ToggleLogs{}},
+             {"Toggle fold", ToggleFold{}},
+             {"Fold all", FoldAll{}},
+             {"Unfold all", UnfoldAll{}},
+             {"Bigger text", FontBigger{}},
+             {"Smaller text", FontSmaller{}},
+             {"Actual size", FontReset{}},
              {"Toggle dark mode", ToggleTheme{}},
              {"Settings", preferences::OpenPreferences{}},
              {"Keyboard shortcuts", ShowShortcuts{}},
+         }},
+        {"Project",
+         1,
+         {
+             {"Recompile", Recompile{}},
+             {"Stop compile", StopCompile{}},
+             {"Recompile from Scratch", RecompileFromScratch{}},
+             {"Set current file as main document", SetAsMain{}},
+         }},
+        {"PDF",
+         1,
+         {
+             {"Go to location in PDF", GoToPdf{}},
+             {"Go to location in code", GoToCode{}},
          }},
     };
 }
@@ -134,6 +166,11 @@ std::vector<std::string> keys_for(const AnyAction& action) {
             keys.push_back(std::move(text));
     }
     return keys;
+}
+
+std::string tip(std::string_view text, const AnyAction& action) {
+    const auto keys = keys_for(action);
+    return keys.empty() ? std::string(text) : fmt::format("{} ({})", text, keys.front());
 }
 
 std::vector<Section> sections() {

@@ -22,6 +22,9 @@ struct Section {
 /// The key bound last comes first. One that a later binding has taken over is left out.
 std::vector<std::string> keys_for(const AnyAction& action);
 
+/// "Recompile (Ctrl+Enter)": `text` and the key that dispatches `action`, or `text` alone if none does.
+std::string tip(std::string_view text, const AnyAction& action);
+
 /// Only what has a key is listed.
 std::vector<Section> sections();
 
