@@ -31,6 +31,13 @@ void Disk::confirm(size_t index) {
     version_ = next_version();
 }
 
+void Disk::forget(const Bytes& bytes) {
+    auto failed = std::ranges::find_if(pending_, [&](const Bytes& written) { return *written == *bytes; });
+    if (failed != pending_.end())
+        pending_.erase(failed);
+    version_ = next_version();
+}
+
 bool Disk::recognize(std::string_view bytes) {
     if (*confirmed_ == bytes)
         return true;

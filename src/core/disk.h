@@ -39,6 +39,8 @@ public:
     void record_write(Bytes bytes);
     /// The pending write at `index` has landed, over those before it.
     void confirm(size_t index);
+    /// The first pending write of exactly `bytes` failed, and so never reaches the file.
+    void forget(const Bytes& bytes);
     /// Whether `bytes`, found in the file, are the confirmed ones or a pending write, which is then
     /// confirmed.
     bool recognize(std::string_view bytes);

@@ -1,0 +1,226 @@
+#include "app/workspace/disk_sync/disk_sync.h"
+
+#include "app/workspace/disk_sync/document.h"
+#include "os/files.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace quorbin::application::disk_sync {
+
+namespace text_file = core::text_file;
+
+namespace {
+
+std::string conflict_message(std::string_view path) {
+    return fmt::format("{} changed on disk after it was opened. Choose which version to keep first", path);
+}
+
+Error not_saved(std::string_view path, const text_file::Unrepresentable& refusal) {
+    return Error(fmt::format("{} is not saved: {}", path, refusal.message()));
+}
+
+/// Confirms the pending write of exactly `bytes`, if the watcher has not confirmed it already.
+void confirm_landed(core::Disk& disk, const Bytes& bytes) {
+    const auto& pending = disk.pending();
+    auto landed = std::ranges::find_if(pending, [&](const Bytes& written) { return *written == *bytes; });
+    if (landed != pending.end())
+        disk.confirm(landed - pending.begin());
+}
+
+Task<Result<>> awaited(SharedTask<Result<>> saving) {
+    co_return co_await saving;
+}
+
+}  // namespace
+
+/// One save, as it was asked for.
+struct DiskSync::Job {
+    std::string path;
+    /// The document's record when the save was asked for, to judge the disk by if the file is closed by then.
+    core::Disk disk;
+    std::optional<Path> resolved;
+    uint64_t generation = 0;
+};
+
+/// What a save does, once it knows what is on disk.
+struct DiskSync::Turn {
+    enum class Kind { Nothing, Conflict, Unrepresentable, Write };
+
+    Kind kind = Kind::Nothing;
+    std::optional<text_file::Unrepresentable> refusal;
+    Bytes bytes;
+    std::optional<Landing> landing;
+};
+
+DiskSync::DiskSync(core::Project project) : project_(project), writes_(std::move(project)) {}
+
+Task<Result<>> DiskSync::save(Host& host) {
+    if (Document* document = host.document(); document && document->dirty) {
+        auto resolved = project_.resolve(document->path);
+        auto job = std::make_shared<const Job>(Job{
+            .path = document->path.str(),
+            .disk = document->disk,
+            .resolved = resolved ? std::optional(*resolved) : std::nullopt,
+            .generation = ++saves_,
+        });
+        saving_ = SharedTask<Result<>>(run(host.reach(), std::move(job), saving_));
+    }
+    if (!saving_)
+        return Task<Result<>>::ready();
+    return awaited(saving_);
+}
+
+Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, SharedTask<Result<>> predecessor) {
+    // Each save sees the record that the one before it left.
+    if (predecessor)
+        (void)co_await predecessor;
+    std::optional<std::string> on_disk;
+    if (job->resolved) {
+        auto read = co_await in_background([path = *job->resolved] { return os::read_file(path); });
+        if (read)
+            on_disk = std::move(*read);
+    }
+    std::optional<Turn> turn;
+    if (!reach([&](Host& host) { turn = host.disk_sync().decide(host, *job, on_disk); }))
+        co_return Result<>();
+    Result<> outcome;
+    switch (turn->kind) {
+    case Turn::Kind::Nothing:
+        break;
+    case Turn::Kind::Conflict:
+        outcome = fail(Error(conflict_message(job->path)));
+        break;
+    case Turn::Kind::Unrepresentable:
+        outcome = fail(not_saved(job->path, *turn->refusal));
+        break;
+    case Turn::Kind::Write:
+        outcome = co_await std::move(*turn->landing).wait();
+        break;
+    }
+    reach([&](Host& host) { host.disk_sync().record(host, *job, turn->bytes, outcome); });
+    co_return outcome;
+}
+
+DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const std::optional<std::string>& on_disk) {
+    Document* document = host.document();
+    if (!document || document->path != job.path) {
+        // Another file is open now: write nothing, but do not hide that someone changed this one.
+        core::Disk known = job.disk;
+        bool ours = !on_disk || known.recognize(*on_disk);
+        return {.kind = ours ? Turn::Kind::Nothing : Turn::Kind::Conflict};
+    }
+    if (!document->dirty)
+        return {};
+    if (on_disk && !document->disk.recognize(*on_disk))
+        return {.kind = Turn::Kind::Conflict};
+    auto encoded = text_file::encode(host.text(), document->encoding);
+    host.redraw();
+    if (!encoded) {
+        document->refused = encoded.error();
+        return {.kind = Turn::Kind::Unrepresentable, .refusal = encoded.error()};
+    }
+    document->refused.reset();
+    auto bytes = std::make_shared<const std::string>(std::move(*encoded));
+    document->dirty = false;
+    document->disk.record_write(bytes);
+    return {.kind = Turn::Kind::Write, .bytes = bytes, .landing = writes_.write(job.path, bytes)};
+}
+
+void DiskSync::record(Host& host, const Job& job, const Bytes& bytes, const Result<>& outcome) {
+    if (Document* document = host.document(); document && document->path == job.path) {
+        if (bytes && outcome) {
+            confirm_landed(document->disk, bytes);
+        } else if (bytes) {
+            document->disk.forget(bytes);
+            document->dirty = true;
+        }
+        if (outcome) {
+            document->save_failed.reset();
+        } else {
+            bool alerted = document->save_failed && document->save_failed->alerted;
+            document->save_failed = SaveFailed{outcome.error().chain(), alerted};
+        }
+    }
+    if (bytes && outcome)
+        host.wrote(job.path, bytes);
+    if (saves_ == job.generation)
+        saving_ = {};
+    host.redraw();
+}
+
+void DiskSync::save_again(Host& host) {
+    spawn([saved = save(host), reach = host.reach()]() mutable -> Task<> {
+        auto outcome = co_await std::move(saved);
+        if (outcome)
+            co_return;
+        reach([&](Host& host) {
+            Document* document = host.document();
+            // Only the user can settle a conflict; asking is more use than repeating that.
+            if (document && outcome.error().message() == conflict_message(document->path))
+                host.disk_sync().settle_conflict(host);
+            else
+                host.alert(fmt::format("Still not saved: {}", outcome.error().chain()));
+        });
+    }).detach();
+}
+
+void DiskSync::edited(Host& host) {
+    autosave_ = after(autosave_delay, [reach = host.reach()] {
+        reach([](Host& host) { host.disk_sync().autosave(host); });
+    });
+}
+
+void DiskSync::autosave(Host& host) {
+    spawn([saved = save(host), reach = host.reach()]() mutable -> Task<> {
+        if (co_await std::move(saved))
+            co_return;
+        reach([](Host& host) {
+            Document* document = host.document();
+            if (!document || !document->save_failed || document->save_failed->alerted)
+                return;
+            document->save_failed->alerted = true;
+            host.alert(fmt::format("Autosave failed: {}", document->save_failed->message));
+        });
+    }).detach();
+}
+
+Result<> DiskSync::refuse_outside_version(Document& document) const {
+    auto path = project_.resolve(document.path);
+    if (path && document.disk.would_clobber(*path))
+        return fail(Error(conflict_message(document.path)));
+    return {};
+}
+
+Result<> DiskSync::save_now(Host& host) {
+    Document* document = host.document();
+    // A write that is still on its way counts as unsaved: it may yet fail.
+    if (!document || (!document->dirty && document->disk.pending().empty()))
+        return {};
+    TRY(refuse_outside_version(*document));
+    auto encoded = text_file::encode(host.text(), document->encoding);
+    host.redraw();
+    if (!encoded) {
+        document->refused = encoded.error();
+        return fail(not_saved(document->path, encoded.error()));
+    }
+    document->refused.reset();
+    auto bytes = std::make_shared<const std::string>(std::move(*encoded));
+    document->disk.record_write(bytes);
+    // The queue is ordered, so this also waits for every write queued before.
+    auto landed = writes_.write(document->path.str(), bytes).wait_blocking();
+    if (!landed) {
+        document->disk.forget(bytes);
+        return landed;
+    }
+    confirm_landed(document->disk, bytes);
+    document->dirty = false;
+    document->save_failed.reset();
+    host.wrote(document->path, bytes);
+    cancel_autosave();
+    host.redraw();
+    return {};
+}
+
+}  // namespace quorbin::application::disk_sync

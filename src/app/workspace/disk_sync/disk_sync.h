@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/workspace/disk_sync/host.h"
+#include "app/workspace/disk_sync/writes.h"
+#include "core/project/project.h"
+#include "core/text_file.h"
+#include "os/watcher.h"
+#include "platform/task/task.h"
+#include "support/shared_string.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace quorbin::core::watch {
+struct Changes;
+}
+
+namespace quorbin::application::disk_sync {
+
+/// The open file as read after a batch of outside changes touched it.
+struct OpenRead {
+    /// None if it could not be read: deleted, unreadable, or outside the project.
+    std::optional<std::string> bytes;
+    SharedString path;
+    /// Of the document's `Disk` when the read was asked for.
+    uint64_t version = 0;
+};
+
+/// Keeps a workspace's open file and its project folder in step with the disk: every save goes through it,
+/// one after another, and changes that other programs make are noticed and settled against unsaved edits.
+class DiskSync {
+public:
+    static constexpr auto autosave_delay = std::chrono::milliseconds(600);
+    static constexpr auto batch_delay = std::chrono::milliseconds(250);
+
+    explicit DiskSync(core::Project project);
+
+    /// The one save of the open file; every feature saves through it. It succeeds once the text is on disk,
+    /// also when there was nothing to write but an earlier save was still on its way.
+    Task<Result<>> save(Host& host);
+    /// The "Not saved" button: tries again, and explains a failure.
+    void save_again(Host& host);
+    /// Saves on the calling thread, for closing and quitting: it returns once the text is on disk or the save
+    /// has failed.
+    Result<> save_now(Host& host);
+    /// Fails if writing the open file now would overwrite what another program wrote.
+    Result<> refuse_outside_version(Document& document) const;
+
+    /// After each edit: saves once the typing has paused.
+    void edited(Host& host);
+    void cancel_autosave() { autosave_ = Task<>::ready(); }
+
+    /// Watches the project folder for changes by other programs, from now on until this is dropped.
+    void start_watching(Host& host);
+    /// What a batch of outside changes means for the workspace.
+    void react(Host& host, std::optional<OpenRead> read, const core::watch::Changes& changes);
+    /// Returns whether `read` showed nothing new: our own write, or a read older than what we know.
+    bool reload_open_file(Host& host, std::optional<OpenRead> read);
+    /// Makes the bytes on disk the open file's content, dropping the editor's unsaved edits.
+    void load_disk_version(Host& host, std::string bytes, core::text_file::Decoded decoded);
+
+    bool is_watching() const { return watcher_.has_value(); }
+
+private:
+    struct Job;
+    struct Turn;
+
+    Turn decide(Host& host, const Job& job, const std::optional<std::string>& on_disk);
+    void record(Host& host, const Job& job, const Bytes& bytes, const Result<>& outcome);
+    static Task<Result<>> run(Reach reach, std::shared_ptr<const Job> job, SharedTask<Result<>> predecessor);
+    void autosave(Host& host);
+    void ask_which_version(Host& host, std::string bytes, core::text_file::Decoded decoded);
+    void settle_conflict(Host& host);
+
+    core::Project project_;
+    /// The newest save that has not finished.
+    SharedTask<Result<>> saving_;
+    std::optional<os::Watcher> watcher_;
+    Task<> autosave_ = Task<>::ready();
+    Task<> watching_ = Task<>::ready();
+    /// How many saves have begun, so that only the newest clears `saving_`.
+    uint64_t saves_ = 0;
+    Writes writes_;
+};
+
+}  // namespace quorbin::application::disk_sync

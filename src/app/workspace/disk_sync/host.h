@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/workspace/disk_sync/writes.h"
+#include "platform/window/window_handle.h"
+#include "support/function_ref.h"
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace quorbin::application {
+struct Document;
+}
+
+namespace quorbin::application::disk_sync {
+
+class DiskSync;
+class Host;
+
+/// Calls its argument with the host, if that still lives, and says whether it did. Tasks keep one of these in
+/// place of the workspace.
+using Reach = std::function<bool(FunctionRef<void(Host&)>)>;
+
+using Paths = std::set<std::string, std::less<>>;
+
+/// What the disk sync needs of the workspace that owns it. It is only called on the main thread, inside an
+/// update of the workspace.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    virtual DiskSync& disk_sync() = 0;
+    virtual Reach reach() = 0;
+    virtual WindowHandle window() = 0;
+
+    /// The open text file; null when none is open, or another kind of file is shown.
+    virtual Document* document() = 0;
+    /// The editor's whole text.
+    virtual std::string text() = 0;
+    virtual void redraw() = 0;
+    /// A failure of background work that the user must hear of.
+    virtual void alert(std::string message) = 0;
+    virtual void notify_user(std::string message) = 0;
+
+    /// Everything that follows bytes that landed at `path`: comments, history, git, the index.
+    virtual void wrote(std::string_view path, const Bytes& bytes) = 0;
+    /// Marks the text as just edited, so that it gets saved.
+    virtual void edited() = 0;
+    virtual void stop_auto_compile() = 0;
+
+    /// The editor now shows `text`, read from disk: the caret stays on its line and column, and the undo
+    /// history is gone. The document is already up to date.
+    virtual void show_disk_text(std::string text) = 0;
+
+    // Outside changes
+
+    virtual void reload_comments() = 0;
+    virtual void refresh_git() = 0;
+    /// `paths` changed, among them files that are not open: the file tree, search, history and preamble.
+    virtual void files_changed(const Paths& paths) = 0;
+    /// The open file is not text, and may be among `paths`: closes it if it is gone.
+    virtual void shown_file_changed(const Paths& paths) = 0;
+    virtual void maybe_reload_pdf(bool pdf_changed) = 0;
+    virtual void numbers_follow_disk(const Paths& paths) = 0;
+};
+
+}  // namespace quorbin::application::disk_sync

@@ -1,0 +1,186 @@
+#include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/disk_sync/document.h"
+#include "core/watch.h"
+#include "os/files.h"
+#include "platform/task/channel.h"
+#include "platform/window/context.h"
+
+#include <fmt/format.h>
+
+namespace quorbin::application::disk_sync {
+
+namespace text_file = core::text_file;
+
+namespace {
+
+using Events = std::vector<os::WatchEvent>;
+
+/// The answers of the question which version to keep.
+constexpr size_t load_from_disk = 1;
+
+/// The open file, as a batch found it.
+struct ReadRequest {
+    SharedString path;
+    uint64_t version;
+    std::optional<Path> resolved;
+};
+
+/// Handles each burst of events as one batch, once it has passed.
+Task<> watch(Reach reach, Receiver<Events> events, core::Project project) {
+    while (auto batch = co_await events.receive()) {
+        co_await sleep(DiskSync::batch_delay);
+        while (auto more = events.try_receive())
+            batch->insert(batch->end(), std::make_move_iterator(more->begin()),
+                          std::make_move_iterator(more->end()));
+        const auto changes = core::watch::classify(project.root(), *batch);
+        std::optional<ReadRequest> request;
+        bool alive = reach([&](Host& host) {
+            Document* document = host.document();
+            if (document && changes.paths.contains(document->path.view())) {
+                auto resolved = project.resolve(document->path);
+                request = ReadRequest{document->path, document->disk.version(),
+                                      resolved ? std::optional(*resolved) : std::nullopt};
+            }
+        });
+        if (!alive)
+            co_return;
+        std::optional<OpenRead> read;
+        if (request) {
+            read = OpenRead{.path = request->path, .version = request->version};
+            if (request->resolved) {
+                auto bytes = co_await in_background([path = *request->resolved] { return os::read_file(path); });
+                if (bytes)
+                    read->bytes = std::move(*bytes);
+            }
+        }
+        if (!reach([&](Host& host) { host.disk_sync().react(host, std::move(read), changes); }))
+            co_return;
+    }
+}
+
+}  // namespace
+
+void DiskSync::start_watching(Host& host) {
+    auto [sender, receiver] = channel<Events>();
+    auto watcher = core::watch::start(project_.root(), [sender](Events events) { sender.send(std::move(events)); });
+    if (!watcher) {
+        host.notify_user(fmt::format("Not watching the project for outside changes: {}", watcher.error().chain()));
+        return;
+    }
+    watcher_.emplace(std::move(*watcher));
+    watching_ = watch(host.reach(), std::move(receiver), project_);
+}
+
+void DiskSync::react(Host& host, std::optional<OpenRead> read, const core::watch::Changes& changes) {
+    if (changes.review)
+        host.reload_comments();
+    const Document* document = host.document();
+    const bool touches_open_file = document && changes.paths.contains(document->path.view());
+    const bool only_open_file = touches_open_file && changes.paths.size() == 1;
+    // Our own save comes back this way, and must set nothing else off.
+    if (only_open_file && reload_open_file(host, std::move(read))) {
+        host.maybe_reload_pdf(changes.pdf);
+        if (changes.git)
+            host.refresh_git();
+        return;
+    }
+    if (changes.paths.empty()) {
+        if (changes.git)
+            host.refresh_git();
+    } else {
+        host.files_changed(changes.paths);
+        if (touches_open_file && !only_open_file)
+            reload_open_file(host, std::move(read));
+        else if (!document)
+            host.shown_file_changed(changes.paths);
+    }
+    host.maybe_reload_pdf(changes.pdf);
+    host.numbers_follow_disk(changes.paths);
+}
+
+bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read) {
+    Document* document = host.document();
+    if (!document || !read || read->path != document->path)
+        return false;
+    if (!read->bytes) {
+        host.notify_user(fmt::format("{} was deleted or can't be read.", document->path));
+        return false;
+    }
+    if (read->version != document->disk.version() || document->disk.recognize(*read->bytes))
+        return true;
+    auto decoded = text_file::decode(*read->bytes, document->encoding);
+    if (!decoded) {
+        host.notify_user(fmt::format("{} changed on disk and is no longer a text file.", document->path));
+        return false;
+    }
+    if (!document->dirty) {
+        const SharedString path = document->path;
+        load_disk_version(host, std::move(*read->bytes), std::move(*decoded));
+        host.notify_user(fmt::format("{} changed outside Quorbin", path));
+        return false;
+    }
+    ask_which_version(host, std::move(*read->bytes), std::move(*decoded));
+    return false;
+}
+
+void DiskSync::ask_which_version(Host& host, std::string bytes, text_file::Decoded decoded) {
+    cancel_autosave();
+    host.stop_auto_compile();
+    Context* context = host.window().get();
+    if (!context)
+        return;
+    const SharedString path = host.document()->path;
+    auto answer = context->prompt({
+        .level = PromptLevel::Warning,
+        .message = fmt::format("{} changed on disk", path),
+        .detail = "You have unsaved edits to this file.",
+        .answers = {"Keep my version", "Load the version on disk"},
+    });
+    spawn([answer = std::move(answer), reach = host.reach(), path, bytes = std::move(bytes),
+           decoded = std::move(decoded)]() mutable -> Task<> {
+        const auto chosen = co_await std::move(answer);
+        reach([&](Host& host) {
+            Document* document = host.document();
+            if (!document || document->path != path)
+                return;
+            if (chosen == load_from_disk)
+                return host.disk_sync().load_disk_version(host, std::move(bytes), std::move(decoded));
+            // Dismissing the question keeps the editor's text too: nothing typed is thrown away unasked.
+            document->disk.keep_mine_over(std::make_shared<const std::string>(std::move(bytes)));
+            host.edited();
+        });
+    }).detach();
+}
+
+void DiskSync::settle_conflict(Host& host) {
+    Document* document = host.document();
+    auto resolved = project_.resolve(document->path);
+    OpenRead read{.path = document->path, .version = document->disk.version()};
+    if (!resolved)
+        return (void)reload_open_file(host, std::move(read));
+    spawn([read = std::move(read), path = *resolved, reach = host.reach()]() mutable -> Task<> {
+        auto bytes = co_await in_background([path] { return os::read_file(path); });
+        if (bytes)
+            read.bytes = std::move(*bytes);
+        reach([&](Host& host) { host.disk_sync().reload_open_file(host, std::move(read)); });
+    }).detach();
+}
+
+void DiskSync::load_disk_version(Host& host, std::string bytes, text_file::Decoded decoded) {
+    Document* document = host.document();
+    if (!document)
+        return;
+    document->disk = core::Disk(std::make_shared<const std::string>(std::move(bytes)));
+    document->encoding = decoded.encoding;
+    document->refused.reset();
+    document->save_failed.reset();
+    host.show_disk_text(std::move(decoded.text));
+    // Showing the text is no edit of the user's.
+    if ((document = host.document())) {
+        document->dirty = false;
+    }
+    cancel_autosave();
+    host.redraw();
+}
+
+}  // namespace quorbin::application::disk_sync

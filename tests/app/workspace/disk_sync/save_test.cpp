@@ -1,0 +1,215 @@
+#include "sync_host.h"
+#include "testing/temporary_folder.h"
+#include "ui_testing/ui_test.h"
+
+namespace quorbin::application::disk_sync::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class SaveTest : public quorbin::test::UiTest {
+protected:
+    void SetUp() override {
+        show([](Context&) { return div(); });
+        project = core::Project::open(folder.path()).value();
+        host = make_entity<SyncHost>(*project, context().handle());
+    }
+
+    void open(std::string path, std::string bytes, text_file::Encoding encoding = text_file::Encoding::Utf8) {
+        folder.write(path, bytes);
+        host.update([&](SyncHost& self) { self.open(path, encoding); });
+    }
+    void type(std::string text) {
+        host.update([&](SyncHost& self) { self.type(std::move(text)); });
+    }
+    Task<Result<>> start_save() {
+        return host.update([](SyncHost& self) { return self.sync.save(self); });
+    }
+    /// Waits for the writer, which needs no main thread.
+    Result<> finish(Task<Result<>> saving) {
+        EXPECT_TRUE(wait_until([&] { return !saving.is_pending(); }));
+        return saving.take();
+    }
+    Result<> save() { return finish(start_save()); }
+    const Document& document() const { return *host->open_document; }
+    std::vector<std::string> log() {
+        return host.update([](SyncHost& self) { return self.take_log(); });
+    }
+
+    quorbin::test::TemporaryFolder folder;
+    std::optional<core::Project> project;
+    Entity<SyncHost> host;
+};
+
+TEST_F(SaveTest, WritesQueuedTogetherLandInOrder) {
+    Writes writes(*project);
+    std::vector<Task<Result<>>> landed;
+    for (int count = 1; count <= 30; ++count)
+        landed.push_back(
+            writes.write("a.txt", std::make_shared<const std::string>(fmt::format("version {}", count))).wait());
+    ASSERT_TRUE(wait_until([&] { return !landed.back().is_pending(); }));
+    for (auto& one : landed)
+        EXPECT_TRUE(one.is_ready() && one.take().has_value());
+    EXPECT_EQ(folder.read("a.txt"), "version 30");
+
+    auto outside = writes.write("../b.txt", std::make_shared<const std::string>("b")).wait_blocking();
+    ASSERT_FALSE(outside);
+    EXPECT_THAT(outside.error().chain(), testing::HasSubstr("outside the project"));
+}
+
+TEST_F(SaveTest, SavesOnlyWhatChangedAndInTheOrderAsked) {
+    open("main.tex", "old");
+    auto nothing = start_save();
+    EXPECT_TRUE(nothing.is_ready());
+    EXPECT_TRUE(nothing.take());
+    EXPECT_THAT(log(), IsEmpty());
+
+    type("first");
+    auto first = start_save();
+    ASSERT_TRUE(wait_until([&] { return !document().dirty; }));
+    type("second");
+    auto second = start_save();
+    EXPECT_TRUE(finish(std::move(second)));
+    EXPECT_TRUE(first.is_ready() && first.take());
+    EXPECT_EQ(folder.read("main.tex"), "second");
+    EXPECT_THAT(log(), ElementsAre("wrote main.tex: first", "wrote main.tex: second"));
+    EXPECT_FALSE(document().dirty);
+    EXPECT_THAT(document().disk.pending(), IsEmpty());
+    EXPECT_EQ(*document().disk.confirmed(), "second");
+}
+
+TEST_F(SaveTest, OurOwnPendingWriteOnDiskIsNoConflictButAnotherProgramsIs) {
+    open("main.tex", "old");
+    host.update([](SyncHost& self) { self.open_document->disk.record_write(std::make_shared<std::string>("ours")); });
+    folder.write("main.tex", "ours");
+    type("newer");
+    EXPECT_TRUE(save());
+    EXPECT_EQ(folder.read("main.tex"), "newer");
+
+    folder.write("main.tex", "theirs");
+    type("mine");
+    auto refused = save();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().chain(),
+              "main.tex changed on disk after it was opened. Choose which version to keep first");
+    EXPECT_EQ(folder.read("main.tex"), "theirs");
+    EXPECT_TRUE(document().dirty);
+    EXPECT_EQ(document().save_failed->message, refused.error().chain());
+}
+
+TEST_F(SaveTest, AFileDeletedMeanwhileIsWrittenAgain) {
+    open("main.tex", "old");
+    std::filesystem::remove(folder / "main.tex");
+    type("kept");
+    EXPECT_TRUE(save());
+    EXPECT_EQ(folder.read("main.tex"), "kept");
+}
+
+TEST_F(SaveTest, ACharacterTheEncodingLacksIsRefusedUntilItIsGone) {
+    open("main.tex", "caf\xe9", text_file::Encoding::Latin1);
+    type("café 5 €");
+    auto refused = save();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().chain(),
+              "main.tex is not saved: Latin-1 can't store “€”. Remove it or convert the file to UTF-8");
+    EXPECT_EQ(document().refused->ch, U'€');
+    EXPECT_TRUE(document().dirty);
+    EXPECT_EQ(folder.read("main.tex"), "caf\xe9");
+
+    type("café 5 EUR");
+    EXPECT_TRUE(save());
+    EXPECT_EQ(folder.read("main.tex"), "caf\xe9 5 EUR");
+    EXPECT_FALSE(document().refused);
+    EXPECT_FALSE(document().save_failed);
+}
+
+TEST_F(SaveTest, AFailedWriteLeavesTheTextUnsavedAndTheRecordAsItWas) {
+    open("main.tex", "old");
+    host.update([](SyncHost& self) { self.open_document->path = "blocked/main.tex"; });
+    folder.write("blocked", "a file where the folder should be");
+    const auto version = document().disk.version();
+    type("new");
+    auto failed = save();
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(document().dirty);
+    EXPECT_THAT(document().disk.pending(), IsEmpty());
+    EXPECT_EQ(*document().disk.confirmed(), "old");
+    EXPECT_NE(document().disk.version(), version);
+    EXPECT_THAT(log(), IsEmpty());
+}
+
+TEST_F(SaveTest, ASaveStartedForAFileThatWasClosedMeanwhileWritesNothing) {
+    open("main.tex", "old");
+    type("new");
+    auto saving = start_save();
+    host.update([](SyncHost& self) { self.open_document.reset(); });
+    EXPECT_TRUE(finish(std::move(saving)));
+    EXPECT_EQ(folder.read("main.tex"), "old");
+}
+
+TEST_F(SaveTest, AutosaveWaitsForTypingToPauseAndTellsOfARunOfFailuresOnce) {
+    open("main.tex", "old");
+    type("a");
+    advance(400ms);
+    type("ab");
+    advance(599ms);
+    EXPECT_EQ(folder.read("main.tex"), "old");
+    advance(1ms);
+    ASSERT_TRUE(wait_until([&] { return folder.read("main.tex") == "ab"; }));
+
+    folder.write("main.tex", "theirs");
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        type(fmt::format("mine {}", attempt));
+        advance(600ms);
+        ASSERT_TRUE(wait_until([&] { return document().save_failed.has_value(); }));
+    }
+    settle();
+    auto alerts = log();
+    EXPECT_THAT(alerts, testing::Contains(testing::StartsWith("alert: Autosave failed: main.tex changed on disk")));
+    EXPECT_EQ(std::ranges::count_if(alerts, [](const std::string& line) { return line.starts_with("alert"); }),
+              1);
+}
+
+TEST_F(SaveTest, SavingOnTheMainThreadWaitsForWritesStillOnTheirWay) {
+    open("main.tex", "old");
+    type("queued");
+    auto saving = start_save();
+    ASSERT_TRUE(wait_until([&] { return !document().dirty; }));
+    // The write may not have landed: closing now must not be told the file is saved before it has.
+    EXPECT_TRUE(host.update([](SyncHost& self) { return self.sync.save_now(self); }));
+    EXPECT_EQ(folder.read("main.tex"), "queued");
+
+    host.update([](SyncHost& self) { self.open_document->path = "blocked/main.tex"; });
+    folder.write("blocked", "a file where the folder should be");
+    type("doomed");
+    EXPECT_FALSE(host.update([](SyncHost& self) { return self.sync.save_now(self); }));
+    EXPECT_TRUE(finish(std::move(saving)));
+}
+
+TEST_F(SaveTest, SavingOnTheMainThreadRefusesToOverwriteAnotherProgramsVersion) {
+    open("main.tex", "old");
+    folder.write("main.tex", "theirs");
+    type("mine");
+    auto refused = host.update([](SyncHost& self) { return self.sync.save_now(self); });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(folder.read("main.tex"), "theirs");
+}
+
+TEST_F(SaveTest, TryingAgainAfterAConflictAsksWhichVersionToKeep) {
+    open("main.tex", "old");
+    type("mine");
+    folder.write("main.tex", "theirs");
+    host.update([](SyncHost& self) { self.sync.save_again(self); });
+    ASSERT_TRUE(wait_until([&] { return !window().prompts.empty(); }));
+    EXPECT_EQ(window().prompts.front().prompt.message, "main.tex changed on disk");
+    window().prompts.front().done(1);
+    settle();
+    EXPECT_EQ(host->editor_text, "theirs");
+    EXPECT_FALSE(document().save_failed);
+    EXPECT_FALSE(document().dirty);
+}
+
+}  // namespace
+}  // namespace quorbin::application::disk_sync::test

@@ -1,0 +1,144 @@
+#include "sync_host.h"
+#include "testing/temporary_folder.h"
+#include "ui_testing/ui_test.h"
+
+#include <thread>
+
+namespace quorbin::application::disk_sync::test {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class WatchTest : public quorbin::test::UiTest {
+protected:
+    void SetUp() override {
+        folder.write("main.tex", "old");
+        show([](Context&) { return div(); });
+        project = core::Project::open(folder.path()).value();
+        host = make_entity<SyncHost>(*project, context().handle());
+        host.update([](SyncHost& self) {
+            self.open("main.tex");
+            self.sync.start_watching(self);
+        });
+        ASSERT_TRUE(host->sync.is_watching());
+    }
+
+    void type(std::string text) {
+        host.update([&](SyncHost& self) { self.type(std::move(text)); });
+    }
+    Result<> save() {
+        auto saving = host.update([](SyncHost& self) { return self.sync.save(self); });
+        EXPECT_TRUE(wait_until([&] { return !saving.is_pending(); }));
+        return saving.take();
+    }
+    /// Lets the system's events arrive, and the burst end.
+    void pass_burst() {
+        std::this_thread::sleep_for(150ms);
+        settle();
+        advance(DiskSync::batch_delay);
+        settle();
+    }
+    std::vector<std::string> log() {
+        return host.update([](SyncHost& self) { return self.take_log(); });
+    }
+    const Document& document() const { return *host->open_document; }
+    void answer(std::optional<size_t> chosen) {
+        ASSERT_EQ(window().prompts.size(), 1u);
+        auto prompt = std::move(window().prompts.front());
+        window().prompts.pop_front();
+        prompt.done(chosen);
+        settle();
+    }
+
+    quorbin::test::TemporaryFolder folder;
+    std::optional<core::Project> project;
+    Entity<SyncHost> host;
+};
+
+TEST_F(WatchTest, OurOwnSaveSetsNothingOff) {
+    type("new");
+    ASSERT_TRUE(save());
+    pass_burst();
+    EXPECT_THAT(log(), ElementsAre("wrote main.tex: new"));
+    EXPECT_EQ(host->editor_text, "new");
+}
+
+TEST_F(WatchTest, ABurstOfChangesIsOneBatchAlsoInFoldersMadeSinceOpening) {
+    folder.write("a.tex", "a");
+    folder.write("b.tex", "b");
+    folder.write("node_modules/x.js", "x");
+    folder.write(".quorbin/build/main.pdf", "%PDF");
+    pass_burst();
+    EXPECT_THAT(log(), ElementsAre("changed a.tex b.tex", "pdf"));
+
+    folder.write("chapters/one.tex", "1");
+    pass_burst();
+    EXPECT_THAT(log(), ElementsAre(testing::HasSubstr("chapters/one.tex")));
+    folder.write("chapters/one.tex", "2");
+    pass_burst();
+    EXPECT_THAT(log(), ElementsAre("changed chapters/one.tex"));
+}
+
+TEST_F(WatchTest, AnOutsideChangeToACleanFileIsLoaded) {
+    folder.write("main.tex", "theirs");
+    pass_burst();
+    EXPECT_THAT(log(), ElementsAre("main.tex changed outside Quorbin", "changed main.tex"));
+    EXPECT_EQ(host->editor_text, "theirs");
+    EXPECT_FALSE(document().dirty);
+    EXPECT_EQ(*document().disk.confirmed(), "theirs");
+}
+
+TEST_F(WatchTest, AnOutsideChangeToAnEditedFileAsksWhichToKeep) {
+    struct Case {
+        std::optional<size_t> answer;
+        std::string text_after;
+        std::string disk_after;
+    };
+    for (const auto& [chosen, text_after, disk_after] : {Case{0, "mine", "mine"}, Case{std::nullopt, "mine", "mine"},
+                                                         Case{1, "theirs", "theirs"}}) {
+        SCOPED_TRACE(chosen.value_or(99));
+        folder.write("main.tex", "old");
+        host.update([](SyncHost& self) { self.open("main.tex"); });
+        pass_burst();
+        log();
+
+        type("mine");
+        folder.write("main.tex", "theirs");
+        pass_burst();
+        ASSERT_EQ(window().prompts.size(), 1u);
+        EXPECT_EQ(window().prompts.front().prompt.message, "main.tex changed on disk");
+        EXPECT_EQ(window().prompts.front().prompt.detail, "You have unsaved edits to this file.");
+        EXPECT_THAT(window().prompts.front().prompt.answers,
+                    ElementsAre("Keep my version", "Load the version on disk"));
+        // Nothing overwrites the other version while the question is open.
+        advance(2s);
+        settle();
+        EXPECT_EQ(folder.read("main.tex"), "theirs");
+
+        answer(chosen);
+        EXPECT_EQ(host->editor_text, text_after);
+        EXPECT_TRUE(save());
+        EXPECT_EQ(folder.read("main.tex"), disk_after);
+        pass_burst();
+        EXPECT_TRUE(window().prompts.empty());
+    }
+}
+
+TEST_F(WatchTest, AFileThatVanishesOrStopsBeingTextKeepsTheEditorsText) {
+    folder.write("main.tex", std::string("bin\0ary", 7));
+    pass_burst();
+    EXPECT_THAT(log(), ElementsAre("main.tex changed on disk and is no longer a text file.", "changed main.tex"));
+    std::filesystem::remove(folder / "main.tex");
+    pass_burst();
+    EXPECT_THAT(log(), ElementsAre("main.tex was deleted or can't be read.", "changed main.tex"));
+    EXPECT_EQ(host->editor_text, "old");
+
+    type("again");
+    EXPECT_TRUE(save());
+    EXPECT_EQ(folder.read("main.tex"), "again");
+}
+
+}  // namespace
+}  // namespace quorbin::application::disk_sync::test
