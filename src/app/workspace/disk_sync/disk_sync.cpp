@@ -87,17 +87,10 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
         co_return Result<>();
     Result<> outcome;
     switch (turn->kind) {
-    case Turn::Kind::Nothing:
-        break;
-    case Turn::Kind::Conflict:
-        outcome = fail(Error(conflict_message(job->path)));
-        break;
-    case Turn::Kind::Unrepresentable:
-        outcome = fail(not_saved(job->path, *turn->refusal));
-        break;
-    case Turn::Kind::Write:
-        outcome = co_await std::move(*turn->landing).wait();
-        break;
+    case Turn::Kind::Nothing: break;
+    case Turn::Kind::Conflict: outcome = fail(Error(conflict_message(job->path))); break;
+    case Turn::Kind::Unrepresentable: outcome = fail(not_saved(job->path, *turn->refusal)); break;
+    case Turn::Kind::Write: outcome = co_await std::move(*turn->landing).wait(); break;
     }
     reach([&](Host& host) { host.disk_sync().record(host, *job, turn->bytes, outcome); });
     co_return outcome;
@@ -167,9 +160,8 @@ void DiskSync::save_again(Host& host) {
 }
 
 void DiskSync::edited(Host& host) {
-    autosave_ = after(autosave_delay, [reach = host.reach()] {
-        reach([](Host& host) { host.disk_sync().autosave(host); });
-    });
+    autosave_ = after(autosave_delay,
+                      [reach = host.reach()] { reach([](Host& host) { host.disk_sync().autosave(host); }); });
 }
 
 void DiskSync::autosave(Host& host) {

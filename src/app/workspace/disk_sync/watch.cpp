@@ -1,6 +1,7 @@
+#include "core/watch.h"
+
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/disk_sync/document.h"
-#include "core/watch.h"
 #include "os/files.h"
 #include "platform/task/channel.h"
 #include "platform/window/context.h"
@@ -48,7 +49,8 @@ Task<> watch(Reach reach, Receiver<Events> events, core::Project project) {
         if (request) {
             read = OpenRead{.path = request->path, .version = request->version};
             if (request->resolved) {
-                auto bytes = co_await in_background([path = *request->resolved] { return os::read_file(path); });
+                auto bytes =
+                    co_await in_background([path = *request->resolved] { return os::read_file(path); });
                 if (bytes)
                     read->bytes = std::move(*bytes);
             }
@@ -62,9 +64,11 @@ Task<> watch(Reach reach, Receiver<Events> events, core::Project project) {
 
 void DiskSync::start_watching(Host& host) {
     auto [sender, receiver] = channel<Events>();
-    auto watcher = core::watch::start(project_.root(), [sender](Events events) { sender.send(std::move(events)); });
+    auto watcher =
+        core::watch::start(project_.root(), [sender](Events events) { sender.send(std::move(events)); });
     if (!watcher) {
-        host.notify_user(fmt::format("Not watching the project for outside changes: {}", watcher.error().chain()));
+        host.notify_user(
+            fmt::format("Not watching the project for outside changes: {}", watcher.error().chain()));
         return;
     }
     watcher_.emplace(std::move(*watcher));

@@ -24,7 +24,8 @@ Path starting_folder() {
 
 Task<Result<std::string>> write(Path root, std::string folder_name, Path target,
                                 std::optional<std::string> main_document) {
-    co_return co_await in_blocking_pool([=] { return core::export_project(root, folder_name, main_document, target); });
+    co_return co_await in_blocking_pool(
+        [=] { return core::export_project(root, folder_name, main_document, target); });
 }
 
 Task<Result<bool>> clear_build_folder(Path root) {

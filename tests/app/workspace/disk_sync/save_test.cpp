@@ -48,7 +48,8 @@ TEST_F(SaveTest, WritesQueuedTogetherLandInOrder) {
     std::vector<Task<Result<>>> landed;
     for (int count = 1; count <= 30; ++count)
         landed.push_back(
-            writes.write("a.txt", std::make_shared<const std::string>(fmt::format("version {}", count))).wait());
+            writes.write("a.txt", std::make_shared<const std::string>(fmt::format("version {}", count)))
+                .wait());
     ASSERT_TRUE(wait_until([&] { return !landed.back().is_pending(); }));
     for (auto& one : landed)
         EXPECT_TRUE(one.is_ready() && one.take().has_value());
@@ -82,7 +83,8 @@ TEST_F(SaveTest, SavesOnlyWhatChangedAndInTheOrderAsked) {
 
 TEST_F(SaveTest, OurOwnPendingWriteOnDiskIsNoConflictButAnotherProgramsIs) {
     open("main.tex", "old");
-    host.update([](SyncHost& self) { self.open_document->disk.record_write(std::make_shared<std::string>("ours")); });
+    host.update(
+        [](SyncHost& self) { self.open_document->disk.record_write(std::make_shared<std::string>("ours")); });
     folder.write("main.tex", "ours");
     type("newer");
     EXPECT_TRUE(save());
@@ -167,9 +169,10 @@ TEST_F(SaveTest, AutosaveWaitsForTypingToPauseAndTellsOfARunOfFailuresOnce) {
     }
     settle();
     auto alerts = log();
-    EXPECT_THAT(alerts, testing::Contains(testing::StartsWith("alert: Autosave failed: main.tex changed on disk")));
-    EXPECT_EQ(std::ranges::count_if(alerts, [](const std::string& line) { return line.starts_with("alert"); }),
-              1);
+    EXPECT_THAT(alerts,
+                testing::Contains(testing::StartsWith("alert: Autosave failed: main.tex changed on disk")));
+    EXPECT_EQ(
+        std::ranges::count_if(alerts, [](const std::string& line) { return line.starts_with("alert"); }), 1);
 }
 
 TEST_F(SaveTest, SavingOnTheMainThreadWaitsForWritesStillOnTheirWay) {

@@ -96,8 +96,8 @@ TEST_F(WatchTest, AnOutsideChangeToAnEditedFileAsksWhichToKeep) {
         std::string text_after;
         std::string disk_after;
     };
-    for (const auto& [chosen, text_after, disk_after] : {Case{0, "mine", "mine"}, Case{std::nullopt, "mine", "mine"},
-                                                         Case{1, "theirs", "theirs"}}) {
+    for (const auto& [chosen, text_after, disk_after] :
+         {Case{0, "mine", "mine"}, Case{std::nullopt, "mine", "mine"}, Case{1, "theirs", "theirs"}}) {
         SCOPED_TRACE(chosen.value_or(99));
         folder.write("main.tex", "old");
         host.update([](SyncHost& self) { self.open("main.tex"); });
@@ -129,7 +129,8 @@ TEST_F(WatchTest, AnOutsideChangeToAnEditedFileAsksWhichToKeep) {
 TEST_F(WatchTest, AFileThatVanishesOrStopsBeingTextKeepsTheEditorsText) {
     folder.write("main.tex", std::string("bin\0ary", 7));
     pass_burst();
-    EXPECT_THAT(log(), ElementsAre("main.tex changed on disk and is no longer a text file.", "changed main.tex"));
+    EXPECT_THAT(log(),
+                ElementsAre("main.tex changed on disk and is no longer a text file.", "changed main.tex"));
     std::filesystem::remove(folder / "main.tex");
     pass_burst();
     EXPECT_THAT(log(), ElementsAre("main.tex was deleted or can't be read.", "changed main.tex"));
