@@ -1,0 +1,147 @@
+#include "app/common/debounce.h"
+#include "app/pdf_view/pdf_view.h"
+#include "platform/window/app.h"
+#include "support/overloaded.h"
+
+namespace quorbin::application::pdf_view {
+
+namespace {
+
+/// A press and a release further apart than this are a drag, which opens no link.
+constexpr float click_slop = 4;
+/// Long enough for a second click to make it a double click, which asks for the source instead.
+constexpr auto link_pause = std::chrono::milliseconds(300);
+/// How long the place of a source line stays lit.
+constexpr auto highlight_time = std::chrono::milliseconds(2500);
+
+constexpr std::string_view no_synctex = "Recompile first: there is no SyncTeX data yet.";
+
+}  // namespace
+
+Point PdfView::to_column(Point position) const {
+    return position - scroll_.bounds().origin - scroll_.offset();
+}
+
+std::optional<pdf::Caret> PdfView::caret_at(Point position) const {
+    if (!loaded_)
+        return std::nullopt;
+    const Point at = to_column(position);
+    const auto point = loaded_->layout.nearest(at.x, at.y);
+    return point ? pdf::caret_at(*loaded_->text, *point) : std::nullopt;
+}
+
+std::optional<pdf::LinkId> PdfView::link_under(Point position) const {
+    if (!loaded_)
+        return std::nullopt;
+    const Point at = to_column(position);
+    const auto point = loaded_->layout.hit(at.x, at.y);
+    return point ? pdf::link_at(*loaded_->links, *point) : std::nullopt;
+}
+
+void PdfView::mouse_down(Point position, int click_count, Context& context) {
+    context.focus(focus_);
+    pressed_link_.reset();
+    if (click_count <= 1) {
+        if (const auto caret = caret_at(position)) {
+            if (const auto link = link_under(position))
+                pressed_link_ = PressedLink{*link, position};
+            dragging_ = true;
+            selection_ = pdf::Selection{*caret, *caret};
+        }
+    } else {
+        link_task_.cancel();
+        dragging_ = false;
+        selection_.reset();
+        const Point at = to_column(position);
+        if (const auto point = loaded_ ? loaded_->layout.hit(at.x, at.y) : std::nullopt)
+            (void)emit_inverse(*point);  // A double click where nothing is known does nothing.
+    }
+    notify();
+}
+
+void PdfView::drag_to(Point position) {
+    if (!dragging_ || !selection_)
+        return;
+    if (const auto caret = caret_at(position); caret && *caret != selection_->head) {
+        selection_->head = *caret;
+        notify();
+    }
+}
+
+void PdfView::mouse_up(std::optional<Point> position) {
+    const auto pressed = std::exchange(pressed_link_, std::nullopt);
+    if (dragging_) {
+        dragging_ = false;
+        if (selection_ && selection_->empty())
+            selection_.reset();
+        notify();
+    }
+    if (!pressed || !position || selection_ || (*position - pressed->position).magnitude() > click_slop)
+        return;
+    if (link_under(*position) == pressed->link) {
+        link_task_ = debounce::after(link_pause, *this,
+                                     [link = pressed->link](PdfView& self) { self.open_link(link); });
+    }
+}
+
+void PdfView::open_link(pdf::LinkId id) {
+    if (!loaded_ || id.page >= loaded_->links->size() || id.index >= (*loaded_->links)[id.page].size())
+        return;
+    match((*loaded_->links)[id.page][id.index].target,
+          [&](const pdf::PageTarget& place) {
+              if (place.page >= loaded_->page_count())
+                  return;
+              scroll_to(pdf::at_page(loaded_->layout, view_rect(), place.page, place.y));
+              notify();
+          },
+          [&](const pdf::UrlTarget& url) { open_url_(url.text); },
+          [&](const pdf::RefusedTarget& refused) { emit_notice(refused.notice()); });
+}
+
+std::string PdfView::selected_text() const {
+    return loaded_ && selection_ ? selection_->text(*loaded_->text) : std::string();
+}
+
+void PdfView::copy_selection() {
+    if (std::string text = selected_text(); !text.empty())
+        app().write_clipboard(ClipboardItem::from_text(std::move(text)));
+}
+
+Result<> PdfView::emit_inverse(pdf::PagePoint point) {
+    if (!loaded_ || !loaded_->synctex)
+        return fail(Error(std::string(no_synctex)));
+    const auto line = loaded_->synctex->inverse(point);
+    if (!line)
+        return fail("No source line found at this spot.");
+    emit(PdfEvent(OpenSource{line->path, line->line}));
+    return {};
+}
+
+Result<> PdfView::show_source_line(const Path& file, std::uint32_t line) {
+    if (!loaded_ || !loaded_->synctex)
+        return fail(Error(std::string(no_synctex)));
+    Highlight boxes = loaded_->synctex->forward(file, line);
+    // From another compile than the PDF, a box may lie on a page that it lacks.
+    std::erase_if(boxes, [&](const pdf::PageRect& box) { return box.page >= loaded_->page_count(); });
+    if (boxes.empty())
+        return fail("Line {} isn't in the PDF.", line);
+    scroll_to(pdf::at_source_box(loaded_->layout, view_rect(), boxes.front()));
+    highlight_ = std::move(boxes);
+    highlight_task_ = debounce::after(highlight_time, *this, [](PdfView& self) {
+        self.highlight_.clear();
+        self.notify();
+    });
+    notify();
+    return {};
+}
+
+Result<> PdfView::go_to_code() {
+    if (!highlight_.empty())
+        return emit_inverse(highlight_.front().center());
+    const auto centre = loaded_ ? pdf::center_of(loaded_->layout, view_rect()) : std::nullopt;
+    if (!centre)
+        return fail("Recompile first: there is no PDF yet.");
+    return emit_inverse(*centre);
+}
+
+}  // namespace quorbin::application::pdf_view

@@ -1,0 +1,250 @@
+#include "app/pdf_view/actions.h"
+#include "app/pdf_view/colours.h"
+#include "app/pdf_view/parts.h"
+#include "app/workspace/actions/actions.h"
+#include "os/wording.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/controls/button.h"
+#include "tamsi/component/input/input.h"
+#include "tamsi/component/menu/dropdown_menu.h"
+#include "tamsi/component/menu/popup_menu.h"
+#include "tamsi/component/theme/theme.h"
+
+#include <fmt/format.h>
+
+namespace quorbin::application::pdf_view {
+
+using namespace tamsi;
+
+namespace {
+
+constexpr size_t tool_count = 5;
+/// Kept free in the row, so that a tool does not touch its neighbour.
+constexpr float toolbar_reserve = 24;
+
+struct ToolLook {
+    std::string_view id;
+    std::string label;  ///< Empty for one that shows its icon.
+    std::optional<IconName> icon;
+    /// Also its entry in the "More" menu.
+    std::string tooltip;
+    /// Those of lower rank keep their place in a narrow row longest.
+    size_t rank;
+};
+
+const ToolLook& look_of(PdfTool tool) {
+    static const std::array<ToolLook, tool_count> looks{{
+        {"save-pdf",
+         "Save PDF as…",
+         {},
+         fmt::format("Save a copy of the PDF ({})", key_cap("cmd-shift-s")),
+         1},
+        {"open-preview",
+         std::string(os::wording::pdf_viewer),
+         {},
+         std::string(os::wording::open_in_pdf_viewer),
+         2},
+        {"find-pdf", "", IconName::Search, fmt::format("Find in PDF ({})", key_cap("cmd-f")), 0},
+        {"fit-width", "Fit width", {}, "Fit width", 3},
+        {"fit-page", "Fit page", {}, "Fit page", 4},
+    }};
+    return looks[static_cast<size_t>(tool)];
+}
+
+constexpr std::array page_colour_choices{
+    std::pair{pdf::PageColours::FollowTheme, "Dark pages with the dark theme"},
+    std::pair{pdf::PageColours::Dark, "Always dark pages"},
+    std::pair{pdf::PageColours::Light, "Always light pages"},
+};
+
+Button tool_button(std::string_view id) {
+    return Button(id).small().subtle();
+}
+
+}  // namespace
+
+void PdfView::use_tool(PdfTool tool, Context& context) {
+    switch (tool) {
+    case PdfTool::SaveAs: return save_as();
+    case PdfTool::Preview: return open_in_preview();
+    case PdfTool::Find: return open_find(context);
+    case PdfTool::FitWidth: return set_zoom({pdf::ZoomMode::FitWidth});
+    case PdfTool::FitPage: return set_zoom({pdf::ZoomMode::FitPage});
+    }
+}
+
+bool PdfView::is_selected(PdfTool tool) const {
+    if (!loaded_)
+        return false;
+    switch (tool) {
+    case PdfTool::Find: return find_shown_;
+    case PdfTool::FitWidth: return zoom_choice_.mode == pdf::ZoomMode::FitWidth;
+    case PdfTool::FitPage: return zoom_choice_.mode == pdf::ZoomMode::FitPage;
+    default: return false;
+    }
+}
+
+Element PdfView::render_toolbar(Context& context) {
+    const size_t shown = toolbar_widths_.shown(tool_count, toolbar_reserve);
+    const AnyWeakEntity self = weak_from(this);
+    auto tools = [&](std::initializer_list<PdfTool> which) {
+        Div group = h_flex().flex_none().gap(0.125_rem);
+        for (const PdfTool tool : which) {
+            const size_t rank = look_of(tool).rank;
+            if (rank < shown)
+                group.child(toolbar_widths_.measure(h_flex().flex_none().child(render_tool(tool, context)),
+                                                    WidthSlot::optional(rank), self));
+        }
+        return group;
+    };
+    Div row = h_flex()
+                  .flex_none()
+                  .w_full()
+                  .gap(0.25_rem)
+                  .px(0.5_rem)
+                  .py(0.25_rem)
+                  .bg(theme().colors.background)
+                  .border_b(1_px)
+                  .border_color(theme().colors.border)
+                  .child(toolbar_widths_.measure(h_flex().flex_none().child(render_zoom(context)),
+                                                 WidthSlot::fixed(0), self))
+                  .child(tools({PdfTool::SaveAs, PdfTool::Preview, PdfTool::Find}))
+                  .child(div().flex_1());
+    if (loaded_ && loaded_->page_count() > 0) {
+        row.child(toolbar_widths_.measure(h_flex().flex_none().child(render_page_steps(context)),
+                                          WidthSlot::fixed(1), self));
+    }
+    const MenuBuilder more = [self = weak_from(this), shown](PopupMenu& menu) {
+        self.update(&PdfView::more_menu, menu, shown);
+    };
+    row.child(div().flex_1())
+        .child(tools({PdfTool::FitWidth, PdfTool::FitPage}))
+        .child(toolbar_widths_.measure(
+            h_flex().flex_none().child(
+                DropdownMenu(tool_button("pdf-more").icon(Icon(IconName::Ellipsis)).tooltip("More"), more,
+                             Anchor::TopRight)),
+            WidthSlot::fixed(2), self));
+    return toolbar_widths_.measure(std::move(row), WidthSlot::container(), self);
+}
+
+Element PdfView::render_tool(PdfTool tool, Context&) {
+    const ToolLook& look = look_of(tool);
+    Button button =
+        tool_button(look.id)
+            .tooltip(SharedString(look.tooltip))
+            .disabled(!loaded_)
+            .selected(is_selected(tool))
+            .on_click(Context::listener(this, [this, tool](Context& context) { use_tool(tool, context); }));
+    if (look.icon)
+        button.icon(Icon(*look.icon));
+    else
+        button.label(SharedString(look.label));
+    return button;
+}
+
+Element PdfView::render_zoom(Context&) {
+    const bool none = !loaded_;
+    const MenuBuilder presets = [self = weak_from(this)](PopupMenu& menu) {
+        self.update(&PdfView::zoom_menu, menu);
+    };
+    return h_flex()
+        .gap(0.125_rem)
+        .child(tool_button("zoom-out")
+                   .icon(Icon(IconName::Minus))
+                   .tooltip("Zoom out")
+                   .disabled(none)
+                   .on_click(Context::listener(this, [this] { set_zoom(pdf::zoomed_out(zoom_)); })))
+        .child(DropdownMenu(tool_button("zoom-menu")
+                                .label(SharedString(pdf::zoom_label(zoom_)))
+                                .tooltip("Zoom presets")
+                                .disabled(none),
+                            presets))
+        .child(tool_button("zoom-in")
+                   .icon(Icon(IconName::Plus))
+                   .tooltip("Zoom in")
+                   .disabled(none)
+                   .on_click(Context::listener(this, [this] { set_zoom(pdf::zoomed_in(zoom_)); })));
+}
+
+Element PdfView::render_page_steps(Context&) {
+    const size_t count = loaded_->page_count();
+    const size_t page = current_page();
+    Div group = h_flex().gap(0.125_rem).child(
+        tool_button("prev-page")
+            .icon(Icon(IconName::ChevronUp))
+            .tooltip(SharedString(fmt::format("Previous page ({})", key_cap("pageup"))))
+            .disabled(page == 0)
+            .on_click(Context::listener(this, &PdfView::prev_page)));
+    if (page_jump_) {
+        group.child(h_flex()
+                        .key_context("PdfPageJump")
+                        .on_action<CancelPageJump>(Context::listener(this,
+                                                                     [this](Context& context) {
+                                                                         cancel_page_jump();
+                                                                         context.focus(focus_);
+                                                                     }))
+                        .gap(0.25_rem)
+                        .child(div().w(3.5_rem).child(Input(page_jump_->input).xsmall()))
+                        .child(div().text_xs().child(fmt::format("/ {}", count))));
+    } else {
+        group.child(tool_button("page-number")
+                        .label(SharedString(fmt::format("Page {} / {}", page + 1, count)))
+                        .tooltip("Jump to page")
+                        .on_click(Context::listener(this, &PdfView::open_page_jump)));
+    }
+    return std::move(group).child(
+        tool_button("next-page")
+            .icon(Icon(IconName::ChevronDown))
+            .tooltip(SharedString(fmt::format("Next page ({})", key_cap("pagedown"))))
+            .disabled(page + 1 >= count)
+            .on_click(Context::listener(this, &PdfView::next_page)));
+}
+
+void PdfView::zoom_menu(PopupMenu& menu) {
+    for (const float preset : pdf::zoom_presets) {
+        menu.item(
+            PopupMenuItem(SharedString(pdf::zoom_label(preset)))
+                .checked(zoom_choice_.is_preset(preset))
+                .on_click(Context::listener(this, [this, preset] { set_zoom(pdf::Zoom::manual(preset)); })));
+    }
+    menu.separator();
+    for (const PdfTool fit : {PdfTool::FitWidth, PdfTool::FitPage}) {
+        const auto mode = fit == PdfTool::FitWidth ? pdf::ZoomMode::FitWidth : pdf::ZoomMode::FitPage;
+        menu.item(PopupMenuItem(SharedString(look_of(fit).label))
+                      .checked(zoom_choice_.mode == mode)
+                      .on_click(Context::listener(this, [this, mode] { set_zoom({mode}); })));
+    }
+}
+
+void PdfView::more_menu(PopupMenu& menu, size_t shown) {
+    bool hidden = false;
+    for (size_t index = 0; index < tool_count; ++index) {
+        const auto tool = static_cast<PdfTool>(index);
+        if (look_of(tool).rank < shown)
+            continue;
+        hidden = true;
+        menu.item(PopupMenuItem(SharedString(look_of(tool).tooltip))
+                      .checked(is_selected(tool))
+                      .disabled(!loaded_)
+                      .on_click(Context::listener(
+                          this, [this, tool](Context& context) { use_tool(tool, context); })));
+    }
+    if (hidden)
+        menu.separator();
+    const pdf::PageColours mode = colours::current();
+    for (const auto& [choice, label] : page_colour_choices) {
+        menu.item(
+            PopupMenuItem(SharedString(std::string_view(label))).checked(choice == mode).on_click([choice] {
+                colours::set_page_colours(choice);
+            }));
+    }
+    menu.separator();
+    const bool at_home = host_window_ && host_window_ == home_window_;
+    menu.item(PopupMenuItem(at_home ? "Open in New Window" : "Attach PDF")
+                  .on_click(Context::listener(this, [this, at_home](Context& context) {
+                      at_home ? context.dispatch_action(DetachPdf{}, focus_)
+                              : context.dispatch_action(AttachPdf{}, focus_);
+                  })));
+}
+
+}  // namespace quorbin::application::pdf_view

@@ -1,0 +1,353 @@
+#include "app/pdf_view/actions.h"
+#include "app/pdf_view/colours.h"
+#include "app/pdf_view/pdf_view.h"
+#include "app/preferences/prefs.h"
+#include "os/process.h"
+#include "platform/entity/global.h"
+#include "support/overloaded.h"
+#include "testing/results.h"
+#include "testing/temporary_folder.h"
+#include "ui_testing/component_test.h"
+
+namespace quorbin::application::pdf_view {
+namespace {
+
+using test::must;
+
+/// Five letter pages by pdflatex, with SyncTeX, a hyphenated word, a ligature and links of each kind.
+const test::TemporaryFolder& sources() {
+    static const auto* folder = [] {
+        auto* made = new test::TemporaryFolder();
+        made->write("main.tex", R"(\documentclass[letterpaper]{article}
+\usepackage{hyperref}
+\begin{document}
+We find a hyphen-\linebreak ated word, \hyperlink{far}{a link},
+\href{ftp://example.org/file}{a transfer} and \href{https://example.org/}{a site}.
+\newpage Here is the second page.
+\newpage\null\newpage\null\newpage
+Some words to begin with,
+then a needle and more
+words \hypertarget{far}{to end}.
+\end{document}
+)");
+        must(os::run({"pdflatex", {"-synctex=1", "-interaction=batchmode", "main.tex"}, made->path()}));
+        return made;
+    }();
+    return *folder;
+}
+
+constexpr std::uint32_t needle_line = 9;
+
+class PdfViewTest : public test::ComponentTest {
+protected:
+    void open_view(Size size = {800, 600}) {
+        application.bind_keys(bindings());
+        open(
+            [&](Context& context) {
+                view = make_entity<PdfView>("Thesis", Prefs{}, context);
+                listening =
+                    subscribe<PdfEvent>(view, [this](const PdfEvent& event) { events.push_back(event); });
+                return make_entity<tamsi::base::Root>(view, context);
+            },
+            size);
+    }
+
+    void open_loaded(Size size = {800, 600}) {
+        open_view(size);
+        view.update(&PdfView::load, pdf_path());
+        settle();
+        ASSERT_TRUE(view->document());
+        ASSERT_FALSE(view->document()->text->empty());
+    }
+
+    static Path pdf_path() { return sources() / "main.pdf"; }
+    const Loaded& document() const { return *view->document(); }
+
+    /// Where the first match of `query` lies in the window, if it is on screen.
+    Point point_of(std::string_view query, bool at_start = false) const {
+        const auto found = pdf::find_all(*document().text, query).at(0);
+        const pdf::Rect rect = (*document().text)[found.page].rects(found.glyphs).at(0);
+        const pdf::PageLayout& layout = document().layout;
+        const Bounds area = bounds_of("pdf");
+        const float x = at_start ? rect.x0 + 0.5f : rect.center_x();
+        return {area.left() + layout.left(found.page) + x * layout.zoom(),
+                area.top() + layout.top(found.page) + rect.center_y() * layout.zoom() - page_scroll()};
+    }
+
+    /// How far the pages are scrolled down.
+    float page_scroll() const { return -view->scroll_offset().y; }
+
+    std::vector<std::string> notices() const {
+        std::vector<std::string> texts;
+        for (const PdfEvent& event : events) {
+            if (const auto* notice = std::get_if<Notice>(&event))
+                texts.push_back(notice->text);
+        }
+        return texts;
+    }
+
+    Entity<PdfView> view;
+    Subscription listening;
+    std::vector<PdfEvent> events;
+};
+
+TEST_F(PdfViewTest, ShowsARealPdfAtTheFitAndKeepsThePlaceThroughReloadsAndFailures) {
+    open_view();
+    EXPECT_TRUE(shows("Recompile to see the PDF"));
+    view.update(&PdfView::set_compile_mark, CompileMark::Compiling);
+    settle();
+    EXPECT_TRUE(shows("Compiling…"));
+
+    view.update(&PdfView::load, pdf_path());
+    settle();
+    ASSERT_TRUE(view->document());
+    EXPECT_EQ(view->compile_mark(), CompileMark::Idle);
+    EXPECT_EQ(document().page_count(), 5u);
+    EXPECT_FLOAT_EQ(view->zoom(), (800 - 32) / 612.0f);
+    EXPECT_FLOAT_EQ(document().layout.top(1), 16 + 792 * view->zoom() + 12);
+    EXPECT_TRUE(shows("Page 1 / 5"));
+    EXPECT_EQ(color_at(point_of("We find") + Point{0, 150}), 0xFFFFFFu);
+
+    view.update(&PdfView::next_page);
+    view.update(&PdfView::next_page);
+    settle();
+    EXPECT_TRUE(shows("Page 3 / 5"));
+    const pdf::Bytes before = document().bytes;
+    view.update(&PdfView::load, pdf_path());
+    settle();
+    EXPECT_NE(document().bytes, before);
+    EXPECT_EQ(view->current_page(), 2u);
+
+    view.update(&PdfView::set_compile_mark, CompileMark::Failed);
+    view.update(&PdfView::load, sources() / "missing.pdf");
+    settle();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(std::get<LoadFailed>(events[0]).text.starts_with("reading "));
+    EXPECT_TRUE(view->document());
+    view.update(&PdfView::set_compile_mark, CompileMark::Failed);
+    settle();
+    EXPECT_TRUE(shows("This PDF is from an earlier compile"));
+
+    view.update(&PdfView::clear);
+    settle();
+    EXPECT_TRUE(shows("Recompile to see the PDF"));
+}
+
+TEST_F(PdfViewTest, JumpsToTheSourceAndBackWithRealSynctex) {
+    open_loaded();
+    const Path source = sources() / "main.tex";
+    EXPECT_EQ(view.update(&PdfView::show_source_line, source, 999).error().message(),
+              "Line 999 isn't in the PDF.");
+
+    ASSERT_TRUE(view.update(&PdfView::show_source_line, source, needle_line));
+    settle();
+    ASSERT_FALSE(view->highlight().empty());
+    const pdf::PageRect box = view->highlight().front();
+    EXPECT_EQ(box.page, 4u);
+    EXPECT_FLOAT_EQ(page_scroll(), document().layout.top(4) + box.rect.y0 * view->zoom() - 80);
+
+    ASSERT_TRUE(view.update(&PdfView::go_to_code));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(std::get<OpenSource>(events[0]).line, needle_line);
+
+    advance(std::chrono::milliseconds(2500));
+    EXPECT_TRUE(view->highlight().empty());
+
+    // A double click on a link asks for the source, and does not follow the link.
+    view.update(&PdfView::first_page);
+    settle();
+    multi_click(point_of("a link"), 2);
+    advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(view->current_page(), 0u);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(std::get<OpenSource>(events[1]).line, 4u);
+}
+
+TEST_F(PdfViewTest, ClickedLinksGoToTheirPageOrAreOpenedOrRefused) {
+    open_loaded();
+    std::vector<std::string> opened;
+    view.update(&PdfView::set_url_opener, [&](const std::string& address) { opened.push_back(address); });
+
+    click(point_of("a site"));
+    click(point_of("a transfer") + Point{200, 0});  // Not on the link, which a second click would cancel.
+    advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/"});
+
+    click(point_of("a transfer"));
+    advance(std::chrono::milliseconds(400));
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_TRUE(notices()[0].starts_with("Not opened: ftp://example.org/file (")) << notices()[0];
+
+    click(point_of("a link"));
+    EXPECT_EQ(view->current_page(), 0u);
+    advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(view->current_page(), 4u);
+}
+
+TEST_F(PdfViewTest, SelectsAcrossPagesAndCopiesInReadingOrder) {
+    open_loaded({800, 2400});
+    click(point_of("Here is"));
+    EXPECT_FALSE(view->selection());
+    press("cmd-c");
+    EXPECT_FALSE(desktop().clipboard);
+
+    drag(point_of("Here is", true), point_of("ated word", true));
+    ASSERT_TRUE(view->selection());
+    EXPECT_EQ(view->selection()->anchor.page, 1u);
+    EXPECT_EQ(view->selection()->head.page, 0u);
+    press("cmd-c");
+    ASSERT_TRUE(desktop().clipboard);
+    const std::string copied = desktop().clipboard->text.value();
+    EXPECT_TRUE(copied.starts_with("ated word")) << copied;
+    EXPECT_TRUE(copied.contains("a site.\n")) << copied;
+}
+
+TEST_F(PdfViewTest, FindsAsTheReaderSeesAndStepsRoundTheMatches) {
+    open_loaded();
+    click(point_of("We find") + Point{0, 150});
+    press("cmd-f");
+    type("hyphenated");
+    settle();
+    EXPECT_TRUE(shows("1 of 1"));
+
+    press("cmd-a");
+    type("  ");
+    settle();
+    EXPECT_FALSE(shows("of"));
+    type("e");
+    settle();
+    const std::size_t count = view->find()->matches.on_page(0).size() +
+                              view->find()->matches.on_page(1).size() +
+                              view->find()->matches.on_page(4).size();
+    EXPECT_TRUE(shows(fmt::format("1 of {}", count)));
+    press("shift-enter");
+    EXPECT_TRUE(shows(fmt::format("{} of {}", count, count)));
+    EXPECT_EQ(view->current_page(), 4u);
+    press("enter");
+    EXPECT_TRUE(shows(fmt::format("1 of {}", count)));
+
+    press("pagedown");
+    EXPECT_EQ(view->current_page(), 0u);
+    press("escape");
+    EXPECT_FALSE(view->find());
+    press("pagedown");
+    EXPECT_EQ(view->current_page(), 1u);
+}
+
+TEST_F(PdfViewTest, ThePageBoxJumpsToATypedPageAndGivesTheKeysBack) {
+    open_loaded();
+    struct Case {
+        std::string_view typed;
+        std::size_t page;
+    };
+    for (const Case& jump : {Case{"+3", 2}, {" 9 ", 4}, {"0", 0}, {"3a", 0}, {"-3", 0}}) {
+        click(center_of("page-number"));
+        type(std::string(jump.typed));
+        press("enter");
+        EXPECT_EQ(view->current_page(), jump.page) << jump.typed;
+        EXPECT_FALSE(find("page-number") == std::nullopt);
+    }
+    click(center_of("page-number"));
+    type("4");
+    press("escape");
+    EXPECT_EQ(view->current_page(), 0u);
+    press("end");
+    EXPECT_EQ(view->current_page(), 4u);
+}
+
+TEST_F(PdfViewTest, DarkPagesShowAtOnceAndAreThenRenderedAgain) {
+    open_loaded();
+    const Point paper = point_of("We find") + Point{0, 150};
+    colours::set_page_colours(pdf::PageColours::Dark);
+    settle();
+    EXPECT_TRUE(document().rasters.cache().is_stale());
+    EXPECT_EQ(color_at(paper), 0x1E1E1Eu);
+    advance(std::chrono::milliseconds(150));
+    settle();
+    EXPECT_FALSE(document().rasters.cache().is_stale());
+    EXPECT_EQ(document().rasters.cache().kind().shade, pdf::Shade::Dark);
+    EXPECT_EQ(color_at(paper), 0x1E1E1Eu);
+    EXPECT_EQ(Prefs::current().pdf_colours, pdf::PageColours::Dark);
+
+    // The light pages were kept, so going back costs nothing.
+    colours::toggle_dark_pages();
+    settle();
+    EXPECT_EQ(colours::current(), pdf::PageColours::FollowTheme);
+    EXPECT_FALSE(document().rasters.cache().is_stale());
+    EXPECT_EQ(color_at(paper), 0xFFFFFFu);
+}
+
+TEST_F(PdfViewTest, ZoomingKeepsTheReadersPlaceAndRendersOnceAfterTheLastStep) {
+    open_loaded();
+    view.update(&PdfView::set_zoom, pdf::Zoom::manual(1));
+    advance(std::chrono::milliseconds(200));
+    settle();
+    view.update(&PdfView::next_page);
+    view.update(&PdfView::next_page);
+    const float depth = page_scroll() - document().layout.top(1);
+    const float scale = document().rasters.cache().kind().scale;
+
+    click(center_of("zoom-in"));
+    click(center_of("zoom-in"));
+    EXPECT_FLOAT_EQ(view->zoom(), 1.25f);
+    EXPECT_TRUE(shows("125%"));
+    EXPECT_FLOAT_EQ(page_scroll(), document().layout.top(1) + depth * 1.25f);
+    advance(std::chrono::milliseconds(100));
+    settle();
+    EXPECT_EQ(document().rasters.cache().kind().scale, scale);
+    advance(std::chrono::milliseconds(60));
+    settle();
+    EXPECT_FLOAT_EQ(document().rasters.cache().kind().scale, 1.25f);
+    advance(std::chrono::milliseconds(500));
+    EXPECT_EQ(Prefs::current().pdf_zoom, pdf::Zoom::manual(1.25f));
+
+    click(center_of("fit-width"));
+    EXPECT_FLOAT_EQ(view->zoom(), (800 - 32) / 612.0f);
+}
+
+TEST_F(PdfViewTest, ANarrowToolbarMovesItsToolsIntoTheMoreMenu) {
+    open_loaded({440, 600});
+    redraw();
+    EXPECT_FALSE(find("fit-page"));
+    EXPECT_TRUE(find("find-pdf"));
+    click(center_of("pdf-more"));
+    advance(std::chrono::milliseconds(400));
+    EXPECT_TRUE(shows("Fit page"));
+    EXPECT_TRUE(shows("Always dark pages"));
+    EXPECT_TRUE(shows("Open in New Window"));
+}
+
+TEST_F(PdfViewTest, SavesTheBytesOnShowWhereverTheUserChooses) {
+    open_view();
+    view.update(&PdfView::save_as);
+    settle();
+    EXPECT_TRUE(desktop().save_panels.empty());
+    EXPECT_EQ(notices(), std::vector<std::string>{"Recompile first: there is no PDF to save yet."});
+
+    view.update(&PdfView::load, pdf_path());
+    settle();
+    const std::string shown = *document().bytes;
+    view.update(&PdfView::save_as);
+    settle();
+    ASSERT_EQ(desktop().save_panels.size(), 1u);
+    EXPECT_EQ(desktop().save_panels.front().suggested_name, "Thesis.pdf");
+    // Choosing the build file itself must not empty it.
+    desktop().save_panels.front().done(std::optional(pdf_path()));
+    desktop().save_panels.pop_front();
+    ASSERT_TRUE(wait_until([&] { return notices().size() == 2; }));
+    EXPECT_EQ(notices()[1], fmt::format("Saved {}", pdf_path()));
+    EXPECT_EQ(sources().read("main.pdf"), shown);
+}
+
+TEST_F(PdfViewTest, DrawsOnlyInTheWindowThatHostsIt) {
+    open_loaded();
+    view.update(&PdfView::set_host_window, WindowHandle());
+    settle();
+    EXPECT_FALSE(find("pdf"));
+    view.update(&PdfView::set_host_window, view->home_window());
+    settle();
+    EXPECT_TRUE(find("pdf"));
+}
+
+}  // namespace
+}  // namespace quorbin::application::pdf_view
