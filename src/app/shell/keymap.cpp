@@ -1,5 +1,6 @@
 #include "app/shell/keymap.h"
 
+#include "app/pdf_view/actions.h"
 #include "app/preferences/preferences_dialog.h"
 #include "app/shell/actions.h"
 #include "app/workspace/actions/actions.h"
@@ -25,11 +26,14 @@ void install() {
     register_actions<OpenProject, NewProject, ShowProjects, ClearRecent, OpenRecent, Quit, CloseFile,
                      ShowShortcuts, About, Minimize, Zoom, CloseWindow, BringAllToFront, ShowNotices,
                      ToggleTheme, ShowLogs, OpenMenuBar, preferences::OpenPreferences>();
+    pdf_view::register_pdf_actions();
+    app().bind_keys(pdf_view::bindings());
     app().bind_keys({
         {"cmd-shift-n", NewProject{}},
         {"cmd-o", OpenProject{}},
         {"cmd-shift-p", ShowProjects{}},
         {"cmd-s", SaveAndRecompile{}},
+        {"cmd-shift-s", pdf_view::SavePdfAs{}},
         {"cmd-w", CloseFile{}},
         {"cmd-shift-w", CloseWindow{}},
         {"cmd-shift-v", input::Paste{}, "Input"},

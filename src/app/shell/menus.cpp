@@ -1,5 +1,6 @@
 #include "app/shell/menus.h"
 
+#include "app/pdf_view/actions.h"
 #include "app/preferences/preferences_dialog.h"
 #include "app/shell/actions.h"
 #include "app/workspace/actions/actions.h"
@@ -38,6 +39,7 @@ std::vector<Menu> menus() {
              MenuItem::submenu(open_recent(Prefs::current().recent)),
              separator,
              item("Save and Recompile", SaveAndRecompile{}),
+             item("Save PDF As…", pdf_view::SavePdfAs{}),
              separator,
              item("Close File", CloseFile{}),
              item("Close Window", CloseWindow{}),
@@ -52,6 +54,7 @@ std::vector<Menu> menus() {
              item("Paste", input::Paste{}, EditingRole::Paste),
              item("Select All", input::SelectAll{}, EditingRole::SelectAll),
              separator,
+             item("Find in PDF…", pdf_view::FindInPdf{}),
              item("Go to Line…", GoToLine{}),
              separator,
              item("Bold", Bold{}),
@@ -77,6 +80,7 @@ std::vector<Menu> menus() {
              item("Actual Size", FontReset{}),
              separator,
              item("Toggle Dark Mode", ToggleTheme{}),
+             item("Dark PDF Pages", pdf_view::ToggleDarkPages{}),
          }},
         {"Project",
          {

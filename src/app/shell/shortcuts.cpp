@@ -1,5 +1,6 @@
 #include "app/shell/shortcuts.h"
 
+#include "app/pdf_view/actions.h"
 #include "app/preferences/preferences_dialog.h"
 #include "app/shell/actions.h"
 #include "app/workspace/actions/actions.h"
@@ -37,6 +38,7 @@ std::vector<Group> catalog() {
              {"Save and Recompile", SaveAndRecompile{}},
              {"Close file", CloseFile{}},
              {"Close window", CloseWindow{}},
+             {"Save PDF as", pdf_view::SavePdfAs{}},
              {"Open folder", OpenProject{}},
              {"New project", NewProject{}},
              {"Projects", ShowProjects{}},
