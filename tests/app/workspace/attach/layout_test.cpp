@@ -1,0 +1,95 @@
+#include "app/workspace/attach/layout.h"
+#include "testing/temporary_folder.h"
+
+#include <gmock/gmock.h>
+
+namespace quorbin::application::attach {
+namespace {
+
+using testing::ElementsAre;
+
+// One red pixel.
+const std::string png("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00"
+                      "\x00\x00\x01\x08\x02\x00"
+                      "\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00"
+                      "\x00\x03\x01\x01\x00\xc9"
+                      "\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                      69);
+
+class LayoutTest : public testing::Test {
+protected:
+    Layout layout(std::string main_dir = "", std::vector<std::string> tex_files = {}, std::string text = "") {
+        return Layout{std::move(text), core::Project::open(project.path()).value(), std::move(main_dir),
+                      std::move(tex_files), false};
+    }
+
+    quorbin::test::TemporaryFolder project;
+    quorbin::test::TemporaryFolder outside;
+};
+
+TEST_F(LayoutTest, ImagesGoWhereTheDocumentKeepsMostOfItsFigures) {
+    struct Case {
+        std::string main_dir;
+        std::string saved;
+        std::string edited;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"", "\\includegraphics{img/a.png} \\includegraphics{./img/b.png}", "\\includegraphics{c.png}",
+         "img"},
+        {"", "\\includegraphics{img/a.png}", "\\includegraphics{c.png}", "img"},
+        {"", "\\includegraphics{a.pdf}\\includegraphics{b.pdf}", "\\includegraphics{img/c.png}", ""},
+        {"thesis", "", "\\includegraphics{pics/x.pdf}", "thesis/pics"},
+        {"", "\\includegraphics{../elsewhere/x.png}", "", "figures"},
+        {"thesis", "no figures at all", "", "thesis/figures"},
+    };
+    for (const auto& [main_dir, saved, edited, folder] : cases) {
+        SCOPED_TRACE(saved + " | " + edited);
+        project.write("chapter.tex", saved);
+        EXPECT_EQ(layout(main_dir, {"chapter.tex", "missing.tex"}, edited).image_dir(), folder);
+    }
+    auto with_folder = layout("thesis", {"chapter.tex"}, "\\includegraphics{pics/x.pdf}");
+    with_folder.has_figures_dir = true;
+    EXPECT_EQ(with_folder.image_dir(), "thesis/figures");
+}
+
+TEST_F(LayoutTest, PlacingNeverOverwritesButReusesEqualBytes) {
+    auto placing = layout();
+    EXPECT_EQ(placing.place("figures", "Holiday Photo (1).JPG", "one").value(),
+              "figures/Holiday-Photo-1.jpg");
+    EXPECT_EQ(placing.place("figures", "Holiday Photo (1).JPG", "one").value(),
+              "figures/Holiday-Photo-1.jpg");
+    EXPECT_EQ(placing.place("figures", "Holiday Photo (1).JPG", "two").value(),
+              "figures/Holiday-Photo-1-2.jpg");
+    EXPECT_EQ(placing.place("", "???.png", "three").value(), "image.png");
+    EXPECT_EQ(project.read("figures/Holiday-Photo-1.jpg"), "one");
+    EXPECT_EQ(project.read("figures/Holiday-Photo-1-2.jpg"), "two");
+    EXPECT_FALSE(placing.place("../out", "a.png", "x"));
+    EXPECT_FALSE(placing.place(".git", "a.png", "x"));
+}
+
+TEST_F(LayoutTest, ImportCopiesWhatIsOutsideAndNamesItFromTheMainDocument) {
+    project.write("thesis/main.tex", "\\documentclass{book}");
+    project.write("figs/plot.pdf", "%PDF");
+    const Path chapter = outside.write("Chapter Two.tex", "two");
+    const Path photo = outside.write("photo.PNG", png);
+    const Path letter = outside.write("letter.docx", "docx");
+    const std::vector<Source> sources{chapter,    Path(project / "figs/plot.pdf"), letter, photo, Pasted{png},
+                                      Pasted{png}};
+    auto insertions = layout("thesis").import(sources);
+    ASSERT_TRUE(insertions) << insertions.error().chain();
+    EXPECT_THAT(*insertions, ElementsAre(Insertion{Kind::Tex, "Chapter-Two.tex"},
+                                         Insertion{Kind::Graphic, "../figs/plot.pdf"},
+                                         Insertion{Kind::Graphic, "figures/photo.png"},
+                                         Insertion{Kind::Graphic, "figures/pasted-image.png"},
+                                         Insertion{Kind::Graphic, "figures/pasted-image.png"}));
+    EXPECT_EQ(project.read("thesis/Chapter-Two.tex"), "two");
+    EXPECT_EQ(project.read("thesis/figures/pasted-image.png"), png);
+    EXPECT_FALSE(std::filesystem::exists(project / "thesis/letter.docx"));
+
+    auto damaged = layout().import(std::vector<Source>{Pasted{"not a picture"}});
+    EXPECT_FALSE(damaged);
+}
+
+}  // namespace
+}  // namespace quorbin::application::attach
