@@ -1,4 +1,6 @@
+#include "app/workspace/attach/labels.h"
 #include "app/workspace/attach/layout.h"
+#include "latex/index/index.h"
 #include "testing/temporary_folder.h"
 
 #include <gmock/gmock.h>
@@ -89,6 +91,21 @@ TEST_F(LayoutTest, ImportCopiesWhatIsOutsideAndNamesItFromTheMainDocument) {
 
     auto damaged = layout().import(std::vector<Source>{Pasted{"not a picture"}});
     EXPECT_FALSE(damaged);
+}
+
+TEST_F(LayoutTest, TakenLabelsReadTheOpenFileFromItsEditor) {
+    project.write("main.tex", "\\label{fig:old} \\input{chapter}");
+    project.write("chapter.tex", "\\label{fig:photo}");
+    const std::vector<std::string> files{"main.tex", "chapter.tex"};
+    auto index = std::make_shared<latex::Index>(latex::build_index(project.path(), files, ""));
+    const DocumentLabels labels{"main.tex", index};
+    EXPECT_THAT(labels.taken("\\label{fig:new}"), ElementsAre("fig:new", "fig:photo"));
+    const DocumentLabels unindexed{"main.tex", nullptr};
+    EXPECT_THAT(unindexed.taken("\\label{a}"), ElementsAre("a"));
+
+    EXPECT_EQ(PreambleFiles(*core::Project::open(project.path()), "", index)("chapter.tex"),
+              "\\label{fig:photo}");
+    EXPECT_EQ(PreambleFiles(*core::Project::open(project.path()), "", index)("../x.tex"), std::nullopt);
 }
 
 }  // namespace
