@@ -23,6 +23,8 @@ public:
     bool show(std::optional<Shown> shown);
 
     size_t size() const { return indices_.size(); }
+    /// Of the shown cards in the report's.
+    const std::vector<size_t>& indices() const { return indices_; }
     const Card& operator[](size_t row) const;
 
 private:

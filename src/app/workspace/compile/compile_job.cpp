@@ -1,0 +1,70 @@
+#include "app/workspace/compile/compile_job.h"
+
+#include "core/compiler/compile.h"
+#include "core/text_file.h"
+#include "os/files.h"
+#include "os/wording.h"
+
+namespace quorbin::application {
+
+namespace {
+
+/// Logs are no texts to edit, and a book's can be long.
+constexpr size_t log_size_limit = 64 << 20;
+
+/// The settings' engine if it is installed, else the one that the document suits.
+Result<core::TeXEngine> choose_engine(const core::ProjectSettings& settings, std::string_view document) {
+    if (settings.engine && settings.engine->locate())
+        return *settings.engine;
+    if (auto engine = core::TeXEngine::default_for(document))
+        return *engine;
+    return fail(Error(std::string(os::wording::no_engine)));
+}
+
+std::optional<std::string> read_log(const core::Project& project, const core::CompilationResult& result) {
+    if (!result.log_path)
+        return std::nullopt;
+    auto path = project.resolve(result.log_path->native());
+    if (!path)
+        return std::nullopt;
+    auto bytes = os::read_file(*path, log_size_limit);
+    return bytes ? std::optional(std::move(*bytes)) : std::nullopt;
+}
+
+}  // namespace
+
+Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
+                                           std::stop_token stop) {
+    auto main = project.main_document();
+    if (!main)
+        return fail("No main document: add a .tex file with \\documentclass");
+    auto main_path = TRY(project.resolve(*main));
+    auto build = TRY(project.resolve(core::build_folder));
+    auto settings = project.load_settings().value_or(core::ProjectSettings());
+    auto document = TRY(core::text_file::read(main_path)).text;
+    auto engine = TRY(choose_engine(settings, document));
+    const core::CompileOptions options{
+        .synctex = true,
+        .draft = settings.draft.value_or(false),
+        .stop_on_first_error = settings.stop_on_first_error.value_or(false),
+        .shell_escape = shell_escape,
+    };
+    auto result = TRY(core::compile_with(main_path, build, engine, options, stop));
+
+    // The report places the diagnostics itself, from the file names that the log gives; the files of the
+    // compile become project paths.
+    for (auto* path : {&result.pdf_path, &result.log_path, &result.synctex_path}) {
+        if (*path)
+            *path = project.relative(**path);
+    }
+    auto log = read_log(project, result);
+    const auto files = core::project_files(project);
+    const core::logs::Locator locator{
+        .dir = main_path.has_parent_path() ? main_path.parent_path() : project.root(),
+        .root = project.root(),
+        .main = *main,
+    };
+    return core::logs::Report(std::move(result), log, core::required_engine(document), files, locator);
+}
+
+}  // namespace quorbin::application

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/logs/report.h"
+#include "core/project/project.h"
+#include "support/result.h"
+
+#include <stop_token>
+
+namespace quorbin::application {
+
+/// Compiles the project's main document and reads what came of it. It reads the settings afresh, blocks for
+/// as long as the tools run, and waits first for any other compile of the project. `shell_escape` is the
+/// user's permission, never the project's own. Stopping it kills the tools.
+Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
+                                           std::stop_token stop = {});
+
+}  // namespace quorbin::application

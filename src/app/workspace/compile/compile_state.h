@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/task/task.h"
+#include "support/shared_string.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quorbin::core::logs {
+struct Report;
+}
+
+namespace quorbin::latex {
+struct FileLinks;
+}
+
+namespace quorbin::application {
+
+/// The include links of the files that earlier walks of one project parsed, for every job to share. A job
+/// holds `mutex` for the whole of its walk.
+struct SharedLinks {
+    SharedLinks();
+    ~SharedLinks();
+
+    std::mutex mutex;
+    std::unique_ptr<latex::FileLinks> links;
+};
+
+/// What the last compile, or the PDF view, left to show.
+struct Outcome {
+    /// The user stopped the compile.
+    struct Stopped {
+        bool operator==(const Stopped&) const = default;
+    };
+
+    /// Never null: the report of a compile that ran to its end, whatever the tools said. A text is the error
+    /// of a compile that could not run, or a status from the PDF view.
+    std::variant<std::shared_ptr<const core::logs::Report>, SharedString, Stopped> value;
+
+    const std::shared_ptr<const core::logs::Report>* report() const {
+        return std::get_if<std::shared_ptr<const core::logs::Report>>(&value);
+    }
+};
+
+/// Everything about compiling one project. Only its workspace changes it, on the main thread.
+class CompileState {
+public:
+    struct Running {
+        Task<> task;         ///< Dropping it stops the compile and kills its tools.
+        bool again = false;  ///< Another compile was asked for meanwhile.
+    };
+
+    explicit CompileState(bool auto_compile);
+
+    /// Stops a running compile and drops a request for another. False, with nothing changed, if none ran.
+    bool stop();
+
+    /// The one line that the header shows beside the compile button.
+    SharedString status() const;
+
+    bool is_running() const { return running.has_value(); }
+
+    /// Also while the build folder of a compile from scratch is being deleted.
+    std::optional<Running> running;
+    /// The automatic compile, some time after the last edit.
+    Task<> auto_task;
+    /// Applies loaded equation numbers; each load replaces it.
+    Task<> numbers_task;
+    std::optional<Outcome> outcome;
+    std::shared_ptr<SharedLinks> links = std::make_shared<SharedLinks>();
+    bool auto_compile;
+    /// While numbers load, the project paths that changed on disk meanwhile.
+    std::optional<std::vector<std::string>> pending_disk_changes;
+};
+
+/// Such as "1.2" for 1250 ms: one decimal, a tie going to the even digit.
+std::string seconds_text(int64_t milliseconds);
+
+}  // namespace quorbin::application

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/workspace/compile/compile_state.h"
+#include "core/compiler/result.h"
+#include "platform/element/element.h"
+#include "platform/element/list.h"
+#include "platform/entity/handler.h"
+
+#include <functional>
+#include <optional>
+
+namespace quorbin::core::logs {
+struct Card;
+struct Report;
+class CardList;
+}  // namespace quorbin::core::logs
+
+namespace quorbin::application::logs {
+
+/// Where a card's position in its report's cards is `index`.
+using InstallRow =
+    std::function<std::optional<Element>(const core::logs::Report& report, size_t index, Context& context)>;
+
+/// The panel below the editor that shows the last compile: a tab for each kind of diagnostic, their cards,
+/// and the raw log. It keeps nothing of its own; the workspace hands it what to show and what to do.
+struct LogsPanel {
+    const std::optional<Outcome>* outcome = nullptr;
+    /// None for the raw log.
+    std::optional<core::DiagnosticKind> tab;
+    /// Already showing the cards of `tab` in the outcome's report.
+    const core::logs::CardList* cards = nullptr;
+    /// The scroll position and heights of those cards.
+    ListState list;
+    SharedString close_tooltip;
+
+    Handler<std::optional<core::DiagnosticKind>> choose_tab;
+    /// With the card's position in its report.
+    Handler<size_t> open_card;
+    Handler<core::TeXEngine> switch_engine;
+    Handler<> close;
+    /// Below the hint of a card whose missing file may be installed.
+    InstallRow install_row;
+};
+
+/// The list state that a `CardList` goes with.
+ListState card_list_state();
+
+Element render_logs(const LogsPanel& panel, Context& context);
+
+/// The label of a tab, such as "Bad boxes".
+std::string_view tab_label(core::DiagnosticKind kind);
+
+}  // namespace quorbin::application::logs
