@@ -49,6 +49,9 @@ public:
     virtual void edited() = 0;
     virtual void stop_auto_compile() = 0;
 
+    /// Replaces the editor's whole text by `text` as one edit that can be undone, with the caret kept on its
+    /// line and column. It counts as an edit like any other.
+    virtual void replace_text(std::string text) = 0;
     /// The editor now shows `text`, read from disk: the caret stays on its line and column, and the undo
     /// history is gone. The document is already up to date.
     virtual void show_disk_text(std::string text) = 0;

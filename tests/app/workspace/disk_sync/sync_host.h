@@ -55,6 +55,7 @@ public:
         sync.edited(*this);
     }
     void stop_auto_compile() override { log("stop auto compile"); }
+    void replace_text(std::string new_text) override { type(std::move(new_text)); }
     void show_disk_text(std::string new_text) override { editor_text = std::move(new_text); }
     void reload_comments() override { log("reload comments"); }
     void refresh_git() override { log("refresh git"); }
