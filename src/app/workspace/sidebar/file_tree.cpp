@@ -1,5 +1,7 @@
 #include "app/workspace/sidebar/file_tree.h"
 
+#include "tamsi/base/controls/tree/tree_state.h"
+
 #include <array>
 
 namespace quorbin::application::sidebar {
@@ -54,6 +56,29 @@ std::vector<tamsi::base::TreeItem> tree_items(std::span<const core::FileNode> no
         items.push_back(std::move(item));
     }
     return items;
+}
+
+void show_items(tamsi::base::TreeState& state, std::vector<tamsi::base::TreeItem> items,
+                std::optional<std::string_view> open_file) {
+    std::optional<SharedString> kept;
+    if (const auto* selected = state.selected_entry())
+        kept = selected->item.id();
+    else if (open_file)
+        kept = SharedString(*open_file);
+    state.replace_items(std::move(items));
+    state.set_selected_index(kept ? state.index_of(*kept) : std::nullopt);
+    state.notify();
+}
+
+void select_file(tamsi::base::TreeState& state, std::optional<std::string_view> path) {
+    if (path) {
+        const SharedString id(*path);
+        state.reveal_item(id);
+        state.set_selected_index(state.index_of(id));
+    } else {
+        state.set_selected_index(std::nullopt);
+    }
+    state.notify();
 }
 
 }  // namespace quorbin::application::sidebar

@@ -4,12 +4,17 @@
 #include "support/string_map.h"
 #include "tamsi/base/controls/tree/tree_item.h"
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 // Reading a project's file tree, and the lists that the workspace keeps of it.
+
+namespace quorbin::tamsi::base {
+class TreeState;
+}
 
 namespace quorbin::application::sidebar {
 
@@ -34,5 +39,13 @@ void collect_tex_files(std::span<const core::FileNode> nodes, std::vector<std::s
 /// The items that the files panel shows, every folder expanded. Of the hidden entries only ".latexmkrc"
 /// shows.
 std::vector<tamsi::base::TreeItem> tree_items(std::span<const core::FileNode> nodes);
+
+/// Gives `state` the items of a new load. The entry that was selected stays so if it is still there; with
+/// none selected, the open file's entry is. Nothing scrolls.
+void show_items(tamsi::base::TreeState& state, std::vector<tamsi::base::TreeItem> items,
+                std::optional<std::string_view> open_file);
+
+/// Reveals and selects the entry of the open file, or selects nothing.
+void select_file(tamsi::base::TreeState& state, std::optional<std::string_view> path);
 
 }  // namespace quorbin::application::sidebar

@@ -1,7 +1,9 @@
 #include "app/workspace/sidebar/file_tree.h"
 #include "os/files.h"
+#include "tamsi/base/controls/tree/tree_state.h"
 #include "testing/results.h"
 #include "testing/temporary_folder.h"
+#include "ui_testing/ui_test.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,44 @@ TEST(FileTree, GivesNothingForAnUnreadableRoot) {
     ASSERT_TRUE(os::remove_folder(root.path()));
     const auto load = load_tree(project);
     EXPECT_TRUE(load.nodes.empty() && load.files.empty() && load.folders.empty());
+}
+
+class TreeSelection : public test::UiTest {
+protected:
+    std::optional<std::string> selected() const {
+        const auto* entry = state->selected_entry();
+        return entry ? std::optional(entry->item.id().str()) : std::nullopt;
+    }
+
+    void show(std::vector<std::string_view> files, std::optional<std::string_view> open_file) {
+        std::vector<core::FileNode> nodes{{"ch", "ch", true, {}}};
+        for (auto file : files)
+            (file.starts_with("ch/") ? nodes.front().children : nodes)
+                .push_back({std::string(file.substr(file.rfind('/') + 1)), std::string(file), false, {}});
+        state.update([&](tamsi::base::TreeState& tree) { show_items(tree, tree_items(nodes), open_file); });
+    }
+
+    Entity<tamsi::base::TreeState> state = make_entity<tamsi::base::TreeState>();
+};
+
+TEST_F(TreeSelection, KeepsTheSelectedEntryElseTakesTheOpenFile) {
+    show({"ch/intro.tex", "main.tex"}, "ch/intro.tex");
+    EXPECT_EQ(selected(), "ch/intro.tex");
+    state.update([](tamsi::base::TreeState& tree) { tree.set_selected_index(tree.index_of("main.tex")); });
+    show({"a.tex", "ch/intro.tex", "main.tex"}, "ch/intro.tex");
+    EXPECT_EQ(selected(), "main.tex");
+    // The selected file went away: the open file does not take its place.
+    show({"a.tex", "ch/intro.tex"}, "ch/intro.tex");
+    EXPECT_EQ(selected(), std::nullopt);
+
+    state.update([](tamsi::base::TreeState& tree) { tree.toggle_expand(0); });
+    EXPECT_EQ(state->entries().size(), 2u);
+    state.update([](tamsi::base::TreeState& tree) { select_file(tree, "ch/intro.tex"); });
+    EXPECT_EQ(selected(), "ch/intro.tex");
+    show({"a.tex", "ch/intro.tex"}, std::nullopt);
+    EXPECT_EQ(state->entries().size(), 3u);
+    state.update([](tamsi::base::TreeState& tree) { select_file(tree, std::nullopt); });
+    EXPECT_EQ(selected(), std::nullopt);
 }
 
 }  // namespace
