@@ -1,0 +1,62 @@
+#include "app/workspace/sidebar/outline_panel.h"
+
+#include "app/workspace/sidebar/panel_header.h"
+#include "platform/element/uniform_list.h"
+#include "tamsi/component/list/list_item.h"
+#include "tamsi/component/theme/theme.h"
+
+namespace quorbin::application::sidebar {
+
+namespace {
+
+constexpr float row_inset = 8;
+constexpr float inset_per_level = 14;
+
+Element heading_row(const latex::Heading& heading, std::size_t index, const GoToLine& go_to_line) {
+    const float inset = row_inset + inset_per_level * static_cast<float>(heading.level);
+    return tamsi::ListItem(ElementId("heading", index))
+        .aria_label(heading.title)
+        .h(px(outline_row_height))
+        .rounded(px(tamsi::theme().radius))
+        .pr(0.5_rem)
+        .pl(px(inset))
+        .on_click([go_to_line, line = heading.line](const ClickEvent&, Context& context) {
+            go_to_line(line, context);
+        })
+        .child(div().min_w(0_px).truncate().child(heading.title));
+}
+
+}  // namespace
+
+Element outline_panel(Outline outline, PanelPlace place, GoToLine go_to_line) {
+    const auto& colors = tamsi::theme().colors;
+    auto header = panel_header("FILE OUTLINE");
+    if (place == PanelPlace::BelowAnother)
+        header.border_t().border_color(colors.border);
+
+    auto panel = v_flex().size_full().bg(colors.sidebar_background).child(std::move(header));
+    if (outline && outline->empty())
+        panel.child(div()
+                        .px(0.75_rem)
+                        .py(0.25_rem)
+                        .text_size(0.75_rem)
+                        .text_color(colors.muted_foreground)
+                        .child("No sections in this file."));
+
+    const size_t count = outline ? outline->size() : 0;
+    auto rows = [outline, go_to_line](Range range, Context&) {
+        Elements built;
+        for (size_t index = range.start; index < range.end && index < outline->size(); ++index)
+            built.push_back(heading_row((*outline)[index], index, go_to_line));
+        return built;
+    };
+    return std::move(panel).child(
+        div()
+            .id("outline-list")
+            .aria_label("File outline")
+            .flex_1()
+            .min_h(0_px)
+            .child(uniform_list("outline", count, rows).size_full().p(0.25_rem).text_size(0.875_rem)));
+}
+
+}  // namespace quorbin::application::sidebar
