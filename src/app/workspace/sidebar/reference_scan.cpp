@@ -45,6 +45,22 @@ std::vector<Source> read_sources(const Scan& scan, const core::Project& project)
     return sources;
 }
 
+UpdateOutcome planned(const Scan& scan, const core::Project& project) {
+    const auto sources = read_sources(scan, project);
+    std::optional<std::string_view> main_text;
+    for (const auto& source : sources)
+        if (scan.main && source.path == *scan.main)
+            main_text = source.text.view();
+    UpdateOutcome outcome{{}, scan.folders(main_text), {}};
+    const auto moved = scan.move();
+    for (const auto& source : sources) {
+        auto edits = references::plan(source.text.view(), outcome.folders, moved);
+        if (!edits.empty())
+            outcome.found.push_back({source.path, source.text, std::move(edits), source.encoding});
+    }
+    return outcome;
+}
+
 }  // namespace
 
 references::Move Scan::move() const {
@@ -69,21 +85,7 @@ references::Folders Scan::folders(std::optional<std::string_view> main_text) con
 }
 
 std::vector<Found> Scan::run(const core::Project& project) const {
-    const auto sources = read_sources(*this, project);
-    std::optional<std::string_view> main_text;
-    for (const auto& source : sources)
-        if (main && source.path == *main)
-            main_text = source.text.view();
-    const auto where = folders(main_text);
-    const auto moved = move();
-
-    std::vector<Found> found;
-    for (const auto& source : sources) {
-        auto edits = references::plan(source.text.view(), where, moved);
-        if (!edits.empty())
-            found.push_back({source.path, source.text, std::move(edits), source.encoding});
-    }
-    return found;
+    return planned(*this, project).found;
 }
 
 size_t edit_count(const std::vector<Found>& found) {
@@ -109,7 +111,7 @@ std::vector<std::string> update_lines(const std::vector<Found>& found) {
 }
 
 UpdateOutcome update_references(const Scan& scan, const core::Project& project) {
-    UpdateOutcome outcome{scan.run(project), {}};
+    auto outcome = planned(scan, project);
     for (const auto& file : outcome.found) {
         if (!file.encoding)
             continue;
@@ -124,6 +126,20 @@ UpdateOutcome update_references(const Scan& scan, const core::Project& project) 
             outcome.errors.push_back(fmt::format("{}: {}", file.path, written.error().chain()));
     }
     return outcome;
+}
+
+std::vector<references::Edit> open_document_edits(const Scan& scan, const UpdateOutcome& outcome,
+                                                  std::string_view path, std::string_view text) {
+    if (!scan.open || scan.open->path != path)
+        return {};
+    const auto planned_on = std::ranges::find(outcome.found, path, &Found::path);
+    if (planned_on != outcome.found.end() && planned_on->text.view() == text)
+        return planned_on->edits;
+    // The text changed while the update ran, so the offsets planned on it no longer fit.
+    auto folders = outcome.folders;
+    if (scan.main == path)
+        folders.images = references::graphics_dirs(text);
+    return references::plan(text, folders, scan.move());
 }
 
 std::string update_message(const UpdateOutcome& outcome, size_t open_edits) {

@@ -67,12 +67,19 @@ inline constexpr size_t shown_update_lines = 12;
 struct UpdateOutcome {
     /// Planned anew when the update ran. The open document's edits are the caller's to apply.
     std::vector<Found> found;
+    /// Where TeX looked then.
+    latex::references::Folders folders;
     /// "path: error" for each file that could not be written.
     std::vector<std::string> errors;
 };
 
 /// Plans again and rewrites every file but the open document, each in its own encoding. Blocks.
 UpdateOutcome update_references(const Scan& scan, const core::Project& project);
+
+/// The edits for the open document as the editor holds it now, at `path` with `text`: those that the update
+/// planned if the text is still the one it planned on, else planned again. None if another file is open.
+std::vector<latex::references::Edit> open_document_edits(const Scan& scan, const UpdateOutcome& outcome,
+                                                         std::string_view path, std::string_view text);
 
 /// "Updated 3 references." or "Couldn't update a.tex: …; b.tex: …".
 std::string update_message(const UpdateOutcome& outcome, size_t open_edits);

@@ -9,6 +9,7 @@ namespace quorbin::application::sidebar {
 namespace {
 
 using Names = std::vector<std::string>;
+namespace references = latex::references;
 
 class ReferenceScan : public testing::Test {
 protected:
@@ -93,6 +94,21 @@ TEST_F(ReferenceScan, RewritesFilesInTheirEncodingAndLeavesTheOpenDocumentToTheE
     EXPECT_EQ(read("c.tex"), "\\input{z} % \xe9\n\\usepackage[latin1]{inputenc}\n");
     EXPECT_EQ(update_message(fine, 1), "Updated 3 references.");
     EXPECT_EQ(update_message({}, 1), "Updated 1 reference.");
+}
+
+TEST_F(ReferenceScan, PlansTheOpenDocumentAgainWhenItChangedMeanwhile) {
+    write("a.tex", "");
+    auto scan = moved("a.tex", "b.tex", {"a.tex", "main.tex"}, {"a.tex", "main.tex"});
+    scan.open = OpenText{"main.tex", "\\input{a}\n"};
+    const auto outcome = update_references(scan, project());
+    ASSERT_EQ(outcome.found.size(), 1u);
+
+    const auto same = open_document_edits(scan, outcome, "main.tex", "\\input{a}\n");
+    EXPECT_EQ(same, outcome.found.front().edits);
+    const std::string typed = "typed meanwhile \\input{a}\n";
+    const auto again = open_document_edits(scan, outcome, "main.tex", typed);
+    EXPECT_EQ(references::apply(typed, again), "typed meanwhile \\input{b}\n");
+    EXPECT_TRUE(open_document_edits(scan, outcome, "other.tex", typed).empty());
 }
 
 }  // namespace
