@@ -1,6 +1,7 @@
 #include "app/workspace/sidebar/files_panel.h"
 
 #include "app/workspace/sidebar/panel_header.h"
+#include "app/workspace/transfer/drag_ghost.h"
 #include "core/files.h"
 #include "tamsi/base/actions.h"
 #include "tamsi/base/controls/tree/tree_state.h"
@@ -81,9 +82,17 @@ tamsi::ListItem render_row(const FilesPanelState& state, const Actions& actions,
                     .pl(px(inset))
                     .when(row.is_open, [&](auto& item) { item.bg(theme.colors.accent_background); })
                     .child(h_flex().w_full().gap(0.5_rem).child(tamsi::Icon(icon)).child(std::move(name)));
-    item.drag_over<ExternalPaths>(Style().bg(theme.colors.drop_target_background))
-        .on_drop<ExternalPaths>([actions, folder = drop_folder(row.path, row.is_folder)](
-                                    const ExternalPaths& dropped, Context& context) {
+    const auto folder = drop_folder(row.path, row.is_folder);
+    item.on_drag(DraggedEntry{row.path},
+                 [label = entry.item.label()](const DraggedEntry&, Point, Context&) {
+                     return make_entity<DragGhost>(label);
+                 })
+        .drag_over<DraggedEntry>(Style().bg(theme.colors.accent_background))
+        .on_drop<DraggedEntry>([actions, folder](const DraggedEntry& dragged, Context& context) {
+            actions->move_entry(dragged.path.str(), folder, context);
+        })
+        .drag_over<ExternalPaths>(Style().bg(theme.colors.drop_target_background))
+        .on_drop<ExternalPaths>([actions, folder](const ExternalPaths& dropped, Context& context) {
             actions->copy_in(folder, dropped.paths, context);
         });
     if (!row.is_folder)
@@ -168,6 +177,10 @@ Element files_panel(FilesPanelState state, Actions actions) {
             .border(2_px)
             .border_color(Hsla())
             .rounded(px(theme.radius))
+            .drag_over<DraggedEntry>(Style().bg(theme.colors.accent_background.opacity(0.3f)))
+            .on_drop<DraggedEntry>([actions](const DraggedEntry& dragged, Context& context) {
+                actions->move_entry(dragged.path.str(), "", context);
+            })
             .drag_over<ExternalPaths>(Style()
                                           .bg(theme.colors.drop_target_background.opacity(0.4f))
                                           .border_color(theme.colors.primary_background))

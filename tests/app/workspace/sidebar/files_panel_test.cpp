@@ -48,6 +48,9 @@ protected:
         acts->copy_in = [this](const std::string& folder, const std::vector<Path>& paths, Context&) {
             log.push_back(fmt::format("copy {} into '{}'", paths.size(), folder));
         };
+        acts->move_entry = [this](const std::string& entry, const std::string& folder, Context&) {
+            log.push_back(fmt::format("move {} into '{}'", entry, folder));
+        };
         actions = acts;
         show_in_root(
             [this](Context&) { return div().w(260_px).h(500_px).child(files_panel(state, actions)); },
@@ -55,6 +58,14 @@ protected:
     }
 
     Point row(std::string_view name) { return find_text(name)->center(); }
+
+    void drag_to(Point from, Point to) {
+        mouse_down(from);
+        move_mouse(from + Point{1, 0});
+        move_mouse(from + Point{10, 0});
+        move_mouse(to);
+        mouse_up(to);
+    }
 
     std::vector<std::string> menu_of(std::string_view name) {
         click(row(name), MouseButton::Right);
@@ -115,6 +126,14 @@ TEST_F(FilesPanel, StartsUploadsNewEntriesAndCopiesWhereThingsAreDropped) {
     for (const auto phase : {FileDropEvent::Phase::Entered, FileDropEvent::Phase::Dropped})
         send(FileDropEvent{phase, {100, 450}, {{"/tmp/z.png"}}});
     EXPECT_THAT(log, ElementsAre("name 1 ", "upload ", "copy 2 into 'a/b/c'", "copy 1 into ''"));
+}
+
+TEST_F(FilesPanel, MovesDraggedEntriesIntoTheFolderOfTheRowOrTheRoot) {
+    drag_to(row("intro.tex"), row("deep.tex"));
+    drag_to(row("refs.bib"), {100, 450});
+    drag_to(row("main.tex"), row("chapters"));
+    EXPECT_THAT(log, ElementsAre("move chapters/intro.tex into 'a/b/c'", "move refs.bib into ''",
+                                 "move main.tex into 'chapters'"));
 }
 
 TEST_F(FilesPanel, HandsEnterInTheTreeOn) {
