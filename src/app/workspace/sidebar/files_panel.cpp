@@ -141,6 +141,14 @@ std::string drop_folder(std::string_view path, bool is_folder) {
     return std::string(is_folder ? path : core::files::parent(path));
 }
 
+std::optional<std::string> file_to_open(const tamsi::base::TreeState& tree, const StringSet& folders,
+                                        const Context& context) {
+    const auto* entry = tree.selected_entry();
+    if (!tree.focus_handle().is_focused(context) || !entry || folders.contains(entry->item.id().view()))
+        return std::nullopt;
+    return entry->item.id().str();
+}
+
 Element files_panel(FilesPanelState state, Actions actions) {
     const auto& theme = tamsi::theme();
     const auto root_action = [actions](auto act) {

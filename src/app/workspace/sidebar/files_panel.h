@@ -42,6 +42,11 @@ struct FilesPanelActions {
 /// The folder that a row stands for: a folder itself, or the one that holds a file.
 std::string drop_folder(std::string_view path, bool is_folder);
 
+/// The file that Enter in the tree opens: the selected row's, while the tree has the focus and that row is no
+/// folder.
+std::optional<std::string> file_to_open(const tamsi::base::TreeState& tree, const StringSet& folders,
+                                        const Context& context);
+
 /// The "FILES" panel: a header with buttons for new entries and uploads, and the project's tree.
 Element files_panel(FilesPanelState state, std::shared_ptr<const FilesPanelActions> actions);
 

@@ -44,7 +44,9 @@ protected:
             log.push_back("main " + path);
         };
         acts->ask_delete = [this](const std::string& path, Context&) { log.push_back("delete " + path); };
-        acts->open_selection = [this](Context&) { log.push_back("enter"); };
+        acts->open_selection = [this](Context& context) {
+            log.push_back("enter " + file_to_open(*state.tree, *state.folders, context).value_or("nothing"));
+        };
         acts->copy_in = [this](const std::string& folder, const std::vector<Path>& paths, Context&) {
             log.push_back(fmt::format("copy {} into '{}'", paths.size(), folder));
         };
@@ -140,7 +142,11 @@ TEST_F(FilesPanel, HandsEnterInTheTreeOn) {
     keymap::install();
     click(row("refs.bib"));
     press("enter");
-    EXPECT_THAT(log, ElementsAre("open refs.bib", "enter"));
+    click(row("chapters"));
+    press("enter");
+    update([](Context& context) { context.blur(); });
+    press("enter");
+    EXPECT_THAT(log, ElementsAre("open refs.bib", "enter refs.bib", "enter nothing"));
 }
 
 }  // namespace
