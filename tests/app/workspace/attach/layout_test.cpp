@@ -1,3 +1,4 @@
+#include "app/workspace/attach/entries.h"
 #include "app/workspace/attach/labels.h"
 #include "app/workspace/attach/layout.h"
 #include "latex/index/index.h"
@@ -106,6 +107,21 @@ TEST_F(LayoutTest, TakenLabelsReadTheOpenFileFromItsEditor) {
     EXPECT_EQ(PreambleFiles(*core::Project::open(project.path()), "", index)("chapter.tex"),
               "\\label{fig:photo}");
     EXPECT_EQ(PreambleFiles(*core::Project::open(project.path()), "", index)("../x.tex"), std::nullopt);
+}
+
+TEST(EntriesTest, APasteIsOursOnlyForImageFilesOrAPictureWithoutText) {
+    const ClipboardImage picture{"image/png", png};
+    EXPECT_FALSE(pasted_sources(ClipboardItem::from_text("words")));
+    EXPECT_FALSE(pasted_sources({.text = "a picture of words", .image = picture}));
+    ASSERT_TRUE(pasted_sources({.image = picture}));
+    EXPECT_TRUE(std::holds_alternative<Pasted>(pasted_sources({.image = picture})->front()));
+    EXPECT_EQ(pasted_sources({.text = "a.png b.png", .paths = {"/x/a.png", "/x/b.PNG"}})->size(), 2u);
+    EXPECT_FALSE(pasted_sources({.paths = {"/x/a.png", "/x/b.zip"}}));
+
+    EXPECT_FALSE(dropped_sources(std::vector<Path>{"/x/letter.docx"}));
+    EXPECT_EQ(dropped_sources(std::vector<Path>{"/x/letter.docx", "/x/a.png"})->size(), 2u);
+    EXPECT_EQ(input_line("chapters/intro.tex"), "\\input{chapters/intro}");
+    EXPECT_EQ(input_line("chapters/intro.TEX"), "\\input{chapters/intro.TEX}");
 }
 
 }  // namespace
