@@ -1,0 +1,288 @@
+#include "latex/completion/completion.h"
+
+#include "latex/bibtex/cite_index.h"
+#include "latex/index/index.h"
+#include "latex/labels/labels.h"
+#include "latex/labels/numbers.h"
+#include "latex/scanner/commands.h"
+#include "support/ascii.h"
+#include "support/strings.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+namespace quorbin::latex::completion {
+namespace {
+
+constexpr std::array<std::string_view, 104> command_names{"section",
+                                                          "subsection",
+                                                          "subsubsection",
+                                                          "paragraph",
+                                                          "chapter",
+                                                          "part",
+                                                          "label",
+                                                          "ref",
+                                                          "eqref",
+                                                          "pageref",
+                                                          "autoref",
+                                                          "cref",
+                                                          "Cref",
+                                                          "cite",
+                                                          "citep",
+                                                          "citet",
+                                                          "parencite",
+                                                          "textcite",
+                                                          "footnote",
+                                                          "textbf",
+                                                          "textit",
+                                                          "emph",
+                                                          "underline",
+                                                          "texttt",
+                                                          "textsc",
+                                                          "textrm",
+                                                          "textsf",
+                                                          "mathbf",
+                                                          "mathrm",
+                                                          "mathit",
+                                                          "mathcal",
+                                                          "mathbb",
+                                                          "frac",
+                                                          "sqrt",
+                                                          "sum",
+                                                          "prod",
+                                                          "int",
+                                                          "lim",
+                                                          "infty",
+                                                          "alpha",
+                                                          "beta",
+                                                          "gamma",
+                                                          "delta",
+                                                          "epsilon",
+                                                          "lambda",
+                                                          "mu",
+                                                          "pi",
+                                                          "sigma",
+                                                          "theta",
+                                                          "omega",
+                                                          "partial",
+                                                          "nabla",
+                                                          "cdot",
+                                                          "times",
+                                                          "leq",
+                                                          "geq",
+                                                          "neq",
+                                                          "approx",
+                                                          "left",
+                                                          "right",
+                                                          "begin",
+                                                          "end",
+                                                          "item",
+                                                          "includegraphics",
+                                                          "input",
+                                                          "include",
+                                                          "caption",
+                                                          "centering",
+                                                          "usepackage",
+                                                          "documentclass",
+                                                          "title",
+                                                          "author",
+                                                          "date",
+                                                          "maketitle",
+                                                          "tableofcontents",
+                                                          "newcommand",
+                                                          "renewcommand",
+                                                          "hline",
+                                                          "vspace",
+                                                          "hspace",
+                                                          "newline",
+                                                          "newpage",
+                                                          "clearpage",
+                                                          "noindent",
+                                                          "url",
+                                                          "href",
+                                                          "bibliography",
+                                                          "bibliographystyle",
+                                                          "printbibliography",
+                                                          "addbibresource",
+                                                          "today",
+                                                          "LaTeX",
+                                                          "TeX",
+                                                          "ldots",
+                                                          "quad",
+                                                          "qquad",
+                                                          "text",
+                                                          "small",
+                                                          "large",
+                                                          "Large",
+                                                          "footnotesize",
+                                                          "tiny",
+                                                          "huge",
+                                                          "appendix"};
+
+constexpr std::array<std::string_view, 33> environment_names{
+    "document",   "equation",    "equation*",  "align",    "align*",    "gather",      "multline",
+    "figure",     "table",       "tabular",    "itemize",  "enumerate", "description", "center",
+    "abstract",   "quote",       "verbatim",   "minipage", "theorem",   "lemma",       "proof",
+    "definition", "cases",       "matrix",     "pmatrix",  "bmatrix",   "array",       "thebibliography",
+    "frame",      "tikzpicture", "lstlisting", "minted",   "subfigure"};
+
+/// A citation answer lists at most this many bibliography entries.
+constexpr std::size_t cite_limit = 100;
+/// Titles longer than this are cut in a detail.
+constexpr std::size_t title_chars = 40;
+
+bool is_name_char(char c) {
+    return ascii::is_alpha(static_cast<unsigned char>(c)) || c == '*';
+}
+
+std::optional<Want> kind_of(std::string_view name) {
+    if (name == "begin" || name == "end")
+        return Want::Environment;
+    if (is_ref(name))
+        return Want::Label;
+    if (is_cite(name))
+        return Want::Citation;
+    if (name == "input" || name == "include" || name == "subfile")
+        return Want::File;
+    if (name == "includegraphics")
+        return Want::Image;
+    return std::nullopt;
+}
+
+std::string_view last_word(std::string_view text) {
+    const auto space = text.rfind(' ');
+    return space == std::string_view::npos ? text : text.substr(space + 1);
+}
+
+/// "Knuth, Lamport et al." for "Donald E. Knuth, Leslie Lamport et al.".
+std::string last_names(std::string_view authors) {
+    std::string names;
+    for (const std::string_view piece : split(authors, ", ")) {
+        if (!names.empty())
+            names += ", ";
+        if (const auto before = strip_suffix(piece, " et al.")) {
+            names += last_word(*before);
+            names += " et al.";
+        } else {
+            names += last_word(piece);
+        }
+    }
+    return names;
+}
+
+std::string shortened(std::string_view title) {
+    if (utf8::char_count(title) <= title_chars)
+        return std::string(title);
+    return fmt::format("{}…", trim_end(utf8::first_chars(title, title_chars)));
+}
+
+}  // namespace
+
+std::span<const std::string_view> commands() {
+    return command_names;
+}
+
+std::span<const std::string_view> environments() {
+    return environment_names;
+}
+
+std::optional<Wanted> classify(std::string_view line) {
+    const auto backslash = line.rfind('\\');
+    if (backslash == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t name_start = backslash + 1;
+    std::size_t name_end = name_start;
+    while (name_end < line.size() && is_name_char(line[name_end]))
+        ++name_end;
+    if (name_end == line.size())
+        return Wanted{Want::Command, name_start, line.substr(name_start)};
+
+    const std::string_view name = trim_end(line.substr(name_start, name_end - name_start), "*");
+    std::string_view rest = line.substr(name_end);
+    if (rest.starts_with('[')) {
+        const auto close = rest.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        rest.remove_prefix(close + 1);
+    }
+    if (!rest.starts_with('{'))
+        return std::nullopt;
+    const std::string_view argument = rest.substr(1);
+    if (argument.find('}') != std::string_view::npos)
+        return std::nullopt;
+    const auto comma = argument.rfind(',');
+    const std::string_view key =
+        trim_start(comma == std::string_view::npos ? argument : argument.substr(comma + 1));
+    const auto kind = kind_of(name);
+    if (!kind)
+        return std::nullopt;
+    return Wanted{*kind, line.size() - key.size(), key};
+}
+
+bool is_trigger(std::string_view typed) {
+    if (typed.empty())
+        return false;
+    for (std::size_t at = 0; at < typed.size(); at = utf8::next_boundary(typed, at)) {
+        const char32_t c = utf8::decode(typed, at).value;
+        if (!unicode::is_alphanumeric(c) &&
+            std::u32string_view(U" ,-/:\\_{").find(c) == std::u32string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+bool starts_like(std::string_view name, std::string_view key) {
+    if (ascii::is_ascii(name) && ascii::is_ascii(key))
+        return ascii::starts_with_ignoring_case(name, key);
+    return unicode::to_lower(name).starts_with(unicode::to_lower(key));
+}
+
+std::optional<std::string> cite_detail(const BibEntry& entry) {
+    std::vector<std::string> parts;
+    if (!entry.title.empty())
+        parts.push_back(shortened(entry.title));
+    if (!entry.authors.empty())
+        parts.push_back(last_names(entry.authors));
+    if (!entry.year.empty())
+        parts.push_back(entry.year);
+    if (parts.empty())
+        return std::nullopt;
+    return join(parts, " · ");
+}
+
+Offer label_offer(const Overlay& overlay, std::string_view key, const labels::Numbers* numbers) {
+    const auto names = overlay.label_names();
+    Offer offer{matching(names, key, ItemKind::Reference), names.contains(key)};
+    if (!numbers)
+        return offer;
+    for (Suggestion& suggestion : offer.suggestions) {
+        auto description = numbers->labels->describe(suggestion.label);
+        if (description && numbers->stale)
+            description = fmt::format("{}, last compile", *description);
+        suggestion.detail = std::move(description);
+    }
+    return offer;
+}
+
+Offer citation_offer(const Overlay& overlay, const bibtex::CiteIndex& cites, std::string_view key) {
+    Offer offer{matching(overlay.open_file_keys(), key, ItemKind::Value), false};
+    for (const auto& hit : cites.search(key, overlay.file(), cite_limit)) {
+        if (hit.key != key)
+            offer.suggestions.push_back({std::string(hit.key), cite_detail(*hit.entry), ItemKind::Value});
+    }
+    auto repeats = std::ranges::unique(offer.suggestions, {}, &Suggestion::label);
+    offer.suggestions.erase(repeats.begin(), repeats.end());
+    const auto own = overlay.open_file_keys();
+    offer.exact = overlay.index().entries.contains(key) || std::ranges::find(own, key) != own.end();
+    return offer;
+}
+
+Offer file_offer(std::span<const std::string> names, std::string_view key) {
+    return {matching(names, key, ItemKind::File), std::ranges::find(names, key) != names.end()};
+}
+
+}  // namespace quorbin::latex::completion

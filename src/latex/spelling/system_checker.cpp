@@ -1,0 +1,213 @@
+#include "latex/spelling/system_checker.h"
+
+#include "support/strings.h"
+#include "support/unicode.h"
+
+#include <enchant.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace quorbin::latex::spelling {
+namespace {
+
+/// Used when the user's locale names no language, as the C locale does.
+constexpr std::string_view fallback_language = "en_US";
+
+struct Broker {
+    EnchantBroker* broker = enchant_broker_init();
+
+    Broker() = default;
+    Broker(const Broker&) = delete;
+    Broker& operator=(const Broker&) = delete;
+    ~Broker() {
+        if (broker)
+            enchant_broker_free(broker);
+    }
+};
+
+std::vector<std::string> installed_codes(EnchantBroker* broker) {
+    std::vector<std::string> codes;
+    enchant_broker_list_dicts(
+        broker,
+        [](const char* tag, const char*, const char*, const char*, void* data) {
+            static_cast<std::vector<std::string>*>(data)->emplace_back(tag);
+        },
+        &codes);
+    std::ranges::sort(codes);
+    const auto repeats = std::ranges::unique(codes);
+    codes.erase(repeats.begin(), repeats.end());
+    return codes;
+}
+
+/// "de_DE" of "de_DE.UTF-8@euro"; none for the C locale.
+std::optional<std::string> locale_language() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value)
+            continue;
+        const std::string_view locale(value);
+        const std::string_view code = locale.substr(0, locale.find_first_of(".@"));
+        if (code == "C" || code == "POSIX" || code.empty())
+            return std::nullopt;
+        return std::string(code);
+    }
+    return std::nullopt;
+}
+
+std::string display_name(const std::string& code) {
+    const icu::Locale locale(code.c_str());
+    icu::UnicodeString name;
+    locale.getDisplayName(icu::Locale::getDefault(), name);
+    std::string text;
+    name.toUTF8String(text);
+    return text.empty() ? code : text;
+}
+
+bool has(const std::vector<std::string>& codes, std::string_view code) {
+    return std::ranges::find(codes, code) != codes.end();
+}
+
+std::vector<std::string_view> hyphenated_parts(std::string_view word) {
+    return split(word, '-');
+}
+
+}  // namespace
+
+struct SystemChecker::Dictionary {
+    Broker broker;
+    EnchantDict* dict = nullptr;
+
+    ~Dictionary() {
+        if (dict)
+            enchant_broker_free_dict(broker.broker, dict);
+    }
+
+    bool is_right(std::string_view word) const {
+        return enchant_dict_check(dict, word.data(), static_cast<ssize_t>(word.size())) == 0;
+    }
+};
+
+SystemChecker::SystemChecker() = default;
+SystemChecker::~SystemChecker() = default;
+
+std::optional<std::string> SystemChecker::language() {
+    if (chosen_)
+        return chosen_;
+    Broker broker;
+    if (!broker.broker)
+        return std::nullopt;
+    const auto installed = installed_codes(broker.broker);
+    if (const auto own = locale_language()) {
+        if (has(installed, *own))
+            return own;
+        const std::string_view base = std::string_view(*own).substr(0, own->find('_'));
+        if (has(installed, base))
+            return std::string(base);
+        return std::nullopt;
+    }
+    return has(installed, fallback_language) ? std::optional<std::string>(fallback_language) : std::nullopt;
+}
+
+SystemChecker::Dictionary* SystemChecker::dictionary() {
+    if (!opened_) {
+        opened_ = true;
+        auto opened = std::make_unique<Dictionary>();
+        const auto code = language();
+        if (opened->broker.broker && code && has(installed_codes(opened->broker.broker), *code))
+            opened->dict = enchant_broker_request_dict(opened->broker.broker, code->c_str());
+        if (opened->dict)
+            dictionary_ = std::move(opened);
+    }
+    return dictionary_.get();
+}
+
+std::vector<Range> SystemChecker::misspelled(std::string_view word) {
+    Dictionary* dict = dictionary();
+    if (!dict || word.empty() || dict->is_right(word))
+        return {};
+    std::vector<Range> parts;
+    std::size_t start = 0;
+    for (const std::string_view part : hyphenated_parts(word)) {
+        if (!part.empty() && !dict->is_right(part))
+            parts.push_back({start, start + part.size()});
+        start += part.size() + 1;
+    }
+    if (parts.empty())
+        parts.push_back({0, word.size()});
+    return parts;
+}
+
+std::vector<std::vector<Range>> SystemChecker::misspelled_batch(std::span<const std::string> words) {
+    std::vector<std::vector<Range>> answers;
+    answers.reserve(words.size());
+    for (const std::string& word : words)
+        answers.push_back(misspelled(word));
+    return answers;
+}
+
+std::vector<std::string> SystemChecker::guesses(std::string_view word) {
+    Dictionary* dict = dictionary();
+    if (!dict || word.empty())
+        return {};
+    std::size_t count = 0;
+    char** list = enchant_dict_suggest(dict->dict, word.data(), static_cast<ssize_t>(word.size()), &count);
+    std::vector<std::string> found;
+    for (std::size_t at = 0; list && at < count; ++at)
+        found.emplace_back(list[at]);
+    if (list)
+        enchant_dict_free_string_list(dict->dict, list);
+    return found;
+}
+
+void SystemChecker::learn(std::string_view word) {
+    if (Dictionary* dict = dictionary(); dict && !word.empty())
+        enchant_dict_add(dict->dict, word.data(), static_cast<ssize_t>(word.size()));
+}
+
+void SystemChecker::unlearn(std::string_view word) {
+    if (is_learned(word)) {
+        Dictionary* dict = dictionary();
+        enchant_dict_remove(dict->dict, word.data(), static_cast<ssize_t>(word.size()));
+    }
+}
+
+bool SystemChecker::is_learned(std::string_view word) {
+    Dictionary* dict = dictionary();
+    return dict && !word.empty() &&
+           enchant_dict_is_added(dict->dict, word.data(), static_cast<ssize_t>(word.size()));
+}
+
+void SystemChecker::set_language(std::optional<std::string> language) {
+    if (language == chosen_ && opened_)
+        return;
+    chosen_ = std::move(language);
+    dictionary_.reset();
+    opened_ = false;
+}
+
+std::vector<SpellingLanguage> languages() {
+    Broker broker;
+    if (!broker.broker)
+        return {};
+    std::vector<SpellingLanguage> found;
+    for (std::string& code : installed_codes(broker.broker)) {
+        std::string name = display_name(code);
+        found.push_back({std::move(code), std::move(name)});
+    }
+    std::ranges::stable_sort(found, [](const SpellingLanguage& a, const SpellingLanguage& b) {
+        const std::string left = unicode::to_lower(a.name);
+        const std::string right = unicode::to_lower(b.name);
+        return left != right ? left < right : a.code < b.code;
+    });
+    return found;
+}
+
+bool is_installed(std::string_view code) {
+    Broker broker;
+    return broker.broker && has(installed_codes(broker.broker), code);
+}
+
+}  // namespace quorbin::latex::spelling

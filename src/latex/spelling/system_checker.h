@@ -1,0 +1,57 @@
+#pragma once
+
+#include "latex/spelling/word_checker.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quorbin::latex::spelling {
+
+/// The word checker of the desktop, over the dictionaries installed on it. Without a dictionary for its
+/// language it finds every word right and guesses nothing. Words it learns are the user's, for every program
+/// that shares the desktop's dictionaries.
+class SystemChecker final : public WordChecker {
+public:
+    SystemChecker();
+    ~SystemChecker() override;
+
+    std::vector<Range> misspelled(std::string_view word) override;
+    std::vector<std::vector<Range>> misspelled_batch(std::span<const std::string> words) override;
+    std::vector<std::string> guesses(std::string_view word) override;
+    void learn(std::string_view word) override;
+    void unlearn(std::string_view word) override;
+    bool is_learned(std::string_view word) override;
+    /// A code that is not installed leaves the checker without a dictionary.
+    void set_language(std::optional<std::string> language) override;
+
+    /// The language that checks use: the one set, or else the user's own if it is installed.
+    std::optional<std::string> language();
+
+private:
+    struct Dictionary;
+
+    Dictionary* dictionary();
+
+    std::optional<std::string> chosen_;
+    std::unique_ptr<Dictionary> dictionary_;
+    bool opened_ = false;
+};
+
+struct SpellingLanguage {
+    std::string code;
+    /// In the user's language, such as "English (United States)".
+    std::string name;
+
+    bool operator==(const SpellingLanguage&) const = default;
+};
+
+/// The installed dictionaries, by name whatever its case, then by code.
+std::vector<SpellingLanguage> languages();
+
+/// Whether `code` is one of `languages()`.
+bool is_installed(std::string_view code);
+
+}  // namespace quorbin::latex::spelling

@@ -1,0 +1,76 @@
+#include "core/compiler/result.h"
+#include "latex/marks/log_marks.h"
+#include "support/strings.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::latex::marks {
+namespace {
+
+using codecheck::Severity;
+using core::DiagnosticKind;
+
+core::TeXError card(DiagnosticKind kind, std::string message, std::uint32_t line,
+                    std::string file = "main.tex") {
+    return {kind, std::move(message), std::move(file), line};
+}
+
+std::string_view marked(std::string_view text, const Mark& mark) {
+    return text.substr(mark.range.start, mark.range.size());
+}
+
+TEST(CompileMarks, PlaceTheUndefinedCommandOfTheLogContext) {
+    const std::string text = "one\ntwo\n\\foobar and \\foo here\r\n";
+    const std::vector<std::string> log{"! Undefined control sequence.", "l.3 \\foobar and \\foo", "here"};
+    const std::vector cards{card(DiagnosticKind::Error, "Undefined control sequence", 3)};
+    const auto found = compile_marks(log, cards, "main.tex", text);
+    ASSERT_EQ(found.marks.size(), 1u);
+    EXPECT_EQ(marked(text, found.marks[0]), "\\foo");
+    EXPECT_EQ(found.marks[0].severity, Severity::Error);
+
+    const auto without_log = compile_marks({}, cards, "main.tex", text);
+    ASSERT_EQ(without_log.marks.size(), 1u);
+    EXPECT_EQ(marked(text, without_log.marks[0]), "\\foobar and \\foo here");
+}
+
+TEST(CompileMarks, PlaceKeysAndFilesOrFallBackToTheLine) {
+    const std::string text = "a\nb\nc\nd\nsee \\ref{a}\nsee \\ref{ab}\n\\usepackage{x}\nbox\n";
+    const std::vector cards{
+        card(DiagnosticKind::Warning, "Reference `a' on page 1 undefined", 5),
+        card(DiagnosticKind::Warning, "Reference `a' on page 1 undefined", 6),
+        card(DiagnosticKind::Error, "File `x.sty' not found.", 7),
+        card(DiagnosticKind::BadBox, "Overfull \\hbox", 8),
+        card(DiagnosticKind::Error, "Elsewhere", 1, "other.tex"),
+        card(DiagnosticKind::Error, "Past the end", 40),
+    };
+    const auto found = compile_marks({}, cards, "main.tex", text);
+    ASSERT_EQ(found.marks.size(), 2u);
+    EXPECT_EQ(marked(text, found.marks[0]), "a");
+    EXPECT_EQ(found.marks[0].range.start, text.find("{a}") + 1);
+    EXPECT_EQ(found.marks[0].severity, Severity::Warning);
+    EXPECT_EQ(marked(text, found.marks[1]), "x");
+    EXPECT_EQ(found.rows, (Rows{{5, {false, true}}, {7, {true, false}}}));
+}
+
+TEST(KeyIn, WantsAListItem) {
+    EXPECT_EQ(key_in("\\cite{b, a }", "a"), (Range{9, 10}));
+    EXPECT_EQ(key_in("a \\cite{ab,a}", "a"), (Range{11, 12}));
+    EXPECT_EQ(key_in("a}", "a"), std::nullopt);
+    EXPECT_EQ(key_in("{a  ", "a"), std::nullopt);
+    EXPECT_EQ(key_in("{a}", ""), std::nullopt);
+    EXPECT_EQ(between("x `k' y", "`", "'"), "k");
+    EXPECT_EQ(between("x `k y", "`", "'"), std::nullopt);
+}
+
+TEST(Shifted, MovesMarksWithTheirLines) {
+    const Rows rows{{2, {true, false}}, {7, {false, true}}};
+    // Typing within line 7; a line inserted above; a range over line 7 deleted; a break at its very start.
+    EXPECT_EQ(shifted(rows, {7, 2}, {7, 2}, {7, 5}), rows);
+    EXPECT_EQ(shifted(rows, {3, 0}, {3, 0}, {4, 0}), (Rows{{2, {true, false}}, {8, {false, true}}}));
+    EXPECT_EQ(shifted(rows, {6, 1}, {8, 0}, {6, 1}), (Rows{{2, {true, false}}}));
+    EXPECT_EQ(shifted(rows, {7, 0}, {7, 0}, {8, 0}), (Rows{{2, {true, false}}, {8, {false, true}}}));
+    EXPECT_EQ(shifted(rows, {2, 0}, {7, 0}, {2, 0}), (Rows{{2, {false, true}}}));
+}
+
+}  // namespace
+}  // namespace quorbin::latex::marks
