@@ -39,7 +39,9 @@ void rewrite(const Path& file, Change change) {
         written += word;
         written += '\n';
     }
-    (void)os::write_file(file, written);
+    // The folder is missing until the preferences were first saved.
+    if (os::create_folders(file.parent_path()))
+        (void)os::write_file(file, written);
 }
 
 }  // namespace

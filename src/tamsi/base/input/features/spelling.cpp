@@ -28,6 +28,8 @@ std::span<const Range> misspelled_words(const InputBaseState& state) {
 }
 
 std::vector<Range> misspellings_shown(const InputBaseState& state) {
+    if (state.spelling.checker && state.spelling.checker->decorates())
+        return {};
     const auto words = misspelled_words(state);
     std::vector<Range> shown(words.begin(), words.end());
     if (state.selections().active().empty())

@@ -25,6 +25,10 @@ public:
     virtual std::vector<SharedString> guesses(std::string_view word) = 0;
     /// Accepts `word` from now on.
     virtual void learn(std::string_view word) = 0;
+    /// Whether the checker puts its own underlines on the input, as decorations, so that the input draws
+    /// none. A checker that takes long over a text checks in the background and says so; its
+    /// `misspelled_words` then gives what its decorations mark.
+    virtual bool decorates() const { return false; }
 };
 
 /// An input's checker with its last answer.
@@ -45,7 +49,7 @@ void set_spell_checker(InputBaseState& state, std::shared_ptr<SpellChecker> chec
 
 /// In the checker's order, and good until the text changes. Masked text is never checked.
 std::span<const Range> misspelled_words(const InputBaseState& state);
-/// Those to underline: all but the word that is being typed.
+/// Those to underline: all but the word that is being typed, and none if the checker decorates.
 std::vector<Range> misspellings_shown(const InputBaseState& state);
 
 /// The misspelled word that holds `offset` or ends there.

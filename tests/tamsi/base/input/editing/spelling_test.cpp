@@ -13,6 +13,9 @@ using testing::IsEmpty;
 struct Checker final : SpellChecker {
     int checks = 0;
     bool learned = false;
+    bool decorating = false;
+
+    bool decorates() const override { return decorating; }
 
     std::vector<Range> misspelled_words(std::string_view text) override {
         ++checks;
@@ -43,6 +46,13 @@ TEST_F(Spell, UnderlinesAllButTheWordBeingTyped) {
 
     dispatch(LearnSpelling{});
     EXPECT_THAT(misspellings_shown(*input), IsEmpty());
+}
+
+TEST_F(Spell, ACheckerThatDecoratesIsNotUnderlinedTwice) {
+    checker->decorating = true;
+    set("a teh b|");
+    EXPECT_THAT(misspellings_shown(*input), IsEmpty());
+    EXPECT_THAT(misspelling_at(*input, 3).value().guesses, ElementsAre("the"));
 }
 
 TEST_F(Spell, ACorrectionChangesOnlyItsWord) {

@@ -1,0 +1,187 @@
+#include "app/workspace/language/spelling.h"
+
+#include "app/preferences/prefs.h"
+#include "core/files.h"
+#include "latex/prose/prose_words.h"
+#include "latex/spelling/latex_spell.h"
+#include "latex/spelling/system_checker.h"
+#include "platform/entity/global.h"
+#include "platform/task/clock.h"
+#include "tamsi/base/input/features/spelling.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/theme/theme.h"
+
+namespace quorbin::application::language {
+namespace {
+
+namespace input = tamsi::base::input;
+using namespace std::chrono_literals;
+
+/// Quiet time after the last edit before a check.
+constexpr auto typing_pause = 150ms;
+/// A check asks the checker about this many words at once,
+constexpr size_t batch_size = 16;
+/// for at most this long in one go, and rests as long between goes.
+constexpr auto step_time = 8ms;
+
+/// The input's spelling hook: what it finds is what the workspace's last check underlined, moved along
+/// with the edits since.
+class ProseHook final : public input::SpellChecker {
+public:
+    ProseHook(std::shared_ptr<latex::spelling::LatexSpell> spell, input::TextDecorationCollection underlines)
+        : spell_(std::move(spell)), underlines_(underlines) {}
+
+    std::vector<Range> misspelled_words(std::string_view) override { return underlines_.get_ranges(); }
+
+    std::vector<SharedString> guesses(std::string_view word) override {
+        std::vector<SharedString> guesses;
+        for (std::string& guess : spell_->guesses(word))
+            guesses.emplace_back(std::move(guess));
+        return guesses;
+    }
+
+    void learn(std::string_view word) override {
+        spell_->learn(word);
+        set_global(LastSpellingChange{LastSpellingChange::Word{std::string(word)}});
+    }
+
+    bool decorates() const override { return true; }
+
+private:
+    std::shared_ptr<latex::spelling::LatexSpell> spell_;
+    input::TextDecorationCollection underlines_;
+};
+
+/// Wavy lines under the misspelled parts of `words`, but for the word that ends at the caret while nothing
+/// is selected: that one is still being typed.
+std::vector<input::TextDecoration> underlines_for_words(const input::InputBaseState& editor,
+                                                        std::string_view text, std::span<const Range> words,
+                                                        latex::spelling::LatexSpell& spell) {
+    const size_t cursor = editor.marked_range() ? editor.marked_range()->end : editor.cursor();
+    const bool typing = editor.selections().active().empty();
+    HighlightStyle style;
+    style.underline =
+        UnderlineStyle{.thickness = 1, .color = tamsi::theme().colors.danger_background, .wavy = true};
+    std::vector<input::TextDecoration> underlines;
+    for (const Range misspelled : spell.misspelled_in(text, words)) {
+        if (!(typing && misspelled.end == cursor))
+            underlines.push_back({misspelled, style});
+    }
+    return underlines;
+}
+
+bool same_folder(const Path& a, const Path& b) {
+    return a.lexically_normal() == b.lexically_normal();
+}
+
+}  // namespace
+
+std::shared_ptr<latex::spelling::LatexSpell> system_spelling() {
+    const auto prefs = Prefs::path();
+    return std::make_shared<latex::spelling::LatexSpell>(
+        std::make_unique<latex::spelling::SystemChecker>(),
+        prefs ? std::optional(latex::spelling::dictionary_beside(*prefs)) : std::nullopt);
+}
+
+Misspellings::Misspellings(const Entity<input::InputBaseState>& editor, Path root)
+    : editor_(editor.weak()), root_(std::move(root)), spell_(system_spelling()) {
+    editor.update(
+        [&](input::InputBaseState& state) { underlines_ = input::create_decorations_collection(state, {}); });
+    hook_ = std::make_shared<ProseHook>(spell_, underlines_);
+    changes_ = observe_global<LastSpellingChange>([this] { follow(global<LastSpellingChange>()); });
+}
+
+Misspellings::~Misspellings() {
+    (void)underlines_.dispose();
+}
+
+void Misspellings::configure(std::optional<std::string> path, bool switched_on) {
+    path_ = std::move(path);
+    switched_on_ = switched_on;
+    on_ = switched_on && path_ && core::files::is_tex_source(*path_);
+    load_language();
+    if (const auto editor = editor_.upgrade())
+        editor.update(
+            [&](input::InputBaseState& state) { input::set_spell_checker(state, on_ ? hook_ : nullptr); });
+    if (on_) {
+        schedule();
+    } else {
+        task_ = {};
+        (void)underlines_.clear();
+    }
+}
+
+void Misspellings::schedule() {
+    if (!on_)
+        return;
+    task_ = spawn([this]() -> Task<> {
+        co_await sleep(typing_pause);
+        const auto editor = editor_.upgrade();
+        if (!editor || !on_)
+            co_return;
+        co_await check(editor->text_generation(), *path_, editor->text());
+    });
+}
+
+Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
+    auto [whole, words] = co_await in_background([text](std::stop_token stop) {
+        std::string whole = text.to_string();
+        auto words = latex::spelling::prose_words(whole, stop);
+        return std::pair(std::move(whole), std::move(words));
+    });
+    std::optional<std::vector<std::string>> unseen;
+    while (true) {
+        const auto editor = editor_.upgrade();
+        if (!editor || !on_ || path_ != path || editor->text_generation() != generation)
+            co_return;
+        if (!unseen)
+            unseen = spell_->unseen(whole, words);
+        const Instant step_start = now();
+        size_t asked = 0;
+        do {
+            const size_t count = std::min(batch_size, unseen->size() - asked);
+            spell_->remember(std::span(*unseen).subspan(asked, count));
+            asked += count;
+        } while (asked < unseen->size() && now() - step_start < step_time);
+        unseen->erase(unseen->begin(), unseen->begin() + static_cast<std::ptrdiff_t>(asked));
+        if (unseen->empty()) {
+            (void)underlines_.set(underlines_for_words(*editor, whole, words, *spell_));
+            co_return;
+        }
+        co_await sleep(step_time);
+    }
+}
+
+void Misspellings::load_language() {
+    if (spell_->language_loaded)
+        return;
+    spell_->language_loaded = true;
+    spell_->set_language(latex::spelling::project_language(root_));
+}
+
+std::optional<std::string> Misspellings::language() {
+    load_language();
+    return spell_->language();
+}
+
+void Misspellings::set_language(std::optional<std::string> language) {
+    if (language && !latex::spelling::is_installed(*language))
+        return;
+    (void)latex::spelling::save_project_language(root_, language);
+    set_global(LastSpellingChange{LastSpellingChange::Language{root_, std::move(language)}});
+}
+
+void Misspellings::follow(const LastSpellingChange& change) {
+    if (const auto* word = std::get_if<LastSpellingChange::Word>(&change.change)) {
+        spell_->forget(word->word);
+    } else if (const auto* language = std::get_if<LastSpellingChange::Language>(&change.change)) {
+        if (!same_folder(language->root, root_))
+            return;
+        spell_->set_language(language->language);
+    } else {
+        return;
+    }
+    configure(path_, switched_on_);
+}
+
+}  // namespace quorbin::application::language

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "os/path.h"
+#include "platform/entity/entity.h"
+#include "platform/entity/subscription.h"
+#include "platform/task/task.h"
+#include "support/rope.h"
+#include "tamsi/base/input/display/decoration_handles.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace quorbin::latex::spelling {
+class LatexSpell;
+}
+namespace quorbin::tamsi::base::input {
+class InputBaseState;
+class SpellChecker;
+}  // namespace quorbin::tamsi::base::input
+
+namespace quorbin::application::language {
+
+/// Tells every workspace that a word was learned or unlearned, or that a project chose a language.
+struct LastSpellingChange {
+    struct Word {
+        std::string word;
+    };
+    struct Language {
+        Path root;
+        std::optional<std::string> language;
+    };
+
+    std::variant<std::monostate, Word, Language> change;
+};
+
+/// The spelling layer of a workspace over the desktop's checker, with the user's learned words.
+std::shared_ptr<latex::spelling::LatexSpell> system_spelling();
+
+/// Spell checking of the file open in a workspace's source editor. A check starts once typing has paused,
+/// finds the prose words in the background, and asks the checker on the main thread in short steps, so that
+/// typing never waits for it. Its underlines stay, moving with the text, until the next check replaces them.
+class Misspellings {
+public:
+    /// Checks the text of `editor`, in the project at `root`.
+    Misspellings(const Entity<tamsi::base::input::InputBaseState>& editor, Path root);
+    Misspellings(const Misspellings&) = delete;
+    Misspellings& operator=(const Misspellings&) = delete;
+    ~Misspellings();
+
+    /// Checks the open file `path` if it is set, or nothing. Spelling is on for a LaTeX source while
+    /// the user's switch is on.
+    void configure(std::optional<std::string> path, bool switched_on);
+    /// Checks again once nothing has been typed for a while.
+    void schedule();
+
+    /// The project's language, or none for the checker's own choice.
+    std::optional<std::string> language();
+    /// Saves the project's choice; every workspace of the project then checks with it.
+    void set_language(std::optional<std::string> language);
+
+    bool is_on() const { return on_; }
+    const std::shared_ptr<latex::spelling::LatexSpell>& spell() const { return spell_; }
+
+private:
+    Task<> check(uint64_t generation, std::string path, Rope text);
+    void load_language();
+    void follow(const LastSpellingChange& change);
+
+    WeakEntity<tamsi::base::input::InputBaseState> editor_;
+    Path root_;
+    std::shared_ptr<latex::spelling::LatexSpell> spell_;
+    std::shared_ptr<tamsi::base::input::SpellChecker> hook_;
+    tamsi::base::input::TextDecorationCollection underlines_;
+    std::optional<std::string> path_;
+    bool switched_on_ = false;
+    bool on_ = false;
+    Task<> task_;
+    Subscription changes_;
+};
+
+}  // namespace quorbin::application::language

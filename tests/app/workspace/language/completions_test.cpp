@@ -1,0 +1,97 @@
+#include "app/workspace/language/completions.h"
+#include "language_fixture.h"
+
+namespace quorbin::application::language {
+namespace {
+
+namespace input = tamsi::base::input;
+namespace lsp = input::lsp;
+
+class CompletionsTest : public LanguageFixture {
+protected:
+    CompletionsTest() {
+        index.labels["fig:plot"].push_back({{"other.tex", 2, 0}, "\\label{fig:plot}", {}, {}});
+        index.entries["knuth84"] = {{"refs.bib", 0, 0}, "The TeXbook", "Donald Knuth", "1984"};
+        index.inputs = {"chapters/intro"};
+    }
+
+    /// The answer at the caret, as the editor would ask for it.
+    input::CompletionItems answer() {
+        Completions provider(cells);
+        auto task = provider.completions(input->text(), input->cursor(), {}, context());
+        EXPECT_TRUE(task.is_ready());
+        return task.take().value();
+    }
+
+    std::vector<std::string> labels() {
+        std::vector<std::string> found;
+        for (const auto& item : answer())
+            found.push_back(item.label);
+        return found;
+    }
+};
+
+TEST_F(CompletionsTest, OffersEveryKindOfName) {
+    open_at("\\|");
+    EXPECT_EQ(labels().size(), 104u);
+    open_at("\\begin{|}");
+    EXPECT_EQ(labels().size(), 33u);
+    open_at("\\label{fig:new}\n\\ref{fig:|");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"fig:new", "fig:plot"}));
+    open_at("\\cite{kn|");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"knuth84"}));
+    open_at("\\input{ch|");
+    EXPECT_EQ(labels(), (std::vector<std::string>{"chapters/intro"}));
+    open_at("plain |text");
+    EXPECT_TRUE(labels().empty());
+}
+
+TEST_F(CompletionsTest, ReplacesOnlyTheTypedKey) {
+    open_at("é \\cite{a, kn|");
+    const auto items = answer();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].kind, lsp::CompletionItemKind::Value);
+    EXPECT_EQ(items[0].detail, "The TeXbook · Knuth · 1984");
+    EXPECT_EQ(items[0].filter_text, "kn");
+    ASSERT_TRUE(items[0].text_edit);
+    EXPECT_EQ(items[0].text_edit->range, (input::PositionRange{{0, 11}, {0, 13}}));
+    EXPECT_EQ(items[0].text_edit->new_text, "knuth84");
+}
+
+TEST_F(CompletionsTest, RemembersTheFirstItemUnlessTheKeyIsComplete) {
+    open_at("\\ref{fig:pl|");
+    answer();
+    const WindowId window = context().handle().id();
+    const auto first = first_suggestion(window, input->cursor(), 0, input->text());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->label, "fig:plot");
+    EXPECT_FALSE(first_suggestion(window, input->cursor(), completion_requests(), input->text()));
+    open_at("\\ref{fig:plot|");
+    answer();
+    EXPECT_FALSE(first_suggestion(window, input->cursor(), 0, input->text()));
+    open_at("\\sec|");
+    answer();
+    EXPECT_FALSE(first_suggestion(window, input->cursor(), 0, input->text()));
+}
+
+TEST_F(CompletionsTest, RecordsTheEnvironmentNameBeingTyped) {
+    open_at("x\\begin{equ|");
+    answer();
+    const WindowId window = context().handle().id();
+    EXPECT_FALSE(environment_picked(window, {8, 10}));
+    EXPECT_TRUE(environment_picked(window, {8, 11}));
+    EXPECT_FALSE(environment_picked(window, {8, 11}));
+}
+
+TEST_F(CompletionsTest, TypingABackslashOpensTheMenu) {
+    open_editor("");
+    install([&](input::Lsp& lsp) { lsp.completion_provider = std::make_shared<Completions>(cells); });
+    type("\\sub");
+    EXPECT_TRUE(shows("subsection"));
+    EXPECT_TRUE(shows("subsubsection"));
+    press("enter");
+    EXPECT_EQ(input->value(), "\\subsection");
+}
+
+}  // namespace
+}  // namespace quorbin::application::language

@@ -1,0 +1,105 @@
+#include "app/workspace/language/spelling.h"
+#include "language_fixture.h"
+#include "latex/spelling/latex_spell.h"
+#include "latex/spelling/system_checker.h"
+#include "platform/entity/global.h"
+#include "tamsi/base/input/display/decorations.h"
+#include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/features/spelling.h"
+#include "tamsi/base/input/state.h"
+#include "testing/processes.h"
+#include "testing/temporary_folder.h"
+
+namespace quorbin::application::language {
+namespace {
+
+namespace input = tamsi::base::input;
+using namespace std::chrono_literals;
+
+class SpellingTest : public LanguageFixture {
+protected:
+    void SetUp() override {
+        if (!latex::spelling::is_installed("en_US"))
+            GTEST_SKIP() << "No English dictionary is installed";
+        open_editor("The hoose is tall.\n");
+        misspellings.emplace(input, project.path());
+        misspellings->configure("main.tex", true);
+        select(Range::at(0));
+    }
+
+    std::vector<std::string> underlined() const {
+        std::vector<std::string> words;
+        for (const auto layer : input->display().decorations.text.layers()) {
+            for (const input::TextDecoration& underline : layer)
+                words.push_back(input->text().slice(underline.range));
+        }
+        return words;
+    }
+
+    test::TemporaryFolder config;
+    test::ScopedVariable home{"XDG_CONFIG_HOME", config.path().string()};
+    test::ScopedVariable locale{"LC_ALL", "C"};
+    test::TemporaryFolder project;
+    std::optional<Misspellings> misspellings;
+};
+
+TEST_F(SpellingTest, ChecksOnceTypingPauses) {
+    EXPECT_TRUE(underlined().empty());
+    advance(150ms);
+    settle();
+    EXPECT_EQ(underlined(), std::vector<std::string>{"hoose"});
+    EXPECT_TRUE(input->spelling.checker->decorates());
+    EXPECT_EQ(input::misspelling_at(*input, 5).value().word, "hoose");
+
+    select(Range::at(input->text().size()));
+    // The workspace asks for a check after every edit.
+    for (const char* key : {"W", "o", "r", "d", "z", "z", " "}) {
+        type(key);
+        misspellings->schedule();
+        advance(100ms);
+    }
+    EXPECT_EQ(underlined(), std::vector<std::string>{"hoose"});
+    advance(150ms);
+    settle();
+    EXPECT_EQ(underlined(), (std::vector<std::string>{"hoose", "Wordzz"}));
+}
+
+TEST_F(SpellingTest, IsOffForOtherFilesAndWithTheSwitch) {
+    advance(150ms);
+    settle();
+    misspellings->configure("refs.bib", true);
+    EXPECT_TRUE(underlined().empty());
+    EXPECT_FALSE(input->spelling.checker);
+    misspellings->configure("main.tex", false);
+    advance(150ms);
+    settle();
+    EXPECT_TRUE(underlined().empty());
+}
+
+TEST_F(SpellingTest, LearningAWordReachesEveryWorkspace) {
+    Misspellings other(input, project.path());
+    advance(150ms);
+    settle();
+    update([&](Context&) { input.update([](input::InputBaseState& state) { state.context_offset = 5; }); });
+    update([&](Context&) { input.update(input::learn_spelling); });
+    advance(150ms);
+    settle();
+    EXPECT_TRUE(underlined().empty());
+    EXPECT_EQ(config.read("Quorbin/learned-words.txt"), "hoose\n");
+    EXPECT_EQ(misspellings->spell()->learned_words(), std::vector<std::string>{"hoose"});
+    misspellings->spell()->unlearn("hoose");
+}
+
+TEST_F(SpellingTest, TakesOnlyAnInstalledLanguageForTheProject) {
+    EXPECT_EQ(misspellings->language(), std::nullopt);
+    misspellings->set_language("xx_NOPE");
+    settle();
+    EXPECT_EQ(misspellings->language(), std::nullopt);
+    EXPECT_EQ(latex::spelling::project_language(project.path()), std::nullopt);
+    update([&](Context&) { misspellings->set_language("en_US"); });
+    EXPECT_EQ(misspellings->language(), "en_US");
+    EXPECT_EQ(latex::spelling::project_language(project.path()), "en_US");
+}
+
+}  // namespace
+}  // namespace quorbin::application::language
