@@ -31,6 +31,9 @@ public:
     /// Takes the focus, and catches up with what happened on disk while it was not shown.
     void reappear(Context& context);
 
+    /// The project that the window shows in place of the dashboard, which must not be moved meanwhile.
+    void showing_project(std::optional<Path> root) { open_project_ = std::move(root); }
+
     void pick_folder();
     void new_project_from(std::size_t template_index, Context& context);
 
@@ -83,6 +86,7 @@ private:
     std::size_t selected_ = 0;
     ScrollHandle list_scroll_;
     std::optional<Moving> moving_;
+    std::optional<Path> open_project_;
     bool tex_missing_ = false;
 };
 

@@ -100,6 +100,8 @@ void Dashboard::ask_move(const Path& project, Context& context) {
 void Dashboard::move_to(const Path& project, const Path& into, Context& context) {
     if (refuses_to_move(context))
         return;
+    if (open_project_ == project)
+        return push_notification(context, "Close the project before moving it.");
     const auto progress = std::make_shared<projects::MoveProgress>();
     moving_ = {display_name(project), progress, keep_redrawing(weak_from(this))};
     auto finish = [this, project](const Result<projects::Moved>& moved, Context& context) {

@@ -5,11 +5,14 @@
 #include "app/shell/actions.h"
 #include "app/shell/menus.h"
 #include "app/shell/shortcuts.h"
+#include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "core/projects/listing.h"
 #include "core/projects/old_folders.h"
 #include "os/files.h"
+#include "platform/window/app.h"
 #include "platform/window/host_window.h"
+#include "tamsi/component/dialog/alert_dialog.h"
 #include "tamsi/component/theme/theme.h"
 #include "tamsi/component/window/window_ext.h"
 
@@ -33,6 +36,33 @@ Result<core::Project> load(const Path& folder) {
     return project;
 }
 
+/// The project path of `file` in `folder`, if it lies in the project at `root`.
+std::optional<std::string> inside(const Path& root, const Path& folder, std::string_view file) {
+    const Path joined = (folder / file).lexically_normal();
+    const Path relative = joined.lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..")
+        return std::nullopt;
+    return relative.generic_string();
+}
+
+/// Runs `then` once `save` is done, if the view and its window are still there; a failed save keeps the
+/// project open and says so.
+Task<> after_saving(Task<Result<>> save, WeakEntity<Quorbin> view, WindowHandle window,
+                    std::move_only_function<void(Quorbin&, Context&)> then) {
+    const Result<> saved = co_await std::move(save);
+    Context* context = window.get();
+    if (!context)
+        co_return;
+    view.update([&](Quorbin& root) {
+        if (!saved) {
+            return tamsi::push_notification(*context, fmt::format("Couldn't save the open file, so the project "
+                                                                  "stays open: {}",
+                                                                  saved.error().chain()));
+        }
+        then(root, *context);
+    });
+}
+
 }  // namespace
 
 Quorbin::Quorbin(Context& context)
@@ -43,19 +73,84 @@ Quorbin::Quorbin(Context& context)
     keep(context.observe_bounds(context.listener(this, [this](Context& context) {
         bounds_task_ = after(std::chrono::milliseconds(500), callback_in(context.handle(), remember_window));
     })));
-    context.on_should_close([](Context& window) {
+    context.on_should_close([view = weak_from(this)](Context& window) {
+        const auto saved = view.update(&Quorbin::save_before_leaving);
+        if (saved && !*saved) {
+            ask_quit_anyway(saved->error(), window);
+            return false;
+        }
         remember_window(window);
         return true;
     });
 }
 
+Quorbin::~Quorbin() = default;
+
 void Quorbin::open(const core::OpenRequest& request, Context& context) {
-    const auto project = load(request.folder);
+    if (workspace_ && request.file) {
+        if (auto file = inside(workspace_->project->root(), request.folder, *request.file))
+            return show_file(std::move(file), context);
+    }
+    auto project = load(request.folder);
     if (!project)
         return tamsi::push_notification(context, project.error().chain());
+    if (!workspace_) {
+        show_project(std::move(*project), context);
+        return show_file(request.file, context);
+    }
+    if (workspace_->project->root() == project->root())
+        return;
+    leaving_ = after_saving(save_open_file(), weak_from(this), context.handle(),
+                            [project = std::move(*project), file = request.file](Quorbin& root,
+                                                                                 Context& context) mutable {
+                                root.show_project(std::move(project), context);
+                                root.show_file(file, context);
+                            });
+}
+
+void Quorbin::show_project(core::Project project, Context& context) {
     dashboard_.update([&](Dashboard& dashboard) {
-        dashboard.edit_recent([&](Prefs& prefs) { prefs.opened(project->root()); });
+        dashboard.edit_recent([&](Prefs& prefs) { prefs.opened(project.root()); });
+        dashboard.showing_project(project.root());
     });
+    workspace_ = make_entity<Workspace>(std::move(project), Prefs::current(), context);
+    notify();
+}
+
+void Quorbin::show_file(const std::optional<std::string>& file, Context& context) {
+    if (workspace_ && file)
+        workspace_.update(&Workspace::open_at, SharedString(*file), std::nullopt, true, context);
+}
+
+void Quorbin::show_projects(Context& context) {
+    leaving_ = after_saving(save_open_file(), weak_from(this), context.handle(), [](Quorbin& root, Context& context) {
+        root.workspace_ = {};
+        root.dashboard_.update([&](Dashboard& dashboard) {
+            dashboard.showing_project(std::nullopt);
+            dashboard.reappear(context);
+        });
+        root.notify();
+    });
+}
+
+void Quorbin::close_file(Context& context) {
+    if (!workspace_)
+        return context.dispatch_action(CloseWindow{});
+    if (std::holds_alternative<std::monostate>(workspace_->document))
+        return show_projects(context);
+    workspace_.update(&Workspace::close_open_file, context);
+}
+
+Task<Result<>> Quorbin::save_open_file() {
+    if (!workspace_)
+        return Task<Result<>>::ready(Result<>());
+    return workspace_.update(&Workspace::save);
+}
+
+Result<> Quorbin::save_before_leaving() {
+    if (!workspace_)
+        return {};
+    return workspace_.update(&Workspace::save_now);
 }
 
 void Quorbin::open_recent(const Path& folder, Context& context) {
@@ -73,11 +168,16 @@ void Quorbin::open_recent(const Path& folder, Context& context) {
 }
 
 Element Quorbin::render(Context& context) {
-    if (!context.focused())
+    if (!workspace_ && !context.focused())
         dashboard_.update(&Dashboard::focus, context);
     auto clear_recent = [](Dashboard& dashboard) {
         dashboard.edit_recent([](Prefs& prefs) { prefs.recent.clear(); });
     };
+    Div content = div().flex_1().min_h(0_px);
+    if (workspace_)
+        content.child(workspace_);
+    else
+        content.child(dashboard_);
     return v_flex()
         .size_full()
         .bg(tamsi::theme().tokens.background.background)
@@ -89,14 +189,14 @@ Element Quorbin::render(Context& context) {
         .on_action<NewProject>(
             context.listener(dashboard_, [](Dashboard& dashboard,
                                             Context& context) { dashboard.new_project_from(0, context); }))
-        .on_action<ShowProjects>(context.listener(dashboard_, &Dashboard::reappear))
-        .on_action<CloseFile>([](Context& context) { context.dispatch_action(CloseWindow{}); })
+        .on_action<ShowProjects>(context.listener(this, &Quorbin::show_projects))
+        .on_action<CloseFile>(context.listener(this, &Quorbin::close_file))
         .on_action<ShowShortcuts>(shortcuts::open)
         .on_action<preferences::OpenPreferences>([](Context& context) { preferences::open(context); })
         .on_action<OpenMenuBar>(context.listener(
             menu_bar_, [](MenuBarView& bar, Context& context) { bar.open_from_keyboard(0, context); }))
         .child(menu_bar_)
-        .child(div().flex_1().min_h(0_px).child(dashboard_));
+        .child(std::move(content));
 }
 
 void remember_window(const Context& window) {
@@ -104,6 +204,23 @@ void remember_window(const Context& window) {
     WindowBounds place = host.window_bounds();
     place.bounds.size = place.bounds.size - (host.bounds().size - host.content_size());
     Prefs::edit([&](Prefs& prefs) { window_state::remember(prefs.window, place); });
+}
+
+void ask_quit_anyway(const Error& error, Context& window) {
+    const std::string message =
+        fmt::format("{}. Quitting now loses the edits made since the last save.", error.chain());
+    tamsi::open_alert_dialog(window, [message](tamsi::AlertDialog& dialog, Context&) {
+        dialog.title("Couldn't save the open file")
+            .description(message)
+            .ok_text("Quit anyway")
+            .ok_variant(tamsi::ButtonVariant::Danger)
+            .show_cancel()
+            .cancel_text("Keep editing")
+            .on_ok([](Context&) {
+                app().quit();
+                return true;
+            });
+    });
 }
 
 }  // namespace quorbin::application

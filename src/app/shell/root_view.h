@@ -4,27 +4,53 @@
 #include "app/shell/menu_bar_view.h"
 #include "core/projects/open_request.h"
 
+namespace quorbin::core {
+class Project;
+}
+
 namespace quorbin::application {
 
-/// The content of the main window: the menu bar over the dashboard. Every way into a project ends here.
+class Workspace;
+
+/// The content of the main window: the menu bar over the dashboard, or over the open project's workspace in
+/// its place. Every way into a project ends here, and every way out of one saves its open file first.
 class Quorbin final : public View {
 public:
     explicit Quorbin(Context& context);
+    ~Quorbin() override;
 
-    /// Makes the folder the most recent project, or tells the user why it cannot be one.
+    /// Opens the request's project in this window, after saving the open file of another one, or tells the
+    /// user why it cannot be opened. A file of the project already open is shown in it.
     void open(const core::OpenRequest& request, Context& context);
+    /// Back to the dashboard, once the open file is saved.
+    void show_projects(Context& context);
+    /// Closes the open file, or with none the project, or on the dashboard the window.
+    void close_file(Context& context);
+    /// Saves the open file and waits for the write; succeeds when no project is open.
+    Result<> save_before_leaving();
+
+    const Entity<Workspace>& workspace() const { return workspace_; }
 
     Element render(Context& context) override;
 
 private:
     void open_recent(const Path& folder, Context& context);
+    void show_project(core::Project project, Context& context);
+    void show_file(const std::optional<std::string>& file, Context& context);
+    /// Saves the open file in the background; succeeds at once when no project is open.
+    Task<Result<>> save_open_file();
 
     Entity<MenuBarView> menu_bar_;
     Entity<Dashboard> dashboard_;
+    Entity<Workspace> workspace_;
+    Task<> leaving_;
     Task<> bounds_task_;
 };
 
 /// Stores where the main window is, for the next start.
 void remember_window(const Context& window);
+
+/// Offers to quit although the open file could not be saved.
+void ask_quit_anyway(const Error& error, Context& window);
 
 }  // namespace quorbin::application

@@ -53,7 +53,27 @@ void show_about(Context& context) {
     });
 }
 
+/// Saves the open file before anything goes that holds it. Succeeds when there is none.
+Result<> save_open_file() {
+    if (const Live* live = try_global<Live>()) {
+        if (auto saved = live->view.update(&Quorbin::save_before_leaving))
+            return std::move(*saved);
+    }
+    return {};
+}
+
+void quit() {
+    const Result<> saved = save_open_file();
+    if (saved)
+        return app().quit();
+    const WindowHandle active = app().active_window();
+    if (Context* window = (active.get() ? active : global<Live>().window).get())
+        window->defer([error = saved.error()](Context& window) { ask_quit_anyway(error, window); });
+}
+
 void close_window(Context& window) {
+    if (const Result<> saved = save_open_file(); !saved)
+        return ask_quit_anyway(saved.error(), window);
     remember_window(window);
     window.remove_window();
 }
@@ -69,7 +89,7 @@ void show_notices() {
 void handle_application_actions() {
     app().on_action<ToggleTheme>(appearance::toggle_mode);
     app().on_action<ShowLogs>(applog::show);
-    app().on_action<Quit>([] { app().quit(); });
+    app().on_action<Quit>(quit);
     app().on_action<BringAllToFront>([] { app().desktop().activate(); });
     app().on_action<Minimize>(on_window([](Context& window) { window.host_window().minimize(); }));
     app().on_action<Zoom>(on_window([](Context& window) { window.host_window().zoom(); }));
@@ -81,6 +101,8 @@ void handle_application_actions() {
 void before_quitting() {
     if (const Context* window = global<Live>().window.get())
         remember_window(*window);
+    if (const Result<> saved = save_open_file(); !saved)
+        log::error("Quit without saving the open file: {}", saved.error().chain());
     Prefs::flush();
 }
 

@@ -1,0 +1,35 @@
+#include "app/workspace/workspace.h"
+
+#include "latex/editing/edit.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/window/window_ext.h"
+
+namespace quorbin::application {
+
+using namespace tamsi::base::input;
+
+void Workspace::edit_selection([[maybe_unused]] CommandKind kind, const EditFunction& edit, Context& window) {
+    if (!source->focus_handle().is_focused(window) || !latex_open())
+        return;
+    apply_to_source(edit, window);
+}
+
+void Workspace::apply_edit(const EditFunction& edit, Context& window) {
+    if (latex_open())
+        apply_to_source(edit, window);
+}
+
+void Workspace::apply_to_source(const EditFunction& edit, Context& window) {
+    const std::string text = source->value();
+    const Result<latex::editing::Edit> made = edit(text, source->selections().active().range());
+    if (!made)
+        return tamsi::push_notification(window, made.error().message());
+    const latex::editing::Edit fitted = made->with_line_ends_of(text);
+    source.update([&](InputBaseState& editor) {
+        editor.replace_text_in_ranges({{fitted.range, fitted.text}});
+        set_selected_range_with_direction(editor, fitted.selection);
+    });
+}
+
+}  // namespace quorbin::application

@@ -1,0 +1,42 @@
+#include "app/common/debounce.h"
+#include "app/workspace/workspace.h"
+#include "core/files.h"
+#include "core/project/project.h"
+#include "latex/index/index.h"
+
+namespace quorbin::application {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+/// Merges a burst of requests, such as the writes of a move, into one rebuild.
+constexpr Duration reindex_delay = 300ms;
+
+}  // namespace
+
+void Workspace::reindex_soon() {
+    if (files->empty())
+        return;
+    index_task = debounce::after(reindex_delay, *this, &Workspace::refresh_index);
+}
+
+void Workspace::refresh_index() {
+    const auto& main = main_document.value();
+    auto build = in_background([root = project->root(), files = files,
+                                folder = std::string(main ? core::files::parent(*main) : "")](std::stop_token stop) {
+        return std::make_shared<const latex::Index>(latex::build_index(root, *files, folder, stop));
+    });
+    auto installed = callback([generation = index_generation](Workspace& workspace) {
+        // An index changed in place meanwhile may hold what the build read too early.
+        if (workspace.index_generation != generation)
+            workspace.reindex_soon();
+        workspace.read_open_text();
+    });
+    index_task = spawn([build = std::move(build), cell = index, installed]() mutable -> Task<> {
+        *cell = co_await std::move(build);
+        installed();
+    });
+}
+
+}  // namespace quorbin::application

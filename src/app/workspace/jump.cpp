@@ -1,0 +1,82 @@
+#include "app/workspace/jump.h"
+
+#include "app/workspace/workspace.h"
+#include "core/project/project.h"
+#include "os/path.h"
+#include "platform/window/context.h"
+#include "support/saturating.h"
+#include "tamsi/base/input/features/editor_extras.h"
+#include "support/overloaded.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/folding.h"
+#include "tamsi/base/input/state.h"
+
+namespace quorbin::application {
+
+using namespace tamsi::base::input;
+
+namespace jump {
+
+Range range_in(const Rope& text, const JumpTarget& place) {
+    auto line_row = [&](std::uint32_t number) {
+        return std::min<size_t>(saturating_sub(number, 1), saturating_sub(text.lines_len(), 1));
+    };
+    return match(
+        place, [&](const Line& line) { return Range::at(text.line_start_offset(line_row(line.number))); },
+        [&](const Range& range) {
+            const size_t start = std::min(range.start, text.size());
+            return Range{start, std::clamp(range.end, start, text.size())};
+        },
+        [&](const PositionRange& span) { return positions_to_range(text, span); },
+        [&](const LogSite& log) {
+            const size_t row = line_row(log.line);
+            std::string line = text.slice_line(row);
+            if (line.ends_with('\r'))
+                line.pop_back();
+            return Range::at(text.line_start_offset(row) + log.site.command_start(line).value_or(0));
+        });
+}
+
+std::optional<std::string> project_path(const core::Project& project, std::string_view uri) {
+    const auto path = os::path_of_file_url(uri);
+    if (!path)
+        return std::nullopt;
+    const std::string relative = project.relative(*path);
+    // The language features name a project file as if the project were the root of the file system.
+    if (Path(relative).is_absolute())
+        return relative.substr(1);
+    return relative;
+}
+
+}  // namespace jump
+
+void Workspace::install_navigation() {
+    source.update([&](InputBaseState& editor) {
+        // It is called while the editor is being updated, so the jump waits until that is over.
+        extras_of(editor).lsp.show_document = [workspace = weak_from(this)](const lsp::ShowDocumentParams& request,
+                                                                              Context& window) {
+            window.defer([workspace, request](Context& window) {
+                workspace.update(&Workspace::show_location, request, window);
+            });
+            return true;
+        };
+    });
+}
+
+void Workspace::show_location(const lsp::ShowDocumentParams& request, Context& window) {
+    if (auto path = jump::project_path(*project, request.uri))
+        open_at(SharedString(std::move(*path)), JumpTarget(request.selection), false, window);
+}
+
+void Workspace::reveal(const JumpTarget& place) {
+    source.update([&](InputBaseState& editor) {
+        const Range range = jump::range_in(editor.text(), place);
+        const auto first = offset_to_position(editor.text(), range.start).line;
+        const auto last = offset_to_position(editor.text(), range.end).line;
+        for (auto line = first; line <= last; ++line)
+            unfold_at(editor, {line, 0});
+        set_selected_range_with_direction(editor, range);
+    });
+}
+
+}  // namespace quorbin::application

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/logs/site.h"
+#include "support/range.h"
+#include "tamsi/base/input/buffer/position.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace quorbin {
+class Rope;
+}
+namespace quorbin::core {
+class Project;
+}
+
+namespace quorbin::application::jump {
+
+/// A line, counting from 1; 0 counts as 1.
+struct Line {
+    std::uint32_t number = 1;
+};
+
+/// The line of a compile error, with what the log says about where on that line TeX stopped.
+struct LogSite {
+    std::uint32_t line = 1;
+    core::logs::ErrorSite site;
+};
+
+}  // namespace quorbin::application::jump
+
+namespace quorbin::application {
+
+/// A place to show in the source editor: a line, a byte range of its text, a range as the language features
+/// give it (code points counted from 0), or the line of a compile error.
+using JumpTarget = std::variant<jump::Line, Range, tamsi::base::input::PositionRange, jump::LogSite>;
+
+namespace jump {
+
+/// Where `place` lies in `text`, clamped to it.
+Range range_in(const Rope& text, const JumpTarget& place);
+
+/// The project path of a file URL; none for any other address.
+std::optional<std::string> project_path(const core::Project& project, std::string_view uri);
+
+}  // namespace jump
+
+}  // namespace quorbin::application

@@ -1,0 +1,21 @@
+#include "app/workspace/workspace.h"
+
+#include "core/files.h"
+
+namespace quorbin::application {
+
+void Workspace::follow_rename(std::string_view from, std::string_view to) {
+    Document moved = std::move(document);
+    auto follow = [&](SharedString& path) {
+        if (auto renamed = core::files::renamed(path, from, to))
+            path = SharedString(std::move(*renamed));
+    };
+    if (auto* text = application::text_document(moved))
+        follow(text->path);
+    else if (auto* image = std::get_if<ImageDocument>(&moved))
+        follow(image->path);
+    set_doc(std::move(moved));
+    notify();
+}
+
+}  // namespace quorbin::application

@@ -1,0 +1,200 @@
+#include "app/workspace/open_file.h"
+
+#include "app/workspace/workspace.h"
+#include "core/files.h"
+#include "core/project/project.h"
+#include "platform/window/context.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/window/window_ext.h"
+
+namespace quorbin::application {
+
+namespace text_file = core::text_file;
+using tamsi::base::input::InputBaseState;
+
+namespace open_file {
+
+std::string_view language_for(std::string_view path) {
+    if (core::files::is_tex(path))
+        return "latex";
+    if (core::files::is_bib(path))
+        return "bibtex";
+    return "text";
+}
+
+Result<Read> read(const Result<Path>& resolved, const std::optional<Path>& main_document) {
+    const Path& path = TRY(resolved);
+    std::string bytes = TRY(text_file::read_bytes(path));
+    std::optional<text_file::Encoding> fallback;
+    if (main_document) {
+        if (const auto main = text_file::read_bytes(*main_document))
+            fallback = text_file::inputenc(*main);
+    }
+    auto decoded = text_file::decode(bytes, fallback);
+    if (!decoded)
+        return fail("it is not a text file");
+    return Read{
+        .bytes = std::make_shared<const std::string>(std::move(bytes)),
+        .text = std::move(decoded->text),
+        .encoding = decoded->encoding,
+    };
+}
+
+}  // namespace open_file
+
+namespace {
+
+/// What a load owns, so that the workspace may change or go while the file is read.
+struct Load {
+    WeakEntity<Workspace> workspace;
+    WindowHandle window;
+    SharedString path;
+    Result<Path> resolved;
+    std::optional<Path> main_document;
+    std::optional<JumpTarget> place;
+    bool keep_focus = false;
+};
+
+/// Whether the open file could be saved before something replaces it. Edits typed while the new file was
+/// read are saved here too; otherwise the user is told, and the open file stays.
+bool saved_before_replacing(Workspace& workspace, const SharedString& path, Context& window) {
+    const Result<> saved = workspace.save_now();
+    if (!saved) {
+        tamsi::push_notification(window,
+                                 fmt::format("Couldn't save, so {} wasn't opened: {}", path, saved.error().chain()));
+    }
+    return saved.has_value();
+}
+
+/// Clears the marker unless a newer request has set its own.
+void stop_opening(Workspace& workspace, const SharedString& path) {
+    if (workspace.opening == path)
+        workspace.opening.reset();
+}
+
+Task<> load(Task<Result<>> save, Load load) {
+    const Result<> saved = co_await std::move(save);
+    if (!saved) {
+        load.workspace.update([&](Workspace& workspace) {
+            if (Context* window = load.window.get()) {
+                stop_opening(workspace, load.path);
+                tamsi::push_notification(*window, fmt::format("Couldn't save, so {} wasn't opened: {}", load.path,
+                                                              saved.error().chain()));
+            }
+        });
+        co_return;
+    }
+
+    if (core::files::is_image(load.path)) {
+        load.workspace.update([&](Workspace& workspace) {
+            Context* window = load.window.get();
+            if (!window || workspace.opening != load.path)
+                return;
+            if (!saved_before_replacing(workspace, load.path, *window))
+                return stop_opening(workspace, load.path);
+            workspace.close_file(*window);
+            workspace.set_doc(ImageDocument{load.path});
+            workspace.notify();
+        });
+        co_return;
+    }
+
+    auto read = co_await in_background(
+        [resolved = load.resolved, main = load.main_document] { return open_file::read(resolved, main); });
+    load.workspace.update([&](Workspace& workspace) {
+        Context* window = load.window.get();
+        if (!window || workspace.opening != load.path)
+            return;
+        if (!read) {
+            workspace.opening.reset();
+            tamsi::push_notification(*window,
+                                     fmt::format("Can't open {}: {}", load.path, read.error().chain()));
+            return;
+        }
+        if (!saved_before_replacing(workspace, load.path, *window))
+            return stop_opening(workspace, load.path);
+        open_file::show(workspace, load.path, std::move(*read), load.place, load.keep_focus, *window);
+    });
+}
+
+}  // namespace
+
+void open_file::show(Workspace& workspace, SharedString path, Read read, const std::optional<JumpTarget>& place,
+                     bool keep_focus, Context& window) {
+    workspace.opening.reset();
+    workspace.source.update([&](InputBaseState& source) {
+        source.set_highlighter(std::string(language_for(path)));
+        source.set_value(read.text);
+    });
+    const bool latex = core::files::is_tex(path);
+    workspace.set_doc(TextDocument{
+        .disk = core::Disk(std::move(read.bytes)),
+        .path = std::move(path),
+        .latex = latex,
+        .encoding = read.encoding,
+    });
+    workspace.read_open_text();
+    if (place)
+        workspace.reveal(*place);
+    if (!keep_focus)
+        workspace.source.update(&InputBaseState::focus);
+    workspace.notify();
+    (void)window;
+}
+
+void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool keep_focus, Context& window) {
+    set_main_view(MainView::Editor, window);
+    if (const TextDocument* open = text_document(); open && open->path == path) {
+        // A load of another file that is still under way would otherwise replace this one.
+        opening.reset();
+        if (place)
+            reveal(*place);
+        if (!keep_focus)
+            source.update(&InputBaseState::focus);
+        return;
+    }
+    Task<Result<>> saving = save();
+    opening = path;
+    std::optional<Path> main;
+    if (const auto& main_path = main_document.value(); main_path && *main_path != path) {
+        if (auto resolved = project->resolve(*main_path))
+            main = std::move(*resolved);
+    }
+    Load request{
+        .workspace = weak_from(this),
+        .window = window.handle(),
+        .path = path,
+        .resolved = project->resolve(path),
+        .main_document = std::move(main),
+        .place = std::move(place),
+        .keep_focus = keep_focus,
+    };
+    load(std::move(saving), std::move(request)).detach();
+}
+
+void Workspace::close_file(Context& window) {
+    set_doc(std::monostate{});
+    opening.reset();
+    autosave_task = {};
+    outline.reset();
+    text_task = {};
+    source.update([&](InputBaseState& source) { source.set_value(""); });
+    (void)window;
+}
+
+void Workspace::close_open_file(Context& window) {
+    if (const Result<> saved = save_now(); !saved) {
+        return tamsi::push_notification(
+            window, fmt::format("Couldn't save the open file, so it stays open: {}", saved.error().chain()));
+    }
+    close_file(window);
+    notify();
+}
+
+void Workspace::set_doc(Document replacement) {
+    const TextDocument* text = application::text_document(replacement);
+    *doc_path = text ? text->path.str() : std::string();
+    document = std::move(replacement);
+}
+
+}  // namespace quorbin::application

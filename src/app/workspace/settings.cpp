@@ -1,0 +1,85 @@
+#include "app/workspace/workspace.h"
+
+#include "core/project/project.h"
+#include "os/files.h"
+#include "platform/window/context.h"
+#include "tamsi/component/window/window_ext.h"
+
+#include <fmt/format.h>
+
+namespace quorbin::application {
+
+namespace {
+
+/// What a settings write found: how it went, and the main document that the project settles on afterwards.
+struct Written {
+    Result<> outcome;
+    std::optional<std::string> main_document;
+};
+
+}  // namespace
+
+bool Workspace::update_settings(FunctionRef<void(core::ProjectSettings&)> change, Context& window) {
+    std::optional<core::ProjectSettings> value = settings;
+    if (!value)
+        value = project->load_settings();
+    if (!value) {
+        if (os::exists(project->root() / core::settings_file)) {
+            tamsi::push_notification(
+                window, fmt::format("{} can't be read, so it was left as it is. Fix it by hand.", core::settings_file));
+            return false;
+        }
+        value.emplace();
+    }
+    change(*value);
+    if (value->main_document)
+        adopt_main_document(SharedString(*value->main_document));
+    settings = value;
+    notify();
+
+    // Each write waits for the one before, so that the file ends with the last change.
+    auto finish = callback_in(window.handle(), [](Workspace& workspace, const core::ProjectSettings& written,
+                                                   const Written& result, Context& window) {
+        if (workspace.settings == written) {
+            workspace.settings.reset();
+            workspace.adopt_main_document(result.main_document ? std::optional(SharedString(*result.main_document))
+                                                               : std::nullopt);
+        }
+        if (!result.outcome) {
+            tamsi::push_notification(window,
+                                     fmt::format("Couldn't save the setting: {}", result.outcome.error().chain()));
+        }
+    });
+    settings_task = spawn([previous = std::move(settings_task), value = *value, project = project,
+                           finish]() mutable -> Task<> {
+        co_await std::move(previous);
+        const Written result = co_await in_blocking_pool([value, project] {
+            Result<> outcome = project->save_settings(value);
+            return Written{std::move(outcome), project->main_document()};
+        });
+        finish(value, result);
+    });
+    return true;
+}
+
+bool Workspace::adopt_main_document(std::optional<SharedString> path) {
+    if (!main_document.set(std::move(path)))
+        return false;
+    notify();
+    return true;
+}
+
+void Workspace::set_main_document(SharedString path, Context& window) {
+    const bool applied = update_settings(
+        [&](core::ProjectSettings& settings) { settings.main_document = path.str(); }, window);
+    if (applied)
+        tamsi::push_notification(window, fmt::format("{} is now the main document.", path));
+}
+
+void Workspace::set_shell_escape(bool allowed) {
+    shell_escape = allowed;
+    Prefs::edit([&](Prefs& prefs) { prefs.set_shell_escape(project->root(), allowed); });
+    notify();
+}
+
+}  // namespace quorbin::application

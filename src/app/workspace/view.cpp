@@ -1,0 +1,112 @@
+#include "app/workspace/workspace.h"
+
+#include "core/project/project.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/folding.h"
+#include "tamsi/base/input/state.h"
+
+namespace quorbin::application {
+
+using namespace tamsi::base::input;
+
+namespace {
+
+/// How often the source editor's top line is placed again after a switch, while its layout settles.
+constexpr int placings_after_switch = 3;
+
+void unfold_selection(InputBaseState& editor) {
+    const CursorSelection active = editor.selections().active();
+    const auto first = offset_to_position(editor.text(), active.start).line;
+    const auto last = offset_to_position(editor.text(), active.end).line;
+    for (auto line = first; line <= last; ++line)
+        unfold_at(editor, {line, 0});
+    set_selected_range_with_direction(editor, active.range(), !active.empty() && active.reversed);
+}
+
+}  // namespace
+
+void Workspace::set_view(ViewPrefs changed, Context& window) {
+    const bool was_pdf_only = view.layout == ViewLayout::Pdf;
+    const bool pdf_only = changed.layout == ViewLayout::Pdf;
+    if (was_pdf_only && !pdf_only)
+        window.focus(source->focus_handle());
+    else if (!was_pdf_only && pdf_only)
+        window.focus(focus);
+    view = changed;
+    Prefs::edit([&](Prefs& prefs) { prefs.view = changed; });
+    notify();
+}
+
+void Workspace::set_main_view(MainView shown, Context& window) {
+    if (shown == main_view)
+        return;
+    main_view = shown;
+    if (shown == MainView::Editor)
+        window.focus(source->focus_handle());
+    else
+        window.focus(focus);
+    notify();
+}
+
+bool Workspace::source_shown() const {
+    return !visual || !latex_open();
+}
+
+void Workspace::toggle_visual(Context& window) {
+    const auto path = path_of(document);
+    std::optional<size_t> remembered;
+    if (source_top && path && source_top->path == *path)
+        remembered = source_top->top;
+    std::optional<size_t> top = remembered;
+    bool caret_shown = source_top && source_top->caret_shown;
+    // Until the visual editor exists, only the source editor can name its place.
+    if (source_shown()) {
+        top = source_top::top_place(*source, remembered);
+        caret_shown = source_top::caret_on_screen(*source);
+    }
+    source_top.reset();
+    if (path && top)
+        source_top = source_top::Switched{.path = *path, .top = *top, .caret_shown = caret_shown};
+
+    visual = !visual;
+    Prefs::edit([&](Prefs& prefs) { prefs.set_visual(project->root(), visual); });
+    if (source_shown() && latex_open()) {
+        source.update([&](InputBaseState& editor) {
+            unfold_selection(editor);
+            if (source_top)
+                source_top->place(editor);
+        });
+        if (source_top)
+            keep_source_top_after_layout(placings_after_switch, window);
+    }
+    if (view.layout != ViewLayout::Pdf)
+        window.focus(source->focus_handle());
+    notify();
+}
+
+bool Workspace::keep_source_top() {
+    const auto path = path_of(document);
+    if (!source_top || !source_shown() || !path || *path != source_top->path)
+        return false;
+    return source.update([&](InputBaseState& editor) { return source_top->keep(editor); });
+}
+
+void Workspace::keep_source_top_after_layout(int attempts, Context& window) {
+    window.on_next_frame([workspace = weak_from(this), attempts](Context& window) {
+        window.on_next_frame([workspace, attempts](Context& window) {
+            workspace.update([&](Workspace& self) {
+                if (self.keep_source_top() && attempts > 1)
+                    self.keep_source_top_after_layout(attempts - 1, window);
+            });
+        });
+    });
+}
+
+void Workspace::restore_editor_focus(Context& window) {
+    if (view.layout == ViewLayout::Pdf || !text_document() || main_view != MainView::Editor)
+        return window.focus(focus);
+    // The visual editor shares the source editor's focus.
+    window.focus(source->focus_handle());
+}
+
+}  // namespace quorbin::application

@@ -1,0 +1,57 @@
+#include "app/workspace/workspace.h"
+
+#include "core/project/project.h"
+#include "latex/index/index.h"
+#include "platform/element/div.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/input/input.h"
+#include "tamsi/component/window/window_ext.h"
+
+namespace quorbin::application {
+
+using tamsi::base::input::InputBaseState;
+using tamsi::base::input::InputEvent;
+
+Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
+    : project(std::make_shared<const core::Project>(std::move(opened))),
+      files(std::make_shared<const std::vector<std::string>>()),
+      index(std::make_shared<std::shared_ptr<const latex::Index>>()),
+      doc_path(std::make_shared<std::string>()),
+      source(tamsi::base::input::make_editor(window, {.language = "latex"})),
+      view(prefs.view),
+      spelling(prefs.spellcheck),
+      code_checks(prefs.code_check),
+      window_(window.handle()) {
+    const Path& root = project->root();
+    if (const auto main = project->main_document())
+        main_document = Stamped<std::optional<SharedString>>(SharedString(*main));
+    const RecentProject* recent = prefs.find_recent(root);
+    visual = recent && recent->visual;
+    shell_escape = prefs.allows_shell_escape(root);
+
+    keep(subscribe<InputEvent>(source, [this](const InputEvent& event) {
+        if (event.kind == InputEvent::Change)
+            edited();
+    }));
+    keep(subscribe_in<Alert>(window.handle(), entity_from(this), [](const Alert& alert, Context& window) {
+        tamsi::push_notification(window, alert.message.str());
+    }));
+
+    install_navigation();
+    if (*main_document)
+        open_at(**main_document, std::nullopt, true, window);
+    window.defer([editor = source](Context& window) { window.focus(editor->focus_handle()); });
+}
+
+Workspace::~Workspace() = default;
+
+bool Workspace::latex_open() const {
+    const TextDocument* text = text_document();
+    return text && text->latex;
+}
+
+Element Workspace::render(Context&) {
+    return div().size_full().track_focus(focus).child(tamsi::Editor(source).framed(false).size_full());
+}
+
+}  // namespace quorbin::application

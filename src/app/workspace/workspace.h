@@ -1,0 +1,221 @@
+#pragma once
+
+#include "app/preferences/prefs.h"
+#include "app/workspace/document.h"
+#include "app/workspace/jump.h"
+#include "app/workspace/source_top.h"
+#include "app/workspace/stamped.h"
+#include "core/project/settings.h"
+#include "latex/outline.h"
+#include "platform/element/element.h"
+#include "platform/input/focus.h"
+#include "platform/task/task.h"
+#include "platform/window/context.h"
+#include "support/function_ref.h"
+#include "support/result.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace quorbin::core {
+class Project;
+}
+namespace quorbin::latex {
+struct Index;
+}
+namespace quorbin::latex::editing {
+struct Edit;
+}
+namespace quorbin::tamsi::base::input {
+class InputBaseState;
+namespace lsp {
+struct ShowDocumentParams;
+}
+}
+
+namespace quorbin::application {
+
+/// What fills the main area of the window.
+enum class MainView : std::uint8_t { Editor, History, Git };
+
+/// Held by the workspace and by the editor's providers together. The workspace replaces what it holds, so
+/// that a provider reads the current value whenever it looks.
+template <typename T>
+using SharedCell = std::shared_ptr<T>;
+
+/// Emitted with a finished sentence about something that failed in the background; the workspace shows each
+/// one as a notification in its window.
+struct Alert {
+    SharedString message;
+};
+
+/// One open project in the main window: its source editor, the open file and the follow-ups of every edit.
+///
+/// A feature keeps its state in one member of its own, declared here and defined in its folder, and its
+/// operations take the workspace. Everything lives on the main thread; background work comes back through a
+/// weak handle and applies its result only while what it was started for is still current.
+class Workspace final : public View {
+public:
+    /// Opens the main document, if the project has one. Never fails: what cannot be had is left empty.
+    Workspace(core::Project project, const Prefs& prefs, Context& window);
+    ~Workspace() override;
+
+    Element render(Context& context) override;
+
+    // open_file.cpp
+
+    /// Shows the project file `path`, after saving the open one; `place` is then selected. The previous file
+    /// stays open if it cannot be saved or `path` cannot be read, and the user is told why.
+    void open_at(SharedString path, std::optional<JumpTarget> place, bool keep_focus, Context& window);
+    /// Closes the open file without saving it. Callers that must not lose edits save first.
+    void close_file(Context& window);
+    /// Saves the open file at once and closes it; keeps it open and says so when the save fails.
+    void close_open_file(Context& window);
+    /// Makes `document` the open one, and tells those who follow the open file's path.
+    void set_doc(Document document);
+    /// Keeps the open file, with its unsaved edits, after the file or folder at `from` moved to `to`.
+    void follow_rename(std::string_view from, std::string_view to);
+
+    // open_text.cpp
+
+    /// Re-reads the open text in the background for its outline.
+    void read_open_text();
+
+    // jump.cpp
+
+    /// Selects `place` in the source editor, unfolding what hides it.
+    void reveal(const JumpTarget& place);
+    /// Has the editor's jumps to a definition in another file open that file.
+    void install_navigation();
+    /// Opens the file of a jump at its selection.
+    void show_location(const tamsi::base::input::lsp::ShowDocumentParams& request, Context& window);
+
+    // save.cpp
+
+    /// Saves the open file and waits for the write. For the moments when nothing may go on with unsaved
+    /// text: closing it, leaving the project, quitting.
+    Result<> save_now();
+    /// Saves the open file in the background. Succeeds at once when there is nothing to write.
+    Task<Result<>> save();
+
+    // index.cpp
+
+    /// Rebuilds the project index 300 ms from now, so that a burst of requests makes one rebuild.
+    void reindex_soon();
+    /// Rebuilds the project index in the background, and installs it.
+    void refresh_index();
+
+    // settings.cpp
+
+    /// The one way the project's settings change while it is open: `change` takes effect here at once, and
+    /// the settings file is written in the background, each write after the one before. False when the
+    /// settings file cannot be read, which is then left alone and the user told so.
+    bool update_settings(FunctionRef<void(core::ProjectSettings&)> change, Context& window);
+    /// Makes `path` the main document when it is another one. Returns whether it was.
+    bool adopt_main_document(std::optional<SharedString> path);
+    /// Records the `.tex` file at `path` as the project's main document.
+    void set_main_document(SharedString path, Context& window);
+    /// Whether the project's compiles may run commands, as the user allowed in the preferences.
+    void set_shell_escape(bool allowed);
+
+    // view.cpp
+
+    /// Applies and remembers a new arrangement of the window.
+    void set_view(ViewPrefs changed, Context& window);
+    void set_main_view(MainView shown, Context& window);
+    /// Switches between the source and the visual editor, keeping the top line and the caret.
+    void toggle_visual(Context& window);
+    /// Whether the source editor is the one shown for the open file.
+    bool source_shown() const;
+    /// Places the top line kept across the last switch again, unless the user scrolled since. Returns whether
+    /// it placed.
+    bool keep_source_top();
+    /// `keep_source_top` after the next layouts, up to `attempts` times while it places.
+    void keep_source_top_after_layout(int attempts, Context& window);
+    /// Gives the keyboard back to the editor in use, or to the workspace when none is shown.
+    void restore_editor_focus(Context& window);
+
+    // edits.cpp
+
+    /// An editing command: the edit it makes of the whole text at a selection, or why it makes none.
+    using EditFunction = std::function<Result<latex::editing::Edit>(std::string_view text, Range selection)>;
+    /// What the visual editor checks an editing command against.
+    using CommandKind = std::uint8_t;
+
+    /// Runs a command of the Insert menu on the selection, while an editor of a LaTeX file has the keyboard.
+    void edit_selection(CommandKind kind, const EditFunction& edit, Context& window);
+    /// Runs an editing command on the selection of the open LaTeX file.
+    void apply_edit(const EditFunction& edit, Context& window);
+    /// Runs `edit` on the source editor's text and selection, and applies what it makes; shows a refusal.
+    void apply_to_source(const EditFunction& edit, Context& window);
+
+    // edited.cpp
+
+    /// Follows a change of the source editor's text: marks the file changed and restarts the follow-ups.
+    void edited();
+
+    // alert.cpp
+
+    /// Logs `message` and shows it in the workspace's window.
+    void alert(std::string message);
+
+    /// The open text file, if that is what is shown.
+    TextDocument* text_document() { return application::text_document(document); }
+    const TextDocument* text_document() const { return application::text_document(document); }
+    /// Whether a LaTeX file is open.
+    bool latex_open() const;
+
+    // Project and shared lookup state.
+    std::shared_ptr<const core::Project> project;
+    /// A project path, with a stamp that background work compares.
+    Stamped<std::optional<SharedString>> main_document;
+    /// The project's files from the last tree reload, replaced as a whole.
+    std::shared_ptr<const std::vector<std::string>> files;
+    SharedCell<std::shared_ptr<const latex::Index>> index;
+    Task<> index_task;
+    std::uint32_t index_generation = 0;
+    /// The open text file's path as the editor's providers see it; empty when none is open.
+    SharedCell<std::string> doc_path;
+
+    // The editors and the open file.
+    /// Its text is the only copy of the open file.
+    Entity<tamsi::base::input::InputBaseState> source;
+    std::optional<source_top::Switched> source_top;
+    Document document;
+    /// The file being read for opening. A newer request replaces it, and so outdates the older read.
+    std::optional<SharedString> opening;
+    std::optional<std::vector<latex::Heading>> outline;
+    Task<> text_task;
+
+    // Settings and follow-ups.
+    /// The settings as last changed here, while their write may still be in flight.
+    std::optional<core::ProjectSettings> settings;
+    Task<> settings_task;
+    Task<> code_check_task;
+    Task<> spelling_task;
+    /// Project files edited since the last compile, whose equation numbers are stale.
+    std::unordered_set<std::string> edited_files;
+
+    // View state.
+    ViewPrefs view;
+    MainView main_view = MainView::Editor;
+    /// Whether the project is edited in the visual editor.
+    bool visual = false;
+    bool shell_escape = false;
+    bool spelling = true;
+    bool code_checks = true;
+    /// The workspace's own focus, for when no editor is shown.
+    FocusHandle focus = FocusHandle::create();
+
+    // Until the disk sync lands: the pending autosave.
+    Task<> autosave_task;
+
+private:
+    WindowHandle window_;
+};
+
+}  // namespace quorbin::application

@@ -1,0 +1,78 @@
+#include "app/workspace/alert.h"
+#include "support/rope.h"
+#include "tamsi/base/input/features/protocol.h"
+#include "tamsi/base/input/state.h"
+#include "workspace_fixture.h"
+
+namespace quorbin::application {
+namespace {
+
+using tamsi::base::input::Position;
+using tamsi::base::input::PositionRange;
+
+TEST(JumpTarget, FindsItsPlaceInTheText) {
+    const Rope text("first\r\n  \\foo{x}\r\nlast");
+    core::logs::ErrorSite site{.before = "  \\foo", .after = "{x}", .name = "\\foo"};
+    const struct {
+        JumpTarget place;
+        Range expected;
+    } cases[] = {
+        {jump::Line{0}, {0, 0}},
+        {jump::Line{1}, {0, 0}},
+        {jump::Line{3}, {18, 18}},
+        {jump::Line{9}, {18, 18}},
+        {Range{3, 99}, {3, 22}},
+        {PositionRange{{1, 2}, {2, 99}}, {9, 22}},
+        {jump::LogSite{2, site}, {9, 9}},
+        {jump::LogSite{3, site}, {18, 18}},
+    };
+    for (const auto& [place, expected] : cases) {
+        SCOPED_TRACE(place.index());
+        EXPECT_EQ(jump::range_in(text, place), expected);
+    }
+}
+
+using JumpTest = WorkspaceFixture;
+
+TEST_F(JumpTest, ADefinitionInAnotherFileOpensItThere) {
+    folder.write("paper/chapters/intro.tex", "one\ntwo\n");
+    open_project();
+    tamsi::base::input::lsp::ShowDocumentParams request{
+        .uri = "file://localhost/chapters/intro.tex", .selection = {{1, 0}, {1, 3}}};
+    update([&](Context& window) { workspace().update(&Workspace::show_location, request, window); });
+    EXPECT_EQ(open_path(), "chapters/intro.tex");
+    EXPECT_EQ(ws().source->selections().active().range(), (Range{4, 7}));
+    EXPECT_TRUE(ws().source->focus_handle().is_focused(context()));
+
+    request.uri = "https://example.org/chapters/intro.tex";
+    request.selection = {};
+    update([&](Context& window) { workspace().update(&Workspace::show_location, request, window); });
+    EXPECT_EQ(ws().source->selections().active().range(), (Range{4, 7}));
+}
+
+TEST_F(JumpTest, AlertsAreShownInTheirOrderAndASaveFirstStopsWhatFollowsIt) {
+    open_project();
+    update([&](Context&) {
+        workspace().update([](Workspace& workspace) {
+            workspace.alert("First went wrong.");
+            workspace.alert("Second went wrong.");
+        });
+    });
+    finish_animations();
+    const auto texts = this->texts();
+    const auto first = std::ranges::find(texts, "First went wrong.");
+    ASSERT_NE(first, texts.end());
+    EXPECT_NE(std::find(first, texts.end(), "Second went wrong."), texts.end());
+
+    bool went_on = true;
+    auto task = alert::saved_before(Task<Result<>>::ready(fail("the disk is full")), "nothing was exported",
+                                    workspace().weak());
+    settle();
+    went_on = task.take();
+    EXPECT_FALSE(went_on);
+    finish_animations();
+    EXPECT_TRUE(shows("Couldn't save, so nothing was exported: the disk is full"));
+}
+
+}  // namespace
+}  // namespace quorbin::application

@@ -1,0 +1,80 @@
+#include "core/project/project.h"
+#include "support/json.h"
+#include "app/workspace/stamped.h"
+#include "workspace_fixture.h"
+
+namespace quorbin::application {
+namespace {
+
+using SettingsTest = WorkspaceFixture;
+
+void set_draft(bool draft, Workspace& workspace, Context& window) {
+    workspace.update_settings([&](core::ProjectSettings& settings) { settings.draft = draft; }, window);
+}
+
+TEST_F(SettingsTest, WritesChangesInTheirOrderWithEveryKey) {
+    open_project();
+    update([&](Context& window) {
+        workspace().update([&](Workspace& workspace) {
+            set_draft(true, workspace, window);
+            set_draft(false, workspace, window);
+            EXPECT_EQ(workspace.settings->draft, false);
+        });
+    });
+    ASSERT_TRUE(wait_until([&] { return !ws().settings.has_value(); }));
+    const auto written = Json::parse(on_disk(".quorbin/settings.json")).value();
+    EXPECT_EQ(written.members().size(), 7u);
+    EXPECT_EQ(written["draft"].as_bool(), false);
+    EXPECT_TRUE(written["engine"].is_null());
+}
+
+TEST_F(SettingsTest, LeavesAnUnreadableFileAsItIs) {
+    folder.write("paper/.quorbin/settings.json", "{ not json");
+    open_project();
+    update([&](Context& window) {
+        workspace().update([&](Workspace& workspace) {
+            EXPECT_FALSE(workspace.update_settings(
+                [](core::ProjectSettings& settings) { settings.main_document = "other.tex"; }, window));
+        });
+    });
+    finish_animations();
+    EXPECT_TRUE(shows(".quorbin/settings.json can't be read, so it was left as it is. Fix it by hand."));
+    EXPECT_EQ(on_disk(".quorbin/settings.json"), "{ not json");
+    EXPECT_EQ(ws().main_document.value(), "main.tex");
+}
+
+TEST_F(SettingsTest, AMainDocumentTakesEffectAtOnceAndSettlesOnWhatExists) {
+    folder.write("paper/thesis.tex", "\\documentclass{book}\n");
+    open_project();
+    update([&](Context& window) { workspace().update(&Workspace::set_main_document, "thesis.tex", window); });
+    EXPECT_EQ(ws().main_document.value(), "thesis.tex");
+    finish_animations();
+    EXPECT_TRUE(shows("thesis.tex is now the main document."));
+    ASSERT_TRUE(wait_until([&] { return !ws().settings.has_value(); }));
+    EXPECT_EQ(ws().main_document.value(), "thesis.tex");
+
+    update([&](Context& window) { workspace().update(&Workspace::set_main_document, "gone.tex", window); });
+    EXPECT_EQ(ws().main_document.value(), "gone.tex");
+    ASSERT_TRUE(wait_until([&] { return !ws().settings.has_value(); }));
+    EXPECT_EQ(ws().main_document.value(), "main.tex");
+}
+
+TEST_F(SettingsTest, AFailedWriteIsReported) {
+    folder.write("paper/.quorbin", "a file where the folder should be");
+    open_project();
+    update([&](Context& window) { workspace().update([&](Workspace& workspace) { set_draft(true, workspace, window); }); });
+    ASSERT_TRUE(wait_until([&] { return !ws().settings.has_value(); }));
+    finish_animations();
+    EXPECT_TRUE(shows("Couldn't save the setting: "));
+}
+
+TEST(Stamped, CountsEverySetAndTellsWhetherTheValueChanged) {
+    Stamped<std::optional<SharedString>> main;
+    EXPECT_FALSE(main.set(std::nullopt));
+    EXPECT_TRUE(main.set(SharedString("a.tex")));
+    EXPECT_FALSE(main.set(SharedString("a.tex")));
+    EXPECT_EQ(main.stamp(), 3u);
+}
+
+}  // namespace
+}  // namespace quorbin::application

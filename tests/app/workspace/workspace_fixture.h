@@ -1,0 +1,47 @@
+#pragma once
+
+#include "../shell/application_fixture.h"
+#include "app/workspace/workspace.h"
+#include "core/project/project.h"
+#include "tamsi/base/input/state.h"
+
+namespace quorbin::application {
+
+/// The application with a project open in its workspace.
+class WorkspaceFixture : public ApplicationFixture {
+protected:
+    WorkspaceFixture()
+        : made_(observe_new<Workspace>([this](const Entity<Workspace>& made) { workspace_ = made.weak(); })) {}
+
+    /// Opens the project `name` of `folder`, whose main document is main.tex unless it exists already.
+    void open_project(std::string_view name = "paper") {
+        if (!os::exists(folder / name / "main.tex"))
+            folder.write(fmt::format("{}/main.tex", name), "\\documentclass{article}\n");
+        launch(folder / name);
+    }
+
+    Entity<Workspace> workspace() const { return workspace_.upgrade(); }
+    const Workspace& ws() const { return *workspace(); }
+    /// What the source editor holds.
+    std::string text() const { return ws().source->value(); }
+    std::optional<std::string> open_path() const {
+        const auto path = path_of(ws().document);
+        return path ? std::optional(path->str()) : std::nullopt;
+    }
+    const TextDocument& open_text() const { return *ws().text_document(); }
+    std::string on_disk(std::string_view name) const {
+        return os::read_file(ws().project->root() / name).value_or("<missing>");
+    }
+
+    void open_file(std::string_view path, std::optional<JumpTarget> place = {}, bool keep_focus = false) {
+        update([&](Context& window) {
+            workspace().update(&Workspace::open_at, SharedString(path), place, keep_focus, window);
+        });
+    }
+
+private:
+    WeakEntity<Workspace> workspace_;
+    Subscription made_;
+};
+
+}  // namespace quorbin::application

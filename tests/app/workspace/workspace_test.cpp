@@ -1,0 +1,50 @@
+#include "app/shell/actions.h"
+#include "workspace_fixture.h"
+
+namespace quorbin::application {
+namespace {
+
+using namespace std::chrono_literals;
+
+using WorkspaceTest = WorkspaceFixture;
+
+constexpr std::string_view latin1_main = "\\documentclass{article}\n\\usepackage[latin1]{inputenc}\n";
+
+TEST_F(WorkspaceTest, OpensTheMainDocumentAndSavesWhatIsTypedAfterAPause) {
+    open_project();
+    EXPECT_EQ(open_path(), "main.tex");
+    EXPECT_EQ(text(), "\\documentclass{article}\n");
+
+    type("% draft\n");
+    advance(500ms);
+    type("x");
+    advance(500ms);
+    EXPECT_TRUE(open_text().dirty);
+    EXPECT_EQ(on_disk("main.tex"), "\\documentclass{article}\n");
+    advance(100ms);
+    EXPECT_FALSE(open_text().dirty);
+    EXPECT_EQ(on_disk("main.tex"), "% draft\nx\\documentclass{article}\n");
+}
+
+TEST_F(WorkspaceTest, LeavesForTheDashboardOnlyOnceTheOpenFileIsSaved) {
+    folder.write("paper/main.tex", std::string(latin1_main) + "caf\xe9\n");
+    open_project();
+    ASSERT_EQ(open_text().encoding, core::text_file::Encoding::Latin1);
+    type("α");
+    update([](Context& window) { window.dispatch_action(ShowProjects{}); });
+    finish_animations();
+    EXPECT_TRUE(shows("Couldn't save the open file, so the project stays open: main.tex is not saved: "));
+    ASSERT_TRUE(workspace());
+    EXPECT_TRUE(text().starts_with("α"));
+
+    press("backspace");
+    type("e");
+    update([](Context& window) { window.dispatch_action(ShowProjects{}); });
+    finish_animations();
+    EXPECT_FALSE(workspace());
+    EXPECT_EQ(os::read_file(folder / "paper/main.tex").value(), "e" + std::string(latin1_main) + "caf\xe9\n");
+    EXPECT_TRUE(shows("paper"));
+}
+
+}  // namespace
+}  // namespace quorbin::application
