@@ -55,9 +55,10 @@ Task<> after_saving(Task<Result<>> save, WeakEntity<Quorbin> view, WindowHandle 
         co_return;
     view.update([&](Quorbin& root) {
         if (!saved) {
-            return tamsi::push_notification(*context, fmt::format("Couldn't save the open file, so the project "
-                                                                  "stays open: {}",
-                                                                  saved.error().chain()));
+            return tamsi::push_notification(*context,
+                                            fmt::format("Couldn't save the open file, so the project "
+                                                        "stays open: {}",
+                                                        saved.error().chain()));
         }
         then(root, *context);
     });
@@ -100,12 +101,12 @@ void Quorbin::open(const core::OpenRequest& request, Context& context) {
     }
     if (workspace_->project->root() == project->root())
         return;
-    leaving_ = after_saving(save_open_file(), weak_from(this), context.handle(),
-                            [project = std::move(*project), file = request.file](Quorbin& root,
-                                                                                 Context& context) mutable {
-                                root.show_project(std::move(project), context);
-                                root.show_file(file, context);
-                            });
+    leaving_ = after_saving(
+        save_open_file(), weak_from(this), context.handle(),
+        [project = std::move(*project), file = request.file](Quorbin& root, Context& context) mutable {
+            root.show_project(std::move(project), context);
+            root.show_file(file, context);
+        });
 }
 
 void Quorbin::show_project(core::Project project, Context& context) {
@@ -123,14 +124,15 @@ void Quorbin::show_file(const std::optional<std::string>& file, Context& context
 }
 
 void Quorbin::show_projects(Context& context) {
-    leaving_ = after_saving(save_open_file(), weak_from(this), context.handle(), [](Quorbin& root, Context& context) {
-        root.workspace_ = {};
-        root.dashboard_.update([&](Dashboard& dashboard) {
-            dashboard.showing_project(std::nullopt);
-            dashboard.reappear(context);
-        });
-        root.notify();
-    });
+    leaving_ = after_saving(save_open_file(), weak_from(this), context.handle(),
+                            [](Quorbin& root, Context& context) {
+                                root.workspace_ = {};
+                                root.dashboard_.update([&](Dashboard& dashboard) {
+                                    dashboard.showing_project(std::nullopt);
+                                    dashboard.reappear(context);
+                                });
+                                root.notify();
+                            });
 }
 
 void Quorbin::close_file(Context& context) {

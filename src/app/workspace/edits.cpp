@@ -1,5 +1,4 @@
 #include "app/workspace/workspace.h"
-
 #include "latex/editing/edit.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"

@@ -1,8 +1,9 @@
+#include "latex/index/index.h"
+
 #include "app/common/debounce.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 #include "core/project/project.h"
-#include "latex/index/index.h"
 
 namespace quorbin::application {
 
@@ -23,10 +24,11 @@ void Workspace::reindex_soon() {
 
 void Workspace::refresh_index() {
     const auto& main = main_document.value();
-    auto build = in_background([root = project->root(), files = files,
-                                folder = std::string(main ? core::files::parent(*main) : "")](std::stop_token stop) {
-        return std::make_shared<const latex::Index>(latex::build_index(root, *files, folder, stop));
-    });
+    auto build =
+        in_background([root = project->root(), files = files,
+                       folder = std::string(main ? core::files::parent(*main) : "")](std::stop_token stop) {
+            return std::make_shared<const latex::Index>(latex::build_index(root, *files, folder, stop));
+        });
     auto installed = callback([generation = index_generation](Workspace& workspace) {
         // An index changed in place meanwhile may hold what the build read too early.
         if (workspace.index_generation != generation)

@@ -4,10 +4,10 @@
 #include "core/project/project.h"
 #include "os/path.h"
 #include "platform/window/context.h"
-#include "support/saturating.h"
-#include "tamsi/base/input/features/editor_extras.h"
 #include "support/overloaded.h"
+#include "support/saturating.h"
 #include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/features/editor_extras.h"
 #include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/state.h"
 
@@ -53,13 +53,13 @@ std::optional<std::string> project_path(const core::Project& project, std::strin
 void Workspace::install_navigation() {
     source.update([&](InputBaseState& editor) {
         // It is called while the editor is being updated, so the jump waits until that is over.
-        extras_of(editor).lsp.show_document = [workspace = weak_from(this)](const lsp::ShowDocumentParams& request,
-                                                                              Context& window) {
-            window.defer([workspace, request](Context& window) {
-                workspace.update(&Workspace::show_location, request, window);
-            });
-            return true;
-        };
+        extras_of(editor).lsp.show_document =
+            [workspace = weak_from(this)](const lsp::ShowDocumentParams& request, Context& window) {
+                window.defer([workspace, request](Context& window) {
+                    workspace.update(&Workspace::show_location, request, window);
+                });
+                return true;
+            };
     });
 }
 

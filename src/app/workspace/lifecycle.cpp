@@ -1,5 +1,4 @@
 #include "app/workspace/workspace.h"
-
 #include "core/files.h"
 
 namespace quorbin::application {

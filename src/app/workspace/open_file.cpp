@@ -60,8 +60,8 @@ struct Load {
 bool saved_before_replacing(Workspace& workspace, const SharedString& path, Context& window) {
     const Result<> saved = workspace.save_now();
     if (!saved) {
-        tamsi::push_notification(window,
-                                 fmt::format("Couldn't save, so {} wasn't opened: {}", path, saved.error().chain()));
+        tamsi::push_notification(
+            window, fmt::format("Couldn't save, so {} wasn't opened: {}", path, saved.error().chain()));
     }
     return saved.has_value();
 }
@@ -78,8 +78,8 @@ Task<> load(Task<Result<>> save, Load load) {
         load.workspace.update([&](Workspace& workspace) {
             if (Context* window = load.window.get()) {
                 stop_opening(workspace, load.path);
-                tamsi::push_notification(*window, fmt::format("Couldn't save, so {} wasn't opened: {}", load.path,
-                                                              saved.error().chain()));
+                tamsi::push_notification(*window, fmt::format("Couldn't save, so {} wasn't opened: {}",
+                                                              load.path, saved.error().chain()));
             }
         });
         co_return;
@@ -119,8 +119,8 @@ Task<> load(Task<Result<>> save, Load load) {
 
 }  // namespace
 
-void open_file::show(Workspace& workspace, SharedString path, Read read, const std::optional<JumpTarget>& place,
-                     bool keep_focus, Context& window) {
+void open_file::show(Workspace& workspace, SharedString path, Read read,
+                     const std::optional<JumpTarget>& place, bool keep_focus, Context& window) {
     workspace.opening.reset();
     workspace.source.update([&](InputBaseState& source) {
         source.set_highlighter(std::string(language_for(path)));
@@ -142,7 +142,8 @@ void open_file::show(Workspace& workspace, SharedString path, Read read, const s
     (void)window;
 }
 
-void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool keep_focus, Context& window) {
+void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool keep_focus,
+                        Context& window) {
     set_main_view(MainView::Editor, window);
     if (const TextDocument* open = text_document(); open && open->path == path) {
         // A load of another file that is still under way would otherwise replace this one.

@@ -1,5 +1,4 @@
 #include "app/workspace/workspace.h"
-
 #include "latex/outline.h"
 #include "support/rope.h"
 #include "tamsi/base/input/state.h"

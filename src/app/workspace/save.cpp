@@ -1,5 +1,4 @@
 #include "app/workspace/workspace.h"
-
 #include "core/project/project.h"
 #include "tamsi/base/input/state.h"
 
@@ -13,7 +12,8 @@ namespace {
 Result<> refuse_outside_version(const core::Project& project, TextDocument& document) {
     const auto path = project.resolve(document.path);
     if (path && document.disk.would_clobber(*path))
-        return fail("{} changed on disk after it was opened. Choose which version to keep first", document.path);
+        return fail("{} changed on disk after it was opened. Choose which version to keep first",
+                    document.path);
     return {};
 }
 

@@ -1,5 +1,4 @@
 #include "app/workspace/workspace.h"
-
 #include "core/project/project.h"
 #include "os/files.h"
 #include "platform/window/context.h"
@@ -25,8 +24,9 @@ bool Workspace::update_settings(FunctionRef<void(core::ProjectSettings&)> change
         value = project->load_settings();
     if (!value) {
         if (os::exists(project->root() / core::settings_file)) {
-            tamsi::push_notification(
-                window, fmt::format("{} can't be read, so it was left as it is. Fix it by hand.", core::settings_file));
+            tamsi::push_notification(window,
+                                     fmt::format("{} can't be read, so it was left as it is. Fix it by hand.",
+                                                 core::settings_file));
             return false;
         }
         value.emplace();
@@ -39,26 +39,26 @@ bool Workspace::update_settings(FunctionRef<void(core::ProjectSettings&)> change
 
     // Each write waits for the one before, so that the file ends with the last change.
     auto finish = callback_in(window.handle(), [](Workspace& workspace, const core::ProjectSettings& written,
-                                                   const Written& result, Context& window) {
+                                                  const Written& result, Context& window) {
         if (workspace.settings == written) {
             workspace.settings.reset();
-            workspace.adopt_main_document(result.main_document ? std::optional(SharedString(*result.main_document))
-                                                               : std::nullopt);
+            workspace.adopt_main_document(
+                result.main_document ? std::optional(SharedString(*result.main_document)) : std::nullopt);
         }
         if (!result.outcome) {
-            tamsi::push_notification(window,
-                                     fmt::format("Couldn't save the setting: {}", result.outcome.error().chain()));
+            tamsi::push_notification(
+                window, fmt::format("Couldn't save the setting: {}", result.outcome.error().chain()));
         }
     });
-    settings_task = spawn([previous = std::move(settings_task), value = *value, project = project,
-                           finish]() mutable -> Task<> {
-        co_await std::move(previous);
-        const Written result = co_await in_blocking_pool([value, project] {
-            Result<> outcome = project->save_settings(value);
-            return Written{std::move(outcome), project->main_document()};
+    settings_task = spawn(
+        [previous = std::move(settings_task), value = *value, project = project, finish]() mutable -> Task<> {
+            co_await std::move(previous);
+            const Written result = co_await in_blocking_pool([value, project] {
+                Result<> outcome = project->save_settings(value);
+                return Written{std::move(outcome), project->main_document()};
+            });
+            finish(value, result);
         });
-        finish(value, result);
-    });
     return true;
 }
 

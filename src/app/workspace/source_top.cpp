@@ -62,7 +62,8 @@ void Switched::place(InputBaseState& editor) {
         scroll_before = current.y;
         return;
     }
-    auto row = double(editor.display().display_map.offset_to_display_row(std::min(top, editor.text().size())));
+    auto row =
+        double(editor.display().display_map.offset_to_display_row(std::min(top, editor.text().size())));
     if (caret_shown) {
         const double visible = std::floor(editor.display().input_bounds.size.height / *height);
         const auto caret = double(caret_row(editor));
@@ -78,16 +79,13 @@ void Switched::place(InputBaseState& editor) {
 
 bool Switched::keep(InputBaseState& editor) {
     switch (phase) {
-    case Phase::Idle:
-        return false;
-    case Phase::Pending:
-        place(editor);
-        return true;
-    case Phase::Placed:
-        break;
+    case Phase::Idle: return false;
+    case Phase::Pending: place(editor); return true;
+    case Phase::Placed: break;
     }
     const double current = scroll_offset(editor).y;
-    if (std::abs(current - scroll_before) > scroll_tolerance && std::abs(current - scroll_after) > scroll_tolerance) {
+    if (std::abs(current - scroll_before) > scroll_tolerance &&
+        std::abs(current - scroll_after) > scroll_tolerance) {
         phase = Phase::Idle;
         return false;
     }

@@ -1,5 +1,4 @@
 #include "app/workspace/workspace.h"
-
 #include "core/project/project.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/folding.h"

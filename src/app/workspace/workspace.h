@@ -35,7 +35,7 @@ class InputBaseState;
 namespace lsp {
 struct ShowDocumentParams;
 }
-}
+}  // namespace quorbin::tamsi::base::input
 
 namespace quorbin::application {
 

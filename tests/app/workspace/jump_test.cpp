@@ -17,14 +17,10 @@ TEST(JumpTarget, FindsItsPlaceInTheText) {
         JumpTarget place;
         Range expected;
     } cases[] = {
-        {jump::Line{0}, {0, 0}},
-        {jump::Line{1}, {0, 0}},
-        {jump::Line{3}, {18, 18}},
-        {jump::Line{9}, {18, 18}},
-        {Range{3, 99}, {3, 22}},
-        {PositionRange{{1, 2}, {2, 99}}, {9, 22}},
-        {jump::LogSite{2, site}, {9, 9}},
-        {jump::LogSite{3, site}, {18, 18}},
+        {jump::Line{0}, {0, 0}},          {jump::Line{1}, {0, 0}},
+        {jump::Line{3}, {18, 18}},        {jump::Line{9}, {18, 18}},
+        {Range{3, 99}, {3, 22}},          {PositionRange{{1, 2}, {2, 99}}, {9, 22}},
+        {jump::LogSite{2, site}, {9, 9}}, {jump::LogSite{3, site}, {18, 18}},
     };
     for (const auto& [place, expected] : cases) {
         SCOPED_TRACE(place.index());
@@ -37,8 +33,8 @@ using JumpTest = WorkspaceFixture;
 TEST_F(JumpTest, ADefinitionInAnotherFileOpensItThere) {
     folder.write("paper/chapters/intro.tex", "one\ntwo\n");
     open_project();
-    tamsi::base::input::lsp::ShowDocumentParams request{
-        .uri = "file://localhost/chapters/intro.tex", .selection = {{1, 0}, {1, 3}}};
+    tamsi::base::input::lsp::ShowDocumentParams request{.uri = "file://localhost/chapters/intro.tex",
+                                                        .selection = {{1, 0}, {1, 3}}};
     update([&](Context& window) { workspace().update(&Workspace::show_location, request, window); });
     EXPECT_EQ(open_path(), "chapters/intro.tex");
     EXPECT_EQ(ws().source->selections().active().range(), (Range{4, 7}));

@@ -20,7 +20,8 @@ protected:
 
     /// Types at the start of the open file, as a user would.
     void edit(std::string_view typed) {
-        workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) { editor.replace(typed); });
+        workspace()->source.update(
+            [&](tamsi::base::input::InputBaseState& editor) { editor.replace(typed); });
         settle();
     }
 };
@@ -32,7 +33,8 @@ TEST_F(OpenFileTest, ReadsUpToTwoMebibytesOfTextAndNothingElse) {
         std::string refusal;
     } cases[] = {
         {"limit.tex", std::string(core::text_file::size_limit, 'a'), ""},
-        {"over.tex", std::string(core::text_file::size_limit + 1, 'a'), "is too large (2097153 bytes, limit 2097152)"},
+        {"over.tex", std::string(core::text_file::size_limit + 1, 'a'),
+         "is too large (2097153 bytes, limit 2097152)"},
         {"binary.tex", std::string("a\0b", 3), "Can't open binary.tex: it is not a text file"},
         {"missing.tex", "", "Can't open missing.tex: "},
         {"../outside.tex", "", "Can't open ../outside.tex: "},
@@ -108,7 +110,8 @@ TEST_F(OpenFileTest, SavesTheOpenFileFirstAndKeepsItWhenThatFails) {
 TEST_F(OpenFileTest, TextTypedWhileTheNextFileLoadsIsSavedBeforeItIsReplaced) {
     update([&](Context& window) {
         workspace().update(&Workspace::open_at, SharedString("intro.tex"), std::nullopt, false, window);
-        workspace()->source.update([](tamsi::base::input::InputBaseState& editor) { editor.replace("late "); });
+        workspace()->source.update(
+            [](tamsi::base::input::InputBaseState& editor) { editor.replace("late "); });
     });
     EXPECT_EQ(open_path(), "intro.tex");
     EXPECT_EQ(on_disk("main.tex"), "late \\documentclass{article}\n");
@@ -130,7 +133,8 @@ TEST_F(OpenFileTest, ClosingSavesOrKeepsTheFile) {
     open_file("latin.tex");
     edit("α");
     update([](Context& window) { window.dispatch_action(CloseFile{}); });
-    EXPECT_TRUE(shows("Couldn't save the open file, so it stays open: latin.tex is not saved: Latin-1 can't store “α”"));
+    EXPECT_TRUE(shows(
+        "Couldn't save the open file, so it stays open: latin.tex is not saved: Latin-1 can't store “α”"));
     EXPECT_EQ(on_disk("latin.tex"), "\\usepackage[latin1]{inputenc}\ncaf\xe9\n");
     ASSERT_TRUE(open_text().refused);
 

@@ -1,6 +1,6 @@
+#include "app/workspace/stamped.h"
 #include "core/project/project.h"
 #include "support/json.h"
-#include "app/workspace/stamped.h"
 #include "workspace_fixture.h"
 
 namespace quorbin::application {
@@ -62,7 +62,9 @@ TEST_F(SettingsTest, AMainDocumentTakesEffectAtOnceAndSettlesOnWhatExists) {
 TEST_F(SettingsTest, AFailedWriteIsReported) {
     folder.write("paper/.quorbin", "a file where the folder should be");
     open_project();
-    update([&](Context& window) { workspace().update([&](Workspace& workspace) { set_draft(true, workspace, window); }); });
+    update([&](Context& window) {
+        workspace().update([&](Workspace& workspace) { set_draft(true, workspace, window); });
+    });
     ASSERT_TRUE(wait_until([&] { return !ws().settings.has_value(); }));
     finish_animations();
     EXPECT_TRUE(shows("Couldn't save the setting: "));

@@ -11,7 +11,8 @@ namespace quorbin::application {
 class WorkspaceFixture : public ApplicationFixture {
 protected:
     WorkspaceFixture()
-        : made_(observe_new<Workspace>([this](const Entity<Workspace>& made) { workspace_ = made.weak(); })) {}
+        : made_(observe_new<Workspace>([this](const Entity<Workspace>& made) { workspace_ = made.weak(); })) {
+    }
 
     /// Opens the project `name` of `folder`, whose main document is main.tex unless it exists already.
     void open_project(std::string_view name = "paper") {
