@@ -42,6 +42,7 @@ TEST_F(DashboardTest, TheKeysMoveRoundTheMatchesWhileTyping) {
     press("up enter");
     EXPECT_EQ(recent(), (Names{"2024/thesis-old", "2024/Thesis", "letter"}));
 
+    press("cmd-shift-p");
     type("?");
     click_text("Clear search");
     press("down down enter");
