@@ -41,4 +41,19 @@ void Workspace::refresh_index() {
     });
 }
 
+void Workspace::wrote(std::string_view path, const core::Disk::Bytes& bytes) {
+    if (core::files::is_bib(path))
+        return reindex_soon();
+    if (!core::files::is_tex_source(path))
+        return;
+    const auto decoded = core::text_file::decode(*bytes);
+    if (!decoded || !*index)
+        return reindex_soon();
+    auto changed = std::make_shared<latex::Index>(**index);
+    if (!changed->redefine(path, decoded->text))
+        return reindex_soon();
+    *index = std::move(changed);
+    ++index_generation;
+}
+
 }  // namespace quorbin::application

@@ -4,7 +4,7 @@
 namespace quorbin::application {
 
 void Workspace::follow_rename(std::string_view from, std::string_view to) {
-    Document moved = std::move(document);
+    OpenDocument moved = std::move(document);
     auto follow = [&](SharedString& path) {
         if (auto renamed = core::files::renamed(path, from, to))
             path = SharedString(std::move(*renamed));

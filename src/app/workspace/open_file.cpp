@@ -1,5 +1,6 @@
 #include "app/workspace/open_file.h"
 
+#include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 #include "core/project/project.h"
@@ -127,7 +128,7 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
         source.set_value(read.text);
     });
     const bool latex = core::files::is_tex(path);
-    workspace.set_doc(TextDocument{
+    workspace.set_doc(Document{
         .disk = core::Disk(std::move(read.bytes)),
         .path = std::move(path),
         .latex = latex,
@@ -145,7 +146,7 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
 void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool keep_focus,
                         Context& window) {
     set_main_view(MainView::Editor, window);
-    if (const TextDocument* open = text_document(); open && open->path == path) {
+    if (const Document* open = text_document(); open && open->path == path) {
         // A load of another file that is still under way would otherwise replace this one.
         opening.reset();
         if (place)
@@ -176,7 +177,7 @@ void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool
 void Workspace::close_file(Context& window) {
     set_doc(std::monostate{});
     opening.reset();
-    autosave_task = {};
+    disk_sync->cancel_autosave();
     outline.reset();
     text_task = {};
     source.update([&](InputBaseState& source) { source.set_value(""); });
@@ -192,8 +193,8 @@ void Workspace::close_open_file(Context& window) {
     notify();
 }
 
-void Workspace::set_doc(Document replacement) {
-    const TextDocument* text = application::text_document(replacement);
+void Workspace::set_doc(OpenDocument replacement) {
+    const Document* text = application::text_document(replacement);
     *doc_path = text ? text->path.str() : std::string();
     document = std::move(replacement);
 }

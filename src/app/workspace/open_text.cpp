@@ -20,7 +20,7 @@ void Workspace::read_open_text() {
     };
     const Snapshot snapshot{text_document()->path, source->text_generation()};
     auto apply = callback([snapshot](Workspace& workspace, std::vector<latex::Heading> headings) {
-        const TextDocument* open = workspace.text_document();
+        const Document* open = workspace.text_document();
         if (!open || !open->latex || open->path != snapshot.path ||
             workspace.source->text_generation() != snapshot.version)
             return;

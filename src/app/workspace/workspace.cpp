@@ -1,5 +1,8 @@
 #include "app/workspace/workspace.h"
 
+#include "app/workspace/disk_host.h"
+#include "app/workspace/disk_sync/disk_sync.h"
+
 #include "core/project/project.h"
 #include "latex/index/index.h"
 #include "platform/element/div.h"
@@ -21,6 +24,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
       view(prefs.view),
       spelling(prefs.spellcheck),
       code_checks(prefs.code_check),
+      disk_sync(std::make_unique<disk_sync::DiskSync>(*project)),
       window_(window.handle()) {
     const Path& root = project->root();
     if (const auto main = project->main_document())
@@ -38,6 +42,8 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     }));
 
     install_navigation();
+    DiskHost host(*this);
+    disk_sync->start_watching(host);
     if (*main_document)
         open_at(**main_document, std::nullopt, true, window);
     window.defer([editor = source](Context& window) { window.focus(editor->focus_handle()); });
@@ -46,7 +52,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
 Workspace::~Workspace() = default;
 
 bool Workspace::latex_open() const {
-    const TextDocument* text = text_document();
+    const Document* text = text_document();
     return text && text->latex;
 }
 

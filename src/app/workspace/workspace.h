@@ -24,6 +24,9 @@
 namespace quorbin::core {
 class Project;
 }
+namespace quorbin::application::disk_sync {
+class DiskSync;
+}
 namespace quorbin::latex {
 struct Index;
 }
@@ -76,7 +79,7 @@ public:
     /// Saves the open file at once and closes it; keeps it open and says so when the save fails.
     void close_open_file(Context& window);
     /// Makes `document` the open one, and tells those who follow the open file's path.
-    void set_doc(Document document);
+    void set_doc(OpenDocument document);
     /// Keeps the open file, with its unsaved edits, after the file or folder at `from` moved to `to`.
     void follow_rename(std::string_view from, std::string_view to);
 
@@ -99,8 +102,10 @@ public:
     /// Saves the open file and waits for the write. For the moments when nothing may go on with unsaved
     /// text: closing it, leaving the project, quitting.
     Result<> save_now();
-    /// Saves the open file in the background. Succeeds at once when there is nothing to write.
+    /// Saves the open file in the background. Succeeds at once when there is nothing to write or wait for.
     Task<Result<>> save();
+    /// Follows bytes that landed at `path`: the index learns the labels of a LaTeX file.
+    void wrote(std::string_view path, const core::Disk::Bytes& bytes);
 
     // index.cpp
 
@@ -164,8 +169,8 @@ public:
     void alert(std::string message);
 
     /// The open text file, if that is what is shown.
-    TextDocument* text_document() { return application::text_document(document); }
-    const TextDocument* text_document() const { return application::text_document(document); }
+    Document* text_document() { return application::text_document(document); }
+    const Document* text_document() const { return application::text_document(document); }
     /// Whether a LaTeX file is open.
     bool latex_open() const;
 
@@ -185,7 +190,7 @@ public:
     /// Its text is the only copy of the open file.
     Entity<tamsi::base::input::InputBaseState> source;
     std::optional<source_top::Switched> source_top;
-    Document document;
+    OpenDocument document;
     /// The file being read for opening. A newer request replaces it, and so outdates the older read.
     std::optional<SharedString> opening;
     std::optional<std::vector<latex::Heading>> outline;
@@ -211,8 +216,10 @@ public:
     /// The workspace's own focus, for when no editor is shown.
     FocusHandle focus = FocusHandle::create();
 
-    // Until the disk sync lands: the pending autosave.
-    Task<> autosave_task;
+    /// Every save of the open file goes through it, and it notices what other programs change.
+    std::unique_ptr<disk_sync::DiskSync> disk_sync;
+
+    WindowHandle window() const { return window_; }
 
 private:
     WindowHandle window_;

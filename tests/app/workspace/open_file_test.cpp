@@ -77,8 +77,8 @@ TEST_F(OpenFileTest, OfQuickRequestsTheLastWins) {
             workspace.open_at("refs.bib", std::nullopt, false, window);
         });
     });
+    ASSERT_TRUE(loaded());
     EXPECT_EQ(open_path(), "refs.bib");
-    EXPECT_FALSE(ws().opening);
 
     // Asking for the open file again outdates a load still under way.
     update([&](Context& window) {
@@ -87,6 +87,7 @@ TEST_F(OpenFileTest, OfQuickRequestsTheLastWins) {
             workspace.open_at("refs.bib", std::nullopt, false, window);
         });
     });
+    ASSERT_TRUE(loaded());
     EXPECT_EQ(open_path(), "refs.bib");
 }
 
@@ -113,6 +114,7 @@ TEST_F(OpenFileTest, TextTypedWhileTheNextFileLoadsIsSavedBeforeItIsReplaced) {
         workspace()->source.update(
             [](tamsi::base::input::InputBaseState& editor) { editor.replace("late "); });
     });
+    ASSERT_TRUE(loaded());
     EXPECT_EQ(open_path(), "intro.tex");
     EXPECT_EQ(on_disk("main.tex"), "late \\documentclass{article}\n");
 }
@@ -133,6 +135,7 @@ TEST_F(OpenFileTest, ClosingSavesOrKeepsTheFile) {
     open_file("latin.tex");
     edit("α");
     update([](Context& window) { window.dispatch_action(CloseFile{}); });
+    finish_animations();
     EXPECT_TRUE(shows(
         "Couldn't save the open file, so it stays open: latin.tex is not saved: Latin-1 can't store “α”"));
     EXPECT_EQ(on_disk("latin.tex"), "\\usepackage[latin1]{inputenc}\ncaf\xe9\n");
@@ -143,7 +146,7 @@ TEST_F(OpenFileTest, ClosingSavesOrKeepsTheFile) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(ws().document));
     EXPECT_EQ(text(), "");
     update([](Context& window) { window.dispatch_action(CloseFile{}); });
-    EXPECT_FALSE(workspace());
+    EXPECT_TRUE(wait_until([&] { return !workspace(); }));
 }
 
 }  // namespace

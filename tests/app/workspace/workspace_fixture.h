@@ -19,6 +19,7 @@ protected:
         if (!os::exists(folder / name / "main.tex"))
             folder.write(fmt::format("{}/main.tex", name), "\\documentclass{article}\n");
         launch(folder / name);
+        EXPECT_TRUE(loaded());
     }
 
     Entity<Workspace> workspace() const { return workspace_.upgrade(); }
@@ -29,7 +30,7 @@ protected:
         const auto path = path_of(ws().document);
         return path ? std::optional(path->str()) : std::nullopt;
     }
-    const TextDocument& open_text() const { return *ws().text_document(); }
+    const Document& open_text() const { return *ws().text_document(); }
     std::string on_disk(std::string_view name) const {
         return os::read_file(ws().project->root() / name).value_or("<missing>");
     }
@@ -38,6 +39,12 @@ protected:
         update([&](Context& window) {
             workspace().update(&Workspace::open_at, SharedString(path), place, keep_focus, window);
         });
+        EXPECT_TRUE(loaded());
+    }
+
+    /// Waits for the save that precedes a load, which lands off the main thread.
+    [[nodiscard]] bool loaded() {
+        return wait_until([&] { return !ws().opening; });
     }
 
 private:

@@ -22,8 +22,8 @@ TEST_F(WorkspaceTest, OpensTheMainDocumentAndSavesWhatIsTypedAfterAPause) {
     EXPECT_TRUE(open_text().dirty);
     EXPECT_EQ(on_disk("main.tex"), "\\documentclass{article}\n");
     advance(100ms);
+    EXPECT_TRUE(wait_until([&] { return on_disk("main.tex") == "% draft\nx\\documentclass{article}\n"; }));
     EXPECT_FALSE(open_text().dirty);
-    EXPECT_EQ(on_disk("main.tex"), "% draft\nx\\documentclass{article}\n");
 }
 
 TEST_F(WorkspaceTest, LeavesForTheDashboardOnlyOnceTheOpenFileIsSaved) {
@@ -32,6 +32,7 @@ TEST_F(WorkspaceTest, LeavesForTheDashboardOnlyOnceTheOpenFileIsSaved) {
     ASSERT_EQ(open_text().encoding, core::text_file::Encoding::Latin1);
     type("α");
     update([](Context& window) { window.dispatch_action(ShowProjects{}); });
+    EXPECT_TRUE(wait_until([&] { return shows("Couldn't save"); }));
     finish_animations();
     EXPECT_TRUE(shows("Couldn't save the open file, so the project stays open: main.tex is not saved: "));
     ASSERT_TRUE(workspace());
@@ -40,8 +41,8 @@ TEST_F(WorkspaceTest, LeavesForTheDashboardOnlyOnceTheOpenFileIsSaved) {
     press("backspace");
     type("e");
     update([](Context& window) { window.dispatch_action(ShowProjects{}); });
+    EXPECT_TRUE(wait_until([&] { return !workspace(); }));
     finish_animations();
-    EXPECT_FALSE(workspace());
     EXPECT_EQ(os::read_file(folder / "paper/main.tex").value(), "e" + std::string(latin1_main) + "caf\xe9\n");
     EXPECT_TRUE(shows("paper"));
 }

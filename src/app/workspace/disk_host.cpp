@@ -1,0 +1,96 @@
+#include "app/workspace/disk_host.h"
+
+#include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/workspace.h"
+#include "core/project/project.h"
+#include "os/files.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/window/window_ext.h"
+
+namespace quorbin::application {
+
+using namespace tamsi::base::input;
+
+disk_sync::DiskSync& DiskHost::disk_sync() {
+    return *workspace_.disk_sync;
+}
+
+disk_sync::Reach DiskHost::reach() {
+    return [workspace = weak_from(&workspace_)](FunctionRef<void(disk_sync::Host&)> act) {
+        return workspace.update([&](Workspace& workspace) {
+            DiskHost host(workspace);
+            act(host);
+        });
+    };
+}
+
+WindowHandle DiskHost::window() {
+    return workspace_.window();
+}
+
+Document* DiskHost::document() {
+    return workspace_.text_document();
+}
+
+std::string DiskHost::text() {
+    return workspace_.source->value();
+}
+
+void DiskHost::redraw() {
+    workspace_.notify();
+}
+
+void DiskHost::alert(std::string message) {
+    workspace_.alert(std::move(message));
+}
+
+void DiskHost::notify_user(std::string message) {
+    if (Context* window = workspace_.window().get())
+        tamsi::push_notification(*window, std::move(message));
+}
+
+void DiskHost::wrote(std::string_view path, const disk_sync::Bytes& bytes) {
+    workspace_.wrote(path, bytes);
+}
+
+void DiskHost::edited() {
+    workspace_.edited();
+}
+
+
+void DiskHost::show_disk_text(std::string text) {
+    workspace_.source.update([&](InputBaseState& editor) {
+        const auto caret = offset_to_position(editor.text(), editor.cursor());
+        editor.set_value(text);
+        set_selected_range_with_direction(editor, Range::at(position_to_offset(editor.text(), caret)));
+    });
+    workspace_.read_open_text();
+}
+
+void DiskHost::shown_file_changed(const disk_sync::Paths& paths) {
+    const auto* image = std::get_if<ImageDocument>(&workspace_.document);
+    if (!image || !paths.contains(image->path.view()))
+        return;
+    const auto file = workspace_.project->resolve(image->path);
+    if (Context* window = workspace_.window().get(); window && (!file || !os::exists(*file))) {
+        workspace_.close_file(*window);
+        workspace_.notify();
+    }
+}
+
+// These belong to features that the workspace does not have yet.
+
+void DiskHost::stop_auto_compile() {}
+
+void DiskHost::reload_comments() {}
+
+void DiskHost::refresh_git() {}
+
+void DiskHost::files_changed(const disk_sync::Paths&) {}
+
+void DiskHost::maybe_reload_pdf(bool) {}
+
+void DiskHost::numbers_follow_disk(const disk_sync::Paths&) {}
+
+}  // namespace quorbin::application

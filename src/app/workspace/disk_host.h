@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/workspace/disk_sync/host.h"
+
+namespace quorbin::application {
+
+class Workspace;
+
+/// The workspace as its disk sync sees it, for the length of one update of the workspace.
+class DiskHost final : public disk_sync::Host {
+public:
+    explicit DiskHost(Workspace& workspace) : workspace_(workspace) {}
+
+    disk_sync::DiskSync& disk_sync() override;
+    disk_sync::Reach reach() override;
+    WindowHandle window() override;
+    Document* document() override;
+    std::string text() override;
+    void redraw() override;
+    void alert(std::string message) override;
+    void notify_user(std::string message) override;
+    void wrote(std::string_view path, const disk_sync::Bytes& bytes) override;
+    void edited() override;
+    void stop_auto_compile() override;
+    void show_disk_text(std::string text) override;
+    void reload_comments() override;
+    void refresh_git() override;
+    void files_changed(const disk_sync::Paths& paths) override;
+    void shown_file_changed(const disk_sync::Paths& paths) override;
+    void maybe_reload_pdf(bool pdf_changed) override;
+    void numbers_follow_disk(const disk_sync::Paths& paths) override;
+
+private:
+    Workspace& workspace_;
+};
+
+}  // namespace quorbin::application
