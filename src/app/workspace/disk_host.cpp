@@ -58,7 +58,6 @@ void DiskHost::edited() {
     workspace_.edited();
 }
 
-
 void DiskHost::show_disk_text(std::string text) {
     workspace_.source.update([&](InputBaseState& editor) {
         const auto caret = offset_to_position(editor.text(), editor.cursor());

@@ -2,7 +2,6 @@
 
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
-
 #include "core/project/project.h"
 #include "latex/index/index.h"
 #include "platform/element/div.h"
