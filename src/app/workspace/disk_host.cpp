@@ -58,6 +58,14 @@ void DiskHost::edited() {
     workspace_.edited();
 }
 
+void DiskHost::replace_text(std::string text) {
+    workspace_.source.update([&](InputBaseState& editor) {
+        const auto caret = offset_to_position(editor.text(), editor.cursor());
+        editor.replace_text(text);
+        set_selected_range_with_direction(editor, Range::at(position_to_offset(editor.text(), caret)));
+    });
+}
+
 void DiskHost::show_disk_text(std::string text) {
     workspace_.source.update([&](InputBaseState& editor) {
         const auto caret = offset_to_position(editor.text(), editor.cursor());

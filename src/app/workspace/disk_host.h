@@ -22,6 +22,7 @@ public:
     void wrote(std::string_view path, const disk_sync::Bytes& bytes) override;
     void edited() override;
     void stop_auto_compile() override;
+    void replace_text(std::string text) override;
     void show_disk_text(std::string text) override;
     void reload_comments() override;
     void refresh_git() override;
