@@ -1,0 +1,89 @@
+#include "app/shell/actions.h"
+#include "os/path.h"
+#include "tamsi/base/input/state.h"
+#include "workspace_fixture.h"
+
+namespace quorbin::application {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class RootViewTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        folder.write("paper/main.tex", "\\documentclass{article}\n");
+        folder.write("paper/chapters/intro.tex", "Intro\n");
+        folder.write("thesis/main.tex", "\\documentclass{book}\n");
+        folder.write("paper/latin.tex", "\\usepackage[latin1]{inputenc}\ncaf\xe9\n");
+    }
+
+    void hand_over(const Path& path) {
+        host.callbacks.open_urls({os::file_url(path)});
+        EXPECT_TRUE(wait_until([&] { return !workspace() || !ws().opening; }));
+    }
+
+    /// Leaves an edit in the open file that its encoding cannot store.
+    void make_unsaveable() {
+        open_file("latin.tex");
+        type("α");
+    }
+};
+
+TEST_F(RootViewTest, AFileOfTheOpenProjectIsShownInItAndAnotherProjectReplacesItOnceSaved) {
+    open_project();
+    const auto first = workspace();
+    hand_over(folder / "paper/chapters/intro.tex");
+    EXPECT_EQ(workspace(), first);
+    EXPECT_EQ(open_path(), "chapters/intro.tex");
+
+    hand_over(folder / "paper");
+    EXPECT_EQ(workspace(), first);
+    EXPECT_EQ(open_path(), "chapters/intro.tex");
+
+    type("more ");
+    hand_over(folder / "thesis");
+    ASSERT_TRUE(wait_until([&] { return workspace() != first; }));
+    EXPECT_EQ(os::read_file(folder / "paper/chapters/intro.tex").value(), "more Intro\n");
+    EXPECT_EQ(ws().project->root(), folder / "thesis");
+    EXPECT_EQ(recent(), (Names{"thesis", "paper"}));
+}
+
+TEST_F(RootViewTest, AProjectWhoseFileCannotBeSavedStaysOpen) {
+    open_project();
+    make_unsaveable();
+    const auto first = workspace();
+    hand_over(folder / "thesis");
+    finish_animations();
+    EXPECT_TRUE(shows("Couldn't save the open file, so the project stays open: latin.tex is not saved: "));
+    EXPECT_EQ(workspace(), first);
+    EXPECT_TRUE(text().starts_with("α"));
+}
+
+TEST_F(RootViewTest, QuittingAsksBeforeItLosesEdits) {
+    open_project();
+    make_unsaveable();
+    update([](Context& window) { window.dispatch_action(Quit{}); });
+    finish_animations();
+    EXPECT_TRUE(shows("latin.tex is not saved: Latin-1 can't store “α”. Remove it or convert the file to UTF-8. "
+                      "Quitting now loses the edits made since the last save."));
+    click_text("Keep editing");
+    EXPECT_FALSE(host.has_quit());
+    EXPECT_TRUE(text().starts_with("α"));
+
+    window().delegate.close_requested();
+    settle();
+    finish_animations();
+    click_text("Quit anyway");
+    EXPECT_TRUE(host.has_quit());
+}
+
+TEST_F(RootViewTest, QuittingSavesTheOpenFile) {
+    open_project();
+    type("% saved on the way out\n");
+    update([](Context& window) { window.dispatch_action(Quit{}); });
+    EXPECT_TRUE(host.has_quit());
+    EXPECT_EQ(on_disk("main.tex"), "% saved on the way out\n\\documentclass{article}\n");
+}
+
+}  // namespace
+}  // namespace quorbin::application

@@ -1,0 +1,95 @@
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/geometry.h"
+#include "tamsi/base/input/state.h"
+#include "workspace_fixture.h"
+
+namespace quorbin::application {
+namespace {
+
+using namespace tamsi::base::input;
+
+class ViewTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        std::string text = "\\documentclass{article}\n";
+        for (int line = 1; line < 300; ++line)
+            text += fmt::format("line {}\n", line);
+        folder.write("paper/main.tex", text);
+        open_project();
+    }
+
+    void scroll_to_row(double row) {
+        workspace()->source.update([&](InputBaseState& editor) {
+            const double height = editor.display().last_layout->line_height;
+            update_scroll_offset_parts(editor, {0, -row * height});
+            editor.notify();
+        });
+        settle();
+    }
+    size_t top_row() const {
+        const InputBaseState& editor = *ws().source;
+        return size_t(-scroll_offset(editor).y / editor.display().last_layout->line_height + 0.5);
+    }
+    void toggle() {
+        update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    }
+};
+
+TEST_F(ViewTest, TheSourceEditorComesBackAtItsTopLine) {
+    scroll_to_row(120);
+    toggle();
+    EXPECT_TRUE(ws().visual);
+    ASSERT_TRUE(ws().source_top);
+    EXPECT_EQ(ws().source_top->top, ws().source->text().line_start_offset(120));
+    EXPECT_FALSE(ws().source_top->caret_shown);
+    EXPECT_FALSE(workspace().update(&Workspace::keep_source_top));
+
+    scroll_to_row(3);
+    toggle();
+    EXPECT_FALSE(ws().visual);
+    EXPECT_EQ(top_row(), 120u);
+    EXPECT_EQ(ws().source_top->phase, source_top::Switched::Phase::Placed);
+
+    // A layout that moves by less than half a pixel is no scroll by the user; a real scroll ends the placing.
+    scroll_to_row(120.001);
+    EXPECT_TRUE(workspace().update(&Workspace::keep_source_top));
+    scroll_to_row(40);
+    EXPECT_FALSE(workspace().update(&Workspace::keep_source_top));
+    EXPECT_EQ(top_row(), 40u);
+}
+
+TEST_F(ViewTest, ACaretOnScreenStaysOnScreen) {
+    workspace()->source.update([](InputBaseState& editor) {
+        set_selected_range_with_direction(editor, Range::at(editor.text().line_start_offset(10)));
+    });
+    scroll_to_row(0);
+    toggle();
+    ASSERT_TRUE(ws().source_top && ws().source_top->caret_shown);
+    scroll_to_row(200);
+    workspace()->source.update([](InputBaseState& editor) {
+        set_selected_range_with_direction(editor, Range::at(editor.text().line_start_offset(250)));
+    });
+    toggle();
+    const size_t shown = *page_rows(*ws().source);
+    EXPECT_EQ(top_row(), 250 + 1 - shown);
+}
+
+TEST_F(ViewTest, TheLayoutMovesTheKeyboardAndIsRemembered) {
+    ViewPrefs pdf_only = ws().view;
+    pdf_only.layout = ViewLayout::Pdf;
+    update([&](Context& window) { workspace().update(&Workspace::set_view, pdf_only, window); });
+    EXPECT_TRUE(ws().focus.is_focused(context()));
+    EXPECT_EQ(Prefs::current().view.layout, ViewLayout::Pdf);
+
+    ViewPrefs both = pdf_only;
+    both.layout = ViewLayout::SideBySide;
+    update([&](Context& window) { workspace().update(&Workspace::set_view, both, window); });
+    EXPECT_TRUE(ws().source->focus_handle().is_focused(context()));
+    EXPECT_TRUE(Prefs::current().find_recent(folder / "paper"));
+    toggle();
+    EXPECT_TRUE(Prefs::current().find_recent(folder / "paper")->visual);
+}
+
+}  // namespace
+}  // namespace quorbin::application
