@@ -64,8 +64,9 @@ TEST_F(RootViewTest, QuittingAsksBeforeItLosesEdits) {
     make_unsaveable();
     update([](Context& window) { window.dispatch_action(Quit{}); });
     finish_animations();
-    EXPECT_TRUE(shows("latin.tex is not saved: Latin-1 can't store “α”. Remove it or convert the file to UTF-8. "
-                      "Quitting now loses the edits made since the last save."));
+    EXPECT_TRUE(
+        shows("latin.tex is not saved: Latin-1 can't store “α”. Remove it or convert the file to UTF-8. "
+              "Quitting now loses the edits made since the last save."));
     click_text("Keep editing");
     EXPECT_FALSE(host.has_quit());
     EXPECT_TRUE(text().starts_with("α"));
