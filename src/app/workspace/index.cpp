@@ -35,7 +35,7 @@ void Workspace::refresh_index() {
             workspace.reindex_soon();
         workspace.read_open_text();
     });
-    index_task = spawn([build = std::move(build), cell = index, installed]() mutable -> Task<> {
+    index_task = spawn([build = std::move(build), cell = cells.index, installed]() mutable -> Task<> {
         *cell = co_await std::move(build);
         installed();
     });
@@ -47,12 +47,12 @@ void Workspace::wrote(std::string_view path, const core::Disk::Bytes& bytes) {
     if (!core::files::is_tex_source(path))
         return;
     const auto decoded = core::text_file::decode(*bytes);
-    if (!decoded || !*index)
+    if (!decoded || !*cells.index)
         return reindex_soon();
-    auto changed = std::make_shared<latex::Index>(**index);
+    auto changed = std::make_shared<latex::Index>(**cells.index);
     if (!changed->redefine(path, decoded->text))
         return reindex_soon();
-    *index = std::move(changed);
+    *cells.index = std::move(changed);
     ++index_generation;
 }
 

@@ -1,5 +1,7 @@
 #include "app/workspace/jump.h"
 
+#include "app/workspace/language/completions.h"
+#include "app/workspace/language/navigation.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "os/path.h"
@@ -52,8 +54,12 @@ std::optional<std::string> project_path(const core::Project& project, std::strin
 
 void Workspace::install_navigation() {
     source.update([&](InputBaseState& editor) {
+        Lsp& lsp = extras_of(editor).lsp;
+        lsp.completion_provider = std::make_shared<language::Completions>(cells);
+        lsp.definition_provider = std::make_shared<language::Navigation>(cells);
+        lsp.hover_provider = std::make_shared<language::Hovers>(cells, nullptr);
         // It is called while the editor is being updated, so the jump waits until that is over.
-        extras_of(editor).lsp.show_document =
+        lsp.show_document =
             [workspace = weak_from(this)](const lsp::ShowDocumentParams& request, Context& window) {
                 window.defer([workspace, request](Context& window) {
                     workspace.update(&Workspace::show_location, request, window);

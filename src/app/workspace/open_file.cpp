@@ -195,7 +195,7 @@ void Workspace::close_open_file(Context& window) {
 
 void Workspace::set_doc(OpenDocument replacement) {
     const Document* text = application::text_document(replacement);
-    *doc_path = text ? text->path.str() : std::string();
+    *cells.open_path = text ? text->path.str() : std::string();
     document = std::move(replacement);
 }
 

@@ -17,8 +17,6 @@ using tamsi::base::input::InputEvent;
 Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     : project(std::make_shared<const core::Project>(std::move(opened))),
       files(std::make_shared<const std::vector<std::string>>()),
-      index(std::make_shared<std::shared_ptr<const latex::Index>>()),
-      doc_path(std::make_shared<std::string>()),
       source(tamsi::base::input::make_editor(window, {.language = "latex"})),
       view(prefs.view),
       spelling(prefs.spellcheck),

@@ -3,6 +3,7 @@
 #include "app/preferences/prefs.h"
 #include "app/workspace/document.h"
 #include "app/workspace/jump.h"
+#include "app/workspace/language/cells.h"
 #include "app/workspace/source_top.h"
 #include "app/workspace/stamped.h"
 #include "core/project/settings.h"
@@ -44,11 +45,6 @@ namespace quorbin::application {
 
 /// What fills the main area of the window.
 enum class MainView : std::uint8_t { Editor, History, Git };
-
-/// Held by the workspace and by the editor's providers together. The workspace replaces what it holds, so
-/// that a provider reads the current value whenever it looks.
-template <typename T>
-using SharedCell = std::shared_ptr<T>;
 
 /// Emitted with a finished sentence about something that failed in the background; the workspace shows each
 /// one as a notification in its window.
@@ -92,7 +88,8 @@ public:
 
     /// Selects `place` in the source editor, unfolding what hides it.
     void reveal(const JumpTarget& place);
-    /// Has the editor's jumps to a definition in another file open that file.
+    /// Gives the source editor its completions, definitions and hover cards, and has its jumps to a definition
+    /// in another file open that file.
     void install_navigation();
     /// Opens the file of a jump at its selection.
     void show_location(const tamsi::base::input::lsp::ShowDocumentParams& request, Context& window);
@@ -180,11 +177,10 @@ public:
     Stamped<std::optional<SharedString>> main_document;
     /// The project's files from the last tree reload, replaced as a whole.
     std::shared_ptr<const std::vector<std::string>> files;
-    SharedCell<std::shared_ptr<const latex::Index>> index;
+    /// The index, the open file's path and what the last compile found, as the editor's providers read them.
+    language::LanguageCells cells;
     Task<> index_task;
     std::uint32_t index_generation = 0;
-    /// The open text file's path as the editor's providers see it; empty when none is open.
-    SharedCell<std::string> doc_path;
 
     // The editors and the open file.
     /// Its text is the only copy of the open file.

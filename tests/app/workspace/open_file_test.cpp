@@ -67,7 +67,7 @@ TEST_F(OpenFileTest, ChoosesTheHighlighterAndShowsPicturesUnread) {
     open_file("figure.PNG");
     EXPECT_TRUE(std::holds_alternative<ImageDocument>(ws().document));
     EXPECT_EQ(text(), "");
-    EXPECT_EQ(*ws().doc_path, "");
+    EXPECT_EQ(*ws().cells.open_path, "");
 }
 
 TEST_F(OpenFileTest, OfQuickRequestsTheLastWins) {
