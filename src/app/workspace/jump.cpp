@@ -59,13 +59,13 @@ void Workspace::install_navigation() {
         lsp.definition_provider = std::make_shared<language::Navigation>(cells);
         lsp.hover_provider = std::make_shared<language::Hovers>(cells, nullptr);
         // It is called while the editor is being updated, so the jump waits until that is over.
-        lsp.show_document =
-            [workspace = weak_from(this)](const lsp::ShowDocumentParams& request, Context& window) {
-                window.defer([workspace, request](Context& window) {
-                    workspace.update(&Workspace::show_location, request, window);
-                });
-                return true;
-            };
+        lsp.show_document = [workspace = weak_from(this)](const lsp::ShowDocumentParams& request,
+                                                          Context& window) {
+            window.defer([workspace, request](Context& window) {
+                workspace.update(&Workspace::show_location, request, window);
+            });
+            return true;
+        };
     });
 }
 

@@ -88,8 +88,8 @@ public:
 
     /// Selects `place` in the source editor, unfolding what hides it.
     void reveal(const JumpTarget& place);
-    /// Gives the source editor its completions, definitions and hover cards, and has its jumps to a definition
-    /// in another file open that file.
+    /// Gives the source editor its completions, definitions and hover cards, and has its jumps to a
+    /// definition in another file open that file.
     void install_navigation();
     /// Opens the file of a jump at its selection.
     void show_location(const tamsi::base::input::lsp::ShowDocumentParams& request, Context& window);
