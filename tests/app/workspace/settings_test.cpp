@@ -46,15 +46,19 @@ TEST_F(SettingsTest, LeavesAnUnreadableFileAsItIs) {
 TEST_F(SettingsTest, AMainDocumentTakesEffectAtOnceAndSettlesOnWhatExists) {
     folder.write("paper/thesis.tex", "\\documentclass{book}\n");
     open_project();
-    update([&](Context& window) { workspace().update(&Workspace::set_main_document, "thesis.tex", window); });
-    EXPECT_EQ(ws().main_document.value(), "thesis.tex");
+    update([&](Context& window) {
+        workspace().update(&Workspace::set_main_document, "thesis.tex", window);
+        EXPECT_EQ(ws().main_document.value(), "thesis.tex");
+    });
     finish_animations();
     EXPECT_TRUE(shows("thesis.tex is now the main document."));
     ASSERT_TRUE(wait_until([&] { return !ws().settings.has_value(); }));
     EXPECT_EQ(ws().main_document.value(), "thesis.tex");
 
-    update([&](Context& window) { workspace().update(&Workspace::set_main_document, "gone.tex", window); });
-    EXPECT_EQ(ws().main_document.value(), "gone.tex");
+    update([&](Context& window) {
+        workspace().update(&Workspace::set_main_document, "gone.tex", window);
+        EXPECT_EQ(ws().main_document.value(), "gone.tex");
+    });
     ASSERT_TRUE(wait_until([&] { return !ws().settings.has_value(); }));
     EXPECT_EQ(ws().main_document.value(), "main.tex");
 }
