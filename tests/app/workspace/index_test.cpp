@@ -1,0 +1,67 @@
+#include "latex/index/index.h"
+#include "workspace_fixture.h"
+
+namespace quorbin::application {
+namespace {
+
+using namespace std::chrono_literals;
+
+class IndexTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        folder.write("paper/main.tex", "\\documentclass{article}\n\\label{first}\n");
+        folder.write("paper/refs.bib", "@book{knuth, title={TeX}}\n");
+        open_project();
+    }
+
+    void list_files(std::vector<std::string> files) {
+        workspace().update([&](Workspace& workspace) {
+            workspace.files = std::make_shared<const std::vector<std::string>>(std::move(files));
+        });
+    }
+    void reindex_soon() { workspace().update(&Workspace::reindex_soon); }
+    const latex::Index* index() const { return ws().cells.index->get(); }
+};
+
+TEST_F(IndexTest, ABurstOfRequestsMakesOneRebuildAfterTheLast) {
+    reindex_soon();
+    advance(400ms);
+    EXPECT_FALSE(index());
+
+    list_files({"main.tex", "refs.bib"});
+    for (int request = 0; request < 3; ++request) {
+        reindex_soon();
+        advance(100ms);
+    }
+    EXPECT_FALSE(index());
+    advance(200ms);
+    ASSERT_TRUE(index());
+    EXPECT_TRUE(index()->entries.contains("knuth"));
+    EXPECT_TRUE(index()->labels.contains("first"));
+}
+
+TEST_F(IndexTest, AnIndexChangedDuringTheBuildIsBuiltAgain) {
+    list_files({"main.tex", "refs.bib"});
+    workspace().update([](Workspace& workspace) {
+        workspace.refresh_index();
+        ++workspace.index_generation;
+    });
+    settle();
+    const latex::Index* first = index();
+    ASSERT_TRUE(first);
+    advance(300ms);
+    EXPECT_NE(index(), first);
+}
+
+TEST_F(IndexTest, ASavedFileTeachesTheIndexItsLabels) {
+    list_files({"main.tex", "refs.bib"});
+    workspace().update(&Workspace::refresh_index);
+    settle();
+    type("\\label{second}\n");
+    advance(700ms);
+    ASSERT_TRUE(wait_until([&] { return index()->labels.contains("second"); }));
+    EXPECT_TRUE(index()->labels.contains("first"));
+}
+
+}  // namespace
+}  // namespace quorbin::application
