@@ -1,6 +1,7 @@
 #include "app/workspace/disk_host.h"
 
 #include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "os/files.h"
@@ -94,7 +95,9 @@ void DiskHost::reload_comments() {}
 
 void DiskHost::refresh_git() {}
 
-void DiskHost::files_changed(const disk_sync::Paths&) {}
+void DiskHost::files_changed(const disk_sync::Paths&) {
+    sidebar::reload_tree(workspace_);
+}
 
 void DiskHost::maybe_reload_pdf(bool) {}
 

@@ -1,6 +1,7 @@
 #include "app/workspace/open_file.h"
 
 #include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 #include "core/project/project.h"
@@ -197,6 +198,7 @@ void Workspace::set_doc(OpenDocument replacement) {
     const Document* text = application::text_document(replacement);
     *cells.open_path = text ? text->path.str() : std::string();
     document = std::move(replacement);
+    sidebar::select_open_file(*this);
 }
 
 }  // namespace quorbin::application

@@ -2,6 +2,8 @@
 
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/sidebar/file_tree.h"
+#include "app/workspace/sidebar/sidebar.h"
 #include "core/project/project.h"
 #include "latex/index/index.h"
 #include "platform/element/div.h"
@@ -22,6 +24,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
       spelling(prefs.spellcheck),
       code_checks(prefs.code_check),
       disk_sync(std::make_unique<disk_sync::DiskSync>(*project)),
+      tree(std::make_unique<sidebar::FileTree>()),
       window_(window.handle()) {
     const Path& root = project->root();
     if (const auto main = project->main_document())
@@ -39,6 +42,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     }));
 
     install_navigation();
+    sidebar::reload_tree(*this);
     DiskHost host(*this);
     disk_sync->start_watching(host);
     if (*main_document)

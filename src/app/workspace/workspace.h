@@ -28,6 +28,9 @@ class Project;
 namespace quorbin::application::disk_sync {
 class DiskSync;
 }
+namespace quorbin::application::sidebar {
+struct FileTree;
+}
 namespace quorbin::latex {
 struct Index;
 }
@@ -214,6 +217,8 @@ public:
 
     /// Every save of the open file goes through it, and it notices what other programs change.
     std::unique_ptr<disk_sync::DiskSync> disk_sync;
+    /// The files panel's tree, and the project's folders and LaTeX files.
+    std::unique_ptr<sidebar::FileTree> tree;
 
     WindowHandle window() const { return window_; }
 

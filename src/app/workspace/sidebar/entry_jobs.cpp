@@ -66,12 +66,20 @@ Result<> trash_entry(const core::Project& project, std::string_view path) {
     return os::move_to_trash(entry);
 }
 
-std::optional<std::string> main_after_rename(const core::Project& project, std::string_view from,
-                                             std::string_view to) {
+bool settings_main_under(const core::Project& project, std::string_view path) {
     const auto settings = project.load_settings();
-    if (!settings || !settings->main_document)
-        return std::nullopt;
-    return files::renamed(*settings->main_document, from, to);
+    return settings && settings->main_document && files::is_under(*settings->main_document, path);
+}
+
+bool move_main_document(core::ProjectSettings& settings, std::string_view from,
+                        std::optional<std::string_view> to) {
+    if (!settings.main_document || !files::is_under(*settings.main_document, from))
+        return false;
+    if (to)
+        settings.main_document = files::renamed(*settings.main_document, from, *to);
+    else
+        settings.main_document.reset();
+    return true;
 }
 
 }  // namespace quorbin::application::sidebar

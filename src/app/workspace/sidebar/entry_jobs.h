@@ -36,8 +36,12 @@ Result<> create_folder(const core::Project& project, std::string_view path);
 /// Moves the entry at `path` to the trash: a link itself, never what it points to.
 Result<> trash_entry(const core::Project& project, std::string_view path);
 
-/// The main document after the entry at `from` moved to `to`, if that concerned it.
-std::optional<std::string> main_after_rename(const core::Project& project, std::string_view from,
-                                             std::string_view to);
+/// Whether the settings name a main document that is `path` or lies in it. Unreadable settings name none.
+bool settings_main_under(const core::Project& project, std::string_view path);
+
+/// `settings` with its main document moved along with the entry at `from`, or cleared when `to` is none.
+/// Returns whether that changed anything.
+bool move_main_document(core::ProjectSettings& settings, std::string_view from,
+                        std::optional<std::string_view> to);
 
 }  // namespace quorbin::application::sidebar

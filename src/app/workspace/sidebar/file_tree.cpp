@@ -17,6 +17,11 @@ bool is_shown(const core::FileNode& node) {
 
 }  // namespace
 
+FileTree::FileTree()
+    : state(make_entity<tamsi::base::TreeState>()), folders(std::make_shared<const StringSet>()) {}
+
+FileTree::~FileTree() = default;
+
 TreeLoad load_tree(const core::Project& project) {
     TreeLoad load;
     load.nodes = project.tree(skipped_at_root).value_or(std::vector<core::FileNode>());

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/project/project.h"
+#include "platform/entity/entity.h"
+#include "platform/task/task.h"
 #include "support/string_map.h"
 #include "tamsi/base/controls/tree/tree_item.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +20,21 @@ class TreeState;
 }
 
 namespace quorbin::application::sidebar {
+
+/// The files panel's tree, and what the workspace knows of the project's folders and LaTeX files. The list of
+/// all files is the workspace's own `files`.
+struct FileTree {
+    FileTree();
+    ~FileTree();
+
+    Entity<tamsi::base::TreeState> state;
+    /// Counts the loads begun; a load applies only while it is the latest.
+    std::uint64_t generation = 0;
+    /// Of the latest load. Replacing it cancels the one before.
+    Task<> task;
+    std::shared_ptr<const StringSet> folders;
+    std::vector<std::string> tex_files;
+};
 
 /// What one read of the project's tree gives. It is made off the main thread.
 struct TreeLoad {

@@ -28,14 +28,15 @@ Element heading_row(const latex::Heading& heading, std::size_t index, const GoTo
 
 }  // namespace
 
-Element outline_panel(Outline outline, PanelPlace place, GoToLine go_to_line) {
+Element outline_panel(std::optional<std::size_t> count, PanelPlace place, HeadingAt heading_at,
+                      GoToLine go_to_line) {
     const auto& colors = tamsi::theme().colors;
     auto header = panel_header("FILE OUTLINE");
     if (place == PanelPlace::BelowAnother)
         header.border_t().border_color(colors.border);
 
     auto panel = v_flex().size_full().bg(colors.sidebar_background).child(std::move(header));
-    if (outline && outline->empty())
+    if (count == 0)
         panel.child(div()
                         .px(0.75_rem)
                         .py(0.25_rem)
@@ -43,20 +44,22 @@ Element outline_panel(Outline outline, PanelPlace place, GoToLine go_to_line) {
                         .text_color(colors.muted_foreground)
                         .child("No sections in this file."));
 
-    const size_t count = outline ? outline->size() : 0;
-    auto rows = [outline, go_to_line](Range range, Context&) {
+    auto rows = [heading_at, go_to_line](Range range, Context&) {
         Elements built;
-        for (size_t index = range.start; index < range.end && index < outline->size(); ++index)
-            built.push_back(heading_row((*outline)[index], index, go_to_line));
+        for (size_t index = range.start; index < range.end; ++index)
+            if (const auto heading = heading_at(index))
+                built.push_back(heading_row(*heading, index, go_to_line));
         return built;
     };
-    return std::move(panel).child(
-        div()
-            .id("outline-list")
-            .aria_label("File outline")
-            .flex_1()
-            .min_h(0_px)
-            .child(uniform_list("outline", count, rows).size_full().p(0.25_rem).text_size(0.875_rem)));
+    return std::move(panel).child(div()
+                                      .id("outline-list")
+                                      .aria_label("File outline")
+                                      .flex_1()
+                                      .min_h(0_px)
+                                      .child(uniform_list("outline", count.value_or(0), rows)
+                                                 .size_full()
+                                                 .p(0.25_rem)
+                                                 .text_size(0.875_rem)));
 }
 
 }  // namespace quorbin::application::sidebar

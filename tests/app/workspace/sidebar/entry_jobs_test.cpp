@@ -64,12 +64,18 @@ TEST_F(EntryJobsOnDisk, TrashALinkAndNotWhatItLeadsTo) {
 }
 
 TEST_F(EntryJobsOnDisk, FollowTheMainDocument) {
+    EXPECT_FALSE(settings_main_under(project, "chapters"));
     core::ProjectSettings settings;
     settings.main_document = "chapters/thesis.tex";
     ASSERT_TRUE(project.save_settings(settings));
-    EXPECT_EQ(main_after_rename(project, "chapters", "parts"), "parts/thesis.tex");
-    EXPECT_EQ(main_after_rename(project, "chapters/thesis.tex", "t.tex"), "t.tex");
-    EXPECT_EQ(main_after_rename(project, "chapter", "parts"), std::nullopt);
+    EXPECT_TRUE(settings_main_under(project, "chapters"));
+    EXPECT_FALSE(settings_main_under(project, "chapter"));
+
+    EXPECT_FALSE(move_main_document(settings, "chapter", "parts"));
+    EXPECT_TRUE(move_main_document(settings, "chapters", "parts"));
+    EXPECT_EQ(settings.main_document, "parts/thesis.tex");
+    EXPECT_TRUE(move_main_document(settings, "parts/thesis.tex", std::nullopt));
+    EXPECT_EQ(settings.main_document, std::nullopt);
 }
 
 }  // namespace

@@ -6,11 +6,17 @@ namespace {
 
 class OutlinePanel : public test::ComponentTest {
 protected:
+    using Outline = std::shared_ptr<const std::vector<latex::Heading>>;
+
     void show_outline(Outline outline, PanelPlace place = PanelPlace::Alone) {
         show_in_root(
             [=, this](Context&) {
+                const auto count = outline ? std::optional(outline->size()) : std::nullopt;
+                auto heading_at = [outline](std::size_t index) {
+                    return index < outline->size() ? std::optional((*outline)[index]) : std::nullopt;
+                };
                 return div().w(240_px).h(400_px).child(
-                    outline_panel(outline, place, [this](std::uint32_t line, Context&) {
+                    outline_panel(count, place, heading_at, [this](std::uint32_t line, Context&) {
                         log.push_back(std::to_string(line));
                     }));
             },
