@@ -1,0 +1,103 @@
+#include "../workspace_fixture.h"
+#include "app/workspace/sidebar/file_tree.h"
+#include "app/workspace/sidebar/sidebar.h"
+#include "tamsi/base/controls/tree/tree_state.h"
+#include "testing/processes.h"
+
+namespace quorbin::application {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SidebarWorkspace : public WorkspaceFixture {
+protected:
+    SidebarWorkspace() {
+        folder.write("paper/main.tex", "\\documentclass{article}\n\\begin{document}\n\\input{ch/intro}\n"
+                                       "\\includegraphics{fig}\n\\end{document}\n");
+        folder.write("paper/ch/intro.tex", "Intro.\n");
+        folder.write("paper/fig.png", "");
+        folder.write("paper/.latexmkrc", "");
+        open_project();
+        EXPECT_TRUE(wait_until([&] { return !tree().entries().empty(); }));
+    }
+
+    const tamsi::base::TreeState& tree() const { return *ws().tree->state; }
+    std::optional<std::string> selected() const {
+        const auto* entry = tree().selected_entry();
+        return entry ? std::optional(entry->item.id().str()) : std::nullopt;
+    }
+
+    void act(FunctionRef<void(Workspace&, Context&)> change) {
+        update([&](Context& window) { workspace().update([&](Workspace& open) { change(open, window); }); });
+    }
+
+    void rename(std::string path, std::string name) {
+        act([&](Workspace& open, Context& window) {
+            sidebar::apply_name(open, sidebar::NamePurpose::Rename, path, name, window);
+        });
+    }
+
+    test::ScopedVariable home{"HOME", folder.path().string()};
+};
+
+TEST_F(SidebarWorkspace, LoadsTheTreeAndSelectsTheOpenFile) {
+    EXPECT_EQ(ws().tree->tex_files, (std::vector<std::string>{"ch/intro.tex", "main.tex"}));
+    EXPECT_TRUE(ws().tree->folders->contains("ch"));
+    EXPECT_EQ(ws().files->size(), 4u);
+    EXPECT_EQ(selected(), "main.tex");
+    open_file("ch/intro.tex");
+    EXPECT_EQ(selected(), "ch/intro.tex");
+}
+
+TEST_F(SidebarWorkspace, RenamingAFolderOffersToUpdateItsReferences) {
+    update([&](Context&) {
+        workspace().update([](Workspace& open) {
+            open.source.update([](auto& source) { source.replace_text("% unsaved\n" + source.value()); });
+        });
+    });
+    rename("ch", "chapters");
+    ASSERT_TRUE(wait_until([&] { return shows("Update 1 reference in 1 file?"); }));
+    EXPECT_TRUE(shows("main.tex:4  ch/intro \u2192 chapters/intro"));
+    click_text("Update");
+    ASSERT_TRUE(wait_until([&] { return shows("Updated 1 reference."); }));
+    EXPECT_TRUE(text().starts_with("% unsaved\n"));
+    EXPECT_TRUE(text().contains("\\input{chapters/intro}"));
+    EXPECT_TRUE(wait_until([&] { return tree().index_of("chapters/intro.tex").has_value(); }));
+}
+
+TEST_F(SidebarWorkspace, RenamingTheMainDocumentsFolderMovesItAndOffersNothing) {
+    folder.write("paper/thesis/main.tex", "\\documentclass{book}\n\\input{../ch/intro}\n");
+    act([](Workspace& open, Context& window) { open.set_main_document("thesis/main.tex", window); });
+    ASSERT_TRUE(wait_until([&] { return !ws().settings; }));
+    rename("thesis", "book");
+    ASSERT_TRUE(wait_until([&] { return ws().main_document.value() == "book/main.tex" && !ws().settings; }));
+    EXPECT_TRUE(on_disk(".quorbin/settings.json").contains("\"book/main.tex\""));
+    finish_animations();
+    EXPECT_FALSE(shows("Update"));
+}
+
+TEST_F(SidebarWorkspace, CreatesOpensRefusesAndTrashes) {
+    act([](Workspace& open, Context& window) {
+        sidebar::ask_name(open, sidebar::NamePurpose::NewFile, "ch", window);
+    });
+    finish_animations();
+    EXPECT_TRUE(shows("New file in ch"));
+    type("../a.tex");
+    press("enter");
+    finish_animations();
+    EXPECT_TRUE(shows("Names can't be empty, `.` or `..` between slashes."));
+    EXPECT_TRUE(shows("New file in ch"));
+    press("ctrl-a");
+    type("two.tex");
+    press("enter");
+    ASSERT_TRUE(wait_until([&] { return open_path() == "ch/two.tex"; }));
+    EXPECT_EQ(on_disk("ch/two.tex"), "");
+
+    act([](Workspace& open, Context& window) { sidebar::delete_entry(open, "ch", window); });
+    ASSERT_TRUE(wait_until([&] { return !open_path(); }));
+    EXPECT_EQ(folder.read(".local/share/Trash/files/ch/intro.tex"), "Intro.\n");
+    EXPECT_TRUE(wait_until([&] { return !tree().index_of("ch").has_value(); }));
+}
+
+}  // namespace
+}  // namespace quorbin::application
