@@ -24,6 +24,10 @@ protected:
 };
 
 TEST_F(IndexTest, ABurstOfRequestsMakesOneRebuildAfterTheLast) {
+    // Starts from no files and no index, once the tree's first load has built one.
+    ASSERT_TRUE(wait_until([&] { return !ws().files->empty() && index(); }));
+    list_files({});
+    workspace().update([](Workspace& workspace) { *workspace.cells.index = nullptr; });
     reindex_soon();
     advance(400ms);
     EXPECT_FALSE(index());
