@@ -1,0 +1,149 @@
+#include "app/workspace/transfer/transfer.h"
+
+#include "app/common/dialogs.h"
+#include "app/workspace/alert.h"
+#include "app/workspace/transfer/copy_in.h"
+#include "app/workspace/workspace.h"
+#include "core/files.h"
+#include "core/project/project.h"
+#include "os/files.h"
+#include "platform/window/app.h"
+#include "tamsi/component/window/window_ext.h"
+
+#include <fmt/format.h>
+
+namespace quorbin::application::transfer {
+
+namespace files = core::files;
+using tamsi::push_notification;
+
+namespace {
+
+constexpr std::string_view cannot_move = "Can't move that here.";
+
+bool is_project_folder(const Workspace& workspace, std::string_view folder) {
+    if (folder.empty())
+        return true;
+    auto resolved = workspace.project->resolve(folder);
+    return resolved && os::is_folder(*resolved);
+}
+
+/// The settings' main document follows a move of itself or of a folder above it.
+void follow_main_document(Workspace& workspace, std::string_view from, std::string_view to, Context& window) {
+    auto settings = workspace.settings ? workspace.settings : workspace.project->load_settings();
+    if (!settings || !settings->main_document || !files::is_under(*settings->main_document, from))
+        return;
+    workspace.update_settings(
+        [&](core::ProjectSettings& changed) {
+            if (changed.main_document)
+                changed.main_document = files::renamed(*changed.main_document, from, to);
+        },
+        window);
+}
+
+void run_copy(Workspace& workspace, std::vector<files::Upload> plan, Context& window) {
+    std::vector<Copy> copies;
+    std::vector<std::string> targets;
+    for (const auto& [source, target] : plan) {
+        auto destination = workspace.project->resolve(target);
+        if (!destination)
+            return push_notification(window, destination.error().chain());
+        copies.emplace_back(source, *destination);
+        targets.push_back(target);
+    }
+    // Only a copy that writes over the open file itself may take its place in the editor.
+    const auto open = path_of(workspace.document);
+    const bool replaces_open = open && replaces(copies, targets, *open);
+    spawn([copies = std::move(copies), targets = std::move(targets), replaces_open, open,
+           workspace = weak_from(&workspace), window = window.handle()]() mutable -> Task<> {
+        const auto copied = co_await in_blocking_pool([copies] { return copy_all(copies); });
+        window.update(workspace, [&](Workspace& self, Context& window) {
+            if (!copied) {
+                push_notification(window, fmt::format("Upload failed: {}", copied.error().chain()));
+            } else {
+                push_notification(window, uploaded_message(targets));
+                if (replaces_open && path_of(self.document) == open) {
+                    self.close_file(window);
+                    self.open_at(*open, std::nullopt, true, window);
+                }
+            }
+            self.notify();
+        });
+    }).detach();
+}
+
+}  // namespace
+
+bool project_path_exists(const Workspace& workspace, std::string_view path) {
+    auto resolved = workspace.project->resolve(path);
+    return resolved && os::exists(*resolved);
+}
+
+void move_entry(Workspace& workspace, std::string source, std::string folder, Context& window) {
+    auto exists = [&](std::string_view path) { return project_path_exists(workspace, path); };
+    const auto destination = files::move_destination(source, folder, exists);
+    if (!destination)
+        return push_notification(window, destination.error().message());
+    if (!*destination)
+        return;
+    if (!exists(source) || !is_project_folder(workspace, folder))
+        return push_notification(window, std::string(cannot_move));
+    auto saving = workspace.save();
+    spawn([saving = std::move(saving), source = std::move(source), target = **destination,
+           main = workspace.main_document.value(), project = workspace.project,
+           workspace = weak_from(&workspace), window = window.handle()]() mutable -> Task<> {
+        if (!co_await alert::saved_before(std::move(saving), fmt::format("{} wasn't moved", source),
+                                          workspace))
+            co_return;
+        const auto moved = co_await in_blocking_pool([=] { return project->rename(source, target); });
+        window.update(workspace, [&](Workspace& self, Context& window) {
+            if (!moved) {
+                push_notification(window, moved.error().chain());
+            } else {
+                self.follow_rename(source, target);
+                follow_main_document(self, source, target, window);
+            }
+            self.notify();
+        });
+    }).detach();
+}
+
+void upload(Workspace& workspace, std::string folder, Context& window) {
+    auto chosen =
+        app().prompt_for_paths({.files = true, .directories = true, .multiple = true, .prompt = "Upload"});
+    spawn([chosen = std::move(chosen), folder = std::move(folder), workspace = weak_from(&workspace),
+           window = window.handle()]() mutable -> Task<> {
+        auto paths = co_await std::move(chosen);
+        if (!paths || paths->empty())
+            co_return;
+        window.update(workspace, [&](Workspace& self, Context& window) {
+            copy_in(self, std::move(folder), std::move(*paths), window);
+        });
+    }).detach();
+}
+
+void copy_in(Workspace& workspace, std::string folder, std::vector<Path> paths, Context& window) {
+    if (!files::is_inside(folder) || !is_project_folder(workspace, folder))
+        return push_notification(window, "Can't upload there.");
+    auto plan = files::upload_plan(folder, paths);
+    if (plan.empty())
+        return;
+    std::vector<std::string> existing;
+    for (const auto& entry : plan) {
+        if (project_path_exists(workspace, entry.destination))
+            existing.push_back(entry.destination);
+    }
+    if (existing.empty())
+        return run_copy(workspace, std::move(plan), window);
+    const ConfirmPrompt prompt{
+        .title = "Replace existing files?",
+        .message = replace_message(existing),
+        .ok_label = "Replace",
+    };
+    confirm(prompt, window,
+            window.listener(&workspace, [plan = std::move(plan)](Workspace& self, Context& window) {
+                run_copy(self, plan, window);
+            }));
+}
+
+}  // namespace quorbin::application::transfer

@@ -1,0 +1,114 @@
+#include "../workspace_fixture.h"
+#include "app/workspace/transfer/transfer.h"
+#include "testing/temporary_folder.h"
+
+namespace quorbin::application::transfer {
+namespace {
+
+class TransferTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        folder.write("paper/main.tex", "\\documentclass{article}\n");
+        folder.write("paper/intro.tex", "Intro\n");
+        folder.write("paper/chapters/intro.tex", "Other intro\n");
+        folder.write("paper/thesis/body.tex", "Body\n");
+        folder.write("paper/.quorbin/settings.json", R"({"mainDocument": "main.tex"})");
+        open_project();
+    }
+
+    void move(std::string source, std::string into) {
+        update([&](Context& window) {
+            workspace().update([&](Workspace& self) { move_entry(self, source, into, window); });
+        });
+    }
+    void copy(std::string into, std::vector<Path> paths) {
+        update([&](Context& window) {
+            workspace().update([&](Workspace& self) { copy_in(self, into, paths, window); });
+        });
+    }
+    void type(std::string_view typed) {
+        workspace()->source.update(
+            [&](tamsi::base::input::InputBaseState& editor) { editor.replace(typed); });
+        settle();
+    }
+    /// Whether a notification says `words`, once it has faded in.
+    [[nodiscard]] bool told(std::string_view words) {
+        return wait_until([&] {
+            finish_animations();
+            return shows(words);
+        });
+    }
+    const Path root() const { return ws().project->root(); }
+
+    quorbin::test::TemporaryFolder outside;
+};
+
+TEST_F(TransferTest, AMoveIsRefusedWithAReasonOrDoneAfterTheOpenFileIsSaved) {
+    const struct {
+        std::string source;
+        std::string into;
+        std::string refusal;
+    } refusals[] = {
+        {"intro.tex", "chapters", "chapters/intro.tex already exists."},
+        {"chapters", "chapters/sub", "Can't move chapters into itself."},
+        {"../x.tex", "", "That path is outside the project."},
+        {"gone.tex", "chapters", "Can't move that here."},
+        {"intro.tex", "nowhere", "Can't move that here."},
+    };
+    for (const auto& [source, into, refusal] : refusals) {
+        SCOPED_TRACE(source);
+        move(source, into);
+        EXPECT_TRUE(told(refusal));
+    }
+    EXPECT_EQ(on_disk("intro.tex"), "Intro\n");
+
+    type("% edited\n");
+    move("main.tex", "thesis");
+    ASSERT_TRUE(wait_until([&] { return os::exists(root() / "thesis/main.tex"); }));
+    settle();
+    EXPECT_EQ(on_disk("thesis/main.tex"), "% edited\n\\documentclass{article}\n");
+    EXPECT_EQ(open_path(), "thesis/main.tex");
+    EXPECT_TRUE(wait_until([&] {
+        return ws().project->load_settings().value_or(core::ProjectSettings()).main_document ==
+               "thesis/main.tex";
+    }));
+}
+
+TEST_F(TransferTest, AnUploadAsksBeforeReplacingAndReopensOnlyAFileItOverwrote) {
+    outside.write("chapters/intro.tex", "Uploaded intro\n");
+    outside.write("chapters/new.tex", "New\n");
+    outside.write("a.png", "png");
+    open_file("chapters/intro.tex");
+    type("% mine\n");
+    open_file("thesis/body.tex");
+    type("% unsaved\n");
+
+    copy("", {outside / "a.png"});
+    ASSERT_TRUE(told("Uploaded a.png."));
+    EXPECT_EQ(text(), "% unsaved\nBody\n");
+
+    copy("", {outside / "chapters", outside / "a.png"});
+    EXPECT_TRUE(told("Replace existing files?"));
+    EXPECT_TRUE(shows("2 already exist (chapters, a.png). Their contents are replaced."));
+    click_text("Replace");
+    ASSERT_TRUE(told("Uploaded 2 items."));
+    EXPECT_EQ(on_disk("chapters/intro.tex"), "Uploaded intro\n");
+    EXPECT_EQ(on_disk("chapters/new.tex"), "New\n");
+    // The merge never touched the open file, so its edits stay.
+    EXPECT_EQ(text(), "% unsaved\nBody\n");
+
+    // A file that the upload writes over shows what was uploaded.
+    open_file("chapters/intro.tex");
+    type("% replaced\n");
+    outside.write("chapters/intro.tex", "Second upload\n");
+    copy("", {outside / "chapters"});
+    ASSERT_TRUE(told("Replace existing files?"));
+    click_text("Replace");
+    EXPECT_TRUE(wait_until([&] { return text() == "Second upload\n"; }));
+
+    copy("nowhere", {outside / "a.png"});
+    EXPECT_TRUE(told("Can't upload there."));
+}
+
+}  // namespace
+}  // namespace quorbin::application::transfer
