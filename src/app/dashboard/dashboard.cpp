@@ -1,13 +1,23 @@
 #include "app/dashboard/dashboard.h"
 
+#include "app/tex_manager/installs.h"
+#include "app/tex_manager/tex_manager.h"
 #include "core/projects/listing.h"
 #include "core/projects/open_request.h"
 #include "os/files.h"
 #include "os/search_path.h"
+#include "tamsi/component/window/window_state.h"
 
 namespace quorbin::application {
 
 using namespace tamsi::base::input;
+
+namespace {
+
+/// How often an open TeX manager is asked whether an engine has come.
+constexpr auto tex_poll_interval = std::chrono::milliseconds(250);
+
+}  // namespace
 
 Dashboard::Dashboard(Context& context)
     : window_(context.handle()),
@@ -15,6 +25,8 @@ Dashboard::Dashboard(Context& context)
       recent_(Prefs::current().recent) {
     keep(subscribe<InputEvent>(search_, &Dashboard::on_search_event));
     keep(context.observe_activation(context.listener(this, &Dashboard::recheck_tex)));
+    // An install may have brought an engine.
+    keep(observe(tex_install::installs(), &Dashboard::recheck_tex));
     reappear(context);
 }
 
@@ -70,6 +82,22 @@ void Dashboard::recheck_tex() {
         engines, [](std::string_view name) { return os::find_in_path(name).has_value(); });
     if (std::exchange(tex_missing_, missing) != missing)
         notify();
+}
+
+void Dashboard::open_tex_setup(Context& context) {
+    tex_install::open(context);
+    tex_setup_task_ = spawn([dashboard = weak_from(this), window = context.handle()]() -> Task<> {
+        for (bool open = true; open;) {
+            co_await sleep(tex_poll_interval);
+            const bool alive = window.update([&](Context& context) {
+                const auto layers = tamsi::WindowState::find(context);
+                open = layers && layers->topmost_dialog().has_value();
+            });
+            if (!alive || !dashboard.update(&Dashboard::recheck_tex))
+                co_return;
+        }
+        dashboard.update(&Dashboard::recheck_tex);
+    });
 }
 
 std::vector<RecentProject> Dashboard::matches() const {

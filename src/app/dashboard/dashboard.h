@@ -54,6 +54,8 @@ private:
     void move_selection(int step, Context& context);
     void open(const Path& project);
     void recheck_tex();
+    /// Opens the TeX manager, and looks for an engine as long as it is open.
+    void open_tex_setup(Context& context);
     void refresh_recent_exists();
 
     // project_actions.cpp
@@ -71,6 +73,7 @@ private:
     // dashboard_render.cpp
     Element render_header(Context& context);
     Element render_move(Context& context);
+    Element render_footer();
     Element render_body(Context& context);
     Element render_row(std::size_t index, const RecentProject& project, bool selected, Context& context);
     void project_menu(tamsi::PopupMenu& menu, const Path& project);
@@ -82,6 +85,7 @@ private:
     /// Those whose folders the last check did not find.
     std::set<Path> missing_;
     Task<> exists_task_;
+    Task<> tex_setup_task_;
     /// Among the matches. It may lie past the last.
     std::size_t selected_ = 0;
     ScrollHandle list_scroll_;

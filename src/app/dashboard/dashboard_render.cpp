@@ -1,5 +1,6 @@
 #include "app/dashboard/dashboard.h"
 #include "app/dashboard/pieces.h"
+#include "app/tex_manager/tex_manager.h"
 #include "core/projects/listing.h"
 #include "os/user.h"
 #include "os/wording.h"
@@ -40,7 +41,7 @@ Element Dashboard::render(Context& context) {
     if (moving_)
         column.child(render_move(context));
     if (tex_missing_)
-        column.child(tex_banner());
+        column.child(tex_banner(context.listener(this, &Dashboard::open_tex_setup)));
     if (!recent_.empty())
         column.child(Input(search_)
                          .flex_none()
@@ -70,7 +71,24 @@ Element Dashboard::render(Context& context) {
             context.listener(this, [this](Context& context) { move_selection(-1, context); }))
         .capture_action<base::input::MoveDown>(
             context.listener(this, [this](Context& context) { move_selection(1, context); }))
-        .child(std::move(column).child(render_body(context)));
+        .child(std::move(column).child(render_body(context)).child(render_footer()));
+}
+
+Element Dashboard::render_footer() {
+    if (tex_missing_)
+        return std::nullopt;
+    return h_flex()
+        .flex_none()
+        .justify_end()
+        .pt(0.5_rem)
+        .pb(1.5_rem)
+        .border_t(1_px)
+        .border_color(theme().colors.border.opacity(0.5f))
+        .child(Button("start-tex-manager")
+                   .small()
+                   .subtle()
+                   .label("TeX engines & packages…")
+                   .on_click(tex_install::open));
 }
 
 Element Dashboard::render_header(Context& context) {

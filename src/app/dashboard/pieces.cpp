@@ -111,7 +111,7 @@ Element render_empty(const Handler<std::size_t>& choose_template, Handler<> open
         .child(section("Already have a project?").child(std::move(existing)));
 }
 
-Element tex_banner() {
+Element tex_banner(Handler<> open_tex_setup) {
     namespace wording = os::wording;
     const Hsla accent = theme().colors.warning_background;
     Div buttons =
@@ -119,7 +119,13 @@ Element tex_banner() {
             .gap(0.5_rem)
             .pt(0.5_rem)
             .child(link_button("tex-banner-tectonic", "Get Tectonic", wording::tectonic_url))
-            .child(link_button("tex-banner-mactex", wording::get_distribution, wording::distribution_url));
+            .child(link_button("tex-banner-mactex", wording::get_distribution, wording::distribution_url))
+            .child(Button("tex-banner-setup")
+                       .small()
+                       .primary()
+                       .flex_none()
+                       .label("TeX Engines & Packages…")
+                       .on_click([open_tex_setup](Context& context) { open_tex_setup(context); }));
     return panel(IconName::CircleAlert, accent)
         .border_color(accent.opacity(0.5f))
         .bg(accent.opacity(0.1f))

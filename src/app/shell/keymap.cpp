@@ -3,6 +3,8 @@
 #include "app/pdf_view/actions.h"
 #include "app/preferences/preferences_dialog.h"
 #include "app/shell/actions.h"
+#include "app/shell/engine_menu.h"
+#include "app/tex_manager/tex_manager.h"
 #include "app/workspace/actions/actions.h"
 #include "os/system.h"
 #include "platform/window/app.h"
@@ -25,7 +27,8 @@ void install() {
     register_workspace_actions();
     register_actions<OpenProject, NewProject, ShowProjects, ClearRecent, OpenRecent, Quit, CloseFile,
                      ShowShortcuts, About, Minimize, Zoom, CloseWindow, BringAllToFront, ShowNotices,
-                     ToggleTheme, ShowLogs, OpenMenuBar, preferences::OpenPreferences>();
+                     ToggleTheme, ShowLogs, OpenMenuBar, preferences::OpenPreferences, SetEngine,
+                     tex_install::OpenTexManager>();
     pdf_view::register_pdf_actions();
     app().bind_keys(pdf_view::bindings());
     app().bind_keys({

@@ -3,6 +3,8 @@
 #include "app/pdf_view/actions.h"
 #include "app/preferences/preferences_dialog.h"
 #include "app/shell/actions.h"
+#include "app/shell/engine_menu.h"
+#include "app/tex_manager/tex_manager.h"
 #include "app/workspace/actions/actions.h"
 #include "core/projects/listing.h"
 #include "os/wording.h"
@@ -89,6 +91,7 @@ std::vector<Menu> menus() {
              item("Recompile from Scratch", RecompileFromScratch{}),
              item("Clear Cached Files…", ClearCachedFiles{}),
              item("Auto Compile", ToggleAutoCompile{}),
+             MenuItem::submenu(engine_menu::menu(engine_menu::current())),
              separator,
              item("Go to Location in PDF", GoToPdf{}),
              item("Go to Location in Code", GoToCode{}),
@@ -96,6 +99,7 @@ std::vector<Menu> menus() {
              item("Set Current File as Main Document", SetAsMain{}),
              item("Word Count", ShowWordCount{}),
              separator,
+             item("TeX Engines & Packages…", tex_install::OpenTexManager{}),
              item("Project Settings…", OpenProjectSettings{}),
          }},
         {"Window",

@@ -5,6 +5,7 @@
 #include "app/shell/actions.h"
 #include "app/shell/menus.h"
 #include "app/shell/shortcuts.h"
+#include "app/tex_manager/tex_manager.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "core/projects/listing.h"
@@ -195,6 +196,7 @@ Element Quorbin::render(Context& context) {
         .on_action<CloseFile>(context.listener(this, &Quorbin::close_file))
         .on_action<ShowShortcuts>(shortcuts::open)
         .on_action<preferences::OpenPreferences>([](Context& context) { preferences::open(context); })
+        .on_action<tex_install::OpenTexManager>(tex_install::open)
         .on_action<OpenMenuBar>(context.listener(
             menu_bar_, [](MenuBarView& bar, Context& context) { bar.open_from_keyboard(0, context); }))
         .child(menu_bar_)
