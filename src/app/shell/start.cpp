@@ -4,6 +4,7 @@
 #include "app/preferences/appearance.h"
 #include "app/shell/actions.h"
 #include "app/shell/applog.h"
+#include "app/shell/icons.h"
 #include "app/shell/keymap.h"
 #include "app/shell/menus.h"
 #include "app/shell/root_view.h"
@@ -19,6 +20,7 @@
 #include "support/log.h"
 #include "tamsi/component/init.h"
 #include "tamsi/component/window/window_ext.h"
+#include "tamsi/kit/assets.h"
 #include "tamsi/kit/open_window.h"
 
 namespace quorbin::application {
@@ -142,6 +144,7 @@ void prepare_process() {
 Result<WindowHandle> start(const std::optional<Path>& path) {
     UpdateScope update;
     tamsi::init();
+    tamsi::kit::use_assets(icons::own());
     register_languages();
     math::cache::prune_in_background();
     appearance::apply_saved();
