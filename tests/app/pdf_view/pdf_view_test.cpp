@@ -339,14 +339,29 @@ TEST_F(PdfViewTest, SavesTheBytesOnShowWhereverTheUserChooses) {
     EXPECT_EQ(sources().read("main.pdf"), shown);
 }
 
-TEST_F(PdfViewTest, DrawsOnlyInTheWindowThatHostsIt) {
+TEST_F(PdfViewTest, MovesToAnotherWindowWithItsFindBarAndBackToItsOwnFit) {
     open_loaded();
+    const WindowHandle home = context().handle();
+    view.update(&PdfView::open_find, context());
+    type("word");
+    settle();
+    const float home_zoom = view->zoom();
+
+    open([&](Context& context) { return make_entity<tamsi::base::Root>(view, context); }, {500, 700});
+    const WindowHandle away = context().handle();
+    EXPECT_FALSE(find("pdf"));  // Not its host yet.
+    view.update(&PdfView::set_host_window, away);
+    settle();
+    EXPECT_TRUE(shows("1 of 3"));
+    EXPECT_FLOAT_EQ(view->zoom(), (500 - 32) / 612.0f);
+
+    view.update(&PdfView::set_host_window, home);
+    use_window(home);
+    EXPECT_FLOAT_EQ(view->zoom(), home_zoom);
+    EXPECT_TRUE(shows("1 of 3"));
     view.update(&PdfView::set_host_window, WindowHandle());
     settle();
     EXPECT_FALSE(find("pdf"));
-    view.update(&PdfView::set_host_window, view->home_window());
-    settle();
-    EXPECT_TRUE(find("pdf"));
 }
 
 }  // namespace
