@@ -1,6 +1,7 @@
 #include "app/common/debounce.h"
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/language/workspace_language.h"
 #include "app/workspace/workspace.h"
 
 namespace quorbin::application {
@@ -22,6 +23,8 @@ void Workspace::edited() {
     if (edited_files.insert(open->path.str()).second || !was_dirty)
         notify();
     text_task = debounce::after(text_reread_delay, *this, &Workspace::read_open_text);
+    language::schedule_spelling(*this);
+    language::schedule_code_check(*this);
     DiskHost host(*this);
     disk_sync->edited(host);
 }

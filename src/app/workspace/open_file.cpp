@@ -1,6 +1,7 @@
 #include "app/workspace/open_file.h"
 
 #include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/language/workspace_language.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
@@ -199,6 +200,8 @@ void Workspace::set_doc(OpenDocument replacement) {
     *cells.open_path = text ? text->path.str() : std::string();
     document = std::move(replacement);
     sidebar::select_open_file(*this);
+    language::configure_spelling(*this);
+    language::sync_marks(*this);
 }
 
 }  // namespace quorbin::application

@@ -2,6 +2,7 @@
 
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/language/workspace_language.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "core/project/project.h"
@@ -42,6 +43,8 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     }));
 
     install_navigation();
+    log_rows = std::make_unique<language::EditorMarks>(source);
+    misspellings = std::make_unique<language::Misspellings>(source, root);
     sidebar::reload_tree(*this);
     DiskHost host(*this);
     disk_sync->start_watching(host);

@@ -34,6 +34,10 @@ struct FileTree;
 namespace quorbin::latex {
 struct Index;
 }
+namespace quorbin::application::language {
+struct EditorMarks;
+class Misspellings;
+}  // namespace quorbin::application::language
 namespace quorbin::latex::editing {
 struct Edit;
 }
@@ -219,6 +223,9 @@ public:
     std::unique_ptr<disk_sync::DiskSync> disk_sync;
     /// The files panel's tree, and the project's folders and LaTeX files.
     std::unique_ptr<sidebar::FileTree> tree;
+    /// The source editor's marks from the compile log and the code checks.
+    std::unique_ptr<language::EditorMarks> log_rows;
+    std::unique_ptr<language::Misspellings> misspellings;
 
     WindowHandle window() const { return window_; }
 

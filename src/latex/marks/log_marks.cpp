@@ -1,6 +1,6 @@
 #include "latex/marks/log_marks.h"
 
-#include "core/compiler/result.h"
+#include "core/logs/report.h"
 #include "support/ascii.h"
 #include "support/numbers.h"
 #include "support/strings.h"
@@ -102,13 +102,13 @@ bool is_space(char c) {
 
 }  // namespace
 
-LogMarks compile_marks(std::span<const std::string> log_lines, std::span<const core::TeXError> cards,
+LogMarks compile_marks(std::span<const std::string> log_lines, std::span<const core::logs::Card> cards,
                        std::string_view path, std::string_view text) {
     const auto undefined = undefined_commands(log_lines);
     const auto starts = line_starts(text);
     LogMarks result;
-    for (const core::TeXError& card : cards) {
-        if (!card.line || *card.line < 1 || *card.line - 1 >= starts.size() || card.file != path)
+    for (const core::logs::Card& card : cards) {
+        if (!card.line || *card.line < 1 || *card.line - 1 >= starts.size() || card.project_file != path)
             continue;
         const std::size_t row = *card.line - 1;
         if (card.kind == core::DiagnosticKind::BadBox) {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-namespace quorbin::core {
-struct TeXError;
+namespace quorbin::core::logs {
+struct Card;
 }
 
 /// What the last compile's log says about the lines of one file.
@@ -48,7 +48,7 @@ struct LogMarks {
 
 /// The marks that `cards`, with the log they came from, leave on `text`, the current text of the project file
 /// `path`. Cards of other files, and of lines that `text` lacks, leave none.
-LogMarks compile_marks(std::span<const std::string> log_lines, std::span<const core::TeXError> cards,
+LogMarks compile_marks(std::span<const std::string> log_lines, std::span<const core::logs::Card> cards,
                        std::string_view path, std::string_view text);
 
 /// Where `key` stands in `line` as an item of a braced comma list.

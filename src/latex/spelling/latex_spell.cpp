@@ -53,7 +53,7 @@ std::vector<Range> LatexSpell::misspelled_in(std::string_view text, std::span<co
     remember(unseen(text, ranges));
     std::vector<Range> misspelled;
     for (const Range word : ranges) {
-        const auto known = cache_.find(std::string(text.substr(word.start, word.size())));
+        const auto known = cache_.find(text.substr(word.start, word.size()));
         if (known == cache_.end())
             continue;
         for (const Range part : known->second)
@@ -73,7 +73,7 @@ std::vector<std::string> LatexSpell::unseen(std::string_view text, std::span<con
     std::unordered_set<std::string_view> listed;
     for (const Range range : ranges) {
         const std::string_view word = text.substr(range.start, range.size());
-        if (!cache_.contains(std::string(word)) && listed.insert(word).second)
+        if (!cache_.contains(word) && listed.insert(word).second)
             words.emplace_back(word);
     }
     return words;
@@ -88,7 +88,8 @@ void LatexSpell::remember(std::span<const std::string> words) {
 }
 
 void LatexSpell::forget(std::string_view word) {
-    cache_.erase(std::string(word));
+    if (const auto known = cache_.find(word); known != cache_.end())
+        cache_.erase(known);
 }
 
 std::vector<std::string> LatexSpell::guesses(std::string_view word) {

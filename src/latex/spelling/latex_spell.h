@@ -52,7 +52,12 @@ private:
 
     std::optional<Path> dictionary_;
     std::unique_ptr<WordChecker> checker_;
-    std::unordered_map<std::string, std::vector<Range>> cache_;
+    /// Looked up by views, so that checking a long text copies none of its words.
+    struct WordHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view word) const { return std::hash<std::string_view>()(word); }
+    };
+    std::unordered_map<std::string, std::vector<Range>, WordHash, std::equal_to<>> cache_;
     std::optional<std::string> language_;
 };
 

@@ -1,4 +1,4 @@
-#include "core/compiler/result.h"
+#include "core/logs/report.h"
 #include "latex/marks/log_marks.h"
 #include "support/strings.h"
 
@@ -10,9 +10,12 @@ namespace {
 using codecheck::Severity;
 using core::DiagnosticKind;
 
-core::TeXError card(DiagnosticKind kind, std::string message, std::uint32_t line,
-                    std::string file = "main.tex") {
-    return {kind, std::move(message), std::move(file), line};
+core::logs::Card card(DiagnosticKind kind, std::string message, std::uint32_t line,
+                      std::string file = "main.tex") {
+    core::logs::Card made;
+    static_cast<core::TeXError&>(made) = {kind, std::move(message), "log/" + file, line};
+    made.project_file = std::move(file);
+    return made;
 }
 
 std::string_view marked(std::string_view text, const Mark& mark) {

@@ -6,7 +6,6 @@
 #include "latex/spelling/latex_spell.h"
 #include "latex/spelling/system_checker.h"
 #include "platform/entity/global.h"
-#include "platform/task/clock.h"
 #include "tamsi/base/input/features/spelling.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
@@ -91,9 +90,7 @@ Misspellings::Misspellings(const Entity<input::InputBaseState>& editor, Path roo
     changes_ = observe_global<LastSpellingChange>([this] { follow(global<LastSpellingChange>()); });
 }
 
-Misspellings::~Misspellings() {
-    (void)underlines_.dispose();
-}
+Misspellings::~Misspellings() = default;
 
 void Misspellings::configure(std::optional<std::string> path, bool switched_on) {
     path_ = std::move(path);
@@ -136,13 +133,14 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
             co_return;
         if (!unseen)
             unseen = spell_->unseen(whole, words);
-        const Instant step_start = now();
+        // The budget is the main thread's own time, which a test's clock does not show.
+        const auto step_start = std::chrono::steady_clock::now();
         size_t asked = 0;
         do {
             const size_t count = std::min(batch_size, unseen->size() - asked);
             spell_->remember(std::span(*unseen).subspan(asked, count));
             asked += count;
-        } while (asked < unseen->size() && now() - step_start < step_time);
+        } while (asked < unseen->size() && std::chrono::steady_clock::now() - step_start < step_time);
         unseen->erase(unseen->begin(), unseen->begin() + static_cast<std::ptrdiff_t>(asked));
         if (unseen->empty()) {
             (void)underlines_.set(underlines_for_words(*editor, whole, words, *spell_));

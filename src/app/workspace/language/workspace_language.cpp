@@ -1,0 +1,142 @@
+#include "app/workspace/language/workspace_language.h"
+
+#include "app/common/debounce.h"
+#include "app/workspace/workspace.h"
+#include "core/files.h"
+#include "core/logs/report.h"
+#include "latex/checks/code_checks.h"
+#include "latex/index/index.h"
+#include "latex/marks/log_marks.h"
+#include "latex/scanner/scanner.h"
+#include "tamsi/base/input/display/decoration_handles.h"
+#include "tamsi/base/input/state.h"
+
+namespace quorbin::application::language {
+namespace {
+
+namespace input = tamsi::base::input;
+using namespace std::chrono_literals;
+
+/// Quiet time after the last edit before the code checks run.
+constexpr auto code_check_pause = 400ms;
+
+constexpr std::string_view compile_source = "LaTeX";
+constexpr std::string_view check_source = "Code check";
+
+input::DiagnosticSeverity severity_of(latex::codecheck::Severity severity) {
+    return severity == latex::codecheck::Severity::Error ? input::DiagnosticSeverity::Error
+                                                         : input::DiagnosticSeverity::Warning;
+}
+
+input::Diagnostic diagnostic(const Rope& text, Range range, latex::codecheck::Severity severity,
+                             std::string_view source, std::string_view message) {
+    input::Diagnostic made;
+    made.range = input::range_to_positions(text, range);
+    made.severity = severity_of(severity);
+    made.source = SharedString(source);
+    made.message = SharedString(message);
+    return made;
+}
+
+/// What a marks job needs of the workspace, taken at once so that the job owns all of it.
+struct MarksSnapshot {
+    Rope text;
+    uint64_t generation = 0;
+    std::string path;
+    bool checks = false;
+    std::shared_ptr<const core::logs::Report> report;
+    std::shared_ptr<const latex::Index> index;
+};
+
+struct MarksResult {
+    std::vector<input::Diagnostic> diagnostics;
+    latex::marks::Rows rows;
+};
+
+MarksResult compute_marks(const MarksSnapshot& snapshot) {
+    const std::string text = snapshot.text.to_string();
+    MarksResult result;
+    if (snapshot.report) {
+        auto marks =
+            latex::marks::compile_marks(snapshot.report->lines, snapshot.report->cards, snapshot.path, text);
+        for (const latex::marks::Mark& mark : marks.marks)
+            result.diagnostics.push_back(
+                diagnostic(snapshot.text, mark.range, mark.severity, compile_source, mark.message));
+        result.rows = std::move(marks.rows);
+    }
+    if (snapshot.checks) {
+        const auto tokens = latex::scan(text);
+        std::optional<latex::Overlay> overlay;
+        if (snapshot.index)
+            overlay.emplace(snapshot.index->overlay_names(snapshot.path, text, tokens));
+        for (const auto& finding : latex::codecheck::check(text, tokens, overlay ? &*overlay : nullptr))
+            result.diagnostics.push_back(
+                diagnostic(snapshot.text, finding.range, finding.severity, check_source, finding.message));
+    }
+    std::ranges::stable_sort(result.diagnostics, {},
+                             [](const input::Diagnostic& made) { return made.range.start; });
+    return result;
+}
+
+void clear_marks(Workspace& workspace) {
+    workspace.code_check_task = {};
+    workspace.source.update([](input::InputBaseState& editor) { input::set_diagnostics(editor, {}); });
+    workspace.log_rows->rows.set({});
+}
+
+}  // namespace
+
+void sync_marks(Workspace& workspace) {
+    const Document* open = workspace.text_document();
+    const bool latex = open && core::files::is_tex_source(open->path);
+    EditorMarks& marks = *workspace.log_rows;
+    if (!open || (!latex && !marks.report))
+        return clear_marks(workspace);
+    MarksSnapshot snapshot{
+        .text = workspace.source->text(),
+        .generation = workspace.source->text_generation(),
+        .path = open->path.str(),
+        .checks = workspace.code_checks && latex,
+        .report = workspace.edited_files.contains(open->path.str()) ? nullptr : marks.report,
+        .index = *workspace.cells.index,
+    };
+    auto job = in_background([snapshot] { return compute_marks(snapshot); });
+    workspace.code_check_task =
+        spawn([weak = weak_from(&workspace), job = std::move(job), path = snapshot.path,
+               generation = snapshot.generation]() mutable -> Task<> {
+            MarksResult result = co_await std::move(job);
+            weak.update([&](Workspace& self) {
+                const Document* open = self.text_document();
+                if (!open || open->path != path || self.source->text_generation() != generation)
+                    return;
+                self.log_rows->rows.set(std::move(result.rows));
+                self.source.update([&](input::InputBaseState& editor) {
+                    input::set_diagnostics(editor, std::move(result.diagnostics));
+                });
+            });
+        });
+}
+
+void schedule_code_check(Workspace& workspace) {
+    if (!workspace.code_checks)
+        return;
+    workspace.code_check_task =
+        debounce::after(code_check_pause, workspace, [](Workspace& self) { sync_marks(self); });
+}
+
+void show_report(Workspace& workspace, std::shared_ptr<const core::logs::Report> report) {
+    workspace.log_rows->report = std::move(report);
+    sync_marks(workspace);
+}
+
+void configure_spelling(Workspace& workspace) {
+    const Document* open = workspace.text_document();
+    workspace.misspellings->configure(open ? std::optional(open->path.str()) : std::nullopt,
+                                      workspace.spelling);
+}
+
+void schedule_spelling(Workspace& workspace) {
+    workspace.misspellings->schedule();
+}
+
+}  // namespace quorbin::application::language
