@@ -34,6 +34,9 @@ public:
     /// Has the next check ask the checker about `word` again.
     void forget(std::string_view word);
 
+    /// Whether the checker can answer at once; a check waits for it rather than block.
+    bool is_ready() { return checker_->is_ready(); }
+
     std::vector<std::string> guesses(std::string_view word);
     /// Also writes the learned-words file.
     void learn(std::string_view word);

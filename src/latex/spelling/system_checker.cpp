@@ -1,5 +1,6 @@
 #include "latex/spelling/system_checker.h"
 
+#include "os/worker_pool.h"
 #include "support/strings.h"
 #include "support/unicode.h"
 
@@ -91,11 +92,16 @@ struct SystemChecker::Dictionary {
 };
 
 SystemChecker::SystemChecker() = default;
+
+// A dictionary still being read is freed by the job that reads it.
 SystemChecker::~SystemChecker() = default;
 
-std::optional<std::string> SystemChecker::language() {
-    if (chosen_)
-        return chosen_;
+namespace {
+
+/// The language that checks use: the one chosen, or else the user's own if it is installed.
+std::optional<std::string> language_of(const std::optional<std::string>& chosen) {
+    if (chosen)
+        return chosen;
     Broker broker;
     if (!broker.broker)
         return std::nullopt;
@@ -111,15 +117,37 @@ std::optional<std::string> SystemChecker::language() {
     return has(installed, fallback_language) ? std::optional<std::string>(fallback_language) : std::nullopt;
 }
 
-SystemChecker::Dictionary* SystemChecker::dictionary() {
-    if (!opened_) {
-        opened_ = true;
+}  // namespace
+
+std::optional<std::string> SystemChecker::language() {
+    return language_of(chosen_);
+}
+
+void SystemChecker::start_reading() {
+    if (opened_ || reading_)
+        return;
+    auto promise = std::make_shared<std::promise<std::unique_ptr<Dictionary>>>();
+    reading_ = promise->get_future();
+    os::short_jobs().submit([promise, chosen = chosen_] {
         auto opened = std::make_unique<Dictionary>();
-        const auto code = language();
+        const auto code = language_of(chosen);
         if (opened->broker.broker && code && has(installed_codes(opened->broker.broker), *code))
             opened->dict = enchant_broker_request_dict(opened->broker.broker, code->c_str());
-        if (opened->dict)
-            dictionary_ = std::move(opened);
+        promise->set_value(opened->dict ? std::move(opened) : nullptr);
+    });
+}
+
+bool SystemChecker::is_ready() {
+    start_reading();
+    return opened_ || reading_->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+SystemChecker::Dictionary* SystemChecker::dictionary() {
+    start_reading();
+    if (reading_) {
+        dictionary_ = reading_->get();
+        reading_.reset();
+        opened_ = true;
     }
     return dictionary_.get();
 }
@@ -181,11 +209,13 @@ bool SystemChecker::is_learned(std::string_view word) {
 }
 
 void SystemChecker::set_language(std::optional<std::string> language) {
-    if (language == chosen_ && opened_)
+    if (language == chosen_ && (opened_ || reading_))
         return;
+    reading_.reset();
     chosen_ = std::move(language);
     dictionary_.reset();
     opened_ = false;
+    start_reading();
 }
 
 std::vector<SpellingLanguage> languages() {

@@ -2,6 +2,7 @@
 
 #include "latex/spelling/word_checker.h"
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@ public:
     bool is_learned(std::string_view word) override;
     /// A code that is not installed leaves the checker without a dictionary.
     void set_language(std::optional<std::string> language) override;
+    /// Starts reading the dictionary in the background, which takes a good part of a second.
+    bool is_ready() override;
 
     /// The language that checks use: the one set, or else the user's own if it is installed.
     std::optional<std::string> language();
@@ -33,9 +36,12 @@ public:
 private:
     struct Dictionary;
 
+    /// Waits for the dictionary, if it is still being read.
     Dictionary* dictionary();
+    void start_reading();
 
     std::optional<std::string> chosen_;
+    std::optional<std::future<std::unique_ptr<Dictionary>>> reading_;
     std::unique_ptr<Dictionary> dictionary_;
     bool opened_ = false;
 };

@@ -27,6 +27,8 @@ public:
     virtual bool is_learned(std::string_view word) = 0;
     /// Later checks use `language`, or the checker's own choice for none.
     virtual void set_language(std::optional<std::string> language) = 0;
+    /// Whether it can answer without waiting, as it cannot while it reads a dictionary.
+    virtual bool is_ready() { return true; }
 };
 
 }  // namespace quorbin::latex::spelling

@@ -131,6 +131,10 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
         const auto editor = editor_.upgrade();
         if (!editor || !on_ || path_ != path || editor->text_generation() != generation)
             co_return;
+        if (!spell_->is_ready()) {
+            co_await sleep(step_time);
+            continue;
+        }
         if (!unseen)
             unseen = spell_->unseen(whole, words);
         // The budget is the main thread's own time, which a test's clock does not show.
