@@ -72,6 +72,11 @@ void ask_name(Workspace& workspace, NamePurpose purpose, std::string path, Conte
                 });
 }
 
+void ask_new_file(Workspace& workspace, Context& window) {
+    const auto open = path_of(workspace.document);
+    ask_name(workspace, NamePurpose::NewFile, open ? std::string(files::parent(*open)) : "", window);
+}
+
 void apply_name(Workspace& workspace, NamePurpose purpose, std::string path, std::string name,
                 Context& window) {
     const auto target = name_target(purpose, path, name);

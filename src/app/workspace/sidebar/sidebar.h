@@ -33,6 +33,8 @@ void go_to_line(Workspace& workspace, std::uint32_t line);
 
 /// Asks for the name of a new file or folder in the folder `path`, or for a new name of the entry at `path`.
 void ask_name(Workspace& workspace, NamePurpose purpose, std::string path, Context& window);
+/// Asks for the name of a new file beside the open one, or in the project's root when none is open.
+void ask_new_file(Workspace& workspace, Context& window);
 /// Creates or renames, given the checked `name`.
 void apply_name(Workspace& workspace, NamePurpose purpose, std::string path, std::string name,
                 Context& window);

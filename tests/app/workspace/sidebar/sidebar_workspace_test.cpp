@@ -99,5 +99,18 @@ TEST_F(SidebarWorkspace, CreatesOpensRefusesAndTrashes) {
     EXPECT_TRUE(wait_until([&] { return !tree().index_of("ch").has_value(); }));
 }
 
+TEST_F(SidebarWorkspace, GoesToAHeadingsLineAndAsksForNewFilesBesideTheOpenOne) {
+    act([](Workspace& open, Context&) {
+        open.source.update([](auto& source) { source.replace_text("a\nb\n\\section{C}\nd\n"); });
+        sidebar::go_to_line(open, 2);
+    });
+    EXPECT_EQ(ws().source->cursor(), 4u);
+
+    open_file("ch/intro.tex");
+    act([](Workspace& open, Context& window) { sidebar::ask_new_file(open, window); });
+    finish_animations();
+    EXPECT_TRUE(shows("New file in ch"));
+}
+
 }  // namespace
 }  // namespace quorbin::application
