@@ -15,6 +15,9 @@ namespace {
 
 constexpr float row_inset = 8;
 constexpr float inset_per_level = 14;
+/// In rems.
+constexpr float badge_text_size = 0.75f;
+constexpr float golden_ratio = 1.618034f;
 
 using Actions = std::shared_ptr<const FilesPanelActions>;
 
@@ -49,8 +52,8 @@ Element main_badge() {
         .px(0.25_rem)
         .rounded(px(theme.radius))
         .bg(theme.colors.muted_background)
-        .text_size(0.75_rem)
-        .line_height(1.618034f)
+        .text_size(Length(badge_text_size, Length::Unit::Rems))
+        .line_height(Length(badge_text_size * golden_ratio, Length::Unit::Rems))
         .text_color(theme.colors.muted_foreground)
         .child("main");
 }
