@@ -1,6 +1,7 @@
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/files_panel.h"
 #include "app/workspace/sidebar/sidebar.h"
+#include "app/workspace/transfer/transfer.h"
 #include "app/workspace/workspace.h"
 #include "tamsi/base/controls/tree/tree_state.h"
 #include "tamsi/base/input/caret.h"
@@ -30,6 +31,13 @@ std::shared_ptr<const FilesPanelActions> actions_of(Workspace& workspace) {
     actions->ask_delete =
         on([](Workspace& open, const std::string& path, Context& window) { ask_delete(open, path, window); });
     actions->open_selection = on([](Workspace& open, Context& window) { open_tree_selection(open, window); });
+    actions->upload = on([](Workspace& open, const std::string& folder, Context& window) {
+        transfer::upload(open, folder, window);
+    });
+    actions->move_entry = on([](Workspace& open, const std::string& entry, const std::string& folder,
+                                Context& window) { transfer::move_entry(open, entry, folder, window); });
+    actions->copy_in = on([](Workspace& open, const std::string& folder, const std::vector<Path>& paths,
+                             Context& window) { transfer::copy_in(open, folder, paths, window); });
     return actions;
 }
 
