@@ -2,6 +2,7 @@
 
 #include "app/common/dialogs.h"
 #include "app/workspace/alert.h"
+#include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/transfer/copy_in.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
@@ -58,6 +59,7 @@ void run_copy(Workspace& workspace, std::vector<files::Upload> plan, Context& wi
            workspace = weak_from(&workspace), window = window.handle()]() mutable -> Task<> {
         const auto copied = co_await in_blocking_pool([copies] { return copy_all(copies); });
         window.update(workspace, [&](Workspace& self, Context& window) {
+            sidebar::reload_tree(self);
             if (!copied) {
                 push_notification(window, fmt::format("Upload failed: {}", copied.error().chain()));
             } else {
@@ -102,6 +104,9 @@ void move_entry(Workspace& workspace, std::string source, std::string folder, Co
             } else {
                 self.follow_rename(source, target);
                 follow_main_document(self, source, target, window);
+                sidebar::reload_tree(self);
+                auto main_before = main ? std::optional(main->str()) : std::nullopt;
+                sidebar::offer_reference_update(self, source, target, std::move(main_before), window);
             }
             self.notify();
         });

@@ -1,0 +1,80 @@
+#include "../workspace_fixture.h"
+#include "app/workspace/attach/attach.h"
+
+namespace quorbin::application::attach {
+namespace {
+
+// One red pixel.
+const std::string png("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00"
+                      "\x00\x00\x01\x08\x02\x00"
+                      "\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00"
+                      "\x00\x03\x01\x01\x00\xc9"
+                      "\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                      69);
+const std::string main_tex = "\\documentclass{article}\n\\begin{document}\nHello.\n\\end{document}\n";
+
+class AttachTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        folder.write("paper/main.tex", main_tex);
+        folder.write("paper/chapters/one.tex", "One.\n");
+        folder.write("paper/refs.bib", "@book{a,}\n");
+        open_project();
+    }
+
+    bool paste(ClipboardItem item) {
+        bool taken = false;
+        update([&](Context& window) {
+            workspace().update([&](Workspace& self) { taken = paste_attachments(self, item, window); });
+        });
+        return taken;
+    }
+    [[nodiscard]] bool told(std::string_view words) {
+        return wait_until([&] {
+            finish_animations();
+            return shows(words);
+        });
+    }
+};
+
+TEST_F(AttachTest, APastedScreenshotIsStoredOnceAndFiguredTwiceWithTheirOwnLabels) {
+    const ClipboardItem screenshot{.image = ClipboardImage{"image/png", png}};
+    ASSERT_TRUE(paste(screenshot));
+    ASSERT_TRUE(wait_until([&] { return text().contains("fig:pasted-image}"); }));
+    ASSERT_TRUE(paste(screenshot));
+    ASSERT_TRUE(wait_until([&] { return text().contains("fig:pasted-image-2}"); }));
+    EXPECT_EQ(on_disk("figures/pasted-image.png"), png);
+    EXPECT_FALSE(os::exists(ws().project->root() / "figures/pasted-image-2.png"));
+    EXPECT_THAT(text(), testing::HasSubstr("\\usepackage{graphicx}\n\\begin{document}"));
+    EXPECT_THAT(text(),
+                testing::HasSubstr("\\includegraphics[width=0.8\\linewidth]{figures/pasted-image.png}"));
+}
+
+TEST_F(AttachTest, AFigureInAChapterLoadsItsPackageInTheMainDocumentOnDisk) {
+    open_file("chapters/one.tex");
+    ASSERT_TRUE(paste({.image = ClipboardImage{"image/png", png}}));
+    ASSERT_TRUE(told("Added \\usepackage{graphicx} to main.tex."));
+    EXPECT_THAT(on_disk("main.tex"), testing::HasSubstr("\\usepackage{graphicx}\n\\begin{document}"));
+    EXPECT_THAT(text(), testing::HasSubstr("fig:pasted-image"));
+    EXPECT_THAT(text(), testing::Not(testing::HasSubstr("usepackage")));
+}
+
+TEST_F(AttachTest, WhatIsNoAttachmentIsLeftToTheEditorOrRefused) {
+    EXPECT_FALSE(paste(ClipboardItem::from_text("words")));
+    open_file("refs.bib");
+    EXPECT_FALSE(paste({.image = ClipboardImage{"image/png", png}}));
+    EXPECT_TRUE(told("Images can only be pasted into a .tex file."));
+
+    open_file("main.tex");
+    update([&](Context& window) {
+        workspace().update([&](Workspace& self) {
+            drop_files(self, {folder / "paper/letter.docx"}, window);
+            drop_entry(self, "chapters/one.tex", window);
+        });
+    });
+    EXPECT_TRUE(told("Drop an image (pdf, png, jpg, jpeg, eps) or a .tex file."));
+    EXPECT_THAT(text(), testing::HasSubstr("\\input{chapters/one}"));
+}
+
+}  // namespace
+}  // namespace quorbin::application::attach
