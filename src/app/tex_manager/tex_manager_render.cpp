@@ -18,6 +18,9 @@ namespace {
 
 constexpr Length tools_list_height = 280_px;
 constexpr Length results_list_height = 320_px;
+/// What the dialog may take of the window's height, and what its frame and title take of that.
+constexpr float dialog_height_share = 0.9f;
+constexpr float dialog_chrome = 16 + 96;
 
 const ThemeColor& colors() {
     return theme().colors;
@@ -72,7 +75,14 @@ void copy(const std::string& text, std::string notice, Context& context) {
 }  // namespace
 
 Element TexManagerView::render(Context& context) {
-    Div frame = v_flex().w_full().gap(0.75_rem).child(render_header(context));
+    const float height = std::max(dialog_height_share * context.viewport_size().height - dialog_chrome, 0.0f);
+    Div frame = v_flex()
+                    .id("tex-manager")
+                    .w_full()
+                    .max_h(px(height))
+                    .overflow_y_scroll()
+                    .gap(0.75_rem)
+                    .child(render_header(context));
     if (tab_ == Tab::Engines)
         return std::move(frame).child(render_engines(context));
     return std::move(frame).child(render_packages(context));
@@ -188,19 +198,27 @@ Element TexManagerView::render_install_guide(Context& context) {
                         .bg(c.background)
                         .border(1_px)
                         .border_color(c.border.opacity(0.6f))
+                        .min_w(0_px)
                         .text_xs()
                         .font_family(theme().mono_font_family)
+                        .truncate()
                         .child(SharedString(recipe.command));
+        // A long command gives way before the buttons do; the whole of it is copied all the same.
         auto actions =
             h_flex()
-                .flex_none()
+                .flex_1()
+                .min_w(0_px)
+                .justify_end()
                 .gap(0.375_rem)
                 .child(std::move(chip))
-                .child(Button(ElementId("get-recipe", index)).small().label("Download").on_click([url] {
-                    log::if_failed(app().desktop().open_url(url));
-                }))
+                .child(Button(ElementId("get-recipe", index))
+                           .small()
+                           .flex_none()
+                           .label("Download")
+                           .on_click([url] { log::if_failed(app().desktop().open_url(url)); }))
                 .child(Button(ElementId("copy-recipe", index))
                            .small()
+                           .flex_none()
                            .icon(Icon(IconName::Copy))
                            .label("Copy command")
                            .on_click([command](Context& context) {
@@ -209,8 +227,8 @@ Element TexManagerView::render_install_guide(Context& context) {
         row.child(h_flex()
                       .gap(0.75_rem)
                       .child(div()
-                                 .flex_1()
-                                 .min_w(0_px)
+                                 .flex_none()
+                                 .whitespace_nowrap()
                                  .text_sm()
                                  .font_weight(FontWeight::Medium)
                                  .child(SharedString(recipe.name)))
