@@ -3,6 +3,7 @@
 #include "app/common/dialogs.h"
 #include "app/preferences/preferences_dialog.h"
 #include "app/shell/actions.h"
+#include "app/shell/engine_menu.h"
 #include "app/shell/menus.h"
 #include "app/shell/shortcuts.h"
 #include "app/tex_manager/tex_manager.h"
@@ -128,6 +129,7 @@ void Quorbin::show_projects(Context& context) {
     leaving_ = after_saving(save_open_file(), weak_from(this), context.handle(),
                             [](Quorbin& root, Context& context) {
                                 root.workspace_ = {};
+                                engine_menu::show(std::nullopt);
                                 root.dashboard_.update([&](Dashboard& dashboard) {
                                     dashboard.showing_project(std::nullopt);
                                     dashboard.reappear(context);

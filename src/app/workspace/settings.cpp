@@ -1,3 +1,4 @@
+#include "app/shell/engine_menu.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "os/files.h"
@@ -32,6 +33,7 @@ bool Workspace::update_settings(FunctionRef<void(core::ProjectSettings&)> change
         value.emplace();
     }
     change(*value);
+    engine_menu::show(value->engine);
     if (value->main_document)
         adopt_main_document(SharedString(*value->main_document));
     settings = value;
@@ -80,6 +82,20 @@ void Workspace::set_shell_escape(bool allowed) {
     shell_escape = allowed;
     Prefs::edit([&](Prefs& prefs) { prefs.set_shell_escape(project->root(), allowed); });
     notify();
+}
+
+std::string_view engine_label(std::optional<core::TeXEngine> last_compiled) {
+    const std::optional<core::TeXEngine> engine =
+        engine_menu::current().or_else([&] { return last_compiled; });
+    if (!engine)
+        return "Auto";
+    switch (*engine) {
+    case core::TeXEngine::Tectonic: return "Tectonic";
+    case core::TeXEngine::PdfLaTeX: return "pdfLaTeX";
+    case core::TeXEngine::XeLaTeX: return "XeLaTeX";
+    case core::TeXEngine::LuaLaTeX: return "LuaLaTeX";
+    }
+    return "Auto";
 }
 
 }  // namespace quorbin::application

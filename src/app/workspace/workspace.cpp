@@ -1,5 +1,6 @@
 #include "app/workspace/workspace.h"
 
+#include "app/shell/engine_menu.h"
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/workspace_language.h"
@@ -28,6 +29,8 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
       tree(std::make_unique<sidebar::FileTree>()),
       window_(window.handle()) {
     const Path& root = project->root();
+    const auto settings_on_disk = project->load_settings();
+    engine_menu::show(settings_on_disk ? settings_on_disk->engine : std::nullopt);
     if (const auto main = project->main_document())
         main_document = Stamped<std::optional<SharedString>>(SharedString(*main));
     const RecentProject* recent = prefs.find_recent(root);

@@ -1,3 +1,4 @@
+#include "app/shell/engine_menu.h"
 #include "app/workspace/stamped.h"
 #include "core/project/project.h"
 #include "support/json.h"
@@ -72,6 +73,22 @@ TEST_F(SettingsTest, AFailedWriteIsReported) {
     ASSERT_TRUE(wait_until([&] { return !ws().settings.has_value(); }));
     finish_animations();
     EXPECT_TRUE(shows("Couldn't save the setting: "));
+}
+
+TEST_F(SettingsTest, TheEngineMenuShowsTheProjectsChoiceAndTheLabelFallsBackOnTheLastCompile) {
+    folder.write("paper/.quorbin/settings.json", R"({"engine": "xelatex"})");
+    open_project();
+    EXPECT_EQ(engine_menu::current(), core::TeXEngine::XeLaTeX);
+    EXPECT_EQ(engine_label(core::TeXEngine::PdfLaTeX), "XeLaTeX");
+    update([&](Context& window) {
+        workspace().update([&](Workspace& workspace) {
+            workspace.update_settings([](core::ProjectSettings& settings) { settings.engine.reset(); },
+                                      window);
+        });
+    });
+    EXPECT_EQ(engine_menu::current(), std::nullopt);
+    EXPECT_EQ(engine_label(std::nullopt), "Auto");
+    EXPECT_EQ(engine_label(core::TeXEngine::Tectonic), "Tectonic");
 }
 
 TEST(Stamped, CountsEverySetAndTellsWhetherTheValueChanged) {
