@@ -177,8 +177,13 @@ Element PdfView::render_pages(Range pages, Context& context) {
                 MouseButton::Left,
                 Context::listener(this, [this](const MouseUpEvent& event) { mouse_up(event.position); }))
             .on_mouse_up_out(MouseButton::Left, Context::listener(this, [this] { mouse_up(std::nullopt); }))
-            .on_pinch(Context::listener(this, [this](const PinchEvent& event) {
-                set_zoom(pdf::Zoom::manual(zoom_ * (1 + event.delta)));
+            .on_pinch(Context::listener(
+                this,
+                [this](const PinchEvent& event) { set_zoom(pdf::Zoom::manual(zoom_ * (1 + event.delta))); }))
+            // Scrolling redraws no cached view, but other pages may have come into reach.
+            .on_prepaint(Context::listener(this, [this, pages] {
+                if (pages_at_hand() != pages)
+                    notify();
             }));
     if (!loaded_ || loaded_->page_count() == 0)
         return std::move(column).items_center().justify_center().child(empty_state(compile_mark_));

@@ -301,6 +301,19 @@ TEST_F(PdfViewTest, ZoomingKeepsTheReadersPlaceAndRendersOnceAfterTheLastStep) {
     advance(std::chrono::milliseconds(500));
     EXPECT_EQ(Prefs::current().pdf_zoom, pdf::Zoom::manual(1.25f));
 
+    // Within 2 % the rasters are only stretched.
+    view.update(&PdfView::set_zoom, pdf::Zoom::manual(1.26f));
+    advance(std::chrono::milliseconds(200));
+    settle();
+    EXPECT_FLOAT_EQ(document().rasters.cache().kind().scale, 1.25f);
+
+    const Point middle = bounds_of("pdf").center();
+    send(PinchEvent{middle, 0.1f});
+    EXPECT_FLOAT_EQ(view->zoom(), 1.26f * 1.1f);
+    EXPECT_EQ(view->zoom_choice().mode, pdf::ZoomMode::Manual);
+    send(PinchEvent{middle, -0.99f});
+    EXPECT_FLOAT_EQ(view->zoom(), 0.1f);
+
     click(center_of("fit-width"));
     EXPECT_FLOAT_EQ(view->zoom(), (800 - 32) / 612.0f);
 }
@@ -337,6 +350,24 @@ TEST_F(PdfViewTest, SavesTheBytesOnShowWhereverTheUserChooses) {
     ASSERT_TRUE(wait_until([&] { return notices().size() == 2; }));
     EXPECT_EQ(notices()[1], fmt::format("Saved {}", pdf_path()));
     EXPECT_EQ(sources().read("main.pdf"), shown);
+}
+
+TEST_F(PdfViewTest, PagesThatScrollIntoReachAreBuiltAndRenderedInACachedPane) {
+    application.bind_keys(bindings());
+    show([&](Context& context) {
+        if (!view)
+            view = make_entity<PdfView>("Thesis", Prefs{}, context);
+        return cached(view, Style().size_full().layout);
+    });
+    view.update(&PdfView::load, pdf_path());
+    settle();
+    ASSERT_TRUE(view->document());
+    EXPECT_FALSE(document().rasters.cache().find(4));
+    for (int turn = 0; turn < 12; ++turn)
+        scroll(bounds_of("pdf").center(), ScrollDelta::pixels(0, -400));
+    settle();
+    EXPECT_EQ(view->current_page(), 4u);
+    EXPECT_TRUE(document().rasters.cache().find(4));
 }
 
 TEST_F(PdfViewTest, MovesToAnotherWindowWithItsFindBarAndBackToItsOwnFit) {
