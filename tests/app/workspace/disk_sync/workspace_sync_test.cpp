@@ -1,0 +1,62 @@
+#include "../workspace_fixture.h"
+#include "app/workspace/disk_sync/disk_sync.h"
+#include "tamsi/base/input/caret.h"
+
+#include <thread>
+
+namespace quorbin::application {
+namespace {
+
+using namespace std::chrono_literals;
+using tamsi::base::input::InputBaseState;
+
+class WorkspaceSyncTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        folder.write("paper/main.tex",
+                     "\\documentclass{article}\n\\begin{document}\nHello.\n\\end{document}\n");
+        open_project();
+    }
+
+    /// Lets the watcher's events arrive and their burst end.
+    void pass_burst() {
+        std::this_thread::sleep_for(150ms);
+        settle();
+        advance(disk_sync::DiskSync::batch_delay);
+        settle();
+        finish_animations();
+    }
+};
+
+TEST_F(WorkspaceSyncTest, AnOutsideChangeShowsInTheEditorWithTheCaretWhereItWas) {
+    ASSERT_TRUE(ws().disk_sync->is_watching());
+    workspace()->source.update([](InputBaseState& editor) {
+        tamsi::base::input::set_selected_range_with_direction(editor, Range::at(42));
+    });
+    folder.write("paper/main.tex",
+                 "\\documentclass{book}\n\\begin{document}\nHello there.\n\\end{document}\n");
+    ASSERT_TRUE(wait_until([&] {
+        pass_burst();
+        return text().contains("Hello there.");
+    }));
+    EXPECT_TRUE(shows("main.tex changed outside Quorbin"));
+    EXPECT_EQ(workspace()->source->cursor(), 39u);
+    EXPECT_FALSE(open_text().dirty);
+    EXPECT_FALSE(workspace()->source.update([](InputBaseState& editor) {
+        return editor.replay_history(tamsi::base::input::HistoryDirection::Undo);
+    }));
+}
+
+TEST_F(WorkspaceSyncTest, AutosaveWritesTheTextOnceTypingPauses) {
+    workspace()->source.update([](InputBaseState& editor) { editor.replace("% note\n"); });
+    settle();
+    advance(599ms);
+    EXPECT_EQ(on_disk("main.tex"), "\\documentclass{article}\n\\begin{document}\nHello.\n\\end{document}\n");
+    advance(1ms);
+    ASSERT_TRUE(wait_until([&] { return on_disk("main.tex").starts_with("% note\n"); }));
+    pass_burst();
+    EXPECT_FALSE(shows("changed outside"));
+}
+
+}  // namespace
+}  // namespace quorbin::application
