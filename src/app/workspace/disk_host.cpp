@@ -1,5 +1,8 @@
 #include "app/workspace/disk_host.h"
 
+#include "app/workspace/compile/numbers.h"
+#include "app/workspace/compile/pdf_sync.h"
+#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
@@ -89,8 +92,6 @@ void DiskHost::shown_file_changed(const disk_sync::Paths& paths) {
 
 // These belong to features that the workspace does not have yet.
 
-void DiskHost::stop_auto_compile() {}
-
 void DiskHost::reload_comments() {}
 
 void DiskHost::refresh_git() {}
@@ -99,8 +100,17 @@ void DiskHost::files_changed(const disk_sync::Paths&) {
     sidebar::reload_tree(workspace_);
 }
 
-void DiskHost::maybe_reload_pdf(bool) {}
+void DiskHost::stop_auto_compile() {
+    workspace_.compile->auto_task.cancel();
+}
 
-void DiskHost::numbers_follow_disk(const disk_sync::Paths&) {}
+void DiskHost::maybe_reload_pdf(bool pdf_changed) {
+    if (pdf_changed)
+        compile::maybe_reload_pdf(workspace_);
+}
+
+void DiskHost::numbers_follow_disk(const disk_sync::Paths& paths) {
+    compile::numbers_follow_disk(workspace_, std::vector<std::string>(paths.begin(), paths.end()));
+}
 
 }  // namespace quorbin::application

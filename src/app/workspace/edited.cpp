@@ -1,4 +1,5 @@
 #include "app/common/debounce.h"
+#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/workspace_language.h"
@@ -20,8 +21,10 @@ void Workspace::edited() {
     if (!open)
         return;
     const bool was_dirty = std::exchange(open->dirty, true);
-    if (edited_files.insert(open->path.str()).second || !was_dirty)
+    const bool first_edit = edited_files.insert(open->path.str()).second;
+    if (first_edit || !was_dirty)
         notify();
+    compile::edited(*this, open->path, first_edit);
     text_task = debounce::after(text_reread_delay, *this, &Workspace::read_open_text);
     language::schedule_spelling(*this);
     language::schedule_code_check(*this);

@@ -1,9 +1,12 @@
 #include "app/workspace/workspace.h"
 
+#include "app/pdf_view/pdf_view.h"
 #include "app/shell/engine_menu.h"
+#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/workspace_language.h"
+#include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "core/project/project.h"
@@ -51,6 +54,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     sidebar::reload_tree(*this);
     DiskHost host(*this);
     disk_sync->start_watching(host);
+    compile::join(*this, prefs, window);
     if (*main_document)
         open_at(**main_document, std::nullopt, true, window);
     window.defer([editor = source](Context& window) { window.focus(editor->focus_handle()); });
@@ -63,7 +67,8 @@ bool Workspace::latex_open() const {
     return text && text->latex;
 }
 
-Element Workspace::render(Context&) {
+Element Workspace::render(Context& context) {
+    pdf_window->on_screen = pdf_window::mark_on_screen(context);
     return div().size_full().track_focus(focus).child(tamsi::Editor(source).framed(false).size_full());
 }
 

@@ -31,6 +31,15 @@ class DiskSync;
 namespace quorbin::application::sidebar {
 struct FileTree;
 }
+namespace quorbin::application {
+class CompileState;
+}
+namespace quorbin::application::pdf_view {
+class PdfView;
+}
+namespace quorbin::application::pdf_window {
+struct Placement;
+}
 namespace quorbin::latex {
 struct Index;
 }
@@ -226,6 +235,12 @@ public:
     /// The source editor's marks from the compile log and the code checks.
     std::unique_ptr<language::EditorMarks> log_rows;
     std::unique_ptr<language::Misspellings> misspellings;
+    /// Compiling, and what the last compile left: its outcome, its log and its equation numbers.
+    std::unique_ptr<CompileState> compile;
+    /// The compiled PDF, shown in this window or in a window of its own.
+    Entity<pdf_view::PdfView> pdf;
+    /// Which window shows the PDF.
+    std::unique_ptr<pdf_window::Placement> pdf_window;
 
     WindowHandle window() const { return window_; }
 

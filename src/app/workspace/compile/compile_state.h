@@ -1,5 +1,10 @@
 #pragma once
 
+#include "core/compiler/result.h"
+#include "core/logs/card_list.h"
+#include "latex/labels/numbers.h"
+#include "platform/element/list.h"
+#include "platform/entity/subscription.h"
 #include "platform/task/task.h"
 #include "support/shared_string.h"
 
@@ -9,10 +14,6 @@
 #include <string>
 #include <variant>
 #include <vector>
-
-namespace quorbin::core::logs {
-struct Report;
-}
 
 namespace quorbin::latex {
 struct FileLinks;
@@ -46,7 +47,8 @@ struct Outcome {
     }
 };
 
-/// Everything about compiling one project. Only its workspace changes it, on the main thread.
+/// Everything about compiling one project, and what the last compile left: its report, its log's cards and
+/// its equation numbers. Only its workspace changes it, on the main thread.
 class CompileState {
 public:
     struct Running {
@@ -75,6 +77,22 @@ public:
     bool auto_compile;
     /// While numbers load, the project paths that changed on disk meanwhile.
     std::optional<std::vector<std::string>> pending_disk_changes;
+
+    /// Of the last finished compile, whose marks the editor shows; cleared when a compile starts.
+    std::shared_ptr<const core::logs::Report> report;
+    /// The kind of diagnostics that the logs panel shows; none for the raw log.
+    std::optional<core::DiagnosticKind> log_tab = core::DiagnosticKind::Error;
+    /// The cards of that kind, and their place in the panel's list.
+    core::logs::CardList cards;
+    /// Cards this far out of view are measured ahead, so that scrolling over cards of unlike heights is
+    /// smooth.
+    static constexpr float card_overdraw = 200;
+    ListState card_list{0, card_overdraw};
+    /// Shared with the editor's completions: the numbers of the last compile, which may be stale.
+    std::shared_ptr<std::optional<latex::labels::Numbers>> numbers =
+        std::make_shared<std::optional<latex::labels::Numbers>>();
+    /// Redraws the workspace as package installs move on.
+    Subscription installs;
 };
 
 /// Such as "1.2" for 1250 ms: one decimal, a tie going to the even digit.

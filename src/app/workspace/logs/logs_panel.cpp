@@ -20,8 +20,6 @@ using core::logs::Report;
 namespace {
 
 constexpr std::array tabs{DiagnosticKind::Error, DiagnosticKind::Warning, DiagnosticKind::BadBox};
-/// Items this far out of view are measured ahead, so that scrolling over cards of unlike heights is smooth.
-constexpr float card_overdraw = 200;
 
 Hsla accent(DiagnosticKind kind) {
     switch (kind) {
@@ -239,10 +237,6 @@ std::string_view tab_label(DiagnosticKind kind) {
     case DiagnosticKind::BadBox: break;
     }
     return "Bad boxes";
-}
-
-ListState card_list_state() {
-    return ListState(0, card_overdraw);
 }
 
 Element render_logs(const LogsPanel& panel, Context&) {

@@ -15,6 +15,10 @@ struct Report;
 class CardList;
 }  // namespace quorbin::core::logs
 
+namespace quorbin::application {
+class Workspace;
+}
+
 namespace quorbin::application::logs {
 
 /// Where a card's position in its report's cards is `index`.
@@ -42,10 +46,12 @@ struct LogsPanel {
     InstallRow install_row;
 };
 
-/// The list state that a `CardList` goes with.
-ListState card_list_state();
-
 Element render_logs(const LogsPanel& panel, Context& context);
+
+/// The panel of the workspace's last compile.
+Element render_logs(Workspace& workspace, Context& window);
+/// Opens the file of the shown report's card at `index`, with the caret where TeX stopped, if it knows.
+void open_card(Workspace& workspace, size_t index, Context& window);
 
 /// The label of a tab, such as "Bad boxes".
 std::string_view tab_label(core::DiagnosticKind kind);

@@ -1,0 +1,86 @@
+#include "app/workspace/compile/pdf_sync.h"
+
+#include "app/pdf_view/pdf_view.h"
+#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/numbers.h"
+#include "app/workspace/pdf_window/pdf_window.h"
+#include "app/workspace/workspace.h"
+#include "core/project/project.h"
+#include "os/files.h"
+#include "support/overloaded.h"
+#include "support/rope.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/window/window_ext.h"
+
+namespace quorbin::application::compile {
+
+using pdf_view::PdfView;
+
+Result<> show_cursor_in_pdf(Workspace& workspace) {
+    const Document* open = workspace.text_document();
+    if (!open)
+        return {};
+    const Path source = workspace.project->root() / open->path.view();
+    const auto& editor = *workspace.source;
+    const auto line = static_cast<uint32_t>(editor.text().offset_to_point(editor.cursor()).row + 1);
+    TRY(workspace.pdf.update([&](PdfView& view) { return view.show_source_line(source, line); }));
+    pdf_window::raise_pdf_window(workspace);
+    return {};
+}
+
+void go_to_code(Workspace& workspace, Context& window) {
+    auto done = workspace.pdf.update(&PdfView::go_to_code);
+    if (!done)
+        tamsi::push_notification(window, done.error().message());
+}
+
+void pdf_event(Workspace& workspace, const pdf_view::PdfEvent& event, Context& window) {
+    match(
+        event,
+        [&](const pdf_view::LoadFailed& failed) {
+            workspace.compile->outcome = Outcome{SharedString(failed.text)};
+            workspace.notify();
+        },
+        [&](const pdf_view::Notice& notice) { pdf_window::pdf_notice(workspace, notice.text, window); },
+        [&](const pdf_view::OpenSource& place) {
+            // SyncTeX names the files as TeX found them, also those of the distribution.
+            auto canonical = os::canonical(place.path);
+            if (!canonical || !os::strip_prefix(*canonical, workspace.project->root()))
+                return;
+            workspace.open_at(SharedString(workspace.project->relative(*canonical)), jump::Line{place.line},
+                              false, window);
+        });
+}
+
+std::optional<Path> main_pdf(const Workspace& workspace) {
+    const auto& main = *workspace.main_document;
+    if (!main)
+        return std::nullopt;
+    // The compile writes all it makes into the build folder itself, whatever folder the document lies in.
+    return workspace.project->root() / core::build_folder /
+           Path(main->view()).filename().replace_extension("pdf");
+}
+
+void show_existing_pdf(Workspace& workspace) {
+    auto pdf = main_pdf(workspace);
+    if (pdf && !os::is_file(*pdf))
+        pdf.reset();
+    load_numbers(workspace, pdf, nullptr);
+    if (pdf)
+        workspace.pdf.update([&](PdfView& view) { view.load(*pdf); });
+}
+
+void maybe_reload_pdf(Workspace& workspace) {
+    auto pdf = main_pdf(workspace);
+    if (!pdf)
+        return;
+    auto metadata = os::metadata(*pdf);
+    if (!metadata || !metadata->is_file())
+        return;
+    const auto* shown = workspace.pdf->document();
+    if (shown && shown->path == *pdf && shown->modified == metadata->modified)
+        return;
+    workspace.pdf.update([&](PdfView& view) { view.load(*pdf); });
+}
+
+}  // namespace quorbin::application::compile

@@ -1,0 +1,239 @@
+#include "app/workspace/compile/pipeline.h"
+
+#include "app/common/debounce.h"
+#include "app/pdf_view/pdf_view.h"
+#include "app/workspace/compile/compile_job.h"
+#include "app/workspace/compile/numbers.h"
+#include "app/workspace/compile/pdf_sync.h"
+#include "app/workspace/pdf_window/pdf_window.h"
+#include "app/workspace/workspace.h"
+#include "core/export/export.h"
+#include "core/logs/report.h"
+#include "core/project/project.h"
+#include "core/projects/listing.h"
+#include "core/text_file.h"
+#include "latex/document/document_files.h"
+#include "tamsi/component/window/window_ext.h"
+
+namespace quorbin::application::compile {
+
+namespace {
+
+using FileSet = std::shared_ptr<const latex::DocumentFiles>;
+using core::logs::Report;
+using pdf_view::CompileMark;
+using pdf_view::PdfView;
+
+/// The most severe kind among the cards; errors if there are none.
+core::DiagnosticKind worst_kind(const Report& report) {
+    for (auto kind :
+         {core::DiagnosticKind::Error, core::DiagnosticKind::Warning, core::DiagnosticKind::BadBox}) {
+        if (std::ranges::find(report.cards, kind, &core::logs::Card::kind) != report.cards.end())
+            return kind;
+    }
+    return core::DiagnosticKind::Error;
+}
+
+void mark_pdf(Workspace& workspace, CompileMark mark) {
+    workspace.pdf.update([&](PdfView& view) { view.set_compile_mark(mark); });
+}
+
+Task<> run_compile(WeakEntity<Workspace> workspace, WindowHandle window, Task<Result<>> save,
+                   DocumentReader reader, core::Project project, bool shell_escape) {
+    std::optional<Outcome> outcome;
+    FileSet files;
+    auto saved = co_await std::move(save);
+    if (!saved) {
+        outcome =
+            Outcome{SharedString(fmt::format("Could not save before compiling: {}", saved.error().chain()))};
+    } else {
+        auto walked = co_await in_background([reader](std::stop_token stop) { return reader.files(stop); });
+        if (walked)
+            files = std::make_shared<const latex::DocumentFiles>(std::move(*walked));
+        // Dropping this task stops the job, and the job's stop kills the tools.
+        auto report = co_await in_blocking_pool([project, shell_escape](std::stop_token stop) {
+            return compile_project(project, shell_escape, stop);
+        });
+        if (report)
+            outcome = Outcome{std::make_shared<const Report>(std::move(*report))};
+        else
+            outcome = Outcome{SharedString(report.error().chain())};
+    }
+    window.update(workspace, [&](Workspace& self, Context& context) {
+        finish(self, std::move(*outcome), std::move(files), context);
+    });
+}
+
+struct EngineChoice {
+    core::TeXEngine engine;
+    std::string_view reason;
+};
+
+/// The engine that the main document needs, unless the settings name one or it is not installed. Blocks.
+std::optional<EngineChoice> needed_engine(const core::Project& project, const std::string& main) {
+    auto path = project.resolve(main);
+    if (!path)
+        return std::nullopt;
+    auto text = core::text_file::read(*path);
+    if (!text)
+        return std::nullopt;
+    if (auto settings = project.load_settings(); settings && settings->engine)
+        return std::nullopt;
+    auto engine = core::required_engine(text->text);
+    if (!engine || !engine->locate())
+        return std::nullopt;
+    return EngineChoice{*engine,
+                        *engine == core::TeXEngine::LuaLaTeX
+                            ? "the document uses Lua code or LuaTeX-only packages"
+                            : "the document loads fontspec or another package that needs a Unicode engine"};
+}
+
+}  // namespace
+
+void join(Workspace& workspace, const Prefs& prefs, Context& window) {
+    const auto settings = workspace.project->load_settings();
+    workspace.compile = std::make_unique<CompileState>(settings && settings->auto_compile == true);
+    workspace.pdf =
+        make_entity<PdfView>(core::projects::display_name(workspace.project->root()), prefs, window);
+    workspace.pdf_window = std::make_unique<pdf_window::Placement>();
+    workspace.keep(workspace.subscribe_in<pdf_view::PdfEvent>(
+        window, workspace.pdf, [](Workspace& self, const pdf_view::PdfEvent& event, Context& window) {
+            pdf_event(self, event, window);
+        }));
+    show_existing_pdf(workspace);
+    pick_engine(workspace, window);
+    window.defer([weak = weak_from(&workspace)](Context& window) {
+        weak.update([&](Workspace& self) { pdf_window::sync_pdf_window(self, window); });
+    });
+}
+
+DocumentReader document_reader(const Workspace& workspace) {
+    return DocumentReader(*workspace.main_document, *workspace.project, workspace.compile->links);
+}
+
+void recompile(Workspace& workspace, Context& window) {
+    auto& compile = *workspace.compile;
+    compile.auto_task.cancel();
+    if (compile.running) {
+        compile.running->again = true;
+        return;
+    }
+    compile.report.reset();
+    workspace.edited_files.clear();
+    mark_pdf(workspace, CompileMark::Compiling);
+    workspace.notify();
+    compile.running = CompileState::Running{
+        .task = run_compile(weak_from(&workspace), window, workspace.save(), document_reader(workspace),
+                            *workspace.project, workspace.shell_escape),
+    };
+}
+
+void finish(Workspace& workspace, Outcome outcome, FileSet files, Context& window) {
+    auto& compile = *workspace.compile;
+    if (const auto* shared = outcome.report()) {
+        const auto& report = *shared;
+        if (report->result.pdf_path) {
+            const Path pdf = workspace.project->root() / *report->result.pdf_path;
+            load_numbers(workspace, pdf, std::move(files));
+            workspace.pdf.update([&](PdfView& view) { view.load(pdf); });
+        } else {
+            mark_pdf(workspace, CompileMark::Failed);
+        }
+        if (compile.log_tab)
+            compile.log_tab = worst_kind(*report);
+        compile.report = report;
+    } else {
+        mark_pdf(workspace, CompileMark::Failed);
+    }
+    compile.outcome = std::move(outcome);
+    // This runs inside the running task, which goes on to its end after it is dropped.
+    const bool again = compile.running && compile.running->again;
+    compile.running.reset();
+    if (again)
+        recompile(workspace, window);
+    workspace.notify();
+}
+
+void stop_compile(Workspace& workspace) {
+    if (!workspace.compile->stop())
+        return;
+    workspace.pdf.update([](PdfView& view) {
+        if (view.compile_mark() == CompileMark::Compiling)
+            view.set_compile_mark(CompileMark::Idle);
+    });
+    workspace.notify();
+}
+
+void schedule_auto_compile(Workspace& workspace) {
+    const WindowHandle window = workspace.window();
+    workspace.compile->auto_task = debounce::after(auto_compile_delay, workspace, [window](Workspace& self) {
+        if (Context* context = window.get())
+            recompile(self, *context);
+    });
+}
+
+void edited(Workspace& workspace, std::string_view path, bool first_since_compile) {
+    if (first_since_compile)
+        mark_numbers_stale_for(workspace, path);
+    if (workspace.compile->auto_compile)
+        schedule_auto_compile(workspace);
+}
+
+void recompile_from_scratch(Workspace& workspace, Context& window) {
+    auto& compile = *workspace.compile;
+    if (compile.running) {
+        tamsi::push_notification(window, "Wait for the running compile to finish.");
+        return;
+    }
+    workspace.notify();
+    auto clearing =
+        in_blocking_pool([root = workspace.project->root()] { return core::clear_build_dir(root); });
+    compile.running = CompileState::Running{
+        .task = spawn([clearing = std::move(clearing), workspace = weak_from(&workspace),
+                       window = WindowHandle(window)]() mutable -> Task<> {
+            auto cleared = co_await std::move(clearing);
+            window.update(workspace, [&](Workspace& self, Context& context) {
+                self.compile->running.reset();
+                if (cleared && !*cleared)
+                    cleared = fail("a compile is using the build folder");
+                if (!cleared) {
+                    tamsi::push_notification(context, fmt::format("Couldn't delete the build output: {}",
+                                                                  cleared.error().chain()));
+                    self.notify();
+                    return;
+                }
+                self.pdf.update(&PdfView::clear);
+                load_numbers(self, std::nullopt, nullptr);
+                recompile(self, context);
+            });
+        }),
+    };
+}
+
+void pick_engine(Workspace& workspace, Context& window) {
+    const auto& main = *workspace.main_document;
+    if (!main)
+        return;
+    auto choice = in_background(
+        [project = *workspace.project, main = main->str()] { return needed_engine(project, main); });
+    spawn([choice = std::move(choice), workspace = weak_from(&workspace),
+           window = WindowHandle(window)]() mutable -> Task<> {
+        auto chosen = co_await std::move(choice);
+        if (!chosen)
+            co_return;
+        window.update(workspace, [&](Workspace& self, Context& context) {
+            if (self.settings && self.settings->engine)
+                return;
+            const bool changed = self.update_settings(
+                [engine = chosen->engine](core::ProjectSettings& settings) { settings.engine = engine; },
+                context);
+            if (changed) {
+                tamsi::push_notification(
+                    context, fmt::format("Compiler set to {} because {}. Change it in Project settings.",
+                                         chosen->engine.name(), chosen->reason));
+            }
+        });
+    }).detach();
+}
+
+}  // namespace quorbin::application::compile

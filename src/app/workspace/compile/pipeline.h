@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/document_reader.h"
+#include "platform/window/context.h"
+
+#include <memory>
+
+namespace quorbin::latex {
+struct DocumentFiles;
+}
+
+namespace quorbin::application {
+struct Prefs;
+class Workspace;
+}  // namespace quorbin::application
+
+/// Compiling the workspace's project: one compile at a time, after saving, with the outcome applied on the
+/// main thread.
+namespace quorbin::application::compile {
+
+inline constexpr auto auto_compile_delay = std::chrono::seconds(2);
+
+/// Gives a new workspace its compile state and PDF view, and shows the PDF of an earlier compile.
+void join(Workspace& workspace, const Prefs& prefs, Context& window);
+
+/// Saves, then compiles. While a compile runs, asks for one more after it, however often it is called.
+void recompile(Workspace& workspace, Context& window);
+/// Stops the running compile and kills its tools. Nothing happens when none runs.
+void stop_compile(Workspace& workspace);
+/// Empties the build folder, then compiles; refused while a compile runs.
+void recompile_from_scratch(Workspace& workspace, Context& window);
+/// Compiles some time after this was last called, while automatic compiling is on.
+void schedule_auto_compile(Workspace& workspace);
+/// Follows an edit of the open file: its numbers may be stale now, and an automatic compile is due.
+void edited(Workspace& workspace, std::string_view path, bool first_since_compile);
+
+/// Sets the engine of a project that names none to the one its main document needs, if installed.
+void pick_engine(Workspace& workspace, Context& window);
+
+/// Applies the outcome of a compile. `files` is the document's file set when it started.
+void finish(Workspace& workspace, Outcome outcome, std::shared_ptr<const latex::DocumentFiles> files,
+            Context& window);
+
+/// A reader of the workspace's project for background work.
+DocumentReader document_reader(const Workspace& workspace);
+
+}  // namespace quorbin::application::compile

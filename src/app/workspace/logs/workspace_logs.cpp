@@ -1,0 +1,73 @@
+#include "app/shell/shortcuts.h"
+#include "app/workspace/actions/actions.h"
+#include "app/workspace/compile/pipeline.h"
+#include "app/workspace/logs/logs_panel.h"
+#include "app/workspace/workspace.h"
+#include "core/logs/report.h"
+#include "platform/input/action.h"
+
+namespace quorbin::application::logs {
+
+namespace {
+
+SharedString close_tooltip() {
+    const auto keys = shortcuts::keys_for(AnyAction(ToggleLogs{}));
+    return keys.empty() ? SharedString("Close") : SharedString(fmt::format("Close ({})", keys.front()));
+}
+
+}  // namespace
+
+void open_card(Workspace& workspace, size_t index, Context& window) {
+    const auto* outcome = workspace.compile->outcome ? workspace.compile->outcome->report() : nullptr;
+    const auto* report = outcome ? outcome->get() : nullptr;
+    if (!report || index >= report->cards.size())
+        return;
+    const core::logs::Card& card = report->cards[index];
+    if (!card.project_file)
+        return;
+    std::optional<JumpTarget> place;
+    if (auto selection = core::logs::selection(card.line, card.site)) {
+        if (selection->site)
+            place = jump::LogSite{selection->line, *selection->site};
+        else
+            place = jump::Line{selection->line};
+    }
+    workspace.open_at(SharedString(*card.project_file), place, !place, window);
+}
+
+Element render_logs(Workspace& workspace, Context& window) {
+    auto& compile = *workspace.compile;
+    const auto* report = compile.outcome ? compile.outcome->report() : nullptr;
+    std::optional<core::logs::CardList::Shown> shown;
+    if (report && compile.log_tab)
+        shown = core::logs::CardList::Shown{*report, *compile.log_tab};
+    if (compile.cards.show(shown))
+        compile.card_list.reset(compile.cards.size());
+
+    return render_logs(
+        {
+            .outcome = &compile.outcome,
+            .tab = compile.log_tab,
+            .cards = &compile.cards,
+            .list = compile.card_list,
+            .close_tooltip = close_tooltip(),
+            .choose_tab = window.listener(&workspace,
+                                          [](Workspace& self, std::optional<core::DiagnosticKind> kind) {
+                                              self.compile->log_tab = kind;
+                                              self.notify();
+                                          }),
+            .open_card = window.listener(&workspace, [](Workspace& self, size_t index,
+                                                        Context& window) { open_card(self, index, window); }),
+            .switch_engine = window.listener(
+                &workspace,
+                [](Workspace& self, core::TeXEngine engine, Context& window) {
+                    if (self.update_settings(
+                            [&](core::ProjectSettings& settings) { settings.engine = engine; }, window))
+                        compile::recompile(self, window);
+                }),
+            .close = [](Context& window) { window.dispatch_action(ToggleLogs{}); },
+        },
+        window);
+}
+
+}  // namespace quorbin::application::logs

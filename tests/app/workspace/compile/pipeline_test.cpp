@@ -1,0 +1,171 @@
+#include "../workspace_fixture.h"
+#include "app/pdf_view/pdf_view.h"
+#include "app/workspace/compile/compile_job.h"
+#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/pdf_sync.h"
+#include "app/workspace/compile/pipeline.h"
+#include "app/workspace/logs/logs_panel.h"
+#include "core/logs/report.h"
+#include "latex/labels/labels.h"
+#include "support/rope.h"
+#include "tamsi/base/input/caret.h"
+#include "testing/results.h"
+
+namespace quorbin::application {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing;
+using test::must;
+
+constexpr std::string_view paper = "\\documentclass{article}\n\\begin{document}\nHello there.\n\n"
+                                   "A second paragraph.\n\\end{document}\n";
+
+class CompilePipeline : public WorkspaceFixture {
+protected:
+    void open_paper(std::string_view main = paper) {
+        folder.write("paper/main.tex", main);
+        open_project();
+    }
+
+    template <typename F>
+    void with_workspace(F f) {
+        update([&](Context& window) { workspace().update([&](Workspace& self) { f(self, window); }); });
+    }
+
+    void recompile() {
+        with_workspace([](Workspace& self, Context& window) { compile::recompile(self, window); });
+    }
+
+    [[nodiscard]] bool compiled() {
+        return wait_until([&] { return !ws().compile->running; }) &&
+               wait_until([&] { return ws().pdf->compile_mark() != pdf_view::CompileMark::Compiling; });
+    }
+
+    std::string status() const { return ws().compile->status().str(); }
+    const core::logs::Report& report() const { return *ws().compile->report; }
+
+    void type_at_end(std::string_view text) {
+        workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
+            editor.replace_text(editor.value() + std::string(text));
+        });
+        settle();
+    }
+};
+
+TEST_F(CompilePipeline, CompilesShowsThePageAndJumpsToAnErrorAndBothWays) {
+    open_paper();
+    recompile();
+    EXPECT_EQ(status(), "Compiling…");
+    ASSERT_TRUE(compiled());
+    EXPECT_THAT(status(), MatchesRegex("Compiled with pdflatex in [0-9]+\\.[0-9] s"));
+    ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
+    EXPECT_EQ(ws().pdf->document()->path, folder / "paper/.quorbin/build/main.pdf");
+    EXPECT_EQ(compile::main_pdf(ws()), ws().pdf->document()->path);
+    ASSERT_TRUE(wait_until([&] { return ws().pdf->document()->synctex != nullptr; }));
+
+    // The caret on "A second paragraph." shows that line in the PDF, and the PDF leads back to it.
+    workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
+        tamsi::base::input::set_selected_range_with_direction(editor,
+                                                              Range::at(editor.value().find("A second")));
+    });
+    with_workspace([](Workspace& self, Context&) { EXPECT_TRUE(compile::show_cursor_in_pdf(self)); });
+    EXPECT_THAT(ws().pdf->highlight(), Not(IsEmpty()));
+    open_file("main.tex", jump::Line{1});
+    with_workspace([&](Workspace& self, Context& window) {
+        compile::pdf_event(self, pdf_view::OpenSource{folder / "paper/./main.tex", 5}, window);
+    });
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(ws().source->text().offset_to_point(ws().source->cursor()).row, 4u);
+
+    // A broken source gives an error card, which leads to the command.
+    workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
+        editor.replace_text(std::string(paper).replace(paper.find("Hello"), 0, "Say \\foo "));
+    });
+    settle();
+    recompile();
+    ASSERT_TRUE(compiled());
+    EXPECT_EQ(status(), "1 error");
+    ASSERT_THAT(report().cards, SizeIs(Ge(1u)));
+    EXPECT_EQ(report().cards[0].copy_text(), "main.tex:3: Undefined control sequence: \\foo");
+    EXPECT_EQ(ws().compile->log_tab, core::DiagnosticKind::Error);
+    open_file("main.tex", jump::Line{1});
+    update([&](Context& window) {
+        workspace().update([&](Workspace& self) { logs::open_card(self, 0, window); });
+    });
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(ws().source->cursor(), paper.find("Hello") + 4);
+}
+
+TEST_F(CompilePipeline, RequestsDuringACompileMakeOneMoreAndStopEndsIt) {
+    open_paper();
+    std::set<const core::logs::Report*> reports;
+    auto counting = observe(workspace(), [&] {
+        const auto& outcome = workspace()->compile->outcome;
+        if (const auto* report = outcome ? outcome->report() : nullptr)
+            reports.insert(report->get());
+    });
+    recompile();
+    for (int request = 0; request < 3; ++request)
+        recompile();
+    EXPECT_TRUE(ws().compile->running->again);
+    ASSERT_TRUE(wait_until([&] { return reports.size() == 2 && !ws().compile->running; }));
+    advance(1s);
+    EXPECT_EQ(reports.size(), 2u);
+
+    recompile();
+    with_workspace([](Workspace& self, Context&) { compile::stop_compile(self); });
+    EXPECT_EQ(status(), "Compile stopped");
+    EXPECT_EQ(ws().pdf->compile_mark(), pdf_view::CompileMark::Idle);
+    advance(1s);
+    EXPECT_EQ(status(), "Compile stopped");
+    with_workspace([](Workspace& self, Context&) { compile::stop_compile(self); });
+    EXPECT_EQ(status(), "Compile stopped");
+}
+
+TEST_F(CompilePipeline, CompilesByItselfTwoSecondsAfterTheLastEdit) {
+    folder.write("paper/.quorbin/settings.json", R"({"autoCompile": true})");
+    open_paper();
+    type_at_end("%");
+    advance(1900ms);
+    type_at_end("%");
+    advance(1900ms);
+    EXPECT_FALSE(ws().compile->running);
+    advance(200ms);
+    EXPECT_TRUE(ws().compile->running);
+    ASSERT_TRUE(compiled());
+}
+
+TEST_F(CompilePipeline, FailingBeforeTheToolsLeavesAMessageAndThePdf) {
+    folder.write("paper/notes.tex", "no class here");
+    folder.write("paper/.quorbin/settings.json", R"({"mainDocument": "gone.tex"})");
+    open_project();
+    std::filesystem::remove(folder / "paper/main.tex");
+    recompile();
+    ASSERT_TRUE(compiled());
+    EXPECT_EQ(status(), "No main document: add a .tex file with \\documentclass");
+    EXPECT_FALSE(ws().compile->report);
+    EXPECT_EQ(ws().pdf->compile_mark(), pdf_view::CompileMark::Failed);
+}
+
+TEST_F(CompilePipeline, ShowsTheMainPdfOfAnEarlierCompileOnOpening) {
+    folder.write("paper/chapters/thesis.tex",
+                 "\\documentclass{article}\\begin{document}\\section{A}\\label{a}"
+                 "\\end{document}");
+    folder.write("paper/.quorbin/settings.json", R"({"mainDocument": "chapters/thesis.tex"})");
+    ASSERT_TRUE(compile_project(must(core::Project::open(folder / "paper")), false));
+    open_project();
+    EXPECT_EQ(compile::main_pdf(ws()), folder / "paper/.quorbin/build/thesis.pdf");
+    ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return ws().compile->numbers->has_value(); }));
+    const auto& numbers = **ws().compile->numbers;
+    EXPECT_FALSE(numbers.stale);
+    EXPECT_EQ(numbers.labels->get("a")->number, "1");
+
+    // Editing the document's file makes them stale; the numbers stay.
+    type_at_end("%");
+    EXPECT_TRUE((*ws().compile->numbers)->stale);
+}
+
+}  // namespace
+}  // namespace quorbin::application
