@@ -7,6 +7,7 @@
 #include "os/temporary.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/raster/rasterizer.h"
+#include "platform/window/app.h"
 #include "support/log.h"
 #include "support/verify.h"
 #include "tamsi/base/overlay/root.h"
