@@ -5,6 +5,7 @@
 #include "app/workspace/compile/compile_job.h"
 #include "app/workspace/compile/numbers.h"
 #include "app/workspace/compile/pdf_sync.h"
+#include "app/workspace/language/workspace_language.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
 #include "core/export/export.h"
@@ -120,6 +121,7 @@ void recompile(Workspace& workspace, Context& window) {
     }
     compile.report.reset();
     workspace.edited_files.clear();
+    language::show_report(workspace, nullptr);
     mark_pdf(workspace, CompileMark::Compiling);
     workspace.notify();
     compile.running = CompileState::Running{
@@ -142,6 +144,7 @@ void finish(Workspace& workspace, Outcome outcome, FileSet files, Context& windo
         if (compile.log_tab)
             compile.log_tab = worst_kind(*report);
         compile.report = report;
+        language::show_report(workspace, report);
     } else {
         mark_pdf(workspace, CompileMark::Failed);
     }
