@@ -2,6 +2,7 @@
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "tamsi/base/controls/tree/tree_state.h"
+#include "tamsi/base/input/folding.h"
 #include "testing/processes.h"
 
 namespace quorbin::application {
@@ -100,11 +101,18 @@ TEST_F(SidebarWorkspace, CreatesOpensRefusesAndTrashes) {
 }
 
 TEST_F(SidebarWorkspace, GoesToAHeadingsLineAndAsksForNewFilesBesideTheOpenOne) {
+    using namespace tamsi::base::input;
     act([](Workspace& open, Context&) {
-        open.source.update([](auto& source) { source.replace_text("a\nb\n\\section{C}\nd\n"); });
-        sidebar::go_to_line(open, 2);
+        open.source.update([](InputBaseState& source) {
+            source.replace_text("\\begin{a}\nb\n\\section{C}\nd\n\\end{a}\n");
+            set_fold_candidates(source, {{0, 4}});
+            set_folded(source, 0, true);
+        });
     });
-    EXPECT_EQ(ws().source->cursor(), 4u);
+    ASSERT_TRUE(fold_hiding(*ws().source, 2));
+    act([](Workspace& open, Context&) { sidebar::go_to_line(open, 2); });
+    EXPECT_EQ(ws().source->cursor(), 12u);
+    EXPECT_FALSE(fold_hiding(*ws().source, 2));
 
     open_file("ch/intro.tex");
     act([](Workspace& open, Context& window) { sidebar::ask_new_file(open, window); });
