@@ -131,6 +131,9 @@ void delete_entry(Workspace& workspace, std::string path, Context& window) {
                 return tamsi::push_notification(*window, done.outcome.error().chain());
             if (const auto shown = path_of(open.document); shown && files::is_under(*shown, path))
                 open.close_file(*window);
+            // A file that was still being read for opening is gone too.
+            if (open.opening && files::is_under(*open.opening, path))
+                open.opening.reset();
             follow_main_document(open, done, path, std::nullopt, *window);
             reload_tree(open);
             open.notify();
