@@ -213,7 +213,6 @@ public:
     std::optional<core::ProjectSettings> settings;
     Task<> settings_task;
     Task<> code_check_task;
-    Task<> spelling_task;
     /// Project files edited since the last compile, whose equation numbers are stale.
     std::unordered_set<std::string> edited_files;
 

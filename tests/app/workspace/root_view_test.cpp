@@ -78,6 +78,20 @@ TEST_F(RootViewTest, QuittingAsksBeforeItLosesEdits) {
     EXPECT_TRUE(host.has_quit());
 }
 
+TEST_F(RootViewTest, AProjectOpenedWhileItsMoveWasAskedForIsNotMoved) {
+    Prefs::edit([&](Prefs& prefs) { prefs.recent = {{folder / "paper"}}; });
+    launch();
+    click(center_of({"recent-menu", 0}));
+    finish_animations();
+    click_text("Move…");
+    hand_over(folder / "paper");
+    ASSERT_TRUE(workspace());
+    answer_folder_panel(folder.write("archive/note", "").parent_path());
+    finish_animations();
+    EXPECT_TRUE(shows("Close the project before moving it."));
+    EXPECT_TRUE(os::is_file(folder / "paper/main.tex"));
+}
+
 TEST_F(RootViewTest, QuittingSavesTheOpenFile) {
     open_project();
     type("% saved on the way out\n");

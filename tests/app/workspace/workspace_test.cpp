@@ -26,6 +26,27 @@ TEST_F(WorkspaceTest, OpensTheMainDocumentAndSavesWhatIsTypedAfterAPause) {
     EXPECT_FALSE(open_text().dirty);
 }
 
+TEST_F(WorkspaceTest, TheOutlineFollowsThePauseAfterTyping) {
+    folder.write("paper/main.tex", "\\documentclass{article}\n\\section{Second}\n");
+    open_project();
+    using Titles = std::vector<std::string>;
+    auto titles = [&] {
+        Titles found;
+        for (const latex::Heading& heading : ws().outline.value_or(std::vector<latex::Heading>{}))
+            found.push_back(heading.title);
+        return found;
+    };
+    EXPECT_EQ(titles(), Titles{"Second"});
+    type("\\section{First}\n");
+    advance(150ms);
+    type("x");
+    advance(199ms);
+    EXPECT_EQ(titles(), Titles{"Second"});
+    advance(1ms);
+    settle();
+    EXPECT_EQ(titles(), (Titles{"First", "Second"}));
+}
+
 TEST_F(WorkspaceTest, LeavesForTheDashboardOnlyOnceTheOpenFileIsSaved) {
     folder.write("paper/main.tex", std::string(latin1_main) + "caf\xe9\n");
     open_project();
