@@ -1,0 +1,275 @@
+#include "app/workspace/header/header.h"
+
+#include "app/shell/actions.h"
+#include "app/shell/shortcuts.h"
+#include "app/workspace/actions/actions.h"
+#include "app/workspace/encoding/encoding_button.h"
+#include "app/workspace/header/header_clicks.h"
+#include "app/workspace/workspace.h"
+#include "os/path.h"
+#include "platform/entity/global.h"
+#include "platform/window/context.h"
+#include "tamsi/base/icons/icon_catalog.h"
+#include "tamsi/component/menu/dropdown_menu.h"
+#include "tamsi/component/theme/theme.h"
+
+namespace quorbin::application {
+
+using namespace tamsi;
+
+namespace {
+
+/// Beside the fixed groups, so that the last tool does not touch the Recompile button.
+constexpr float tools_reserve = 104;
+constexpr Length project_button_width = 180_px;
+
+struct ToolLook {
+    std::string_view id;
+    Icon icon;
+    std::string tooltip;
+    /// In the "More" menu, and for screen readers without its ellipsis.
+    std::string_view label;
+    AnyAction action;
+    bool active = false;
+};
+
+ToolLook look(HeaderTool tool, const HeaderState& state) {
+    switch (tool) {
+    case HeaderTool::GoToPdf:
+        return {"go-to-pdf", Icon(IconName::ArrowRight),
+                shortcuts::tip("Go to location in PDF", GoToPdf{}) + ". Double-click the PDF to go back.",
+                "Go to Location in PDF", GoToPdf{}};
+    case HeaderTool::GoToCode:
+        return {"go-to-code", Icon(IconName::ArrowLeft), shortcuts::tip("Go to location in code", GoToCode{}),
+                "Go to Location in Code", GoToCode{}};
+    case HeaderTool::AutoCompile:
+        return {"auto-compile",
+                state.auto_compile ? Icon(CatalogIcon::Zap) : Icon(CatalogIcon::ZapOff),
+                state.auto_compile ? "Auto compile is on: the PDF updates 2 seconds after you stop typing"
+                                   : "Auto compile is off: the PDF updates when you recompile",
+                "Auto Compile",
+                ToggleAutoCompile{},
+                state.auto_compile};
+    case HeaderTool::WordCount:
+        return {"word-count", Icon(IconName::FileText), "Word count", "Word Count", ShowWordCount{}};
+    case HeaderTool::Theme:
+        return {"theme", theme().is_dark() ? Icon(IconName::Sun) : Icon(IconName::Moon),
+                shortcuts::tip("Toggle dark mode", ToggleTheme{}), "Toggle Dark Mode", ToggleTheme{}};
+    case HeaderTool::Settings:
+        return {"settings", Icon(IconName::Settings), "Project settings", "Project Settings…",
+                OpenProjectSettings{}};
+    }
+    std::unreachable();
+}
+
+std::size_t rank_of(HeaderTool tool) {
+    return static_cast<std::size_t>(std::ranges::find(header_tool_ranks, tool) -
+                                    std::begin(header_tool_ranks));
+}
+
+/// The tools in the order of `HeaderTool`.
+std::vector<HeaderTool> tools_in_row_order() {
+    std::vector<HeaderTool> tools(std::begin(header_tool_ranks), std::end(header_tool_ranks));
+    std::ranges::sort(tools);
+    return tools;
+}
+
+std::string_view without_ellipsis(std::string_view label) {
+    constexpr std::string_view ellipsis = "…";
+    while (label.ends_with(ellipsis))
+        label.remove_suffix(ellipsis.size());
+    return label;
+}
+
+Element separator() {
+    return div().flex_none().w(1_px).h(1_rem).bg(theme().colors.border.opacity(0.7f));
+}
+
+}  // namespace
+
+Header::Header(const Path& root, const Entity<Workspace>& workspace)
+    : title_(os::display(os::file_name(root).value_or(""))), workspace_(workspace) {
+    keep(observe_global<Theme>([self = weak_from(this)] { self.notify(); }));
+    if (workspace)
+        keep(observe(workspace, [](Header& self) {
+            if (const Entity<Workspace> workspace = self.workspace_.upgrade())
+                self.show(HeaderState::of(*workspace));
+        }));
+}
+
+bool Header::show(HeaderState state) {
+    if (state == state_)
+        return false;
+    state_ = std::move(state);
+    notify();
+    return true;
+}
+
+Div Header::measured(Div box, WidthSlot slot) const {
+    return overflow_.measure(std::move(box), slot, weak_from(this));
+}
+
+Element Header::render(Context& context) {
+    const std::size_t shown = overflow_.shown(std::size(header_tool_ranks), tools_reserve);
+    Div row = h_flex()
+                  .size_full()
+                  .px(0.75_rem)
+                  .gap(0.5_rem)
+                  .border_b()
+                  .border_color(theme().colors.border)
+                  .child(project_button(context))
+                  .child(document_label())
+                  .child(status_group(context));
+    // A hidden tool keeps the width it was last measured with: none changes its width.
+    std::vector<HeaderTool> hidden;
+    for (const HeaderTool tool : tools_in_row_order()) {
+        if (rank_of(tool) < shown)
+            row.child(this->tool(tool));
+        else
+            hidden.push_back(tool);
+    }
+    if (!hidden.empty())
+        row.child(more(hidden));
+    return measured(std::move(row), WidthSlot::container());
+}
+
+Element Header::project_button(Context&) const {
+    return measured(div().flex_none().child(
+                        Button("projects")
+                            .subtle()
+                            .small()
+                            .max_w(project_button_width)
+                            .child(div().min_w(0_px).truncate().child(title_))
+                            .tooltip(shortcuts::tip("All projects", ShowProjects{}))
+                            .on_click([](Context& context) { context.dispatch_action(ShowProjects{}); })),
+                    WidthSlot::fixed(2));
+}
+
+Element Header::document_label() const {
+    std::string text;
+    if (state_.document)
+        text = fmt::format("{}{}", state_.document->path, state_.document->unsaved ? " •" : "");
+    return div().flex_1().min_w(0_px).truncate().text_sm().child(std::move(text));
+}
+
+Element Header::compile_status() const {
+    const ThemeColor& colors = theme().colors;
+    const bool alarming = state_.failed || state_.errors > 0;
+    Div status = div()
+                     .id("compile-status")
+                     .flex_none()
+                     .px(0.25_rem)
+                     .rounded(theme().radius)
+                     .text_sm()
+                     .text_color(alarming ? colors.danger_foreground : colors.muted_foreground)
+                     .child(state_.status);
+    if (state_.compiling || (state_.errors == 0 && state_.warnings == 0))
+        return status;
+    const auto kind = state_.errors > 0 ? core::DiagnosticKind::Error : core::DiagnosticKind::Warning;
+    return std::move(status)
+        .cursor_pointer()
+        .hover(Style().bg(colors.list_hover_background))
+        .role(Role::Button)
+        .aria_label(state_.status)
+        .on_click(header_clicks::open_logs(workspace_, kind));
+}
+
+Element Header::save_failure() const {
+    return Button("not-saved")
+        .small()
+        .danger()
+        .label("Not saved")
+        .tooltip(fmt::format("{}\nClick to try again.", *state_.save_error))
+        .on_click(header_clicks::save_again(workspace_));
+}
+
+Element Header::status_group(Context&) const {
+    Div group = h_flex().flex_none().gap(0.5_rem);
+    if (state_.save_error)
+        group.child(save_failure());
+    if (state_.encoding) {
+        group.child(encoding::button(state_.encoding->encoding, state_.encoding->unstorable)
+                        .on_click(header_clicks::offer_utf8(workspace_)));
+    }
+    if (!state_.status.empty())
+        group.child(compile_status());
+    if (!state_.compiling && state_.warnings > 0) {
+        const std::string count =
+            fmt::format("{} warning{}", state_.warnings, state_.warnings == 1 ? "" : "s");
+        group.child(div()
+                        .id("warning-count")
+                        .flex_none()
+                        .cursor_pointer()
+                        .role(Role::Button)
+                        .aria_label(count)
+                        .text_sm()
+                        .text_color(theme().colors.warning_foreground)
+                        .on_click(header_clicks::open_logs(workspace_, core::DiagnosticKind::Warning))
+                        .child(count));
+    }
+    group.child(separator());
+    return measured(std::move(group), WidthSlot::fixed(0));
+}
+
+Element Header::tool(HeaderTool tool) const {
+    ToolLook look = application::look(tool, state_);
+    Div row = h_flex().flex_none().gap(0.5_rem);
+    if (tool == HeaderTool::AutoCompile)
+        row.child(separator());
+    row.child(Button(look.id)
+                  .subtle()
+                  .small()
+                  .icon(std::move(look.icon))
+                  .selected(look.active)
+                  .tooltip(look.tooltip)
+                  .accessibility_label(std::string(without_ellipsis(look.label)))
+                  .on_click(header_clicks::dispatch(workspace_, look.action)));
+    return measured(std::move(row), WidthSlot::optional(rank_of(tool)));
+}
+
+Element Header::more(std::span<const HeaderTool> hidden) const {
+    MenuBuilder menu = [tools = std::vector(hidden.begin(), hidden.end()), state = state_,
+                        workspace = workspace_](PopupMenu& menu) {
+        for (const HeaderTool tool : tools) {
+            const ToolLook look = application::look(tool, state);
+            menu.item(PopupMenuItem(std::string(look.label))
+                          .checked(look.active)
+                          .action(look.action)
+                          .on_click(header_clicks::dispatch(workspace, look.action)));
+        }
+    };
+    Button button = Button("header-more").subtle().small().icon(Icon(IconName::Ellipsis)).tooltip("More");
+    return measured(
+        div().flex_none().child(DropdownMenu(std::move(button), std::move(menu), Anchor::TopRight)),
+        WidthSlot::button());
+}
+
+Element Header::recompile(Context&) const {
+    const bool compiling = state_.compiling;
+    const AnyAction action = compiling ? AnyAction(StopCompile{}) : AnyAction(Recompile{});
+    Button main = Button("recompile")
+                      .small()
+                      .label(compiling ? "Stop" : "Recompile")
+                      .tooltip(compiling ? shortcuts::tip("Stop the compile", StopCompile{})
+                                         : shortcuts::tip("Recompile", Recompile{}))
+                      .on_click(header_clicks::dispatch(workspace_, action));
+    MenuBuilder menu = [workspace = workspace_](PopupMenu& menu) {
+        menu.item(PopupMenuItem("Recompile from Scratch")
+                      .action(RecompileFromScratch{})
+                      .on_click(header_clicks::dispatch(workspace, RecompileFromScratch{})));
+        menu.item(PopupMenuItem("Clear Cached Files…")
+                      .action(ClearCachedFiles{})
+                      .on_click(header_clicks::dispatch(workspace, ClearCachedFiles{})));
+    };
+    return measured(h_flex()
+                        .flex_none()
+                        .gap(0.5_rem)
+                        .child(separator())
+                        .child(DropdownButton("recompile-menu")
+                                   .with_size(ControlSize::Small)
+                                   .button(std::move(main))
+                                   .dropdown_menu(menu)),
+                    WidthSlot::fixed(1));
+}
+
+}  // namespace quorbin::application

@@ -1,0 +1,170 @@
+#include "app/workspace/status_bar/status_bar.h"
+
+#include "app/workspace/actions/actions.h"
+#include "app/workspace/workspace.h"
+#include "latex/prose/word_count.h"
+#include "platform/window/context.h"
+#include "tamsi/base/input/buffer/position.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/theme/theme.h"
+
+#include <algorithm>
+
+namespace quorbin::application {
+
+using namespace tamsi;
+using base::input::InputBaseState;
+
+namespace {
+
+/// Beside the caret's place, so that the groups never touch.
+constexpr float parts_reserve = 40;
+
+std::uint64_t characters_in(std::string_view text) {
+    return static_cast<std::uint64_t>(std::ranges::count_if(
+        text, [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
+}
+
+Div spaced(Div item) {
+    return div().flex_none().ml(0.5_rem).child(std::move(item));
+}
+
+}  // namespace
+
+std::optional<std::string> describe_selection(std::string_view text, bool tex) {
+    const std::uint64_t characters = characters_in(text);
+    if (characters == 0)
+        return std::nullopt;
+    std::string chars = characters == 1 ? "1 char" : fmt::format("{} chars", characters);
+    const std::uint64_t words =
+        tex ? latex::word_count::words_in_body(text) : latex::word_count::words_in(text);
+    return words <= 1 ? chars : fmt::format("{} words · {}", words, chars);
+}
+
+StatusBar::StatusBar(const Entity<Workspace>& workspace, Entity<InputBaseState> editor)
+    : workspace_(workspace), editor_(std::move(editor)) {
+    keep(observe(editor_, [this] {
+        count_selection();
+        notify();
+    }));
+    keep(observe(workspace, [this] { notify(); }));
+}
+
+void StatusBar::count_selection() {
+    const InputBaseState& editor = *editor_;
+    const auto& selection = editor.selections().active();
+    if (selection.start >= selection.end || counting_)
+        return;
+    const std::uint64_t version = editor.text_generation();
+    if (counted_ && counted_->start == selection.start && counted_->end == selection.end &&
+        counted_->text_version == version)
+        return;
+    const Entity<Workspace> workspace = workspace_.upgrade();
+    const bool tex = workspace && workspace->latex_open();
+    auto count = in_background([text = editor.text(), range = Range{selection.start, selection.end}, tex] {
+        return describe_selection(text.slice(range), tex);
+    });
+    counting_ = spawn([self = weak_from(this), count = std::move(count),
+                       counted = Counted{selection.start, selection.end, version, {}}]() mutable -> Task<> {
+        std::optional<std::string> text = co_await std::move(count);
+        self.update([&](StatusBar& bar) {
+            counted.text = text ? std::optional<SharedString>(*text) : std::nullopt;
+            bar.counted_ = std::move(counted);
+            auto finished = std::move(bar.counting_);
+            bar.count_selection();
+            bar.notify();
+        });
+    });
+}
+
+std::optional<SharedString> StatusBar::selection_text() const {
+    const auto& selection = editor_->selections().active();
+    if (selection.start >= selection.end || !counted_)
+        return std::nullopt;
+    return counted_->text;
+}
+
+Handler<ClickEvent> StatusBar::dispatch(AnyAction action) const {
+    return [workspace = workspace_, action = std::move(action)](Context& context) {
+        workspace.update([&](Workspace& self) { self.restore_editor_focus(context); });
+        context.dispatch_action(action);
+    };
+}
+
+Element StatusBar::render(Context&) {
+    const ThemeColor& colors = theme().colors;
+    const Style hovered = Style().bg(colors.list_hover_background);
+    const InputBaseState& editor = *editor_;
+    const std::size_t caret =
+        editor.marked_range() ? editor.marked_range()->end : editor.selections().active().head();
+    const auto place = base::input::offset_to_position(editor.text(), caret);
+    const std::optional<SharedString> selection = selection_text();
+
+    bool visual = false;
+    if (const Entity<Workspace> workspace = workspace_.upgrade())
+        visual = !workspace->source_shown();
+
+    std::vector<Part> parts{Part::Mode};
+    if (selection)
+        parts.push_back(Part::Selection);
+    const std::size_t shown = overflow_.shown(parts.size(), parts_reserve);
+    auto is_shown = [&](Part part) {
+        const auto position = std::ranges::find(parts, part) - parts.begin();
+        return static_cast<std::size_t>(position) < std::min(shown, parts.size());
+    };
+    auto measured = [&](Div box, Part part) {
+        const auto position = static_cast<std::size_t>(std::ranges::find(parts, part) - parts.begin());
+        return overflow_.measure(std::move(box), WidthSlot::optional(position), weak_from(this));
+    };
+
+    Div left = h_flex().shrink().min_w(0_px).child(overflow_.measure(
+        div()
+            .id("status-cursor")
+            .flex_none()
+            .px(0.25_rem)
+            .rounded(theme().radius)
+            .cursor_pointer()
+            .hover(hovered)
+            .role(Role::Button)
+            .aria_label(fmt::format("Line {}, column {}. Go to line", place.line + 1, place.character + 1))
+            .on_click(dispatch(GoToLine{}))
+            .child(fmt::format("Ln {}, Col {}", place.line + 1, place.character + 1)),
+        WidthSlot::fixed(0), weak_from(this)));
+    if (selection && is_shown(Part::Selection))
+        left.child(measured(div()
+                                .id("status-selection")
+                                .flex_none()
+                                .ml(0.5_rem)
+                                .text_color(colors.foreground.opacity(0.85f))
+                                .child(*selection),
+                            Part::Selection));
+
+    Div right = h_flex().flex_none();
+    if (is_shown(Part::Mode)) {
+        right.child(measured(spaced(div()
+                                        .id("status-mode")
+                                        .px(0.25_rem)
+                                        .rounded(theme().radius)
+                                        .child(visual ? "Visual" : "Source")),
+                             Part::Mode));
+    }
+
+    return overflow_.measure(h_flex()
+                                 .id("editor-status-bar")
+                                 .w_full()
+                                 .h(1.5_rem)
+                                 .flex_none()
+                                 .px(0.75_rem)
+                                 .gap(0.75_rem)
+                                 .justify_between()
+                                 .border_t()
+                                 .border_color(colors.status_bar_border)
+                                 .bg(colors.status_bar_background)
+                                 .text_color(colors.foreground)
+                                 .text_size(0.75_rem)
+                                 .child(std::move(left))
+                                 .child(std::move(right)),
+                             WidthSlot::container(), weak_from(this));
+}
+
+}  // namespace quorbin::application

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/common/overflow.h"
+#include "platform/element/element.h"
+#include "platform/task/task.h"
+#include "support/shared_string.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace quorbin::tamsi::base::input {
+class InputBaseState;
+}
+
+namespace quorbin::application {
+
+class Workspace;
+
+/// The row under the editor: where the caret is, what the selection holds, which editor and which engine.
+/// Each item is also a button. It reads the workspace and the editor as it draws.
+class StatusBar final : public View {
+public:
+    /// The items that give way when the bar is narrow, the last first. The caret's place always stays.
+    enum class Part : std::uint8_t { Mode, Engine, Selection };
+
+    StatusBar(const Entity<Workspace>& workspace, Entity<tamsi::base::input::InputBaseState> editor);
+
+    /// Counts the selection in the background, unless it is empty, counted already, or a count runs. Each
+    /// finished count looks again, so the newest selection is always counted in the end.
+    void count_selection();
+
+    /// "2 words · 11 chars", once the present selection or one before it has been counted.
+    std::optional<SharedString> selection_text() const;
+
+    Element render(Context& context) override;
+
+private:
+    struct Counted {
+        std::size_t start = 0;
+        std::size_t end = 0;
+        std::uint64_t text_version = 0;
+        /// None for an empty selection.
+        std::optional<SharedString> text;
+    };
+
+    /// Gives the editor the keys back, then dispatches `action` where its handler is.
+    Handler<ClickEvent> dispatch(AnyAction action) const;
+
+    WeakEntity<Workspace> workspace_;
+    Entity<tamsi::base::input::InputBaseState> editor_;
+    std::optional<Counted> counted_;
+    Task<> counting_;
+    Overflow overflow_;
+};
+
+/// What the status bar says of a selection: "1 char", "5 chars", "2 words · 11 chars"; none when empty.
+std::optional<std::string> describe_selection(std::string_view text, bool tex);
+
+}  // namespace quorbin::application

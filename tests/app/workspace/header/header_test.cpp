@@ -1,0 +1,118 @@
+#include "app/workspace/header/header.h"
+#include "ui_testing/component_test.h"
+
+#include <set>
+
+namespace quorbin::application {
+namespace {
+
+std::string_view id_of(HeaderTool tool) {
+    switch (tool) {
+    case HeaderTool::GoToPdf: return "go-to-pdf";
+    case HeaderTool::GoToCode: return "go-to-code";
+    case HeaderTool::AutoCompile: return "auto-compile";
+    case HeaderTool::WordCount: return "word-count";
+    case HeaderTool::Theme: return "theme";
+    case HeaderTool::Settings: return "settings";
+    }
+    return "";
+}
+
+class HeaderTest : public test::ComponentTest {
+protected:
+    void show_header(float width = 1400) {
+        header = make_entity<Header>("/projects/thesis", Entity<Workspace>());
+        show_in_root([this](Context&) { return Element(div().w_full().h(40_px).child(header)); },
+                     {width, 300});
+        advance(std::chrono::milliseconds(100));
+    }
+
+    void show_state(HeaderState state) {
+        update([&](Context&) { header.update(&Header::show, std::move(state)); });
+        advance(std::chrono::milliseconds(100));
+    }
+
+    std::vector<std::string_view> tools_in_row() const {
+        std::vector<std::string_view> shown;
+        for (const HeaderTool tool : header_tool_ranks)
+            if (find(ElementId(id_of(tool))))
+                shown.push_back(id_of(tool));
+        return shown;
+    }
+
+    Entity<Header> header;
+};
+
+TEST_F(HeaderTest, ShowsTheProjectTheFileAndTheCompile) {
+    show_header();
+    EXPECT_TRUE(shows("thesis"));
+    EXPECT_FALSE(find("compile-status"));
+    EXPECT_FALSE(find("warning-count"));
+
+    show_state({.document = HeaderState::OpenFile{"chapters/intro.tex", true},
+                .status = "Compiled with pdflatex in 1.2 s",
+                .warnings = 1});
+    EXPECT_TRUE(shows("chapters/intro.tex •"));
+    EXPECT_TRUE(shows("Compiled with pdflatex in 1.2 s"));
+    EXPECT_TRUE(shows("1 warning"));
+
+    show_state({.document = HeaderState::OpenFile{"main.tex", false},
+                .status = "2 errors",
+                .errors = 2,
+                .warnings = 3});
+    EXPECT_TRUE(shows("main.tex"));
+    EXPECT_FALSE(shows("main.tex •"));
+    EXPECT_TRUE(shows("3 warnings"));
+
+    // While compiling the counts are out of date.
+    show_state({.status = "Compiling…", .errors = 2, .warnings = 3, .compiling = true});
+    EXPECT_TRUE(shows("Compiling…"));
+    EXPECT_FALSE(find("warning-count"));
+}
+
+TEST_F(HeaderTest, TakesOnlyAStateThatDiffers) {
+    show_header();
+    HeaderState state{.status = "1 error", .errors = 1};
+    update([&](Context&) { EXPECT_TRUE(header.update(&Header::show, state)); });
+    update([&](Context&) { EXPECT_FALSE(header.update(&Header::show, state)); });
+    state.document = HeaderState::OpenFile{"main.tex", true};
+    update([&](Context&) { EXPECT_TRUE(header.update(&Header::show, state)); });
+}
+
+TEST_F(HeaderTest, NarrowingMovesToolsIntoMoreByRank) {
+    const std::size_t tools = std::size(header_tool_ranks);
+    show_header();
+    std::set<std::size_t> counts_seen;
+    std::optional<float> all_hidden_at;
+    for (float width = 1400; width >= 100; width -= 10) {
+        resize({width, 300});
+        advance(std::chrono::milliseconds(100));
+        const auto shown = tools_in_row();
+        const std::size_t hidden = tools - shown.size();
+        counts_seen.insert(hidden);
+        // The last ranks go first.
+        for (std::size_t rank = 0; rank < tools; ++rank) {
+            const bool gone = std::ranges::find(shown, id_of(header_tool_ranks[rank])) == shown.end();
+            EXPECT_EQ(gone, rank >= tools - hidden) << width;
+        }
+        EXPECT_EQ(find("header-more").has_value(), hidden > 0) << width;
+        if (hidden == tools && !all_hidden_at)
+            all_hidden_at = width;
+    }
+    EXPECT_TRUE(counts_seen.contains(0));
+    EXPECT_TRUE(counts_seen.contains(tools));
+
+    // The menu lists what is hidden, and only that.
+    ASSERT_TRUE(all_hidden_at);
+    resize({*all_hidden_at, 300});
+    advance(std::chrono::milliseconds(100));
+    click(center_of("header-more"));
+    advance(std::chrono::milliseconds(400));
+    const auto word_count = find_text("Word Count");
+    const auto theme = find_text("Toggle Dark Mode");
+    ASSERT_TRUE(word_count && theme);
+    EXPECT_LT(word_count->origin.y, theme->origin.y);
+}
+
+}  // namespace
+}  // namespace quorbin::application
