@@ -6,6 +6,7 @@
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/workspace_language.h"
+#include "app/workspace/layout/workspace_layout.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
@@ -68,8 +69,7 @@ bool Workspace::latex_open() const {
 }
 
 Element Workspace::render(Context& context) {
-    pdf_window->on_screen = pdf_window::mark_on_screen(context);
-    return div().size_full().track_focus(focus).child(tamsi::Editor(source).framed(false).size_full());
+    return render_workspace(*this, context);
 }
 
 }  // namespace quorbin::application

@@ -4,6 +4,7 @@
 #include "app/workspace/document.h"
 #include "app/workspace/jump.h"
 #include "app/workspace/language/cells.h"
+#include "app/workspace/layout/chrome.h"
 #include "app/workspace/source_top.h"
 #include "app/workspace/stamped.h"
 #include "core/project/settings.h"
@@ -240,6 +241,9 @@ public:
     Entity<pdf_view::PdfView> pdf;
     /// Which window shows the PDF.
     std::unique_ptr<pdf_window::Placement> pdf_window;
+
+    /// The toolbar, the status bar and what the window's layout keeps between frames.
+    WorkspaceChrome chrome{*this};
 
     WindowHandle window() const { return window_; }
 

@@ -1,0 +1,54 @@
+#include "app/workspace/layout/workspace_layout.h"
+#include "app/workspace/workspace.h"
+#include "core/project/project.h"
+#include "platform/element/image_element.h"
+#include "platform/window/context.h"
+#include "tamsi/component/input/input.h"
+#include "tamsi/component/theme/theme.h"
+
+namespace quorbin::application {
+
+using namespace tamsi;
+
+namespace {
+
+Div centred() {
+    return div().size_full().flex().items_center().justify_center().p(1_rem);
+}
+
+Element image(const Workspace& workspace, std::string_view path) {
+    Div box = centred().bg(theme().colors.muted_background);
+    if (const Result<Path> file = workspace.project->resolve(path))
+        box.child(img(ImageSource::file(*file))
+                      .max_w(full_length)
+                      .max_h(full_length)
+                      .object_fit(ObjectFit::Contain));
+    return box;
+}
+
+Element editor(Workspace& workspace) {
+    return Editor(workspace.source)
+        .framed(false)
+        .accessibility_label("Source editor")
+        .text_size(Length(workspace.view.font_size))
+        .size_full();
+}
+
+}  // namespace
+
+Element render_document(Workspace& workspace, Context&) {
+    if (const auto* shown = std::get_if<ImageDocument>(&workspace.document))
+        return image(workspace, shown->path);
+    if (!workspace.text_document()) {
+        Div box = centred();
+        if (!workspace.opening)
+            box.child(div()
+                          .text_sm()
+                          .text_color(theme().colors.muted_foreground)
+                          .child("Pick a file in the tree to edit it."));
+        return box;
+    }
+    return div().relative().size_full().child(editor(workspace));
+}
+
+}  // namespace quorbin::application

@@ -1,0 +1,114 @@
+#include "../workspace_fixture.h"
+#include "app/workspace/actions/actions.h"
+#include "app/workspace/actions/handlers.h"
+#include "app/workspace/header/header.h"
+#include "app/workspace/status_bar/status_bar.h"
+#include "support/json.h"
+
+namespace quorbin::application {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WorkspaceLayoutTest : public WorkspaceFixture {
+protected:
+    /// Opens the project with `text` in chapter.tex.
+    void open_with(std::string_view text) {
+        folder.write("paper/chapter.tex", std::string(text));
+        open_project();
+        open_file("chapter.tex");
+        settle();
+    }
+
+    bool available(std::string_view name) {
+        const auto action = build_action(name, Json()).value();
+        return context().is_action_available(action, ws().source->focus_handle());
+    }
+};
+
+TEST_F(WorkspaceLayoutTest, EveryCommandOfTheProjectReachesAHandlerByName) {
+    open_with("\\documentclass{article}\n");
+    constexpr std::string_view names[] = {
+        "quorbin::ShowWordCount",
+        "quorbin_lifecycle::SetAsMain",
+        "quorbin::GoToLine",
+        "quorbin::ToggleFold",
+        "quorbin::FoldAll",
+        "quorbin::UnfoldAll",
+        "quorbin::Bold",
+        "quorbin::Italic",
+        "quorbin::ToggleComment",
+        "quorbin_view::FontBigger",
+        "quorbin_view::FontSmaller",
+        "quorbin_view::FontReset",
+    };
+    for (const std::string_view name : names)
+        EXPECT_TRUE(available(name)) << name;
+}
+
+TEST_F(WorkspaceLayoutTest, EditingCommandsActOnlyWhereTheEditorHasTheKeys) {
+    open_with("one two\n");
+    press("shift-end");
+    press("ctrl-b");
+    EXPECT_EQ(text(), "\\textbf{one two}\n");
+
+    update([&](Context& window) { window.focus(ws().focus); });
+    update([](Context& window) { window.dispatch_action(Italic{}); });
+    EXPECT_EQ(text(), "\\textbf{one two}\n");
+
+    update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+    press("ctrl-/");
+    EXPECT_EQ(text(), "% \\textbf{one two}\n");
+}
+
+TEST_F(WorkspaceLayoutTest, TheStatusBarCountsTheSelectionInTheBackground) {
+    open_with("hello world\nsecond line\n");
+    EXPECT_TRUE(shows("Ln 1, Col 1"));
+    EXPECT_TRUE(shows("Source"));
+    press("shift-end");
+    EXPECT_TRUE(wait_until([&] { return shows("2 words · 11 chars"); }));
+    EXPECT_TRUE(shows("Ln 1, Col 12"));
+    press("down");
+    EXPECT_FALSE(shows("2 words · 11 chars"));
+    EXPECT_TRUE(shows("Ln 2, Col 12"));
+}
+
+TEST_F(WorkspaceLayoutTest, TypingLeavesTheToolbarAloneButForTheUnsavedMark) {
+    open_with("\\documentclass{article}\n");
+    int notified = 0;
+    const auto counting = observe(ws().chrome.header, [&] { ++notified; });
+    type("abcdefgh");
+    EXPECT_EQ(notified, 1);
+    EXPECT_TRUE(shows("chapter.tex •"));
+    type("ijk");
+    EXPECT_EQ(notified, 1);
+}
+
+TEST_F(WorkspaceLayoutTest, TheFontSizeStepsWithinItsRange) {
+    open_with("x\n");
+    const auto size = [&] { return ws().view.font_size; };
+    press("ctrl-=");
+    EXPECT_EQ(size(), 14);
+    press("ctrl-0");
+    EXPECT_EQ(size(), 13);
+    for (int step = 0; step < 10; ++step)
+        press("ctrl--");
+    EXPECT_EQ(size(), 8);
+
+    EXPECT_EQ(handlers::stepped_font_size(12.5f, 1), 14);
+    EXPECT_EQ(handlers::stepped_font_size(12.5f, -1), 12);
+    EXPECT_EQ(handlers::stepped_font_size(32, 1), 32);
+    EXPECT_EQ(handlers::stepped_font_size(8.4f, -1), 8);
+}
+
+TEST_F(WorkspaceLayoutTest, SettingTheMainDocumentWantsATexFile) {
+    folder.write("paper/notes.TEX", "x");
+    open_with("\\documentclass{article}\n");
+    open_file("notes.TEX");
+    update([](Context& window) { window.dispatch_action(SetAsMain{}); });
+    finish_animations();
+    EXPECT_TRUE(shows("Open a .tex file to set it as the main document."));
+}
+
+}  // namespace
+}  // namespace quorbin::application
