@@ -9,11 +9,17 @@ namespace {
 
 Element update_list(const std::vector<std::string>& lines) {
     const size_t shown = std::min(lines.size(), shown_update_lines);
-    auto list = v_flex().gap(0.125_rem).text_size(0.875_rem).children(
-        std::span(lines).first(shown), [](const std::string& line) { return div().child(line); });
+    const auto& colors = tamsi::theme().colors;
+    // A dialog's description is muted, which the row of the edits left unlisted alone should be.
+    auto list = v_flex()
+                    .gap(0.125_rem)
+                    .text_size(0.875_rem)
+                    .text_color(colors.foreground)
+                    .children(std::span(lines).first(shown),
+                              [](const std::string& line) { return div().child(line); });
     if (lines.size() > shown)
         list.child(div()
-                       .text_color(tamsi::theme().colors.muted_foreground)
+                       .text_color(colors.muted_foreground)
                        .child(fmt::format("and {} more", lines.size() - shown)));
     return list;
 }
