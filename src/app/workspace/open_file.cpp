@@ -1,5 +1,6 @@
 #include "app/workspace/open_file.h"
 
+#include "app/workspace/compile/compile_state.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/sidebar/sidebar.h"
@@ -180,6 +181,7 @@ void Workspace::close_file(Context& window) {
     set_doc(std::monostate{});
     opening.reset();
     disk_sync->cancel_autosave();
+    compile->auto_task.cancel();
     outline.reset();
     text_task = {};
     source.update([&](InputBaseState& source) { source.set_value(""); });

@@ -1,4 +1,7 @@
+#include "app/pdf_view/pdf_view.h"
 #include "app/shell/engine_menu.h"
+#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "os/files.h"
@@ -33,6 +36,9 @@ bool Workspace::update_settings(FunctionRef<void(core::ProjectSettings&)> change
         value.emplace();
     }
     change(*value);
+    compile->auto_compile = value->auto_compile == true;
+    if (!compile->auto_compile)
+        compile->auto_task.cancel();
     engine_menu::show(value->engine);
     if (value->main_document)
         adopt_main_document(SharedString(*value->main_document));
@@ -67,15 +73,21 @@ bool Workspace::update_settings(FunctionRef<void(core::ProjectSettings&)> change
 bool Workspace::adopt_main_document(std::optional<SharedString> path) {
     if (!main_document.set(std::move(path)))
         return false;
+    pdf.update(&pdf_view::PdfView::clear);
+    compile::show_existing_pdf(*this);
     notify();
     return true;
 }
 
 void Workspace::set_main_document(SharedString path, Context& window) {
+    const auto before = main_document.value();
     const bool applied = update_settings(
         [&](core::ProjectSettings& settings) { settings.main_document = path.str(); }, window);
-    if (applied)
-        tamsi::push_notification(window, fmt::format("{} is now the main document.", path));
+    if (!applied)
+        return;
+    if (main_document.value() != before)
+        compile->auto_task.cancel();
+    tamsi::push_notification(window, fmt::format("{} is now the main document.", path));
 }
 
 void Workspace::set_shell_escape(bool allowed) {

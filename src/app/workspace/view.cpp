@@ -1,3 +1,4 @@
+#include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "tamsi/base/input/caret.h"
@@ -33,6 +34,7 @@ void Workspace::set_view(ViewPrefs changed, Context& window) {
         window.focus(focus);
     view = changed;
     Prefs::edit([&](Prefs& prefs) { prefs.view = changed; });
+    pdf_window::sync_pdf_window(*this, window);
     notify();
 }
 

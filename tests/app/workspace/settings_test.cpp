@@ -1,4 +1,5 @@
 #include "app/shell/engine_menu.h"
+#include "app/workspace/compile/compile_state.h"
 #include "app/workspace/stamped.h"
 #include "core/project/project.h"
 #include "support/json.h"
@@ -89,6 +90,25 @@ TEST_F(SettingsTest, TheEngineMenuShowsTheProjectsChoiceAndTheLabelFallsBackOnTh
     EXPECT_EQ(engine_menu::current(), std::nullopt);
     EXPECT_EQ(engine_label(std::nullopt), "Auto");
     EXPECT_EQ(engine_label(core::TeXEngine::Tectonic), "Tectonic");
+}
+
+TEST_F(SettingsTest, AutomaticCompilingFollowsTheSettingAndStopsAtOnce) {
+    open_project();
+    auto set_auto = [&](bool on) {
+        update([&](Context& window) {
+            workspace().update([&](Workspace& workspace) {
+                workspace.update_settings(
+                    [&](core::ProjectSettings& settings) { settings.auto_compile = on; }, window);
+            });
+        });
+    };
+    set_auto(true);
+    EXPECT_TRUE(ws().compile->auto_compile);
+    type("x");
+    EXPECT_TRUE(ws().compile->auto_task.is_pending());
+    set_auto(false);
+    EXPECT_FALSE(ws().compile->auto_compile);
+    EXPECT_FALSE(ws().compile->auto_task.is_pending());
 }
 
 TEST(Stamped, CountsEverySetAndTellsWhetherTheValueChanged) {
