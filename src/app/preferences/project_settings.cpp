@@ -106,13 +106,8 @@ public:
                 "Warning: lets the document run commands on this computer while it compiles. Turn it on only "
                 "for projects you trust. Applies to this project only",
                 Switch("shell-escape")
-                    .checked(prefs.allows_shell_escape(project_.folder))
-                    .on_click(context.listener(this,
-                                               [this](bool allowed) {
-                                                   store_preferences([&](Prefs& prefs) {
-                                                       prefs.set_shell_escape(project_.folder, allowed);
-                                                   });
-                                               }))))
+                    .checked(project_.shell_escape)
+                    .on_click(context.listener(this, &SettingsForm::allow_shell_escape))))
             .child(form_row("TeX installation",
                             "See which TeX engines are installed and get one if none is. Tectonic downloads "
                             "packages itself. For TeX Live or MiKTeX, search and install them there",
@@ -187,6 +182,15 @@ private:
         notify();
         if (project_.preferences_changed)
             project_.preferences_changed();
+    }
+
+    void allow_shell_escape(bool allowed) {
+        project_.shell_escape = allowed;
+        notify();
+        if (project_.set_shell_escape)
+            project_.set_shell_escape(allowed);
+        else
+            Prefs::edit([&](Prefs& prefs) { prefs.set_shell_escape(project_.folder, allowed); });
     }
 
     void unlearn(const std::string& word) {

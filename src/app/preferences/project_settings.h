@@ -46,8 +46,12 @@ struct ProjectForm {
     /// Applies an edit and stores the settings. False once the project has closed: the form then goes on
     /// showing the edit, which is lost.
     std::function<bool(const SettingsEdit&)> update_settings;
-    /// Called after each change of this computer's preferences for the project (spelling, code checks,
-    /// citations, shell escape), which the form stores itself. May be empty.
+    /// Whether this computer lets the project run commands while it compiles.
+    bool shell_escape = false;
+    /// Records a new shell-escape choice for the project. Without it, the form stores it in the preferences.
+    std::function<void(bool allowed)> set_shell_escape;
+    /// Called after each change that the form stores in this computer's preferences itself (spelling and code
+    /// checks, citations). May be empty.
     std::function<void()> preferences_changed;
     SpellingHooks spelling;
 };

@@ -26,6 +26,7 @@ protected:
                     edit(stored);
                     return true;
                 },
+            .shell_escape = true,
             .spelling = std::move(spelling),
         };
         update([&](Context& context) { project_settings::open(context, std::move(project)); });
@@ -63,6 +64,8 @@ TEST_F(ProjectSettingsTest, SwitchesStoreTrueOrFalseAndShellEscapeOnlyHere) {
     EXPECT_EQ(stored.auto_compile, false);
     EXPECT_EQ(stored.draft, std::nullopt);
 
+    click(center_of("shell-escape"));
+    EXPECT_FALSE(Prefs::current().allows_shell_escape(folder / "paper"));
     click(center_of("shell-escape"));
     EXPECT_TRUE(Prefs::current().allows_shell_escape(folder / "paper"));
     EXPECT_EQ(stored.shell_escape, std::nullopt);
