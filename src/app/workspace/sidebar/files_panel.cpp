@@ -92,13 +92,11 @@ tamsi::ListItem render_row(const FilesPanelState& state, const Actions& actions,
                  })
         .drag_over<DraggedEntry>(Style().bg(theme.colors.accent_background))
         .on_drop<DraggedEntry>([actions, folder](const DraggedEntry& dragged, Context& context) {
-            if (actions->move_entry)
-                actions->move_entry(dragged.path.str(), folder, context);
+            actions->move_entry(dragged.path.str(), folder, context);
         })
         .drag_over<ExternalPaths>(Style().bg(theme.colors.drop_target_background))
         .on_drop<ExternalPaths>([actions, folder](const ExternalPaths& dropped, Context& context) {
-            if (actions->copy_in)
-                actions->copy_in(folder, dropped.paths, context);
+            actions->copy_in(folder, dropped.paths, context);
         });
     if (!row.is_folder)
         item.on_click([actions, path = row.path](const ClickEvent&, Context& context) {
@@ -121,8 +119,7 @@ void fill_menu(const FilesPanelState& state, const Actions& actions, const tamsi
         a.ask_name(NamePurpose::NewFolder, folder, c);
     })));
     menu.item(tamsi::PopupMenuItem("Upload\u2026").on_click(run([folder](auto& a, Context& c) {
-        if (a.upload)
-            a.upload(folder, c);
+        a.upload(folder, c);
     })));
     menu.separator();
     if (!row.is_folder && row.path.ends_with(".tex")) {
@@ -168,10 +165,7 @@ Element files_panel(FilesPanelState state, Actions actions) {
         header_button("new-folder", tamsi::IconName::Folder, "New folder",
                       root_action([](auto& a, Context& c) { a.ask_name(NamePurpose::NewFolder, "", c); })));
     buttons.push_back(header_button("upload", tamsi::IconName::ArrowUp, "Upload files",
-                                    root_action([](auto& a, Context& c) {
-                                        if (a.upload)
-                                            a.upload("", c);
-                                    })));
+                                    root_action([](auto& a, Context& c) { a.upload("", c); })));
     auto header = panel_header("FILES", std::move(buttons));
 
     auto shared = std::make_shared<const FilesPanelState>(state);
@@ -196,15 +190,13 @@ Element files_panel(FilesPanelState state, Actions actions) {
             .rounded(px(theme.radius))
             .drag_over<DraggedEntry>(Style().bg(theme.colors.accent_background.opacity(0.3f)))
             .on_drop<DraggedEntry>([actions](const DraggedEntry& dragged, Context& context) {
-                if (actions->move_entry)
-                    actions->move_entry(dragged.path.str(), "", context);
+                actions->move_entry(dragged.path.str(), "", context);
             })
             .drag_over<ExternalPaths>(Style()
                                           .bg(theme.colors.drop_target_background.opacity(0.4f))
                                           .border_color(theme.colors.primary_background))
             .on_drop<ExternalPaths>([actions](const ExternalPaths& dropped, Context& context) {
-                if (actions->copy_in)
-                    actions->copy_in("", dropped.paths, context);
+                actions->copy_in("", dropped.paths, context);
             })
             .capture_action<tamsi::base::Confirm>([actions](const tamsi::base::Confirm&, Context& context) {
                 actions->open_selection(context);

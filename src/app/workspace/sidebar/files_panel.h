@@ -26,7 +26,8 @@ struct FilesPanelState {
     std::optional<std::string> main_document;
 };
 
-/// What the panel's buttons, rows and menus start. Paths are project paths; the root is "".
+/// What the panel's buttons, rows and menus start, all of which must be given. Paths are project paths; the
+/// root is "".
 struct FilesPanelActions {
     std::function<void(NamePurpose, const std::string& path, Context&)> ask_name;
     std::function<void(const std::string& folder, Context&)> upload;
