@@ -254,9 +254,33 @@ std::optional<std::string> cite_detail(const BibEntry& entry) {
     return join(parts, " · ");
 }
 
+namespace {
+
+/// The overlay's label names, in order and each once. Unlike `Overlay::label_names`, it allocates no node for
+/// each of a book's thousands of labels.
+std::vector<std::string_view> sorted_label_names(const Overlay& overlay) {
+    std::vector<std::string_view> indexed;
+    indexed.reserve(overlay.index().labels.size());
+    for (const auto& [name, definitions] : overlay.index().labels) {
+        if (std::ranges::any_of(definitions,
+                                [&](const LabelSite& label) { return label.site.file != overlay.file(); }))
+            indexed.push_back(name);
+    }
+    std::vector<std::string_view> own(overlay.open_file_labels().begin(), overlay.open_file_labels().end());
+    std::ranges::sort(own);
+    std::vector<std::string_view> names;
+    names.reserve(indexed.size() + own.size());
+    std::ranges::merge(indexed, own, std::back_inserter(names));
+    const auto repeats = std::ranges::unique(names);
+    names.erase(repeats.begin(), repeats.end());
+    return names;
+}
+
+}  // namespace
+
 Offer label_offer(const Overlay& overlay, std::string_view key, const labels::Numbers* numbers) {
-    const auto names = overlay.label_names();
-    Offer offer{matching(names, key, ItemKind::Reference), names.contains(key)};
+    const auto names = sorted_label_names(overlay);
+    Offer offer{matching(names, key, ItemKind::Reference), std::ranges::binary_search(names, key)};
     if (!numbers)
         return offer;
     for (Suggestion& suggestion : offer.suggestions) {

@@ -101,12 +101,14 @@ std::set<std::string_view> Overlay::cite_keys() const {
 }
 
 std::set<std::string_view> Overlay::label_names() const {
-    std::set<std::string_view> names(labels_.begin(), labels_.end());
+    // The index's names come in order, so that each goes at the end in constant time.
+    std::set<std::string_view> names;
     for (const auto& [name, definitions] : index_->labels) {
         if (std::ranges::any_of(definitions,
                                 [&](const LabelSite& label) { return label.site.file != file_; }))
-            names.insert(name);
+            names.insert(names.end(), name);
     }
+    names.insert(labels_.begin(), labels_.end());
     return names;
 }
 

@@ -52,14 +52,24 @@ LatexSpell::LatexSpell(std::unique_ptr<WordChecker> checker, std::optional<Path>
 std::vector<Range> LatexSpell::misspelled_in(std::string_view text, std::span<const Range> ranges) {
     remember(unseen(text, ranges));
     std::vector<Range> misspelled;
+    recall(text, ranges, misspelled);
+    return misspelled;
+}
+
+void LatexSpell::recall(std::string_view text, std::span<const Range> ranges,
+                        std::vector<Range>& found) const {
     for (const Range word : ranges) {
         const auto known = cache_.find(text.substr(word.start, word.size()));
         if (known == cache_.end())
             continue;
         for (const Range part : known->second)
-            misspelled.push_back({word.start + part.start, word.start + part.end});
+            found.push_back({word.start + part.start, word.start + part.end});
     }
-    return misspelled;
+}
+
+void LatexSpell::bound() {
+    if (cache_.size() > most_remembered)
+        cache_.clear();
 }
 
 std::vector<Range> LatexSpell::misspelled_words(std::string_view text) {
@@ -67,8 +77,7 @@ std::vector<Range> LatexSpell::misspelled_words(std::string_view text) {
 }
 
 std::vector<std::string> LatexSpell::unseen(std::string_view text, std::span<const Range> ranges) {
-    if (cache_.size() > most_remembered)
-        cache_.clear();
+    bound();
     std::vector<std::string> words;
     std::unordered_set<std::string_view> listed;
     for (const Range range : ranges) {

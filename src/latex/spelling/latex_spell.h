@@ -33,6 +33,12 @@ public:
     void remember(std::span<const std::string> words);
     /// Has the next check ask the checker about `word` again.
     void forget(std::string_view word);
+    /// Whether the checker's answer about `word` is remembered.
+    bool knows(std::string_view word) const { return cache_.contains(word); }
+    /// Appends the remembered misspelled parts of the words at `ranges`, as ranges of `text`, to `found`.
+    void recall(std::string_view text, std::span<const Range> ranges, std::vector<Range>& found) const;
+    /// Empties the memory if it holds too many words.
+    void bound();
 
     /// Whether the checker can answer at once; a check waits for it rather than block.
     bool is_ready() { return checker_->is_ready(); }

@@ -10,12 +10,15 @@
 #include "latex/scanner/scanner.h"
 #include "latex/spelling/latex_spell.h"
 #include "latex/spelling/system_checker.h"
+#include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/base/input/features/editor_extras.h"
 #include "tamsi/component/init.h"
 
 #include <fmt/format.h>
 
 #include <chrono>
+#include <thread>
+#include <unordered_set>
 
 namespace quorbin::application::language {
 namespace {
@@ -92,37 +95,70 @@ BENCHMARK_CAPTURE(keystroke_with_services, paper, bench::paper(), "under 2.5 ms"
 BENCHMARK_CAPTURE(keystroke_with_services, book, bench::book(), "at most 1.5 times the paper's")
     ->Unit(benchmark::kMillisecond);
 
-/// The longest piece of a first spelling check that runs on the main thread: taking out the words already
-/// known, one step of questions to the checker, and finding the underlines once all are known.
-void spelling_step(benchmark::State& state, const std::string& text, std::string_view target) {
+/// A check's steps each work for 8 ms and then finish the piece in hand, so the longest holds the main
+/// thread for 8 ms and the longest piece: listing or gathering 2,048 words, asking about 16, or putting the
+/// underlines on the editor.
+void spelling_pieces(benchmark::State& state, const std::string& text, std::string_view target) {
+    HeadlessHost host;
+    App application{host};
+    tamsi::init();
+    Entity<InputBaseState> editor;
+    (void)*application.open_window({}, [&](Context& context) -> AnyView {
+        auto view = make_entity<EditorView>(context);
+        editor = view->editor;
+        return view;
+    });
+    editor.update([&](InputBaseState& state) { state.set_value(text); });
     const auto words = latex::spelling::prose_words(text);
+    const auto collection =
+        editor.update([](InputBaseState& state) { return create_decorations_collection(state, {}); });
     double longest = 0;
+    const auto timed = [&](auto piece) {
+        const auto start = Clock::now();
+        piece();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    };
     for (auto _ : state) {
         latex::spelling::LatexSpell spell(std::make_unique<latex::spelling::SystemChecker>(), std::nullopt);
-        spell.misspelled_in("warm up", std::vector<Range>{{0, 4}});
-        const auto first = Clock::now();
-        auto unseen = spell.unseen(text, words);
-        size_t asked = 0;
-        while (asked < unseen.size() && Clock::now() - first < std::chrono::milliseconds(8)) {
-            const size_t count = std::min<size_t>(16, unseen.size() - asked);
-            spell.remember(std::span(unseen).subspan(asked, count));
-            asked += count;
+        while (!spell.is_ready())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::vector<std::string> unseen;
+        std::unordered_set<std::string_view> seen;
+        for (size_t at = 0; at < words.size(); at += 2048) {
+            timed([&] {
+                for (const Range range :
+                     std::span(words).subspan(at, std::min<size_t>(2048, words.size() - at))) {
+                    const auto word = std::string_view(text).substr(range.start, range.size());
+                    if (!spell.knows(word) && seen.insert(word).second)
+                        unseen.emplace_back(word);
+                }
+            });
         }
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - first).count());
-        spell.remember(std::span(unseen).subspan(asked));
-        const auto last = Clock::now();
-        benchmark::DoNotOptimize(spell.misspelled_in(text, words));
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
+        for (size_t at = 0; at < unseen.size(); at += 16)
+            timed([&] {
+                spell.remember(std::span(unseen).subspan(at, std::min<size_t>(16, unseen.size() - at)));
+            });
+        std::vector<Range> misspelled;
+        for (size_t at = 0; at < words.size(); at += 2048)
+            timed([&] {
+                spell.recall(text, std::span(words).subspan(at, std::min<size_t>(2048, words.size() - at)),
+                             misspelled);
+            });
+        std::vector<TextDecoration> underlines;
+        for (const Range word : misspelled)
+            underlines.push_back({word, {}});
+        timed([&] { (void)collection.set(std::move(underlines)); });
+        state.counters["misspelled"] = static_cast<double>(misspelled.size());
     }
-    state.counters["longest_ms"] = longest;
+    state.counters["longest_piece_ms"] = longest;
     bench::set_target(state, target);
 }
-BENCHMARK_CAPTURE(spelling_step, paper, bench::paper(), "longest under 8 ms")
+BENCHMARK_CAPTURE(spelling_pieces, paper, bench::paper(), "8 ms and the longest piece, under 8 ms in all")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(spelling_step, book, bench::book(), "longest under 16 ms")
+    ->Iterations(2);
+BENCHMARK_CAPTURE(spelling_pieces, book, bench::book(), "8 ms and the longest piece, under 16 ms in all")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(2);
 
 /// The code checks of the whole file, which run in the background 400 ms after typing.
 void code_checks(benchmark::State& state, const std::string& text) {

@@ -10,6 +10,8 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
 
+#include <unordered_set>
+
 namespace quorbin::application::language {
 namespace {
 
@@ -22,6 +24,8 @@ constexpr auto typing_pause = 150ms;
 constexpr size_t batch_size = 16;
 /// for at most this long in one go, and rests as long between goes.
 constexpr auto step_time = 8ms;
+/// Words are listed and their answers gathered this many at a time, between looks at the clock.
+constexpr size_t words_at_once = 2048;
 
 /// The input's spelling hook: what it finds is what the workspace's last check underlined, moved along
 /// with the edits since.
@@ -51,20 +55,19 @@ private:
     input::TextDecorationCollection underlines_;
 };
 
-/// Wavy lines under the misspelled parts of `words`, but for the word that ends at the caret while nothing
+/// Wavy lines under the `misspelled` parts of words, but for the word that ends at the caret while nothing
 /// is selected: that one is still being typed.
 std::vector<input::TextDecoration> underlines_for_words(const input::InputBaseState& editor,
-                                                        std::string_view text, std::span<const Range> words,
-                                                        latex::spelling::LatexSpell& spell) {
+                                                        std::span<const Range> misspelled) {
     const size_t cursor = editor.marked_range() ? editor.marked_range()->end : editor.cursor();
     const bool typing = editor.selections().active().empty();
     HighlightStyle style;
     style.underline =
         UnderlineStyle{.thickness = 1, .color = tamsi::theme().colors.danger_background, .wavy = true};
     std::vector<input::TextDecoration> underlines;
-    for (const Range misspelled : spell.misspelled_in(text, words)) {
-        if (!(typing && misspelled.end == cursor))
-            underlines.push_back({misspelled, style});
+    for (const Range word : misspelled) {
+        if (!(typing && word.end == cursor))
+            underlines.push_back({word, style});
     }
     return underlines;
 }
@@ -126,7 +129,16 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
         auto words = latex::spelling::prose_words(whole, stop);
         return std::pair(std::move(whole), std::move(words));
     });
-    std::optional<std::vector<std::string>> unseen;
+    // Each step first lists the words the checker was never asked about, then asks about them, then gathers
+    // the answers, for as long as its budget lasts.
+    const std::span<const Range> ranges(words);
+    size_t listed = 0;
+    std::unordered_set<std::string_view> seen;
+    std::vector<std::string> unseen;
+    size_t asked = 0;
+    size_t gathered = 0;
+    std::vector<Range> misspelled;
+    spell_->bound();
     while (true) {
         const auto editor = editor_.upgrade();
         if (!editor || !on_ || path_ != path || editor->text_generation() != generation)
@@ -135,21 +147,31 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
             co_await sleep(step_time);
             continue;
         }
-        if (!unseen)
-            unseen = spell_->unseen(whole, words);
         // The budget is the main thread's own time, which a test's clock does not show.
         const auto step_start = std::chrono::steady_clock::now();
-        size_t asked = 0;
         do {
-            const size_t count = std::min(batch_size, unseen->size() - asked);
-            spell_->remember(std::span(*unseen).subspan(asked, count));
-            asked += count;
-        } while (asked < unseen->size() && std::chrono::steady_clock::now() - step_start < step_time);
-        unseen->erase(unseen->begin(), unseen->begin() + static_cast<std::ptrdiff_t>(asked));
-        if (unseen->empty()) {
-            (void)underlines_.set(underlines_for_words(*editor, whole, words, *spell_));
-            co_return;
-        }
+            if (listed < ranges.size()) {
+                const auto chunk = ranges.subspan(listed, std::min(words_at_once, ranges.size() - listed));
+                for (const Range range : chunk) {
+                    const std::string_view word = std::string_view(whole).substr(range.start, range.size());
+                    if (!spell_->knows(word) && seen.insert(word).second)
+                        unseen.emplace_back(word);
+                }
+                listed += chunk.size();
+            } else if (asked < unseen.size()) {
+                const size_t count = std::min(batch_size, unseen.size() - asked);
+                spell_->remember(std::span(unseen).subspan(asked, count));
+                asked += count;
+            } else if (gathered < ranges.size()) {
+                const auto chunk =
+                    ranges.subspan(gathered, std::min(words_at_once, ranges.size() - gathered));
+                spell_->recall(whole, chunk, misspelled);
+                gathered += chunk.size();
+            } else {
+                (void)underlines_.set(underlines_for_words(*editor, misspelled));
+                co_return;
+            }
+        } while (std::chrono::steady_clock::now() - step_start < step_time);
         co_await sleep(step_time);
     }
 }

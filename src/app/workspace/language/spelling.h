@@ -61,6 +61,8 @@ public:
     void set_language(std::optional<std::string> language);
 
     bool is_on() const { return on_; }
+    /// Whether a check waits for a pause in typing or is under way.
+    bool is_checking() const { return task_.is_pending(); }
     const std::shared_ptr<latex::spelling::LatexSpell>& spell() const { return spell_; }
 
 private:
