@@ -114,5 +114,17 @@ TEST_F(TexManagerTest, WithoutAPackageManagerPointsToTheInstallGuide) {
     EXPECT_EQ(desktop().clipboard->text, std::string(os::wording::install_recipes[1].command));
 }
 
+TEST_F(TexManagerTest, TheBannerGoesAsSoonAsAnEngineComesWhileTheManagerIsOpen) {
+    launch();
+    click_text("TeX Engines & Packages…");
+    ASSERT_TRUE(shows_now("0 of 9 TeX tools installed"));
+    EXPECT_TRUE(shows("No TeX engine found"));
+
+    install_tool("pdflatex");
+    advance(std::chrono::milliseconds(300));
+    EXPECT_FALSE(shows("No TeX engine found"));
+    EXPECT_TRUE(shows("TeX Engines & Packages"));
+}
+
 }  // namespace
 }  // namespace quorbin::application::tex_install
