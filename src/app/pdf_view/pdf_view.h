@@ -182,6 +182,7 @@ public:
     /// Shows the find bar, with its query selected, and searches again.
     void open_find(Context& context);
     void close_find(Context& context);
+    /// Null while the bar is not shown.
     const FindState* find() const { return find_shown_ && find_ ? &*find_ : nullptr; }
     void next_match();
     void previous_match();

@@ -3,6 +3,7 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/preferences/prefs.h"
 #include "os/process.h"
+#include "pdf/sample.h"
 #include "platform/entity/global.h"
 #include "support/overloaded.h"
 #include "testing/results.h"
@@ -131,6 +132,29 @@ TEST_F(PdfViewTest, ShowsARealPdfAtTheFitAndKeepsThePlaceThroughReloadsAndFailur
     view.update(&PdfView::clear);
     settle();
     EXPECT_TRUE(shows("Recompile to see the PDF"));
+}
+
+TEST_F(PdfViewTest, APdfWithoutPagesOrCutShortLeavesAUsableView) {
+    const test::TemporaryFolder folder;
+    open_view();
+    view.update(&PdfView::load,
+                folder.write("empty.pdf", *pdf::sample_pdf({"<</Type/Catalog /Pages 2 0 R>>",
+                                                            "<</Type/Pages /Count 0 /Kids[]>>"})));
+    settle();
+    ASSERT_TRUE(view->document());
+    EXPECT_EQ(document().page_count(), 0u);
+    EXPECT_EQ(view->zoom(), 1.0f);
+    EXPECT_TRUE(shows("Recompile to see the PDF"));
+    EXPECT_FALSE(find("page-number"));
+    view.update(&PdfView::next_page);
+    EXPECT_EQ(view.update(&PdfView::go_to_code).error().message(), "Recompile first: there is no PDF yet.");
+
+    // As a compile leaves it half written.
+    const std::string whole = sources().read("main.pdf");
+    view.update(&PdfView::load, folder.write("cut.pdf", whole.substr(0, whole.size() / 2)));
+    settle();
+    press("end");
+    EXPECT_TRUE(view->document());
 }
 
 TEST_F(PdfViewTest, JumpsToTheSourceAndBackWithRealSynctex) {
