@@ -32,6 +32,7 @@ void install() {
     pdf_view::register_pdf_actions();
     app().bind_keys(pdf_view::bindings());
     app().bind_keys({
+        {"cmd-n", NewFile{}},
         {"cmd-shift-n", NewProject{}},
         {"cmd-o", OpenProject{}},
         {"cmd-shift-p", ShowProjects{}},

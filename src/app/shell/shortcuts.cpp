@@ -35,6 +35,7 @@ std::vector<Group> catalog() {
         {"File",
          0,
          {
+             {"New file", NewFile{}},
              {"Save and Recompile", SaveAndRecompile{}},
              {"Close file", CloseFile{}},
              {"Close window", CloseWindow{}},

@@ -1,7 +1,15 @@
 #include "app/workspace/actions/dispatch.h"
 
+#include "app/pdf_view/actions.h"
+#include "app/pdf_view/colours.h"
+#include "app/pdf_view/pdf_view.h"
+#include "app/shell/engine_menu.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/actions/handlers.h"
+#include "app/workspace/compile/pdf_sync.h"
+#include "app/workspace/compile/pipeline.h"
+#include "app/workspace/export/export_commands.h"
+#include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
 #include "latex/editing/edit.h"
 #include "latex/editing/format.h"
@@ -28,6 +36,11 @@ Workspace::EditFunction format_with(std::string_view command) {
     };
 }
 
+void set_engine(Workspace& workspace, const SetEngine& chosen, Context& context) {
+    workspace.update_settings([&](core::ProjectSettings& settings) { settings.engine = chosen.engine; },
+                              context);
+}
+
 }  // namespace
 
 Div with_workspace_actions(Div root, Workspace& workspace, Context& context) {
@@ -38,19 +51,52 @@ Div with_workspace_actions(Div root, Workspace& workspace, Context& context) {
             self.edit_selection(kind, function, context);
         });
     };
+    auto layout = [&](ViewLayout chosen) {
+        return on([chosen](Workspace& self, Context& context) { set_layout(self, chosen, context); });
+    };
     auto font = [&](float step) {
         return on([step](Workspace& self, Context& context) { change_font_size(self, step, context); });
     };
+    auto export_as = [&](zip_export::Flavour flavour) {
+        return on(
+            [flavour](Workspace& self, Context& context) { zip_export::export_zip(self, flavour, context); });
+    };
+    auto recompile = on([](Workspace& self, Context& context) { compile::recompile(self, context); });
     return std::move(root)
-        .on_action<ShowWordCount>(on(&show_word_count))
+        .on_action<Recompile>(recompile)
+        .on_action<StopCompile>(on([](Workspace& self) { compile::stop_compile(self); }))
+        .on_action<SetEngine>(on(&set_engine))
+        .on_action<NewFile>(on(&new_file))
         .on_action<SetAsMain>(on(&set_as_main))
+        .on_action<ShowWordCount>(on(&show_word_count))
+        .on_action<OpenProjectSettings>(on(&open_settings))
+        .on_action<ExportSourceZip>(export_as(zip_export::Flavour::Sources))
+        .on_action<ExportForArxiv>(export_as(zip_export::Flavour::Arxiv))
+        .on_action<ClearCachedFiles>(on(&zip_export::ask_clear_cache))
+        .on_action<ToggleAutoCompile>(on(&toggle_auto_compile))
         .on_action<GoToLine>(on(&go_to_line))
         .on_action<ToggleFold>(on(&toggle_fold))
         .on_action<FoldAll>(on(&fold_all))
         .on_action<UnfoldAll>(on(&unfold_all))
+        .on_action<pdf_view::SavePdfAs>(
+            on([](Workspace& self) { self.pdf.update(&pdf_view::PdfView::save_as); }))
+        .on_action<pdf_view::FindInPdf>(on(&pdf_window::find_in_pdf))
+        .on_action<pdf_view::ToggleDarkPages>([] { pdf_view::colours::toggle_dark_pages(); })
+        .on_action<GoToPdf>(on(&go_to_pdf))
+        .on_action<GoToCode>(on(&compile::go_to_code))
+        .on_action<RecompileFromScratch>(on(&compile::recompile_from_scratch))
+        .on_action<SaveAndRecompile>(recompile)
         .on_action<Bold>(edit(inline_format, format_with("textbf")))
         .on_action<Italic>(edit(inline_format, format_with("textit")))
         .on_action<ToggleComment>(edit(line_comment, comment))
+        .on_action<SideBySide>(layout(ViewLayout::SideBySide))
+        .on_action<EditorOnly>(layout(ViewLayout::Editor))
+        .on_action<PdfOnly>(layout(ViewLayout::Pdf))
+        .on_action<DetachPdf>(on(&pdf_window::detach_pdf))
+        .on_action<AttachPdf>(on(&pdf_window::attach_pdf))
+        .on_action<ToggleFileTree>(on(&toggle_file_tree))
+        .on_action<ToggleOutline>(on(&toggle_outline))
+        .on_action<ToggleLogs>(on(&toggle_logs))
         .on_action<FontBigger>(font(1))
         .on_action<FontSmaller>(font(-1))
         .on_action<FontReset>(on(&reset_font_size));

@@ -1,11 +1,13 @@
 #include "app/common/dialogs.h"
 #include "app/workspace/actions/handlers.h"
+#include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/workspace.h"
 #include "support/numbers.h"
 #include "support/strings.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/component/window/window_ext.h"
 
 namespace quorbin::application::handlers {
 
@@ -54,6 +56,11 @@ void go_to_line(Workspace& workspace, Context& context) {
         });
         return true;
     });
+}
+
+void go_to_pdf(Workspace& workspace, Context& context) {
+    if (const Result<> shown = compile::show_cursor_in_pdf(workspace); !shown)
+        tamsi::push_notification(context, shown.error().message());
 }
 
 }  // namespace quorbin::application::handlers

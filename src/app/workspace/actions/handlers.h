@@ -22,14 +22,27 @@ void unfold_all(Workspace& workspace, Context& context);
 void go_to_line(Workspace& workspace, Context& context);
 /// Counts the words of the main document, with the open file as it is in the editor, and shows them.
 void show_word_count(Workspace& workspace, Context& context);
+/// Shows in the PDF what the caret's line made, or says why it cannot.
+void go_to_pdf(Workspace& workspace, Context& context);
 
 // The view. Each changes one thing and keeps the rest.
+void set_layout(Workspace& workspace, ViewLayout layout, Context& context);
+void toggle_file_tree(Workspace& workspace, Context& context);
+void toggle_outline(Workspace& workspace, Context& context);
+/// Hides the log panel if it shows, remembering the errors it showed for, and otherwise pins it open.
+void toggle_logs(Workspace& workspace, Context& context);
 /// `size` moved by `step` points, within the editor's range and rounded to a whole point.
 float stepped_font_size(float size, float step);
 void change_font_size(Workspace& workspace, float step, Context& context);
 void reset_font_size(Workspace& workspace, Context& context);
 
 // The project.
+void toggle_auto_compile(Workspace& workspace, Context& context);
+void open_settings(Workspace& workspace, Context& context);
+/// The folder of a project path, empty for the project's own.
+std::string_view folder_of(std::string_view path);
+/// Asks for the name of a new file beside the open one.
+void new_file(Workspace& workspace, Context& context);
 void set_as_main(Workspace& workspace, Context& context);
 
 }  // namespace quorbin::application::handlers

@@ -1,8 +1,51 @@
+#include "app/preferences/project_settings.h"
 #include "app/workspace/actions/handlers.h"
+#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/sidebar/file_tree.h"
+#include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
+#include "core/project/project.h"
 #include "tamsi/component/window/window_ext.h"
 
 namespace quorbin::application::handlers {
+
+void toggle_auto_compile(Workspace& workspace, Context& context) {
+    // It flips what the workspace does, whatever the settings file says.
+    const bool on = !workspace.compile->auto_compile;
+    workspace.update_settings([on](core::ProjectSettings& settings) { settings.auto_compile = on; }, context);
+}
+
+void open_settings(Workspace& workspace, Context& context) {
+    std::optional<core::ProjectSettings> settings = workspace.settings;
+    if (!settings)
+        settings = workspace.project->load_settings();
+    const std::optional<SharedString>& main = *workspace.main_document;
+    project_settings::ProjectForm form{
+        .folder = workspace.project->root(),
+        .settings = settings.value_or(core::ProjectSettings()),
+        .main_document = main ? std::optional(main->str()) : std::nullopt,
+        .tex_files = workspace.tree->tex_files,
+        .update_settings =
+            [workspace = weak_from(&workspace),
+             window = context.handle()](const project_settings::SettingsEdit& edit) {
+                Context* context = window.get();
+                return context &&
+                       workspace.update([&](Workspace& self) { (void)self.update_settings(edit, *context); });
+            },
+    };
+    project_settings::open(context, std::move(form));
+}
+
+std::string_view folder_of(std::string_view path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+}
+
+void new_file(Workspace& workspace, Context& context) {
+    const std::optional<SharedString> path = path_of(workspace.document);
+    const std::string folder(folder_of(path ? path->view() : std::string_view()));
+    sidebar::ask_name(workspace, sidebar::NamePurpose::NewFile, folder, context);
+}
 
 void set_as_main(Workspace& workspace, Context& context) {
     const std::optional<SharedString> path = path_of(workspace.document);

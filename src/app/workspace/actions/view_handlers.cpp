@@ -1,4 +1,7 @@
 #include "app/workspace/actions/handlers.h"
+#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/layout/workspace_layout.h"
+#include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
 
 #include <algorithm>
@@ -18,6 +21,34 @@ void change_view(Workspace& workspace, Context& context, F change) {
 }
 
 }  // namespace
+
+void set_layout(Workspace& workspace, ViewLayout layout, Context& context) {
+    change_view(workspace, context, [layout](ViewPrefs& view) { view.layout = layout; });
+    pdf_window::sync_pdf_window(workspace, context);
+}
+
+void toggle_file_tree(Workspace& workspace, Context& context) {
+    change_view(workspace, context, [](ViewPrefs& view) { view.file_tree = !view.file_tree; });
+}
+
+void toggle_outline(Workspace& workspace, Context& context) {
+    change_view(workspace, context, [](ViewPrefs& view) { view.outline = !view.outline; });
+}
+
+void toggle_logs(Workspace& workspace, Context& context) {
+    const auto& outcome = workspace.compile->outcome;
+    const auto* report = outcome ? outcome->report() : nullptr;
+    if (workspace.view.logs_pinned) {
+        workspace.chrome.dismissed_report = report ? *report : nullptr;
+        return change_view(workspace, context, [](ViewPrefs& view) { view.logs_pinned = false; });
+    }
+    if (logs_shown(workspace)) {
+        // It shows for errors that were not dismissed yet: hiding it dismisses them.
+        workspace.chrome.dismissed_report = *report;
+        return change_view(workspace, context, [](ViewPrefs&) {});
+    }
+    change_view(workspace, context, [](ViewPrefs& view) { view.logs_pinned = true; });
+}
 
 float stepped_font_size(float size, float step) {
     return std::round(std::clamp(size + step, ViewPrefs::min_font_size, ViewPrefs::max_font_size));

@@ -130,6 +130,7 @@ Element Header::render(Context& context) {
     }
     if (!hidden.empty())
         row.child(more(hidden));
+    row.child(recompile(context));
     return measured(std::move(row), WidthSlot::container());
 }
 

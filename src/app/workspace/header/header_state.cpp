@@ -1,5 +1,7 @@
 #include "app/workspace/header/header_state.h"
 
+#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/layout/log_height.h"
 #include "app/workspace/workspace.h"
 
 namespace quorbin::application {
@@ -15,6 +17,19 @@ HeaderState HeaderState::of(const Workspace& workspace) {
     }
     if (text && text->save_failed)
         state.save_error = text->save_failed->message;
+
+    const CompileState& compile = *workspace.compile;
+    state.status = compile.status();
+    state.compiling = compile.is_running();
+    state.auto_compile = compile.auto_compile;
+    const auto* report = compile.outcome ? compile.outcome->report() : nullptr;
+    if (report) {
+        const CardCounts counts = card_counts(**report);
+        state.errors = counts.errors;
+        state.warnings = counts.warnings;
+    }
+    state.failed =
+        !state.compiling && compile.outcome && std::holds_alternative<SharedString>(compile.outcome->value);
     return state;
 }
 

@@ -1,11 +1,17 @@
 #include "app/workspace/layout/workspace_layout.h"
 
+#include "app/pdf_view/pdf_view.h"
 #include "app/workspace/actions/dispatch.h"
+#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/header/header.h"
 #include "app/workspace/layout/log_height.h"
+#include "app/workspace/logs/logs_panel.h"
 #include "app/workspace/pdf_window/pdf_window.h"
+#include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/status_bar/status_bar.h"
 #include "app/workspace/workspace.h"
+#include "core/logs/report.h"
 #include "platform/window/context.h"
 #include "tamsi/base/controls/resizable/resizable_panel.h"
 #include "tamsi/component/scroll/resize_handle.h"
@@ -22,28 +28,76 @@ using tamsi::base::SizeRange;
 namespace {
 
 constexpr float unbounded = std::numeric_limits<float>::max();
+constexpr float side_column_width = 200;
+constexpr SizeRange side_column_range{140, 400};
 constexpr SizeRange editing_column_range{300, unbounded};
+constexpr float pdf_pane_width = 520;
+constexpr SizeRange pdf_pane_range{240, unbounded};
+constexpr float outline_height = 220;
+constexpr SizeRange outline_range{60, 600};
 constexpr float document_column_height = 244;
+constexpr SizeRange log_panel_range{60, 600};
 constexpr Length header_height = 2.5_rem;
 
-void prepare_frame(Workspace& workspace, Context& context) {
+LayoutStyle filling(std::optional<Length> height = std::nullopt) {
+    LayoutStyle style;
+    style.size.width = full_length;
+    style.size.height = height.value_or(full_length);
+    style.flex_grow = 0;
+    style.flex_shrink = 0;
+    return style;
+}
+
+/// Readies what this frame decides before it is laid out: the token that tells the PDF window the workspace
+/// is on screen, and the log panel's height, if it shows. A new height is given to the panel after the frame,
+/// once, so that a height the user dragged stays until the report changes.
+std::optional<float> prepare_frame(Workspace& workspace, Context& context) {
     workspace.pdf_window->on_screen = pdf_window::mark_on_screen(context);
+    WorkspaceChrome& chrome = workspace.chrome;
+    if (!logs_shown(workspace)) {
+        chrome.measured.reset();
+        return std::nullopt;
+    }
+    const auto& outcome = workspace.compile->outcome;
+    const auto* report = outcome ? outcome->report() : nullptr;
+    const float height = preferred_log_height(report ? std::optional(card_counts(**report)) : std::nullopt);
+    if (chrome.measured != height) {
+        chrome.measured = height;
+        context.defer([panels = chrome.panels.weak(), height] {
+            panels.update([&](tamsi::base::ResizableState& state) { state.resize_panel(1, height); });
+        });
+    }
+    return height;
 }
 
 Element header(Workspace& workspace, Context& context) {
     const Entity<Header>& header = workspace.chrome.header;
     // The header follows the workspace by itself; this catches a change that came without a notification.
-    if (header->state() != HeaderState::of(workspace))
+    if (header->state() != HeaderState::of(workspace)) {
         context.defer([header = header.weak(), workspace = weak_from(&workspace)] {
             if (const Entity<Workspace> strong = workspace.upgrade())
                 header.update([&](Header& self) { self.show(HeaderState::of(*strong)); });
         });
-    LayoutStyle style;
-    style.size.width = full_length;
-    style.size.height = header_height;
-    style.flex_grow = 0;
-    style.flex_shrink = 0;
-    return cached(header, style);
+    }
+    return cached(header, filling(header_height));
+}
+
+Element side_column(Workspace& workspace, Context& context) {
+    const ViewPrefs& view = workspace.view;
+    if (view.file_tree && view.outline) {
+        return ResizablePanelGroup("sidebar")
+            .axis(Axis::Vertical)
+            .with_handle_appearance(tamsi::resize_handle_appearance())
+            .child(resizable_panel().child(sidebar::render_sidebar(workspace, context)))
+            .child(
+                resizable_panel()
+                    .size(outline_height)
+                    .size_range(outline_range)
+                    .child(sidebar::render_outline(workspace, sidebar::PanelPlace::BelowAnother, context)));
+    }
+    if (view.file_tree)
+        return sidebar::render_sidebar(workspace, context);
+    return sidebar::render_outline(workspace, sidebar::PanelPlace::Alone, context);
 }
 
 Element document_column(Workspace& workspace, Context& context) {
@@ -54,38 +108,67 @@ Element document_column(Workspace& workspace, Context& context) {
     return column;
 }
 
-Element editing_layout(Workspace& workspace, Context& context) {
+Element editing_column(Workspace& workspace, std::optional<float> log_height, Context& context) {
+    return ResizablePanelGroup("editor-and-logs")
+        .axis(Axis::Vertical)
+        .with_state(workspace.chrome.panels)
+        .with_handle_appearance(tamsi::resize_handle_appearance())
+        .child(resizable_panel()
+                   .size_range({document_column_height, unbounded})
+                   .child(document_column(workspace, context)))
+        .child(resizable_panel()
+                   .size(log_height.value_or(log_panel_range.min))
+                   .size_range(log_panel_range)
+                   .visible(log_height.has_value())
+                   .child(log_height ? logs::render_logs(workspace, context) : Element()));
+}
+
+Element editing_layout(Workspace& workspace, std::optional<float> log_height, Context& context) {
+    const ViewPrefs& view = workspace.view;
+    const bool side = view.file_tree || view.outline;
+    const bool pdf_here = view.layout == ViewLayout::SideBySide || view.layout == ViewLayout::Pdf;
     return ResizablePanelGroup("workspace")
         .with_handle_appearance(tamsi::resize_handle_appearance())
         .child(resizable_panel()
+                   .size(side_column_width)
+                   .size_range(side_column_range)
+                   .visible(side)
+                   .child(side ? side_column(workspace, context) : Element()))
+        .child(resizable_panel()
                    .size_range(editing_column_range)
-                   .child(ResizablePanelGroup("editor-and-logs")
-                              .axis(Axis::Vertical)
-                              .with_state(workspace.chrome.panels)
-                              .with_handle_appearance(tamsi::resize_handle_appearance())
-                              .child(resizable_panel()
-                                         .size_range({document_column_height, unbounded})
-                                         .child(document_column(workspace, context)))));
+                   .visible(view.layout != ViewLayout::Pdf)
+                   .child(editing_column(workspace, log_height, context)))
+        .child(resizable_panel()
+                   .size(pdf_pane_width)
+                   .size_range(pdf_pane_range)
+                   .visible(pdf_here)
+                   .child(pdf_here ? cached(workspace.pdf, filling()) : Element()));
 }
 
-/// Escape stops a running compile; with a modifier held it does nothing.
+/// Escape leaves the history or the git view, or else stops a running compile. With a modifier held it
+/// does neither.
 void escape(Workspace& workspace, const KeyDownEvent& event, Context& context) {
     if (event.keystroke.key != "escape" || event.keystroke.modifiers.modified())
         return;
     if (workspace.main_view != MainView::Editor) {
         workspace.set_main_view(MainView::Editor, context);
-        context.stop_propagation();
+    } else if (workspace.compile->is_running()) {
+        compile::stop_compile(workspace);
+    } else {
+        return;
     }
+    context.stop_propagation();
 }
 
 }  // namespace
 
 bool logs_shown(const Workspace& workspace) {
-    return workspace.view.logs_pinned;
+    return logs_shown(workspace.view.logs_pinned, workspace.compile->outcome,
+                      workspace.chrome.dismissed_report);
 }
 
 Element render_workspace(Workspace& workspace, Context& context) {
-    prepare_frame(workspace, context);
+    const std::optional<float> log_height = prepare_frame(workspace, context);
     Div root = v_flex()
                    .size_full()
                    .bg(tamsi::theme().colors.background)
@@ -93,7 +176,7 @@ Element render_workspace(Workspace& workspace, Context& context) {
                    .on_key_down(context.listener(&workspace, escape));
     return with_workspace_actions(std::move(root), workspace, context)
         .child(header(workspace, context))
-        .child(div().flex_1().min_h(0_px).child(editing_layout(workspace, context)));
+        .child(div().flex_1().min_h(0_px).child(editing_layout(workspace, log_height, context)));
 }
 
 }  // namespace quorbin::application

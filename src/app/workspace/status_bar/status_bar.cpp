@@ -1,7 +1,10 @@
 #include "app/workspace/status_bar/status_bar.h"
 
+#include "app/tex_manager/tex_manager.h"
 #include "app/workspace/actions/actions.h"
+#include "app/workspace/compile/compile_state.h"
 #include "app/workspace/workspace.h"
+#include "core/logs/report.h"
 #include "latex/prose/word_count.h"
 #include "platform/window/context.h"
 #include "tamsi/base/input/buffer/position.h"
@@ -101,10 +104,15 @@ Element StatusBar::render(Context&) {
     const std::optional<SharedString> selection = selection_text();
 
     bool visual = false;
-    if (const Entity<Workspace> workspace = workspace_.upgrade())
-        visual = !workspace->source_shown();
+    std::string_view engine = "Auto";
+    if (const Entity<Workspace> workspace = workspace_.upgrade()) {
+        visual = workspace->latex_open() && !workspace->source_shown();
+        const auto& outcome = workspace->compile->outcome;
+        const auto* report = outcome ? outcome->report() : nullptr;
+        engine = engine_label(report ? std::optional((*report)->result.engine) : std::nullopt);
+    }
 
-    std::vector<Part> parts{Part::Mode};
+    std::vector<Part> parts{Part::Mode, Part::Engine};
     if (selection)
         parts.push_back(Part::Selection);
     const std::size_t shown = overflow_.shown(parts.size(), parts_reserve);
@@ -147,6 +155,19 @@ Element StatusBar::render(Context&) {
                                         .rounded(theme().radius)
                                         .child(visual ? "Visual" : "Source")),
                              Part::Mode));
+    }
+    if (is_shown(Part::Engine)) {
+        right.child(measured(spaced(div()
+                                        .id("status-engine")
+                                        .px(0.25_rem)
+                                        .rounded(theme().radius)
+                                        .cursor_pointer()
+                                        .hover(hovered)
+                                        .role(Role::Button)
+                                        .aria_label(fmt::format("Engine: {}. TeX installation", engine))
+                                        .on_click(dispatch(tex_install::OpenTexManager{}))
+                                        .child(std::string(engine))),
+                             Part::Engine));
     }
 
     return overflow_.measure(h_flex()

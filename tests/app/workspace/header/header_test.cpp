@@ -46,6 +46,7 @@ protected:
 TEST_F(HeaderTest, ShowsTheProjectTheFileAndTheCompile) {
     show_header();
     EXPECT_TRUE(shows("thesis"));
+    EXPECT_TRUE(shows("Recompile"));
     EXPECT_FALSE(find("compile-status"));
     EXPECT_FALSE(find("warning-count"));
 
@@ -64,10 +65,12 @@ TEST_F(HeaderTest, ShowsTheProjectTheFileAndTheCompile) {
     EXPECT_FALSE(shows("main.tex •"));
     EXPECT_TRUE(shows("3 warnings"));
 
-    // While compiling the counts are out of date.
+    // While compiling the counts are out of date, and the button stops the compile.
     show_state({.status = "Compiling…", .errors = 2, .warnings = 3, .compiling = true});
     EXPECT_TRUE(shows("Compiling…"));
     EXPECT_FALSE(find("warning-count"));
+    EXPECT_TRUE(shows("Stop"));
+    EXPECT_FALSE(shows("Recompile"));
 }
 
 TEST_F(HeaderTest, TakesOnlyAStateThatDiffers) {
@@ -108,10 +111,14 @@ TEST_F(HeaderTest, NarrowingMovesToolsIntoMoreByRank) {
     advance(std::chrono::milliseconds(100));
     click(center_of("header-more"));
     advance(std::chrono::milliseconds(400));
-    const auto word_count = find_text("Word Count");
-    const auto theme = find_text("Toggle Dark Mode");
-    ASSERT_TRUE(word_count && theme);
-    EXPECT_LT(word_count->origin.y, theme->origin.y);
+    std::vector<float> rows;
+    for (const char* label : {"Go to Location in PDF", "Go to Location in Code", "Auto Compile", "Word Count",
+                              "Toggle Dark Mode", "Project Settings…"}) {
+        const auto shown = find_text(label);
+        ASSERT_TRUE(shown) << label;
+        rows.push_back(shown->origin.y);
+    }
+    EXPECT_TRUE(std::ranges::is_sorted(rows));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "../workspace_fixture.h"
+#include "app/shell/engine_menu.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/actions/handlers.h"
 #include "app/workspace/header/header.h"
