@@ -5,6 +5,7 @@
 #include "app/workspace/compile/compile_job.h"
 #include "app/workspace/compile/numbers.h"
 #include "app/workspace/compile/pdf_sync.h"
+#include "app/workspace/install/install.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
@@ -97,6 +98,7 @@ void join(Workspace& workspace, const Prefs& prefs, Context& window) {
     workspace.pdf =
         make_entity<PdfView>(core::projects::display_name(workspace.project->root()), prefs, window);
     workspace.pdf_window = std::make_unique<pdf_window::Placement>();
+    install::follow_installs(workspace);
     workspace.keep(workspace.subscribe_in<pdf_view::PdfEvent>(
         window, workspace.pdf, [](Workspace& self, const pdf_view::PdfEvent& event, Context& window) {
             pdf_event(self, event, window);
@@ -121,6 +123,7 @@ void recompile(Workspace& workspace, Context& window) {
     }
     compile.report.reset();
     workspace.edited_files.clear();
+    install::forget_finished(workspace);
     language::show_report(workspace, nullptr);
     mark_pdf(workspace, CompileMark::Compiling);
     workspace.notify();

@@ -1,6 +1,7 @@
 #include "app/shell/shortcuts.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/compile/pipeline.h"
+#include "app/workspace/install/install.h"
 #include "app/workspace/logs/logs_panel.h"
 #include "app/workspace/workspace.h"
 #include "core/logs/report.h"
@@ -66,6 +67,11 @@ Element render_logs(Workspace& workspace, Context& window) {
                         compile::recompile(self, window);
                 }),
             .close = [](Context& window) { window.dispatch_action(ToggleLogs{}); },
+            .install_row = [weak = weak_from(&workspace)](const core::logs::Report& report, size_t index,
+                                                          Context&) -> std::optional<Element> {
+                const auto workspace = weak.upgrade();
+                return workspace ? install::render_install(*workspace, report, index) : std::nullopt;
+            },
         },
         window);
 }

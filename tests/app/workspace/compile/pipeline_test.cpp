@@ -7,6 +7,7 @@
 #include "app/workspace/logs/logs_panel.h"
 #include "core/logs/report.h"
 #include "latex/labels/labels.h"
+#include "os/files.h"
 #include "support/rope.h"
 #include "tamsi/base/input/caret.h"
 #include "testing/results.h"
@@ -165,6 +166,35 @@ TEST_F(CompilePipeline, ShowsTheMainPdfOfAnEarlierCompileOnOpening) {
     // Editing the document's file makes them stale; the numbers stay.
     type_at_end("%");
     EXPECT_TRUE((*ws().compile->numbers)->stale);
+}
+
+TEST_F(CompilePipeline, FromScratchEmptiesTheBuildFolderButNeverFollowsALink) {
+    open_paper();
+    folder.write("paper/.quorbin/build/stale.aux", "\\bad");
+    with_workspace([](Workspace& self, Context& window) { compile::recompile_from_scratch(self, window); });
+    ASSERT_TRUE(compiled());
+    EXPECT_FALSE(os::exists(folder / "paper/.quorbin/build/stale.aux"));
+    EXPECT_THAT(status(), StartsWith("Compiled with pdflatex"));
+
+    // A project from elsewhere may point its own folder anywhere.
+    folder.write("elsewhere/build/keep.txt", "mine");
+    std::filesystem::remove_all(folder / "paper/.quorbin");
+    std::filesystem::create_directory_symlink(folder / "elsewhere", folder / "paper/.quorbin");
+    with_workspace([](Workspace& self, Context& window) { compile::recompile_from_scratch(self, window); });
+    ASSERT_TRUE(wait_until([&] { return !ws().compile->running; }));
+    finish_animations();
+    EXPECT_TRUE(
+        shows("Couldn't delete the build output: .quorbin is a symbolic link, so nothing was removed"));
+    EXPECT_EQ(folder.read("elsewhere/build/keep.txt"), "mine");
+}
+
+TEST_F(CompilePipeline, SetsTheEngineThatTheDocumentNeeds) {
+    open_paper("\\documentclass{article}\n\\usepackage{fontspec}\n\\begin{document}x\\end{document}\n");
+    ASSERT_TRUE(wait_until([&] { return shows("Compiler set to xelatex"); }));
+    EXPECT_TRUE(
+        shows("Compiler set to xelatex because the document loads fontspec or another package that needs "
+              "a Unicode engine. Change it in Project settings."));
+    ASSERT_TRUE(wait_until([&] { return folder.read("paper/.quorbin/settings.json").contains("xelatex"); }));
 }
 
 }  // namespace

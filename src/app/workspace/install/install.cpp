@@ -1,0 +1,45 @@
+#include "app/workspace/install/install.h"
+
+#include "app/tex_manager/installs.h"
+#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/pipeline.h"
+#include "app/workspace/install/install_row.h"
+#include "app/workspace/workspace.h"
+#include "core/logs/report.h"
+
+namespace quorbin::application::install {
+
+using tex_install::Wanted;
+
+void follow_installs(Workspace& workspace) {
+    workspace.compile->installs =
+        workspace.observe(tex_install::installs(), [](Workspace& self) { self.notify(); });
+}
+
+void forget_finished(Workspace& workspace) {
+    tex_install::installs().update(&tex_install::Installs::forget_finished_files, workspace.entity_id());
+}
+
+std::optional<Element> render_install(const Workspace& workspace, const core::logs::Report& report,
+                                      size_t index) {
+    const core::logs::Card& card = report.cards[index];
+    if (!card.hint || !card.hint->file || !report.manager)
+        return std::nullopt;
+    const auto installs = tex_install::installs();
+    const Wanted wanted = Wanted::file(*card.hint->file, workspace.entity_id());
+    const auto weak = weak_from(&workspace);
+    InstallActions actions{
+        .install =
+            [manager = *report.manager, wanted, window = workspace.window()] {
+                tex_install::installs().update(&tex_install::Installs::start, manager, wanted, window);
+            },
+        .cancel = [wanted] { tex_install::installs().update(&tex_install::Installs::cancel, wanted); },
+        .recompile =
+            [weak](Context& window) {
+                weak.update([&](Workspace& self) { compile::recompile(self, window); });
+            },
+    };
+    return render_install_row(index, installs->state_of(wanted), installs->is_busy(), actions);
+}
+
+}  // namespace quorbin::application::install
