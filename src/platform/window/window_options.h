@@ -65,6 +65,9 @@ struct Prompt {
     std::string message;
     std::string detail;
     std::vector<std::string> answers;
+    /// The answer that Escape gives: the last one unless it is set, for a question whose last answer would
+    /// throw something away.
+    std::optional<std::size_t> escape_answer;
 };
 
 }  // namespace quorbin

@@ -139,6 +139,8 @@ void DiskSync::ask_which_version(Host& host, std::string bytes, text_file::Decod
         .message = fmt::format("{} changed on disk", path),
         .detail = "You have unsaved edits to this file.",
         .answers = {"Keep my version", "Load the version on disk"},
+        // Escape must not throw the unsaved edits away.
+        .escape_answer = 0,
     });
     spawn([answer = std::move(answer), reach = host.reach(), path, bytes = std::move(bytes),
            decoded = std::move(decoded)]() mutable -> Task<> {

@@ -113,7 +113,10 @@ void show_prompt(QWindow& window, const Prompt& prompt, HostWindow::PromptCallba
         buttons.push_back(box->addButton(to_label(answer), QMessageBox::ActionRole));
     if (!buttons.empty()) {
         box->setDefaultButton(buttons.front());
-        box->setEscapeButton(buttons.back());
+        const qsizetype last = buttons.size() - 1;
+        const qsizetype escape =
+            prompt.escape_answer ? std::min(static_cast<qsizetype>(*prompt.escape_answer), last) : last;
+        box->setEscapeButton(buttons[escape]);
     }
     show_dialog(box, window, &window, [box, buttons, done = std::move(done)]() mutable {
         const qsizetype index = buttons.indexOf(box->clickedButton());

@@ -112,6 +112,7 @@ TEST_F(WatchTest, AnOutsideChangeToAnEditedFileAsksWhichToKeep) {
         EXPECT_EQ(window().prompts.front().prompt.detail, "You have unsaved edits to this file.");
         EXPECT_THAT(window().prompts.front().prompt.answers,
                     ElementsAre("Keep my version", "Load the version on disk"));
+        EXPECT_EQ(window().prompts.front().prompt.escape_answer, 0u);
         // Nothing overwrites the other version while the question is open.
         advance(2s);
         settle();
