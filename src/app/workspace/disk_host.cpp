@@ -105,7 +105,8 @@ void DiskHost::stop_auto_compile() {
 }
 
 void DiskHost::maybe_reload_pdf(bool pdf_changed) {
-    if (pdf_changed)
+    // A compile loads its own PDF when it ends.
+    if (pdf_changed && !workspace_.compile->is_running())
         compile::maybe_reload_pdf(workspace_);
 }
 

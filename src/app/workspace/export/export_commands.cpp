@@ -1,7 +1,9 @@
 #include "app/workspace/export/export_commands.h"
 
 #include "app/common/dialogs.h"
+#include "app/pdf_view/pdf_view.h"
 #include "app/workspace/alert.h"
+#include "app/workspace/compile/compile_state.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "platform/window/app.h"
@@ -53,20 +55,26 @@ void ask_clear_cache(Workspace& workspace, Context& window) {
 }
 
 void clear_cache(Workspace& workspace, Context& window) {
+    // The lock of the build folder keeps out other windows and programs; this one's own compile is known
+    // here.
+    if (workspace.compile->is_running())
+        return push_notification(window, "Wait for the running compile to finish.");
     auto clearing = clear_build_folder(workspace.project->root());
     spawn([clearing = std::move(clearing), workspace = weak_from(&workspace),
            window = window.handle()]() mutable -> Task<> {
         const auto cleared = co_await std::move(clearing);
-        window.update(workspace, [&](Workspace&, Context& window) {
-            if (!cleared)
+        window.update(workspace, [&](Workspace& self, Context& window) {
+            if (!cleared) {
                 push_notification(
                     window, fmt::format("Couldn't clear the cached files: {}", cleared.error().chain()));
-            else if (*cleared)
+            } else if (*cleared) {
+                self.pdf.update([](pdf_view::PdfView& view) { view.clear(); });
                 push_notification(window, "Cached files cleared. The next compile starts from scratch.");
-            else
+            } else {
                 push_notification(
                     window,
                     "A compile is running, maybe an agent's. Clear the cached files when it is done.");
+            }
         });
     }).detach();
 }
