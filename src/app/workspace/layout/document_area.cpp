@@ -1,4 +1,6 @@
+#include "app/workspace/attach/attach.h"
 #include "app/workspace/layout/workspace_layout.h"
+#include "app/workspace/transfer/drag_ghost.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "platform/element/image_element.h"
@@ -28,6 +30,12 @@ Element image(const Workspace& workspace, std::string_view path) {
 
 Element editor(Workspace& workspace) {
     return Editor(workspace.source)
+        .on_paste([workspace = weak_from(&workspace)](const ClipboardItem& item, Context& context) {
+            bool taken = false;
+            workspace.update(
+                [&](Workspace& self) { taken = attach::paste_attachments(self, item, context); });
+            return taken;
+        })
         .framed(false)
         .accessibility_label("Source editor")
         .text_size(Length(workspace.view.font_size))
@@ -48,7 +56,17 @@ Element render_document(Workspace& workspace, Context&) {
                           .child("Pick a file in the tree to edit it."));
         return box;
     }
-    return div().relative().size_full().child(editor(workspace));
+    // Figures and LaTeX files dropped on the text go in where they were dropped.
+    return div()
+        .relative()
+        .size_full()
+        .on_drop<DraggedEntry>(Context::listener(
+            &workspace, [](Workspace& self, const DraggedEntry& dragged,
+                           Context& context) { attach::drop_entry(self, dragged.path.str(), context); }))
+        .on_drop<ExternalPaths>(Context::listener(
+            &workspace, [](Workspace& self, const ExternalPaths& dropped,
+                           Context& context) { attach::drop_files(self, dropped.paths, context); }))
+        .child(editor(workspace));
 }
 
 }  // namespace quorbin::application

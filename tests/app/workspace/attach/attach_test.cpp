@@ -76,5 +76,11 @@ TEST_F(AttachTest, WhatIsNoAttachmentIsLeftToTheEditorOrRefused) {
     EXPECT_THAT(text(), testing::HasSubstr("\\input{chapters/one}"));
 }
 
+TEST_F(AttachTest, TheEditorHandsAPastedPictureOver) {
+    desktop().clipboard = ClipboardItem{.image = ClipboardImage{"image/png", png}};
+    press("ctrl-v");
+    EXPECT_TRUE(wait_until([&] { return text().contains("\\label{fig:pasted-image}"); }));
+}
+
 }  // namespace
 }  // namespace quorbin::application::attach
