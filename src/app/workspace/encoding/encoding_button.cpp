@@ -9,7 +9,7 @@ namespace quorbin::application::encoding {
 namespace text_file = core::text_file;
 
 tamsi::Button button(text_file::Encoding encoding, std::optional<char32_t> refused) {
-    auto button = tamsi::Button("encoding").xsmall().tooltip("Convert this file to UTF-8");
+    auto button = tamsi::Button("encoding").small().tooltip("Convert this file to UTF-8");
     const auto name = text_file::label(encoding);
     if (!refused)
         return std::move(button).subtle().label(SharedString(name));
