@@ -32,6 +32,19 @@ void open_settings(Workspace& workspace, Context& context) {
                 return context &&
                        workspace.update([&](Workspace& self) { (void)self.update_settings(edit, *context); });
             },
+        .shell_escape = workspace.shell_escape,
+        .set_shell_escape = [workspace = weak_from(&workspace)](
+                                bool allowed) { workspace.update(&Workspace::set_shell_escape, allowed); },
+        // The form stores these in the preferences; the workspace keeps its own copies.
+        .preferences_changed =
+            [workspace = weak_from(&workspace)] {
+                workspace.update([](Workspace& self) {
+                    const Prefs prefs = Prefs::current();
+                    self.spelling = prefs.spellcheck;
+                    self.code_checks = prefs.code_check;
+                    self.notify();
+                });
+            },
     };
     project_settings::open(context, std::move(form));
 }
