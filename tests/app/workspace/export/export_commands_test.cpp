@@ -53,6 +53,17 @@ TEST_F(ExportCommandsTest, TheArchiveHoldsTheTextAsSavedAndCancellingStillSaves)
     EXPECT_TRUE(on_disk("main.tex").contains("% second"));
 }
 
+TEST_F(ExportCommandsTest, NothingIsExportedFromTextThatCouldNotBeSaved) {
+    type("% mine\n");
+    folder.write("paper/main.tex", "theirs\n");
+    run([](Workspace& self, Context& window) { export_zip(self, Flavour::Sources, window); });
+    answer_save_panel(downloads / "paper.zip");
+    EXPECT_TRUE(
+        told("Couldn't save, so nothing was exported: main.tex changed on disk after it was opened."));
+    EXPECT_FALSE(os::exists(downloads / "paper.zip"));
+    EXPECT_EQ(on_disk("main.tex"), "theirs\n");
+}
+
 TEST_F(ExportCommandsTest, ClearingAsksFirstAndEmptiesTheBuildFolder) {
     run(ask_clear_cache);
     ASSERT_TRUE(told("Clear cached files?"));
