@@ -77,7 +77,9 @@ tamsi::ListItem render_row(const FilesPanelState& state, const Actions& actions,
     if (row.is_main)
         name.child(main_badge());
 
+    // A list row sets its own text size, over the tree's.
     auto item = tamsi::ListItem(index)
+                    .text_size(0.875_rem)
                     .rounded(px(theme.radius))
                     .pt(0.125_rem)
                     .pb(0.125_rem)

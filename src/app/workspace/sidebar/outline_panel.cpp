@@ -17,6 +17,7 @@ Element heading_row(const latex::Heading& heading, std::size_t index, const GoTo
     return tamsi::ListItem(ElementId("heading", index))
         .aria_label(heading.title)
         .h(px(outline_row_height))
+        .text_size(0.875_rem)
         .rounded(px(tamsi::theme().radius))
         .pr(0.5_rem)
         .pl(px(inset))
