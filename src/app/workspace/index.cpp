@@ -1,6 +1,7 @@
 #include "latex/index/index.h"
 
 #include "app/common/debounce.h"
+#include "app/workspace/language/workspace_language.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 #include "core/project/project.h"
@@ -34,6 +35,8 @@ void Workspace::refresh_index() {
         if (workspace.index_generation != generation)
             workspace.reindex_soon();
         workspace.read_open_text();
+        // The code checks find undefined references against it.
+        language::sync_marks(workspace);
     });
     index_task = spawn([build = std::move(build), cell = cells.index, installed]() mutable -> Task<> {
         *cell = co_await std::move(build);
