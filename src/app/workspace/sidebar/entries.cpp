@@ -1,5 +1,6 @@
 #include "app/common/dialogs.h"
 #include "app/workspace/alert.h"
+#include "app/workspace/compile/numbers.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
@@ -134,6 +135,7 @@ void delete_entry(Workspace& workspace, std::string path, Context& window) {
             // A file that was still being read for opening is gone too.
             if (open.opening && files::is_under(*open.opening, path))
                 open.opening.reset();
+            compile::mark_numbers_stale_for(open, path);
             follow_main_document(open, done, path, std::nullopt, *window);
             reload_tree(open);
             open.notify();
