@@ -71,8 +71,9 @@ void show_existing_pdf(Workspace& workspace) {
 }
 
 void maybe_reload_pdf(Workspace& workspace) {
+    // A compile writes the PDF in pieces, and loads it itself once it is done.
     auto pdf = main_pdf(workspace);
-    if (!pdf)
+    if (!pdf || workspace.compile->running)
         return;
     auto metadata = os::metadata(*pdf);
     if (!metadata || !metadata->is_file())
