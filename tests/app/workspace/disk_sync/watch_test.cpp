@@ -15,6 +15,7 @@ class WatchTest : public quorbin::test::UiTest {
 protected:
     void SetUp() override {
         folder.write("main.tex", "old");
+        folder.write(".git/HEAD", "ref: refs/heads/main");
         show([](Context&) { return div(); });
         project = core::Project::open(folder.path()).value();
         host = make_entity<SyncHost>(*project, context().handle());
@@ -79,6 +80,10 @@ TEST_F(WatchTest, ABurstOfChangesIsOneBatchAlsoInFoldersMadeSinceOpening) {
     folder.write("chapters/one.tex", "2");
     pass_burst();
     EXPECT_THAT(log(), ElementsAre("changed chapters/one.tex"));
+
+    folder.write(".git/index", "index");
+    pass_burst();
+    EXPECT_THAT(log(), ElementsAre("refresh git"));
 }
 
 TEST_F(WatchTest, AnOutsideChangeToACleanFileIsLoaded) {
