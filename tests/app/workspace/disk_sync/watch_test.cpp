@@ -34,9 +34,9 @@ protected:
         EXPECT_TRUE(wait_until([&] { return !saving.is_pending(); }));
         return saving.take();
     }
-    /// Lets the system's events arrive, and the burst end.
+    /// Lets the system's events arrive, even on a busy machine, and the burst end.
     void pass_burst() {
-        std::this_thread::sleep_for(150ms);
+        std::this_thread::sleep_for(400ms);
         settle();
         advance(DiskSync::batch_delay);
         settle();

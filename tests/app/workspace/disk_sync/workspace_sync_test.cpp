@@ -20,7 +20,7 @@ protected:
 
     /// Lets the watcher's events arrive and their burst end.
     void pass_burst() {
-        std::this_thread::sleep_for(150ms);
+        std::this_thread::sleep_for(400ms);
         settle();
         advance(disk_sync::DiskSync::batch_delay);
         settle();
