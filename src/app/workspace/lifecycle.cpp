@@ -1,3 +1,4 @@
+#include "app/workspace/compile/numbers.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 
@@ -14,6 +15,8 @@ void Workspace::follow_rename(std::string_view from, std::string_view to) {
     else if (auto* image = std::get_if<ImageDocument>(&moved))
         follow(image->path);
     set_doc(std::move(moved));
+    compile::mark_numbers_stale_for(*this, from);
+    compile::mark_numbers_stale_for(*this, to);
     notify();
 }
 
