@@ -59,6 +59,24 @@ TEST_F(ViewTest, TheSourceEditorComesBackAtItsTopLine) {
     EXPECT_EQ(top_row(), 40u);
 }
 
+TEST_F(ViewTest, AWrappedRowComesBackAsTheTopRow) {
+    std::string text = "\\documentclass{article}\n";
+    for (int word = 0; word < 2000; ++word)
+        text += "wrapped ";
+    folder.write("paper/long.tex", text + "\n");
+    open_file("long.tex");
+    settle();
+    scroll_to_row(30);
+    toggle();
+    ASSERT_TRUE(ws().source_top);
+    const size_t top = ws().source_top->top;
+    EXPECT_GT(top, ws().source->text().line_start_offset(1));
+    scroll_to_row(0);
+    toggle();
+    EXPECT_EQ(top_row(), 30u);
+    EXPECT_EQ(source_top::top_place(*ws().source, top), top);
+}
+
 TEST_F(ViewTest, ACaretOnScreenStaysOnScreen) {
     workspace()->source.update([](InputBaseState& editor) {
         set_selected_range_with_direction(editor, Range::at(editor.text().line_start_offset(10)));
