@@ -30,21 +30,37 @@ Element image(const Workspace& workspace, std::string_view path) {
 
 Element editor(Workspace& workspace) {
     return Editor(workspace.source)
-        .on_paste([workspace = weak_from(&workspace)](const ClipboardItem& item, Context& context) {
-            bool taken = false;
-            workspace.update(
-                [&](Workspace& self) { taken = attach::paste_attachments(self, item, context); });
-            return taken;
-        })
         .framed(false)
         .accessibility_label("Source editor")
         .text_size(Length(workspace.view.font_size))
-        .size_full();
+        .size_full()
+        .on_paste([workspace = weak_from(&workspace)](const ClipboardItem& item, Context& context) {
+            return workspace
+                .update([&](Workspace& self) { return attach::paste_attachments(self, item, context); })
+                .value_or(false);
+        });
+}
+
+/// Takes files dragged from other programs and entries dragged from the file tree.
+Div drop_target(Workspace& workspace, Context& context) {
+    const Style dragged_over = Style().bg(theme().colors.drop_target_background.opacity(0.15f));
+    return div()
+        .relative()
+        .size_full()
+        .drag_over<ExternalPaths>(dragged_over)
+        .drag_over<DraggedEntry>(dragged_over)
+        .on_drop<ExternalPaths>(context.listener(
+            &workspace, [](Workspace& self, const ExternalPaths& dropped,
+                           Context& context) { attach::drop_files(self, dropped.paths, context); }))
+        .on_drop<DraggedEntry>(
+            context.listener(&workspace, [](Workspace& self, const DraggedEntry& dropped, Context& context) {
+                attach::drop_entry(self, dropped.path.str(), context);
+            }));
 }
 
 }  // namespace
 
-Element render_document(Workspace& workspace, Context&) {
+Element render_document(Workspace& workspace, Context& context) {
     if (const auto* shown = std::get_if<ImageDocument>(&workspace.document))
         return image(workspace, shown->path);
     if (!workspace.text_document()) {
@@ -56,17 +72,7 @@ Element render_document(Workspace& workspace, Context&) {
                           .child("Pick a file in the tree to edit it."));
         return box;
     }
-    // Figures and LaTeX files dropped on the text go in where they were dropped.
-    return div()
-        .relative()
-        .size_full()
-        .on_drop<DraggedEntry>(Context::listener(
-            &workspace, [](Workspace& self, const DraggedEntry& dragged,
-                           Context& context) { attach::drop_entry(self, dragged.path.str(), context); }))
-        .on_drop<ExternalPaths>(Context::listener(
-            &workspace, [](Workspace& self, const ExternalPaths& dropped,
-                           Context& context) { attach::drop_files(self, dropped.paths, context); }))
-        .child(editor(workspace));
+    return drop_target(workspace, context).child(editor(workspace));
 }
 
 }  // namespace quorbin::application

@@ -1,4 +1,5 @@
 #include "../workspace_fixture.h"
+#include "app/pdf_view/pdf_view.h"
 #include "app/shell/engine_menu.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/actions/handlers.h"
@@ -74,15 +75,18 @@ TEST_F(WorkspaceLayoutTest, TheStatusBarCountsTheSelectionInTheBackground) {
     EXPECT_TRUE(shows("Ln 2, Col 12"));
 }
 
-TEST_F(WorkspaceLayoutTest, TypingLeavesTheToolbarAloneButForTheUnsavedMark) {
+TEST_F(WorkspaceLayoutTest, TypingLeavesTheToolbarAndThePdfAloneButForTheUnsavedMark) {
     open_with("\\documentclass{article}\n");
-    int notified = 0;
-    const auto counting = observe(ws().chrome.header, [&] { ++notified; });
+    int header_notified = 0;
+    int pdf_notified = 0;
+    const auto header = observe(ws().chrome.header, [&] { ++header_notified; });
+    const auto pdf = observe(ws().pdf, [&] { ++pdf_notified; });
     type("abcdefgh");
-    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(header_notified, 1);
     EXPECT_TRUE(shows("chapter.tex •"));
     type("ijk");
-    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(header_notified, 1);
+    EXPECT_EQ(pdf_notified, 0);
 }
 
 TEST_F(WorkspaceLayoutTest, TheFontSizeStepsWithinItsRange) {

@@ -1,0 +1,77 @@
+#include "../workspace_fixture.h"
+#include "app/workspace/actions/actions.h"
+#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/pipeline.h"
+#include "app/workspace/layout/log_height.h"
+#include "app/workspace/layout/workspace_layout.h"
+#include "core/logs/report.h"
+#include "tamsi/base/input/state.h"
+
+namespace quorbin::application {
+namespace {
+
+constexpr std::string_view broken = "\\documentclass{article}\n\\begin{document}\n\\foo\n\\end{document}\n";
+
+class LogPanelTest : public WorkspaceFixture {
+protected:
+    void open_broken() {
+        folder.write("paper/main.tex", broken);
+        open_project();
+    }
+
+    void compile_now() {
+        update([&](Context& window) { workspace().update(&compile::recompile, window); });
+        ASSERT_TRUE(wait_until([&] { return !ws().compile->running; }));
+        settle();
+    }
+
+    void dispatch(AnyAction action) {
+        update([&](Context& window) { window.dispatch_action(action, ws().source->focus_handle()); });
+    }
+
+    bool logs() const { return logs_shown(ws()); }
+};
+
+TEST_F(LogPanelTest, ErrorsOpenItUntilDismissedAndOnlyOthersReopenIt) {
+    open_broken();
+    EXPECT_FALSE(logs());
+    compile_now();
+    ASSERT_TRUE(ws().compile->outcome && ws().compile->outcome->report());
+    EXPECT_TRUE(logs());
+    const auto& report = **ws().compile->outcome->report();
+    EXPECT_EQ(ws().chrome.measured, preferred_log_height(card_counts(report)));
+
+    dispatch(ToggleLogs{});
+    EXPECT_FALSE(logs());
+    EXPECT_FALSE(ws().view.logs_pinned);
+    EXPECT_FALSE(ws().chrome.measured);
+    compile_now();
+    EXPECT_FALSE(logs());
+
+    // Pinned, it shows whatever the report; unpinned again, the dismissed errors stay hidden.
+    dispatch(ToggleLogs{});
+    EXPECT_TRUE(ws().view.logs_pinned);
+    EXPECT_TRUE(logs());
+    dispatch(ToggleLogs{});
+    EXPECT_FALSE(logs());
+
+    // An error on another line is another error.
+    workspace()->source.update(&tamsi::base::input::InputBaseState::replace_all,
+                               "\\documentclass{article}\n\\begin{document}\nx\n\\foo\n\\end{document}\n");
+    compile_now();
+    EXPECT_TRUE(logs());
+}
+
+TEST_F(LogPanelTest, EscapeStopsACompileButNotWithShift) {
+    open_broken();
+    update([&](Context& window) { workspace().update(&compile::recompile, window); });
+    ASSERT_TRUE(ws().compile->is_running());
+    press("shift-escape");
+    EXPECT_TRUE(ws().compile->is_running());
+    press("escape");
+    EXPECT_FALSE(ws().compile->is_running());
+    EXPECT_EQ(ws().compile->status().str(), "Compile stopped");
+}
+
+}  // namespace
+}  // namespace quorbin::application
