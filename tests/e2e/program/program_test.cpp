@@ -20,19 +20,20 @@ TEST(Quorbin, StartsDespiteDamagedPreferencesAndRemembersAcrossARestart) {
         desktop.wait_for_window("^Quorbin$");
         return program;
     };
-    auto background_becomes = [&](std::uint32_t color) {
-        return eventually([&] { return desktop.screenshot().color_at(20, 400) == color; });
+    // A point of the source editor once a project is open, and of the dashboard's background otherwise.
+    auto becomes = [&](int x, int y, std::uint32_t color) {
+        return eventually([&] { return desktop.screenshot().color_at(x, y) == color; });
     };
 
     Program first = start({project / "main.tex"});
-    EXPECT_TRUE(background_becomes(0xffffff));
+    EXPECT_TRUE(becomes(500, 700, 0xffffff));
     desktop.press("ctrl+shift+d ctrl+q");
     EXPECT_TRUE(first.wait_for_exit().success());
     EXPECT_EQ(Json::parse(home.read("config/Quorbin/prefs.json")).value()["recentProjects"],
               Json::array({project.string()}));
 
     Program second = start({});
-    EXPECT_TRUE(background_becomes(0x0a0a0a));
+    EXPECT_TRUE(becomes(20, 400, 0x0a0a0a));
     desktop.keep_picture("dashboard");
     desktop.close_window();
     EXPECT_TRUE(second.wait_for_exit().success());

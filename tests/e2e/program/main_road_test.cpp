@@ -1,0 +1,178 @@
+#include "e2e/harness/virtual_desktop.h"
+#include "support/strings.h"
+#include "testing/eventually.h"
+#include "testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+// A writer's first hour, by keyboard and mouse alone: a project from a template, a line typed, saved and
+// compiled, the page seen, a jump to the PDF and back, a broken line found through its card, and the text
+// still there after a restart. The program is only looked at from outside: what it saved, and its pixels.
+
+namespace quorbin::test {
+namespace {
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+/// A part of the window, as fractions of its size.
+struct Region {
+    double left = 0;
+    double top = 0;
+    double right = 1;
+    double bottom = 1;
+};
+
+/// The PDF pane lies on the right of a window that shows files, source and PDF side by side.
+constexpr Region pdf_pane{.left = 0.64, .top = 0.15, .right = 0.98, .bottom = 0.85};
+/// Where the log panel opens: under the source, left of the PDF.
+constexpr Region log_panel{.left = 0.15, .top = 0.7, .right = 0.62, .bottom = 1};
+
+constexpr std::uint32_t page_white = 0xffffff;
+/// The forward search's mark over a white page.
+constexpr std::uint32_t forward_mark = 0xedd6a7;
+/// The stripe at the left of an error card.
+constexpr std::uint32_t error_stripe = 0xeb1515;
+
+bool near(std::uint32_t color, std::uint32_t wanted, int tolerance = 14) {
+    for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>(color >> shift & 0xff);
+        const int b = static_cast<int>(wanted >> shift & 0xff);
+        if (std::abs(a - b) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+/// The middle of the first run of `height` pixels near `wanted`, one above the other, scanning by rows.
+std::optional<Point> find(const Screenshot& shot, Region region, std::uint32_t wanted, int height = 1) {
+    const int left = static_cast<int>(region.left * shot.width);
+    const int right = static_cast<int>(region.right * shot.width);
+    const int top = static_cast<int>(region.top * shot.height);
+    const int bottom = static_cast<int>(region.bottom * shot.height) - height;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            bool run = true;
+            for (int step = 0; run && step < height; ++step)
+                run = near(shot.color_at(x, y + step), wanted);
+            if (run)
+                return Point{x, y + height / 2};
+        }
+    }
+    return std::nullopt;
+}
+
+/// Whether most of the pane's middle column is page, not the grey around it.
+bool shows_a_page(const Screenshot& shot) {
+    const int x = static_cast<int>((pdf_pane.left + pdf_pane.right) / 2 * shot.width);
+    const int top = static_cast<int>(0.25 * shot.height);
+    const int bottom = static_cast<int>(0.75 * shot.height);
+    int white = 0;
+    for (int y = top; y < bottom; ++y)
+        white += shot.color_at(x, y) == page_white;
+    return white > (bottom - top) * 9 / 10;
+}
+
+std::string line_of(const std::string& text, std::size_t number) {
+    const auto lines = split(text, '\n');
+    return number <= lines.size() ? std::string(lines[number - 1]) : std::string();
+}
+
+class MainRoad : public ::testing::Test {
+protected:
+    Program start(std::vector<std::string> arguments = {}) {
+        Program program = desktop.launch({.program = QUORBIN_PROGRAM,
+                                          .arguments = std::move(arguments),
+                                          .environment = {{"XDG_CONFIG_HOME", (home / "config").string()},
+                                                          {"XDG_STATE_HOME", (home / "state").string()},
+                                                          {"XDG_CACHE_HOME", (home / "cache").string()},
+                                                          {"XDG_DATA_HOME", (home / "data").string()}}});
+        desktop.wait_for_window("^Quorbin$");
+        return program;
+    }
+
+    std::string source() const { return home.read(project / "main.tex"); }
+
+    /// Moves the caret to the start of a line of the source.
+    void go_to_line(int number) const {
+        desktop.press("ctrl+Home");
+        for (int line = 1; line < number; ++line)
+            desktop.press("Down");
+    }
+
+    VirtualDesktop desktop;
+    const TemporaryFolder home;
+    const std::filesystem::path project = home / "projects" / "Road test";
+};
+
+TEST_F(MainRoad, FromATemplateToAComparedPageAndBackAfterARestart) {
+    std::filesystem::create_directories(home / "projects");
+    Program first = start();
+
+    desktop.press("ctrl+shift+n");
+    desktop.type("Road test");
+    desktop.press("Return");
+    desktop.wait_for_window("^Create project here$");
+    desktop.type((home / "projects").string());
+    desktop.press("Return");
+    ASSERT_TRUE(eventually([&] { return !source().empty(); }));
+    desktop.wait_for_window("^Quorbin$");
+    ASSERT_EQ(line_of(source(), 10), "\\section{Introduction}");
+    EXPECT_FALSE(shows_a_page(desktop.screenshot()));
+
+    // Saving compiles, and the page comes into the pane.
+    go_to_line(11);
+    desktop.type("Quorbin writes this line.");
+    desktop.press("ctrl+s");
+    EXPECT_TRUE(eventually([&] { return line_of(source(), 11) == "Quorbin writes this line."; }));
+    EXPECT_TRUE(eventually([&] { return std::filesystem::exists(project / ".quorbin/build/main.pdf"); }));
+    EXPECT_TRUE(eventually([&] { return shows_a_page(desktop.screenshot()); }));
+    desktop.keep_picture("main-road-compiled");
+
+    // From the line to its place in the PDF, and from that place back to the line.
+    desktop.press("alt+Right");
+    std::optional<Point> mark;
+    ASSERT_TRUE(eventually([&] { return (mark = find(desktop.screenshot(), pdf_pane, forward_mark, 3)); }));
+    go_to_line(1);
+    desktop.move_mouse(mark->x + 20, mark->y);
+    desktop.click(mark->x + 20, mark->y, 2);
+    desktop.type("Z");
+    desktop.press("ctrl+s");
+    EXPECT_TRUE(eventually([&] { return line_of(source(), 11).contains('Z'); })) << source();
+    EXPECT_EQ(line_of(source(), 1), "\\documentclass{article}");
+
+    // A broken line gives a card, and the card leads to what broke.
+    desktop.press("End");
+    desktop.type(" \\undefinedthing");
+    desktop.press("Escape ctrl+s");
+    std::optional<Point> stripe;
+    ASSERT_TRUE(
+        eventually([&] { return (stripe = find(desktop.screenshot(), log_panel, error_stripe, 8)); }));
+    desktop.keep_picture("main-road-card");
+    go_to_line(1);
+    desktop.click(stripe->x + 120, stripe->y);
+    desktop.type("%");
+    desktop.press("ctrl+s");
+    EXPECT_TRUE(eventually([&] { return line_of(source(), 11).ends_with("%\\undefinedthing"); })) << source();
+
+    desktop.press("ctrl+q");
+    EXPECT_TRUE(first.wait_for_exit().success());
+
+    // After a restart the same text is in the editor: what is typed at its end lands at the file's end.
+    const std::string saved = source();
+    Program second = start({project.string()});
+    desktop.press("ctrl+End");
+    desktop.type("% reopened");
+    desktop.press("ctrl+s");
+    EXPECT_TRUE(eventually([&] { return source() == saved + "% reopened"; })) << source();
+    desktop.press("ctrl+q");
+    EXPECT_TRUE(second.wait_for_exit().success());
+}
+
+}  // namespace
+}  // namespace quorbin::test
