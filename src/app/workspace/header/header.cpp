@@ -162,7 +162,7 @@ Element Header::compile_status() const {
                      .px(0.25_rem)
                      .rounded(theme().radius)
                      .text_sm()
-                     .text_color(alarming ? colors.danger_foreground : colors.muted_foreground)
+                     .text_color(alarming ? colors.danger_background : colors.muted_foreground)
                      .child(state_.status);
     if (state_.compiling || (state_.errors == 0 && state_.warnings == 0))
         return status;
@@ -204,7 +204,7 @@ Element Header::status_group(Context&) const {
                         .role(Role::Button)
                         .aria_label(count)
                         .text_sm()
-                        .text_color(theme().colors.warning_foreground)
+                        .text_color(theme().colors.warning_background)
                         .on_click(header_clicks::open_logs(workspace_, core::DiagnosticKind::Warning))
                         .child(count));
     }
