@@ -115,5 +115,21 @@ TEST_F(WorkspaceLayoutTest, SettingTheMainDocumentWantsATexFile) {
     EXPECT_TRUE(shows("Open a .tex file to set it as the main document."));
 }
 
+TEST_F(WorkspaceLayoutTest, TheWordCountCountsTheTextAsEdited) {
+    folder.write("paper/main.tex", "\\documentclass{article}\n\\begin{document}\none two\n\\end{document}\n");
+    open_project();
+    press("down down end");
+    type(" three four");
+    update([](Context& window) { window.dispatch_action(ShowWordCount{}); });
+    EXPECT_TRUE(wait_until([&] { return shows("Word count"); }));
+    finish_animations();
+    const auto label = find_text("Words in the text");
+    ASSERT_TRUE(label);
+    const auto texts = this->texts();
+    const auto at = std::ranges::find(texts, "Words in the text");
+    ASSERT_NE(at, texts.end());
+    EXPECT_EQ(*std::next(at), "4");
+}
+
 }  // namespace
 }  // namespace quorbin::application
