@@ -62,6 +62,17 @@ TEST_F(LogPanelTest, ErrorsOpenItUntilDismissedAndOnlyOthersReopenIt) {
     EXPECT_TRUE(logs());
 }
 
+TEST_F(LogPanelTest, TheToolbarsStatusOpensTheLogsOnItsTab) {
+    open_broken();
+    compile_now();
+    dispatch(ToggleLogs{});
+    ASSERT_FALSE(logs());
+    workspace().update([](Workspace& self) { self.compile->log_tab = core::DiagnosticKind::Warning; });
+    click(center_of("compile-status"));
+    EXPECT_TRUE(logs());
+    EXPECT_EQ(ws().compile->log_tab, core::DiagnosticKind::Error);
+}
+
 TEST_F(LogPanelTest, EscapeStopsACompileButNotWithShift) {
     open_broken();
     update([&](Context& window) { workspace().update(&compile::recompile, window); });
