@@ -67,6 +67,42 @@ std::optional<Point> find(const Screenshot& shot, Region region, std::uint32_t w
     return std::nullopt;
 }
 
+/// The source editor's column, right of the line numbers and left of the PDF.
+constexpr Region source_column{.left = 0.19, .top = 0.1, .right = 0.6, .bottom = 0.7};
+/// The band behind the caret's line in a focused editor.
+constexpr std::uint32_t caret_line = 0xf5f5f5;
+
+/// Whether the editor shows lines of text, rather than nothing yet.
+bool shows_source_text(const Screenshot& shot) {
+    int inked = 0;
+    for (int y = static_cast<int>(source_column.top * shot.height);
+         y < static_cast<int>(source_column.bottom * shot.height); ++y) {
+        for (int x = static_cast<int>(source_column.left * shot.width);
+             x < static_cast<int>(source_column.right * shot.width); ++x) {
+            const std::uint32_t color = shot.color_at(x, y);
+            inked += (color >> 16 & 0xff) < 200 && (color >> 8 & 0xff) < 200;
+        }
+    }
+    return inked > 200;
+}
+
+/// The top of the caret's line in the editor, by its band, which text never reaches this far right.
+std::optional<int> caret_row(const Screenshot& shot) {
+    const int x = static_cast<int>(0.55 * shot.width);
+    for (int y = static_cast<int>(source_column.top * shot.height);
+         y < static_cast<int>(source_column.bottom * shot.height); ++y) {
+        if (shot.color_at(x, y) == caret_line)
+            return y;
+    }
+    return std::nullopt;
+}
+
+/// Whether the caret's line came to lie at least `rows` pixels below `before`.
+bool caret_went_below(const Screenshot& shot, std::optional<int> before, int pixels) {
+    const auto row = caret_row(shot);
+    return row && before && *row > *before + pixels;
+}
+
 /// Whether most of the pane's middle column is page, not the grey around it.
 bool shows_a_page(const Screenshot& shot) {
     const int x = static_cast<int>((pdf_pane.left + pdf_pane.right) / 2 * shot.width);
@@ -122,6 +158,7 @@ TEST_F(MainRoad, FromATemplateToAComparedPageAndBackAfterARestart) {
     desktop.press("Return");
     ASSERT_TRUE(eventually([&] { return !source().empty(); }));
     desktop.wait_for_window("^Quorbin$");
+    ASSERT_TRUE(eventually([&] { return shows_source_text(desktop.screenshot()); }));
     ASSERT_EQ(line_of(source(), 10), "\\section{Introduction}");
     EXPECT_FALSE(shows_a_page(desktop.screenshot()));
 
@@ -139,8 +176,11 @@ TEST_F(MainRoad, FromATemplateToAComparedPageAndBackAfterARestart) {
     std::optional<Point> mark;
     ASSERT_TRUE(eventually([&] { return (mark = find(desktop.screenshot(), pdf_pane, forward_mark, 3)); }));
     go_to_line(1);
-    desktop.move_mouse(mark->x + 20, mark->y);
+    std::optional<int> top;
+    ASSERT_TRUE(eventually([&] { return (top = caret_row(desktop.screenshot())); }));
     desktop.click(mark->x + 20, mark->y, 2);
+    // Ten lines down: the inverse search moved the caret, and typing goes to the editor again.
+    ASSERT_TRUE(eventually([&] { return caret_went_below(desktop.screenshot(), top, 100); }));
     desktop.type("Z");
     desktop.press("ctrl+s");
     EXPECT_TRUE(eventually([&] { return line_of(source(), 11).contains('Z'); })) << source();
@@ -155,7 +195,9 @@ TEST_F(MainRoad, FromATemplateToAComparedPageAndBackAfterARestart) {
         eventually([&] { return (stripe = find(desktop.screenshot(), log_panel, error_stripe, 8)); }));
     desktop.keep_picture("main-road-card");
     go_to_line(1);
+    ASSERT_TRUE(eventually([&] { return (top = caret_row(desktop.screenshot())); }));
     desktop.click(stripe->x + 120, stripe->y);
+    ASSERT_TRUE(eventually([&] { return caret_went_below(desktop.screenshot(), top, 100); }));
     desktop.type("%");
     desktop.press("ctrl+s");
     EXPECT_TRUE(eventually([&] { return line_of(source(), 11).ends_with("%\\undefinedthing"); })) << source();
@@ -166,6 +208,7 @@ TEST_F(MainRoad, FromATemplateToAComparedPageAndBackAfterARestart) {
     // After a restart the same text is in the editor: what is typed at its end lands at the file's end.
     const std::string saved = source();
     Program second = start({project.string()});
+    ASSERT_TRUE(eventually([&] { return shows_source_text(desktop.screenshot()); }));
     desktop.press("ctrl+End");
     desktop.type("% reopened");
     desktop.press("ctrl+s");
