@@ -174,12 +174,21 @@ std::optional<SourceLine> SyncTex::inverse(PagePoint point) const {
     const std::vector<Record>& records = pages_[point.page];
     const auto is_known = [&](const Record& record) { return inputs_.contains(record.tag); };
 
+    const auto is_line = [](const Record& record) { return record.kind == Record::Kind::HorizontalBox; };
+    const auto area = [](const Record& box) { return box.rect.width() * box.rect.height(); };
+    const auto distance = [&](const Record& record) {
+        return std::hypot(record.rect.distance_x(point.x), record.rect.distance_y(point.y));
+    };
+
     const Record* chosen = cheapest(
-        records,
-        [&](const Record& box) {
-            return box.kind == Record::Kind::HorizontalBox && box.rect.contains(point.x, point.y);
-        },
-        [](const Record& box) { return box.rect.width() * box.rect.height(); });
+        records, [&](const Record& box) { return is_line(box) && box.rect.contains(point.x, point.y); },
+        area);
+    if (!chosen) {
+        // Between lines or in the margin, the nearest line: the blocks around the lines contain the point,
+        // but TeX tags each with the line where the block ended, often the end of the document.
+        chosen = cheapest(records, is_line,
+                          [&](const Record& box) { return std::pair(distance(box), area(box)); });
+    }
     if (chosen) {
         // A line's box is tagged with the end of its paragraph. What lies in it knows better.
         const auto box = static_cast<std::uint32_t>(chosen - records.data());
@@ -191,9 +200,7 @@ std::optional<SourceLine> SyncTex::inverse(PagePoint point) const {
             [&](const Record& record) { return std::abs(record.rect.x0 - point.x); });
         chosen = inside ? inside : chosen;
     } else {
-        chosen = cheapest(records, is_known, [&](const Record& record) {
-            return std::hypot(record.rect.distance_x(point.x), record.rect.distance_y(point.y));
-        });
+        chosen = cheapest(records, is_known, distance);
     }
     if (!chosen || !is_known(*chosen))
         return std::nullopt;

@@ -51,8 +51,45 @@ TEST(SyncTex, InverseSearchLooksInsideTheSmallestBox) {
     EXPECT_EQ(data.inverse({0, 120, 195}), (SourceLine{"/p/./a:b.tex", 3}));
     EXPECT_EQ(data.inverse({0, 305, 195}).value().line, 8u);
     EXPECT_EQ(data.inverse({0, 205, 195}).value().line, 9u);
-    EXPECT_EQ(data.inverse({0, 600, 700}).value().line, 9u);
+    EXPECT_EQ(data.inverse({0, 600, 700}).value().line, 8u) << "in the nearest line, what is nearest in x";
     EXPECT_FALSE(data.inverse({2, 0, 0}));
+}
+
+// As pdflatex writes it: the page and text blocks are tagged with line 13, where the document ended.
+constexpr std::string_view paper = R"(Input:1:/p/main.tex
+{1
+[1,13:4736286,46220574:26673152,41484288,0
+[1,13:8799518,44254494:22609920,36044800,0
+(1,10:18811438,11873337:12598000,491520,163840
+x1,10:19157854,11873337
+)
+(1,13:8799518,13052985:22609920,447828,127431
+h1,12:8799518,13052985:983040,0,0
+x1,12:10729190,13052985
+g1,12:10947643,13052985
+x1,12:13559988,13052985
+k1,13:31409438,13052985:17121271
+g1,13:31409438,13052985
+)
+]
+]
+}1
+)";
+
+TEST(SyncTex, InverseSearchBesideALineFindsThatLineNotTheBlockAroundIt) {
+    const auto data = SyncTex::parse(paper);
+    struct Case {
+        float x, y;
+        std::uint32_t line;
+    } cases[] = {
+        {190, 196, 12},  // On "See Equation 1.", line 12; its box is tagged with the end of the paragraph.
+        {190, 190, 12},  // Just above its capitals, in the gap between two lines.
+        {190, 201, 12},  // Just below its baseline and depth.
+        {100, 196, 12},  // In the left margin.
+        {290, 178, 10},  // Beside the equation.
+    };
+    for (const auto& [x, y, line] : cases)
+        EXPECT_EQ(data.inverse({0, x, y}), (SourceLine{"/p/main.tex", line})) << x << ", " << y;
 }
 
 TEST(SyncTex, MissingAndDamagedFilesAreErrors) {
