@@ -11,6 +11,10 @@ namespace quorbin::application {
 /// The whole application, on the headless host.
 class ApplicationFixture : public test::UiTest {
 protected:
+    /// The preferences outlive a case, so that each starts from the defaults whatever one before it chose.
+    ApplicationFixture() {
+        Prefs::edit([](Prefs& prefs) { prefs = Prefs(); });
+    }
     ~ApplicationFixture() override { Prefs::flush(); }
 
     void launch(std::optional<Path> path = {}) {
