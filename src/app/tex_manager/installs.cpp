@@ -11,7 +11,7 @@ namespace quorbin::application::tex_install {
 using core::packages::InstallOutcome;
 using core::packages::Progress;
 
-struct Installs::Message : std::variant<Progress, InstallOutcome> {};
+struct Installs::InstallMsg : std::variant<Progress, InstallOutcome> {};
 
 namespace {
 
@@ -25,7 +25,7 @@ void Installs::start(const Manager& manager, Wanted wanted, WindowHandle window)
     auto stop = jobs_.start(wanted);
     if (!stop)
         return;
-    auto [sender, receiver] = channel<Message>();
+    auto [sender, receiver] = channel<InstallMsg>();
     auto work = in_blocking_pool([manager, wanted, stop = *stop, sender = std::move(sender)] {
         auto outcome = core::tex_install::run_install(
             manager, wanted, stop, [&](Progress progress) { sender.send({std::move(progress)}); });
@@ -43,7 +43,7 @@ void Installs::start(const Manager& manager, Wanted wanted, WindowHandle window)
     notify();
 }
 
-std::optional<std::string> Installs::apply(const Message& message) {
+std::optional<std::string> Installs::apply(const InstallMsg& message) {
     if (const auto* progress = std::get_if<Progress>(&message)) {
         if (jobs_.advance(*progress))
             notify();

@@ -31,9 +31,9 @@ public:
     bool is_busy() const { return jobs_.is_busy(); }
 
 private:
-    struct Message;
+    struct InstallMsg;
     /// Takes in what the running job reports, and gives the notification of its end.
-    std::optional<std::string> apply(const Message& message);
+    std::optional<std::string> apply(const InstallMsg& message);
 
     core::tex_install::InstallJobs jobs_;
     /// Carries the running job's reports to `apply`.
