@@ -1,0 +1,61 @@
+#include "latex/projection/construct.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::latex::projection {
+namespace {
+
+TEST(Construct, LookupsAreExactAndKeepTheirKinds) {
+    ASSERT_NE(construct::command("textbf"), nullptr);
+    EXPECT_EQ(construct::command("textbf")->role, ConstructRole::TextStyle);
+    EXPECT_EQ(construct::command("textbf")->number, 0u);
+    EXPECT_EQ(construct::command("TextBf"), nullptr);
+    EXPECT_EQ(construct::command("\\")->role, ConstructRole::LineBreak);
+    EXPECT_EQ(construct::command(",")->text, "\u2009");
+    EXPECT_EQ(construct::environment("Verbatim")->role, ConstructRole::Verbatim);
+    EXPECT_EQ(construct::environment("verbatim")->role, ConstructRole::Verbatim);
+    EXPECT_EQ(construct::environment("theorem*"), nullptr);
+    EXPECT_EQ(construct::environment("lemma")->text, "Lemma");
+    EXPECT_EQ(construct::environment("proof")->role, ConstructRole::DefinitionLike);
+    EXPECT_EQ(construct::node("label_reference")->chip(), Chip::Reference);
+    EXPECT_EQ(construct::node("subsection")->number, 3u);
+    // A command and an environment of one name are different records.
+    EXPECT_EQ(construct::command("figure"), nullptr);
+    EXPECT_EQ(construct::node("textbf"), nullptr);
+    EXPECT_EQ(construct::count(), 127u);
+    EXPECT_EQ(construct::document_end().number, 1u);
+    EXPECT_FALSE(construct::document_end().opens());
+}
+
+TEST(Construct, LinesCoverTheWholeLinesOfBothEnds) {
+    EXPECT_EQ(construct::lines("one line", 2, 4), (LocalRange{0, 8}));
+    EXPECT_EQ(construct::lines("one line", 40, 50), (LocalRange{0, 8}));
+    EXPECT_EQ(construct::lines("a\nbc\nd\n", 3, 3), (LocalRange{2, 4}));
+    EXPECT_EQ(construct::lines("a\nbc\nd\n", 0, 5), (LocalRange{0, 6}));
+}
+
+TEST(Construct, AreasFollowTheirRules) {
+    const std::string_view text = "x \\{ y\n\\begin{itemize}\n\\item a\n\\end{itemize}";
+    const auto escape = Area::of(*construct::command("{"), 2, 4, std::nullopt, text);
+    EXPECT_EQ(escape, Area::one({3, 3}));
+    EXPECT_TRUE(escape.touched_by(Caret::at(3)));
+    EXPECT_FALSE(escape.touched_by(Caret::at(2)));
+
+    const std::string_view word = "\\textbackslash";
+    EXPECT_EQ(Area::of(*construct::command("textbackslash"), 0, 14, std::nullopt, word), Area::one({0, 14}));
+
+    const auto list = Area::of(*construct::environment("itemize"), 7, 44, Area::Parts{{7, 22}, {31, 44}}, text);
+    EXPECT_EQ(list, Area::two({7, 22}, {31, 44}));
+    EXPECT_TRUE(list.touched_by(Caret::at(10)));
+    EXPECT_FALSE(list.touched_by(Caret::at(26)));
+    EXPECT_TRUE(list.touched_by(Caret{26, 44}));
+    EXPECT_FALSE(list.touched_by(Caret{}));
+
+    const auto heading = Area::of(*construct::node("section"), 0, 14, Area::Parts{{0, 9}, {13, 14}}, "");
+    EXPECT_TRUE(heading.touched_by(Caret::at(9)));
+    EXPECT_FALSE(heading.touched_by(Caret::at(11)));
+    EXPECT_FALSE(Area::of(construct::image(), 0, 9, std::nullopt, text).touched_by(Caret::at(3)));
+}
+
+}  // namespace
+}  // namespace quorbin::latex::projection
