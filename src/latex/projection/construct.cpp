@@ -26,9 +26,9 @@ constexpr Construct node_record(std::string_view kind, ConstructRole role, AreaR
     return {{Kind::Node, kind}, {}, number, role, area, open};
 }
 
-constexpr Construct environment_record(std::string_view name, ConstructRole role, AreaRule area = AreaRule::Lines,
-                                       OpenMode open = OpenMode::Chunk, std::uint32_t number = 0,
-                                       std::string_view text = {}) {
+constexpr Construct environment_record(std::string_view name, ConstructRole role,
+                                       AreaRule area = AreaRule::Lines, OpenMode open = OpenMode::Chunk,
+                                       std::uint32_t number = 0, std::string_view text = {}) {
     return {{Kind::Environment, name}, text, number, role, area, open};
 }
 
@@ -110,7 +110,8 @@ constexpr std::array nodes{
     node_record("label_reference", Chip, AreaRule::Span, OpenMode::Source, chip(ChipKind::Reference)),
     node_record("latex_include", Chip, AreaRule::Span, OpenMode::Source, chip(ChipKind::Include)),
     node_record("bibtex_include", Chip, AreaRule::Span, OpenMode::Source, chip(ChipKind::Bibliography)),
-    node_record("bibstyle_include", Chip, AreaRule::Span, OpenMode::Source, chip(ChipKind::BibliographyStyle)),
+    node_record("bibstyle_include", Chip, AreaRule::Span, OpenMode::Source,
+                chip(ChipKind::BibliographyStyle)),
     node_record("todo", Chip, AreaRule::Span, OpenMode::Source, chip(ChipKind::Reminder)),
     node_record("hyperlink", Link, AreaRule::Span, OpenMode::Source),
     node_record("inline_formula", InlineMath, AreaRule::Span, OpenMode::Source),
@@ -184,7 +185,8 @@ constexpr std::array specials{
 constexpr Construct subfigure_record = environment_record("subfigure", Figure);
 
 const Construct* find(std::span<const Construct> records, std::string_view name) {
-    const auto found = std::ranges::find(records, name, [](const Construct& record) { return record.key.name; });
+    const auto found =
+        std::ranges::find(records, name, [](const Construct& record) { return record.key.name; });
     return found == records.end() ? nullptr : &*found;
 }
 

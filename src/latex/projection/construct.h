@@ -103,9 +103,7 @@ struct Caret {
 
     static Caret at(Local offset) { return {offset, offset}; }
     /// The one position of a collapsed caret.
-    std::optional<Local> collapsed() const {
-        return from && to && *from == *to ? from : std::nullopt;
-    }
+    std::optional<Local> collapsed() const { return from && to && *from == *to ? from : std::nullopt; }
     friend bool operator==(const Caret&, const Caret&) = default;
 };
 

@@ -13,8 +13,8 @@ using Local = std::uint32_t;
 /// A byte offset into the whole source text.
 using At = std::size_t;
 
-/// The bytes from `start` up to, but not including, `end`, of one chunk (or of one environment's text, for the
-/// table readers, until a table is shifted into its chunk).
+/// The bytes from `start` up to, but not including, `end`, of one chunk (or of one environment's text, for
+/// the table readers, until a table is shifted into its chunk).
 struct LocalRange {
     Local start = 0;
     Local end = 0;

@@ -75,7 +75,8 @@ bool Table::in_math_column(std::string_view text, std::size_t row, std::size_t c
         return false;
     }
     const auto source = text.substr(column->start, column->end - column->start);
-    return holds(source, ">{", "\\ensuremath") || sets_math(source, "$", "$") || sets_math(source, "\\(", "\\)");
+    return holds(source, ">{", "\\ensuremath") || sets_math(source, "$", "$") ||
+           sets_math(source, "\\(", "\\)");
 }
 
 std::vector<const Rule*> Table::partial_rules() const {
@@ -102,8 +103,10 @@ std::string Unsupported::reason() const {
     case Kind::RowCells: return fmt::format("row {} has {} cells for {} columns", row, cells, columns);
     case Kind::Unclosed: return "a brace or formula in a cell isn't closed";
     case Kind::Misplaced: return "a separator or rule is where a grid has no place for it";
-    case Kind::RowLines: return "its rows must start on the line after \\begin, and \\end must have its own line";
-    case Kind::MulticolumnShape: return "a \\multicolumn must be a whole cell, with its arguments on one line";
+    case Kind::RowLines:
+        return "its rows must start on the line after \\begin, and \\end must have its own line";
+    case Kind::MulticolumnShape:
+        return "a \\multicolumn must be a whole cell, with its arguments on one line";
     case Kind::PartialRule: return "a \\cmidrule or \\cline names columns the table doesn't have";
     }
     return name;

@@ -44,7 +44,8 @@ TEST(Construct, AreasFollowTheirRules) {
     const std::string_view word = "\\textbackslash";
     EXPECT_EQ(Area::of(*construct::command("textbackslash"), 0, 14, std::nullopt, word), Area::one({0, 14}));
 
-    const auto list = Area::of(*construct::environment("itemize"), 7, 44, Area::Parts{{7, 22}, {31, 44}}, text);
+    const auto list =
+        Area::of(*construct::environment("itemize"), 7, 44, Area::Parts{{7, 22}, {31, 44}}, text);
     EXPECT_EQ(list, Area::two({7, 22}, {31, 44}));
     EXPECT_TRUE(list.touched_by(Caret::at(10)));
     EXPECT_FALSE(list.touched_by(Caret::at(26)));

@@ -7,7 +7,8 @@ namespace {
 
 TEST(TableLayout, ReasonsReadAsTheBannerSays) {
     EXPECT_EQ(Unsupported::row_cells(1, 3, 2).message(), "Shown as LaTeX: row 1 has 3 cells for 2 columns");
-    EXPECT_EQ(Unsupported::of(Unsupported::Kind::ColumnSpec).reason(), "its column specification isn't supported");
+    EXPECT_EQ(Unsupported::of(Unsupported::Kind::ColumnSpec).reason(),
+              "its column specification isn't supported");
     EXPECT_EQ(Unsupported::command("hline").reason(), "\\hline isn't supported");
     EXPECT_EQ(Unsupported::command("multirow").message(),
               "Shown as LaTeX: cells merged across rows (\\multirow) aren't supported yet");
@@ -19,7 +20,9 @@ TEST(TableLayout, MathColumnsNeedBothDecorations) {
     EXPECT_FALSE(sets_math(">{$}c", "$", "$"));
     const std::string_view text = ">{$}c<{$}|>{\\ensuremath}l|>{$}r|l";
     Table table;
-    table.columns = {{0, 9, 4, Align::Center}, {10, 25, 24, Align::Left}, {26, 31, 30, Align::Right},
+    table.columns = {{0, 9, 4, Align::Center},
+                     {10, 25, 24, Align::Left},
+                     {26, 31, 30, Align::Right},
                      {32, 33, 32, Align::Left}};
     Cell wide;
     wide.multicolumn = Multicolumn{{}, 2, {32, 33, 32, Align::Left}};
@@ -41,7 +44,8 @@ TEST(TableLayout, ShiftingMovesPositionsOnly) {
     table.vertical_rules = {1, 0};
     Cell cell{19, 22, {20, 21}, 22, Multicolumn{{30, 31}, 1, {33, 34, 33, Align::Center}, 0, 1}};
     table.rows = {{{cell}, 22, 24, 24}};
-    table.rules = {Rule{std::nullopt, 0, 0, 1, true}, Rule{Rule::Partial{{25, 35}, {32, 35}}, 1, 0, 1, false}};
+    table.rules = {Rule{std::nullopt, 0, 0, 1, true},
+                   Rule{Rule::Partial{{25, 35}, {32, 35}}, 1, 0, 1, false}};
     const auto moved = table.shifted(100);
     EXPECT_EQ(moved.span, (LocalRange{100, 140}));
     EXPECT_EQ(moved.columns[0].letter, 115u);
