@@ -65,6 +65,7 @@ std::vector<Menu> menus() {
              item("Bold", Bold{}),
              item("Italic", Italic{}),
              item("Toggle Comment", ToggleComment{}),
+             item("Add Review Comment", AddComment{}),
          }},
         {"View",
          {
@@ -103,6 +104,8 @@ std::vector<Menu> menus() {
              separator,
              item("Set Current File as Main Document", SetAsMain{}),
              item("Word Count", ShowWordCount{}),
+             separator,
+             item("Review Comments", ShowReview{}),
              separator,
              item("TeX Engines & Packages…", tex_install::OpenTexManager{}),
              item("Project Settings…", OpenProjectSettings{}),

@@ -4,6 +4,7 @@
 #include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/review/review.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
@@ -56,6 +57,8 @@ void DiskHost::notify_user(std::string message) {
 
 void DiskHost::wrote(std::string_view path, const disk_sync::Bytes& bytes) {
     workspace_.wrote(path, bytes);
+    if (const Document* open = workspace_.text_document(); open && open->path == path)
+        review::comments_saved_text(workspace_);
 }
 
 void DiskHost::edited() {
@@ -76,6 +79,7 @@ void DiskHost::show_disk_text(std::string text) {
         editor.set_value(text);
         set_selected_range_with_direction(editor, Range::at(position_to_offset(editor.text(), caret)));
     });
+    review::comments_follow_reload(workspace_);
     workspace_.read_open_text();
 }
 
@@ -90,9 +94,11 @@ void DiskHost::shown_file_changed(const disk_sync::Paths& paths) {
     }
 }
 
-// These belong to features that the workspace does not have yet.
+void DiskHost::reload_comments() {
+    review::reload_comments(workspace_);
+}
 
-void DiskHost::reload_comments() {}
+// These belong to features that the workspace does not have yet.
 
 void DiskHost::refresh_git() {}
 

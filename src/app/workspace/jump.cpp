@@ -2,6 +2,7 @@
 
 #include "app/workspace/language/completions.h"
 #include "app/workspace/language/navigation.h"
+#include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "os/path.h"
@@ -57,7 +58,7 @@ void Workspace::install_navigation() {
         Lsp& lsp = extras_of(editor).lsp;
         lsp.completion_provider = std::make_shared<language::Completions>(cells);
         lsp.definition_provider = std::make_shared<language::Navigation>(cells);
-        lsp.hover_provider = std::make_shared<language::Hovers>(cells, nullptr);
+        lsp.hover_provider = std::make_shared<language::Hovers>(cells, review::hovers(*review));
         // It is called while the editor is being updated, so the jump waits until that is over.
         lsp.show_document = [workspace = weak_from(this)](const lsp::ShowDocumentParams& request,
                                                           Context& window) {

@@ -1,4 +1,5 @@
 #include "app/workspace/compile/numbers.h"
+#include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 
@@ -15,6 +16,9 @@ void Workspace::follow_rename(std::string_view from, std::string_view to) {
     else if (auto* image = std::get_if<ImageDocument>(&moved))
         follow(image->path);
     set_doc(std::move(moved));
+    if (auto carried = review->store.moved(from, to); !carried)
+        alert(fmt::format("Couldn't move the comments on {}: {}", from, carried.error().chain()));
+    review::reload_comments(*this);
     compile::mark_numbers_stale_for(*this, from);
     compile::mark_numbers_stale_for(*this, to);
     notify();

@@ -3,6 +3,7 @@
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/workspace_language.h"
+#include "app/workspace/review/review.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
@@ -137,6 +138,7 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
         .latex = latex,
         .encoding = read.encoding,
     });
+    review::comments_file_changed(workspace);
     workspace.read_open_text();
     if (place)
         workspace.reveal(*place);
@@ -185,6 +187,7 @@ void Workspace::close_file(Context& window) {
     outline.reset();
     text_task = {};
     source.update([&](InputBaseState& source) { source.set_value(""); });
+    review::comments_file_changed(*this);
     (void)window;
 }
 

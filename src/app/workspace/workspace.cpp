@@ -8,6 +8,7 @@
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/layout/workspace_layout.h"
 #include "app/workspace/pdf_window/pdf_window.h"
+#include "app/workspace/review/review.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "core/project/project.h"
@@ -49,6 +50,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
         tamsi::push_notification(window, alert.message.str());
     }));
 
+    review::join(*this, window);
     install_navigation();
     log_rows = std::make_unique<language::EditorMarks>(source);
     misspellings = std::make_unique<language::Misspellings>(source, root);
@@ -56,6 +58,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     DiskHost host(*this);
     disk_sync->start_watching(host);
     compile::join(*this, prefs, window);
+    review::reload_comments(*this);
     if (*main_document)
         open_at(**main_document, std::nullopt, true, window);
     window.defer([editor = source](Context& window) { window.focus(editor->focus_handle()); });

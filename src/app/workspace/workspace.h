@@ -38,6 +38,9 @@ class CompileState;
 namespace quorbin::application::pdf_view {
 class PdfView;
 }
+namespace quorbin::application::review {
+struct Review;
+}
 namespace quorbin::application::pdf_window {
 struct Placement;
 }
@@ -62,6 +65,9 @@ namespace quorbin::application {
 
 /// What fills the main area of the window.
 enum class MainView : std::uint8_t { Editor, History, Git };
+
+/// What the panel beside the editor shows.
+enum class SidePanel : std::uint8_t { None, Search, Review };
 
 /// Emitted with a finished sentence about something that failed in the background; the workspace shows each
 /// one as a notification in its window.
@@ -220,6 +226,7 @@ public:
     // View state.
     ViewPrefs view;
     MainView main_view = MainView::Editor;
+    SidePanel side_panel = SidePanel::None;
     /// Whether the project is edited in the visual editor.
     bool visual = false;
     bool shell_escape = false;
@@ -241,6 +248,8 @@ public:
     Entity<pdf_view::PdfView> pdf;
     /// Which window shows the PDF.
     std::unique_ptr<pdf_window::Placement> pdf_window;
+    /// The review comments: the threads, their places in the open file and their marks.
+    std::unique_ptr<review::Review> review;
 
     /// The toolbar, the status bar and what the window's layout keeps between frames.
     WorkspaceChrome chrome{*this};

@@ -7,7 +7,8 @@ void register_workspace_actions() {
                      OpenProjectSettings, ShowWordCount, GoToLine, GoToPdf, GoToCode, Bold, Italic,
                      ToggleComment, ToggleFold, FoldAll, UnfoldAll, NewFile, SetAsMain, ExportSourceZip,
                      ExportForArxiv, ClearCachedFiles, SideBySide, EditorOnly, PdfOnly, DetachPdf, AttachPdf,
-                     ToggleFileTree, ToggleOutline, ToggleLogs, FontBigger, FontSmaller, FontReset>();
+                     ToggleFileTree, ToggleOutline, ToggleLogs, FontBigger, FontSmaller, FontReset,
+                     AddComment, ShowReview, PostComment>();
 }
 
 }  // namespace quorbin::application

@@ -42,6 +42,11 @@ QUORBIN_ACTION(quorbin_view, FontBigger);
 QUORBIN_ACTION(quorbin_view, FontSmaller);
 QUORBIN_ACTION(quorbin_view, FontReset);
 
+QUORBIN_ACTION(quorbin_review, AddComment);
+QUORBIN_ACTION(quorbin_review, ShowReview);
+/// Posts the comment being written, from the review panel's box.
+QUORBIN_ACTION(quorbin_review, PostComment);
+
 /// Makes the actions above known by name, for the key map and the menus.
 void register_workspace_actions();
 

@@ -10,6 +10,7 @@
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/export/export_commands.h"
 #include "app/workspace/pdf_window/pdf_window.h"
+#include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"
 #include "latex/editing/edit.h"
 #include "latex/editing/format.h"
@@ -97,6 +98,8 @@ Div with_workspace_actions(Div root, Workspace& workspace, Context& context) {
         .on_action<ToggleFileTree>(on(&toggle_file_tree))
         .on_action<ToggleOutline>(on(&toggle_outline))
         .on_action<ToggleLogs>(on(&toggle_logs))
+        .on_action<AddComment>(on(&review::add_comment))
+        .on_action<ShowReview>(on(&review::toggle_review))
         .on_action<FontBigger>(font(1))
         .on_action<FontSmaller>(font(-1))
         .on_action<FontReset>(on(&reset_font_size));

@@ -50,6 +50,13 @@ ToolLook look(HeaderTool tool, const HeaderState& state) {
                 "Auto Compile",
                 ToggleAutoCompile{},
                 state.auto_compile};
+    case HeaderTool::Review:
+        return {"review",
+                Icon(CatalogIcon::MessageSquareText),
+                shortcuts::tip("Review comments", ShowReview{}),
+                "Review Comments",
+                ShowReview{},
+                state.review};
     case HeaderTool::WordCount:
         return {"word-count", Icon(IconName::FileText), "Word count", "Word Count", ShowWordCount{}};
     case HeaderTool::Theme:

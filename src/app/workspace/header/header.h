@@ -11,11 +11,11 @@ namespace quorbin::application {
 
 /// The tool buttons, in the order the toolbar shows them. Those that do not fit go into its "More" menu,
 /// the last of `header_tool_ranks` first.
-enum class HeaderTool : std::uint8_t { GoToPdf, GoToCode, AutoCompile, WordCount, Theme, Settings };
+enum class HeaderTool : std::uint8_t { GoToPdf, GoToCode, AutoCompile, Review, WordCount, Theme, Settings };
 
 /// The tools from the one that stays longest to the one that goes first.
 inline constexpr HeaderTool header_tool_ranks[] = {
-    HeaderTool::AutoCompile, HeaderTool::GoToPdf,   HeaderTool::GoToCode,
+    HeaderTool::AutoCompile, HeaderTool::Review,    HeaderTool::GoToPdf, HeaderTool::GoToCode,
     HeaderTool::Settings,    HeaderTool::WordCount, HeaderTool::Theme,
 };
 

@@ -22,6 +22,7 @@ HeaderState HeaderState::of(const Workspace& workspace) {
     state.status = compile.status();
     state.compiling = compile.is_running();
     state.auto_compile = compile.auto_compile;
+    state.review = workspace.side_panel == SidePanel::Review;
     const auto* report = compile.outcome ? compile.outcome->report() : nullptr;
     if (report) {
         const CardCounts counts = card_counts(**report);

@@ -47,6 +47,8 @@ struct HeaderState {
     /// The last compile ended without a report, and none runs now.
     bool failed = false;
     bool auto_compile = false;
+    /// The side panel shows the review comments.
+    bool review = false;
 };
 
 }  // namespace quorbin::application

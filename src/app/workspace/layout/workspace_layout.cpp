@@ -8,6 +8,7 @@
 #include "app/workspace/layout/log_height.h"
 #include "app/workspace/logs/logs_panel.h"
 #include "app/workspace/pdf_window/pdf_window.h"
+#include "app/workspace/review/review.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/status_bar/status_bar.h"
 #include "app/workspace/workspace.h"
@@ -33,6 +34,8 @@ constexpr SizeRange side_column_range{140, 400};
 constexpr SizeRange editing_column_range{300, unbounded};
 constexpr float pdf_pane_width = 520;
 constexpr SizeRange pdf_pane_range{240, unbounded};
+constexpr float side_panel_width = 300;
+constexpr SizeRange side_panel_range{220, 560};
 constexpr float outline_height = 220;
 constexpr SizeRange outline_range{60, 600};
 constexpr float document_column_height = 244;
@@ -127,6 +130,7 @@ Element editing_layout(Workspace& workspace, std::optional<float> log_height, Co
     const ViewPrefs& view = workspace.view;
     const bool side = view.file_tree || view.outline;
     const bool pdf_here = view.layout == ViewLayout::SideBySide || view.layout == ViewLayout::Pdf;
+    const bool review_here = workspace.side_panel == SidePanel::Review && view.layout != ViewLayout::Pdf;
     return ResizablePanelGroup("workspace")
         .with_handle_appearance(tamsi::resize_handle_appearance())
         .child(resizable_panel()
@@ -138,6 +142,11 @@ Element editing_layout(Workspace& workspace, std::optional<float> log_height, Co
                    .size_range(editing_column_range)
                    .visible(view.layout != ViewLayout::Pdf)
                    .child(editing_column(workspace, log_height, context)))
+        .child(resizable_panel()
+                   .size(side_panel_width)
+                   .size_range(side_panel_range)
+                   .visible(review_here)
+                   .child(review_here ? review::render_review(workspace, context) : Element()))
         .child(resizable_panel()
                    .size(pdf_pane_width)
                    .size_range(pdf_pane_range)

@@ -1,0 +1,469 @@
+#include "app/workspace/review/live.h"
+
+#include "core/review/remap.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
+#include <algorithm>
+
+namespace quorbin::application::review {
+
+namespace {
+
+using core::review::Remap;
+using tamsi::base::input::InputEdit;
+
+/// An insertion of this many characters or more takes over a range that it replaces exactly, as a paste does.
+constexpr size_t long_insert_chars = 2;
+
+bool is_whole_text(const InputEdit& edit, size_t old_size, size_t new_size) {
+    return edit.start == 0 && edit.old_end == old_size && edit.new_end == new_size;
+}
+
+/// Where an ordinary edit takes a range. `keeps` lets a replacement of exactly the range take it over.
+Range moved(Range range, const InputEdit& edit, bool keeps) {
+    const size_t a = range.start;
+    const size_t b = std::max(range.start, range.end);
+    const size_t s = edit.start;
+    const size_t oe = edit.old_end;
+    const size_t ne = edit.new_end;
+    const auto shift = [&](size_t offset) { return offset - oe + ne; };  // Only for offsets at or past oe.
+    if (keeps && s == a && oe == b && a < b)
+        return {s, ne};
+    if (oe <= a)
+        return {shift(a), shift(b)};
+    if (b <= s)
+        return range;
+    if (s <= a && b <= oe)
+        return Range::at(s);
+    if (s < a)
+        return {s, shift(b)};
+    return oe <= b ? Range{a, shift(b)} : Range{a, ne};
+}
+
+bool is_word_boundary(std::string_view text, size_t offset) {
+    if (offset == 0 || offset >= text.size())
+        return true;
+    return !(unicode::is_alphanumeric(utf8::decode_before(text, offset).value) &&
+             unicode::is_alphanumeric(utf8::decode(text, offset).value));
+}
+
+bool edges_are_blank(std::string_view text) {
+    if (text.empty())
+        return false;
+    return unicode::is_whitespace(utf8::decode(text, 0).value) ||
+           unicode::is_whitespace(utf8::decode_before(text, text.size()).value);
+}
+
+/// Whether `part` stands in `whole` somewhere between word boundaries.
+bool occurs_as_words(std::string_view whole, std::string_view part) {
+    for (size_t at = whole.find(part); at != whole.npos; at = whole.find(part, at + 1)) {
+        if (is_word_boundary(whole, at) && is_word_boundary(whole, at + part.size()))
+            return true;
+    }
+    return false;
+}
+
+std::string slice_of(const Rope& text, Range range) {
+    if (range.empty() || range.end > text.size())
+        return {};
+    return text.slice(range);
+}
+
+/// Widens a range whose text is part of the thread's words to all of them, where they stand around it.
+std::optional<Range> widened(std::string_view text, Range range, std::string_view words) {
+    const std::string_view part = slice(text, range);
+    for (size_t m = words.find(part); m != words.npos; m = words.find(part, m + 1)) {
+        const size_t rest = words.size() - m - part.size();
+        if (range.start < m || range.end + rest > text.size())
+            continue;
+        if (text.substr(range.start - m, m) == words.substr(0, m) &&
+            text.substr(range.end, rest) == words.substr(m + part.size()))
+            return Range{range.start - m, range.end + rest};
+    }
+    return std::nullopt;
+}
+
+void follow_swap(std::vector<Tracked>& threads, std::optional<Range>* draft, const Rope& before,
+                 const Rope& after, FollowMode mode) {
+    const std::string old_text = before.to_string();
+    const std::string new_text = after.to_string();
+    const Remap remap(old_text, new_text);
+    const auto map = [&](Range range) {
+        return remap.range(range).value_or(Range::at(remap.offset(range.start)));
+    };
+    for (Tracked& thread : threads) {
+        const Range old_range = thread.range;
+        thread.range = map(old_range);
+        if (mode == FollowMode::Typing && !thread.range.empty() &&
+            slice(new_text, thread.range) != slice(old_text, old_range))
+            thread.fuzzy = false;
+        thread.grown = map(thread.grown);
+        if (!thread.range.empty() && slice(new_text, thread.range) != thread.text) {
+            if (auto whole = widened(new_text, thread.range, thread.text))
+                thread.range = thread.grown = *whole;
+        }
+        if (!old_range.empty() && thread.range.empty()) {
+            thread.lost = LostWhole{before, old_range};
+        } else if (old_range.empty()) {
+            const auto* lost = thread.lost ? std::get_if<LostWhole>(&*thread.lost) : nullptr;
+            if (lost && lost->text == after)
+                thread.range = thread.grown = lost->range;
+        }
+    }
+    if (draft && *draft)
+        *draft = remap.range(**draft);
+}
+
+void follow_edit(std::vector<Tracked>& threads, std::optional<Range>* draft, const Rope& before,
+                 const Rope& after, const InputEdit& edit, FollowMode mode) {
+    const size_t s = edit.start;
+    const size_t oe = edit.old_end;
+    const size_t ne = edit.new_end;
+    const std::string inserted = slice_of(after, {s, ne});
+    const bool long_insert = utf8::char_count(inserted) >= long_insert_chars;
+    std::optional<std::string> removed;
+    for (Tracked& thread : threads) {
+        const Range old_range = thread.range;
+        const bool keeps =
+            long_insert ||
+            (thread.applying && (inserted == thread.applying->first || inserted == thread.applying->second));
+        thread.range = moved(old_range, edit, keeps);
+        if (mode == FollowMode::Typing && s < old_range.end && old_range.start < oe && !thread.range.empty())
+            thread.fuzzy = false;
+
+        Range grown = moved(thread.grown, edit, keeps);
+        if (s < ne && s == oe) {
+            Range widened_grown = grown;
+            if (ne == grown.start)
+                widened_grown.start = s;
+            else if (s == grown.end)
+                widened_grown.end = ne;
+            if (widened_grown != grown && thread.text.contains(slice_of(after, widened_grown)))
+                grown = widened_grown;
+        }
+        thread.grown = grown;
+
+        if (old_range.empty() && thread.lost) {
+            const auto* lost = std::get_if<LostRemoved>(&*thread.lost);
+            if (lost && s == old_range.start && inserted == lost->text)
+                thread.range = thread.grown = lost->inside + s;
+        }
+        if (!old_range.empty() && thread.range.empty() && s <= old_range.start && old_range.end <= oe) {
+            if (!removed)
+                removed = slice_of(before, {s, oe});
+            const Range inside = old_range - s;
+            if (slice(*removed, inside) == thread.text)
+                thread.lost = LostRemoved{*removed, inside};
+        }
+    }
+    if (draft && *draft)
+        *draft = moved(**draft, edit, long_insert);
+}
+
+/// Settles each thread after a whole change: takes back words typed at its edges, and remembers its text.
+void settle(std::vector<Tracked>& threads, std::span<const Range> before, const Rope& text) {
+    for (size_t index = 0; index < threads.size(); ++index) {
+        Tracked& thread = threads[index];
+        if (thread.grown != thread.range) {
+            const std::string grown_text = slice_of(text, thread.grown);
+            if (grown_text == thread.text ||
+                (!thread.range.empty() && !edges_are_blank(grown_text) && !grown_text.empty() &&
+                 occurs_as_words(thread.text, grown_text)))
+                thread.range = thread.grown;
+        }
+        if (!before[index].empty() || !thread.range.empty())
+            thread.detached = false;
+        if (!thread.range.empty())
+            thread.lost.reset();
+        if (!thread.range.empty()) {
+            std::string now = slice_of(text, thread.range);
+            if (!thread.text.contains(now))
+                thread.text = std::move(now);
+        }
+        if (!thread.text.contains(slice_of(text, thread.grown)))
+            thread.grown = thread.range;
+    }
+}
+
+template <typename Container>
+bool holds(const Container& threads, const ThreadId& id) {
+    return std::ranges::any_of(threads, [&](const auto& thread) { return thread.id == id; });
+}
+
+}  // namespace
+
+void follow(std::vector<Tracked>& threads, std::optional<Range>* draft, Rope& text,
+            std::span<const EditRecord> edits, FollowMode mode) {
+    std::vector<Range> before;
+    before.reserve(threads.size());
+    for (const Tracked& thread : threads)
+        before.push_back(thread.range);
+    const bool anything = !threads.empty() || (draft && *draft);
+    for (const EditRecord& record : edits) {
+        if (anything && is_whole_text(record.edit, text.size(), record.text.size()))
+            follow_swap(threads, draft, text, record.text, mode);
+        else
+            follow_edit(threads, draft, text, record.text, record.edit, mode);
+        text = record.text;
+    }
+    settle(threads, before, text);
+}
+
+Placement Place::run() const {
+    const std::string whole = text.to_string();
+    Placement result{.generation = generation};
+    for (const Candidate& candidate : wanted) {
+        auto placed = candidate.anchor.place_from(whole, [&] { return candidate.base; });
+        result.found.push_back({{candidate.id, candidate.anchor, candidate.base != nullptr}, placed});
+    }
+    return result;
+}
+
+ReloadResult Reload::run() const {
+    const std::string new_text = text.to_string();
+    ReloadResult result{.generation = generation};
+    for (const Batch& batch : batches) {
+        const std::string old_text = batch.old_text.to_string();
+        const Remap remap(old_text, new_text);
+        for (const auto& [old, anchor] : batch.threads) {
+            std::optional<Range> range = remap.range(old.range);
+            if (!range && anchor)
+                range = anchor->as_detached().place(new_text);
+            if (!range)
+                range = Range::at(remap.offset(old.range.start));
+            Tracked& moved_thread = result.threads.emplace_back(Tracked{.id = old.id});
+            moved_thread.text = old.text;
+            moved_thread.applying = old.applying;
+            moved_thread.fuzzy = old.fuzzy;
+            moved_thread.range = moved_thread.grown = *range;
+            moved_thread.detached = range->empty() && (!old.range.empty() || old.detached);
+        }
+    }
+    return result;
+}
+
+void Live::reset(Rope text) {
+    current_ = std::move(text);
+    tracked_.clear();
+    pending_.reset();
+    placing_.reset();
+    unplaced_.clear();
+    recent_.clear();
+    expected_.reset();
+    draft.reset();
+    ++reload_generation_;
+    ++edit_generation_;
+    save_deferred = false;
+}
+
+void Live::insert(const ThreadId& id, Range range) {
+    forget(id);
+    Tracked& thread = tracked_.emplace_back(Tracked{.id = id});
+    thread.text = slice_of(current_, range);
+    thread.range = thread.grown = range;
+}
+
+void Live::forget(const ThreadId& id) {
+    std::erase_if(tracked_, [&](const Tracked& thread) { return thread.id == id; });
+    if (placing_)
+        std::erase(placing_->ids, id);
+    if (pending_) {
+        for (auto& batch : pending_->batches)
+            std::erase_if(batch.threads, [&](const Tracked& thread) { return thread.id == id; });
+    }
+}
+
+void Live::applying(const ThreadId& id, std::string old_text, std::string new_text) {
+    for (Tracked& thread : tracked_) {
+        if (thread.id == id) {
+            thread.applying.emplace(std::move(old_text), std::move(new_text));
+            return;
+        }
+    }
+}
+
+FollowMode Live::mode_of(std::span<const EditRecord> edits) {
+    const auto expected = std::exchange(expected_, std::nullopt);
+    if (expected && !edits.empty() && edits.back().text == *expected) {
+        if (recent_.size() >= most_recent_swaps)
+            recent_.pop_front();
+        recent_.emplace_back(current_, edits.back().text);
+        return FollowMode::Swap;
+    }
+    if (edits.size() == 1 && is_whole_text(edits[0].edit, current_.size(), edits[0].text.size())) {
+        const Rope& after = edits[0].text;
+        const bool undoes_swap = std::ranges::any_of(recent_, [&](const auto& swap) {
+            return (swap.first == current_ && swap.second == after) ||
+                   (swap.first == after && swap.second == current_);
+        });
+        if (undoes_swap)
+            return FollowMode::Swap;
+    }
+    return FollowMode::Typing;
+}
+
+std::vector<ThreadId> Live::apply(std::span<const EditRecord> edits) {
+    const FollowMode mode = mode_of(edits);
+    std::vector<ThreadId> were_fuzzy;
+    for (const Tracked& thread : tracked_) {
+        if (thread.fuzzy)
+            were_fuzzy.push_back(thread.id);
+    }
+    if (pending_)
+        pending_->edits.insert(pending_->edits.end(), edits.begin(), edits.end());
+    if (placing_)
+        placing_->edits.insert(placing_->edits.end(), edits.begin(), edits.end());
+    ++edit_generation_;
+    follow(tracked_, &draft, current_, edits, mode);
+    std::erase_if(were_fuzzy, [&](const ThreadId& id) {
+        const Tracked* thread = find(id);
+        return !thread || thread->fuzzy || thread->range.empty();
+    });
+    return were_fuzzy;
+}
+
+std::optional<Place> Live::begin_place(std::span<const Candidate> candidates) {
+    const auto is_candidate = [&](const ThreadId& id) { return holds(candidates, id); };
+    std::erase_if(tracked_, [&](const Tracked& thread) { return !is_candidate(thread.id); });
+    if (placing_)
+        std::erase_if(placing_->ids, [&](const ThreadId& id) { return !is_candidate(id); });
+    if (pending_) {
+        for (auto& batch : pending_->batches)
+            std::erase_if(batch.threads, [&](const Tracked& thread) { return !is_candidate(thread.id); });
+    }
+
+    std::vector<Candidate> wanted;
+    std::vector<PlaceKey> key;
+    for (const Candidate& candidate : candidates) {
+        if (find(candidate.id) || is_updating(candidate.id))
+            continue;
+        const bool has_base = candidate.base != nullptr;
+        if (auto failed = unplaced_.find(candidate.id); failed != unplaced_.end()) {
+            const Unplaced& before = failed->second;
+            if (before.anchor == candidate.anchor && before.has_base == has_base &&
+                before.edit_generation == edit_generation_)
+                continue;
+        }
+        wanted.push_back(candidate);
+        key.push_back({candidate.id, candidate.anchor, has_base});
+    }
+    if (wanted.empty() || (placing_ && placing_->key == key))
+        return std::nullopt;
+
+    ++place_generation_;
+    std::vector<ThreadId> ids;
+    for (const Candidate& candidate : wanted)
+        ids.push_back(candidate.id);
+    placing_ = Placing{current_, std::move(ids), std::move(key), {}, place_generation_, edit_generation_};
+    return Place{current_, std::move(wanted), place_generation_};
+}
+
+bool Live::finish_place(Placement result) {
+    if (!placing_ || placing_->place_generation != result.generation)
+        return false;
+    Placing record = std::move(*placing_);
+    placing_.reset();
+    std::vector<Tracked> placed_now;
+    for (auto& found : result.found) {
+        const ThreadId& id = found.key.id;
+        if (std::ranges::find(record.ids, id) == record.ids.end() || find(id) || is_updating(id))
+            continue;
+        if (!found.place) {
+            unplaced_[id] = {record.edit_generation, found.key.anchor, found.key.has_base};
+            continue;
+        }
+        Tracked& thread = placed_now.emplace_back(Tracked{.id = id});
+        thread.range = thread.grown = found.place->range;
+        thread.text = slice_of(record.text, found.place->range);
+        thread.fuzzy = found.place->kind == core::review::Placed::Kind::Fuzzy;
+    }
+    Rope text = record.text;
+    follow(placed_now, nullptr, text, record.edits, FollowMode::Replay);
+    std::ranges::move(placed_now, std::back_inserter(tracked_));
+    return true;
+}
+
+Reload Live::begin_reload(Rope text, FunctionRef<std::optional<Anchor>(const ThreadId&)> anchor_of) {
+    std::vector<Pending::Batch> batches;
+    if (pending_)
+        batches = std::move(pending_->batches);
+    if (!tracked_.empty())
+        batches.push_back({current_, std::exchange(tracked_, {})});
+    ++reload_generation_;
+    ++edit_generation_;
+    placing_.reset();
+    recent_.clear();
+    current_ = text;
+    draft.reset();
+
+    Reload job{.text = text, .generation = reload_generation_};
+    for (const Pending::Batch& batch : batches) {
+        Reload::Batch& copy = job.batches.emplace_back();
+        copy.old_text = batch.old_text;
+        for (const Tracked& thread : batch.threads)
+            copy.threads.emplace_back(thread, anchor_of(thread.id));
+    }
+    pending_ = Pending{std::move(text), std::move(batches), {}};
+    return job;
+}
+
+bool Live::finish_reload(ReloadResult result) {
+    if (result.generation != reload_generation_ || !pending_)
+        return false;
+    Pending record = std::move(*pending_);
+    pending_.reset();
+    std::erase_if(result.threads, [&](const Tracked& thread) {
+        return std::ranges::none_of(
+            record.batches, [&](const Pending::Batch& batch) { return holds(batch.threads, thread.id); });
+    });
+    Rope text = record.text;
+    follow(result.threads, nullptr, text, record.edits, FollowMode::Replay);
+    std::ranges::move(result.threads, std::back_inserter(tracked_));
+    return true;
+}
+
+std::vector<std::pair<ThreadId, Range>> Live::shown() const {
+    std::vector<std::pair<ThreadId, Range>> places;
+    for (const Tracked& thread : tracked_) {
+        if (!thread.range.empty())
+            places.emplace_back(thread.id, thread.range);
+    }
+    return places;
+}
+
+std::vector<core::review::TrackedRange> Live::to_save() const {
+    std::vector<core::review::TrackedRange> places;
+    for (const Tracked& thread : tracked_) {
+        if (!thread.fuzzy && !(thread.range.empty() && thread.detached))
+            places.push_back({thread.id, thread.range});
+    }
+    return places;
+}
+
+const Tracked* Live::find(const ThreadId& id) const {
+    auto found = std::ranges::find(tracked_, id, &Tracked::id);
+    return found == tracked_.end() ? nullptr : &*found;
+}
+
+const Tracked* Live::placed(const ThreadId& id) const {
+    auto found = std::ranges::find_if(
+        tracked_, [&](const Tracked& thread) { return thread.id == id && !thread.range.empty(); });
+    return found == tracked_.end() ? nullptr : &*found;
+}
+
+Tracked* Live::placed(const ThreadId& id) {
+    return const_cast<Tracked*>(std::as_const(*this).placed(id));
+}
+
+bool Live::is_updating(const ThreadId& id) const {
+    return pending_ && std::ranges::any_of(pending_->batches, [&](const Pending::Batch& batch) {
+               return holds(batch.threads, id);
+           });
+}
+
+bool Live::is_idle() const {
+    return !pending_ && tracked_.empty() && !draft && !placing_;
+}
+
+}  // namespace quorbin::application::review

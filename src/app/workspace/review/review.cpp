@@ -1,0 +1,135 @@
+#include "app/workspace/review/review.h"
+
+#include "app/workspace/workspace.h"
+#include "core/git/repo.h"
+#include "core/project/project.h"
+#include "os/system.h"
+#include "platform/entity/global.h"
+#include "support/strings.h"
+#include "support/utf8.h"
+#include "tamsi/base/input/events.h"
+#include "tamsi/base/input/features/providers.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/theme/theme.h"
+
+#include <algorithm>
+
+namespace quorbin::application::review {
+
+namespace input = tamsi::base::input;
+
+namespace {
+
+constexpr size_t composer_rows = 8;
+
+class CommentHover final : public input::HoverProvider {
+public:
+    explicit CommentHover(std::shared_ptr<CommentNotes> notes) : notes_(std::move(notes)) {}
+
+    input::Answer<std::optional<input::lsp::Hover>> hover(const Rope&, size_t offset, Context&) override {
+        const CommentNotes shown = *notes_;
+        std::vector<std::string> pieces;
+        for (const CommentNote& note : *shown) {
+            if (note.range.contains(offset))
+                pieces.push_back(fmt::format("**{}**\n\n{}", markdown(note.heading), markdown(note.body)));
+        }
+        if (pieces.empty())
+            return input::Answer<std::optional<input::lsp::Hover>>::ready();
+        input::lsp::Hover hover{{quorbin::join(pieces, "\n\n---\n\n"), input::lsp::MarkupKind::Markdown},
+                                std::nullopt};
+        return input::Answer<std::optional<input::lsp::Hover>>::ready(std::move(hover));
+    }
+
+private:
+    std::shared_ptr<CommentNotes> notes_;
+};
+
+/// Whoever the environment says is logged in, until git or the account tell a name.
+std::string user_from_environment() {
+    const auto user = os::environment_variable("USER");
+    return user && !user->empty() && utf8::is_valid(*user) ? *user : "Me";
+}
+
+Task<> look_up_author(WeakEntity<Workspace> workspace, Path root) {
+    auto name = co_await in_blocking_pool([root] { return core::git::user_name(root); });
+    if (!name || trim(*name).empty())
+        co_return;
+    workspace.update([&](Workspace& self) { self.review->author.name = std::string(trim(*name)); });
+}
+
+}  // namespace
+
+Review::Review(const Path& root, std::string user_name)
+    : store(root), author{core::review::AuthorKind::Person, std::move(user_name)} {}
+
+void join(Workspace& workspace, Context& window) {
+    auto review = std::make_unique<Review>(workspace.project->root(), user_from_environment());
+    review->composer = input::make_textarea(window, {.placeholder = "Comment",
+                                                     .auto_grow = input::AutoGrowLayout{1, composer_rows},
+                                                     .submit_on_enter = true});
+    auto& kept = review->subscriptions;
+    kept.push_back(workspace.subscribe<input::InputEditsEvent>(
+        workspace.source, [](Workspace& self, const input::InputEditsEvent& event) {
+            comments_follow_edits(self, event.edits);
+        }));
+    kept.push_back(
+        workspace.observe(workspace.source, [](Workspace& self) { select_comment_at_caret(self); }));
+    kept.push_back(workspace.subscribe_in<input::InputEvent>(
+        window.handle(), review->composer,
+        [](Workspace& self, const input::InputEvent& event, Context& window) {
+            if (event.kind == input::InputEvent::PressEnter && !event.shift)
+                submit_comment(self, window);
+        }));
+    kept.push_back(
+        observe_global<tamsi::Theme>(workspace.callback([](Workspace& self) { paint_comments(self); })));
+    workspace.source.update([&](input::InputBaseState& editor) {
+        review->decorations = input::create_range_decorations_collection(editor, {});
+    });
+    review->live.reset(workspace.source->text());
+    workspace.review = std::move(review);
+    workspace.review->name_task = look_up_author(weak_from(&workspace), workspace.project->root());
+}
+
+std::shared_ptr<input::HoverProvider> hovers(const Review& review) {
+    return std::make_shared<CommentHover>(review.notes);
+}
+
+std::string note(std::string_view text, size_t limit) {
+    if (utf8::char_count(text) <= limit)
+        return std::string(text);
+    return fmt::format("{}…", utf8::first_chars(text, limit));
+}
+
+std::vector<Range> union_of(std::vector<Range> ranges) {
+    std::ranges::stable_sort(ranges, {}, &Range::start);
+    std::vector<Range> merged;
+    for (const Range range : ranges) {
+        if (!merged.empty() && merged.back().end >= range.start)
+            merged.back().end = std::max(merged.back().end, range.end);
+        else
+            merged.push_back(range);
+    }
+    return merged;
+}
+
+bool uses_crlf(std::string_view text) {
+    const size_t feed = text.find('\n');
+    return feed != text.npos && feed > 0 && text[feed - 1] == '\r';
+}
+
+std::string markdown(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\n') {
+            escaped += "  \n";
+            continue;
+        }
+        if (std::string_view("#*<>[\\]_`").contains(c))
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+}  // namespace quorbin::application::review

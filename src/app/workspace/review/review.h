@@ -1,0 +1,184 @@
+#pragma once
+
+#include "app/workspace/review/live.h"
+#include "app/workspace/review/todos.h"
+#include "core/review/store.h"
+#include "core/review/thread.h"
+#include "platform/element/element.h"
+#include "platform/entity/entity.h"
+#include "platform/entity/subscription.h"
+#include "platform/task/task.h"
+#include "tamsi/base/input/display/decoration_handles.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorbin::tamsi::base::input {
+class InputBaseState;
+class HoverProvider;
+}  // namespace quorbin::tamsi::base::input
+
+namespace quorbin::core {
+class Project;
+}
+namespace quorbin::application {
+class Workspace;
+}
+
+// Review comments in the workspace: threads anchored on the source text, followed through every edit,
+// answered, resolved and applied from the review panel, and marked in the editor.
+namespace quorbin::application::review {
+
+using core::review::Author;
+using core::review::Thread;
+
+/// A thread of the project as the panel lists it.
+struct Listed {
+    Thread thread;
+    /// Where its place starts in its file as it was on disk, counting from 1.
+    std::optional<std::uint32_t> line;
+    /// The text its anchor was captured in, once fetched, for later placements.
+    BaseText base;
+    /// Its place on disk is a guess of the fuzzy search.
+    bool fuzzy = false;
+};
+
+/// What a thread says, for tooltips over its text.
+struct CommentNote {
+    std::string heading;
+    std::string body;
+    Range range;
+
+    bool operator==(const CommentNote&) const = default;
+};
+
+using CommentNotes = std::shared_ptr<const std::vector<CommentNote>>;
+
+/// The open file's notes in the source, with the edit generation of `Live` they were found at.
+struct OpenTodos {
+    std::uint64_t generation = std::numeric_limits<std::uint64_t>::max();
+    std::shared_ptr<const std::vector<std::pair<std::uint32_t, Todo>>> list;
+};
+
+/// The review comments of one open project. Main thread only.
+struct Review {
+    Review(const Path& root, std::string user_name);
+
+    core::review::Store store;
+    Author author;
+    /// Sorted by thread id.
+    std::vector<Listed> threads;
+    std::vector<core::review::Unreadable> unreadable;
+    std::vector<FileTodo> todos;
+    Live live;
+    std::optional<ThreadId> selected;
+    /// The tracked thread whose text holds the source editor's caret.
+    std::optional<ThreadId> at_caret;
+    /// Where a comment or a reply is written.
+    Entity<tamsi::base::input::InputBaseState> composer;
+    tamsi::base::input::RangeDecorationCollection decorations;
+    /// Only while some thread of the project is open.
+    std::optional<tamsi::base::input::GutterDecorationCollection> gutter;
+    Task<> reload_task;
+    Task<> follow_task;
+    Task<> place_task;
+    Task<> name_task;
+    OpenTodos open_todos;
+    /// Shared with the comment hover; replaced whole by each painting.
+    std::shared_ptr<CommentNotes> notes =
+        std::make_shared<CommentNotes>(std::make_shared<const std::vector<CommentNote>>());
+    std::vector<Subscription> subscriptions;
+    /// Grows with every local change of a thread, so that an older read from disk is not installed.
+    std::uint64_t revision = 0;
+    bool show_resolved = false;
+    bool place_alerted = false;
+    bool save_alerted = false;
+};
+
+/// Builds the review state of the workspace, listening to its source editor, and starts reading the threads.
+void join(Workspace& workspace, Context& window);
+
+/// The source editor's hover over commented text: it answers at once from the painted notes.
+std::shared_ptr<tamsi::base::input::HoverProvider> hovers(const Review& review);
+
+// Loading.
+
+/// Reads every thread and every note of the project in the background, and installs them.
+void reload_comments(Workspace& workspace);
+/// Every thread of the store with its place in its file as it is on disk. Never fails. Blocks.
+std::pair<std::vector<Listed>, std::vector<core::review::Unreadable>>
+read_threads(const core::review::Store& store, const core::Project& project);
+/// The notes of every source file of the project. Blocks.
+std::vector<FileTodo> read_todos(const core::Project& project);
+
+// Live places.
+
+void place_open_file_threads(Workspace& workspace);
+/// Another file, or none, became the open one.
+void comments_file_changed(Workspace& workspace);
+void comments_follow_edits(Workspace& workspace, std::span<const EditRecord> edits);
+/// The open file's text was just replaced by what is on disk.
+void comments_follow_reload(Workspace& workspace);
+/// The open file was just written.
+void comments_saved_text(Workspace& workspace);
+/// Stores where the thread stands now as its anchor.
+Result<> keep_comment_place(Workspace& workspace, const ThreadId& id);
+void ranges_landed(Workspace& workspace);
+
+// Commands.
+
+/// The open file's project path, if it takes comments.
+std::optional<std::string> comment_file(const Workspace& workspace);
+void add_comment(Workspace& workspace, Context& window);
+void submit_comment(Workspace& workspace, Context& window);
+void delete_comment(Workspace& workspace, const ThreadId& id, Context& window);
+void set_comment_resolved(Workspace& workspace, const ThreadId& id, bool resolved, Context& window);
+void reattach_comment(Workspace& workspace, const ThreadId& id, Context& window);
+void confirm_comment(Workspace& workspace, const ThreadId& id, Context& window);
+void apply_suggestion(Workspace& workspace, const ThreadId& id, Context& window);
+/// The text at the thread's place, and whether it already reads as `suggestion`.
+std::optional<std::pair<std::string, bool>> suggestion_target(const Workspace& workspace, const ThreadId& id,
+                                                              std::string_view suggestion);
+void select_comment_at_caret(Workspace& workspace);
+/// Reads one thread again from the store into the list.
+void refresh_thread(Workspace& workspace, const ThreadId& id);
+void toggle_review(Workspace& workspace, Context& window);
+/// Selects a thread from its card, and shows its text.
+void select_thread(Workspace& workspace, const ThreadId& id, Context& window);
+/// Ends the writing of a new comment, keeping what the box holds.
+void cancel_draft(Workspace& workspace, Context& window);
+
+// Notes in the source.
+
+/// The open file's notes with their lines, scanned again only after an edit.
+std::shared_ptr<const std::vector<std::pair<std::uint32_t, Todo>>> open_file_todos(Workspace& workspace);
+/// Turns the open file's note at `start` into a thread on the text beside it.
+void convert_todo(Workspace& workspace, size_t start, Context& window);
+
+// Marks.
+
+/// Sets the highlights, outlines, gutter marks and tooltips of the open file's threads.
+void paint_comments(Workspace& workspace);
+/// The same for any editor of the text that `review` follows.
+void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& source);
+
+// The panel.
+
+Element render_review(Workspace& workspace, Context& window);
+
+// Text helpers.
+
+/// The first `limit` characters of `text`, with "…" when that cut something.
+std::string note(std::string_view text, size_t limit);
+/// The fewest disjoint ranges that cover the same bytes, in ascending order. Touching ranges join.
+std::vector<Range> union_of(std::vector<Range> ranges);
+/// Whether the first line of `text` ends with CR LF.
+bool uses_crlf(std::string_view text);
+/// `text` escaped so that Markdown shows it literally, line by line.
+std::string markdown(std::string_view text);
+
+}  // namespace quorbin::application::review

@@ -1,0 +1,420 @@
+#include "app/workspace/review/todos.h"
+
+#include "latex/scanner/commands.h"
+#include "support/ascii.h"
+#include "support/strings.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+namespace quorbin::application::review::todos {
+
+namespace {
+
+constexpr std::string_view no_text_near = "There is no text near the note to put a comment on.";
+constexpr std::string_view spans_lines =
+    "This note runs over lines that also hold other text. Put it on lines of its own to convert it.";
+
+struct Definition {
+    std::string_view command;
+    int groups;
+};
+
+constexpr std::array definitions{
+    Definition{"newcommand", 1},
+    Definition{"renewcommand", 1},
+    Definition{"providecommand", 1},
+    Definition{"DeclareRobustCommand", 1},
+    Definition{"NewDocumentCommand", 2},
+    Definition{"RenewDocumentCommand", 2},
+    Definition{"newenvironment", 2},
+    Definition{"renewenvironment", 2},
+    Definition{"def", 1},
+    Definition{"gdef", 1},
+    Definition{"edef", 1},
+    Definition{"xdef", 1},
+};
+
+bool is_letter(char c) {
+    return ascii::is_alpha(c);
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+size_t skip_blanks(std::string_view text, size_t at) {
+    while (at < text.size() && is_blank(text[at]))
+        ++at;
+    return at;
+}
+
+size_t skip_spaces(std::string_view text, size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    return at;
+}
+
+/// Past a `[...]` at `at`, up to its first `]`; `at` itself when there is none.
+size_t skip_option(std::string_view text, size_t at) {
+    if (at >= text.size() || text[at] != '[')
+        return at;
+    const size_t close = text.find(']', at);
+    return close == text.npos ? at : close + 1;
+}
+
+size_t letters_end(std::string_view text, size_t at) {
+    while (at < text.size() && is_letter(text[at]))
+        ++at;
+    return at;
+}
+
+void blank(std::string& copy, Range range) {
+    for (size_t at = range.start; at < std::min(range.end, copy.size()); ++at) {
+        if (copy[at] != '\r' && copy[at] != '\n')
+            copy[at] = ' ';
+    }
+}
+
+/// Where a definition that starts with `\command` at `backslash` ends, `after` being past its name.
+std::optional<size_t> definition_end(std::string_view text, size_t after, int groups) {
+    size_t at = skip_blanks(text, after);
+    if (at < text.size() && text[at] == '*')
+        at = skip_blanks(text, at + 1);
+    if (at >= text.size())
+        return std::nullopt;
+    if (text[at] == '\\') {
+        const size_t name_end = letters_end(text, at + 1);
+        at = name_end > at + 1 ? name_end : std::min(text.size(), utf8::next_boundary(text, at + 1));
+        if (at == text.size() && name_end == at + 1)
+            return std::nullopt;
+    } else if (text[at] == '{') {
+        const auto closed = group_end(text, at);
+        if (!closed)
+            return std::nullopt;
+        at = *closed;
+    } else {
+        return std::nullopt;
+    }
+    for (int group = 0; group < groups; ++group) {
+        while (true) {
+            while (at < text.size() && (is_blank(text[at]) || text[at] == '#' || ascii::is_digit(text[at])))
+                ++at;
+            const size_t past = skip_option(text, at);
+            if (past == at)
+                break;
+            at = past;
+        }
+        if (at >= text.size() || text[at] != '{')
+            return std::nullopt;
+        const auto closed = group_end(text, at);
+        if (!closed)
+            return std::nullopt;
+        at = *closed;
+    }
+    return at;
+}
+
+/// A copy of `text` in which whatever cannot hold a note is spaces, with every offset unchanged.
+std::string blanked(std::string_view text) {
+    std::string copy(text);
+    size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        if (c == '%') {
+            const size_t line_end = text.find('\n', at);
+            at = line_end == text.npos ? text.size() : line_end;
+            continue;
+        }
+        if (c != '\\') {
+            ++at;
+            continue;
+        }
+        const size_t backslash = at;
+        const size_t name_end = letters_end(text, at + 1);
+        if (name_end == at + 1) {
+            at = at + 1 < text.size() ? utf8::next_boundary(text, at + 1) : text.size();
+            continue;
+        }
+        const std::string_view name = text.substr(at + 1, name_end - at - 1);
+        at = name_end;
+        if (name == "verb") {
+            size_t open = at < text.size() && text[at] == '*' ? at + 1 : at;
+            if (open >= text.size())
+                continue;
+            const char32_t delimiter = utf8::decode(text, open).value;
+            if (unicode::is_alphabetic(delimiter) || unicode::is_whitespace(delimiter))
+                continue;
+            const std::string mark = utf8::encode(delimiter);
+            const size_t body = open + mark.size();
+            const size_t close = text.find(mark, body);
+            const size_t line_end = text.find('\n', body);
+            if (close == text.npos || (line_end != text.npos && line_end < close))
+                continue;
+            at = close + mark.size();
+            blank(copy, {backslash, at});
+        } else if (name == "begin") {
+            const size_t open = skip_spaces(text, at);
+            const size_t close = open < text.size() && text[open] == '{' ? text.find('}', open) : text.npos;
+            if (close == text.npos)
+                continue;
+            const std::string_view environment = text.substr(open + 1, close - open - 1);
+            if (!latex::verbatim(environment))
+                continue;
+            const std::string end = fmt::format("\\end{{{}}}", environment);
+            const size_t found = text.find(end, close + 1);
+            at = found == text.npos ? text.size() : found + end.size();
+            blank(copy, {backslash, at});
+        } else if (auto definition = std::ranges::find(definitions, name, &Definition::command);
+                   definition != definitions.end()) {
+            if (auto end = definition_end(text, at, definition->groups)) {
+                at = *end;
+                blank(copy, {backslash, at});
+            }
+        }
+    }
+    return copy;
+}
+
+/// The first `%` of `line` that no backslash escapes.
+std::optional<size_t> comment_in(std::string_view line) {
+    for (size_t at = line.find('%'); at != line.npos; at = line.find('%', at + 1)) {
+        size_t backslashes = 0;
+        while (backslashes < at && line[at - 1 - backslashes] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return at;
+    }
+    return std::nullopt;
+}
+
+Range trimmed(std::string_view text, Range range) {
+    const std::string_view part = slice(text, range);
+    const std::string_view inner = trim(part);
+    if (inner.empty())
+        return Range::at(range.start);
+    const size_t start = range.start + static_cast<size_t>(inner.data() - part.data());
+    return Range::sized(start, inner.size());
+}
+
+void scan_line(std::string_view text, std::string_view copy, Range line, std::vector<Todo>& notes) {
+    const std::string_view content = slice(copy, line);
+    const auto comment = comment_in(content);
+    const size_t code_end = line.start + comment.value_or(content.size());
+    for (size_t at = copy.find("\\todo", line.start); at != copy.npos && at + 5 <= code_end;
+         at = copy.find("\\todo", at + 5)) {
+        const size_t after = at + 5;
+        if (after < copy.size() && is_letter(copy[after]))
+            continue;
+        const size_t open = skip_spaces(copy, skip_option(copy, skip_spaces(copy, after)));
+        if (open >= copy.size() || copy[open] != '{')
+            continue;
+        const auto close = group_end(copy, open);
+        if (!close)
+            continue;
+        notes.push_back({.text = std::string(trim(text.substr(open + 1, *close - open - 2))),
+                         .start = at,
+                         .end = *close,
+                         .kind = Todo::Kind::Command});
+    }
+    if (!comment)
+        return;
+    const size_t percent = line.start + *comment;
+    const std::string_view rest = slice(copy, {skip_spaces(copy, percent + 1), line.end});
+    if (!rest.starts_with("TODO"))
+        return;
+    const size_t body = line.end - rest.size() + 4;
+    const std::string_view words = trim_start(slice(text, {body, line.end}), ":");
+    const bool alone = trim(slice(copy, {line.start, percent})).empty();
+    notes.push_back({.text = std::string(trim(words)),
+                     .start = percent,
+                     .end = line.end,
+                     .kind = alone ? Todo::Kind::CommentLine : Todo::Kind::TrailingComment});
+}
+
+/// Past the line break that ends the line holding `offset`, or the end of the text.
+size_t next_line_start(std::string_view text, size_t offset) {
+    const size_t feed = text.find('\n', offset);
+    return feed == text.npos ? text.size() : feed + 1;
+}
+
+enum class Neighbour : std::uint8_t { Found, Blank, NoText };
+
+/// Whether the line can carry the comment: its notes blanked out, it must hold more than markup.
+std::pair<Neighbour, Range> neighbour(std::string_view text, std::span<const Todo> all, Range line) {
+    std::string copy(slice(text, line));
+    for (const Todo& todo : all) {
+        if (todo.range().overlaps(line) || line.contains(todo.start))
+            blank(copy, todo.range().clamped_to(line) - line.start);
+    }
+    const Range inner = trimmed(copy, {0, copy.size()});
+    const std::string_view shown = slice(copy, inner);
+    if (shown.empty() || shown.starts_with('%'))
+        return {Neighbour::Blank, {}};
+    size_t at = 0;
+    while (true) {
+        const size_t before = at;
+        at = skip_blanks(shown, at);
+        for (std::string_view markup : {"\\begin", "\\end", "\\item"}) {
+            if (shown.substr(at).starts_with(markup) &&
+                (at + markup.size() >= shown.size() || !is_letter(shown[at + markup.size()])))
+                at += markup.size();
+        }
+        at = skip_blanks(shown, at);
+        if (at < shown.size() && shown[at] == '[')
+            at = skip_option(shown, at);
+        else if (at < shown.size() && shown[at] == '{')
+            at = group_end(shown, at).value_or(shown.size());
+        if (at == before)
+            break;
+    }
+    const bool has_text = utf8::any_of(shown.substr(std::min(at, shown.size())),
+                                       [](char32_t c) { return unicode::is_alphanumeric(c); });
+    if (!has_text)
+        return {Neighbour::NoText, {}};
+    return {Neighbour::Found, inner + line.start};
+}
+
+std::optional<Range> nearest_text(std::string_view text, std::span<const Todo> all, Range removal) {
+    std::optional<size_t> stopped;
+    for (size_t at = removal.end;; at = next_line_start(text, at)) {
+        const Range line = line_around(text, at);
+        const auto [kind, range] = neighbour(text, all, line);
+        if (kind == Neighbour::Found)
+            return range;
+        if (kind == Neighbour::NoText) {
+            stopped = at;
+            break;
+        }
+        if (next_line_start(text, at) >= text.size())
+            break;
+    }
+    for (size_t end = removal.start; end > 0;) {
+        const Range line = line_around(text, end - 1);
+        if (auto [kind, range] = neighbour(text, all, line); kind == Neighbour::Found)
+            return range;
+        end = line.start;
+    }
+    if (stopped) {
+        for (size_t at = next_line_start(text, *stopped); at < text.size(); at = next_line_start(text, at)) {
+            if (auto [kind, range] = neighbour(text, all, line_around(text, at)); kind == Neighbour::Found)
+                return range;
+        }
+    }
+    return std::nullopt;
+}
+
+/// The part of `text` from `start` to `end` that comes before a comment, trimmed.
+Range code_before_comment(std::string_view text, size_t start, size_t end) {
+    const std::string_view part = slice(text, {start, end});
+    const auto comment = comment_in(part);
+    return trimmed(text, {start, start + comment.value_or(part.size())});
+}
+
+}  // namespace
+
+Range line_around(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    const size_t feed_before = offset == 0 ? text.npos : text.rfind('\n', offset - 1);
+    const size_t start = feed_before == text.npos ? 0 : feed_before + 1;
+    size_t end = text.find('\n', offset);
+    if (end == text.npos)
+        end = text.size();
+    else if (end > start && text[end - 1] == '\r')
+        --end;
+    return {start, end};
+}
+
+std::optional<size_t> group_end(std::string_view text, size_t open) {
+    size_t depth = 0;
+    for (size_t at = open; at < text.size(); ++at) {
+        switch (text[at]) {
+        case '\\': ++at; break;
+        case '%': {
+            const size_t feed = text.find('\n', at);
+            if (feed == text.npos)
+                return std::nullopt;
+            at = feed;
+            break;
+        }
+        case '{': ++depth; break;
+        case '}':
+            if (--depth == 0)
+                return at + 1;
+            break;
+        default: break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<Todo> scan(std::string_view text) {
+    const std::string copy = blanked(text);
+    std::vector<Todo> notes;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t feed = copy.find('\n', at);
+        size_t end = feed == copy.npos ? copy.size() : feed;
+        if (end > at && copy[end - 1] == '\r')
+            --end;
+        scan_line(text, copy, {at, end}, notes);
+        if (feed == copy.npos)
+            break;
+        at = feed + 1;
+    }
+    return notes;
+}
+
+Conversion conversion(std::string_view text, std::span<const Todo> all, const Todo& todo) {
+    const Range first_line = line_around(text, todo.start);
+    const Range last_line = line_around(text, todo.end);
+    const bool multi_line = first_line.start != last_line.start;
+    const Range after = code_before_comment(text, todo.end, last_line.end);
+    const bool before_blank = trim(slice(text, {first_line.start, todo.start})).empty();
+
+    const auto on_neighbour = [&](Range removal) -> Conversion {
+        if (auto near = nearest_text(text, all, removal); near && !near->overlaps(removal))
+            return Cut{removal, *near};
+        return std::string(no_text_near);
+    };
+
+    if (before_blank) {
+        if (multi_line && !after.empty())
+            return std::string(spans_lines);
+        if (after.empty()) {
+            const auto comment = comment_in(slice(text, {todo.end, last_line.end}));
+            const size_t end = comment ? todo.end + *comment : next_line_start(text, last_line.end);
+            return on_neighbour({first_line.start, end});
+        }
+    } else if (multi_line) {
+        return std::string(spans_lines);
+    }
+
+    size_t cut_from = todo.start;
+    if (todo.kind == Todo::Kind::Command) {
+        const bool space_before = todo.start > 0 && text[todo.start - 1] == ' ';
+        const bool space_after = todo.end < text.size() &&
+                                 (text[todo.end] == ' ' || text[todo.end] == '\n' || text[todo.end] == '\r');
+        if (space_before && space_after)
+            --cut_from;
+    } else {
+        while (cut_from > first_line.start && (text[cut_from - 1] == ' ' || text[cut_from - 1] == '\t'))
+            --cut_from;
+        if (cut_from == todo.start && cut_from > first_line.start)
+            cut_from = todo.start + 1;
+    }
+    const Range removal{cut_from, todo.end};
+    Range comment = trimmed(text, {first_line.start, todo.start});
+    if (comment.empty())
+        comment = after;
+    if (comment.empty())
+        return on_neighbour(removal);
+    if (comment.overlaps(removal))
+        return std::string(no_text_near);
+    return Cut{removal, comment};
+}
+
+}  // namespace quorbin::application::review::todos

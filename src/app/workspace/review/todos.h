@@ -1,0 +1,67 @@
+#pragma once
+
+#include "support/range.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The notes that authors leave in their sources, `% TODO ...` and `\todo{...}`, and how one of them becomes a
+// comment thread on the text beside it.
+namespace quorbin::application::review {
+
+struct Todo {
+    enum class Kind : std::uint8_t {
+        TrailingComment,  ///< `% TODO` after code on its line.
+        CommentLine,      ///< `% TODO` on a line of its own.
+        Command,          ///< `\todo{...}`.
+    };
+
+    std::string text;
+    /// At the `%`, or at the backslash.
+    size_t start = 0;
+    /// The end of the comment's line, before its break; or just after the closing brace.
+    size_t end = 0;
+    Kind kind = Kind::CommentLine;
+
+    Range range() const { return {start, end}; }
+    bool operator==(const Todo&) const = default;
+};
+
+/// A note of some file of the project.
+struct FileTodo {
+    std::string path;
+    Todo todo;
+    std::uint32_t line = 1;
+};
+
+namespace todos {
+
+/// Every note of `text`, in text order. Verbatim text, `\verb` and the bodies of definitions hold none.
+std::vector<Todo> scan(std::string_view text);
+
+/// What to cut out of the text and what to comment on instead.
+struct Cut {
+    Range remove;
+    Range comment;
+};
+
+/// A refusal, in words for the user, or the cut that turns `todo` into a comment.
+using Conversion = std::variant<std::string, Cut>;
+
+/// `all` are the notes of `text`, among them `todo`.
+Conversion conversion(std::string_view text, std::span<const Todo> all, const Todo& todo);
+
+/// The line that holds `offset`, without its break.
+Range line_around(std::string_view text, size_t offset);
+
+/// Just after the `}` that closes the group opening at `open`. Comments and escaped characters don't count.
+std::optional<size_t> group_end(std::string_view text, size_t open);
+
+}  // namespace todos
+
+}  // namespace quorbin::application::review
