@@ -6,6 +6,9 @@
 #include "app/shell/engine_menu.h"
 #include "app/tex_manager/tex_manager.h"
 #include "app/workspace/actions/actions.h"
+#include "app/workspace/insert/insert.h"
+#include "app/workspace/palette/palette.h"
+#include "app/workspace/search/search.h"
 #include "os/system.h"
 #include "platform/window/app.h"
 #include "tamsi/base/actions.h"
@@ -20,11 +23,15 @@ namespace {
 // Between the source and the PDF. Ctrl+Alt+arrows switch workspaces on Linux desktops.
 constexpr std::string_view to_pdf = os::is_macos ? "alt-cmd-right" : "alt-right";
 constexpr std::string_view to_code = os::is_macos ? "alt-cmd-left" : "alt-left";
+constexpr std::string_view symbols = os::is_macos ? "ctrl-cmd-s" : "ctrl-alt-s";
 
 }  // namespace
 
 void install() {
     register_workspace_actions();
+    insert::register_insert_actions();
+    search::register_search_actions();
+    palette::register_palette_actions();
     register_actions<OpenProject, NewProject, ShowProjects, ClearRecent, OpenRecent, Quit, CloseFile,
                      ShowShortcuts, About, Minimize, Zoom, CloseWindow, BringAllToFront, ShowNotices,
                      ToggleTheme, ShowLogs, OpenMenuBar, preferences::OpenPreferences, SetEngine,
@@ -42,6 +49,11 @@ void install() {
         {"cmd-shift-w", CloseWindow{}},
         {"cmd-shift-v", input::Paste{}, "Input"},
         {"alt-cmd-f", input::Replace{}, "Input"},
+        {"cmd-shift-f", search::FindInProject{}},
+        {"cmd-shift-f", search::FindInProject{}, "Input"},
+        {"escape", search::CloseSearch{}, "SearchPanel"},
+        {symbols, palette::ToggleSymbols{}},
+        {"escape", palette::CloseSymbols{}, "SymbolsPalette"},
         {"cmd-l", GoToLine{}},
         {"f12", input::GoToDefinition{}, "Input"},
         {"cmd-b", Bold{}},
@@ -50,6 +62,11 @@ void install() {
         {"cmd-shift-c", AddComment{}},
         {"cmd-shift-r", ShowReview{}},
         {"cmd-enter", PostComment{}, "ReviewPanel > Input"},
+        {"alt-cmd-1", insert::Section{}},
+        {"alt-cmd-2", insert::Subsection{}},
+        {"alt-cmd-3", insert::Subsubsection{}},
+        {"alt-cmd-e", insert::Equation{}},
+        {"cmd-k", insert::Link{}},
         {"cmd-1", SideBySide{}},
         {"cmd-2", EditorOnly{}},
         {"cmd-3", PdfOnly{}},

@@ -6,6 +6,9 @@
 #include "app/shell/engine_menu.h"
 #include "app/tex_manager/tex_manager.h"
 #include "app/workspace/actions/actions.h"
+#include "app/workspace/insert/insert.h"
+#include "app/workspace/palette/palette.h"
+#include "app/workspace/search/search.h"
 #include "core/projects/listing.h"
 #include "os/wording.h"
 #include "platform/entity/global.h"
@@ -20,6 +23,13 @@ namespace {
 
 MenuItem item(std::string_view label, AnyAction action, std::optional<EditingRole> role = {}) {
     return MenuItem::of(std::string(label), std::move(action), role);
+}
+
+Menu insert_menu() {
+    Menu menu{"Insert"};
+    for (insert::Item& entry : insert::items())
+        menu.items.push_back(item(entry.label, std::move(entry.action)));
+    return menu;
 }
 
 std::vector<Menu> menus() {
@@ -59,7 +69,13 @@ std::vector<Menu> menus() {
              item("Paste", input::Paste{}, EditingRole::Paste),
              item("Select All", input::SelectAll{}, EditingRole::SelectAll),
              separator,
-             item("Find in PDF…", pdf_view::FindInPdf{}),
+             MenuItem::submenu({"Find",
+                                {
+                                    item("Find…", input::Search{}),
+                                    item("Find and Replace…", input::Replace{}),
+                                    item("Find in Project…", search::FindInProject{}),
+                                    item("Find in PDF…", pdf_view::FindInPdf{}),
+                                }}),
              item("Go to Line…", GoToLine{}),
              separator,
              item("Bold", Bold{}),
@@ -67,6 +83,7 @@ std::vector<Menu> menus() {
              item("Toggle Comment", ToggleComment{}),
              item("Add Review Comment", AddComment{}),
          }},
+        insert_menu(),
         {"View",
          {
              item("Editor and PDF", SideBySide{}),
@@ -78,6 +95,7 @@ std::vector<Menu> menus() {
              item("File Tree", ToggleFileTree{}),
              item("File Outline", ToggleOutline{}),
              item("Logs", ToggleLogs{}),
+             item("Math Symbols", palette::ToggleSymbols{}),
              separator,
              item("Toggle Fold", ToggleFold{}),
              item("Fold All", FoldAll{}),

@@ -4,6 +4,9 @@
 #include "app/preferences/preferences_dialog.h"
 #include "app/shell/actions.h"
 #include "app/workspace/actions/actions.h"
+#include "app/workspace/insert/insert.h"
+#include "app/workspace/palette/palette.h"
+#include "app/workspace/search/search.h"
 #include "platform/window/app.h"
 #include "support/ascii.h"
 #include "support/unicode.h"
@@ -30,6 +33,13 @@ struct Group {
     std::vector<Entry> entries;
 };
 
+std::vector<Entry> insert_entries() {
+    std::vector<Entry> entries;
+    for (insert::Item& item : insert::items())
+        entries.push_back({item.label, std::move(item.action)});
+    return entries;
+}
+
 std::vector<Group> catalog() {
     return {
         {"File",
@@ -54,12 +64,16 @@ std::vector<Group> catalog() {
              {"Copy", input::Copy{}},
              {"Paste", input::Paste{}},
              {"Select all", input::SelectAll{}},
+             {"Find", input::Search{}},
+             {"Find and replace", input::Replace{}},
+             {"Find in project", search::FindInProject{}},
              {"Bold", Bold{}},
              {"Italic", Italic{}},
              {"Toggle comment", ToggleComment{}},
              {"Add review comment", AddComment{}},
              {"Go to line", GoToLine{}},
          }},
+        {"Insert", 1, insert_entries()},
         {"View",
          2,
          {
@@ -69,6 +83,7 @@ std::vector<Group> catalog() {
              {"File tree", ToggleFileTree{}},
              {"File outline", ToggleOutline{}},
              {"Logs", ToggleLogs{}},
+             {"Math symbols", palette::ToggleSymbols{}},
              {"Toggle fold", ToggleFold{}},
              {"Fold all", FoldAll{}},
              {"Unfold all", UnfoldAll{}},

@@ -1,3 +1,4 @@
+#include "app/workspace/edit_in_editor.h"
 #include "app/workspace/workspace.h"
 #include "latex/editing/edit.h"
 #include "tamsi/base/input/caret.h"
@@ -24,11 +25,7 @@ void Workspace::apply_to_source(const EditFunction& edit, Context& window) {
     const Result<latex::editing::Edit> made = edit(text, source->selections().active().range());
     if (!made)
         return tamsi::push_notification(window, made.error().message());
-    const latex::editing::Edit fitted = made->with_line_ends_of(text);
-    source.update([&](InputBaseState& editor) {
-        editor.replace_text_in_ranges({{fitted.range, fitted.text}});
-        set_selected_range_with_direction(editor, fitted.selection);
-    });
+    apply_in_editor(source, *made);
 }
 
 }  // namespace quorbin::application

@@ -5,10 +5,13 @@
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/fold/fold.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/layout/workspace_layout.h"
+#include "app/workspace/palette/palette.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/review/review.h"
+#include "app/workspace/search/panel.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "core/project/project.h"
@@ -52,6 +55,9 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
 
     review::join(*this, window);
     install_navigation();
+    environments::follow(*this);
+    source.update(&fold::show_placeholder);
+    palette::join(*this, window);
     log_rows = std::make_unique<language::EditorMarks>(source);
     misspellings = std::make_unique<language::Misspellings>(source, root);
     sidebar::reload_tree(*this);

@@ -2,6 +2,7 @@
 
 #include "app/preferences/prefs.h"
 #include "app/workspace/document.h"
+#include "app/workspace/environments/environments.h"
 #include "app/workspace/jump.h"
 #include "app/workspace/language/cells.h"
 #include "app/workspace/layout/chrome.h"
@@ -46,6 +47,12 @@ struct Placement;
 }
 namespace quorbin::latex {
 struct Index;
+}
+namespace quorbin::application::search {
+struct Panel;
+}
+namespace quorbin::application::palette {
+struct Palette;
 }
 namespace quorbin::application::language {
 struct EditorMarks;
@@ -214,6 +221,8 @@ public:
     std::optional<SharedString> opening;
     std::optional<std::vector<latex::Heading>> outline;
     Task<> text_task;
+    /// A "}" key whose text the source editor is about to receive.
+    std::optional<environments::TypedBrace> typed_brace;
 
     // Settings and follow-ups.
     /// The settings as last changed here, while their write may still be in flight.
@@ -250,6 +259,11 @@ public:
     std::unique_ptr<pdf_window::Placement> pdf_window;
     /// The review comments: the threads, their places in the open file and their marks.
     std::unique_ptr<review::Review> review;
+
+    /// The project search panel, from its first opening on.
+    std::unique_ptr<search::Panel> search;
+    /// The math symbols under the editor.
+    std::unique_ptr<palette::Palette> symbols;
 
     /// The toolbar, the status bar and what the window's layout keeps between frames.
     WorkspaceChrome chrome{*this};

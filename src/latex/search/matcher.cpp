@@ -46,6 +46,8 @@ Result<std::optional<Matcher>> Matcher::create(const Query& query) {
                                       .size_limit = expression_size_limit});
     if (!expression && expression.error().code() == std::errc::value_too_large)
         return fail("The regular expression is too large.");
+    if (!expression && trim(expression.error().message()).empty())
+        return fail("Invalid regular expression");
     if (!expression)
         return std::unexpected(expression.error());
     const bool whole_text =

@@ -9,8 +9,13 @@
 #include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/export/export_commands.h"
+#include "app/workspace/fold/fold.h"
+#include "app/workspace/goto_line/goto_line.h"
+#include "app/workspace/palette/palette.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/review/review.h"
+#include "app/workspace/search/search.h"
+#include "app/workspace/word_count/word_count.h"
 #include "app/workspace/workspace.h"
 #include "latex/editing/edit.h"
 #include "latex/editing/format.h"
@@ -69,16 +74,18 @@ Div with_workspace_actions(Div root, Workspace& workspace, Context& context) {
         .on_action<SetEngine>(on(&set_engine))
         .on_action<NewFile>(on(&new_file))
         .on_action<SetAsMain>(on(&set_as_main))
-        .on_action<ShowWordCount>(on(&show_word_count))
+        .on_action<ShowWordCount>(on(&word_count::show_word_count))
         .on_action<OpenProjectSettings>(on(&open_settings))
         .on_action<ExportSourceZip>(export_as(zip_export::Flavour::Sources))
         .on_action<ExportForArxiv>(export_as(zip_export::Flavour::Arxiv))
         .on_action<ClearCachedFiles>(on(&zip_export::ask_clear_cache))
         .on_action<ToggleAutoCompile>(on(&toggle_auto_compile))
-        .on_action<GoToLine>(on(&go_to_line))
-        .on_action<ToggleFold>(on(&toggle_fold))
-        .on_action<FoldAll>(on(&fold_all))
-        .on_action<UnfoldAll>(on(&unfold_all))
+        .on_action<search::FindInProject>(on(&search::toggle_search))
+        .on_action<palette::ToggleSymbols>(on(&palette::toggle_symbols))
+        .on_action<GoToLine>(on(&goto_line::open))
+        .on_action<ToggleFold>(on(&fold::toggle_fold))
+        .on_action<FoldAll>(on(&fold::fold_all))
+        .on_action<UnfoldAll>(on(&fold::unfold_all))
         .on_action<pdf_view::SavePdfAs>(
             on([](Workspace& self) { self.pdf.update(&pdf_view::PdfView::save_as); }))
         .on_action<pdf_view::FindInPdf>(on(&pdf_window::find_in_pdf))

@@ -16,12 +16,6 @@ enum class ViewLayout : std::uint8_t;
 
 namespace quorbin::application::handlers {
 
-void toggle_fold(Workspace& workspace, Context& context);
-void fold_all(Workspace& workspace, Context& context);
-void unfold_all(Workspace& workspace, Context& context);
-void go_to_line(Workspace& workspace, Context& context);
-/// Counts the words of the main document, with the open file as it is in the editor, and shows them.
-void show_word_count(Workspace& workspace, Context& context);
 /// Shows in the PDF what the caret's line made, or says why it cannot.
 void go_to_pdf(Workspace& workspace, Context& context);
 

@@ -1,4 +1,5 @@
 #include "app/workspace/attach/attach.h"
+#include "app/workspace/insert/insert.h"
 #include "app/workspace/layout/workspace_layout.h"
 #include "app/workspace/transfer/drag_ghost.h"
 #include "app/workspace/workspace.h"
@@ -6,6 +7,7 @@
 #include "platform/element/image_element.h"
 #include "platform/window/context.h"
 #include "tamsi/component/input/input.h"
+#include "tamsi/component/menu/native_menu.h"
 #include "tamsi/component/theme/theme.h"
 
 namespace quorbin::application {
@@ -31,9 +33,14 @@ Element image(const Workspace& workspace, std::string_view path) {
 Element editor(Workspace& workspace) {
     return Editor(workspace.source)
         .framed(false)
+        .id("source-editor")
         .accessibility_label("Source editor")
         .text_size(Length(workspace.view.font_size))
         .size_full()
+        .context_menu([editor = workspace.source.weak()](NativeMenu& menu, Context&) {
+            if (const auto source = editor.upgrade())
+                menu = insert::context_menu(std::move(menu), *source);
+        })
         .on_paste([workspace = weak_from(&workspace)](const ClipboardItem& item, Context& context) {
             return workspace
                 .update([&](Workspace& self) { return attach::paste_attachments(self, item, context); })

@@ -4,11 +4,15 @@
 #include "app/workspace/actions/dispatch.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/pipeline.h"
+#include "app/workspace/environments/environments.h"
 #include "app/workspace/header/header.h"
+#include "app/workspace/insert/insert.h"
 #include "app/workspace/layout/log_height.h"
 #include "app/workspace/logs/logs_panel.h"
+#include "app/workspace/palette/palette.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/review/review.h"
+#include "app/workspace/search/search.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/status_bar/status_bar.h"
 #include "app/workspace/workspace.h"
@@ -87,6 +91,8 @@ Element header(Workspace& workspace, Context& context) {
 
 Element side_column(Workspace& workspace, Context& context) {
     const ViewPrefs& view = workspace.view;
+    if (workspace.side_panel == SidePanel::Search)
+        return search::render_search(workspace, context);
     if (view.file_tree && view.outline) {
         return ResizablePanelGroup("sidebar")
             .axis(Axis::Vertical)
@@ -106,9 +112,19 @@ Element side_column(Workspace& workspace, Context& context) {
 Element document_column(Workspace& workspace, Context& context) {
     Div column =
         v_flex().size_full().child(div().flex_1().min_h(0_px).child(render_document(workspace, context)));
+    if (workspace.symbols->open)
+        column.child(palette::render_symbols(workspace, context));
     if (workspace.text_document())
         column.child(workspace.chrome.status_bar);
     return column;
+}
+
+/// Room for the editor, and for the symbols under it while they show.
+float document_column_min_height(const Workspace& workspace, const Context& context) {
+    if (!workspace.symbols->open)
+        return document_column_height;
+    return document_column_height +
+           palette::symbols_max_height(workspace, context.viewport_size().height);
 }
 
 Element editing_column(Workspace& workspace, std::optional<float> log_height, Context& context) {
@@ -117,7 +133,7 @@ Element editing_column(Workspace& workspace, std::optional<float> log_height, Co
         .with_state(workspace.chrome.panels)
         .with_handle_appearance(tamsi::resize_handle_appearance())
         .child(resizable_panel()
-                   .size_range({document_column_height, unbounded})
+                   .size_range({document_column_min_height(workspace, context), unbounded})
                    .child(document_column(workspace, context)))
         .child(resizable_panel()
                    .size(log_height.value_or(log_panel_range.min))
@@ -128,7 +144,7 @@ Element editing_column(Workspace& workspace, std::optional<float> log_height, Co
 
 Element editing_layout(Workspace& workspace, std::optional<float> log_height, Context& context) {
     const ViewPrefs& view = workspace.view;
-    const bool side = view.file_tree || view.outline;
+    const bool side = workspace.side_panel == SidePanel::Search || view.file_tree || view.outline;
     const bool pdf_here = view.layout == ViewLayout::SideBySide || view.layout == ViewLayout::Pdf;
     const bool review_here = workspace.side_panel == SidePanel::Review && view.layout != ViewLayout::Pdf;
     return ResizablePanelGroup("workspace")
@@ -155,8 +171,9 @@ Element editing_layout(Workspace& workspace, std::optional<float> log_height, Co
 }
 
 /// Escape leaves the history or the git view, or else stops a running compile. With a modifier held it
-/// does neither.
+/// does neither. Every key is first shown to the environment follow-up.
 void escape(Workspace& workspace, const KeyDownEvent& event, Context& context) {
+    environments::note_key(workspace, event, context);
     if (event.keystroke.key != "escape" || event.keystroke.modifiers.modified())
         return;
     if (workspace.main_view != MainView::Editor) {
@@ -183,7 +200,7 @@ Element render_workspace(Workspace& workspace, Context& context) {
                    .bg(tamsi::theme().colors.background)
                    .track_focus(workspace.focus)
                    .on_key_down(context.listener(&workspace, escape));
-    return with_workspace_actions(std::move(root), workspace, context)
+    return insert::on_actions(with_workspace_actions(std::move(root), workspace, context), workspace, context)
         .child(header(workspace, context))
         .child(div().flex_1().min_h(0_px).child(editing_layout(workspace, log_height, context)));
 }

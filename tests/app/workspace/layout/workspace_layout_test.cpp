@@ -123,10 +123,10 @@ TEST_F(WorkspaceLayoutTest, TheWordCountCountsTheTextAsEdited) {
     update([](Context& window) { window.dispatch_action(ShowWordCount{}); });
     EXPECT_TRUE(wait_until([&] { return shows("Word count"); }));
     finish_animations();
-    const auto label = find_text("Words in the text");
+    const auto label = find_text("Words in text");
     ASSERT_TRUE(label);
     const auto texts = this->texts();
-    const auto at = std::ranges::find(texts, "Words in the text");
+    const auto at = std::ranges::find(texts, "Words in text");
     ASSERT_NE(at, texts.end());
     EXPECT_EQ(*std::next(at), "4");
 }

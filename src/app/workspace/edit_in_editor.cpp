@@ -1,0 +1,25 @@
+#include "app/workspace/edit_in_editor.h"
+
+#include "latex/editing/edit.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/state.h"
+
+namespace quorbin::application {
+
+using tamsi::base::input::InputBaseState;
+
+void apply_to_editor(InputBaseState& editor, const latex::editing::Edit& edit) {
+    const latex::editing::Edit fitted = edit.with_line_ends_of(editor.value());
+    auto& history = editor.buffer().history();
+    history.break_transaction_coalescing();
+    if (!fitted.text.empty() || !fitted.range.empty())
+        editor.replace_text_in_ranges({{fitted.range, fitted.text}});
+    tamsi::base::input::set_selected_range_with_direction(editor, fitted.selection);
+    history.break_transaction_coalescing();
+}
+
+void apply_in_editor(const Entity<InputBaseState>& editor, const latex::editing::Edit& edit) {
+    editor.update([&](InputBaseState& state) { apply_to_editor(state, edit); });
+}
+
+}  // namespace quorbin::application

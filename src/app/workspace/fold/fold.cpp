@@ -1,0 +1,93 @@
+#include "app/workspace/fold/fold.h"
+
+#include "app/workspace/workspace.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/folding.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/controls/tag.h"
+
+#include <algorithm>
+
+namespace quorbin::application::fold {
+
+namespace input = tamsi::base::input;
+using input::FoldRange;
+using input::InputBaseState;
+
+namespace {
+
+bool folds(const Workspace& workspace) {
+    return workspace.latex_open() && workspace.source_shown();
+}
+
+size_t caret_line(const InputBaseState& editor) {
+    return editor.text().offset_to_row(editor.cursor());
+}
+
+const input::FoldMap& fold_map(const InputBaseState& editor) {
+    return editor.display().display_map.folds();
+}
+
+void caret_to_line(InputBaseState& editor, size_t line) {
+    input::set_cursor_position(editor, {static_cast<std::uint32_t>(line), 0});
+}
+
+/// The first line of the innermost block that holds `line`.
+std::optional<size_t> innermost_around(std::span<const FoldRange> candidates, size_t line) {
+    std::optional<size_t> found;
+    for (const FoldRange& block : candidates) {
+        if (block.start_line <= line && line < block.end_line)
+            found = std::max(found.value_or(block.start_line), block.start_line);
+    }
+    return found;
+}
+
+}  // namespace
+
+void toggle_fold(Workspace& workspace, Context&) {
+    if (!folds(workspace))
+        return;
+    workspace.source.update([](InputBaseState& editor) {
+        const size_t line = caret_line(editor);
+        const input::FoldMap& map = fold_map(editor);
+        const auto target = map.is_fold_candidate(line) ? std::optional(line)
+                                                        : innermost_around(map.candidates(), line);
+        if (!target)
+            return;
+        const bool folding = !map.is_folded_at(*target);
+        if (input::set_folded(editor, *target, folding) && folding && *target != line)
+            caret_to_line(editor, *target);
+    });
+}
+
+void fold_all(Workspace& workspace, Context&) {
+    if (!folds(workspace))
+        return;
+    workspace.source.update([](InputBaseState& editor) {
+        input::fold_all(editor);
+        const size_t line = caret_line(editor);
+        if (editor.display().display_map.buffer_line_to_display_row_range(line))
+            return;
+        std::optional<size_t> outermost;
+        for (const FoldRange& block : fold_map(editor).folded()) {
+            if (block.hides(line))
+                outermost = std::min(outermost.value_or(block.start_line), block.start_line);
+        }
+        if (outermost)
+            caret_to_line(editor, *outermost);
+    });
+}
+
+void unfold_all(Workspace& workspace, Context&) {
+    if (folds(workspace))
+        workspace.source.update(&input::unfold_all);
+}
+
+void show_placeholder(InputBaseState& editor) {
+    editor.display().settings.fold_placeholder_renderer = [](size_t) -> Element {
+        return tamsi::Tag::secondary().child("…");
+    };
+}
+
+}  // namespace quorbin::application::fold

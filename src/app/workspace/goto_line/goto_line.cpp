@@ -1,0 +1,55 @@
+#include "app/workspace/goto_line/goto_line.h"
+
+#include "app/common/dialogs.h"
+#include "app/workspace/workspace.h"
+#include "support/ascii.h"
+#include "support/strings.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/folding.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/window/window_ext.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include <fmt/format.h>
+
+namespace quorbin::application::goto_line {
+
+namespace input = tamsi::base::input;
+
+Target read_line(std::string_view entry, size_t line_count) {
+    const std::string_view digits = trim(entry);
+    if (digits.empty())
+        return "Enter a line number.";
+    if (!std::ranges::all_of(digits, [](char c) { return ascii::is_digit(c); }))
+        return "A line number is a whole number, like 42.";
+    size_t line = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), line);
+    if (error == std::errc::result_out_of_range)
+        line = line_count;
+    return std::clamp<size_t>(line, 1, std::max<size_t>(line_count, 1));
+}
+
+void open(Workspace& workspace, Context& window) {
+    if (!workspace.text_document())
+        return;
+    const size_t line_count = count_occurrences(workspace.source->value(), "\n") + 1;
+    const TextPrompt prompt{
+        .title = "Go to line", .placeholder = fmt::format("1 to {}", line_count), .ok_label = "Go"};
+    prompt_text(prompt, window, [source = workspace.source.weak(), line_count](std::string typed, Context& window) {
+        const Target target = read_line(typed, line_count);
+        if (const auto* refusal = std::get_if<std::string_view>(&target)) {
+            tamsi::push_notification(window, std::string(*refusal));
+            return false;
+        }
+        const auto line = static_cast<std::uint32_t>(std::get<size_t>(target) - 1);
+        source.update([&](input::InputBaseState& editor) {
+            input::unfold_at(editor, {line, 0});
+            input::set_cursor_position(editor, {line, 0});
+        });
+        return true;
+    });
+}
+
+}  // namespace quorbin::application::goto_line

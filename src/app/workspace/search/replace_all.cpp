@@ -1,0 +1,116 @@
+#include "app/common/dialogs.h"
+#include "app/workspace/search/panel.h"
+#include "app/workspace/search/search.h"
+#include "app/workspace/workspace.h"
+#include "core/project/project.h"
+#include "latex/search/project_replace.h"
+#include "latex/search/project_search.h"
+#include "support/strings.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/window/window_ext.h"
+
+#include <fmt/format.h>
+
+namespace quorbin::application::search {
+
+namespace input = tamsi::base::input;
+using latex::search::Matcher;
+using latex::search::Rewritten;
+
+namespace {
+
+std::string counted(size_t count, std::string_view one, std::string_view many) {
+    return fmt::format("{} {}", count, count == 1 ? one : many);
+}
+
+/// Replaces in the editor, as one undo step, with the caret kept at its line and column. Returns how many
+/// matches it replaced.
+size_t replace_in_editor(input::InputBaseState& editor, const Matcher& matcher, std::string_view replacement) {
+    const latex::search::Replaced replaced = replace_text(editor.value(), matcher, replacement);
+    if (replaced.count == 0)
+        return 0;
+    const TextPoint caret = editor.text().offset_to_point(editor.cursor());
+    editor.buffer().history().break_transaction_coalescing();
+    editor.replace_text(replaced.text);
+    editor.buffer().history().break_transaction_coalescing();
+    const size_t row = std::min<size_t>(caret.row, editor.text().offset_to_row(editor.text().size()));
+    const Range line = editor.text().line_range(row);
+    input::set_selected_range_with_direction(
+        editor, Range::at(editor.text().clip_offset(std::min(line.start + caret.column, line.end), Bias::Left)));
+    return replaced.count;
+}
+
+std::string report(const Rewritten& rewritten, size_t open_matches) {
+    const size_t files = rewritten.files + (open_matches > 0 ? 1 : 0);
+    std::string text = fmt::format("Replaced {} in {}.", counted(open_matches + rewritten.matches, "match", "matches"),
+                                   counted(files, "file", "files"));
+    if (!rewritten.changed.empty())
+        text += fmt::format(" Left {} alone: changed on disk meanwhile.", join(rewritten.changed, ", "));
+    for (const auto& [path, error] : rewritten.unrepresentable)
+        text += fmt::format(" Left {} alone: {}.", path, error.message());
+    return text;
+}
+
+}  // namespace
+
+void ask_replace_all(Workspace& workspace, Context& window) {
+    const Panel* panel = workspace.search.get();
+    if (!panel)
+        return;
+    if (panel->match_count == 0)
+        return tamsi::push_notification(window, "Nothing to replace.");
+    const auto* done = std::get_if<Done>(&panel->status);
+    const std::string description =
+        fmt::format("{}{} in {}", done && done->truncated ? "at least " : "",
+                    counted(panel->match_count, "match", "matches"), counted(panel->file_count, "file", "files"));
+    const bool deleting = panel->replace_input->value().empty();
+    confirm({.title = "Replace all in project",
+             .message = fmt::format("This {} {}. It writes the files, and can't be undone from here.",
+                                    deleting ? "deletes" : "rewrites", description),
+             .ok_label = "Replace all"},
+            window, [workspace = weak_from(&workspace)](Context& window) {
+                workspace.update([&](Workspace& self) { replace_all(self, window); });
+            });
+}
+
+void replace_all(Workspace& workspace, Context& window) {
+    const std::optional<latex::search::Query> query = current_query(workspace);
+    if (!query)
+        return;
+    Result<std::optional<Matcher>> made = Matcher::create(*query);
+    if (!made || !*made)
+        return;
+    Matcher matcher = std::move(**made);
+    latex::search::RewriteRequest request{.replacement = workspace.search->replace_input->value()};
+    if (const auto main = *workspace.main_document)
+        request.main_document = main->str();
+
+    size_t open_matches = 0;
+    if (const Document* open = workspace.text_document(); open && latex::search::is_searchable(open->path.str())) {
+        request.excluded = open->path.str();
+        workspace.source.update(
+            [&](input::InputBaseState& editor) { open_matches = replace_in_editor(editor, matcher, request.replacement); });
+        if (request.main_document == request.excluded)
+            request.main_encoding = core::text_file::inputenc(workspace.source->value());
+    }
+
+    auto pass = in_blocking_pool([project = workspace.project, matcher = std::move(matcher), files = workspace.files,
+                                  request = std::move(request)] {
+        return latex::search::rewrite_files(*project, matcher, *files, request);
+    });
+    spawn([pass = std::move(pass), workspace = weak_from(&workspace), window = window.handle(),
+           open_matches]() mutable -> Task<> {
+        Result<Rewritten> rewritten = co_await std::move(pass);
+        Context* context = window.get();
+        if (!context)
+            co_return;
+        workspace.update([&](Workspace& self) {
+            tamsi::push_notification(*context, rewritten ? report(*rewritten, open_matches)
+                                                         : "Replace all stopped early: " + rewritten.error().chain());
+            run_search(self);
+        });
+    }).detach();
+}
+
+}  // namespace quorbin::application::search

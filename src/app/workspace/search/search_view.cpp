@@ -1,0 +1,179 @@
+#include "app/workspace/open_file.h"
+#include "app/workspace/search/panel.h"
+#include "app/workspace/search/search.h"
+#include "app/workspace/sidebar/panel_header.h"
+#include "app/workspace/workspace.h"
+#include "platform/element/canvas.h"
+#include "platform/element/text_element.h"
+#include "platform/element/uniform_list.h"
+#include "platform/window/context.h"
+#include "tamsi/component/controls/button.h"
+#include "tamsi/component/input/input.h"
+#include "tamsi/component/list/list_item.h"
+#include "tamsi/component/theme/theme.h"
+
+namespace quorbin::application::search {
+
+using namespace tamsi;
+
+namespace {
+
+constexpr float row_height = 22;
+constexpr float line_column_width = 36;
+constexpr float match_opacity = 0.4F;
+
+struct Toggle {
+    std::string_view id;
+    std::string_view label;
+    std::string_view tooltip;
+    bool latex::search::Query::* option;
+};
+
+constexpr Toggle toggles[] = {
+    {"search-case", "Aa", "Match case", &latex::search::Query::match_case},
+    {"search-word", "ab", "Whole word", &latex::search::Query::whole_word},
+    {"search-regex", ".*", "Regular expression", &latex::search::Query::regular_expression},
+};
+
+Element file_row(const FileRow& row) {
+    const ThemeColor& colors = theme().colors;
+    return h_flex()
+        .h(px(row_height))
+        .px(0.25_rem)
+        .gap(0.375_rem)
+        .child(div().min_w(0_px).shrink().truncate().font_weight(FontWeight::Medium).child(row.name))
+        .child(div().min_w(0_px).flex_1().truncate().text_xs().text_color(colors.muted_foreground).child(row.folder))
+        .child(div().flex_none().text_xs().text_color(colors.muted_foreground).child(std::to_string(row.count)));
+}
+
+Element match_row(const MatchRow& row, size_t index, float width, WeakEntity<Workspace> workspace) {
+    const ThemeColor& colors = theme().colors;
+    latex::search::Preview shown{row.snippet, row.highlight};
+    if (width > 0)
+        shown = latex::search::fit(row.snippet, row.highlight, fitting_chars(width));
+    HighlightStyle match;
+    match.background_color = colors.warning_background.opacity(match_opacity);
+    return ListItem(ElementId("hit", index))
+        .h(px(row_height))
+        .on_click([workspace, path = row.path, range = row.range](const ClickEvent&, Context& window) {
+            workspace.update([&](Workspace& self) {
+                self.open_at(SharedString(path), JumpTarget(range), false, window);
+            });
+        })
+        .child(h_flex()
+                   .min_w(0_px)
+                   .gap(0.25_rem)
+                   .child(div()
+                              .flex_none()
+                              .w(px(line_column_width))
+                              .text_xs()
+                              .text_color(colors.muted_foreground)
+                              .child(std::to_string(row.line + 1)))
+                   .child(div().min_w(0_px).flex_1().truncate().child(
+                       StyledText(shown.text).with_highlights({{shown.range, match}}))));
+}
+
+Element results(const Panel& panel, WeakEntity<Workspace> workspace) {
+    return uniform_list("search-results", panel.rows->size(),
+                        [rows = panel.rows, width = panel.width, workspace](Range range, Context&) {
+                            Elements built;
+                            for (size_t index = range.start; index < range.end; ++index) {
+                                const ResultRow& row = (*rows)[index];
+                                if (const auto* file = std::get_if<FileRow>(&row))
+                                    built.push_back(file_row(*file));
+                                else
+                                    built.push_back(match_row(std::get<MatchRow>(row), index, *width, workspace));
+                            }
+                            return built;
+                        })
+        .size_full()
+        .px(4_px)
+        .text_size(14_px);
+}
+
+Div options_row(const Panel& panel, Workspace& workspace, Context& context) {
+    Div row = h_flex().px(0.5_rem).pb(0.25_rem).gap(0.25_rem);
+    for (const Toggle& toggle : toggles) {
+        row.child(Button(toggle.id)
+                      .xsmall()
+                      .compact()
+                      .subtle()
+                      .label(SharedString(toggle.label))
+                      .tooltip(SharedString(toggle.tooltip))
+                      .selected(panel.query.*toggle.option)
+                      .on_click(context.listener(&workspace, [option = toggle.option](Workspace& self) {
+                          if (!self.search)
+                              return;
+                          self.search->query.*option = !(self.search->query.*option);
+                          run_search(self);
+                      })));
+    }
+    return row;
+}
+
+}  // namespace
+
+Element render_search(Workspace& workspace, Context& context) {
+    if (!workspace.search)
+        return div();
+    Panel& panel = *workspace.search;
+    const ThemeColor& colors = theme().colors;
+    Elements controls;
+    controls.push_back(Button("search-replace-toggle")
+                           .xsmall()
+                           .subtle()
+                           .icon(Icon(IconName::Replace))
+                           .tooltip("Replace")
+                           .selected(panel.show_replace)
+                           .on_click(context.listener(&workspace, [](Workspace& self) {
+                               if (self.search) {
+                                   self.search->show_replace = !self.search->show_replace;
+                                   self.notify();
+                               }
+                           })));
+    controls.push_back(Button("search-close")
+                           .xsmall()
+                           .subtle()
+                           .icon(Icon(IconName::Close))
+                           .tooltip("Close (Esc)")
+                           .on_click(context.listener(&workspace, &close_search)));
+
+    Div column = v_flex()
+                     .id("search-panel")
+                     .key_context("SearchPanel")
+                     .relative()
+                     .size_full()
+                     .bg(colors.sidebar_background)
+                     .on_action<CloseSearch>(context.listener(&workspace, &close_search))
+                     .child(canvas([width = panel.width](Bounds bounds, Context&) { *width = bounds.width(); },
+                                   [](Bounds, Context&) {})
+                                .absolute()
+                                .inset(0_px))
+                     .child(sidebar::panel_header("SEARCH", std::move(controls)))
+                     .child(div().px(0.5_rem).pt(0.375_rem).pb(0.25_rem).child(Input(panel.query_input).small()))
+                     .child(options_row(panel, workspace, context));
+    if (panel.show_replace) {
+        column.child(h_flex()
+                         .px(0.5_rem)
+                         .pb(0.25_rem)
+                         .gap(0.25_rem)
+                         .child(div().flex_1().min_w(0_px).child(Input(panel.replace_input).small()))
+                         .child(Button("search-replace-all")
+                                    .xsmall()
+                                    .label("Replace all")
+                                    .disabled(panel.match_count == 0)
+                                    .on_click(context.listener(&workspace, &ask_replace_all))));
+    }
+    if (std::string status = status_text(panel); !status.empty()) {
+        const bool failed = std::holds_alternative<Invalid>(panel.status);
+        column.child(div()
+                         .px(0.5_rem)
+                         .pb(0.25_rem)
+                         .text_xs()
+                         .text_color(failed ? colors.danger_background : colors.muted_foreground)
+                         .child(std::move(status)));
+    }
+    return std::move(column).child(div().flex_1().min_h(0_px).child(results(panel, weak_from(&workspace))));
+}
+
+}  // namespace quorbin::application::search

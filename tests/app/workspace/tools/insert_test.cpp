@@ -1,0 +1,101 @@
+#include "../workspace_fixture.h"
+#include "app/shell/shortcuts.h"
+#include "app/workspace/insert/insert.h"
+#include "platform/entity/global.h"
+#include "platform/window/menu.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/state.h"
+
+namespace quorbin::application {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace tamsi::base::input;
+using Labels = std::vector<std::string>;
+
+Labels labels_of(const std::vector<insert::Item>& items) {
+    Labels labels;
+    for (const insert::Item& item : items)
+        labels.emplace_back(item.label);
+    return labels;
+}
+
+class InsertTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        folder.write("paper/main.tex", "\\documentclass{article}\nIntro\nsome words\n");
+        folder.write("paper/refs.bib", "@misc{a,}\n");
+        open_project();
+    }
+
+    void select(Range range) {
+        workspace()->source.update(
+            [&](InputBaseState& editor) { set_selected_range_with_direction(editor, range); });
+    }
+    void dispatch(const AnyAction& action) {
+        update([&](Context& window) { window.dispatch_action(action); });
+    }
+};
+
+TEST_F(InsertTest, EveryMenuListsTheCommandsInOneOrder) {
+    const Labels expected{"Section",  "Subsection",  "Subsubsection", "Bulleted List", "Numbered List",
+                          "Figure",   "Table",       "Equation",      "Inline Math",   "Link",
+                          "Footnote", "Citation",    "Cross-Reference"};
+    EXPECT_EQ(labels_of(insert::items()), expected);
+
+    const auto& bar = global<MenuBar>().menus;
+    const auto menu = std::ranges::find(bar, "Insert", &Menu::title);
+    ASSERT_NE(menu, bar.end());
+    EXPECT_EQ(menu - bar.begin(), 3);
+    Labels in_bar;
+    for (const MenuItem& item : menu->items)
+        in_bar.push_back(item.label);
+    EXPECT_EQ(in_bar, expected);
+
+    // The table lists what has keys, in the same order.
+    for (const shortcuts::Section& section : shortcuts::sections()) {
+        if (section.title != "Insert")
+            continue;
+        Labels rows;
+        for (const shortcuts::Row& row : section.rows)
+            rows.push_back(row.label);
+        EXPECT_EQ(rows, (Labels{"Section", "Subsection", "Subsubsection", "Equation", "Link"}));
+    }
+
+    const Bounds editor = bounds_of("source-editor");
+    click(editor.origin + Point{80, 10}, MouseButton::Right);
+    advance(300ms);
+    const auto shown = texts();
+    EXPECT_NE(std::ranges::find(shown, "Insert"), shown.end());
+    move_mouse(find_text("Insert")->center());
+    advance(300ms);
+    Labels submenu;
+    for (const std::string& text : texts())
+        if (std::ranges::find(expected, text) != expected.end())
+            submenu.push_back(text);
+    EXPECT_EQ(submenu, expected);
+    select(Range::at(26));
+    click(find_text("Subsection")->center());
+    EXPECT_EQ(text(), "\\documentclass{article}\n\\subsection{Intro}\nsome words\n");
+}
+
+TEST_F(InsertTest, CommandsActOnlyInAnEditorOfALatexFile) {
+    select({35, 40});
+    dispatch(insert::Footnote{});
+    EXPECT_EQ(text(), "\\documentclass{article}\nIntro\nsome \\footnote{words}\n");
+    dispatch(insert::Citation{});
+    EXPECT_TRUE(text().contains("some \\footnote{\\cite{words}}"));
+
+    update([&](Context& window) { window.focus(ws().focus); });
+    dispatch(insert::Section{});
+    EXPECT_FALSE(text().contains("\\section"));
+
+    open_file("refs.bib");
+    update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+    select({0, 5});
+    dispatch(insert::Equation{});
+    EXPECT_EQ(text(), "@misc{a,}\n");
+}
+
+}  // namespace
+}  // namespace quorbin::application
