@@ -15,6 +15,7 @@ namespace quorbin::application {
 /// Applies `edit` in the line ends of the editor's text, as an undo step of its own that no typing joins,
 /// and selects what it says.
 void apply_to_editor(tamsi::base::input::InputBaseState& editor, const latex::editing::Edit& edit);
-void apply_in_editor(const Entity<tamsi::base::input::InputBaseState>& editor, const latex::editing::Edit& edit);
+void apply_in_editor(const Entity<tamsi::base::input::InputBaseState>& editor,
+                     const latex::editing::Edit& edit);
 
 }  // namespace quorbin::application

@@ -12,7 +12,8 @@ namespace text_file = core::text_file;
 
 namespace {
 
-std::optional<text_file::Encoding> declared_by_main(const core::Project& project, const RewriteRequest& request) {
+std::optional<text_file::Encoding> declared_by_main(const core::Project& project,
+                                                    const RewriteRequest& request) {
     if (request.main_encoding || !request.main_document)
         return request.main_encoding;
     const Result<Path> main = project.resolve(*request.main_document);

@@ -1,9 +1,9 @@
 #include "latex/search/project_search.h"
 
 #include "core/project/project.h"
-#include <filesystem>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace quorbin::latex::search {
 

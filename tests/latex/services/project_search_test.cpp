@@ -19,7 +19,8 @@ Matcher compiled(std::string text) {
 class ProjectWalk : public testing::Test {
 protected:
     std::vector<std::string> files() const {
-        return {"main.tex", "chapters/b.tex", "Notes.txt", ".hidden/x.tex", "build.log", "big.tex", "bin.tex"};
+        return {"main.tex",  "chapters/b.tex", "Notes.txt", ".hidden/x.tex",
+                "build.log", "big.tex",        "bin.tex"};
     }
 
     test::TemporaryFolder root;
@@ -56,7 +57,8 @@ TEST_F(ProjectWalk, StopsAtTheBudgetOrWhenAsked) {
 
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_TRUE(search_project(project, files(), compiled("word"), std::nullopt, stop.get_token()).files.empty());
+    EXPECT_TRUE(
+        search_project(project, files(), compiled("word"), std::nullopt, stop.get_token()).files.empty());
 }
 
 TEST_F(ProjectWalk, RewritesEachFileInItsEncodingAndNamesThoseThatCannotHoldTheText) {
@@ -64,7 +66,8 @@ TEST_F(ProjectWalk, RewritesEachFileInItsEncodingAndNamesThoseThatCannotHoldTheT
     root.write("other.tex", "word\r\n");
     const std::vector<std::string> all{"latin.tex", "other.tex", "main.tex"};
 
-    const auto rewritten = rewrite_files(project, compiled("word"), all, {.replacement = "mot", .excluded = "main.tex"});
+    const auto rewritten =
+        rewrite_files(project, compiled("word"), all, {.replacement = "mot", .excluded = "main.tex"});
     ASSERT_TRUE(rewritten);
     EXPECT_EQ(rewritten->files, 2u);
     EXPECT_EQ(rewritten->matches, 2u);

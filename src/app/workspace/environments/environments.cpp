@@ -84,8 +84,8 @@ void environment_edited(Workspace& workspace, const InputEditsEvent& event, Cont
     const InputEdit& change = record.edit;
     const std::string text = record.text.to_string();
     const size_t line_start = text.rfind('\n', change.start == 0 ? 0 : change.start - 1);
-    const std::string_view before =
-        slice(text, {line_start == std::string::npos || change.start == 0 ? 0 : line_start + 1, change.start});
+    const std::string_view before = slice(
+        text, {line_start == std::string::npos || change.start == 0 ? 0 : line_start + 1, change.start});
     const std::string_view inserted = slice(text, {change.start, change.new_end});
     const bool picked = language::environment_picked(window.handle().id(), {change.start, change.old_end});
 
@@ -112,8 +112,8 @@ void environment_edited(Workspace& workspace, const InputEditsEvent& event, Cont
 
 void follow(Workspace& workspace) {
     workspace.keep(workspace.observe(workspace.source, &brace_typed));
-    workspace.keep(workspace.subscribe_in<InputEditsEvent>(workspace.window(), workspace.source,
-                                                           &environment_edited));
+    workspace.keep(
+        workspace.subscribe_in<InputEditsEvent>(workspace.window(), workspace.source, &environment_edited));
 }
 
 void note_key(Workspace& workspace, const KeyDownEvent& event, Context& window) {

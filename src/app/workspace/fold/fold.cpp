@@ -51,8 +51,8 @@ void toggle_fold(Workspace& workspace, Context&) {
     workspace.source.update([](InputBaseState& editor) {
         const size_t line = caret_line(editor);
         const input::FoldMap& map = fold_map(editor);
-        const auto target = map.is_fold_candidate(line) ? std::optional(line)
-                                                        : innermost_around(map.candidates(), line);
+        const auto target =
+            map.is_fold_candidate(line) ? std::optional(line) : innermost_around(map.candidates(), line);
         if (!target)
             return;
         const bool folding = !map.is_folded_at(*target);

@@ -9,10 +9,10 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/window/window_ext.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
-
-#include <fmt/format.h>
 
 namespace quorbin::application::goto_line {
 
@@ -37,19 +37,20 @@ void open(Workspace& workspace, Context& window) {
     const size_t line_count = count_occurrences(workspace.source->value(), "\n") + 1;
     const TextPrompt prompt{
         .title = "Go to line", .placeholder = fmt::format("1 to {}", line_count), .ok_label = "Go"};
-    prompt_text(prompt, window, [source = workspace.source.weak(), line_count](std::string typed, Context& window) {
-        const Target target = read_line(typed, line_count);
-        if (const auto* refusal = std::get_if<std::string_view>(&target)) {
-            tamsi::push_notification(window, std::string(*refusal));
-            return false;
-        }
-        const auto line = static_cast<std::uint32_t>(std::get<size_t>(target) - 1);
-        source.update([&](input::InputBaseState& editor) {
-            input::unfold_at(editor, {line, 0});
-            input::set_cursor_position(editor, {line, 0});
-        });
-        return true;
-    });
+    prompt_text(prompt, window,
+                [source = workspace.source.weak(), line_count](std::string typed, Context& window) {
+                    const Target target = read_line(typed, line_count);
+                    if (const auto* refusal = std::get_if<std::string_view>(&target)) {
+                        tamsi::push_notification(window, std::string(*refusal));
+                        return false;
+                    }
+                    const auto line = static_cast<std::uint32_t>(std::get<size_t>(target) - 1);
+                    source.update([&](input::InputBaseState& editor) {
+                        input::unfold_at(editor, {line, 0});
+                        input::set_cursor_position(editor, {line, 0});
+                    });
+                    return true;
+                });
 }
 
 }  // namespace quorbin::application::goto_line

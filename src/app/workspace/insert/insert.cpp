@@ -46,31 +46,42 @@ Function wrapped(std::string_view command) {
 }
 
 Function keyed(std::string_view command) {
-    return [command](std::string_view text, Range selection) { return editing::wrap_key(text, selection, command); };
+    return [command](std::string_view text, Range selection) {
+        return editing::wrap_key(text, selection, command);
+    };
 }
 
 }  // namespace
 
 void register_insert_actions() {
-    register_actions<Section, Subsection, Subsubsection, Itemize, Enumerate, Figure, Table, Equation, InlineMath,
-                     Link, Footnote, Citation, CrossReference>();
+    register_actions<Section, Subsection, Subsubsection, Itemize, Enumerate, Figure, Table, Equation,
+                     InlineMath, Link, Footnote, Citation, CrossReference>();
 }
 
 std::vector<Item> items() {
     return {
-        {"Section", Section{}},         {"Subsection", Subsection{}},   {"Subsubsection", Subsubsection{}},
-        {"Bulleted List", Itemize{}},   {"Numbered List", Enumerate{}}, {"Figure", Figure{}},
-        {"Table", Table{}},             {"Equation", Equation{}},       {"Inline Math", InlineMath{}},
-        {"Link", Link{}},               {"Footnote", Footnote{}},       {"Citation", Citation{}},
+        {"Section", Section{}},
+        {"Subsection", Subsection{}},
+        {"Subsubsection", Subsubsection{}},
+        {"Bulleted List", Itemize{}},
+        {"Numbered List", Enumerate{}},
+        {"Figure", Figure{}},
+        {"Table", Table{}},
+        {"Equation", Equation{}},
+        {"Inline Math", InlineMath{}},
+        {"Link", Link{}},
+        {"Footnote", Footnote{}},
+        {"Citation", Citation{}},
         {"Cross-Reference", CrossReference{}},
     };
 }
 
 Div on_actions(Div root, Workspace& workspace, Context& context) {
     auto edit = [&](Kind kind, Function function) {
-        return context.listener(&workspace, [kind, function = std::move(function)](Workspace& self, Context& window) {
-            self.edit_selection(kind, function, window);
-        });
+        return context.listener(&workspace,
+                                [kind, function = std::move(function)](Workspace& self, Context& window) {
+                                    self.edit_selection(kind, function, window);
+                                });
     };
     // These open the completions of the key they leave empty, also where they could not insert.
     auto key = [&](std::string_view command) {
@@ -94,7 +105,8 @@ Div on_actions(Div root, Workspace& workspace, Context& context) {
 
 tamsi::NativeMenu context_menu(tamsi::NativeMenu menu, const tamsi::base::input::InputBaseState& editor) {
     tamsi::spelling_context_menu(menu, tamsi::context_menu_misspelling(editor));
-    tamsi::base::input::InputContextMenuCapabilities can = tamsi::base::input::context_menu_capabilities(editor);
+    tamsi::base::input::InputContextMenuCapabilities can =
+        tamsi::base::input::context_menu_capabilities(editor);
     can.code_editor = true;
     tamsi::default_context_menu(menu, can);
     menu.separator();

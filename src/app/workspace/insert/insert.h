@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/element/div.h"
-#include "platform/input/action.h"
 #include "platform/entity/entity.h"
+#include "platform/input/action.h"
 
 #include <string_view>
 #include <vector>

@@ -123,8 +123,7 @@ Element document_column(Workspace& workspace, Context& context) {
 float document_column_min_height(const Workspace& workspace, const Context& context) {
     if (!workspace.symbols->open)
         return document_column_height;
-    return document_column_height +
-           palette::symbols_max_height(workspace, context.viewport_size().height);
+    return document_column_height + palette::symbols_max_height(workspace, context.viewport_size().height);
 }
 
 Element editing_column(Workspace& workspace, std::optional<float> log_height, Context& context) {

@@ -75,11 +75,11 @@ float symbols_max_height(const Workspace& workspace, float viewport_height) {
 
 void join(Workspace& workspace, Context& window) {
     workspace.symbols = std::make_unique<Palette>(window);
-    workspace.keep(workspace.subscribe<input::InputEvent>(workspace.symbols->input,
-                                                          [](Workspace& self, const input::InputEvent& event) {
-                                                              if (event.kind == input::InputEvent::Change)
-                                                                  self.notify();
-                                                          }));
+    workspace.keep(workspace.subscribe<input::InputEvent>(
+        workspace.symbols->input, [](Workspace& self, const input::InputEvent& event) {
+            if (event.kind == input::InputEvent::Change)
+                self.notify();
+        }));
 }
 
 void toggle_symbols(Workspace& workspace, Context& window) {

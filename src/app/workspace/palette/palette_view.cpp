@@ -69,18 +69,19 @@ Element header(Workspace& workspace, bool searching, Context& context) {
 
 Element recent_strip(Workspace& workspace, Context& context) {
     const ThemeColor& colors = theme().colors;
-    Div strip = h_flex()
-                    .id("symbol-recent-strip")
-                    .flex_none()
-                    .items_center()
-                    .gap(0.25_rem)
-                    .px(0.5_rem)
-                    .pb(0.375_rem)
-                    .overflow_x_scroll()
-                    .border_b(1_px)
-                    .border_color(colors.border.opacity(0.5f))
-                    .child(div().flex_none().pr(0.25_rem).text_xs().text_color(colors.muted_foreground).child(
-                        "Recent"));
+    Div strip =
+        h_flex()
+            .id("symbol-recent-strip")
+            .flex_none()
+            .items_center()
+            .gap(0.25_rem)
+            .px(0.5_rem)
+            .pb(0.375_rem)
+            .overflow_x_scroll()
+            .border_b(1_px)
+            .border_color(colors.border.opacity(0.5f))
+            .child(
+                div().flex_none().pr(0.25_rem).text_xs().text_color(colors.muted_foreground).child("Recent"));
     size_t position = 0;
     for (const Symbol* symbol : workspace.symbols->recent) {
         strip.child(Button(ElementId("symbol-recent", position++))
@@ -97,8 +98,8 @@ Element recent_strip(Workspace& workspace, Context& context) {
 
 Element grid(Workspace& workspace, const std::vector<const Symbol*>& shown, std::string_view query,
              Context& context) {
-    Div area = div().id("symbol-grid").min_h(0_px).shrink().overflow_y_scroll().px(0.5_rem).pt(0.25_rem).pb(
-        0.5_rem);
+    Div area =
+        div().id("symbol-grid").min_h(0_px).shrink().overflow_y_scroll().px(0.5_rem).pt(0.25_rem).pb(0.5_rem);
     if (shown.empty()) {
         return std::move(area).child(div()
                                          .px(0.25_rem)

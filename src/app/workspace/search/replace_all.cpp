@@ -26,7 +26,8 @@ std::string counted(size_t count, std::string_view one, std::string_view many) {
 
 /// Replaces in the editor, as one undo step, with the caret kept at its line and column. Returns how many
 /// matches it replaced.
-size_t replace_in_editor(input::InputBaseState& editor, const Matcher& matcher, std::string_view replacement) {
+size_t replace_in_editor(input::InputBaseState& editor, const Matcher& matcher,
+                         std::string_view replacement) {
     const latex::search::Replaced replaced = replace_text(editor.value(), matcher, replacement);
     if (replaced.count == 0)
         return 0;
@@ -37,14 +38,16 @@ size_t replace_in_editor(input::InputBaseState& editor, const Matcher& matcher, 
     const size_t row = std::min<size_t>(caret.row, editor.text().offset_to_row(editor.text().size()));
     const Range line = editor.text().line_range(row);
     input::set_selected_range_with_direction(
-        editor, Range::at(editor.text().clip_offset(std::min(line.start + caret.column, line.end), Bias::Left)));
+        editor,
+        Range::at(editor.text().clip_offset(std::min(line.start + caret.column, line.end), Bias::Left)));
     return replaced.count;
 }
 
 std::string report(const Rewritten& rewritten, size_t open_matches) {
     const size_t files = rewritten.files + (open_matches > 0 ? 1 : 0);
-    std::string text = fmt::format("Replaced {} in {}.", counted(open_matches + rewritten.matches, "match", "matches"),
-                                   counted(files, "file", "files"));
+    std::string text =
+        fmt::format("Replaced {} in {}.", counted(open_matches + rewritten.matches, "match", "matches"),
+                    counted(files, "file", "files"));
     if (!rewritten.changed.empty())
         text += fmt::format(" Left {} alone: changed on disk meanwhile.", join(rewritten.changed, ", "));
     for (const auto& [path, error] : rewritten.unrepresentable)
@@ -61,9 +64,9 @@ void ask_replace_all(Workspace& workspace, Context& window) {
     if (panel->match_count == 0)
         return tamsi::push_notification(window, "Nothing to replace.");
     const auto* done = std::get_if<Done>(&panel->status);
-    const std::string description =
-        fmt::format("{}{} in {}", done && done->truncated ? "at least " : "",
-                    counted(panel->match_count, "match", "matches"), counted(panel->file_count, "file", "files"));
+    const std::string description = fmt::format("{}{} in {}", done && done->truncated ? "at least " : "",
+                                                counted(panel->match_count, "match", "matches"),
+                                                counted(panel->file_count, "file", "files"));
     const bool deleting = panel->replace_input->value().empty();
     confirm({.title = "Replace all in project",
              .message = fmt::format("This {} {}. It writes the files, and can't be undone from here.",
@@ -87,16 +90,18 @@ void replace_all(Workspace& workspace, Context& window) {
         request.main_document = main->str();
 
     size_t open_matches = 0;
-    if (const Document* open = workspace.text_document(); open && latex::search::is_searchable(open->path.str())) {
+    if (const Document* open = workspace.text_document();
+        open && latex::search::is_searchable(open->path.str())) {
         request.excluded = open->path.str();
-        workspace.source.update(
-            [&](input::InputBaseState& editor) { open_matches = replace_in_editor(editor, matcher, request.replacement); });
+        workspace.source.update([&](input::InputBaseState& editor) {
+            open_matches = replace_in_editor(editor, matcher, request.replacement);
+        });
         if (request.main_document == request.excluded)
             request.main_encoding = core::text_file::inputenc(workspace.source->value());
     }
 
-    auto pass = in_blocking_pool([project = workspace.project, matcher = std::move(matcher), files = workspace.files,
-                                  request = std::move(request)] {
+    auto pass = in_blocking_pool([project = workspace.project, matcher = std::move(matcher),
+                                  files = workspace.files, request = std::move(request)] {
         return latex::search::rewrite_files(*project, matcher, *files, request);
     });
     spawn([pass = std::move(pass), workspace = weak_from(&workspace), window = window.handle(),
@@ -106,8 +111,9 @@ void replace_all(Workspace& workspace, Context& window) {
         if (!context)
             co_return;
         workspace.update([&](Workspace& self) {
-            tamsi::push_notification(*context, rewritten ? report(*rewritten, open_matches)
-                                                         : "Replace all stopped early: " + rewritten.error().chain());
+            tamsi::push_notification(*context,
+                                     rewritten ? report(*rewritten, open_matches)
+                                               : "Replace all stopped early: " + rewritten.error().chain());
             run_search(self);
         });
     }).detach();

@@ -44,13 +44,13 @@ Task<> search_after_pause(WeakEntity<Workspace> workspace, std::uint64_t generat
         if (const Document* text = self.text_document())
             open = latex::search::OpenText{std::string(text->path), self.source->value()};
     });
-    Delivery delivery = co_await in_background([matcher = std::move(matcher), project = std::move(project),
-                                                files = std::move(files),
-                                                open = std::move(open)](std::stop_token stop) {
-        latex::search::Found found = latex::search::search_project(*project, *files, matcher, open, stop);
-        return Delivery{std::make_shared<const std::vector<ResultRow>>(rows_of(std::move(found.files))),
-                        0, found.hits, found.truncated};
-    });
+    Delivery delivery =
+        co_await in_background([matcher = std::move(matcher), project = std::move(project),
+                                files = std::move(files), open = std::move(open)](std::stop_token stop) {
+            latex::search::Found found = latex::search::search_project(*project, *files, matcher, open, stop);
+            return Delivery{std::make_shared<const std::vector<ResultRow>>(rows_of(std::move(found.files))),
+                            0, found.hits, found.truncated};
+        });
     workspace.update([&](Workspace& self) {
         Panel* panel = self.search.get();
         if (!panel || panel->generation != generation)
@@ -88,7 +88,8 @@ std::vector<ResultRow> rows_of(std::vector<latex::search::FileHits> files) {
         rows.emplace_back(FileRow{file.path, file.path.substr(name_start), file.path.substr(0, name_start),
                                   file.hits.size()});
         for (latex::search::Hit& hit : file.hits)
-            rows.emplace_back(MatchRow{file.path, std::move(hit.snippet), hit.snippet_range, hit.line, hit.range});
+            rows.emplace_back(
+                MatchRow{file.path, std::move(hit.snippet), hit.snippet_range, hit.line, hit.range});
     }
     return rows;
 }

@@ -42,8 +42,15 @@ Element file_row(const FileRow& row) {
         .px(0.25_rem)
         .gap(0.375_rem)
         .child(div().min_w(0_px).shrink().truncate().font_weight(FontWeight::Medium).child(row.name))
-        .child(div().min_w(0_px).flex_1().truncate().text_xs().text_color(colors.muted_foreground).child(row.folder))
-        .child(div().flex_none().text_xs().text_color(colors.muted_foreground).child(std::to_string(row.count)));
+        .child(div()
+                   .min_w(0_px)
+                   .flex_1()
+                   .truncate()
+                   .text_xs()
+                   .text_color(colors.muted_foreground)
+                   .child(row.folder))
+        .child(
+            div().flex_none().text_xs().text_color(colors.muted_foreground).child(std::to_string(row.count)));
 }
 
 Element match_row(const MatchRow& row, size_t index, float width, WeakEntity<Workspace> workspace) {
@@ -56,9 +63,8 @@ Element match_row(const MatchRow& row, size_t index, float width, WeakEntity<Wor
     return ListItem(ElementId("hit", index))
         .h(px(row_height))
         .on_click([workspace, path = row.path, range = row.range](const ClickEvent&, Context& window) {
-            workspace.update([&](Workspace& self) {
-                self.open_at(SharedString(path), JumpTarget(range), false, window);
-            });
+            workspace.update(
+                [&](Workspace& self) { self.open_at(SharedString(path), JumpTarget(range), false, window); });
         })
         .child(h_flex()
                    .min_w(0_px)
@@ -82,7 +88,8 @@ Element results(const Panel& panel, WeakEntity<Workspace> workspace) {
                                 if (const auto* file = std::get_if<FileRow>(&row))
                                     built.push_back(file_row(*file));
                                 else
-                                    built.push_back(match_row(std::get<MatchRow>(row), index, *width, workspace));
+                                    built.push_back(
+                                        match_row(std::get<MatchRow>(row), index, *width, workspace));
                             }
                             return built;
                         })
@@ -138,20 +145,21 @@ Element render_search(Workspace& workspace, Context& context) {
                            .tooltip("Close (Esc)")
                            .on_click(context.listener(&workspace, &close_search)));
 
-    Div column = v_flex()
-                     .id("search-panel")
-                     .key_context("SearchPanel")
-                     .relative()
-                     .size_full()
-                     .bg(colors.sidebar_background)
-                     .on_action<CloseSearch>(context.listener(&workspace, &close_search))
-                     .child(canvas([width = panel.width](Bounds bounds, Context&) { *width = bounds.width(); },
-                                   [](Bounds, Context&) {})
-                                .absolute()
-                                .inset(0_px))
-                     .child(sidebar::panel_header("SEARCH", std::move(controls)))
-                     .child(div().px(0.5_rem).pt(0.375_rem).pb(0.25_rem).child(Input(panel.query_input).small()))
-                     .child(options_row(panel, workspace, context));
+    Div column =
+        v_flex()
+            .id("search-panel")
+            .key_context("SearchPanel")
+            .relative()
+            .size_full()
+            .bg(colors.sidebar_background)
+            .on_action<CloseSearch>(context.listener(&workspace, &close_search))
+            .child(canvas([width = panel.width](Bounds bounds, Context&) { *width = bounds.width(); },
+                          [](Bounds, Context&) {})
+                       .absolute()
+                       .inset(0_px))
+            .child(sidebar::panel_header("SEARCH", std::move(controls)))
+            .child(div().px(0.5_rem).pt(0.375_rem).pb(0.25_rem).child(Input(panel.query_input).small()))
+            .child(options_row(panel, workspace, context));
     if (panel.show_replace) {
         column.child(h_flex()
                          .px(0.5_rem)

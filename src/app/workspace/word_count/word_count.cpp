@@ -42,7 +42,8 @@ counter::WordCount count(const std::string& main, const std::optional<Overlay>& 
 
 Element row(const Line& line) {
     const ThemeColor& colors = theme().colors;
-    Div right = h_flex().flex_none().gap(0.5_rem).items_baseline().child(div().text_sm().child(format_thousands(line.count)));
+    Div right = h_flex().flex_none().gap(0.5_rem).items_baseline().child(
+        div().text_sm().child(format_thousands(line.count)));
     if (line.detail)
         right.child(div().text_xs().text_color(colors.muted_foreground).child(*line.detail));
     return h_flex()
@@ -51,7 +52,12 @@ Element row(const Line& line) {
         .py(0.25_rem)
         .border_b(1_px)
         .border_color(colors.border.opacity(0.6f))
-        .child(div().min_w(0_px).text_sm().font_weight(FontWeight::Medium).truncate().child(std::string(line.label)))
+        .child(div()
+                   .min_w(0_px)
+                   .text_sm()
+                   .font_weight(FontWeight::Medium)
+                   .truncate()
+                   .child(std::string(line.label)))
         .child(std::move(right));
 }
 
@@ -90,8 +96,11 @@ void open_word_count(std::string main, counter::WordCount counts, Context& windo
                 files.child(row({file.name, file.body.words, std::nullopt}));
             body.child(std::move(files));
         }
-        body.child(div().mt(0.75_rem).text_sm().text_color(colors.muted_foreground).child(
-            footer(main, counts.files.size())));
+        body.child(div()
+                       .mt(0.75_rem)
+                       .text_sm()
+                       .text_color(colors.muted_foreground)
+                       .child(footer(main, counts.files.size())));
         dialog.title("Word count").width(dialog_width).child(std::move(body));
     });
 }
@@ -120,10 +129,9 @@ void show_word_count(Workspace& workspace, Context& window) {
     std::optional<Overlay> overlay;
     if (const Document* text = workspace.text_document())
         overlay = Overlay{std::string(text->path), workspace.source->text()};
-    auto job = in_background([main = std::string(*main), overlay = std::move(overlay),
-                              project = workspace.project](std::stop_token stop) {
-        return count(main, overlay, project, stop);
-    });
+    auto job =
+        in_background([main = std::string(*main), overlay = std::move(overlay), project = workspace.project](
+                          std::stop_token stop) { return count(main, overlay, project, stop); });
     spawn([job = std::move(job), main = std::string(*main), window = window.handle()]() mutable -> Task<> {
         counter::WordCount counts = co_await std::move(job);
         if (Context* context = window.get())

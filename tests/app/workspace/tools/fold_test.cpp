@@ -33,22 +33,22 @@ class FoldTest : public WorkspaceFixture {
 protected:
     void SetUp() override {
         folder.write("paper/main.tex",
-                     "\\documentclass{article}\n"   // 0
-                     "\\begin{document}\n"          // 1
-                     "\\begin{itemize}\n"           // 2
-                     "  \\item a\n"                 // 3
-                     "  \\item b\n"                 // 4
-                     "\\end{itemize}\n"             // 5
-                     "text\n"                       // 6
-                     "\\end{document}\n");          // 7
+                     "\\documentclass{article}\n"  // 0
+                     "\\begin{document}\n"         // 1
+                     "\\begin{itemize}\n"          // 2
+                     "  \\item a\n"                // 3
+                     "  \\item b\n"                // 4
+                     "\\end{itemize}\n"            // 5
+                     "text\n"                      // 6
+                     "\\end{document}\n");         // 7
         open_project();
-        workspace()->source.update([](InputBaseState& editor) {
-            set_fold_candidates(editor, {{1, 7}, {2, 5}});
-        });
+        workspace()->source.update(
+            [](InputBaseState& editor) { set_fold_candidates(editor, {{1, 7}, {2, 5}}); });
     }
 
     void caret_to(std::uint32_t line, std::uint32_t column = 2) {
-        workspace()->source.update([&](InputBaseState& editor) { set_cursor_position(editor, {line, column}); });
+        workspace()->source.update(
+            [&](InputBaseState& editor) { set_cursor_position(editor, {line, column}); });
     }
     size_t caret_line() const { return ws().source->text().offset_to_row(ws().source->cursor()); }
     bool folded(size_t line) const { return ws().source->display().display_map.folds().is_folded_at(line); }

@@ -38,9 +38,9 @@ protected:
 };
 
 TEST_F(InsertTest, EveryMenuListsTheCommandsInOneOrder) {
-    const Labels expected{"Section",  "Subsection",  "Subsubsection", "Bulleted List", "Numbered List",
-                          "Figure",   "Table",       "Equation",      "Inline Math",   "Link",
-                          "Footnote", "Citation",    "Cross-Reference"};
+    const Labels expected{"Section",  "Subsection", "Subsubsection",  "Bulleted List", "Numbered List",
+                          "Figure",   "Table",      "Equation",       "Inline Math",   "Link",
+                          "Footnote", "Citation",   "Cross-Reference"};
     EXPECT_EQ(labels_of(insert::items()), expected);
 
     const auto& bar = global<MenuBar>().menus;
