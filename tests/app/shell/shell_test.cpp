@@ -38,7 +38,7 @@ TEST_F(ShellTest, MenusActWhereTheFocusWasAndGiveItBack) {
     click_text("File");
     click_text("File");
     EXPECT_FALSE(shows("Open Recent"));
-    press("f10 right right right enter");
+    press("f10 right right right right enter");
     EXPECT_TRUE(tamsi::theme().is_dark());
     press("f10 escape");
     type("!");

@@ -20,6 +20,8 @@ namespace counter = latex::word_count;
 namespace {
 
 constexpr std::uint64_t words_a_minute = 225;
+/// Rounds so that 337 words read in 2 minutes and 336 in 1.
+constexpr std::uint64_t rounding = 113;
 constexpr float dialog_width = 420;
 constexpr Length file_list_height = 180_px;
 
@@ -112,7 +114,7 @@ std::string reading_time(std::uint64_t words) {
         return "0 min read";
     if (words < words_a_minute)
         return "< 1 min read";
-    return fmt::format("~{} min read", (words + words_a_minute / 2) / words_a_minute);
+    return fmt::format("~{} min read", (words + rounding) / words_a_minute);
 }
 
 Line prose_line(std::string_view label, std::uint64_t words, std::uint64_t characters, bool reading) {

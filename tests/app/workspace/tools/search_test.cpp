@@ -1,0 +1,138 @@
+#include "../workspace_fixture.h"
+#include "app/workspace/search/panel.h"
+#include "app/workspace/search/search.h"
+#include "app/workspace/sidebar/sidebar.h"
+#include "support/strings.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/state.h"
+
+namespace quorbin::application {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace tamsi::base::input;
+using search::Done;
+using search::MatchRow;
+
+class SearchTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        folder.write("paper/main.tex", "\\documentclass{article}\n");
+        folder.write("paper/chapters/intro.tex", "Alpha and alpha\n");
+        folder.write("paper/notes.txt", "no match\n");
+        open_project();
+        wait_for_files();
+    }
+
+    void wait_for_files() {
+        EXPECT_TRUE(wait_until([&] { return ws().files->size() >= 3; }));
+    }
+    const search::Panel& panel() const { return *ws().search; }
+    void dispatch(const AnyAction& action) {
+        update([&](Context& window) { window.dispatch_action(action); });
+    }
+    /// Types into the focused query field and waits for the search it starts.
+    void search_for(std::string_view query) {
+        type(query);
+        finished();
+    }
+    void finished() {
+        advance(200ms);
+        EXPECT_TRUE(wait_until([&] { return std::holds_alternative<Done>(panel().status); }));
+        settle();
+    }
+    std::string status() const { return search::status_text(panel()); }
+    void flip(bool latex::search::Query::* option) {
+        workspace().update([&](Workspace& self) {
+            self.search->query.*option = !(self.search->query.*option);
+            search::run_search(self);
+        });
+    }
+};
+
+TEST_F(SearchTest, FindsInEveryFileAndInTheEditorsUnsavedText) {
+    type("alpha");
+    dispatch(search::FindInProject{});
+    EXPECT_EQ(ws().side_panel, SidePanel::Search);
+    EXPECT_TRUE(find("search-panel"));
+    search_for("alpha");
+    EXPECT_EQ(status(), "3 results in 2 files");
+    const auto& rows = *panel().rows;
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(std::get<search::FileRow>(rows[0]).folder, "chapters/");
+    EXPECT_EQ(std::get<search::FileRow>(rows[3]).name, "main.tex");
+    EXPECT_TRUE(shows("3 results in 2 files"));
+
+    flip(&latex::search::Query::match_case);
+    finished();
+    EXPECT_EQ(status(), "2 results in 2 files");
+
+    click(center_of(ElementId("hit", 1)));
+    EXPECT_TRUE(loaded());
+    EXPECT_EQ(open_path(), "chapters/intro.tex");
+    EXPECT_EQ(ws().source->selections().active().range(), (Range{10, 15}));
+}
+
+TEST_F(SearchTest, SaysWhatABadPatternIsAndStopsAtTheBudget) {
+    folder.write("paper/many.tex", repeat("x\n", 2100));
+    workspace().update(&sidebar::reload_tree);
+    EXPECT_TRUE(wait_until([&] { return std::ranges::find(*ws().files, "many.tex") != ws().files->end(); }));
+    dispatch(search::FindInProject{});
+    flip(&latex::search::Query::regular_expression);
+    type("(");
+    EXPECT_TRUE(std::holds_alternative<search::Invalid>(panel().status));
+    EXPECT_FALSE(status().empty());
+    EXPECT_TRUE(panel().rows->empty());
+
+    press("backspace");
+    EXPECT_EQ(status(), "");
+    search_for("^x$");
+    EXPECT_EQ(status(), "First 2000 results in 1 file");
+}
+
+TEST_F(SearchTest, ASelectionSeedsTheQueryAndTheKeyClosesThePanelAgain) {
+    workspace()->source.update(
+        [](InputBaseState& editor) { set_selected_range_with_direction(editor, Range{1, 14}); });
+    press("ctrl-shift-f");
+    EXPECT_EQ(panel().query_input->value(), "documentclass");
+    EXPECT_EQ(panel().query_input->selections().active().range(), (Range{0, 13}));
+    finished();
+    EXPECT_EQ(status(), "1 result in 1 file");
+    press("escape");
+    EXPECT_EQ(ws().side_panel, SidePanel::None);
+    EXPECT_TRUE(ws().source->is_focused());
+}
+
+TEST_F(SearchTest, ReplaceAllRewritesTheOpenFileInOneStepAndTheOthersInTheirEncoding) {
+    folder.write("paper/latin.tex", "alpha caf\xe9\r\n");
+    folder.write("paper/plain.tex", "alpha\n");
+    workspace().update(&sidebar::reload_tree);
+    EXPECT_TRUE(wait_until([&] { return std::ranges::find(*ws().files, "plain.tex") != ws().files->end(); }));
+    workspace()->source.update([](InputBaseState& editor) {
+        set_selected_range_with_direction(editor, Range::at(editor.text().size()));
+        editor.replace_selections("alpha\nalpha");
+    });
+    dispatch(search::FindInProject{});
+    search_for("alpha");
+    EXPECT_EQ(status(), "6 results in 4 files");
+
+    panel().replace_input.update([](InputBaseState& field) { field.set_value("ω"); });
+    update([&](Context& window) { workspace().update(&search::ask_replace_all, window); });
+    finish_animations();
+    EXPECT_TRUE(
+        shows("This rewrites 6 matches in 4 files. It writes the files, and can't be undone from here."));
+    click(find_text("Replace all")->center());
+    EXPECT_TRUE(wait_until([&] { return shows("Replaced"); }));
+    finish_animations();
+    EXPECT_TRUE(shows("Replaced 5 matches in 3 files. Left latin.tex alone: "));
+    EXPECT_EQ(text(), "\\documentclass{article}\nω\nω");
+    EXPECT_EQ(on_disk("plain.tex"), "ω\n");
+    EXPECT_EQ(on_disk("latin.tex"), "alpha caf\xe9\r\n");
+    EXPECT_EQ(on_disk("chapters/intro.tex"), "ω and ω\n");
+
+    workspace()->source.update([](InputBaseState& editor) { editor.replay_history(HistoryDirection::Undo); });
+    EXPECT_EQ(text(), "\\documentclass{article}\nalpha\nalpha");
+}
+
+}  // namespace
+}  // namespace quorbin::application
