@@ -53,8 +53,10 @@ void search(benchmark::State& state, Query query) {
     bench::set_target(state, "under 200 ms");
 }
 
+// Queries that the book does not hold, so that every byte is searched; a common word stops at the budget.
+
 void project_search_word(benchmark::State& state) {
-    search(state, {.text = "theorem"});
+    search(state, {.text = "Zanzibar"});
 }
 
 void project_search_whole_word_unicode(benchmark::State& state) {
@@ -62,7 +64,7 @@ void project_search_whole_word_unicode(benchmark::State& state) {
 }
 
 void project_search_expression(benchmark::State& state) {
-    search(state, {.text = R"(\\(sub)*section\{[^}]*\})", .regular_expression = true});
+    search(state, {.text = R"(\\(sub)*section\{Zanzibar[^}]*\})", .regular_expression = true});
 }
 
 BENCHMARK(project_search_word)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/review/review.h"
+#include "app/workspace/search/search.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
@@ -104,6 +105,8 @@ void DiskHost::refresh_git() {}
 
 void DiskHost::files_changed(const disk_sync::Paths&) {
     sidebar::reload_tree(workspace_);
+    if (workspace_.side_panel == SidePanel::Search)
+        search::run_search(workspace_);
 }
 
 void DiskHost::stop_auto_compile() {

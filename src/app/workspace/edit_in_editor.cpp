@@ -9,6 +9,8 @@ namespace quorbin::application {
 using tamsi::base::input::InputBaseState;
 
 void apply_to_editor(InputBaseState& editor, const latex::editing::Edit& edit) {
+    if (editor.marked_range())
+        editor.unmark_text();
     const latex::editing::Edit fitted = edit.with_line_ends_of(editor.value());
     auto& history = editor.buffer().history();
     history.break_transaction_coalescing();

@@ -5,6 +5,7 @@
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/encoding/encoding_button.h"
 #include "app/workspace/header/header_clicks.h"
+#include "app/workspace/palette/palette.h"
 #include "app/workspace/workspace.h"
 #include "os/path.h"
 #include "platform/entity/global.h"
@@ -50,6 +51,13 @@ ToolLook look(HeaderTool tool, const HeaderState& state) {
                 "Auto Compile",
                 ToggleAutoCompile{},
                 state.auto_compile};
+    case HeaderTool::Symbols:
+        return {"symbols",
+                Icon(CatalogIcon::Omega),
+                shortcuts::tip("Math symbols", palette::ToggleSymbols{}),
+                "Math Symbols",
+                palette::ToggleSymbols{},
+                state.symbols};
     case HeaderTool::Review:
         return {"review",
                 Icon(CatalogIcon::MessageSquareText),

@@ -11,12 +11,21 @@ namespace quorbin::application {
 
 /// The tool buttons, in the order the toolbar shows them. Those that do not fit go into its "More" menu,
 /// the last of `header_tool_ranks` first.
-enum class HeaderTool : std::uint8_t { GoToPdf, GoToCode, AutoCompile, Review, WordCount, Theme, Settings };
+enum class HeaderTool : std::uint8_t {
+    GoToPdf,
+    GoToCode,
+    AutoCompile,
+    Symbols,
+    Review,
+    WordCount,
+    Theme,
+    Settings,
+};
 
 /// The tools from the one that stays longest to the one that goes first.
 inline constexpr HeaderTool header_tool_ranks[] = {
-    HeaderTool::AutoCompile, HeaderTool::Review,    HeaderTool::GoToPdf, HeaderTool::GoToCode,
-    HeaderTool::Settings,    HeaderTool::WordCount, HeaderTool::Theme,
+    HeaderTool::AutoCompile, HeaderTool::Review,   HeaderTool::Symbols,   HeaderTool::GoToPdf,
+    HeaderTool::GoToCode,    HeaderTool::Settings, HeaderTool::WordCount, HeaderTool::Theme,
 };
 
 /// The toolbar at the top of a project's window. It never reads the workspace while it draws: what it shows

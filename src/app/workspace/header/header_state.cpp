@@ -2,6 +2,7 @@
 
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/layout/log_height.h"
+#include "app/workspace/palette/palette.h"
 #include "app/workspace/workspace.h"
 
 namespace quorbin::application {
@@ -23,6 +24,7 @@ HeaderState HeaderState::of(const Workspace& workspace) {
     state.compiling = compile.is_running();
     state.auto_compile = compile.auto_compile;
     state.review = workspace.side_panel == SidePanel::Review;
+    state.symbols = workspace.symbols && workspace.symbols->open;
     const auto* report = compile.outcome ? compile.outcome->report() : nullptr;
     if (report) {
         const CardCounts counts = card_counts(**report);

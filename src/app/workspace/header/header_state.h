@@ -49,6 +49,8 @@ struct HeaderState {
     bool auto_compile = false;
     /// The side panel shows the review comments.
     bool review = false;
+    /// The math symbols show under the editor.
+    bool symbols = false;
 };
 
 }  // namespace quorbin::application

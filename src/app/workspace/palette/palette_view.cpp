@@ -112,6 +112,7 @@ Element grid(Workspace& workspace, const std::vector<const Symbol*>& shown, std:
     for (const Symbol* symbol : shown) {
         cells.child(Button(ElementId(std::string(symbol->command)))
                         .outline()
+                        .compact()
                         .w(cell_width)
                         .h(cell_height)
                         .label(SharedString(symbol->glyph))

@@ -41,6 +41,8 @@ Task<> search_after_pause(WeakEntity<Workspace> workspace, std::uint64_t generat
     co_await sleep(typing_pause);
     std::optional<latex::search::OpenText> open;
     workspace.update([&](Workspace& self) {
+        // A reload of the tree during the pause has the newer list.
+        files = self.files;
         if (const Document* text = self.text_document())
             open = latex::search::OpenText{std::string(text->path), self.source->value()};
     });

@@ -11,6 +11,7 @@ std::string_view id_of(HeaderTool tool) {
     case HeaderTool::GoToPdf: return "go-to-pdf";
     case HeaderTool::GoToCode: return "go-to-code";
     case HeaderTool::AutoCompile: return "auto-compile";
+    case HeaderTool::Symbols: return "symbols";
     case HeaderTool::Review: return "review";
     case HeaderTool::WordCount: return "word-count";
     case HeaderTool::Theme: return "theme";
