@@ -12,6 +12,23 @@ namespace quorbin::latex::projection {
 using Local = std::uint32_t;
 /// A byte offset into the whole source text.
 using At = std::size_t;
+/// Names a chunk for as long as it survives edits. Ids are never reused.
+using ChunkId = std::uint64_t;
+/// Names one leaf of the document: the chunk's id above the leaf's index in its chunk's view.
+using LeafKey = std::uint64_t;
+
+inline constexpr unsigned leaf_index_bits = 24;
+inline constexpr std::uint32_t leaf_index_limit = 1u << leaf_index_bits;
+
+constexpr LeafKey leaf_key(ChunkId chunk, std::uint32_t leaf) {
+    return chunk << leaf_index_bits | (leaf & (leaf_index_limit - 1));
+}
+constexpr ChunkId chunk_of(LeafKey key) {
+    return key >> leaf_index_bits;
+}
+constexpr std::uint32_t leaf_of(LeafKey key) {
+    return static_cast<std::uint32_t>(key & (leaf_index_limit - 1));
+}
 
 /// The bytes from `start` up to, but not including, `end`, of one chunk (or of one environment's text, for
 /// the table readers, until a table is shifted into its chunk).

@@ -1,0 +1,404 @@
+#include "latex/projection/chunk.h"
+
+#include "latex/projection/lexer.h"
+#include "latex/scanner/commands.h"
+#include "latex/scanner/environments.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
+#include <bit>
+#include <cstring>
+#include <string>
+
+namespace quorbin::latex::projection {
+namespace {
+
+/// How a line starts.
+enum class LineKind : std::uint8_t { Begin, DisplayBracket, DisplayDollars, Heading, Other };
+
+/// The working record of one line.
+struct Line {
+    std::size_t start = 0;
+    /// The end of the content, before the line feed and the carriage returns before it.
+    std::size_t end = 0;
+    /// Past the line feed.
+    std::size_t next = 0;
+    /// The line of the `\end` that matches an environment this line begins; its own index until found.
+    std::size_t close = 0;
+    std::int32_t depth = 0;
+    std::uint32_t dollars = 0;
+    /// Where an `\end{document}` on this line starts.
+    std::size_t doc_end_at = 0;
+    LineKind kind = LineKind::Other;
+    bool blank = true;
+    bool unclosed = false;
+    bool stray_end = false;
+    bool display_close = false;
+    bool doc_begin = false;
+    bool doc_end = false;
+};
+
+constexpr std::size_t bytes_per_reserved_line = 40;
+
+bool is_blank(std::string_view content) {
+    for (std::size_t at = 0; at < content.size();) {
+        const utf8::Char c = utf8::decode(content, at);
+        if (!unicode::is_whitespace(c.value))
+            return false;
+        at = c.end();
+    }
+    return true;
+}
+
+std::vector<Line> cut_lines(std::string_view text) {
+    std::vector<Line> lines;
+    lines.reserve(text.size() / bytes_per_reserved_line + 1);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
+        const std::size_t feed = found ? static_cast<const char*>(found) - text.data() : text.size();
+        Line line;
+        line.start = start;
+        line.next = found ? feed + 1 : text.size();
+        line.end = feed;
+        while (line.end > start && text[line.end - 1] == '\r')
+            --line.end;
+        line.close = lines.size();
+        line.blank = is_blank(text.substr(start, line.end - start));
+        lines.push_back(line);
+        start = line.next;
+    }
+    return lines;
+}
+
+bool is_sectioning(std::string_view name) {
+    for (const std::string_view heading :
+         {"part", "chapter", "section", "subsection", "subsubsection", "paragraph", "subparagraph"}) {
+        if (name == heading)
+            return true;
+    }
+    return false;
+}
+
+LineKind classify(std::string_view content) {
+    std::size_t lead = 0;
+    while (lead < content.size()) {
+        const utf8::Char c = utf8::decode(content, lead);
+        if (!unicode::is_whitespace(c.value))
+            break;
+        lead = c.end();
+    }
+    const std::string_view trimmed = content.substr(lead);
+    if (trimmed.size() > 5 && trimmed.starts_with("\\begin") && environment_name(trimmed, 6))
+        return LineKind::Begin;
+    if (trimmed.starts_with("\\["))
+        return LineKind::DisplayBracket;
+    if (trimmed.starts_with("$$"))
+        return LineKind::DisplayDollars;
+    if (trimmed.starts_with('\\')) {
+        std::size_t letters = 1;
+        while (letters < trimmed.size() && ((trimmed[letters] >= 'a' && trimmed[letters] <= 'z') ||
+                                            (trimmed[letters] >= 'A' && trimmed[letters] <= 'Z')))
+            ++letters;
+        if (is_sectioning(trimmed.substr(1, letters - 1)))
+            return LineKind::Heading;
+    }
+    return LineKind::Other;
+}
+
+/// Reads the body's lines token by token: their depths, their environments and where the body ends.
+class BodyScan {
+public:
+    BodyScan(std::string_view text, std::vector<Line>& lines) : text_(text), lines_(lines) {}
+
+    void run(std::size_t first) {
+        std::optional<std::size_t> resume;  // Where line `i` goes on after a verbatim body.
+        for (std::size_t i = first; i < lines_.size(); ++i) {
+            Line& line = lines_[i];
+            std::size_t at = resume.value_or(line.start);
+            if (!resume)
+                line.kind = classify(text_.substr(line.start, line.end - line.start));
+            resume.reset();
+            const std::string_view content = text_.substr(0, line.end);
+            while (true) {
+                pending_ = {};
+                lex(content, at, [&](const Token& token) { return step(i, token); });
+                if (pending_.name.empty())
+                    break;
+                const std::string tag = "\\end{" + std::string(pending_.name) + "}";
+                const std::size_t match = text_.find(tag, pending_.after);
+                if (match == std::string_view::npos) {
+                    // Without its end tag the environment is broken; what follows is ordinary LaTeX.
+                    line.unclosed = true;
+                    at = pending_.after;
+                    continue;
+                }
+                stack_.push_back({pending_.name, i});
+                if (match < line.end) {
+                    at = match;
+                    continue;
+                }
+                std::size_t target = i + 1;
+                while (target < lines_.size() && lines_[target].end <= match)
+                    ++target;
+                resume = match;
+                i = target - 1;
+                break;
+            }
+            if (ended_)
+                break;
+        }
+        for (const auto& open : stack_)
+            lines_[open.value].unclosed = true;
+    }
+
+private:
+    bool step(std::size_t i, const Token& token) {
+        Line& line = lines_[i];
+        switch (token.kind) {
+        case TokenKind::Begin: {
+            const auto environment = verbatim(token.name);
+            if (environment && !environment->commands_active) {
+                pending_ = {token.name, token.end};
+                return false;
+            }
+            stack_.push_back({token.name, i});
+            break;
+        }
+        case TokenKind::End:
+            if (token.name == "document") {
+                if (!line.doc_end)
+                    line.doc_end_at = token.start;
+                line.doc_end = true;
+                ended_ = true;
+                break;
+            }
+            if (const auto closed = close_environment(stack_, token.name))
+                lines_[closed->value].close = i;
+            else
+                line.stray_end = true;
+            break;
+        case TokenKind::Open: ++line.depth; break;
+        case TokenKind::Close: --line.depth; break;
+        case TokenKind::DoubleDollar: ++line.dollars; break;
+        case TokenKind::DisplayClose: line.display_close = true; break;
+        default: break;
+        }
+        return true;
+    }
+
+    struct Pending {
+        std::string_view name;
+        std::size_t after = 0;
+    };
+
+    std::string_view text_;
+    std::vector<Line>& lines_;
+    std::vector<OpenEnvironment<std::size_t>> stack_;
+    Pending pending_;
+    bool ended_ = false;
+};
+
+struct Group {
+    std::size_t first = 0;
+    std::size_t content_end = 0;
+    std::size_t end = 0;
+    ChunkKind kind = ChunkKind::Paragraph;
+};
+
+class Grouping {
+public:
+    Grouping(std::string_view text, const std::vector<Line>& lines) : text_(text), lines_(lines) {}
+
+    std::vector<Group> run(std::optional<std::size_t> doc_begin) {
+        std::vector<Group> groups;
+        std::size_t i = 0;
+        if (doc_begin) {
+            const std::size_t d = *doc_begin;
+            groups.push_back({0, d + 1, d + 1 + blank_run(d + 1), ChunkKind::Preamble});
+            i = groups.back().end;
+        }
+        while (i < lines_.size()) {
+            groups.push_back(next(i));
+            i = groups.back().end;
+        }
+        if (lines_.empty())
+            groups.push_back({0, 0, 0, ChunkKind::Paragraph});
+        return groups;
+    }
+
+private:
+    std::size_t blank_run(std::size_t k) const {
+        std::size_t n = 0;
+        while (k + n < lines_.size() && lines_[k + n].blank)
+            ++n;
+        return n;
+    }
+
+    Group through(std::size_t i, std::size_t last, ChunkKind kind) const {
+        return {i, last + 1, last + 1 + blank_run(last + 1), kind};
+    }
+
+    std::optional<std::size_t> display_close(std::size_t i) const {
+        const Line& line = lines_[i];
+        if (line.kind == LineKind::DisplayBracket) {
+            for (std::size_t j = i; j < lines_.size(); ++j) {
+                if (lines_[j].blank || lines_[j].doc_end)
+                    return std::nullopt;
+                if (lines_[j].display_close)
+                    return j;
+            }
+        } else if (line.kind == LineKind::DisplayDollars) {
+            if (line.dollars >= 2)
+                return i;
+            for (std::size_t j = i + 1; j < lines_.size(); ++j) {
+                if (lines_[j].blank || lines_[j].doc_end)
+                    return std::nullopt;
+                if (lines_[j].dollars != 0)
+                    return j;
+            }
+        }
+        return std::nullopt;
+    }
+
+    Group next(std::size_t i) const {
+        const Line& line = lines_[i];
+        const auto closing = display_close(i);
+        if (line.doc_end) {
+            std::size_t last = lines_.size();
+            while (last > 0 && lines_[last - 1].blank)
+                --last;
+            // Text before `\end{document}` on its line would vanish into the closing panel: show it as
+            // source.
+            const bool text_before = !is_blank(text_.substr(line.start, line.doc_end_at - line.start));
+            return {i, std::max(last, i + 1), lines_.size(),
+                    text_before ? ChunkKind::Raw : ChunkKind::DocumentEnd};
+        }
+        if (line.blank)
+            return {i, i, i + blank_run(i), ChunkKind::Paragraph};
+        if (line.unclosed || line.stray_end)
+            return through(i, i, ChunkKind::Raw);
+        if (line.close > i)
+            return through(i, line.close,
+                           line.kind == LineKind::Begin ? ChunkKind::Environment : ChunkKind::Raw);
+        if (closing)
+            return through(i, *closing, ChunkKind::Display);
+        if (line.kind == LineKind::Heading)
+            return through(i, i, line.depth == 0 ? ChunkKind::Heading : ChunkKind::Raw);
+        std::size_t j = i + 1;
+        while (j < lines_.size() && continues_paragraph(j))
+            ++j;
+        return through(i, j - 1, ChunkKind::Paragraph);
+    }
+
+    bool continues_paragraph(std::size_t j) const {
+        const Line& line = lines_[j];
+        return !line.blank && !line.doc_end && !line.unclosed && !line.stray_end && line.close == j &&
+               (line.kind == LineKind::Begin || line.kind == LineKind::Other);
+    }
+
+    std::string_view text_;
+    const std::vector<Line>& lines_;
+};
+
+bool crosses(const Group& group, const std::vector<Line>& lines) {
+    if (group.kind == ChunkKind::DocumentEnd || group.end == group.first)
+        return false;
+    for (std::size_t j = group.first; j < group.end; ++j) {
+        const Line& line = lines[j];
+        if (line.doc_end && group.kind == ChunkKind::Raw && j == group.first)
+            continue;  // The end of a document with text before it: its own kind of end, not a crossing.
+        if (line.close >= group.end || line.unclosed || line.stray_end || line.doc_end)
+            return true;
+    }
+    return false;
+}
+
+std::uint64_t rotate(std::uint64_t value, int by) {
+    return std::rotl(value, by);
+}
+
+std::uint64_t mix(std::uint64_t value) {
+    value ^= value >> 33;
+    value *= 0xff51afd7ed558ccdULL;
+    value ^= value >> 33;
+    value *= 0xc4ceb9fe1a85ec53ULL;
+    value ^= value >> 33;
+    return value;
+}
+
+}  // namespace
+
+std::uint64_t chunk_hash(std::string_view bytes) {
+    constexpr std::uint64_t k1 = 0x87c37b91114253d5ULL;
+    constexpr std::uint64_t k2 = 0x4cf5ad432745937fULL;
+    std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ (bytes.size() * k2);
+    const auto absorb = [&](std::uint64_t word) {
+        word *= k1;
+        word = rotate(word, 31);
+        word *= k2;
+        hash ^= word;
+        hash = rotate(hash, 27) * 5 + 0x52dce729;
+    };
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        absorb(word);
+    }
+    if (at < bytes.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + at, bytes.size() - at);
+        absorb(word ^ (std::uint64_t{0xff} << 56));
+    }
+    return mix(hash ^ bytes.size());
+}
+
+bool ChunkSpan::same_as(const ChunkSpan& other) const {
+    return kind == other.kind && hash == other.hash && size() == other.size() &&
+           content_len == other.content_len;
+}
+
+bool ChunkSpan::has_blank_tail(std::string_view text) const {
+    const std::size_t from = std::min(start + content_len, text.size());
+    const std::size_t to = std::min(end, text.size());
+    std::size_t feeds = 0;
+    for (std::size_t at = from; at < to; ++at)
+        feeds += text[at] == '\n';
+    return feeds >= (content_len == 0 ? 1u : 2u);
+}
+
+Chunked Chunked::of(std::string_view text) {
+    std::vector<Line> lines = cut_lines(text);
+    std::optional<std::size_t> doc_begin;
+    if (const auto begin = begin_document(text)) {
+        std::size_t d = 0;
+        while (d + 1 < lines.size() && lines[d].next <= begin->start)
+            ++d;
+        if (d < lines.size()) {
+            lines[d].doc_begin = true;
+            doc_begin = d;
+        }
+    }
+    BodyScan(text, lines).run(doc_begin ? *doc_begin + 1 : 0);
+    const std::vector<Group> groups = Grouping(text, lines).run(doc_begin);
+
+    Chunked chunked;
+    chunked.spans.reserve(groups.size());
+    for (const Group& group : groups) {
+        ChunkSpan span;
+        span.kind = group.kind;
+        span.first_line = static_cast<std::uint32_t>(group.first);
+        span.start = group.first < lines.size() ? lines[group.first].start : text.size();
+        span.end = group.end > group.first ? lines[group.end - 1].next : (lines.empty() ? 0 : span.start);
+        span.content_len = group.content_end > group.first
+                               ? static_cast<std::uint32_t>(lines[group.content_end - 1].end - span.start)
+                               : 0;
+        span.hash = chunk_hash(span.text(text));
+        chunked.crossing = chunked.crossing || crosses(group, lines);
+        chunked.spans.push_back(span);
+    }
+    return chunked;
+}
+
+}  // namespace quorbin::latex::projection

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// The body of a LaTeX file cut into chunks: the preamble, one chunk per heading, paragraph, environment or
+// display formula, raw LaTeX where the structure is broken, and the document's end. The chunks tile the text.
+namespace quorbin::latex::projection {
+
+enum class ChunkKind : std::uint8_t {
+    /// From the start through the `\begin{document}` line, with the blank lines after it.
+    Preamble,
+    /// One line that starts with a sectioning command and whose braces balance.
+    Heading,
+    /// Consecutive ordinary lines; also leading blank lines without a preamble, and the empty text.
+    Paragraph,
+    /// A line that starts with `\begin{name}` through the line of its `\end{name}`.
+    Environment,
+    /// A line that starts with `\[` or `$$` through the line that closes the formula.
+    Display,
+    /// Lines whose structure is broken; the visual editor shows them as source.
+    Raw,
+    /// The `\end{document}` line and everything after it.
+    DocumentEnd,
+};
+
+/// One chunk of a chunked text. Offsets are into that text.
+struct ChunkSpan {
+    std::size_t start = 0;
+    /// Just past the last line's line break; the next span's `start`.
+    std::size_t end = 0;
+    /// Of the bytes from `start` to `end` (`chunk_hash`).
+    std::uint64_t hash = 0;
+    /// From `start` to the end of the last content line, without its line break; 0 without content lines.
+    /// What follows is that line break and the trailing blank lines.
+    std::uint32_t content_len = 0;
+    /// Zero-based index of the first line in the chunked text.
+    std::uint32_t first_line = 0;
+    ChunkKind kind = ChunkKind::Paragraph;
+
+    std::size_t size() const { return end - start; }
+    /// The span's bytes of `text`, which must be the text it was made from (or the text it was moved into).
+    std::string_view text(std::string_view text) const { return text.substr(start, end - start); }
+    /// Same kind, hash, size and content length: a chunk that only moved is the same.
+    bool same_as(const ChunkSpan& other) const;
+    /// Whether the chunk ends in a blank line: two line feeds after its content, or one when it has none.
+    bool has_blank_tail(std::string_view text) const;
+
+    friend bool operator==(const ChunkSpan&, const ChunkSpan&) = default;
+};
+
+struct Chunked {
+    std::vector<ChunkSpan> spans;
+    /// The environments of the text do not close inside the chunks, so the chunks of a part of the text
+    /// cannot stand in for those of the whole.
+    bool crossing = false;
+
+    /// Never empty: the empty text is one empty `Paragraph`.
+    static Chunked of(std::string_view text);
+};
+
+/// A well-mixed 64-bit hash of a chunk's bytes. Equal texts give equal hashes within one run.
+std::uint64_t chunk_hash(std::string_view bytes);
+
+}  // namespace quorbin::latex::projection

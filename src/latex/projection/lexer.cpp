@@ -1,0 +1,229 @@
+#include "latex/projection/lexer.h"
+
+#include "latex/scanner/commands.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
+#include <array>
+
+namespace quorbin::latex::projection {
+namespace {
+
+constexpr std::array<bool, 256> token_starts = [] {
+    std::array<bool, 256> starts{};
+    for (const unsigned char c : std::string_view("$%&\\{}"))
+        starts[c] = true;
+    return starts;
+}();
+
+constexpr bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_white(std::string_view text, std::size_t at) {
+    return unicode::is_whitespace(utf8::decode(text, at).value);
+}
+
+bool is_structural(TokenKind kind) {
+    return kind <= TokenKind::Dollar;
+}
+
+/// Whether a `Begin` opens an environment whose body the lexer skips. `alltt` keeps its commands.
+bool skips_body(const Token& token) {
+    if (token.kind != TokenKind::Begin)
+        return false;
+    const auto environment = verbatim(token.name);
+    return environment && !environment->commands_active;
+}
+
+}  // namespace
+
+std::optional<EnvironmentName> environment_name(std::string_view text, std::size_t at) {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    if (at >= text.size() || text[at] != '{')
+        return std::nullopt;
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        switch (text[i]) {
+        case '}': return EnvironmentName{text.substr(at + 1, i - at - 1), i + 1};
+        case '\\':
+        case '{':
+        case '%': return std::nullopt;
+        default: break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<VerbBody> verb_body(std::string_view text, std::size_t at) {
+    if (at >= text.size())
+        return std::nullopt;
+    const utf8::Char delimiter = utf8::decode(text, at);
+    if (unicode::is_whitespace(delimiter.value) || delimiter.value == '*' || delimiter.value == '{')
+        return std::nullopt;
+    const std::string_view mark = text.substr(at, delimiter.size);
+    const std::size_t start = delimiter.end();
+    const std::size_t close = text.find(mark, start);
+    const std::size_t line_break = text.find_first_of("\r\n", start);
+    if (close == std::string_view::npos || line_break < close)
+        return std::nullopt;
+    return VerbBody{delimiter.value, start, close};
+}
+
+std::size_t verb_end(std::string_view text, std::size_t at) {
+    if (at < text.size() && text[at] == '*')
+        ++at;
+    if (const auto body = verb_body(text, at))
+        return body->end + utf8::decode(text, body->end).size;
+    if (at >= text.size() || text[at] == '{' || is_white(text, at))
+        return at;
+    return text.size();
+}
+
+std::size_t lex(std::string_view text, std::size_t start, FunctionRef<bool(const Token&)> next) {
+    std::size_t at = start;
+    while (at < text.size()) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (!token_starts[c]) {
+            ++at;
+            continue;
+        }
+        Token token;
+        token.start = at;
+        switch (c) {
+        case '{': token.kind = TokenKind::Open, token.end = at + 1; break;
+        case '}': token.kind = TokenKind::Close, token.end = at + 1; break;
+        case '&': token.kind = TokenKind::Ampersand, token.end = at + 1; break;
+        case '$':
+            token.kind =
+                at + 1 < text.size() && text[at + 1] == '$' ? TokenKind::DoubleDollar : TokenKind::Dollar;
+            token.end = at + (token.kind == TokenKind::DoubleDollar ? 2 : 1);
+            break;
+        case '%':
+            token.kind = TokenKind::Comment, token.end = text.size();
+            next(token);
+            return text.size();
+        default: {
+            std::size_t letters = at + 1;
+            while (letters < text.size() && is_letter(text[letters]))
+                ++letters;
+            if (letters == at + 1) {
+                const char after = at + 1 < text.size() ? text[at + 1] : '\0';
+                token.end = at + 2;
+                switch (after) {
+                case '[': token.kind = TokenKind::DisplayOpen; break;
+                case ']': token.kind = TokenKind::DisplayClose; break;
+                case '(': token.kind = TokenKind::Paren, token.opening = true; break;
+                case ')': token.kind = TokenKind::Paren; break;
+                case '\\': token.kind = TokenKind::Newline; break;
+                default:
+                    // An escaped character, whole, or a backslash at the end.
+                    at = at + 1 >= text.size() ? text.size() : at + 1 + utf8::decode(text, at + 1).size;
+                    continue;
+                }
+                break;
+            }
+            const std::string_view name = text.substr(at + 1, letters - at - 1);
+            token.kind = TokenKind::Command;
+            token.name = name;
+            token.end = letters;
+            if (name == "begin" || name == "end") {
+                if (const auto environment = environment_name(text, letters)) {
+                    token.kind = name == "begin" ? TokenKind::Begin : TokenKind::End;
+                    token.name = environment->name;
+                    token.end = environment->end;
+                }
+            } else if (name == "verb" || name == "lstinline") {
+                token.end = verb_end(text, letters);
+            }
+            break;
+        }
+        }
+        if (!next(token))
+            return token.end;
+        at = token.end;
+    }
+    return text.size();
+}
+
+std::vector<Token> tokens(std::string_view text) {
+    std::vector<Token> found;
+    std::string pending;  // The end tag of a verbatim environment whose body is being skipped.
+    std::size_t line_start = 0;
+    while (line_start <= text.size()) {
+        const std::size_t feed = text.find('\n', line_start);
+        std::size_t line_end = feed == std::string_view::npos ? text.size() : feed;
+        if (line_end > line_start && text[line_end - 1] == '\r')
+            --line_end;
+        const std::string_view line = text.substr(0, line_end);
+        std::size_t at = line_start;
+        while (at < line_end) {
+            if (!pending.empty()) {
+                const std::size_t found_end = line.find(pending, at);
+                if (found_end == std::string_view::npos)
+                    break;
+                at = found_end;
+                pending.clear();
+            }
+            at = lex(line, at, [&](const Token& token) {
+                if (is_structural(token.kind))
+                    found.push_back(token);
+                if (skips_body(token)) {
+                    pending = "\\end{" + std::string(token.name) + "}";
+                    return false;
+                }
+                return true;
+            });
+        }
+        if (feed == std::string_view::npos)
+            break;
+        line_start = feed + 1;
+    }
+    return found;
+}
+
+bool balanced(std::string_view text) {
+    std::vector<std::string_view> environments;
+    std::int64_t groups = 0;
+    std::int64_t displays = 0;
+    std::int64_t parens = 0;
+    bool double_dollar = false;
+    bool dollar = false;
+    for (const Token& token : tokens(text)) {
+        switch (token.kind) {
+        case TokenKind::Begin: environments.push_back(token.name); break;
+        case TokenKind::End:
+            if (environments.empty() || environments.back() != token.name)
+                return false;
+            environments.pop_back();
+            break;
+        case TokenKind::Open: ++groups; break;
+        case TokenKind::Close: --groups; break;
+        case TokenKind::DisplayOpen: ++displays; break;
+        case TokenKind::DisplayClose: --displays; break;
+        case TokenKind::Paren: parens += token.opening ? 1 : -1; break;
+        case TokenKind::DoubleDollar: double_dollar = !double_dollar; break;
+        case TokenKind::Dollar: dollar = !dollar; break;
+        default: break;
+        }
+        if (groups < 0 || displays < 0 || parens < 0)
+            return false;
+    }
+    return environments.empty() && groups == 0 && displays == 0 && parens == 0 && !double_dollar && !dollar;
+}
+
+std::int64_t open_groups(std::string_view text) {
+    std::int64_t depth = 0;
+    for (const Token& token : tokens(text))
+        depth += token.kind == TokenKind::Open ? 1 : token.kind == TokenKind::Close ? -1 : 0;
+    return depth;
+}
+
+bool same_structure(std::string_view a, std::string_view b) {
+    const auto first = tokens(a);
+    const auto second = tokens(b);
+    return std::equal(first.begin(), first.end(), second.begin(), second.end(),
+                      [](const Token& x, const Token& y) { return x.same_structure(y); });
+}
+
+}  // namespace quorbin::latex::projection

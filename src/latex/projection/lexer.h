@@ -1,0 +1,85 @@
+#pragma once
+
+#include "support/function_ref.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// A small LaTeX lexer for lines and short fragments, and the balance tests on it. It knows what keeps a
+// source balanced: environments, groups, math delimiters, tabs, line breaks, commands, comments and verbatim
+// bodies, which it skips. It neither parses arguments nor expands anything.
+namespace quorbin::latex::projection {
+
+enum class TokenKind : std::uint8_t {
+    Begin,         ///< `\begin{name}`; the name is the payload.
+    End,           ///< `\end{name}`.
+    Open,          ///< `{`
+    Close,         ///< `}`
+    DisplayOpen,   ///< `\[`
+    DisplayClose,  ///< `\]`
+    Paren,         ///< `\(` (opening) or `\)`.
+    DoubleDollar,  ///< `$$`
+    Dollar,        ///< `$` not followed by `$`.
+    Ampersand,     ///< `&`
+    Newline,       ///< `\\`
+    Command,       ///< A control word; for `\verb` and `\lstinline` through their verbatim argument.
+    Comment,       ///< From `%` to the end of the text.
+};
+
+struct Token {
+    TokenKind kind = TokenKind::Command;
+    /// The environment name of `Begin` and `End`, the letters of a `Command`: a view into the lexed text.
+    std::string_view name;
+    /// For `Paren`: whether it opens.
+    bool opening = false;
+    std::size_t start = 0;
+    std::size_t end = 0;
+
+    /// Same kind, name and flag; positions do not count.
+    bool same_structure(const Token& other) const {
+        return kind == other.kind && name == other.name && opening == other.opening;
+    }
+};
+
+/// Lexes `text` from `start`, handing each token to `next`, which answers whether to go on. Returns where it
+/// stopped: the end of the token refused, or the text's length (after a comment, whatever the answer).
+std::size_t lex(std::string_view text, std::size_t start, FunctionRef<bool(const Token&)> next);
+
+/// The structural tokens (`Begin` through `Dollar`) line by line, with verbatim environments' bodies skipped.
+std::vector<Token> tokens(std::string_view text);
+
+/// Environments nest and close, and groups, displays, parentheses and both kinds of dollars are closed.
+/// Plain brackets do not count.
+bool balanced(std::string_view text);
+
+/// Opened minus closed groups among the structural tokens.
+std::int64_t open_groups(std::string_view text);
+
+/// Whether the structural tokens of both are equal in kind, names and flags.
+bool same_structure(std::string_view a, std::string_view b);
+
+struct EnvironmentName {
+    std::string_view name;
+    /// Just past the closing brace.
+    std::size_t end = 0;
+};
+
+/// The `{name}` that follows `\begin` or `\end` at `at`, after spaces and tabs. The name is not trimmed.
+std::optional<EnvironmentName> environment_name(std::string_view text, std::size_t at);
+
+/// Where the verbatim argument of `\verb` or `\lstinline` ends, given the offset just after the name.
+std::size_t verb_end(std::string_view text, std::size_t at);
+
+struct VerbBody {
+    char32_t delimiter = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+/// The body between the delimiter at `at` and its next occurrence on the same line.
+std::optional<VerbBody> verb_body(std::string_view text, std::size_t at);
+
+}  // namespace quorbin::latex::projection

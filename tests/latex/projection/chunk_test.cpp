@@ -1,0 +1,106 @@
+#include "latex/projection/chunk.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::latex::projection {
+namespace {
+
+char letter(ChunkKind kind) {
+    return "PHGEDRZ"[static_cast<int>(kind)];
+}
+
+/// One letter a span: Preamble, Heading, paragraph (G), Environment, Display, Raw, document end (Z); then
+/// the lines of each span.
+std::string shape(std::string_view text) {
+    const Chunked chunked = Chunked::of(text);
+    std::string kinds;
+    for (const ChunkSpan& span : chunked.spans) {
+        kinds += letter(span.kind);
+        kinds += std::to_string(span.first_line);
+    }
+    return kinds + (chunked.crossing ? " crossing" : "");
+}
+
+TEST(Chunker, SpansTileTheTextWithContentBeforeTrailingBlankLines) {
+    const std::string_view text =
+        "\\documentclass{article}\n\\begin{document}\n\nText\nmore\n\n\n\\end{document}\n";
+    const Chunked chunked = Chunked::of(text);
+    ASSERT_EQ(chunked.spans.size(), 3u);
+    std::size_t at = 0;
+    for (const ChunkSpan& span : chunked.spans) {
+        EXPECT_EQ(span.start, at);
+        at = span.end;
+    }
+    EXPECT_EQ(at, text.size());
+    EXPECT_EQ(chunked.spans[0].text(text), "\\documentclass{article}\n\\begin{document}\n\n");
+    EXPECT_EQ(chunked.spans[0].content_len, 40u);
+    EXPECT_EQ(chunked.spans[1].text(text), "Text\nmore\n\n\n");
+    EXPECT_EQ(chunked.spans[1].content_len, 9u);
+    EXPECT_TRUE(chunked.spans[1].has_blank_tail(text));
+    EXPECT_EQ(chunked.spans[2].kind, ChunkKind::DocumentEnd);
+    EXPECT_EQ(chunked.spans[2].content_len, 14u);
+}
+
+TEST(Chunker, GroupsLinesByHowTheyStart) {
+    struct Case {
+        std::string_view text;
+        std::string_view shape;
+    };
+    const Case cases[] = {
+        {"", "G0"},
+        {"\n\nText\n", "G0G2"},
+        {"\\begin{document}", "P0"},
+        {"\\begin{document}\n\n\nA\n", "P0G3"},
+        {"$$ x^2 $$\nA\n", "D0G1"},
+        {"$$\nx\n$$\nA\n", "D0G3"},
+        {"$$\nx\n\n$$\n", "G0G3"},
+        {"\\[ x \\]\n\\[\nx\n\\]\n\\[\n\nA\n", "D0D1G4G6"},
+        {"\\section{Intro\n}\n", "R0G1"},
+        {"\\section*{A}\nText\n\\sectionmark{x}\n", "H0G1"},
+        {"Text\n\\begin{x}a\\end{x}\nmore\n\\[x\\]\n", "G0D3"},
+        {"A\n\\section{B}\nC\n$$x$$\n", "G0H1G2D3"},
+        {"\\begin{verbatim}\n\n% $$ \\end{itemize}\n\\end{verbatim}\nA\n", "E0G4"},
+        {"\\begin{verbatim}\nA\n\nB\n", "R0G1G3 crossing"},
+        {"\\begin{alltt}\n\\end{itemize}\n\\end{alltt}\n", "E0 crossing"},
+        {"A\n\\end{itemize}\nB\n", "G0R1G2 crossing"},
+        {"Some text \\begin{itemize}\n\\item x\n\\end{itemize}\nB\n", "R0G3"},
+        {"\\begin{itemize}\n\\item x\n\n\\end{itemize}\n", "E0"},
+        {"A\n\\end{document}\n\\begin{x}\n\n\nZ\n\n", "G0Z1"},
+        {"Text \\end{document}\n", "R0"},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(shape(test.text), test.shape) << test.text;
+}
+
+TEST(Chunker, TheDocumentEndRunsToTheLastNonBlankLine) {
+    const std::string_view text = "A\n\n\\end{document}\nafter\n\n\n";
+    const ChunkSpan end = Chunked::of(text).spans.back();
+    EXPECT_EQ(end.kind, ChunkKind::DocumentEnd);
+    EXPECT_EQ(end.text(text).substr(0, end.content_len), "\\end{document}\nafter");
+    EXPECT_EQ(end.end, text.size());
+}
+
+TEST(Chunker, LineBreaksMayBeCrLf) {
+    const std::string_view text = "A\r\nB\r\n\r\n\\section{C}\r\n";
+    const Chunked chunked = Chunked::of(text);
+    ASSERT_EQ(chunked.spans.size(), 2u);
+    EXPECT_EQ(chunked.spans[0].content_len, 4u);
+    EXPECT_TRUE(chunked.spans[0].has_blank_tail(text));
+    EXPECT_EQ(chunked.spans[1].kind, ChunkKind::Heading);
+}
+
+TEST(Chunker, MovedSpansAreTheSameAndEditedOnesAreNot) {
+    const auto first = Chunked::of("A\n\nWe use a then: x holds.\n").spans[1];
+    const auto moved = Chunked::of("AB\n\nWe use a then: x holds.\n").spans[1];
+    // A word-wise hash confuses these two; a well-mixed one must not.
+    const auto swapped = Chunked::of("A\n\nWe use f then: a holds.\n").spans[1];
+    EXPECT_TRUE(first.same_as(moved));
+    EXPECT_NE(first.start, moved.start);
+    EXPECT_FALSE(first.same_as(swapped));
+    EXPECT_NE(chunk_hash("ab"), chunk_hash("ba"));
+    EXPECT_NE(chunk_hash(std::string(8, 'a')), chunk_hash(std::string(9, 'a')));
+    EXPECT_NE(chunk_hash(""), chunk_hash(std::string(1, '\0')));
+}
+
+}  // namespace
+}  // namespace quorbin::latex::projection

@@ -1,0 +1,111 @@
+#include "latex/projection/lexer.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::latex::projection {
+namespace {
+
+std::vector<Token> lexed(std::string_view text) {
+    std::vector<Token> found;
+    lex(text, 0, [&](const Token& token) {
+        found.push_back(token);
+        return true;
+    });
+    return found;
+}
+
+/// The kinds, with names for environments and commands: "Command:section Open Close".
+std::string described(const std::vector<Token>& tokens) {
+    static constexpr const char* names[] = {
+        "Begin",        "End",    "Open",      "Close",   "DisplayOpen", "DisplayClose", "Paren",
+        "DoubleDollar", "Dollar", "Ampersand", "Newline", "Command",     "Comment"};
+    std::string text;
+    for (const Token& token : tokens) {
+        if (!text.empty())
+            text += ' ';
+        text += names[static_cast<int>(token.kind)];
+        if (!token.name.empty())
+            text += ":" + std::string(token.name);
+    }
+    return text;
+}
+
+TEST(Lexer, ReadsEachKindOfToken) {
+    struct Case {
+        std::string_view text;
+        std::string_view tokens;
+    };
+    const Case cases[] = {
+        {"a\\%b \\$ \\{ \\_", ""},
+        {"\\\\", "Newline"},
+        {"\\(x\\)", "Paren Paren"},
+        {"$$x$$", "DoubleDollar DoubleDollar"},
+        {"$$$", "DoubleDollar Dollar"},
+        {"\\section*{A}", "Command:section Open Close"},
+        {"\\begin {itemize}", "Begin:itemize"},
+        {"\\begin\n{itemize}", "Command:begin Open Close"},
+        {"\\begin{a%b}", "Command:begin Open Comment"},
+        {"\\verb|x{| }", "Command:verb Close"},
+        {"\\verb*|x{|", "Command:verb"},
+        {"\\lstinline{x}", "Command:lstinline Open Close"},
+        {"x & y \\[ \\] \\é", "Ampersand DisplayOpen DisplayClose"},
+        {"\\end{x} \\", "End:x"},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(described(lexed(test.text)), test.tokens) << test.text;
+}
+
+TEST(Lexer, StopsWhereTheCallbackRefusesButRunsCommentsToTheEnd) {
+    EXPECT_EQ(lex("{a}b", 0, [](const Token&) { return false; }), 1u);
+    EXPECT_EQ(lex("a % b", 0, [](const Token&) { return false; }), 5u);
+    EXPECT_EQ(lex("{a}", 7, [](const Token&) { return true; }), 3u);
+    // An unterminated verbatim argument runs to the end of the fragment.
+    const auto verb = lexed("\\verb|x");
+    ASSERT_EQ(verb.size(), 1u);
+    EXPECT_EQ(verb[0].end, 7u);
+}
+
+TEST(Lexer, EnvironmentNamesAreNotTrimmedAndMayBeEmpty) {
+    EXPECT_EQ(environment_name("{}", 0)->name, "");
+    EXPECT_EQ(environment_name("{ x }", 0)->name, " x ");
+    EXPECT_EQ(environment_name(" \t{a}b", 0)->end, 5u);
+    EXPECT_FALSE(environment_name("{ab", 0));
+    EXPECT_FALSE(environment_name("{a\\b}", 0));
+}
+
+TEST(Lexer, VerbBodiesEndOnTheirLine) {
+    EXPECT_EQ(verb_body("|ab|", 0)->end, 3u);
+    EXPECT_FALSE(verb_body("|ab\n|", 0));
+    EXPECT_FALSE(verb_body(" a ", 0));
+    EXPECT_FALSE(verb_body("{a{", 0));
+    const auto multibyte = verb_body("éxé", 0);
+    ASSERT_TRUE(multibyte);
+    EXPECT_EQ(multibyte->delimiter, U'é');
+    EXPECT_EQ(verb_end("éxé", 0), 5u);
+    EXPECT_EQ(verb_end(" x", 0), 0u);
+}
+
+TEST(Lexer, TokensSkipVerbatimBodiesAcrossLines) {
+    EXPECT_EQ(described(tokens("\\begin{verbatim}{\n$ \\end{x}\n\\end{verbatim}}")),
+              "Begin:verbatim End:verbatim Close");
+    EXPECT_EQ(described(tokens("\\begin{alltt}{\\end{alltt}")), "Begin:alltt Open End:alltt");
+    EXPECT_EQ(described(tokens("\\begin{verbatim}{ never ends")), "Begin:verbatim");
+    EXPECT_EQ(described(tokens("\\textbf{a} % {\r\n$x$")), "Open Close Dollar Dollar");
+}
+
+TEST(Lexer, BalanceCountsEnvironmentsGroupsAndMath) {
+    for (const std::string_view text : {"", "$x$", "\\begin{verbatim}{\\end{verbatim}", "\\verb|}|",
+                                        "\\begin{a}{[}\\end{a}", "\\(x\\) \\[y\\] $$z$$", "a ] b ["})
+        EXPECT_TRUE(balanced(text)) << text;
+    for (const std::string_view text :
+         {"{", "}{", "\\end{a}", "\\begin{a}\\end{b}", "$", "\\[", "$$", "\\)\\("})
+        EXPECT_FALSE(balanced(text)) << text;
+    EXPECT_EQ(open_groups("{{}"), 1);
+    EXPECT_EQ(open_groups("}"), -1);
+    EXPECT_TRUE(same_structure("\\textbf{a}", "\\emph{b}"));
+    EXPECT_FALSE(same_structure("{a}", "a"));
+    EXPECT_FALSE(same_structure("\\begin{a}", "\\begin{b}"));
+}
+
+}  // namespace
+}  // namespace quorbin::latex::projection
