@@ -1,6 +1,7 @@
 #include "math/source_text.h"
 
 #include "latex/scanner/lexical.h"
+#include "latex/scanner/live_text.h"
 #include "latex/scanner/scanner.h"
 #include "support/strings.h"
 
@@ -57,8 +58,7 @@ std::string numbered(std::string_view source, std::string_view number) {
 }
 
 std::optional<size_t> caption_at(std::string_view text) {
-    return find_live(text,
-                     [](std::string_view rest) { return latex::leading_control_word(rest) == "caption"; });
+    return latex::caption_at(text);
 }
 
 std::optional<std::string_view> algorithm_label(std::string_view text) {
@@ -80,17 +80,7 @@ std::optional<std::string_view> algorithm_label(std::string_view text) {
 }
 
 std::optional<Range> argument_range(std::string_view text, std::string_view command) {
-    const std::string opening = fmt::format("\\{}{{", command);
-    const auto at = find_live(text, [&](std::string_view rest) { return rest.starts_with(opening); });
-    if (!at)
-        return std::nullopt;
-    const size_t start = *at + opening.size();
-    int depth = 1;
-    const auto size = find_live(text.substr(start), [&](std::string_view rest) {
-        depth += (rest[0] == '{') - (rest[0] == '}');
-        return depth == 0;
-    });
-    return size ? std::optional(Range::sized(start, *size)) : std::nullopt;
+    return latex::argument_range(text, command);
 }
 
 }  // namespace quorbin::math
