@@ -1,0 +1,246 @@
+#include "latex/projection/declared.h"
+
+#include "latex/labels/side.h"
+#include "latex/projection/color.h"
+#include "latex/syntax/parse.h"
+#include "support/strings.h"
+
+#include <array>
+
+namespace quorbin::latex::projection {
+namespace {
+
+/// Deeper than any real preamble nests; a subtree below it is skipped rather than walked.
+constexpr int deepest_walk = 200;
+
+constexpr std::array<std::string_view, 7> sectioning{
+    "part", "chapter", "section", "subsection", "subsubsection", "paragraph", "subparagraph"};
+
+/// An argument's text: trimmed, without one pair of braces, trimmed again.
+std::string_view argument(syntax::Node node, std::string_view text) {
+    return braced(node.text(text));
+}
+
+/// Whether the braces strictly inside `inner` balance without ever closing more than they opened.
+bool braces_balance(std::string_view inner) {
+    int depth = 0;
+    for (const char c : inner) {
+        depth += (c == '{') - (c == '}');
+        if (depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+struct Wrapper {
+    std::string_view command;
+    MacroStyle style;
+};
+
+constexpr std::array<Wrapper, 4> wrappers{{{"\\textsc", MacroStyle::SmallCaps},
+                                           {"\\textbf", MacroStyle::Bold},
+                                           {"\\textit", MacroStyle::Italic},
+                                           {"\\emph", MacroStyle::Emphasis}}};
+
+bool is_plain_text(std::string_view text) {
+    if (text.empty() || text.contains("--"))
+        return false;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::string_view("\\{}$%&#^_~\"'`").contains(c) || byte < 32 || byte == 127)
+            return false;
+    }
+    // C1 controls, U+0080 to U+009F, are encoded as 0xC2 0x80 to 0xC2 0x9F.
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        if (static_cast<unsigned char>(text[at]) == 0xC2 &&
+            static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+            static_cast<unsigned char>(text[at + 1]) <= 0x9F)
+            return false;
+    }
+    return true;
+}
+
+/// The plain text that a macro body prints, with the styles wrapped around it; none for anything else.
+std::optional<Expansion> expansion(std::string_view body) {
+    std::string_view text = trim(braced(body));
+    if (const auto stripped = strip_suffix(text, "\\xspace"))
+        text = trim_end(*stripped);
+    Expansion result;
+    while (true) {
+        const auto wrapper = std::ranges::find_if(wrappers, [&](const Wrapper& w) {
+            return text.size() >= w.command.size() && text.starts_with(w.command);
+        });
+        if (wrapper == wrappers.end())
+            break;
+        const std::string_view rest = trim_start(text.substr(wrapper->command.size()));
+        if (!rest.starts_with('{') || !rest.ends_with('}') || rest.size() < 2 ||
+            !braces_balance(rest.substr(1, rest.size() - 2)))
+            return std::nullopt;
+        result.styles.push_back(wrapper->style);
+        text = trim(rest.substr(1, rest.size() - 2));
+    }
+    if (!is_plain_text(text))
+        return std::nullopt;
+    result.text = text;
+    return result;
+}
+
+class Reader {
+public:
+    explicit Reader(Declared& declared) : declared_(declared) {}
+
+    void read(std::string_view text, labels::PreambleOptions& options) {
+        const auto tree = parse(text);
+        if (!tree)
+            return;
+        text_ = text;
+        plain_ = true;
+        visit(tree->root(), 0);
+        options.read(tree->root(), text);
+    }
+
+private:
+    void visit(syntax::Node node, int depth) {
+        if (depth > deepest_walk)
+            return;
+        const std::string_view kind = node.kind();
+        if (kind == "generic_command")
+            return command(node);
+        if (kind == "color_definition")
+            return color_definition(node);
+        if (kind == "theorem_definition")
+            return theorem_definition(node);
+        if (kind == "new_command_definition" || kind == "old_command_definition")
+            return macro_definition(node, kind == "old_command_definition");
+        for (const syntax::Node& child : node.children())
+            visit(child, depth + 1);
+    }
+
+    void command(syntax::Node node) {
+        const std::vector<syntax::Node> children = node.children();
+        if (children.empty())
+            return;
+        const std::string_view name = children[0].text(text_);
+        const auto curly = [&](std::size_t i) {
+            return i < children.size() && children[i].kind() == "curly_group";
+        };
+        if (name == "\\colorlet" && curly(1) && curly(2)) {
+            if (const auto rgb = color::parse(argument(children[2], text_), declared_.colors))
+                declared_.colors[std::string(argument(children[1], text_))] = *rgb;
+        } else if (name == "\\theoremstyle") {
+            plain_ = curly(1) && argument(children[1], text_) == "plain";
+        }
+    }
+
+    void color_definition(syntax::Node node) {
+        const auto name = node.field("name");
+        const auto model = node.field("model");
+        const auto spec = node.field("spec");
+        if (!name || !model || !spec)
+            return;
+        if (const auto rgb = color::in_model(argument(*model, text_), argument(*spec, text_)))
+            declared_.colors[std::string(argument(*name, text_))] = *rgb;
+    }
+
+    void theorem_definition(syntax::Node node) {
+        const auto name_node = node.field("name");
+        if (!name_node)
+            return;
+        const std::string name(argument(*name_node, text_));
+        const auto title = node.field("title");
+        const std::string_view source = node.text(text_);
+        const bool starred = source.size() > 11 && source.starts_with("\\newtheorem*");
+        Theorem theorem{title ? std::string(argument(*title, text_)) : std::string(), std::nullopt, plain_};
+        const auto counter = node.field("counter");
+        if (starred) {
+            // Unnumbered.
+        } else if (counter) {
+            const std::string_view given = trim_end(trim_start(argument(*counter, text_), "["), "]");
+            const std::string_view counter_text = trim(given);
+            if (title && counter->start() < title->start()) {
+                theorem.counter = std::string(counter_text);
+            } else {
+                const auto level = section_level(counter_text);
+                declared_.counters[name] = level;
+                theorem.counter = name;
+            }
+        } else {
+            declared_.counters[name] = std::nullopt;
+            theorem.counter = name;
+        }
+        declared_.theorems[name] = std::move(theorem);
+    }
+
+    void macro_definition(syntax::Node node, bool old_style) {
+        const std::vector<syntax::Node> children = node.children();
+        if (children.size() < 2)
+            return;
+        std::optional<syntax::Node> name = children[1];
+        if (name->kind() != "command_name") {
+            name = children[1].child(1);
+            if (!name || name->kind() != "command_name")
+                return;
+        }
+        const std::string_view name_text = name->text(text_);
+        if (!name_text.starts_with('\\'))
+            return;
+        const std::string key(name_text.substr(1));
+        const std::string_view source = node.text(text_);
+        if (source.starts_with("\\DeclareMathOperator"))
+            return;
+        if (source.starts_with("\\providecommand") && declared_.macros.contains(key))
+            return;
+        std::optional<syntax::Node> body;
+        if (!old_style) {
+            if (children.size() == 3)
+                body = children[2];
+        } else if (const auto next = node.next_sibling();
+                   next && is_blank(text_.substr(node.end(), next->start() - node.end()))) {
+            body = next;
+        }
+        std::optional<Expansion> expanded;
+        if (body && body->kind() == "curly_group")
+            expanded = expansion(body->text(text_));
+        if (expanded)
+            declared_.macros[key] = std::move(*expanded);
+        else
+            declared_.macros.erase(key);
+    }
+
+    Declared& declared_;
+    std::string_view text_;
+    bool plain_ = true;
+};
+
+}  // namespace
+
+std::optional<std::uint8_t> section_level(std::string_view name) {
+    for (std::size_t level = 0; level < sectioning.size(); ++level) {
+        if (sectioning[level] == name)
+            return static_cast<std::uint8_t>(level);
+    }
+    return std::nullopt;
+}
+
+Declared Declared::read(std::string_view main_preamble, std::string_view own_preamble) {
+    Declared declared;
+    labels::PreambleOptions options;
+    Reader reader(declared);
+    for (const std::string_view text : {main_preamble, own_preamble})
+        reader.read(text, options);
+    declared.document_class = options.document_class;
+    declared.numbers_right = options.side() == labels::Side::Right;
+    return declared;
+}
+
+const Theorem* Declared::theorem(std::string_view name) const {
+    const auto found = theorems.find(name);
+    return found == theorems.end() ? nullptr : &found->second;
+}
+
+const Expansion* Declared::macro(std::string_view name) const {
+    const auto found = macros.find(name);
+    return found == macros.end() ? nullptr : &found->second;
+}
+
+}  // namespace quorbin::latex::projection

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "latex/projection/chunk.h"
+#include "latex/projection/color.h"
+#include "latex/projection/offset.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// What the preambles declare that the visual editor shows: text macros, theorem-like environments, colours,
+// the class and the side of equation numbers; and from there, theorem numbers and the title block.
+namespace quorbin::latex::projection {
+
+/// A theorem-like environment of `\newtheorem`.
+struct Theorem {
+    /// The printed name, such as "Theorem".
+    std::string title;
+    /// The counter it numbers with; none when starred.
+    std::optional<std::string> counter;
+    /// The theorem style in force was "plain": its body is italic.
+    bool plain = true;
+
+    friend bool operator==(const Theorem&, const Theorem&) = default;
+};
+
+/// The style codes of the commands wrapped around a text macro's expansion.
+enum class MacroStyle : std::uint8_t { Bold = 0, Italic = 1, Emphasis = 2, SmallCaps = 5 };
+
+/// A command that prints plain text.
+struct Expansion {
+    std::string text;
+    /// Outermost first.
+    std::vector<MacroStyle> styles;
+
+    friend bool operator==(const Expansion&, const Expansion&) = default;
+};
+
+/// The sectioning levels: 0 part, 1 chapter, 2 section, ... 6 subparagraph.
+std::optional<std::uint8_t> section_level(std::string_view name);
+
+/// One shown piece of the title or of an author.
+struct TitleRun {
+    std::string text;
+    /// The preamble bytes it stands for.
+    std::size_t start = 0;
+    std::size_t end = 0;
+    /// `text` is a copy of those bytes, so shown offsets map one to one.
+    bool literal = false;
+
+    friend bool operator==(const TitleRun&, const TitleRun&) = default;
+};
+
+struct TitleRuns {
+    std::vector<TitleRun> title;
+    /// One list per author.
+    std::vector<std::vector<TitleRun>> authors;
+};
+
+/// The numbered environments of one chunk: the local offset of each `\begin` with its number.
+using Numbers = std::vector<std::pair<Local, std::string>>;
+
+struct Declared {
+    std::optional<std::string> document_class;
+    /// Equation numbers stand on the right.
+    bool numbers_right = true;
+    std::map<std::string, Rgb, std::less<>> colors;
+    std::map<std::string, Theorem, std::less<>> theorems;
+    /// The counters of theorems, each with the sectioning level within which it restarts; none for one that
+    /// runs through the document.
+    std::map<std::string, std::optional<std::uint8_t>, std::less<>> counters;
+    /// Commands, without backslash, defined as plain text.
+    std::map<std::string, Expansion, std::less<>> macros;
+
+    /// From the main document's preamble and then the open file's own, whose definitions win. A preamble
+    /// that does not parse adds nothing.
+    static Declared read(std::string_view main_preamble, std::string_view own_preamble);
+
+    const Theorem* theorem(std::string_view name) const;
+    const Expansion* macro(std::string_view name) const;
+
+    /// The numbers that the compiled document gives theorems and algorithms, one list per span of `source`.
+    std::vector<Numbers> numbers(std::string_view source, const std::vector<ChunkSpan>& spans) const;
+
+    /// The `\title` and `\author` of a preamble as shown runs, with text macros expanded.
+    TitleRuns title_runs(std::string_view preamble) const;
+    /// The same as plain strings: the title, and each author.
+    std::pair<std::string, std::vector<std::string>> title(std::string_view preamble) const;
+
+    friend bool operator==(const Declared&, const Declared&) = default;
+};
+
+}  // namespace quorbin::latex::projection

@@ -1,0 +1,145 @@
+#include "latex/projection/declared.h"
+#include "latex/projection/lexer.h"
+#include "latex/scanner/commands.h"
+#include "latex/scanner/live_text.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <map>
+
+namespace quorbin::latex::projection {
+namespace {
+
+/// A heading or the beginning of an environment, at a chunk-local offset.
+struct Event {
+    Local at = 0;
+    std::optional<std::uint8_t> level;  // A heading's.
+    std::string_view environment;       // A `\begin`'s.
+};
+
+constexpr std::uint8_t part_level = 0;
+constexpr std::uint8_t chapter_level = 1;
+constexpr std::uint8_t section_level_number = 2;
+constexpr std::size_t level_count = 7;
+
+/// The headings and environment beginnings of one chunk, with verbatim bodies skipped.
+std::vector<Event> events(std::string_view chunk) {
+    std::vector<Event> found;
+    std::string pending;  // The end tag of a verbatim body being skipped.
+    std::size_t line_start = 0;
+    while (line_start < chunk.size()) {
+        const std::size_t feed = chunk.find('\n', line_start);
+        const std::size_t next = feed == std::string_view::npos ? chunk.size() : feed + 1;
+        const std::string_view line = chunk.substr(line_start, next - line_start);
+        std::size_t at = 0;
+        while (at < line.size()) {
+            if (!pending.empty()) {
+                const std::size_t end = line.find(pending, at);
+                if (end == std::string_view::npos)
+                    break;
+                at = end + pending.size();
+                pending.clear();
+            }
+            at = lex(line, at, [&](const Token& token) {
+                const Local offset = static_cast<Local>(line_start + token.start);
+                if (token.kind == TokenKind::Command) {
+                    const auto level = section_level(token.name);
+                    if (level && !(token.end < line.size() && line[token.end] == '*'))
+                        found.push_back({offset, level, {}});
+                } else if (token.kind == TokenKind::Begin) {
+                    const auto environment = verbatim(token.name);
+                    if (environment && !environment->commands_active) {
+                        pending = "\\end{" + std::string(token.name) + "}";
+                        return false;
+                    }
+                    found.push_back({offset, std::nullopt, token.name});
+                }
+                return true;
+            });
+        }
+        line_start = next;
+    }
+    return found;
+}
+
+bool is_body(ChunkKind kind) {
+    return kind != ChunkKind::Preamble && kind != ChunkKind::DocumentEnd;
+}
+
+/// Whether the algorithm float at the start of `rest` has an uncommented caption before its end.
+bool captioned_algorithm(std::string_view rest, std::string_view name) {
+    const std::size_t end = rest.find("\\end{" + std::string(name) + "}");
+    if (end == std::string_view::npos)
+        return false;
+    return caption_at(rest.substr(0, end)).has_value();
+}
+
+}  // namespace
+
+std::vector<Numbers> Declared::numbers(std::string_view source, const std::vector<ChunkSpan>& spans) const {
+    std::vector<Numbers> result(spans.size());
+    const bool theorems_numbered = std::ranges::any_of(theorems, [&](const auto& entry) {
+        return entry.second.counter && counters.contains(*entry.second.counter);
+    });
+    if (!theorems_numbered && !source.contains("\\begin{algorithm}") &&
+        !source.contains("\\begin{algorithm*}"))
+        return result;
+
+    struct Placed {
+        std::size_t span;
+        Event event;
+    };
+    std::vector<Placed> placed;
+    bool chapters = false;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (!is_body(spans[i].kind))
+            continue;
+        for (const Event& event : events(spans[i].text(source))) {
+            chapters = chapters || event.level == chapter_level;
+            placed.push_back({i, event});
+        }
+    }
+    const std::uint8_t top = chapters ? chapter_level : section_level_number;
+
+    std::array<std::uint64_t, level_count> sections{};
+    std::map<std::string_view, std::uint64_t> running;
+    std::uint64_t algorithms = 0;
+    for (const auto& [span, event] : placed) {
+        if (event.level) {
+            const std::uint8_t level = *event.level;
+            ++sections[level];
+            // A part restarts nothing but what is numbered within parts: chapters and sections run on.
+            if (level != part_level)
+                std::fill(sections.begin() + level + 1, sections.end(), 0);
+            for (const auto& [counter, within] : counters) {
+                if (within && (level == part_level ? *within == part_level : *within >= level))
+                    running.erase(counter);
+            }
+            continue;
+        }
+        const Theorem* declared = theorem(event.environment);
+        if (!declared && (event.environment == "algorithm" || event.environment == "algorithm*")) {
+            const std::string_view rest = spans[span].text(source).substr(event.at);
+            if (captioned_algorithm(rest, event.environment))
+                result[span].emplace_back(event.at, fmt::format("{}", ++algorithms));
+            continue;
+        }
+        if (!declared || !declared->counter)
+            continue;
+        const auto counter = counters.find(*declared->counter);
+        if (counter == counters.end())
+            continue;
+        const std::uint64_t value = ++running[counter->first];
+        std::string number;
+        if (const auto within = counter->second) {
+            for (std::uint8_t level = std::min(top, *within); level <= *within; ++level)
+                number += fmt::format("{}.", sections[level]);
+        }
+        number += fmt::format("{}", value);
+        result[span].emplace_back(event.at, std::move(number));
+    }
+    return result;
+}
+
+}  // namespace quorbin::latex::projection

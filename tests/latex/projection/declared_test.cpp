@@ -1,0 +1,164 @@
+#include "latex/projection/declared.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::latex::projection {
+namespace {
+
+std::string expanded(const Declared& declared, std::string_view name) {
+    const Expansion* macro = declared.macro(name);
+    return macro ? macro->text : "none";
+}
+
+TEST(Declared, TextMacrosExpandToPlainTextOnly) {
+    const Declared declared = Declared::read("", R"(\documentclass{article}
+\newcommand{\R}{\textbf{\emph{Real}}}
+\newcommand{\etal}{et al.\xspace}
+\newcommand{\x}[1]{#1}
+\newcommand{\dash}{a--b}
+\newcommand{\tilde}{a~b}
+\newcommand{\name}{A}
+\providecommand{\name}{B}
+\newcommand{\other}{A}
+\renewcommand{\other}{B}
+\def\plain{Text}
+\newcommand{\bad}{\textbf{x}}}
+\AtBeginDocument{\newcommand{\late}{Late}}
+\DeclareMathOperator{\op}{op}
+)");
+    EXPECT_EQ(expanded(declared, "R"), "Real");
+    EXPECT_EQ(declared.macro("R")->styles, (std::vector{MacroStyle::Bold, MacroStyle::Emphasis}));
+    EXPECT_EQ(expanded(declared, "etal"), "et al.");
+    for (const std::string_view refused : {"x", "dash", "tilde", "late", "op"})
+        EXPECT_EQ(expanded(declared, refused), "none") << refused;
+    EXPECT_EQ(expanded(declared, "name"), "A");
+    EXPECT_EQ(expanded(declared, "other"), "B");
+    EXPECT_EQ(expanded(declared, "plain"), "Text");
+    EXPECT_EQ(declared.document_class, "article");
+    EXPECT_TRUE(declared.numbers_right);
+}
+
+TEST(Declared, TheOwnPreambleWinsAndANonTextRedefinitionHides) {
+    const Declared declared =
+        Declared::read("\\newcommand{\\R}{Reals}\n\\newcommand{\\N}{Naturals}\n",
+                       "\\renewcommand{\\R}{\\mathbb{R}}\n\\renewcommand{\\N}{Numbers}\n");
+    EXPECT_EQ(expanded(declared, "R"), "none");
+    EXPECT_EQ(expanded(declared, "N"), "Numbers");
+    EXPECT_EQ(declared, Declared::read("\\newcommand{\\R}{Reals}\n\\newcommand{\\N}{Naturals}\n",
+                                       "\\renewcommand{\\R}{\\mathbb{R}}\n\\renewcommand{\\N}{Numbers}\n"));
+}
+
+TEST(Declared, TheoremsKeepTheirCountersAndStyles) {
+    const Declared declared = Declared::read("", R"(\newtheorem{theorem}{Theorem}[section]
+\newtheorem{lemma}[theorem]{Lemma}
+\newtheorem*{remark}{Remark}
+\newtheorem{conj}{Conjecture}
+\theoremstyle{definition}
+\newtheorem{definition}{Definition}
+)");
+    ASSERT_TRUE(declared.theorem("theorem"));
+    EXPECT_EQ(declared.theorem("theorem")->counter, "theorem");
+    EXPECT_EQ(declared.counters.at("theorem"), 2);
+    EXPECT_EQ(declared.theorem("lemma")->counter, "theorem");
+    EXPECT_EQ(declared.theorem("lemma")->title, "Lemma");
+    EXPECT_FALSE(declared.counters.contains("lemma"));
+    EXPECT_FALSE(declared.theorem("remark")->counter);
+    EXPECT_EQ(declared.counters.at("conj"), std::nullopt);
+    EXPECT_TRUE(declared.theorem("theorem")->plain);
+    EXPECT_FALSE(declared.theorem("definition")->plain);
+}
+
+TEST(Declared, ColoursMayReferToEarlierOnes) {
+    const Declared declared = Declared::read("", R"(\definecolor{brand}{HTML}{800000}
+\colorlet{soft}{brand!50}
+\definecolor{bad}{hsb}{0,1,1}
+)");
+    EXPECT_EQ(declared.colors.at("brand"), (Rgb{0x80, 0, 0}));
+    EXPECT_EQ(declared.colors.at("soft"), (Rgb{0xc0, 0x80, 0x80}));
+    EXPECT_FALSE(declared.colors.contains("bad"));
+}
+
+TEST(Declared, DeeplyNestedGroupsAreSkippedNotWalked) {
+    std::string preamble = "\\newcommand{\\ok}{Fine}\n";
+    preamble += std::string(100000, '{') + "\\newcommand{\\deep}{Deep}" + std::string(100000, '}');
+    const Declared declared = Declared::read("", preamble);
+    EXPECT_EQ(expanded(declared, "ok"), "Fine");
+    EXPECT_EQ(expanded(declared, "deep"), "none");
+}
+
+/// The numbers of a body, "offset:number" per chunk, chunks parted by "|".
+std::string numbered(std::string_view preamble, std::string_view body) {
+    const std::string source = std::string(preamble) + "\\begin{document}\n" + std::string(body);
+    const Declared declared = Declared::read("", preamble);
+    const Chunked chunked = Chunked::of(source);
+    std::string text;
+    for (const Numbers& numbers : declared.numbers(source, chunked.spans)) {
+        for (const auto& [at, number] : numbers)
+            text += (text.empty() || text.back() == '|' ? "" : " ") + number;
+        if (!numbers.empty())
+            text += "|";
+    }
+    return text;
+}
+
+TEST(Numbering, TheoremsCountWithinTheirSections) {
+    const std::string_view preamble =
+        "\\newtheorem{theorem}{Theorem}[section]\n\\newtheorem{lemma}[theorem]{Lemma}\n"
+        "\\newtheorem*{remark}{Remark}\n";
+    EXPECT_EQ(numbered(preamble,
+                       "\\section{A}\n\n\\section{B}\n\n\\begin{theorem}x\\end{theorem}\n\n"
+                       "\\begin{lemma}y\\end{lemma}\n\n\\begin{remark}z\\end{remark}\n\n"
+                       "\\subsection{C}\n\n\\begin{theorem}x\\end{theorem}\n\n\\section*{D}\n\n"
+                       "\\begin{theorem}x\\end{theorem}\n\n\\section{E}\n\n\\begin{lemma}y\\end{lemma}\n"),
+              "2.1|2.2|2.3|2.4|3.1|");
+    EXPECT_EQ(numbered(preamble,
+                       "\\chapter{A}\n\n\\chapter{B}\n\n\\chapter{C}\n\n\\section{S}\n\n\\section{T}\n\n"
+                       "\\begin{theorem}x\\end{theorem}\n\n\\begin{verbatim}\n\\begin{theorem}\n"
+                       "\\end{verbatim}\n"),
+              "3.2.1|");
+}
+
+TEST(Numbering, APartRestartsOnlyWhatIsNumberedWithinParts) {
+    const std::string_view preamble =
+        "\\newtheorem{theorem}{Theorem}[section]\n\\newtheorem{claim}{Claim}[part]\n";
+    EXPECT_EQ(numbered(preamble,
+                       "\\part{I}\n\n\\section{A}\n\n\\begin{theorem}x\\end{theorem}\n\n"
+                       "\\begin{claim}x\\end{claim}\n\n\\part{II}\n\n\\begin{theorem}x\\end{theorem}\n\n"
+                       "\\begin{claim}x\\end{claim}\n\n\\section{B}\n\n\\begin{theorem}x\\end{theorem}\n"),
+              "1.1|1.1|1.2|2.1|2.1|");
+}
+
+TEST(Numbering, AlgorithmsCountOnlyWithACaption) {
+    EXPECT_EQ(
+        numbered("",
+                 "\\begin{algorithm}\n\\caption{A}\n\\end{algorithm}\n\n\\begin{algorithm}\n%\\caption{B}\n"
+                 "\\end{algorithm}\n\n\\begin{algorithm*}\n\\caption{C}\n\\end{algorithm*}\n"),
+        "1|2|");
+    EXPECT_EQ(numbered("\\newtheorem{algorithm}{Algorithm}\n", "\\begin{algorithm}\nx\n\\end{algorithm}\n"),
+              "1|");
+    EXPECT_EQ(numbered("\\newtheorem{theorem}{Theorem}[section]\n", "no theorem here\n"), "");
+}
+
+TEST(TitleRuns, ExpandMacrosAndKeepTheirSourceRanges) {
+    const std::string_view preamble =
+        "\\title{  Big   Data \\\\ \\LaTeX{} Tricks}\n\\author{Ann \\and Bob \\and \\and}\n";
+    const Declared plain;
+    const TitleRuns runs = plain.title_runs(preamble);
+    std::vector<std::string> texts;
+    for (const TitleRun& run : runs.title)
+        texts.push_back(run.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Big", " ", "Data", " ", "\\LaTeX", "{}", " ", "Tricks"}));
+    EXPECT_EQ(preamble.substr(runs.title[1].start, runs.title[1].end - runs.title[1].start), "   ");
+    EXPECT_TRUE(runs.title[0].literal);
+    EXPECT_FALSE(runs.title[1].literal);
+    ASSERT_EQ(runs.authors.size(), 2u);
+    EXPECT_EQ(plain.title(preamble).second, (std::vector<std::string>{"Ann", "Bob"}));
+
+    const Declared macros =
+        Declared::read("", "\\newcommand{\\LaTeX}{LaTeX}\n\\newcommand{\\Q}{\\textsc{quo}}\n");
+    EXPECT_EQ(macros.title("\\title{\\LaTeX{} Tricks \\Q}").first, "LaTeX Tricks QUO");
+    EXPECT_TRUE(macros.title_runs("no title").title.empty());
+}
+
+}  // namespace
+}  // namespace quorbin::latex::projection
