@@ -1,0 +1,395 @@
+#include "latex/projection/projection.h"
+
+#include "latex/editing/list_scopes.h"
+#include "latex/labels/displays.h"
+#include "latex/projection/construct.h"
+#include "latex/projection/rechunk.h"
+#include "latex/references/references.h"
+#include "latex/scanner/live_text.h"
+#include "support/hash.h"
+#include "support/strings.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace quorbin::latex::projection {
+
+struct Projection::Caches {
+    std::optional<std::vector<Numbers>> theorem_numbers;
+    std::shared_ptr<const labels::Displays> displays;
+    std::unique_ptr<editing::Lists> lists;
+    std::optional<std::vector<std::string>> graphics_dirs;
+    struct DisplayNumbers {
+        labels::Numbers made_for;
+        std::shared_ptr<const std::vector<std::vector<std::optional<labels::Number>>>> list;
+    };
+    std::optional<DisplayNumbers> display_numbers;
+};
+
+namespace {
+
+constexpr std::string_view bibliography_word = "bibliography";
+
+bool holds_position(const Caret& caret) {
+    return caret.from.has_value() || caret.to.has_value();
+}
+
+}  // namespace
+
+Projection::Projection(const ViewBuilder& builder)
+    : builder_(builder), declared_(std::make_shared<const Declared>()), caches_(std::make_unique<Caches>()) {
+    main_hash_ = sip_hash_string("");
+}
+
+Projection::~Projection() = default;
+Projection::Projection(Projection&&) noexcept = default;
+Projection& Projection::operator=(Projection&&) noexcept = default;
+
+std::optional<std::size_t> Projection::index_of(ChunkId id) const {
+    const auto found = index_.find(id);
+    return found == index_.end() ? std::nullopt : std::optional(found->second);
+}
+
+ChunkInput Projection::input(const Chunk& chunk) const {
+    return {chunk.span.text(source_),         declared_.get(), chunk.span.content_len, chunk.span.kind,
+            chunk.span.end == source_.size(), bibliography_};
+}
+
+SyncResult Projection::sync(std::uint64_t version, FunctionRef<std::string()> text, At from, At to,
+                            bool hold) {
+    SyncResult result;
+    if (synced_ != version) {
+        synced_ = version;
+        sync_text(text(), result);
+    }
+    sync_preamble(result);
+    sync_caret(from, to, hold, result);
+    return result;
+}
+
+void Projection::sync_text(std::string text, SyncResult& result) {
+    const bool whole = chunks_.size() < 3 || raw_count_ != 0 || crossing_;
+    std::optional<rechunk::Window> window;
+    if (!whole) {
+        std::vector<ChunkSpan> spans;
+        spans.reserve(chunks_.size());
+        for (const Chunk& chunk : chunks_)
+            spans.push_back(chunk.span);
+        window = rechunk::local(spans, source_, text);
+    }
+    if (!window) {
+        Chunked chunked = Chunked::of(text);
+        crossing_ = chunked.crossing;
+        window = rechunk::Window{0, chunks_.size(), std::move(chunked.spans), 0, 0};
+    }
+    source_ = std::move(text);
+
+    std::vector<ChunkSpan>& spans = window->spans;
+    const auto replaced = std::span(chunks_).subspan(window->first, window->end - window->first);
+    std::size_t front = 0;
+    while (front < replaced.size() && front < spans.size() && replaced[front].span.same_as(spans[front]))
+        ++front;
+    std::size_t back = 0;
+    while (back < replaced.size() - front && back < spans.size() - front &&
+           replaced[replaced.size() - 1 - back].span.same_as(spans[spans.size() - 1 - back]))
+        ++back;
+
+    if (window->bytes != 0 || window->lines != 0) {
+        for (std::size_t i = window->end; i < chunks_.size(); ++i) {
+            ChunkSpan& span = chunks_[i].span;
+            span.start = offset_by(span.start, window->bytes);
+            span.end = offset_by(span.end, window->bytes);
+            span.first_line = static_cast<std::uint32_t>(std::int64_t{span.first_line} + window->lines);
+        }
+    }
+    for (std::size_t n = 0; n < front; ++n)
+        replaced[n].span = spans[n];
+    for (std::size_t n = 0; n < back; ++n)
+        replaced[replaced.size() - 1 - n].span = spans[spans.size() - 1 - n];
+
+    const std::size_t old_first = window->first + front;
+    const std::size_t old_end = window->end - back;
+    const std::size_t new_count = spans.size() - front - back;
+    if (old_first == 0 && (old_end > old_first || new_count > 0))
+        caches_->graphics_dirs.reset();
+
+    std::vector<Chunk> fresh;
+    fresh.reserve(new_count);
+    bool ids_in_place = old_end - old_first == new_count;
+    for (std::size_t n = 0; n < new_count; ++n) {
+        const ChunkSpan& span = spans[front + n];
+        Chunk chunk;
+        chunk.span = span;
+        if (old_first + n < old_end && chunks_[old_first + n].span.kind == span.kind) {
+            chunk.id = chunks_[old_first + n].id;
+        } else {
+            chunk.id = fresh_id();
+            ids_in_place = false;
+        }
+        fresh.push_back(std::move(chunk));
+    }
+    for (std::size_t i = old_first; i < old_end; ++i)
+        raw_count_ -= chunks_[i].span.kind == ChunkKind::Raw;
+    for (const Chunk& chunk : fresh)
+        raw_count_ += chunk.span.kind == ChunkKind::Raw;
+    if (old_end - old_first == new_count) {
+        std::ranges::move(fresh, chunks_.begin() + static_cast<std::ptrdiff_t>(old_first));
+    } else {
+        chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(old_first),
+                      chunks_.begin() + static_cast<std::ptrdiff_t>(old_end));
+        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(old_first),
+                       std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+    }
+    if (!ids_in_place)
+        rebuild_index();
+
+    clear_document_caches();
+    scan_bibliography(result);
+    result.start = old_first;
+    result.end = old_end;
+    result.count = new_count;
+}
+
+void Projection::rebuild_index() {
+    index_.clear();
+    index_.reserve(chunks_.size());
+    for (std::size_t i = 0; i < chunks_.size(); ++i)
+        index_.emplace(chunks_[i].id, i);
+}
+
+void Projection::clear_document_caches() {
+    caches_->theorem_numbers.reset();
+    caches_->displays.reset();
+    caches_->lists.reset();
+    caches_->display_numbers.reset();
+}
+
+void Projection::scan_bibliography(SyncResult& result) {
+    std::vector<std::size_t> mentioning;
+    const std::boyer_moore_horspool_searcher searcher(bibliography_word.begin(), bibliography_word.end());
+    for (auto at = source_.begin(); at != source_.end();) {
+        const auto found = std::search(at, source_.end(), searcher);
+        if (found == source_.end())
+            break;
+        const std::size_t chunk = chunk_at(static_cast<At>(found - source_.begin()));
+        mentioning.push_back(chunk);
+        at = source_.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(
+                                   chunks_[chunk].span.end, found - source_.begin() + 1));
+    }
+    std::vector<std::uint64_t> hashes;
+    for (const std::size_t chunk : mentioning)
+        hashes.push_back(sip_hash_string(chunks_[chunk].span.text(source_)));
+    if (hashes == bibliography_hashes_)
+        return;
+
+    bool printed = false;
+    std::optional<std::string> style;
+    for (const std::size_t chunk : mentioning) {
+        const ChunkView view = builder_.project(input(chunks_[chunk]), Caret{}, false);
+        if (std::ranges::any_of(view.leaves, [](const Leaf& leaf) { return leaf.is<leaf_role::Source>(); }))
+            continue;
+        const std::string_view text = chunks_[chunk].span.text(source_);
+        for (const Occurrence& occurrence : view.constructs) {
+            if (!occurrence.construct)
+                continue;
+            if (occurrence.construct->role == ConstructRole::Chip &&
+                occurrence.construct->chip() == Chip::Bibliography)
+                printed = true;
+            if (occurrence.construct->role == ConstructRole::Chip &&
+                occurrence.construct->chip() == Chip::BibliographyStyle && !style && occurrence.group) {
+                const std::string_view name =
+                    trim(text.substr(occurrence.group->start, occurrence.group->size()));
+                if (!name.empty())
+                    style = std::string(name);
+            }
+        }
+    }
+    bibliography_hashes_ = std::move(hashes);
+    bibliography_style_ = std::move(style);
+    if (printed != bibliography_) {
+        bibliography_ = printed;
+        result.remeasure.clear();
+        for (std::size_t i = 0; i < chunks_.size(); ++i) {
+            chunks_[i].view.reset();
+            result.remeasure.push_back(i);
+        }
+    }
+}
+
+void Projection::sync_preamble(SyncResult& result) {
+    PreambleKey key{true, std::nullopt, main_hash_};
+    if (!chunks_.empty() && chunks_[0].span.kind == ChunkKind::Preamble)
+        key.own = chunks_[0].span.hash;
+    if (preamble_key_ == key)
+        return;
+    preamble_key_ = key;
+    Declared read = Declared::read(main_preamble_, preamble().value_or(std::string_view()));
+    if (read == *declared_)
+        return;
+    declared_ = std::make_shared<const Declared>(std::move(read));
+    caches_->theorem_numbers.reset();
+    result.remeasure.clear();
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+        chunks_[i].view.reset();
+        result.remeasure.push_back(i);
+    }
+}
+
+void Projection::sync_caret(At from, At to, bool hold, SyncResult& result) {
+    if (chunks_.empty()) {
+        caret_chunks_.clear();
+        return;
+    }
+    const std::size_t start_chunk = chunk_at(from);
+    const std::size_t end_chunk = chunk_at(to);
+    if (!hold && raw_) {
+        const auto raw_index = index_of(*raw_);
+        if (!raw_index || *raw_index != start_chunk)
+            raw_.reset();
+    }
+    std::vector<std::size_t> visit;
+    for (const ChunkId id : caret_chunks_) {
+        if (const auto index = index_of(id))
+            visit.push_back(*index);
+    }
+    visit.push_back(start_chunk);
+    visit.push_back(end_chunk);
+    if (raw_) {
+        if (const auto index = index_of(*raw_))
+            visit.push_back(*index);
+    }
+    std::ranges::sort(visit);
+    visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
+    caret_chunks_.clear();
+
+    const auto local_in = [&](const Chunk& chunk, At at) -> std::optional<Local> {
+        const ChunkSpan& span = chunk.span;
+        if (span.start <= at && (at < span.end || (at == span.end && at == source_.size())))
+            return static_cast<Local>(at - span.start);
+        return std::nullopt;
+    };
+    for (const std::size_t i : visit) {
+        Chunk& chunk = chunks_[i];
+        const Caret caret{local_in(chunk, from), local_in(chunk, to)};
+        const bool raw = raw_ && *raw_ == chunk.id;
+        if (caret != chunk.caret || raw != chunk.raw) {
+            if (!hold) {
+                if (chunk.view && !builder_.is_current(*chunk.view, input(chunk), caret, raw)) {
+                    chunk.view.reset();
+                    result.remeasure.push_back(i);
+                }
+                chunk.caret = caret;
+                chunk.raw = raw;
+            } else if (!chunk.view) {
+                chunk.caret = caret;
+                chunk.raw = raw;
+            }
+        }
+        if (holds_position(chunk.caret) || chunk.raw)
+            caret_chunks_.push_back(chunk.id);
+    }
+}
+
+void Projection::set_main_preamble(std::string text) {
+    main_hash_ = sip_hash_string(text);
+    main_preamble_ = std::move(text);
+    caches_->graphics_dirs.reset();
+}
+
+bool Projection::set_image_chapters(std::vector<std::string> folders) {
+    if (folders == image_chapters_)
+        return false;
+    image_chapters_ = std::move(folders);
+    return true;
+}
+
+std::pair<std::vector<std::string>, std::vector<std::string>> Projection::image_dirs() const {
+    return {image_chapters_, graphics_dirs()};
+}
+
+std::optional<std::string_view> Projection::preamble() const {
+    if (chunks_.empty() || chunks_[0].span.kind != ChunkKind::Preamble)
+        return std::nullopt;
+    return chunks_[0].span.text(source_);
+}
+
+std::string_view Projection::bibliography_preamble() const {
+    const auto own = preamble();
+    if (own && argument_range(*own, "addbibresource"))
+        return *own;
+    return main_preamble_;
+}
+
+At Projection::body_start() const {
+    if (chunks_.empty() || chunks_[0].span.kind != ChunkKind::Preamble)
+        return 0;
+    if (chunks_.size() == 1)
+        return chunks_[0].span.end;
+    for (std::size_t i = 1; i < chunks_.size(); ++i) {
+        const auto shown = view(i);
+        if (!shown->sole || shown->sole->role != ConstructRole::Title)
+            return chunks_[i].span.start;
+    }
+    return chunks_[1].span.start;
+}
+
+const std::vector<Numbers>& Projection::theorem_numbers() const {
+    if (!caches_->theorem_numbers) {
+        std::vector<ChunkSpan> spans;
+        spans.reserve(chunks_.size());
+        for (const Chunk& chunk : chunks_)
+            spans.push_back(chunk.span);
+        caches_->theorem_numbers = declared_->numbers(source_, spans);
+    }
+    return *caches_->theorem_numbers;
+}
+
+const labels::Displays& Projection::displays() const {
+    if (!caches_->displays) {
+        auto all = std::make_shared<labels::Displays>();
+        for (const Chunk& chunk : chunks_) {
+            if (!chunk.displays) {
+                auto piece = labels::Displays::of_piece(chunk.span.text(source_));
+                chunk.displays =
+                    piece ? std::make_shared<const labels::Displays>(std::move(*piece)) : nullptr;
+            }
+            if (!*chunk.displays) {
+                all->join(chunk.span.start,
+                          labels::Displays::scan(std::string_view(source_).substr(chunk.span.start)));
+                break;
+            }
+            all->join(chunk.span.start, **chunk.displays);
+        }
+        caches_->displays = std::move(all);
+    }
+    return *caches_->displays;
+}
+
+const editing::Lists& Projection::lists() const {
+    if (!caches_->lists)
+        caches_->lists = std::make_unique<editing::Lists>(source_);
+    return *caches_->lists;
+}
+
+const std::vector<std::string>& Projection::graphics_dirs() const {
+    if (!caches_->graphics_dirs) {
+        auto dirs = references::graphics_dirs(main_preamble_);
+        if (dirs.empty())
+            dirs = references::graphics_dirs(preamble().value_or(std::string_view()));
+        caches_->graphics_dirs = std::move(dirs);
+    }
+    return *caches_->graphics_dirs;
+}
+
+std::shared_ptr<const std::vector<std::vector<std::optional<labels::Number>>>>
+Projection::display_numbers(const labels::Numbers& numbers) const {
+    auto& cache = caches_->display_numbers;
+    if (cache && cache->made_for.labels == numbers.labels && cache->made_for.stale == numbers.stale)
+        return cache->list;
+    auto list = std::make_shared<const std::vector<std::vector<std::optional<labels::Number>>>>(
+        numbers.displays(displays()));
+    cache = Caches::DisplayNumbers{numbers, list};
+    return list;
+}
+
+}  // namespace quorbin::latex::projection

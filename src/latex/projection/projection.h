@@ -1,0 +1,239 @@
+#pragma once
+
+#include "latex/labels/numbers.h"
+#include "latex/projection/chunk.h"
+#include "latex/projection/declared.h"
+#include "latex/projection/offset.h"
+#include "latex/projection/view.h"
+#include "latex/projection/view_builder.h"
+#include "support/function_ref.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace quorbin::latex::labels {
+struct Displays;
+}
+namespace quorbin::latex::editing {
+struct Lists;
+}
+
+// The visual editor's model of the open file: the body cut into chunks whose ids survive edits, each with a
+// lazily built view, the preamble model, and the document-wide caches. One owner, on the main thread.
+namespace quorbin::latex::projection {
+
+/// One chunk of the body.
+struct Chunk {
+    /// Where the selection's ends fall in it, as the last `sync` saw them.
+    Caret caret;
+    ChunkSpan span;
+    ChunkId id = 0;
+    /// Shown as LaTeX source ("Edit as LaTeX").
+    bool raw = false;
+
+    // Filled on first use.
+    mutable std::shared_ptr<const ChunkView> view;
+    /// Outer: filled; inner: none when the chunk's displays cannot be read on its own.
+    mutable std::optional<std::shared_ptr<const labels::Displays>> displays;
+};
+
+/// What the rows of the visual editor's list must do after a `sync`.
+struct SyncResult {
+    /// Rows that stay in place but are built and measured again.
+    std::vector<std::size_t> remeasure;
+    /// The old rows from `start` to `end` are replaced by `count` new ones.
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::size_t count = 0;
+};
+
+/// The leaf that owns a source offset.
+struct Owner {
+    std::size_t chunk = 0;
+    std::uint32_t leaf = 0;
+
+    friend bool operator==(const Owner&, const Owner&) = default;
+};
+
+struct ShownPosition {
+    LeafKey leaf = 0;
+    std::uint32_t offset = 0;
+
+    friend bool operator==(const ShownPosition&, const ShownPosition&) = default;
+};
+
+/// A range of shown text in one leaf, with the index of the decoration layer's range it came from.
+struct ShownRange {
+    LeafKey leaf = 0;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+};
+
+class Projection {
+public:
+    Projection() : Projection(view_builder()) {}
+    explicit Projection(const ViewBuilder& builder);
+    ~Projection();
+    Projection(Projection&&) noexcept;
+    Projection& operator=(Projection&&) noexcept;
+
+    /// Brings the model up to date with the editor's text, asked of `text` only when `version` is new, and
+    /// with the selection from `from` to `to`. `hold` keeps the built views, their carets and the raw chunk.
+    SyncResult sync(std::uint64_t version, FunctionRef<std::string()> text, At from, At to, bool hold);
+
+    const std::string& source() const { return source_; }
+    std::span<const Chunk> chunks() const { return chunks_; }
+    std::optional<std::uint64_t> synced() const { return synced_; }
+    const Declared& declared() const { return *declared_; }
+    std::shared_ptr<const Declared> shared_declared() const { return declared_; }
+    /// The chunks that hold a caret position or are raw, as the last `sync` left them.
+    std::span<const ChunkId> caret_chunks() const { return caret_chunks_; }
+    /// The index of the chunk `id`, if it exists.
+    std::optional<std::size_t> index_of(ChunkId id) const;
+
+    /// The chunk shown as LaTeX on the user's request; `sync` clears it when the selection leaves it.
+    std::optional<ChunkId> raw_chunk() const { return raw_; }
+    void set_raw_chunk(std::optional<ChunkId> id) { raw_ = id; }
+
+    ChunkInput input(const Chunk& chunk) const;
+    /// The main document's preamble; empty when there is none. Read again at the next `sync`.
+    void set_main_preamble(std::string text);
+    /// False when nothing changed.
+    bool set_image_chapters(std::vector<std::string> folders);
+    /// The workspace's figure folders and the `\graphicspath` folders.
+    std::pair<std::vector<std::string>, std::vector<std::string>> image_dirs() const;
+    /// The file's own preamble chunk, if its first chunk is one.
+    std::optional<std::string_view> preamble() const;
+    /// The own preamble when it names an `\addbibresource`, else the main document's.
+    std::string_view bibliography_preamble() const;
+    /// Where the text of the document body starts, past a lone `\maketitle`.
+    At body_start() const;
+    bool bibliography() const { return bibliography_; }
+    const std::optional<std::string>& bibliography_style() const { return bibliography_style_; }
+
+    // Document-wide caches, made on first use and emptied at every text change.
+    const std::vector<Numbers>& theorem_numbers() const;
+    const labels::Displays& displays() const;
+    const editing::Lists& lists() const;
+    const std::vector<std::string>& graphics_dirs() const;
+    /// The number of every row of every display formula, after the last compile.
+    std::shared_ptr<const std::vector<std::vector<std::optional<labels::Number>>>>
+    display_numbers(const labels::Numbers& numbers) const;
+
+    // Position queries. An offset equal to a chunk's end belongs to the next chunk; the text's end to the
+    // last.
+    std::size_t chunk_at(At at) const;
+    Local local(std::size_t chunk, At at) const;
+    /// Built for the chunk's caret and kept.
+    std::shared_ptr<const ChunkView> view(std::size_t chunk) const;
+    /// As it looks without a caret; not kept unless it is the kept one.
+    std::shared_ptr<const ChunkView> resting_view(std::size_t chunk) const;
+    bool has_view(ChunkId id) const;
+    /// Drops a kept view, which the next query builds again.
+    void drop_view(std::size_t chunk);
+    const Leaf* leaf(LeafKey key) const;
+    std::optional<Owner> owner(At at) const;
+    /// The caret stop nearest to `at`, preferring the direction; `at` itself when there is none at all.
+    At stop(At at, bool forward) const;
+    /// The first caret stop from `at` in the direction, across leaves and chunks.
+    std::optional<At> scan(At at, bool forward) const;
+    std::optional<ShownPosition> to_leaf(At at, bool forward) const;
+    std::optional<At> to_source(LeafKey key, std::uint32_t shown, bool forward) const;
+    std::optional<LeafKey> neighbor(LeafKey key, bool forward) const;
+    /// The selection as shown: its start snapped forward, its end backward, never before the start.
+    std::pair<At, At> shown_selection(At from, At to) const;
+    /// UTF-16 code units before `at`.
+    std::size_t utf16_at(At at) const;
+
+    /// For each of `ranges` (sorted, not overlapping), its shown pieces in the leaves of chunks from `first`
+    /// to `end`, in order; `on` receives the index of the range and the piece.
+    void decorate_ranges(std::span<const std::pair<At, At>> ranges, std::size_t first, std::size_t end,
+                         FunctionRef<void(std::size_t, const ShownRange&)> on) const;
+
+    /// Source ranges of one colour.
+    template <typename Color>
+    struct Layer {
+        std::shared_ptr<const std::vector<std::pair<At, At>>> ranges;
+        Color color;
+        /// Which of the two maps its ranges go to.
+        bool second = false;
+    };
+
+    template <typename Color>
+    struct Decorations {
+        using Ranges = std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, Color>>;
+        std::unordered_map<LeafKey, Ranges> first;
+        std::unordered_map<LeafKey, Ranges> second;
+        /// Some layer holds a non-empty range, on screen or not.
+        bool any = false;
+    };
+
+    /// The layers' ranges as shown ranges per leaf, for the chunks from `first` to `end`.
+    template <typename Color>
+    Decorations<Color> decorate(std::span<const Layer<Color>> layers, std::size_t first,
+                                std::size_t end) const {
+        Decorations<Color> result;
+        for (const auto& layer : layers) {
+            if (!layer.ranges)
+                continue;
+            for (const auto& [start, stop] : *layer.ranges)
+                result.any = result.any || start < stop;
+        }
+        for (const auto& layer : layers) {
+            if (!layer.ranges)
+                continue;
+            auto& target = layer.second ? result.second : result.first;
+            decorate_ranges(*layer.ranges, first, end, [&](std::size_t, const ShownRange& piece) {
+                target[piece.leaf].push_back({{piece.start, piece.end}, layer.color});
+            });
+        }
+        return result;
+    }
+
+private:
+    struct Caches;
+
+    void sync_text(std::string text, SyncResult& result);
+    void sync_preamble(SyncResult& result);
+    void sync_caret(At from, At to, bool hold, SyncResult& result);
+    void scan_bibliography(SyncResult& result);
+    void rebuild_index();
+    void clear_document_caches();
+    ChunkId fresh_id() { return ++next_id_; }
+    std::optional<Owner> owner_in(std::size_t chunk, Local offset) const;
+
+    ViewBuilder builder_;
+    std::optional<std::uint64_t> synced_;
+    std::optional<ChunkId> raw_;
+    struct PreambleKey {
+        bool read = false;
+        std::optional<std::uint64_t> own;
+        std::uint64_t main = 0;
+
+        friend bool operator==(const PreambleKey&, const PreambleKey&) = default;
+    } preamble_key_;
+    std::vector<Chunk> chunks_;
+    std::vector<ChunkId> caret_chunks_;
+    std::vector<std::string> image_chapters_;
+    std::vector<std::uint64_t> bibliography_hashes_;
+    std::string main_preamble_;
+    std::uint64_t main_hash_ = 0;
+    std::optional<std::string> bibliography_style_;
+    bool bibliography_ = false;
+    std::string source_;
+    std::unordered_map<ChunkId, std::size_t> index_;
+    std::shared_ptr<const Declared> declared_;
+    ChunkId next_id_ = 0;
+    std::size_t raw_count_ = 0;
+    bool crossing_ = false;
+    std::unique_ptr<Caches> caches_;
+};
+
+}  // namespace quorbin::latex::projection

@@ -1,0 +1,254 @@
+#include "latex/projection/projection.h"
+#include "support/utf8.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace quorbin::latex::projection {
+namespace {
+
+/// The first leaf whose source end is at least `offset`.
+std::vector<Leaf>::const_iterator leaf_ending_at_or_after(const std::vector<Leaf>& leaves, Local offset) {
+    return std::lower_bound(leaves.begin(), leaves.end(), offset,
+                            [](const Leaf& leaf, Local at) { return leaf.source.end < at; });
+}
+
+}  // namespace
+
+std::size_t Projection::chunk_at(At at) const {
+    if (chunks_.empty())
+        return 0;
+    const auto found =
+        std::upper_bound(chunks_.begin(), chunks_.end(), at,
+                         [](At offset, const Chunk& chunk) { return offset < chunk.span.end; });
+    return std::min<std::size_t>(found - chunks_.begin(), chunks_.size() - 1);
+}
+
+Local Projection::local(std::size_t chunk, At at) const {
+    const ChunkSpan& span = chunks_[chunk].span;
+    return static_cast<Local>(std::clamp(at, span.start, span.end) - span.start);
+}
+
+std::shared_ptr<const ChunkView> Projection::view(std::size_t chunk) const {
+    const Chunk& entry = chunks_[chunk];
+    if (!entry.view)
+        entry.view =
+            std::make_shared<const ChunkView>(builder_.project(input(entry), entry.caret, entry.raw));
+    return entry.view;
+}
+
+std::shared_ptr<const ChunkView> Projection::resting_view(std::size_t chunk) const {
+    const Chunk& entry = chunks_[chunk];
+    if (entry.view && !entry.caret.from && !entry.caret.to)
+        return entry.view;
+    return std::make_shared<const ChunkView>(builder_.project(input(entry), Caret{}, entry.raw));
+}
+
+bool Projection::has_view(ChunkId id) const {
+    const auto index = index_of(id);
+    return index && chunks_[*index].view != nullptr;
+}
+
+void Projection::drop_view(std::size_t chunk) {
+    if (chunk < chunks_.size())
+        chunks_[chunk].view.reset();
+}
+
+const Leaf* Projection::leaf(LeafKey key) const {
+    const auto index = index_of(chunk_of(key));
+    if (!index)
+        return nullptr;
+    return view(*index)->leaf(leaf_of(key));
+}
+
+std::optional<Owner> Projection::owner_in(std::size_t chunk, Local offset) const {
+    const auto shown = view(chunk);
+    for (auto it = leaf_ending_at_or_after(shown->leaves, offset); it != shown->leaves.end(); ++it) {
+        if (it->source.start > offset)
+            return std::nullopt;
+        if (it->is_stop(offset))
+            return Owner{chunk, static_cast<std::uint32_t>(it - shown->leaves.begin())};
+    }
+    return std::nullopt;
+}
+
+std::optional<Owner> Projection::owner(At at) const {
+    if (chunks_.empty())
+        return std::nullopt;
+    const std::size_t chunk = chunk_at(at);
+    if (chunk > 0 && at == chunks_[chunk].span.start) {
+        if (const auto found = owner_in(chunk - 1, local(chunk - 1, at)))
+            return found;
+    }
+    return owner_in(chunk, local(chunk, at));
+}
+
+std::optional<At> Projection::scan(At at, bool forward) const {
+    if (chunks_.empty())
+        return std::nullopt;
+    const std::size_t first = chunk_at(at);
+    if (forward) {
+        for (std::size_t chunk = first; chunk < chunks_.size(); ++chunk) {
+            const Local p = chunk == first ? local(chunk, at) : 0;
+            const auto shown = view(chunk);
+            for (auto it = leaf_ending_at_or_after(shown->leaves, p); it != shown->leaves.end(); ++it) {
+                if (const auto stop = it->stop_from(std::max(p, it->source.start), true))
+                    return chunks_[chunk].span.start + *stop;
+            }
+        }
+        return std::nullopt;
+    }
+    for (std::size_t chunk = first + 1; chunk-- > 0;) {
+        const Local p = chunk == first ? local(chunk, at) : static_cast<Local>(chunks_[chunk].span.size());
+        const auto shown = view(chunk);
+        const auto& leaves = shown->leaves;
+        auto it = std::upper_bound(leaves.begin(), leaves.end(), p,
+                                   [](Local offset, const Leaf& leaf) { return offset < leaf.source.start; });
+        while (it != leaves.begin()) {
+            --it;
+            if (const auto stop = it->stop_from(std::min(p, it->source.end), false))
+                return chunks_[chunk].span.start + *stop;
+        }
+    }
+    return std::nullopt;
+}
+
+At Projection::stop(At at, bool forward) const {
+    at = std::min(at, source_.size());
+    if (chunks_.empty() || owner(at))
+        return at;
+    if (const auto found = scan(at, forward))
+        return *found;
+    if (const auto found = scan(at, !forward))
+        return *found;
+    return at;
+}
+
+std::optional<ShownPosition> Projection::to_leaf(At at, bool forward) const {
+    at = std::min(at, source_.size());
+    if (!chunks_.empty() && !owner(at)) {
+        if (const auto found = scan(at, forward))
+            at = *found;
+        else if (const auto other = scan(at, !forward))
+            at = *other;
+    }
+    const auto found = owner(at);
+    if (!found)
+        return std::nullopt;
+    const Chunk& chunk = chunks_[found->chunk];
+    const Leaf& shown_leaf = view(found->chunk)->leaves[found->leaf];
+    return ShownPosition{leaf_key(chunk.id, found->leaf), shown_leaf.shown_at(local(found->chunk, at))};
+}
+
+std::optional<At> Projection::to_source(LeafKey key, std::uint32_t shown, bool forward) const {
+    const auto index = index_of(chunk_of(key));
+    if (!index)
+        return std::nullopt;
+    const Leaf* found = view(*index)->leaf(leaf_of(key));
+    if (!found)
+        return std::nullopt;
+    return chunks_[*index].span.start + found->source_at(shown, forward);
+}
+
+std::optional<LeafKey> Projection::neighbor(LeafKey key, bool forward) const {
+    const auto index = index_of(chunk_of(key));
+    if (!index)
+        return std::nullopt;
+    const std::uint32_t leaf = leaf_of(key);
+    if (forward) {
+        if (leaf + 1 < view(*index)->leaves.size())
+            return key + 1;
+        if (*index + 1 < chunks_.size())
+            return leaf_key(chunks_[*index + 1].id, 0);
+        return std::nullopt;
+    }
+    if (leaf > 0)
+        return key - 1;
+    if (*index == 0)
+        return std::nullopt;
+    const auto previous = view(*index - 1);
+    const auto count = static_cast<std::uint32_t>(previous->leaves.size());
+    return leaf_key(chunks_[*index - 1].id, count == 0 ? 0 : count - 1);
+}
+
+std::pair<At, At> Projection::shown_selection(At from, At to) const {
+    const auto snapped = [&](At at, bool forward) {
+        at = std::min(at, source_.size());
+        if (chunks_.empty() || owner(at))
+            return at;
+        if (const auto found = scan(at, forward))
+            return *found;
+        return scan(at, !forward).value_or(at);
+    };
+    const At start = snapped(from, true);
+    const At end = snapped(to, false);
+    return {start, std::max(start, end)};
+}
+
+std::size_t Projection::utf16_at(At at) const {
+    at = std::min(at, source_.size());
+    while (at > 0 && at < source_.size() && utf8::is_continuation(source_[at]))
+        --at;
+    constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+    std::size_t offset = 0;
+    while (offset + 8 <= at) {
+        std::uint64_t word;
+        std::memcpy(&word, source_.data() + offset, 8);
+        if (word & high_bits)
+            break;
+        offset += 8;
+    }
+    std::size_t units = offset;
+    for (; offset < at; ++offset) {
+        const auto byte = static_cast<unsigned char>(source_[offset]);
+        units += !utf8::is_continuation(source_[offset]);
+        units += byte >= 0xF0;
+    }
+    return units;
+}
+
+void Projection::decorate_ranges(std::span<const std::pair<At, At>> ranges, std::size_t first,
+                                 std::size_t end,
+                                 FunctionRef<void(std::size_t, const ShownRange&)> on) const {
+    end = std::min(end, chunks_.size());
+    if (first >= end || ranges.empty())
+        return;
+    std::size_t next = static_cast<std::size_t>(
+        std::upper_bound(ranges.begin(), ranges.end(), chunks_[first].span.start,
+                         [](At at, const std::pair<At, At>& range) { return at < range.second; }) -
+        ranges.begin());
+    if (next == ranges.size() || ranges[next].first >= chunks_[end - 1].span.end)
+        return;
+    for (std::size_t chunk = first; chunk < end && next < ranges.size(); ++chunk) {
+        const ChunkSpan& span = chunks_[chunk].span;
+        while (next < ranges.size() && ranges[next].second <= span.start)
+            ++next;
+        if (next == ranges.size() || ranges[next].first >= span.end)
+            continue;
+        const auto shown = view(chunk);
+        for (std::uint32_t index = 0; index < shown->leaves.size(); ++index) {
+            const Leaf& leaf = shown->leaves[index];
+            const At leaf_start = span.start + leaf.source.start;
+            const At leaf_end = span.start + leaf.source.end;
+            while (next < ranges.size() && ranges[next].second <= leaf_start)
+                ++next;
+            for (std::size_t r = next; r < ranges.size() && ranges[r].first < leaf_end; ++r) {
+                const Local chunk_size = static_cast<Local>(span.size());
+                const auto cut = [&](At at) {
+                    const Local in_chunk =
+                        static_cast<Local>(std::clamp(at, span.start, span.start + chunk_size) - span.start);
+                    return std::clamp(in_chunk, leaf.source.start, leaf.source.end);
+                };
+                const Local start = cut(ranges[r].first);
+                const Local stop = cut(ranges[r].second);
+                const std::uint32_t shown_start = leaf.shown_at(start);
+                const std::uint32_t shown_end = leaf.shown_at(stop);
+                if (start < stop && shown_start < shown_end)
+                    on(r, ShownRange{leaf_key(chunks_[chunk].id, index), shown_start, shown_end});
+            }
+        }
+    }
+}
+
+}  // namespace quorbin::latex::projection

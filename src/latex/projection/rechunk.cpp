@@ -1,0 +1,112 @@
+#include "latex/projection/rechunk.h"
+
+#include "support/utf8.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quorbin::latex::projection::rechunk {
+namespace {
+
+constexpr std::size_t block = 64;
+
+bool is_rechunkable(ChunkKind kind) {
+    return kind == ChunkKind::Heading || kind == ChunkKind::Paragraph || kind == ChunkKind::Environment ||
+           kind == ChunkKind::Display;
+}
+
+std::ptrdiff_t line_feeds(std::string_view text) {
+    return static_cast<std::ptrdiff_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+}  // namespace
+
+std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_view b) {
+    const std::size_t limit = std::min(a.size(), b.size());
+    std::size_t prefix = 0;
+    while (prefix + block <= limit && std::memcmp(a.data() + prefix, b.data() + prefix, block) == 0)
+        prefix += block;
+    while (prefix < limit && a[prefix] == b[prefix])
+        ++prefix;
+    const std::size_t room = limit - prefix;
+    std::size_t suffix = 0;
+    while (suffix + block <= room && std::memcmp(a.data() + a.size() - suffix - block,
+                                                 b.data() + b.size() - suffix - block, block) == 0)
+        suffix += block;
+    while (suffix < room && a[a.size() - suffix - 1] == b[b.size() - suffix - 1])
+        ++suffix;
+    return {prefix, suffix};
+}
+
+std::optional<Window> local(std::span<const ChunkSpan> chunks, std::string_view old_text,
+                            std::string_view new_text) {
+    const std::size_t count = chunks.size();
+    if (old_text == new_text)
+        return Window{};
+    const auto [prefix, suffix] = common_ends(old_text, new_text);
+
+    const auto by_end = std::upper_bound(chunks.begin(), chunks.end(), prefix,
+                                         [](std::size_t at, const ChunkSpan& span) { return at < span.end; });
+    const std::size_t first = std::min<std::size_t>(by_end - chunks.begin(), count - 1);
+    const std::size_t old_end = old_text.size() - suffix;
+    std::size_t last = first;
+    if (prefix < old_end) {
+        const auto by_start =
+            std::lower_bound(chunks.begin(), chunks.end(), old_end,
+                             [](const ChunkSpan& span, std::size_t at) { return span.start < at; });
+        last = std::max<std::size_t>(first, static_cast<std::size_t>(by_start - chunks.begin()) - 1);
+    }
+    const std::size_t window_first = first == 0 ? 0 : first - 1;
+    const std::size_t window_end = std::min(last + 2, count);
+    const bool reaches_end = window_end == count;
+    const bool follows = !reaches_end;
+
+    if (first <= 1 && (reaches_end || chunks[0].kind == ChunkKind::Preamble))
+        return std::nullopt;
+    if (reaches_end && chunks[count - 1].kind == ChunkKind::DocumentEnd)
+        return std::nullopt;
+    const bool test_front = first >= 2;
+    if (test_front && chunks[first - 2].kind != ChunkKind::Preamble &&
+        !chunks[first - 2].has_blank_tail(old_text) && !chunks[window_first].has_blank_tail(old_text))
+        return std::nullopt;
+    if (follows && chunks[window_end].kind != ChunkKind::DocumentEnd &&
+        !chunks[window_end - 1].has_blank_tail(old_text))
+        return std::nullopt;
+
+    const std::ptrdiff_t shift =
+        static_cast<std::ptrdiff_t>(new_text.size()) - static_cast<std::ptrdiff_t>(old_text.size());
+    const std::size_t start = chunks[window_first].start;
+    const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(chunks[window_end - 1].end) + shift;
+    if (end < 0 || static_cast<std::size_t>(end) > new_text.size() || static_cast<std::size_t>(end) < start)
+        return std::nullopt;
+    const auto stop = static_cast<std::size_t>(end);
+    if (stop < new_text.size() && utf8::is_continuation(new_text[stop]))
+        return std::nullopt;
+    const std::string_view text = new_text.substr(start, stop - start);
+    if (follows && (text.empty() || text.back() != '\n'))
+        return std::nullopt;
+
+    Chunked chunked = Chunked::of(text);
+    if (chunked.crossing)
+        return std::nullopt;
+    if (!std::ranges::all_of(chunked.spans, [](const ChunkSpan& span) { return is_rechunkable(span.kind); }))
+        return std::nullopt;
+    if (chunked.spans.size() < std::size_t{test_front} + std::size_t{follows})
+        return std::nullopt;
+    if (test_front && !chunked.spans.front().same_as(chunks[window_first]))
+        return std::nullopt;
+    if (follows && !chunked.spans.back().same_as(chunks[window_end - 1]))
+        return std::nullopt;
+
+    const std::string_view old_window = old_text.substr(start, chunks[window_end - 1].end - start);
+    Window window{window_first, window_end, std::move(chunked.spans), shift,
+                  line_feeds(text) - line_feeds(old_window)};
+    for (ChunkSpan& span : window.spans) {
+        span.start += start;
+        span.end += start;
+        span.first_line += chunks[window_first].first_line;
+    }
+    return window;
+}
+
+}  // namespace quorbin::latex::projection::rechunk

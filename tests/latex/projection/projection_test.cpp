@@ -1,0 +1,217 @@
+#include "latex/projection/projection.h"
+#include "test_views.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::latex::projection {
+namespace {
+
+/// A projection over the predictable views, synced with a text of its own.
+class Fixture {
+public:
+    Fixture() : projection_(testing::simple_views()) {}
+
+    SyncResult set(std::string text, At from = 0, std::optional<At> to = std::nullopt, bool hold = false) {
+        text_ = std::move(text);
+        return projection_.sync(++version_, [&] { return text_; }, from, to.value_or(from), hold);
+    }
+    SyncResult move(At from, std::optional<At> to = std::nullopt, bool hold = false) {
+        return projection_.sync(version_, [&] { return text_; }, from, to.value_or(from), hold);
+    }
+    /// Replaces the first `old` by `replacement`.
+    SyncResult replace(std::string_view old, std::string_view replacement) {
+        std::string text = text_;
+        const std::size_t at = text.find(old);
+        EXPECT_NE(at, std::string::npos) << old;
+        text.replace(at, old.size(), replacement);
+        return set(std::move(text), at + replacement.size());
+    }
+
+    std::vector<ChunkId> ids() const {
+        std::vector<ChunkId> found;
+        for (const Chunk& chunk : projection_.chunks())
+            found.push_back(chunk.id);
+        return found;
+    }
+
+    Projection projection_;
+    std::string text_;
+    std::uint64_t version_ = 0;
+};
+
+constexpr std::string_view paragraphs = "First one.\n\nSecond one.\n\nThird one.\n\nFourth one.\n";
+
+TEST(Sync, TypingInAParagraphRemeasuresOneRowAndKeepsEveryId) {
+    Fixture fixture;
+    fixture.set(std::string(paragraphs));
+    const auto ids = fixture.ids();
+    ASSERT_EQ(ids.size(), 4u);
+    const auto kept = fixture.projection_.view(3);
+    const SyncResult typed = fixture.replace("Second", "Secondx");
+    EXPECT_EQ(fixture.ids(), ids);
+    EXPECT_EQ((std::tuple{typed.start, typed.end, typed.count}), (std::tuple{1u, 2u, 1u}));
+    EXPECT_EQ(fixture.projection_.view(3), kept);
+    EXPECT_EQ(fixture.projection_.chunks()[3].span.start, 38u);
+    const SyncResult idle = fixture.move(fixture.projection_.source().size());
+    EXPECT_EQ((std::tuple{idle.start, idle.end, idle.count}), (std::tuple{0u, 0u, 0u}));
+    EXPECT_TRUE(idle.remeasure.empty());
+}
+
+TEST(Sync, MergingParagraphsKeepsTheFirstOnesId) {
+    Fixture fixture;
+    fixture.set(std::string(paragraphs));
+    const auto ids = fixture.ids();
+    const SyncResult merged = fixture.replace("Second one.\n\n", "Second one.\n");
+    EXPECT_EQ(fixture.ids(), (std::vector<ChunkId>{ids[0], ids[1], ids[3]}));
+    EXPECT_EQ((std::tuple{merged.start, merged.end, merged.count}), (std::tuple{1u, 3u, 1u}));
+    const SyncResult split = fixture.replace("Second one.\n", "Second one.\n\n");
+    EXPECT_EQ(fixture.ids().size(), 4u);
+    EXPECT_EQ(fixture.ids()[1], ids[1]);
+    EXPECT_EQ((std::tuple{split.start, split.end, split.count}), (std::tuple{1u, 2u, 2u}));
+}
+
+TEST(Sync, TheSameLengthReplacedIsNotTakenForTheOldText) {
+    Fixture fixture;
+    fixture.set("A\n\nB\n\nWe use a then: x holds.\n\nC\n\nD\n");
+    const auto before = fixture.projection_.view(2);
+    fixture.replace("We use a then: x holds.", "We use f then: a holds.");
+    EXPECT_NE(fixture.projection_.view(2), before);
+    EXPECT_EQ(fixture.projection_.view(2)->leaves[0].text, "We use f then: a holds.");
+}
+
+TEST(Sync, RawChunksAndEditsNearThePreambleRechunkTheWholeText) {
+    Fixture fixture;
+    fixture.set(
+        "\\documentclass{article}\n\\begin{document}\n\nA\n\nB\n\n\\end{itemize}\n\nC\n\n\\end{document}\n");
+    const auto ids = fixture.ids();
+    fixture.replace("B", "Bb");
+    EXPECT_EQ(fixture.ids(), ids);
+    fixture.replace("\\end{itemize}\n\n", "");
+    EXPECT_EQ(fixture.projection_.chunks().size(), ids.size() - 1);
+    EXPECT_EQ(fixture.ids().back(), ids.back());
+}
+
+TEST(Sync, TheCaretOpensAndClosesWhatItTouches) {
+    Fixture fixture;
+    fixture.set("Text $x$ here.\n\nOther.\n", 0);
+    const auto closed = fixture.projection_.view(0);
+    EXPECT_EQ(closed->leaves[0].text, "Text \uFFFC here.");
+    const SyncResult inside = fixture.move(6);
+    EXPECT_EQ(inside.remeasure, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(fixture.projection_.view(0)->leaves[0].text, "Text $x$ here.");
+    fixture.projection_.view(1);
+    EXPECT_TRUE(fixture.move(7).remeasure.empty());
+    EXPECT_EQ(fixture.move(20).remeasure, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(fixture.projection_.resting_view(0)->leaves[0].text, "Text \uFFFC here.");
+    // Held, the views stay as they are.
+    fixture.projection_.view(0);
+    EXPECT_TRUE(fixture.move(6, std::nullopt, true).remeasure.empty());
+}
+
+TEST(Sync, ARawChunkGoesBackWhenTheSelectionLeavesIt) {
+    Fixture fixture;
+    fixture.set(std::string(paragraphs), 2);
+    fixture.projection_.set_raw_chunk(fixture.ids()[0]);
+    fixture.move(3);
+    EXPECT_TRUE(fixture.projection_.view(0)->raw);
+    fixture.move(20, std::nullopt, true);
+    EXPECT_EQ(fixture.projection_.raw_chunk(), fixture.ids()[0]);
+    fixture.move(20);
+    EXPECT_FALSE(fixture.projection_.raw_chunk());
+    EXPECT_FALSE(fixture.projection_.view(0)->raw);
+}
+
+TEST(Sync, APreambleChangeReadsTheModelAgain) {
+    Fixture fixture;
+    fixture.set("\\newcommand{\\R}{Reals}\n\\begin{document}\n\nA\n\nB\n\nC\n");
+    EXPECT_EQ(fixture.projection_.declared().macro("R")->text, "Reals");
+    const auto model = fixture.projection_.shared_declared();
+    const SyncResult comment = fixture.replace("\\begin{document}", "% note\n\\begin{document}");
+    EXPECT_EQ(fixture.projection_.shared_declared(), model);
+    EXPECT_TRUE(comment.remeasure.empty());
+    const SyncResult changed = fixture.replace("Reals", "Real numbers");
+    EXPECT_EQ(fixture.projection_.declared().macro("R")->text, "Real numbers");
+    EXPECT_EQ(changed.remeasure.size(), fixture.projection_.chunks().size());
+    fixture.projection_.set_main_preamble("\\newcommand{\\Z}{Integers}");
+    fixture.move(0);
+    EXPECT_EQ(fixture.projection_.declared().macro("Z")->text, "Integers");
+}
+
+TEST(Sync, ImageChaptersChangeOnlyWhenDifferent) {
+    Fixture fixture;
+    EXPECT_TRUE(fixture.projection_.set_image_chapters({"a", "b"}));
+    EXPECT_FALSE(fixture.projection_.set_image_chapters({"a", "b"}));
+    fixture.projection_.set_main_preamble("\\graphicspath{{figures/}}");
+    fixture.set("\\begin{document}\nA\n");
+    EXPECT_EQ(fixture.projection_.image_dirs().second, (std::vector<std::string>{"figures/"}));
+}
+
+TEST(Queries, BoundariesBelongToTheEarlierChunkWhenItHasAStopThere) {
+    Fixture fixture;
+    fixture.set("One\nTwo\n\\section{Intro}\n\nEnd\n");
+    const Projection& projection = fixture.projection_;
+    ASSERT_EQ(projection.chunks().size(), 3u);
+    EXPECT_EQ(projection.chunk_at(0), 0u);
+    EXPECT_EQ(projection.chunk_at(8), 1u);
+    EXPECT_EQ(projection.chunk_at(projection.source().size()), 2u);
+    // Inside the hidden `\section{`: forward to the title, backward to the last stop before it.
+    EXPECT_EQ(projection.stop(10, true), 17u);
+    EXPECT_EQ(projection.stop(10, false), 7u);
+    const auto shown = projection.to_leaf(10, true);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->offset, 0u);
+    EXPECT_EQ(projection.to_source(shown->leaf, 5, true), 22u);
+    EXPECT_EQ(projection.to_leaf(22, true)->offset, 5u);
+    EXPECT_EQ(projection.neighbor(shown->leaf, true), leaf_key(projection.chunks()[2].id, 0));
+    EXPECT_EQ(projection.neighbor(leaf_key(projection.chunks()[0].id, 0), false), std::nullopt);
+    EXPECT_EQ(projection.leaf(leaf_key(projection.chunks()[0].id, 1)), nullptr);
+    EXPECT_EQ(projection.leaf(leaf_key(999, 0)), nullptr);
+    EXPECT_EQ(projection.shown_selection(12, 9), (std::pair<At, At>{17, 17}));
+    EXPECT_EQ(projection.shown_selection(2, 12), (std::pair<At, At>{2, 7}));
+}
+
+TEST(Queries, Utf16CountsCodeUnitsBefore) {
+    Fixture fixture;
+    fixture.set("😀é" + std::string(20, 'a') + "\n");
+    EXPECT_EQ(fixture.projection_.utf16_at(4), 2u);
+    EXPECT_EQ(fixture.projection_.utf16_at(6), 3u);
+    EXPECT_EQ(fixture.projection_.utf16_at(5), 2u);
+    EXPECT_EQ(fixture.projection_.utf16_at(16), 13u);
+    Fixture ascii;
+    ascii.set(std::string(30, 'a'));
+    EXPECT_EQ(ascii.projection_.utf16_at(17), 17u);
+    EXPECT_EQ(ascii.projection_.utf16_at(300), 30u);
+}
+
+TEST(Decorations, MapSourceRangesToShownTextPerLeaf) {
+    Fixture fixture;
+    fixture.set("A \\textbf{bold} b\n\nNext $x$ z\n\nLast\n");
+    const Projection& projection = fixture.projection_;
+    using Layer = Projection::Layer<int>;
+    const auto ranges = [](std::vector<std::pair<At, At>> list) {
+        return std::make_shared<const std::vector<std::pair<At, At>>>(std::move(list));
+    };
+    const std::vector<Layer> layers{
+        {ranges({{2, 15}, {17, 25}}), 1, false},  // the whole command; a range over two paragraphs
+        {ranges({{26, 27}}), 2, true},            // from inside the formula
+        {ranges({{3, 9}}), 3, false},             // hidden source only
+        {ranges({}), 4, false},
+    };
+    const auto decorations = projection.decorate<int>(layers, 0, 2);
+    EXPECT_TRUE(decorations.any);
+    const LeafKey first = leaf_key(projection.chunks()[0].id, 0);
+    const LeafKey second = leaf_key(projection.chunks()[1].id, 0);
+    using Shown = std::pair<std::uint32_t, std::uint32_t>;
+    ASSERT_EQ(decorations.first.at(first).size(), 1u);
+    EXPECT_EQ(decorations.first.at(first)[0].first, (Shown{2, 6}));
+    EXPECT_EQ(decorations.first.at(second)[0].first, (Shown{0, 5}));
+    EXPECT_EQ(decorations.second.at(second)[0].first, (Shown{5, 8}));
+    EXPECT_EQ(decorations.second.at(second)[0].second, 2);
+    const std::vector<Layer> far{{ranges({{32, 33}}), 1, false}};
+    const auto off_screen = projection.decorate<int>(far, 0, 1);
+    EXPECT_TRUE(off_screen.any);
+    EXPECT_TRUE(off_screen.first.empty());
+}
+
+}  // namespace
+}  // namespace quorbin::latex::projection

@@ -1,0 +1,149 @@
+#include "latex/projection/projection.h"
+#include "test_views.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+// The promise of the visual editor: whatever the document and the edit, following the edits gives what
+// reading the text afresh gives, and every caret stop survives the way to the screen and back.
+namespace quorbin::latex::projection {
+namespace {
+
+constexpr std::string_view pieces[] = {
+    "Some prose with é and 😀 in it.",
+    "\\section{Intro}",
+    "\\section{Broken",
+    "$x + y$",
+    "\\begin{itemize}\n\\item one\n\\end{itemize}",
+    "\\begin{itemize}",
+    "\\end{itemize}",
+    "\\[ x \\]",
+    "$$\na\n$$",
+    "\\begin{verbatim}\n{ % \\end{x}\n\\end{verbatim}",
+    "\\begin{verbatim}",
+    "\\textbf{bold}",
+    "}",
+    "{",
+    "% a comment",
+    "\r\n",
+    "\n",
+    "\n\n",
+    "\\begin{document}",
+    "\\end{document}",
+    "\\maketitle",
+    "text\\",
+    "\\verb|x{|",
+    "ü",
+    "\t",
+};
+
+std::string random_document(std::mt19937& random) {
+    std::string text;
+    const int count = std::uniform_int_distribution(0, 40)(random);
+    for (int i = 0; i < count; ++i) {
+        text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
+        text += std::uniform_int_distribution(0, 2)(random) == 0 ? "\n\n" : "\n";
+    }
+    return text;
+}
+
+/// A character boundary at or before `at`.
+std::size_t boundary(std::string_view text, std::size_t at) {
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
+void edit(std::string& text, std::mt19937& random) {
+    const std::size_t at = boundary(text, std::uniform_int_distribution<std::size_t>(0, text.size())(random));
+    const std::size_t removed =
+        boundary(text, std::min(text.size(), at + std::uniform_int_distribution<std::size_t>(0, 12)(random)));
+    std::string inserted;
+    switch (std::uniform_int_distribution(0, 3)(random)) {
+    case 0: inserted = "a"; break;
+    case 1:
+        inserted = pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
+        break;
+    case 2: break;
+    default: inserted = "\n\n"; break;
+    }
+    text.replace(at, std::max(at, removed) - at, inserted);
+}
+
+void expect_tiled(const ChunkView& view, std::size_t size) {
+    Local previous_end = 0;
+    for (const Leaf& leaf : view.leaves) {
+        EXPECT_LE(previous_end, leaf.source.start);
+        previous_end = leaf.source.end;
+        Local source = leaf.source.start;
+        std::uint32_t shown = 0;
+        for (const Segment& segment : leaf.segments) {
+            EXPECT_EQ(segment.source.start, source);
+            EXPECT_EQ(segment.shown.start, shown);
+            if (segment.hidden())
+                EXPECT_TRUE(segment.shown.empty());
+            if (segment.is_text())
+                EXPECT_EQ(segment.shown.size(), segment.source.size());
+            source = segment.source.end;
+            shown = segment.shown.end;
+        }
+        EXPECT_EQ(source, leaf.source.end);
+        EXPECT_EQ(shown, leaf.text.size());
+    }
+    EXPECT_LE(previous_end, size);
+}
+
+void expect_consistent(const Projection& projection) {
+    const std::string& text = projection.source();
+    const Chunked fresh = Chunked::of(text);
+    ASSERT_EQ(projection.chunks().size(), fresh.spans.size()) << text;
+    std::vector<ChunkId> ids;
+    for (std::size_t i = 0; i < fresh.spans.size(); ++i) {
+        const Chunk& chunk = projection.chunks()[i];
+        EXPECT_EQ(chunk.span, fresh.spans[i]) << "chunk " << i << " of\n" << text;
+        EXPECT_EQ(projection.index_of(chunk.id), i);
+        ids.push_back(chunk.id);
+    }
+    std::ranges::sort(ids);
+    EXPECT_EQ(std::ranges::adjacent_find(ids), ids.end());
+
+    for (std::size_t i = 0; i < projection.chunks().size(); ++i)
+        expect_tiled(*projection.view(i), projection.chunks()[i].span.size());
+    for (At at = 0; at <= text.size(); ++at) {
+        if (!projection.owner(at))
+            continue;
+        const auto shown = projection.to_leaf(at, true);
+        ASSERT_TRUE(shown) << at;
+        const auto back = projection.to_source(shown->leaf, shown->offset, true);
+        ASSERT_TRUE(back) << at;
+        // Hidden runs may stand between two stops that show at one place; both come back to that place.
+        EXPECT_EQ(projection.to_leaf(*back, true), shown) << at << " in\n" << text;
+        EXPECT_TRUE(projection.owner(*back)) << at;
+    }
+}
+
+TEST(RandomEdits, FollowingEditsEqualsReadingAfresh) {
+    std::mt19937 random(20261228);
+    for (int document = 0; document < 150; ++document) {
+        std::string text = random_document(random);
+        Projection projection(testing::simple_views());
+        std::uint64_t version = 0;
+        const auto sync = [&] {
+            const At caret =
+                boundary(text, std::uniform_int_distribution<std::size_t>(0, text.size())(random));
+            projection.sync(++version, [&] { return text; }, caret, caret, false);
+        };
+        sync();
+        for (int step = 0; step < 25; ++step) {
+            edit(text, random);
+            sync();
+            ASSERT_NO_FATAL_FAILURE(expect_consistent(projection));
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorbin::latex::projection
