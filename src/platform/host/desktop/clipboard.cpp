@@ -1,6 +1,7 @@
 #include "platform/host/desktop/clipboard.h"
 
 #include "platform/host/desktop/conversions.h"
+#include "platform/input/clipboard_html.h"
 #include "support/strings.h"
 
 #include <span>
@@ -44,7 +45,7 @@ std::optional<ClipboardItem> to_clipboard_item(const QMimeData& data) {
     if (data.hasFormat("text/plain"))
         item.text = data.text().toStdString();
     if (data.hasHtml())
-        item.html = data.html().toStdString();
+        item.html = html_from_clipboard(data.data("text/html").toStdString());
     if (const char* type = first_offered(data, rtf_types))
         item.rtf = data.data(type).toStdString();
     if (const char* type = first_offered(data, image_types); type && item.text.value_or("").empty()) {

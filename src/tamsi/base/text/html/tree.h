@@ -1,36 +1,13 @@
 #pragma once
 
-#include "support/result.h"
-
-#include <optional>
-#include <string>
-#include <vector>
+#include "support/html_tree.h"
 
 namespace quorbin::tamsi::base::text::html {
 
-/// Elements that nest deeper than this are replaced by their text.
-inline constexpr size_t max_nesting = 64;
-
-/// An element, or a text if it has no name. Comments are not kept, and no two texts are neighbours.
-struct Node {
-    /// In small letters.
-    std::string name;
-    std::string text;
-    std::vector<std::pair<std::string, std::string>> attributes;
-    std::vector<Node> children;
-
-    bool is_text() const { return name.empty(); }
-    std::optional<std::string_view> attribute(std::string_view wanted) const;
-};
-
-/// The "html" element of `text`, with all that the standard implies. It fails only for a text that is built
-/// to take unreasonable time or memory.
-Result<Node> parse_tree(std::string_view text);
-
-/// What "&name;" stands for.
-std::optional<std::string> named_character_reference(std::string_view name);
-
-/// Whether `name` is among `names`, which spaces separate.
-bool is_one_of(std::string_view name, std::string_view names);
+using quorbin::html::is_one_of;
+using quorbin::html::max_nesting;
+using quorbin::html::named_character_reference;
+using quorbin::html::Node;
+using quorbin::html::parse_tree;
 
 }  // namespace quorbin::tamsi::base::text::html

@@ -1,4 +1,4 @@
-#include "tamsi/base/text/html/tree.h"
+#include "support/html_tree.h"
 
 #include "support/ascii.h"
 #include "support/range.h"
@@ -12,7 +12,7 @@
 #include <memory_resource>
 #include <span>
 
-namespace quorbin::tamsi::base::text::html {
+namespace quorbin::html {
 
 namespace {
 
@@ -157,4 +157,4 @@ bool is_one_of(std::string_view name, std::string_view names) {
     return false;
 }
 
-}  // namespace quorbin::tamsi::base::text::html
+}  // namespace quorbin::html
