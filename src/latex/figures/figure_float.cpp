@@ -328,12 +328,18 @@ std::string Float::rewrite(std::string_view text, const Fields& fields) const {
     const bool label_moves =
         changed && needs_caption && !fields.label.empty() && label && label->span.start < anchor_end;
 
+    // New lines go after their anchor's line, or before the float's `\end` when that ends the same line: on a
+    // line of their own, so that a comment they carry cannot swallow it.
+    const size_t closing = text.rfind("\\end{");
     const auto lines_after = [&](const Command& anchor, std::span<const std::string> lines) {
         const auto indent = indentation(slice_from(text, line_start(text, anchor.span.start)));
         std::string inserted;
         for (const auto& line : lines)
             inserted += fmt::format("{}{}{}", line_break, indent, line);
-        return Change{std::move(inserted), Range::at(editing::line_end(text, anchor.span.end))};
+        const size_t end = editing::line_end(text, anchor.span.end);
+        if (closing >= anchor.span.end && closing < end)
+            return Change{inserted + std::string(line_break), Range::at(closing)};
+        return Change{std::move(inserted), Range::at(end)};
     };
 
     std::vector<std::string> queued;

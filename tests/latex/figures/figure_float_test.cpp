@@ -130,6 +130,13 @@ TEST(FigureFloat, RewritesOnlyWhatChanged) {
         {"\\begin{figure}\r\n\t\\includegraphics{a}\r\n\\end{figure}",
          {"a", "", "fig:a", {}},
          "\\begin{figure}\r\n\t\\includegraphics{a}\r\n\t\\caption{}\r\n\t\\label{fig:a}\r\n\\end{figure}"},
+        // Before an `\end` on the anchor's line, not after it.
+        {"\\begin{figure}\\includegraphics{a}\\end{figure}",
+         {"a", "C", "x", {}},
+         "\\begin{figure}\\includegraphics{a}\n\\caption{C}\n\\label{x}\n\\end{figure}"},
+        {"\\begin{figure}\n\\label{x} % here\n\\includegraphics{a}\\caption{C}\\end{figure}",
+         {"a", "C", "y", {}},
+         "\\begin{figure}\n\\includegraphics{a}\\caption{C}\n\\label{y} % here\n\\end{figure}"},
         // A label above the caption moves below it, with its comment.
         {"\\begin{figure}\n  \\label{x} % here\n  \\includegraphics{a}\n  \\caption{C}\n\\end{figure}",
          {"a", "D", "y", {}},
