@@ -12,6 +12,9 @@ void apply_to_editor(InputBaseState& editor, const latex::editing::Edit& edit) {
     if (editor.marked_range())
         editor.unmark_text();
     const latex::editing::Edit fitted = edit.with_line_ends_of(editor.value());
+    // An edit never lands inside a composition: what was composed so far is kept first.
+    if (editor.marked_range())
+        editor.unmark_text();
     auto& history = editor.buffer().history();
     history.break_transaction_coalescing();
     if (!fitted.text.empty() || !fitted.range.empty())
