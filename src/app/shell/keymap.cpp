@@ -8,6 +8,7 @@
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/insert/insert.h"
 #include "app/workspace/palette/palette.h"
+#include "app/workspace/paste/paste.h"
 #include "app/workspace/search/search.h"
 #include "os/system.h"
 #include "platform/window/app.h"
@@ -35,7 +36,7 @@ void install() {
     register_actions<OpenProject, NewProject, ShowProjects, ClearRecent, OpenRecent, Quit, CloseFile,
                      ShowShortcuts, About, Minimize, Zoom, CloseWindow, BringAllToFront, ShowNotices,
                      ToggleTheme, ShowLogs, OpenMenuBar, preferences::OpenPreferences, SetEngine,
-                     tex_install::OpenTexManager>();
+                     tex_install::OpenTexManager, paste::PastePlainText>();
     pdf_view::register_pdf_actions();
     app().bind_keys(pdf_view::bindings());
     app().bind_keys({
@@ -48,6 +49,7 @@ void install() {
         {"cmd-w", CloseFile{}},
         {"cmd-shift-w", CloseWindow{}},
         {"cmd-shift-v", input::Paste{}, "Input"},
+        {"cmd-shift-v", paste::PastePlainText{}, "VisualEditor"},
         {"alt-cmd-f", input::Replace{}, "Input"},
         {"cmd-shift-f", search::FindInProject{}},
         {"cmd-shift-f", search::FindInProject{}, "Input"},

@@ -1,0 +1,140 @@
+#include "../workspace_fixture.h"
+#include "app/workspace/figure_dialog/figure_dialog.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/state.h"
+
+namespace quorbin::application::figure_dialog {
+namespace {
+
+using tamsi::base::input::InputBaseState;
+
+// One red pixel.
+const std::string png("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00"
+                      "\x00\x00\x01\x08\x02\x00"
+                      "\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00"
+                      "\x00\x03\x01\x01\x00\xc9"
+                      "\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
+                      69);
+const std::string main_tex = "\\documentclass{article}\n\\usepackage{graphicx}\n\\begin{document}\n"
+                             "\\input{chapters/one}\n\\end{document}\n";
+const std::string figure = "\\begin{figure}\n  \\includegraphics[width=0.3333\\linewidth]{figures/plot.png}\n"
+                           "  \\caption{Old  words}\n\\end{figure}";
+
+class FigureDialogTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        folder.write("paper/main.tex", main_tex);
+        folder.write("paper/chapters/one.tex", "Intro.\n\n" + figure + "\nEnd.\n");
+        folder.write("paper/figures/plot.png", png);
+        folder.write("paper/figures/Scan.PDF", "%PDF");
+        folder.write("paper/notes.txt", "notes\n");
+        open_project();
+        open_file("chapters/one.tex");
+    }
+
+    void open_dialog(std::optional<Range> edited = {}) {
+        update([&](Context& window) { workspace().update(&figure_dialog::open, edited, window); });
+        finish_animations();
+    }
+    Range figure_range() const {
+        const size_t start = text().find("\\begin{figure}");
+        return {start, start + figure.size()};
+    }
+    void click_id(ElementId id) { click(center_of(id)); }
+};
+
+TEST_F(FigureDialogTest, ANewFigureInAChapterNamesItsImageFromTheMainDocumentsFolder) {
+    open_dialog();
+    ASSERT_TRUE(shows("Insert figure"));
+    EXPECT_TRUE(shows("figures/plot.png"));
+    EXPECT_TRUE(shows("figures/Scan.PDF"));
+    EXPECT_FALSE(shows("../figures/plot.png"));
+    type("PLOT");
+    EXPECT_FALSE(shows("figures/Scan.PDF"));
+    click_id("figure-ok");
+    EXPECT_TRUE(shows("Insert figure"));
+
+    click_id(ElementId("figure-image", 0));
+    EXPECT_TRUE(shows("Image: figures/plot.png"));
+    click_id("figure-ok");
+    finish_animations();
+    EXPECT_FALSE(shows("Insert figure"));
+    EXPECT_THAT(text(), testing::HasSubstr("\\includegraphics[width=0.8\\linewidth]{figures/plot.png}"));
+    EXPECT_THAT(text(), testing::HasSubstr("\\label{fig:plot}"));
+}
+
+TEST_F(FigureDialogTest, EditingChangesOnlyWhatWasTyped) {
+    open_dialog(figure_range());
+    ASSERT_TRUE(shows("Edit figure"));
+    EXPECT_TRUE(shows("Image: figures/plot.png"));
+    click_id("figure-ok");
+    finish_animations();
+    EXPECT_FALSE(shows("Edit figure"));
+    EXPECT_THAT(text(), testing::HasSubstr(figure));
+
+    open_dialog(figure_range());
+    press("cmd-a");
+    type("50% done");
+    click_id("figure-ok");
+    EXPECT_TRUE(shows("Write \\% for a percent sign."));
+    press("cmd-a");
+    type("New");
+    press("enter");
+    finish_animations();
+    EXPECT_THAT(text(), testing::HasSubstr("width=0.3333\\linewidth]{figures/plot.png}\n  \\caption{New}\n"
+                                           "\\end{figure}"));
+}
+
+TEST_F(FigureDialogTest, AFigureChangedMeanwhileIsNotOverwritten) {
+    open_dialog(figure_range());
+    workspace()->source.update([&](InputBaseState& editor) {
+        tamsi::base::input::set_selected_range_with_direction(editor, Range::at(figure_range().start + 20));
+        editor.replace("x");
+    });
+    click_id("figure-ok");
+    EXPECT_TRUE(shows("The figure changed while the dialog was open. Nothing was written."));
+}
+
+TEST_F(FigureDialogTest, FiguresGoOnlyInATexFile) {
+    open_file("notes.txt");
+    open_dialog();
+    EXPECT_TRUE(shows("Figures go in a .tex file."));
+    EXPECT_FALSE(shows("Insert figure"));
+}
+
+TEST_F(FigureDialogTest, APastedPictureIsImportedAndChosen) {
+    open_dialog();
+    desktop().clipboard = ClipboardItem{.text = "words"};
+    click_id("figure-paste");
+    EXPECT_TRUE(shows("The clipboard holds no image."));
+    desktop().clipboard = ClipboardItem{.image = ClipboardImage{"image/png", png}};
+    click_id("figure-paste");
+    ASSERT_TRUE(wait_until([&] { return shows("Image: figures/pasted-image.png"); }));
+    EXPECT_TRUE(os::exists(ws().project->root() / "figures/pasted-image.png"));
+}
+
+TEST(FigureChecks, WidthsCaptionsAndLabels) {
+    EXPECT_EQ(width_text(0.8f), "0.8");
+    EXPECT_EQ(width_text(1.5f), "1");
+    EXPECT_EQ(width_of("0.333", 0.3333f).value(), std::optional(0.3333f));
+    EXPECT_EQ(width_of("1", 1.5f).value(), std::optional(1.5f));
+    EXPECT_EQ(width_of("", 0.5f).value(), std::optional<float>());
+    for (const std::string_view accepted : {"0.05", "1", ".5"})
+        EXPECT_TRUE(width_of(accepted, std::nullopt)) << accepted;
+    for (const std::string_view refused : {"0.04", "1.01", "50%", "nan", "x"})
+        EXPECT_FALSE(width_of(refused, std::nullopt)) << refused;
+
+    EXPECT_EQ(caption_of("Old words", "Old\n  words").value(), "Old\n  words");
+    EXPECT_EQ(caption_of("A \\{ b", "").value(), "A \\{ b");
+    EXPECT_FALSE(caption_of("}a{", ""));
+    EXPECT_FALSE(caption_of("50% done", ""));
+    EXPECT_EQ(caption_of("50\\% done", "").value(), "50\\% done");
+    EXPECT_EQ(caption_of("50% kept", "50% kept").value(), "50% kept");
+
+    EXPECT_EQ(label_refusal("fig:a_b"), std::nullopt);
+    EXPECT_TRUE(label_refusal("a b"));
+    EXPECT_TRUE(label_refusal("a#b"));
+}
+
+}  // namespace
+}  // namespace quorbin::application::figure_dialog
