@@ -15,8 +15,8 @@ namespace quorbin::latex::paste {
 
 namespace {
 
-using html::Node;
 using html::is_one_of;
+using html::Node;
 
 /// Elements that stand for nothing in LaTeX, with all that they hold. The tree renames three of them.
 bool is_skipped(std::string_view name) {
@@ -329,7 +329,8 @@ void Collector::rows_in(const Node& node, const Style& style, size_t depth, Tabl
         for (const Node& cell : child.children) {
             if (cell.name != "td" && cell.name != "th")
                 continue;
-            const auto span = cell.attribute("colspan") ? cell.attribute("colspan") : cell.attribute("rowspan");
+            const auto span =
+                cell.attribute("colspan") ? cell.attribute("colspan") : cell.attribute("rowspan");
             if (span && unsigned_number<std::uint32_t>(trim(*span)).value_or(0) > 1)
                 table.spans = true;
             row.push_back(blocks_of(cell, style, depth + 2));

@@ -1,5 +1,4 @@
 #include "latex/paste/rtf.h"
-
 #include "support/ascii.h"
 #include "support/strings.h"
 #include "support/unicode.h"
@@ -97,7 +96,8 @@ std::optional<Marker> marker(std::string_view text) {
     const size_t bytes = (leading_tab ? 1 : 0) + written.size() + 1;
     if (is_bullet(bare))
         return Marker{bytes, false};
-    const bool digits = bare.size() <= 3 && std::ranges::all_of(bare, [](char c) { return ascii::is_digit(c); });
+    const bool digits =
+        bare.size() <= 3 && std::ranges::all_of(bare, [](char c) { return ascii::is_digit(c); });
     const bool letter = bare.size() == 1 && ascii::is_alpha(bare.front()) && bare.size() < written.size();
     if (digits || letter)
         return Marker{bytes, true};

@@ -1,5 +1,4 @@
 #include "latex/paste/rtf.h"
-
 #include "support/ascii.h"
 #include "support/legacy_encoding.h"
 #include "support/numbers.h"
@@ -55,7 +54,7 @@ struct State {
 bool is_monospaced_name(std::string_view name) {
     const std::string lowered = ascii::to_lower(name);
     return std::ranges::any_of(std::initializer_list<std::string_view>{"mono", "courier", "menlo", "monaco",
-                                                                        "consolas", "console", "code"},
+                                                                       "consolas", "console", "code"},
                                [&](std::string_view known) { return lowered.contains(known); });
 }
 
@@ -85,11 +84,17 @@ std::optional<Destination> destination_of(std::string_view word) {
         return Destination::ListText;
     if (word == "fldinst")
         return Destination::FieldInstruction;
-    static constexpr std::string_view skipped[] = {
-        "colortbl", "stylesheet", "info",    "pict",    "object",    "header",     "headerl",  "headerr",
-        "headerf",  "footer",     "footerl", "footerr", "footerf",   "footnote",   "revtbl",   "nonshppict",
-        "xe",       "tc",         "rxe",     "filetbl", "themedata", "datastore",  "generator", "rsidtbl",
-        "pgdsctbl", "latentstyles", "colorschememapping", "userprops", "docvar", "template", "listpicture"};
+    static constexpr std::string_view skipped[] = {"colortbl",   "stylesheet",   "info",
+                                                   "pict",       "object",       "header",
+                                                   "headerl",    "headerr",      "headerf",
+                                                   "footer",     "footerl",      "footerr",
+                                                   "footerf",    "footnote",     "revtbl",
+                                                   "nonshppict", "xe",           "tc",
+                                                   "rxe",        "filetbl",      "themedata",
+                                                   "datastore",  "generator",    "rsidtbl",
+                                                   "pgdsctbl",   "latentstyles", "colorschememapping",
+                                                   "userprops",  "docvar",       "template",
+                                                   "listpicture"};
     if (std::ranges::find(skipped, word) != std::end(skipped))
         return Destination::Skipped;
     return std::nullopt;
@@ -97,9 +102,9 @@ std::optional<Destination> destination_of(std::string_view word) {
 
 std::optional<char32_t> special_character(std::string_view word) {
     static const std::map<std::string_view, char32_t> characters{
-        {"emdash", U'\u2014'},    {"endash", U'\u2013'},    {"bullet", U'\u2022'},  {"lquote", U'\u2018'},
-        {"rquote", U'\u2019'},    {"ldblquote", U'\u201C'}, {"rdblquote", U'\u201D'}, {"emspace", U' '},
-        {"enspace", U' '},        {"qmspace", U' '},        {"tab", U'\t'},         {"cell", U'\t'},
+        {"emdash", U'\u2014'}, {"endash", U'\u2013'},    {"bullet", U'\u2022'},    {"lquote", U'\u2018'},
+        {"rquote", U'\u2019'}, {"ldblquote", U'\u201C'}, {"rdblquote", U'\u201D'}, {"emspace", U' '},
+        {"enspace", U' '},     {"qmspace", U' '},        {"tab", U'\t'},           {"cell", U'\t'},
         {"line", U'\u2028'},
     };
     const auto found = characters.find(word);

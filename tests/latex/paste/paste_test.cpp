@@ -49,21 +49,25 @@ TEST(HtmlPaste, KeepsWhatLatexCanSay) {
         {"<ul><ol><li>n</li></ol></ul>",
          "#\\begin{itemize}\n  \\item\n  \\begin{enumerate}\n    \\item n\n  \\end{enumerate}\n"
          "\\end{itemize}"},
-        {"<ul><li><p>a</p><p>b</p></li><li></li></ul>", "#\\begin{itemize}\n  \\item a\n\n  b\n  \\item\n\\end{itemize}"},
+        {"<ul><li><p>a</p><p>b</p></li><li></li></ul>",
+         "#\\begin{itemize}\n  \\item a\n\n  b\n  \\item\n\\end{itemize}"},
         {"<table><caption>c</caption><tr><td style='font-weight:bold'>a</td><td><b>b</b></td></tr>"
          "<tbody><tr><td>*x</td><td>y</td><td colspan=' 1'>z</td></tr></tbody></table>",
-         "#\\begin{table}[h]\n  \\centering\n  \\begin{tabular}{lll}\n    \\hline\n    a & \\textbf{b} &  \\\\\n"
+         "#\\begin{table}[h]\n  \\centering\n  \\begin{tabular}{lll}\n    \\hline\n    a & \\textbf{b} &  "
+         "\\\\\n"
          "    {}*x & y & z \\\\\n    \\hline\n  \\end{tabular}\n\\end{table}"},
         {"<table><tr><td colspan='+2 '>a</td></tr><tr><td>b</td><td></td><td>c</td></tr></table>",
          "#a\n\nb c"},
         {"<table><tr><td><ul><li>l</li></ul></td></tr></table>", "#l"},
         {"<pre>\n\n  x  y\n\n</pre><p>t</p>", "#\\begin{verbatim}\n  x  y\n\\end{verbatim}\n\nt"},
-        {"<pre>\\end{verbatim}\n\n#</pre><p>t</p>", "#\\texttt{\\textbackslash{}end\\{verbatim\\}}\\\\\n\\mbox{}\\\\\n\\texttt{\\#}\n\nt"},
+        {"<pre>\\end{verbatim}\n\n#</pre><p>t</p>",
+         "#\\texttt{\\textbackslash{}end\\{verbatim\\}}\\\\\n\\mbox{}\\\\\n\\texttt{\\#}\n\nt"},
         {"<p style='white-space:pre'>a  b</p><span style='white-space:pre'>c  d</span>",
          "#\\begin{verbatim}\na  b\n\\end{verbatim}\n\nc d"},
         {"v<noscript>n</noscript><template>t</template><svg><text>s</text></svg><pre><svg>s</svg>p</pre>",
          "#v\n\n\\begin{verbatim}\np\n\\end{verbatim}"},
-        {"<p>50% of $5 & _x_ ^ ~ {}</p>", "50\\% of \\$5 \\& \\_x\\_ \\textasciicircum{} \\textasciitilde{} \\{\\}"},
+        {"<p>50% of $5 & _x_ ^ ~ {}</p>",
+         "50\\% of \\$5 \\& \\_x\\_ \\textasciicircum{} \\textasciitilde{} \\{\\}"},
         {"<code>all</code><pre>mono</pre>", "(nothing)"},
         {"<!-- c -->  \n ", "(nothing)"},
         {"<ul></ul>", "(nothing)"},
@@ -85,8 +89,9 @@ TEST(HtmlPaste, FollowsTheTarget) {
 TEST(HtmlPaste, WritesLinksAsTheDocumentAllows) {
     const std::string_view link = "<a href='https://a.org/{x}\\y^^7d%'><b>t</b></a>";
     EXPECT_EQ(pasted(link), "\\href{https://a.org/\\%7Bx\\%7D\\%5Cy\\%5E\\%5E7d\\%}{\\textbf{t}}");
-    EXPECT_EQ(pasted(link, PasteTarget::Float, false),
-              "\\textbf{t} (https://a.org/\\{x\\}\\textbackslash{}y\\textasciicircum{}\\textasciicircum{}7d\\%)");
+    EXPECT_EQ(
+        pasted(link, PasteTarget::Float, false),
+        "\\textbf{t} (https://a.org/\\{x\\}\\textbackslash{}y\\textasciicircum{}\\textasciicircum{}7d\\%)");
     EXPECT_EQ(pasted("<a href='http://a.org'><u>u</u></a>"), "\\href{http://a.org}{u}");
     EXPECT_TRUE(takes_links("text only"));
     EXPECT_TRUE(takes_links("\\documentclass{article}\\usepackage{hyperref}"));
@@ -95,16 +100,18 @@ TEST(HtmlPaste, WritesLinksAsTheDocumentAllows) {
 
 TEST(HtmlPaste, FoldsWordProcessorListParagraphs) {
     auto item = [](std::string_view list, int level, std::string_view marker, std::string_view text) {
-        std::string marked = marker.empty() ? "" : fmt::format("<span style='mso-list:Ignore'>{}</span>", marker);
+        std::string marked =
+            marker.empty() ? "" : fmt::format("<span style='mso-list:Ignore'>{}</span>", marker);
         return fmt::format("<p style='mso-list:{} level{} lfo1'>{}{}</p>", list, level, marked, text);
     };
     EXPECT_EQ(pasted(item("l0", 1, "1.", "a") + " " + item("l0", 1, "2.", "b") + item("l0", 2, "a.", "c") +
                      item("l0", 1, "3.", "d")),
               "#\\begin{enumerate}\n  \\item a\n  \\item b\n  \\begin{enumerate}\n    \\item c\n  "
               "\\end{enumerate}\n  \\item d\n\\end{enumerate}");
-    EXPECT_EQ(pasted(item("l0", 1, "·", "a") + "<p>x</p>" + item("l0", 1, "o", "b") + item("l1", 1, "", "c")),
-              "#\\begin{itemize}\n  \\item a\n\\end{itemize}\n\nx\n\n\\begin{itemize}\n  \\item b\n\\end{itemize}"
-              "\n\n\\begin{itemize}\n  \\item c\n\\end{itemize}");
+    EXPECT_EQ(
+        pasted(item("l0", 1, "·", "a") + "<p>x</p>" + item("l0", 1, "o", "b") + item("l1", 1, "", "c")),
+        "#\\begin{itemize}\n  \\item a\n\\end{itemize}\n\nx\n\n\\begin{itemize}\n  \\item b\n\\end{itemize}"
+        "\n\n\\begin{itemize}\n  \\item c\n\\end{itemize}");
     EXPECT_EQ(pasted("<p style='mso-list:l0 lfo1'>p</p><p style='mso-list:l0 levelx'>q</p>"), "#p\n\nq");
 }
 

@@ -8,14 +8,15 @@ namespace quorbin::latex::paste::rtf {
 namespace {
 
 std::string html_of(std::string_view body) {
-    const std::string rtf = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fswiss Helvetica;\\f1\\fmodern Menlo;"
-                            "{\\f2\\fnil\\fprq2 Courier New;}}{\\colortbl;\\red0\\green0\\blue0;}"
-                            "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}"
-                            "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ;}}\\listid1}"
-                            "{\\list{\\listlevel\\levelnfc23}\\listid2}}"
-                            "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
-                            "{\\listoverride\\listid2\\ls2}}\n\\f0\\fs24 " +
-                            std::string(body) + "}";
+    const std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fswiss Helvetica;\\f1\\fmodern Menlo;"
+        "{\\f2\\fnil\\fprq2 Courier New;}}{\\colortbl;\\red0\\green0\\blue0;}"
+        "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}}"
+        "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ;}}\\listid1}"
+        "{\\list{\\listlevel\\levelnfc23}\\listid2}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+        "{\\listoverride\\listid2\\ls2}}\n\\f0\\fs24 " +
+        std::string(body) + "}";
     return html(paragraphs(rtf)).value_or("(nothing)");
 }
 
@@ -42,10 +43,11 @@ TEST(RtfPaste, ReadsParagraphsRunsAndLinks) {
 }
 
 TEST(RtfPaste, MakesListsOfListParagraphsAndOfMarkedLines) {
-    EXPECT_EQ(html_of("\\pard\\ls1\\ilvl0{\\listtext\t1.\t}one\\par{\\listtext\t2.\t}two\\par"
-                      "\\ls1\\ilvl1{\\listtext\t\\u8226 \t}deep\\par\\pard\\ls1\\ilvl0{\\listtext\t3.\t}three\\par"
-                      "\\pard after"),
-              "<ol><li>one<li>two<ul><li>deep</ul><li>three</ol><p>after</p>");
+    EXPECT_EQ(
+        html_of("\\pard\\ls1\\ilvl0{\\listtext\t1.\t}one\\par{\\listtext\t2.\t}two\\par"
+                "\\ls1\\ilvl1{\\listtext\t\\u8226 \t}deep\\par\\pard\\ls1\\ilvl0{\\listtext\t3.\t}three\\par"
+                "\\pard after"),
+        "<ol><li>one<li>two<ul><li>deep</ul><li>three</ol><p>after</p>");
     EXPECT_EQ(html_of("\\pard\\ls2{\\listtext\\pard\\plain \\'b7\\tab}dot\\par"), "<ul><li>dot</ul>");
     EXPECT_EQ(html_of("1.\tfirst\\par 2.\tsecond\\par plain\\par 3.\talone\\par end"),
               "<ol><li>first<li>second</ol><p>plain</p><p>3. alone</p><p>end</p>");
@@ -57,9 +59,9 @@ TEST(RtfPaste, RecognisesMarkers) {
         std::optional<Marker> marker;
     };
     const Case cases[] = {
-        {"\t1.\tx", Marker{4, true}}, {"12)\tx", Marker{4, true}},  {"b)\tx", Marker{3, true}},
-        {"•\tx", Marker{4, false}},  {"1234.\tx", std::nullopt},    {"b\tx", std::nullopt},
-        {"..\tx", std::nullopt},     {"no tab", std::nullopt},
+        {"\t1.\tx", Marker{4, true}}, {"12)\tx", Marker{4, true}}, {"b)\tx", Marker{3, true}},
+        {"•\tx", Marker{4, false}},   {"1234.\tx", std::nullopt},  {"b\tx", std::nullopt},
+        {"..\tx", std::nullopt},      {"no tab", std::nullopt},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(marker(text), expected) << text;

@@ -2,8 +2,8 @@
 
 #include "app/workspace/attach/labels.h"
 #include "app/workspace/attach/layout.h"
-#include "latex/figures/figure_float.h"
 #include "latex/figures/figure_files.h"
+#include "latex/figures/figure_float.h"
 #include "os/path.h"
 #include "platform/element/element.h"
 #include "platform/input/focus.h"

@@ -72,9 +72,8 @@ Element FigureDialog::image_rows(Context& context) const {
                       .rounded(px(theme().radius))
                       .text_sm()
                       .child(SharedString(name))
-                      .on_click(context.listener(this, [name](FigureDialog& self) {
-                          self.choose(name, self.taken_labels());
-                      }));
+                      .on_click(context.listener(
+                          this, [name](FigureDialog& self) { self.choose(name, self.taken_labels()); }));
         if (image_ == name)
             row.bg(highlight.opacity(chosen_tint));
         else
@@ -95,40 +94,40 @@ Element FigureDialog::preview_row() const {
 }
 
 Element FigureDialog::render(Context& context) {
-    Div root = v_flex()
-                   .id("figure-dialog")
-                   .gap(0.75_rem)
-                   .track_focus(focus_)
-                   .on_action<tamsi::base::Confirm>(context.listener(this, &FigureDialog::submit))
-                   .drag_over<ExternalPaths>(Style().bg(theme().colors.drop_target_background.opacity(drop_tint)))
-                   .on_drop<ExternalPaths>(context.listener(
-                       this, [](FigureDialog& self, const ExternalPaths& dropped, Context& context) {
-                           self.drop_paths(dropped.paths, context);
-                       }))
-                   .child(heading("Image"))
-                   .child(h_flex()
-                              .gap(0.5_rem)
-                              .child(div().flex_1().child(
-                                  tamsi::Input(search_).accessibility_label("Search images")))
-                              .child(tamsi::Button("figure-upload")
-                                         .label("Upload…")
-                                         .on_click(context.listener(this, &FigureDialog::upload)))
-                              .child(tamsi::Button("figure-paste")
-                                         .label("Paste")
-                                         .on_click(context.listener(this, &FigureDialog::paste))))
-                   .child(image_rows(context));
+    Div root =
+        v_flex()
+            .id("figure-dialog")
+            .gap(0.75_rem)
+            .track_focus(focus_)
+            .on_action<tamsi::base::Confirm>(context.listener(this, &FigureDialog::submit))
+            .drag_over<ExternalPaths>(Style().bg(theme().colors.drop_target_background.opacity(drop_tint)))
+            .on_drop<ExternalPaths>(
+                context.listener(this, [](FigureDialog& self, const ExternalPaths& dropped,
+                                          Context& context) { self.drop_paths(dropped.paths, context); }))
+            .child(heading("Image"))
+            .child(
+                h_flex()
+                    .gap(0.5_rem)
+                    .child(div().flex_1().child(tamsi::Input(search_).accessibility_label("Search images")))
+                    .child(tamsi::Button("figure-upload")
+                               .label("Upload…")
+                               .on_click(context.listener(this, &FigureDialog::upload)))
+                    .child(tamsi::Button("figure-paste")
+                               .label("Paste")
+                               .on_click(context.listener(this, &FigureDialog::paste))))
+            .child(image_rows(context));
     if (image_)
         root.child(preview_row());
-    Div widths = h_flex()
-                     .gap(0.5_rem)
-                     .child(div().w(width_field).child(tamsi::Input(width_).accessibility_label("Width")))
-                     .child(div()
-                                .text_sm()
-                                .text_color(theme().colors.muted_foreground)
-                                .child("of the line width"));
+    Div widths =
+        h_flex()
+            .gap(0.5_rem)
+            .child(div().w(width_field).child(tamsi::Input(width_).accessibility_label("Width")))
+            .child(div().text_sm().text_color(theme().colors.muted_foreground).child("of the line width"));
     for (const auto& [label, fraction] : presets)
-        widths.child(tamsi::Button(label).label(SharedString(label)).on_click(
-            context.listener(this, [fraction](FigureDialog& self) { self.set_width(fraction); })));
+        widths.child(tamsi::Button(label)
+                         .label(SharedString(label))
+                         .on_click(context.listener(
+                             this, [fraction](FigureDialog& self) { self.set_width(fraction); })));
     return std::move(root)
         .child(secondary_text(
             "Or drop an image on this dialog. Images from outside go in the project's image folder."))

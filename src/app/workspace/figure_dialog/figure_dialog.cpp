@@ -84,8 +84,8 @@ size_t moved(size_t offset, Range range, size_t length) {
 }
 
 /// Writes the figure into the source. The error is a sentence for the dialog.
-Result<> write_figure(Workspace& workspace, const std::optional<Target>& target, const figures::Fields& fields,
-                      Context& window) {
+Result<> write_figure(Workspace& workspace, const std::optional<Target>& target,
+                      const figures::Fields& fields, Context& window) {
     if (target) {
         const std::string text = workspace.source->value();
         const Range range = target->range;
@@ -189,8 +189,8 @@ FigureDialog::FigureDialog(WeakEntity<Workspace> workspace, std::optional<Target
         preview_ = figures::resolve(places_.root, places_.folder, places_.dirs, *image_);
     }
     search_ = input::make_input(context, {.placeholder = "Search the project's images"});
-    width_ = input::make_input(context, {.placeholder = "None",
-                                         .default_value = fields_.width ? width_text(*fields_.width) : ""});
+    width_ = input::make_input(
+        context, {.placeholder = "None", .default_value = fields_.width ? width_text(*fields_.width) : ""});
     caption_ = input::make_input(context, {.placeholder = "No caption", .default_value = fields_.caption});
     label_ = input::make_input(context, {.placeholder = "No label", .default_value = fields_.label});
     for (const Field& field : {search_, width_, caption_, label_})
@@ -288,8 +288,8 @@ void FigureDialog::paste(Context& context) {
 }
 
 void FigureDialog::upload(Context& context) {
-    auto asking = app().prompt_for_paths({.files = true, .directories = false, .multiple = false,
-                                          .prompt = "Add to the project"});
+    auto asking = app().prompt_for_paths(
+        {.files = true, .directories = false, .multiple = false, .prompt = "Add to the project"});
     upload_task_ = spawn([asking = std::move(asking), dialog = weak_from(this),
                           window = context.handle()]() mutable -> Task<> {
         auto chosen = co_await std::move(asking);

@@ -14,8 +14,8 @@ namespace quorbin::application {
 class Workspace;
 }
 
-// The dialog that inserts a figure float into the open `.tex` file, or edits the image, width, caption and label
-// of one.
+// The dialog that inserts a figure float into the open `.tex` file, or edits the image, width, caption and
+// label of one.
 namespace quorbin::application::figure_dialog {
 
 /// Opens the dialog for a new figure at the caret, or for the figure float at `edited` in the source.

@@ -132,7 +132,8 @@ void open(Workspace& workspace, Context& window) {
 
 void write_link(Workspace& workspace, std::string_view address, std::string_view text, Context& window) {
     const Range selection = workspace.source->selections().active().range();
-    attach::load_package(workspace, latex::figures::Package::Hyperref, selection.start, selection.end, window);
+    attach::load_package(workspace, latex::figures::Package::Hyperref, selection.start, selection.end,
+                         window);
     const Document* open = workspace.text_document();
     if (open && core::files::is_tex_source(open->path)) {
         workspace.apply_edit(

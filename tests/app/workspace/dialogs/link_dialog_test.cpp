@@ -8,7 +8,8 @@ namespace {
 
 using tamsi::base::input::InputBaseState;
 
-const std::string main_tex = "\\documentclass{article}\n\\begin{document}\nSee the word\nhere.\n\\end{document}\n";
+const std::string main_tex =
+    "\\documentclass{article}\n\\begin{document}\nSee the word\nhere.\n\\end{document}\n";
 
 class LinkDialogTest : public WorkspaceFixture {
 protected:
@@ -21,7 +22,8 @@ protected:
     void select(std::string_view part, size_t extra = 0) {
         const size_t start = text().find(part);
         workspace()->source.update([&](InputBaseState& editor) {
-            tamsi::base::input::set_selected_range_with_direction(editor, {start, start + part.size() + extra});
+            tamsi::base::input::set_selected_range_with_direction(editor,
+                                                                  {start, start + part.size() + extra});
         });
     }
     void open_dialog() {
@@ -78,7 +80,7 @@ TEST(LinkChecks, RefuseWhatWouldBreakTheDocument) {
     const std::string_view bad_address = "An address cannot hold braces or \\.";
     const std::string_view bad_text = "The text needs balanced braces, no bare % and no \\ at its end.";
     const Case cases[] = {
-        {"", "x", no_address},         {"a\\b", "", bad_address}, {"a{", "", bad_address},
+        {"", "x", no_address},          {"a\\b", "", bad_address},  {"a{", "", bad_address},
         {"a%b", "50\\%", std::nullopt}, {"a", "{x}", std::nullopt}, {"a", "50%", bad_text},
         {"a", "a}b{", bad_text},        {"a", "end\\", bad_text},   {"a", "{", bad_text},
     };
