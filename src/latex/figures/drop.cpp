@@ -1,6 +1,8 @@
 #include "latex/figures/drop.h"
 
 #include "latex/editing/float.h"
+#include "latex/projection/construct.h"
+#include "latex/scanner/commands.h"
 #include "latex/scanner/lexical.h"
 #include "latex/scanner/math_regions.h"
 #include "latex/scanner/scanner.h"
@@ -13,22 +15,43 @@ namespace quorbin::latex::figures {
 
 namespace {
 
-/// The environments that a float never goes inside: verbatim blocks, boxes, tabulars, floats, display
-/// mathematics, pictures and algorithms.
-constexpr auto protected_environments = std::to_array<std::string_view>({
-    "verbatim",      "verbatim*",      "Verbatim",   "BVerbatim",    "LVerbatim",     "lstlisting",
-    "minted",        "alltt",          "comment",    "filecontents", "filecontents*", "framed",
-    "SCtable",       "listing",        "minipage",   "mdframed",     "SCfigure",      "tcolorbox",
-    "adjustbox",     "longtable",      "wraptable",  "wrapfigure",   "margintable",   "marginfigure",
-    "sidewaystable", "sidewaysfigure", "figure",     "figure*",      "table",         "table*",
-    "tabular",       "tabular*",       "tabularx",   "equation",     "equation*",     "align",
-    "align*",        "gather",         "gather*",    "multline",     "multline*",     "flalign",
-    "flalign*",      "alignat",        "alignat*",   "eqnarray",     "eqnarray*",     "displaymath",
-    "tikzpicture",   "algorithm",      "algorithm*", "algorithmic",
+/// Boxes and floats of packages that hold no float, beside the verbatim blocks and the constructs below.
+constexpr auto boxes = std::to_array<std::string_view>({
+    "framed",
+    "SCtable",
+    "listing",
+    "minipage",
+    "mdframed",
+    "SCfigure",
+    "tcolorbox",
+    "adjustbox",
+    "longtable",
+    "wraptable",
+    "wrapfigure",
+    "margintable",
+    "marginfigure",
+    "sidewaystable",
+    "sidewaysfigure",
 });
 
+/// A float never goes inside verbatim blocks, boxes, tabulars, floats, display mathematics, pictures and
+/// algorithms.
 bool is_protected(std::string_view environment) {
-    return std::ranges::count(protected_environments, environment) > 0;
+    using enum projection::ConstructRole;
+    if (verbatim(environment) || std::ranges::count(boxes, environment) > 0)
+        return true;
+    const projection::Construct* construct = projection::construct::environment(environment);
+    if (!construct)
+        return false;
+    switch (construct->role) {
+    case Figure:
+    case TableFloat:
+    case Tabular:
+    case DisplayMath:
+    case Diagram:
+    case Verbatim: return true;
+    default: return false;
+    }
 }
 
 bool is_multicols(std::string_view environment) {
