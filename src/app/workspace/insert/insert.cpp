@@ -1,5 +1,7 @@
 #include "app/workspace/insert/insert.h"
 
+#include "app/workspace/figure_dialog/figure_dialog.h"
+#include "app/workspace/link_dialog/link_dialog.h"
 #include "app/workspace/workspace.h"
 #include "latex/editing/blocks.h"
 #include "latex/editing/edit.h"
@@ -90,7 +92,17 @@ Div on_actions(Div root, Workspace& workspace, Context& context) {
             self.source.update(&tamsi::base::input::show_completions);
         });
     };
+    // The dialogs open only from an editor that has the keyboard.
+    auto dialog = [&](auto open) {
+        return context.listener(&workspace, [open](Workspace& self, Context& window) {
+            if (self.source->focus_handle().is_focused(window))
+                open(self, window);
+        });
+    };
     return std::move(root)
+        .on_action<Figure>(
+            dialog([](Workspace& self, Context& window) { figure_dialog::open(self, std::nullopt, window); }))
+        .on_action<Link>(dialog(&link_dialog::open))
         .on_action<Section>(edit(line_kind, heading("section")))
         .on_action<Subsection>(edit(line_kind, heading("subsection")))
         .on_action<Subsubsection>(edit(line_kind, heading("subsubsection")))
