@@ -1,6 +1,7 @@
 #include "app/workspace/review/review.h"
 #include "benchmarking/documents.h"
 #include "benchmarking/editor_window.h"
+#include "support/utf8.h"
 #include "tamsi/base/input/events.h"
 #include "tamsi/component/init.h"
 
@@ -12,7 +13,7 @@ namespace {
 using namespace tamsi::base::input;
 
 constexpr size_t thread_count = 200;
-constexpr size_t words_per_thread = 24;
+constexpr size_t chars_per_thread = 24;
 
 /// Threads on stretches of the text, spread over the middle of it where the keys are typed.
 std::vector<Listed> threads_on(const std::string& text, size_t count) {
@@ -21,7 +22,7 @@ std::vector<Listed> threads_on(const std::string& text, size_t count) {
     const size_t step = text.size() / 2 / std::max<size_t>(count, 1);
     for (size_t index = 0; index < count; ++index) {
         const size_t start = text.find(' ', first + index * step) + 1;
-        const Range range = Range::sized(start, words_per_thread);
+        const Range range{start, utf8::ceil_boundary(text, start + chars_per_thread)};
         const auto id = *ThreadId::parse(fmt::format("m{:013}", index));
         auto anchor = *Anchor::capture_in(text, range, [] { return std::string(); });
         Thread thread{.id = id,

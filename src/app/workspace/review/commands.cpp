@@ -124,6 +124,7 @@ void delete_comment(Workspace& workspace, const ThreadId& id, Context& window) {
                 return tell(window, fmt::format("Couldn't delete the comment: {}", removed.error().chain()));
             ++review.revision;
             std::erase_if(review.threads, [&](const Listed& entry) { return entry.thread.id == id; });
+            ++review.threads_version;
             review.live.forget(id);
             repaint(workspace);
         });
@@ -230,6 +231,7 @@ void refresh_thread(Workspace& workspace, const ThreadId& id) {
     auto thread = review.store.thread(id);
     if (!thread)
         return;
+    ++review.threads_version;
     if (Listed* entry = listed(review, id)) {
         entry->thread = std::move(*thread);
         return;

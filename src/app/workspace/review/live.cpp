@@ -85,7 +85,8 @@ std::optional<Range> widened(std::string_view text, Range range, std::string_vie
 }
 
 void follow_swap(std::vector<Tracked>& threads, std::optional<Range>* draft, const Rope& before,
-                 const Rope& after, FollowMode mode) {
+                 const Rope& after, FollowMode mode, std::vector<bool>& touched) {
+    touched.assign(threads.size(), true);
     const std::string old_text = before.to_string();
     const std::string new_text = after.to_string();
     const Remap remap(old_text, new_text);
@@ -116,15 +117,24 @@ void follow_swap(std::vector<Tracked>& threads, std::optional<Range>* draft, con
 }
 
 void follow_edit(std::vector<Tracked>& threads, std::optional<Range>* draft, const Rope& before,
-                 const Rope& after, const InputEdit& edit, FollowMode mode) {
+                 const Rope& after, const InputEdit& edit, FollowMode mode, std::vector<bool>& touched) {
     const size_t s = edit.start;
     const size_t oe = edit.old_end;
     const size_t ne = edit.new_end;
     const std::string inserted = slice_of(after, {s, ne});
     const bool long_insert = utf8::char_count(inserted) >= long_insert_chars;
     std::optional<std::string> removed;
-    for (Tracked& thread : threads) {
+    for (size_t index = 0; index < threads.size(); ++index) {
+        Tracked& thread = threads[index];
         const Range old_range = thread.range;
+        // An edit away from both ranges only moves them: their texts stay as they were.
+        const auto reaches = [&](Range range) { return s <= range.end && range.start <= oe; };
+        if (!reaches(old_range) && !reaches(thread.grown)) {
+            thread.range = moved(old_range, edit, false);
+            thread.grown = moved(thread.grown, edit, false);
+            continue;
+        }
+        touched[index] = true;
         const bool keeps =
             long_insert ||
             (thread.applying && (inserted == thread.applying->first || inserted == thread.applying->second));
@@ -161,10 +171,15 @@ void follow_edit(std::vector<Tracked>& threads, std::optional<Range>* draft, con
         *draft = moved(**draft, edit, long_insert);
 }
 
-/// Settles each thread after a whole change: takes back words typed at its edges, and remembers its text.
-void settle(std::vector<Tracked>& threads, std::span<const Range> before, const Rope& text) {
+/// Settles each thread that the change reached: takes back words typed at its edges, and remembers its text.
+void settle(std::vector<Tracked>& threads, std::span<const Range> before, const std::vector<bool>& touched,
+            const Rope& text) {
     for (size_t index = 0; index < threads.size(); ++index) {
         Tracked& thread = threads[index];
+        if (!before[index].empty() || !thread.range.empty())
+            thread.detached = false;
+        if (!touched[index])
+            continue;
         if (thread.grown != thread.range) {
             const std::string grown_text = slice_of(text, thread.grown);
             if (grown_text == thread.text ||
@@ -172,8 +187,6 @@ void settle(std::vector<Tracked>& threads, std::span<const Range> before, const 
                  occurs_as_words(thread.text, grown_text)))
                 thread.range = thread.grown;
         }
-        if (!before[index].empty() || !thread.range.empty())
-            thread.detached = false;
         if (!thread.range.empty())
             thread.lost.reset();
         if (!thread.range.empty()) {
@@ -200,14 +213,15 @@ void follow(std::vector<Tracked>& threads, std::optional<Range>* draft, Rope& te
     for (const Tracked& thread : threads)
         before.push_back(thread.range);
     const bool anything = !threads.empty() || (draft && *draft);
+    std::vector<bool> touched(threads.size(), false);
     for (const EditRecord& record : edits) {
         if (anything && is_whole_text(record.edit, text.size(), record.text.size()))
-            follow_swap(threads, draft, text, record.text, mode);
+            follow_swap(threads, draft, text, record.text, mode, touched);
         else
-            follow_edit(threads, draft, text, record.text, record.edit, mode);
+            follow_edit(threads, draft, text, record.text, record.edit, mode, touched);
         text = record.text;
     }
-    settle(threads, before, text);
+    settle(threads, before, touched, text);
 }
 
 Placement Place::run() const {

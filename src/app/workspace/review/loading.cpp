@@ -48,6 +48,7 @@ Task<> install(WeakEntity<Workspace> workspace, Store store, std::shared_ptr<con
             return;
         }
         review.threads = std::move(loaded.threads);
+        ++review.threads_version;
         review.unreadable = std::move(loaded.unreadable);
         place_open_file_threads(self);
         paint_comments(self);

@@ -16,7 +16,7 @@ constexpr float faint_opacity = 0.28f;
 constexpr size_t opening_note_chars = 280;
 constexpr size_t reply_note_chars = 160;
 
-CommentNote note_of(const Thread& thread, Range range) {
+CommentNote note_of(const Thread& thread) {
     const auto& opening = thread.messages.front();
     std::string heading = opening.by.name;
     if (opening.by.kind == core::review::AuthorKind::Agent)
@@ -31,19 +31,48 @@ CommentNote note_of(const Thread& thread, Range range) {
     }
     if (thread.suggestion && !thread.suggestion->applied)
         body += fmt::format("\nSuggests: {}", note(thread.suggestion->text, reply_note_chars));
-    return {std::move(heading), std::move(body), range};
+    return {SharedString(std::move(heading)), SharedString(std::move(body)), {}};
 }
 
-const Thread* thread_of(const std::vector<Listed>& threads, const ThreadId& id) {
-    auto found =
-        std::ranges::lower_bound(threads, id, {}, [](const Listed& entry) { return entry.thread.id; });
-    return found != threads.end() && found->thread.id == id ? &found->thread : nullptr;
+/// The texts of the notes, written again only after the threads changed.
+const std::unordered_map<std::string, CommentNote>& note_texts(Review& review) {
+    if (review.note_texts_version != review.threads_version) {
+        review.note_texts.clear();
+        for (const Listed& entry : review.threads)
+            review.note_texts.emplace(entry.thread.id.text(), note_of(entry.thread));
+        review.note_texts_version = review.threads_version;
+    }
+    return review.note_texts;
 }
 
 /// From the place's start to the end of its first line, and never empty.
 Range gutter_range(const Rope& text, Range place) {
     const size_t line_end = text.line_end_offset(text.offset_to_row(place.start));
     return {place.start, std::max(place.start + 1, std::min(line_end, place.end))};
+}
+
+bool same_look(const input::RangeDecoration& a, const input::RangeDecoration& b) {
+    return a.background == b.background && a.outlined == b.outlined;
+}
+
+bool same_look(const input::GutterDecoration& a, const input::GutterDecoration& b) {
+    return a.color == b.color && a.secondary_color == b.secondary_color;
+}
+
+/// Whether the collection, which moved `painted` through the edits since, now holds `wanted`.
+template <typename Decoration>
+bool still_holds(const input::DecorationCollection<Decoration>& collection,
+                 const std::vector<Decoration>& painted, const std::vector<Decoration>& wanted) {
+    if (painted.size() != wanted.size())
+        return false;
+    const auto moved = collection.get_ranges();
+    if (moved.size() != wanted.size())
+        return false;
+    for (size_t index = 0; index < wanted.size(); ++index) {
+        if (moved[index] != wanted[index].range || !same_look(painted[index], wanted[index]))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -57,15 +86,19 @@ void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& sou
     const Hsla faint = colour.opacity(faint_opacity);
     const auto shown = review.live.shown();
     const Rope& text = source->text();
+    const auto& texts = note_texts(review);
 
     std::vector<input::RangeDecoration> ranges;
     std::vector<input::GutterDecoration> marks;
     std::vector<CommentNote> notes;
+    ranges.reserve(shown.size() + 2);
+    marks.reserve(shown.size());
+    notes.reserve(shown.size());
     for (const auto& [id, range] : shown) {
         ranges.push_back({range, faint, false});
         marks.push_back({gutter_range(text, range), colour, std::nullopt});
-        if (const Thread* thread = thread_of(review.threads, id))
-            notes.push_back(note_of(*thread, range));
+        if (auto found = texts.find(id.text()); found != texts.end())
+            notes.push_back({found->second.heading, found->second.body, range});
     }
     for (const auto& [id, range] : shown) {
         if (id == review.selected)
@@ -73,7 +106,10 @@ void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& sou
     }
     if (review.live.draft)
         ranges.push_back({*review.live.draft, colour, true});
-    (void)review.decorations.set(std::move(ranges));
+    if (!still_holds(review.decorations, review.painted_ranges, ranges)) {
+        (void)review.decorations.set(ranges);
+        review.painted_ranges = std::move(ranges);
+    }
     *review.notes = std::make_shared<const std::vector<CommentNote>>(std::move(notes));
 
     const bool any_open =
@@ -81,12 +117,15 @@ void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& sou
     if (!any_open && marks.empty()) {
         if (review.gutter)
             (void)std::exchange(review.gutter, std::nullopt)->dispose();
-    } else if (review.gutter) {
-        (void)review.gutter->set(std::move(marks));
-    } else {
+        review.painted_marks.clear();
+    } else if (!review.gutter) {
         source.update([&](input::InputBaseState& editor) {
-            review.gutter = input::create_gutter_decorations_collection(editor, std::move(marks));
+            review.gutter = input::create_gutter_decorations_collection(editor, marks);
         });
+        review.painted_marks = std::move(marks);
+    } else if (!still_holds(*review.gutter, review.painted_marks, marks)) {
+        (void)review.gutter->set(marks);
+        review.painted_marks = std::move(marks);
     }
 }
 

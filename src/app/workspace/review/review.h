@@ -8,6 +8,7 @@
 #include "platform/entity/entity.h"
 #include "platform/entity/subscription.h"
 #include "platform/task/task.h"
+#include "support/shared_string.h"
 #include "tamsi/base/input/display/decoration_handles.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quorbin::tamsi::base::input {
@@ -49,8 +51,8 @@ struct Listed {
 
 /// What a thread says, for tooltips over its text.
 struct CommentNote {
-    std::string heading;
-    std::string body;
+    SharedString heading;
+    SharedString body;
     Range range;
 
     bool operator==(const CommentNote&) const = default;
@@ -91,6 +93,15 @@ struct Review {
     /// Shared with the comment hover; replaced whole by each painting.
     std::shared_ptr<CommentNotes> notes =
         std::make_shared<CommentNotes>(std::make_shared<const std::vector<CommentNote>>());
+    /// Grows whenever `threads` changes, so that the notes' texts are written again only then.
+    std::uint64_t threads_version = 0;
+    /// The marks as last given to the editor. It moves them through edits itself, so an edit that moved
+    /// them the same way needs no new ones.
+    std::vector<tamsi::base::input::RangeDecoration> painted_ranges;
+    std::vector<tamsi::base::input::GutterDecoration> painted_marks;
+    /// The heading and body of each thread's note, for `threads_version`.
+    std::unordered_map<std::string, CommentNote> note_texts;
+    std::uint64_t note_texts_version = std::numeric_limits<std::uint64_t>::max();
     std::vector<Subscription> subscriptions;
     /// Grows with every local change of a thread, so that an older read from disk is not installed.
     std::uint64_t revision = 0;

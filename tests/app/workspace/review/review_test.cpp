@@ -94,7 +94,7 @@ TEST_F(ReviewTest, ACommentIsWrittenOnTheSelectionAndThenAnswered) {
     ASSERT_EQ(threads()[0].messages.size(), 2);
     EXPECT_EQ(threads()[0].messages[1].body, "The one of the lemma.");
     EXPECT_EQ(review().notes->get()->size(), 1);
-    EXPECT_EQ(review().notes->get()->front().heading.ends_with(" · 1 reply"), true);
+    EXPECT_TRUE(review().notes->get()->front().heading.view().ends_with(" · 1 reply"));
 }
 
 TEST_F(ReviewTest, TheCaretInAnotherThreadKeepsTheDraftBeingWritten) {
