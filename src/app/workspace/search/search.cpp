@@ -1,5 +1,6 @@
 #include "app/workspace/search/search.h"
 
+#include "app/workspace/review/review.h"
 #include "app/workspace/search/panel.h"
 #include "app/workspace/workspace.h"
 #include "latex/search/project_search.h"
@@ -162,6 +163,10 @@ void toggle_search(Workspace& workspace, Context& window) {
         std::string text = editor.text().slice(selected);
         if (!text.contains('\n'))
             seed = std::move(text);
+    }
+    if (review::Review* review = workspace.review.get(); review && review->live.draft) {
+        review->live.draft.reset();
+        review::paint_comments(workspace);
     }
     if (!workspace.search) {
         workspace.search = std::make_unique<Panel>(window);

@@ -44,6 +44,16 @@ TEST_F(EnvironmentsTest, TypingTheBraceOfABeginClosesIt) {
     EXPECT_FALSE(text().contains("\\end{quote}"));
 }
 
+TEST_F(EnvironmentsTest, APickedEnvironmentIsClosedInTheSameUndoStep) {
+    type("\\begin{itemi");
+    EXPECT_TRUE(wait_until([&] { return shows("itemize"); }));
+    press("enter");
+    settle();
+    EXPECT_EQ(text(), "\\documentclass{article}\n\\begin{itemize}\n  \\item \n\\end{itemize}");
+    undo();
+    EXPECT_EQ(text(), "\\documentclass{article}\n\\begin{itemi}");
+}
+
 TEST_F(EnvironmentsTest, ABraceThatArrivesLateOrInAnotherFileClosesNothing) {
     type("\\begin{center");
     send(KeyDownEvent{{.key = "}", .text = "}"}});
