@@ -40,26 +40,30 @@ Task<> search_after_pause(WeakEntity<Workspace> workspace, std::uint64_t generat
                           std::shared_ptr<const core::Project> project,
                           std::shared_ptr<const std::vector<std::string>> files) {
     co_await sleep(typing_pause);
-    std::optional<latex::search::OpenText> open;
+    // The editor's text is a snapshot that the worker turns into a string.
+    std::optional<std::pair<std::string, Rope>> edited;
     workspace.update([&](Workspace& self) {
         // A reload of the tree during the pause has the newer list.
         files = self.files;
         if (const Document* text = self.text_document())
-            open = latex::search::OpenText{std::string(text->path), self.source->value()};
+            edited.emplace(std::string(text->path), self.source->text());
     });
     Delivery delivery =
         co_await in_background([matcher = std::move(matcher), project = std::move(project),
-                                files = std::move(files), open = std::move(open)](std::stop_token stop) {
+                                files = std::move(files), edited = std::move(edited)](std::stop_token stop) {
+            std::optional<latex::search::OpenText> open;
+            if (edited)
+                open = latex::search::OpenText{edited->first, edited->second.to_string()};
             latex::search::Found found = latex::search::search_project(*project, *files, matcher, open, stop);
+            const size_t files_with_hits = found.files.size();
             return Delivery{std::make_shared<const std::vector<ResultRow>>(rows_of(std::move(found.files))),
-                            0, found.hits, found.truncated};
+                            files_with_hits, found.hits, found.truncated};
         });
     workspace.update([&](Workspace& self) {
         Panel* panel = self.search.get();
         if (!panel || panel->generation != generation)
             return;
-        panel->file_count = static_cast<size_t>(std::ranges::count_if(
-            *delivery.rows, [](const ResultRow& row) { return std::holds_alternative<FileRow>(row); }));
+        panel->file_count = delivery.files;
         panel->rows = std::move(delivery.rows);
         panel->match_count = delivery.hits;
         panel->status = Done{delivery.truncated};

@@ -88,6 +88,10 @@ TEST_F(SearchTest, SaysWhatABadPatternIsAndStopsAtTheBudget) {
     EXPECT_EQ(status(), "");
     search_for("^x$");
     EXPECT_EQ(status(), "First 2000 results in 1 file");
+    update([&](Context& window) { workspace().update(&search::ask_replace_all, window); });
+    finish_animations();
+    EXPECT_TRUE(shows(
+        "This deletes at least 2000 matches in 1 file. It writes the files, and can't be undone from here."));
 }
 
 TEST_F(SearchTest, ASelectionSeedsTheQueryAndTheKeyClosesThePanelAgain) {
