@@ -46,6 +46,10 @@ void brace_typed(Workspace& workspace) {
     if (editor.cursor() != noted.caret + 1 || now() - noted.at >= brace_delay || !workspace.latex_open() ||
         composing(editor))
         return;
+    const Rope& text = editor.text();
+    const size_t line_start = text.line_start_offset(text.offset_to_row(noted.caret));
+    if (!text.slice({line_start, noted.caret}).contains(begin_prefix))
+        return;
     if (const auto closing = editing::close_begin(editor.value(), noted.caret))
         apply_in_editor(workspace.source, *closing);
 }
@@ -82,18 +86,20 @@ void environment_edited(Workspace& workspace, const InputEditsEvent& event, Cont
         return;
     const EditRecord& record = event.edits.front();
     const InputEdit& change = record.edit;
-    const std::string text = record.text.to_string();
-    const size_t line_start = text.rfind('\n', change.start == 0 ? 0 : change.start - 1);
-    const std::string_view before = slice(
-        text, {line_start == std::string::npos || change.start == 0 ? 0 : line_start + 1, change.start});
-    const std::string_view inserted = slice(text, {change.start, change.new_end});
+    const Rope& after = record.text;
+    // Only the changed line is read on every keystroke; the whole text only once a rule may apply.
+    const size_t line_start = after.line_start_offset(after.offset_to_row(change.start));
+    const std::string before = after.slice({line_start, change.start});
+    const std::string inserted = after.slice({change.start, change.new_end});
     const bool picked = language::environment_picked(window.handle().id(), {change.start, change.old_end});
 
     const InputBaseState& editor = *workspace.source;
-    if (!before.contains(begin_prefix) || inserted.find_first_of("\n}") != std::string_view::npos ||
-        !workspace.latex_open() || composing(editor) || editor.text() != record.text)
+    if (!before.contains(begin_prefix) || inserted.find_first_of("\n}") != std::string::npos ||
+        !workspace.latex_open() || composing(editor) ||
+        !(editor.text().is_same(after) || editor.text() == after))
         return;
 
+    const std::string text = after.to_string();
     const size_t replaced = change.old_end - change.start;
     if (const auto renamed = editing::renamed_end(text, {change.start, change.new_end}, replaced)) {
         const Range kept = editor.selections().active().range();
