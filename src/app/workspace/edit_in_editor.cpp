@@ -9,8 +9,6 @@ namespace quorbin::application {
 using tamsi::base::input::InputBaseState;
 
 void apply_to_editor(InputBaseState& editor, const latex::editing::Edit& edit) {
-    if (editor.marked_range())
-        editor.unmark_text();
     const latex::editing::Edit fitted = edit.with_line_ends_of(editor.value());
     // An edit never lands inside a composition: what was composed so far is kept first.
     if (editor.marked_range())
