@@ -25,7 +25,8 @@ bool ends_in_key(std::string_view line) {
 }  // namespace
 
 Edit link(Range selection, std::string_view address, std::string_view label) {
-    const auto escaped = replace_all(address, "%", "\\%");
+    // TeX reads "^^" and two hexadecimal digits as the character that they name, a closing brace too.
+    const auto escaped = replace_all(replace_all(address, "%", "\\%"), "^", "\\%5E");
     if (is_blank(label))
         return Edit::around(selection, fmt::format("\\url{{{}}}", escaped), "", "");
     const Range words = range_in(label, trim(label));

@@ -32,6 +32,7 @@ TEST(LineCommands, SetsHeadingLevels) {
 TEST(InlineCommands, WrapOrRefuse) {
     EXPECT_EQ(outcome("", link({}, "50%", " see ")), " \\href{50\\%}{see}| ");
     EXPECT_EQ(outcome("", link({}, "a", " ")), "\\url{a}|");
+    EXPECT_EQ(outcome("", link({}, "a^^7d", "")), "\\url{a\\%5E\\%5E7d}|");
     expect_edits(inline_math, {{"«x % c»", "$«x»$ % c"},
                                {"$a$«x»", "$a$\\(«x»\\)"},
                                {"|", "\\(|\\)"},
