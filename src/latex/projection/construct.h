@@ -169,4 +169,9 @@ std::size_t count();
 
 }  // namespace construct
 
+/// The text of a chip: `argument` is the content of its recorded group, `preamble` the document's
+/// bibliography preamble, `style` its bibliography style.
+std::string shown(Chip kind, std::string_view argument, std::string_view preamble,
+                  std::optional<std::string_view> style);
+
 }  // namespace quorbin::latex::projection

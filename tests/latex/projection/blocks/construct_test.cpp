@@ -60,3 +60,24 @@ TEST(Construct, AreasFollowTheirRules) {
 
 }  // namespace
 }  // namespace quorbin::latex::projection
+
+namespace quorbin::latex::projection {
+namespace {
+
+TEST(Chip, ShowsTheTextOfItsArgument) {
+    EXPECT_EQ(shown(Chip::Citation, "a,b", "", std::nullopt), "a,b");
+    EXPECT_EQ(shown(Chip::Reference, "fig:a}{fig:b", "", std::nullopt), "fig:a\u2013fig:b");
+    EXPECT_EQ(shown(Chip::Bibliography, "refs, more.bib ,", "", std::nullopt), "refs.bib, more.bib");
+    EXPECT_EQ(shown(Chip::Bibliography, "refs, more.bib ,", "", "plain"), "plain \u00B7 refs.bib, more.bib");
+    EXPECT_EQ(shown(Chip::Bibliography, " ", "", std::nullopt), "");
+    EXPECT_EQ(shown(Chip::Bibliography, "", "", "plain"), "plain");
+    EXPECT_EQ(shown(Chip::Bibliography, "", "% \\addbibresource{old}\n\\addbibresource{lit.bib}", std::nullopt),
+              "lit.bib");
+    const std::string eighty(80, 'x');
+    EXPECT_EQ(shown(Chip::Reminder, eighty, "", std::nullopt), eighty);
+    EXPECT_EQ(shown(Chip::Reminder, eighty + "y", "", std::nullopt), eighty + "\u2026");
+    EXPECT_EQ(shown(Chip::Reminder, "fix   this\nlater", "", std::nullopt), "fix this later");
+}
+
+}  // namespace
+}  // namespace quorbin::latex::projection

@@ -1,0 +1,499 @@
+#include "latex/projection/project/builder.h"
+
+#include "latex/scanner/lexical.h"
+#include "support/range.h"
+#include "support/strings.h"
+#include "support/utf8.h"
+#include "support/verify.h"
+
+#include <algorithm>
+
+namespace quorbin::latex::projection::project {
+
+namespace {
+
+constexpr std::string_view object = "\uFFFC";
+
+bool is_blank_byte(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool same_style(const Style& a, const Style& b) {
+    return a.color == b.color && a.highlight == b.highlight && a.flags == b.flags;
+}
+
+}  // namespace
+
+Builder::Builder(const ChunkInput& input, const Caret& caret, std::optional<Local> blank)
+    : text(input.text), content_len(input.content_len), declared(*input.declared), caret(caret), blank(blank),
+      bibliography(input.bibliography) {}
+
+Leaf& Builder::open_leaf() {
+    VERIFY(!leaves.empty() && "a leaf is open before anything is placed");
+    return leaves.back();
+}
+
+void Builder::push(Local to, std::optional<std::string_view> shown, SegmentKind kind, Style style) {
+    if (cursor >= to) {
+        return;
+    }
+    VERIFY(to <= text.size());
+    auto& leaf = open_leaf();
+    const auto old_length = static_cast<Local>(leaf.text.size());
+    if (shown) {
+        leaf.text += *shown;
+    } else {
+        const auto piece = text.substr(cursor, to - cursor);
+        if (std::holds_alternative<leaf_role::Source>(leaf.role)) {
+            leaf.text += piece;
+        } else {
+            for (const char c : piece) {
+                leaf.text += c == '\n' || c == '\r' ? ' ' : c;
+            }
+        }
+    }
+    const auto new_length = static_cast<Local>(leaf.text.size());
+    const bool is_text = std::holds_alternative<TextSegment>(kind);
+    if (is_text && !leaf.segments.empty() && std::holds_alternative<TextSegment>(leaf.segments.back().kind) &&
+        same_style(leaf.segments.back().style, style)) {
+        leaf.segments.back().source.end = to;
+        leaf.segments.back().shown.end = new_length;
+    } else {
+        leaf.segments.push_back({kind, {cursor, to}, {old_length, new_length}, style});
+    }
+    cursor = to;
+    leaf.source.end = to;
+}
+
+void Builder::hidden(Local to, Hide hide) {
+    if (cursor >= to) {
+        return;
+    }
+    while (range_cursor < ranges.size() && ranges[range_cursor].range.end <= cursor) {
+        ++range_cursor;
+    }
+    if (depth == 0 && ranges.size() - range_cursor > 16) {
+        std::erase_if(ranges, [&](const EnvironmentRange& range) { return range.range.end <= cursor; });
+        range_cursor = 0;
+    }
+    std::vector<EnvironmentRange> overlapping;
+    for (auto i = range_cursor; i < ranges.size(); ++i) {
+        if (ranges[i].range.start < to && ranges[i].range.end > cursor) {
+            overlapping.push_back(ranges[i]);
+        }
+    }
+    const auto piece = [&](Local end, std::optional<Side> side) {
+        push(std::min(end, to), "", HiddenSegment{hide, side}, Style{});
+    };
+    std::ranges::stable_sort(overlapping, {}, [](const EnvironmentRange& range) { return range.range.start; });
+    for (std::size_t i = 0; i < overlapping.size(); ++i) {
+        const auto& range = overlapping[i];
+        piece(range.range.start, std::nullopt);
+        auto end = i + 1 < overlapping.size() ? overlapping[i + 1].range.start : to;
+        if (range.side != Role::Begin) {
+            end = std::min(end, range.range.end);
+        }
+        piece(end, Side{range.construct, range.side});
+    }
+    piece(to, std::nullopt);
+}
+
+void Builder::hide(Local to, std::uint32_t construct) {
+    push(to, "", HiddenSegment{Hide::Folded, Side{construct, Role::End}}, Style{});
+}
+
+void Builder::plain(Local to, Style style) {
+    if (cursor >= to) {
+        return;
+    }
+    const auto skip = std::exchange(pending_skip, std::nullopt);
+    if (skip && *skip == cursor) {
+        const auto n = latex::skipped_after_control_word(text.substr(cursor));
+        const auto end = std::min<Local>(cursor + static_cast<Local>(n), to);
+        if (!skipped.empty()) {
+            skipped.back().end = end;
+        }
+        hidden(end, Hide::Prefix);
+    }
+    const bool typographic = prose && (style.flags & (flag::monospace | flag::source | flag::comment)) == 0;
+    const std::string_view stops = typographic ? "\n\r~'-`" : "\n\r~";
+    while (cursor < to) {
+        const auto found = text.substr(cursor, to - cursor).find_first_of(stops);
+        if (found == std::string_view::npos) {
+            push(to, std::nullopt, TextSegment{}, style);
+            return;
+        }
+        const auto p = static_cast<Local>(cursor + found);
+        push(p, std::nullopt, TextSegment{}, style);
+        const char c = text[p];
+        if (c == '\n') {
+            const auto& segments = open_leaf().segments;
+            const auto last_text = std::ranges::find_if(segments.rbegin(), segments.rend(), [](const Segment& s) {
+                return std::holds_alternative<TextSegment>(s.kind);
+            });
+            const bool ends_comment = last_text != segments.rend() && (last_text->style.flags & flag::comment) &&
+                                      (last_text->source.end == p ||
+                                       (p > 0 && text[p - 1] == '\r' && last_text->source.end == p - 1));
+            const bool before_comment = latex::is_comment_line(text.substr(p + 1));
+            push(p + 1, ends_comment || before_comment ? std::optional<std::string_view>("\n") : std::nullopt,
+                 TextSegment{}, style);
+            Local indent = p + 1;
+            while (indent < to && is_blank_byte(text[indent])) {
+                ++indent;
+            }
+            hidden(indent, Hide::Prefix);
+        } else if (c == '\r') {
+            if (p + 1 < to && text[p + 1] == '\n') {
+                hidden(p + 1, Hide::Suffix);
+            } else {
+                push(p + 1, std::nullopt, TextSegment{}, style);
+            }
+        } else if (c == '~') {
+            glyph(construct::tilde(), p + 1, style);
+        } else {
+            // The run may go on past `to`: the grammar gives each hyphen of `--` a node of its own.
+            Local run = p;
+            while (run < text.size() && text[run] == c) {
+                ++run;
+            }
+            const auto count = run - p;
+            if (c == '-' && count == 1) {
+                push(p + 1, std::nullopt, TextSegment{}, style);
+                continue;
+            }
+            std::string_view ligature;
+            Local length = 2;
+            if (c == '-') {
+                ligature = count == 2 ? "\u2013" : "\u2014";
+                length = count == 2 ? 2 : 3;
+            } else if (c == '`') {
+                ligature = count == 1 ? "\u2018" : "\u201C";
+                length = count == 1 ? 1 : 2;
+            } else {
+                ligature = count == 1 ? "\u2019" : "\u201D";
+                length = count == 1 ? 1 : 2;
+            }
+            const auto registered = construct(construct::ligature(), p, p + length, std::nullopt);
+            push(p + length, ligature, AtomSegment{Role::Whole, registered.index}, style);
+        }
+    }
+}
+
+void Builder::source(Local to, Style style) {
+    while (cursor < to) {
+        const auto found = text.substr(cursor, to - cursor).find("\r\n");
+        if (found == std::string_view::npos) {
+            break;
+        }
+        const auto at = static_cast<Local>(cursor + found);
+        push(at, std::nullopt, TextSegment{}, style);
+        hidden(at + 1, Hide::Suffix);
+        push(std::min(at + 1, to), std::nullopt, TextSegment{}, style);
+    }
+    push(to, std::nullopt, TextSegment{}, style);
+}
+
+std::uint32_t Builder::open(Local to, LeafRole role) {
+    leaves.push_back(Leaf{{}, {}, {cursor, cursor}, std::move(role)});
+    hidden(to, Hide::Prefix);
+    return static_cast<std::uint32_t>(leaves.size() - 1);
+}
+
+Block Builder::paragraph(syntax::Node node, Local end) {
+    const auto leaf = open(cursor, leaf_role::Paragraph{});
+    scoped([&] { walk(node, end, Style{}); });
+    return Block{block::Paragraph{leaf}};
+}
+
+std::vector<Block> Builder::display(const Construct& construct, Local end) {
+    const auto registered = this->construct(construct, 0, end, std::nullopt);
+    const auto leaf = open(cursor, leaf_role::Picture{});
+    push(end, object, AtomSegment{Role::Whole, registered.index}, Style{});
+    return {Block{block::Picture{leaf}}};
+}
+
+Builder::Registered Builder::construct(const Construct& construct, Local start, Local end,
+                                       std::optional<Area::Parts> parts, std::optional<LocalRange> group) {
+    const auto area = Area::of(construct, start, end, parts, text);
+    const bool touched = area.touched_by(caret);
+    if (touched && construct.opens() && construct.open == OpenMode::Chunk) {
+        show_source = true;
+    }
+    constructs.push_back(Occurrence{start, end, &construct, area, group});
+    return {static_cast<std::uint32_t>(constructs.size() - 1), touched};
+}
+
+void Builder::add_range(LocalRange range, std::uint32_t construct, Role side) {
+    ranges.push_back({range, construct, side});
+}
+
+std::uint32_t Builder::environment_with_header(const Construct& construct, syntax::Node begin, Local header_end,
+                                               syntax::Node end, bool header) {
+    const auto start = start_of(begin);
+    const auto finish = end_of(end);
+    Area area;
+    if (!header) {
+        area = Area::of(construct, start, finish, Area::Parts{{start, header_end}, {start_of(end), finish}}, text);
+    } else {
+        const auto head = construct::lines(text, start, start);
+        const auto tail = construct::lines(text, start_of(end), finish);
+        area = Area::two({head.start, header_end > 0 ? header_end - 1 : 0}, tail);
+    }
+    if (area.touched_by(caret) && construct.opens() && construct.open == OpenMode::Chunk) {
+        show_source = true;
+    }
+    constructs.push_back(Occurrence{start, finish, &construct, area, std::nullopt});
+    const auto index = static_cast<std::uint32_t>(constructs.size() - 1);
+    // A range starts at the line feed before its markup when only blanks stand between them.
+    const auto back_over_blanks = [&](Local at) {
+        auto moved = at;
+        while (moved > 0 && is_blank_byte(text[moved - 1])) {
+            --moved;
+        }
+        if (moved > 0 && text[moved - 1] == '\n') {
+            --moved;
+            if (moved > 0 && text[moved - 1] == '\r') {
+                --moved;
+            }
+            return moved;
+        }
+        return at;
+    };
+    const auto feed = text.find('\n', finish);
+    const auto end_stop = feed == std::string_view::npos ? static_cast<Local>(text.size()) : static_cast<Local>(feed + 1);
+    add_range({back_over_blanks(start), header_end}, index, Role::Begin);
+    add_range({back_over_blanks(start_of(end)), end_stop}, index, Role::End);
+    return index;
+}
+
+std::uint32_t Builder::environment(const Construct& construct, syntax::Node begin, syntax::Node end) {
+    return environment_with_header(construct, begin, end_of(begin), end, false);
+}
+
+void Builder::walk(syntax::Node node, Local end, Style style) {
+    if (nesting >= max_nesting) {
+        too_deep = true;
+        plain(std::max(cursor, end), style);
+        return;
+    }
+    ++nesting;
+    for (const auto child : node.children()) {
+        if (start_of(child) >= end) {
+            break;
+        }
+        sibling(child, end, style);
+    }
+    --nesting;
+    plain(end, style);
+}
+
+void Builder::children(syntax::Node node, Local end, Style style) {
+    scoped([&] { walk(node, end, style); });
+}
+
+void Builder::sibling(syntax::Node child, Local end, Style style) {
+    const auto child_start = start_of(child);
+    const auto child_end = end_of(child);
+    if (cursor < child_end && (child_start < cursor || child.kind() == "text")) {
+        const auto limit = std::min(child_end, end);
+        if (child.kind() == "text") {
+            walk(child, limit, style);
+        } else {
+            children(child, limit, style);
+        }
+        return;
+    }
+    if (child_start < cursor) {
+        return;
+    }
+    plain(child_start, style);
+    node(child, style);
+    if (child.kind() == "generic_command") {
+        const auto name = command_name(child, text);
+        if (name == "tt" || name == "ttfamily") {
+            prose = false;
+        } else if (name == "begingroup") {
+            prose_stack.push_back(prose);
+        } else if (name == "endgroup") {
+            if (prose_stack.size() > scope_base) {
+                prose = prose_stack.back();
+                prose_stack.pop_back();
+            } else {
+                prose = scope_prose;
+            }
+        }
+    }
+}
+
+ChunkView Builder::finish(std::vector<Block> blocks, std::optional<table::Unsupported> reason, bool built, bool raw,
+                          const ChunkInput& input) {
+    // The sole construct is decided before the fall-back, so that a view shown as source keeps it.
+    const Construct* sole = nullptr;
+    if (built && !constructs.empty()) {
+        const auto& first = constructs.front();
+        if (is_white(text.substr(0, first.start)) &&
+            (first.end >= content_len || is_white(text.substr(first.end, content_len - first.end)))) {
+            sole = first.construct;
+        }
+    }
+    bool shared_stop = false;
+    for (std::size_t i = 1; i < leaves.size() && !shared_stop; ++i) {
+        const auto at = leaves[i].source.start;
+        shared_stop = leaves[i].is_stop(at) && leaves[i - 1].is_stop(at);
+    }
+    if (!built || raw || show_source || shared_stop || too_deep) {
+        leaves.clear();
+        tables.clear();
+        blocks.clear();
+        cursor = 0;
+        skipped.clear();
+        ranges.clear();
+        range_cursor = 0;
+        pending_skip.reset();
+        const auto leaf = open(0, leaf_role::Source{});
+        push(content_len, std::nullopt, TextSegment{}, Style{std::nullopt, std::nullopt, flag::source});
+        if (reason && built == false) {
+            blocks.push_back(Block{block::Unsupported{*reason, leaf}});
+        } else {
+            blocks.push_back(Block{block::Source{leaf}});
+        }
+    }
+    if (blank && *blank >= content_len) {
+        const auto s = *blank;
+        auto feed = text.find('\n', s);
+        Local e = feed == std::string_view::npos ? static_cast<Local>(text.size()) : static_cast<Local>(feed);
+        if (feed != std::string_view::npos && e > s && text[e - 1] == '\r') {
+            --e;
+        }
+        hidden(s, Hide::Suffix);
+        const auto leaf = open(s, leaf_role::Paragraph{});
+        blocks.push_back(Block{block::Paragraph{leaf}});
+        push(e, std::nullopt, TextSegment{}, Style{});
+    }
+    hidden(static_cast<Local>(text.size()), Hide::Suffix);
+    auto state = touched(constructs, input, caret, raw);
+    ChunkView view;
+    view.blocks = std::move(blocks);
+    view.leaves = std::move(leaves);
+    view.constructs = std::move(constructs);
+    view.tables = std::move(tables);
+    view.touched = std::move(state.starts);
+    view.blank_caret = state.blank_caret;
+    view.raw = state.raw;
+    view.printed = std::move(skipped);
+    view.sole = sole;
+    return view;
+}
+
+void Builder::forget_structure() {
+    constructs.clear();
+    tables.clear();
+    ranges.clear();
+    range_cursor = 0;
+    show_source = false;
+}
+
+// Helpers on nodes and text.
+
+std::optional<syntax::Node> child_at(syntax::Node node, std::size_t index) {
+    return node.child(index);
+}
+
+Local start_of(syntax::Node node) {
+    return static_cast<Local>(node.start());
+}
+
+Local end_of(syntax::Node node) {
+    return static_cast<Local>(node.end());
+}
+
+bool is_white(std::string_view text) {
+    return is_blank(text);
+}
+
+Local line_begin(std::string_view text, Local offset) {
+    return static_cast<Local>(line_start(text, offset));
+}
+
+Local past_indent(std::string_view text, Local offset) {
+    while (offset < text.size() && is_blank_byte(text[offset])) {
+        ++offset;
+    }
+    return offset;
+}
+
+std::optional<Group> group(syntax::Node node) {
+    const auto first = node.child(0);
+    const auto last = node.last_child();
+    if (!first || !last || !node.kind().starts_with("curly_group")) {
+        return std::nullopt;
+    }
+    if (first->kind() != "{" || last->kind() != "}" || last->is_missing() || last->start() == last->end()) {
+        return std::nullopt;
+    }
+    return Group{end_of(*first), start_of(*last), start_of(node), end_of(node)};
+}
+
+std::optional<std::string_view> command_name(syntax::Node node, std::string_view text) {
+    if (node.kind() != "generic_command") {
+        return std::nullopt;
+    }
+    const auto first = node.child(0);
+    if (!first) {
+        return std::nullopt;
+    }
+    return trim_start(first->text(text), "\\");
+}
+
+bool is_comment(syntax::Node node) {
+    const auto kind = node.kind();
+    return kind == "comment" || kind == "line_comment" || kind == "block_comment" || kind == "comment_environment";
+}
+
+std::vector<syntax::Node> words(const std::vector<syntax::Node>& nodes) {
+    std::vector<syntax::Node> out;
+    out.reserve(nodes.size());
+    for (const auto node : nodes) {
+        if (node.kind() == "text") {
+            for (const auto child : node.children()) {
+                out.push_back(child);
+            }
+        } else {
+            out.push_back(node);
+        }
+    }
+    return out;
+}
+
+bool is_prose(syntax::Node node, std::string_view text) {
+    static constexpr std::string_view exact[] = {"uri",   "end",          "path",          "label",
+                                                 "begin", "value",        "delimiter",     "placeholder",
+                                                 "glob_pattern", "value_literal", "key_value_pair"};
+    static constexpr std::string_view suffixes[] = {"_include", "_import", "_reference", "_definition",
+                                                    "_declaration"};
+    static constexpr std::string_view prefixes[] = {"counter_", "curly_group_", "brack_group_"};
+    static constexpr std::string_view prose_commands[] = {"mbox",   "fbox",      "textrm",    "textup",
+                                                          "textsl", "textmd",    "uppercase", "lowercase",
+                                                          "textnormal"};
+    const auto kind = node.kind();
+    if (std::ranges::find(exact, kind) != std::end(exact)) {
+        return false;
+    }
+    for (const auto suffix : suffixes) {
+        if (kind.ends_with(suffix)) {
+            return false;
+        }
+    }
+    for (const auto prefix : prefixes) {
+        if (kind.starts_with(prefix)) {
+            return false;
+        }
+    }
+    if (kind == "generic_command" && node.child_count() > 0) {
+        const auto name = command_name(node, text);
+        return name && std::ranges::find(prose_commands, *name) != std::end(prose_commands);
+    }
+    return true;
+}
+
+}  // namespace quorbin::latex::projection::project

@@ -1,0 +1,271 @@
+#pragma once
+
+#include "latex/projection/project/project.h"
+#include "latex/projection/declared.h"
+#include "latex/projection/table/layout.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+// The view builder's state and operations. Its cursor only moves forward, and every byte it passes lands in
+// exactly one segment of one leaf: shown as itself, stood for by other shown text, or hidden.
+
+namespace quorbin::latex::projection::project {
+
+namespace flag {
+inline constexpr std::uint16_t bold = 0x1;
+inline constexpr std::uint16_t italic = 0x2;
+inline constexpr std::uint16_t monospace = 0x8;
+inline constexpr std::uint16_t link = 0x200;
+inline constexpr std::uint16_t source = 0x400;
+inline constexpr std::uint16_t comment = 0x800;
+inline constexpr std::uint16_t mark = 0x1000;
+inline constexpr std::uint16_t unknown_color = 0x2000;
+}  // namespace flag
+
+/// Structure walks deeper than this show their source: no real document nests so far, and the walk must not
+/// exhaust the stack.
+inline constexpr std::uint32_t max_nesting = 256;
+
+// Helpers on syntax nodes and text shared by the steps.
+std::optional<syntax::Node> child_at(syntax::Node node, std::size_t index);
+Local start_of(syntax::Node node);
+Local end_of(syntax::Node node);
+bool is_heading(syntax::Node node);
+std::size_t heading_head(syntax::Node node);
+void flat(syntax::Node node, std::size_t skip, std::vector<syntax::Node>& out);
+Local content_end(std::string_view text);
+template <typename Callback>
+void for_each_paragraph(std::string_view text, Local start, Local end, Callback&& callback);
+struct Environment {
+    std::string_view name;
+    std::optional<std::string_view> options;
+};
+std::optional<Environment> begin_environment(syntax::Node node, std::string_view text);
+std::optional<Environment> matched_env(syntax::Node begin, syntax::Node end, std::string_view text);
+std::optional<Group> bracket_group(syntax::Node node);
+struct ItemLabel {
+    Group group;
+    std::size_t head = 0;
+};
+std::optional<ItemLabel> empty_item_brackets(syntax::Node item, std::string_view text);
+bool only_tolerated_errors(syntax::Node node, std::string_view text);
+bool tolerated_in_table(syntax::Node node, std::string_view text);
+/// Whether the node's content is prose, where quotes and dashes become typographic.
+bool is_prose(syntax::Node node, std::string_view text);
+bool is_white(std::string_view text);
+/// The line start and the spaces and tabs at `offset`.
+Local line_begin(std::string_view text, Local offset);
+Local past_indent(std::string_view text, Local offset);
+
+/// The answer of a structure step: a block, or a refusal with or without a reason.
+struct Refusal {
+    std::optional<table::Unsupported> reason;
+};
+using Structured = std::variant<Block, Refusal>;
+
+class Builder {
+public:
+    Builder(const ChunkInput& input, const Caret& caret, std::optional<Local> blank);
+
+    // Placing text.
+    void push(Local to, std::optional<std::string_view> shown, SegmentKind kind, Style style);
+    void hidden(Local to, Hide hide);
+    void hide(Local to, std::uint32_t construct);
+    void plain(Local to, Style style);
+    void source(Local to, Style style);
+    std::uint32_t open(Local to, LeafRole role);
+    Block paragraph(syntax::Node node, Local end);
+    std::vector<Block> display(const Construct& construct, Local end);
+
+    // Registering constructs.
+    struct Registered {
+        std::uint32_t index = 0;
+        bool touched = false;
+    };
+    Registered construct(const Construct& construct, Local start, Local end, std::optional<Area::Parts> parts,
+                         std::optional<LocalRange> group = std::nullopt);
+    std::uint32_t environment(const Construct& construct, syntax::Node begin, syntax::Node end);
+    std::uint32_t environment_with_header(const Construct& construct, syntax::Node begin, Local header_end,
+                                          syntax::Node end, bool header);
+    void add_range(LocalRange range, std::uint32_t construct, Role side);
+
+    // The walk.
+    void walk(syntax::Node node, Local end, Style style);
+    void children(syntax::Node node, Local end, Style style);
+    void sibling(syntax::Node child, Local end, Style style);
+    void node(syntax::Node node, Style style);
+    template <typename Step>
+    void scoped(Step&& step);
+
+    // Inline constructs.
+    struct Atom {
+        bool inside = false;
+        std::uint32_t index = 0;
+    };
+    Atom inline_atom(const Construct& construct, Local end, std::optional<Group> group, Style style);
+    template <typename Content>
+    void wrap(const Construct& construct, Local start, Group group, Content&& content);
+    bool command_chip(const Construct& construct, Chip kind, syntax::Node node, std::string_view name, Style style);
+    void open_formula(std::uint32_t index, syntax::Node opening, syntax::Node closing, Style style);
+    bool verb(const Construct& construct, syntax::Node node, Local start, Local name_end, Style style);
+    bool color(syntax::Node node, Local start, Style style);
+    void glyph(const Construct& construct, Local end, Style style);
+    bool text_macro(std::string_view name, syntax::Node node, Local name_end, Style style);
+    bool folded(const Construct& construct, Local end, std::optional<Group> group, Style style);
+    void printed(std::string_view name, Local end);
+
+    // Structured blocks.
+    Structured structured(syntax::Node node, bool outside_item);
+    void body(const std::vector<syntax::Node>& nodes, Local start, Local end, bool outside_item, Style inherited,
+              std::vector<Block>& out);
+    void blank_line(Local start, Local end, std::vector<Block>& out);
+    struct HeadingParts {
+        const Construct* construct = nullptr;
+        syntax::Node title;
+        LocalRange content;
+        Local title_start = 0;
+        std::uint8_t level = 0;
+    };
+    std::optional<HeadingParts> heading_parts(syntax::Node node) const;
+    Block heading_leaf(syntax::Node node, const HeadingParts& parts);
+    /// None when the node is prose; else whether it is a heading block.
+    std::optional<std::optional<HeadingParts>> nested_kind(syntax::Node node) const;
+    void run(const std::vector<syntax::Node>& nodes, Local end, Style inherited);
+    bool starts_line(Local offset) const;
+    bool ends_line(Local offset) const;
+    /// The paragraphs of a stretch of prose, in the style that `body` inherited.
+    void prose_paragraphs(const std::vector<syntax::Node>& nodes, Local start, Local end,
+                          std::vector<Block>& out);
+    /// One attempt at a nested structure; on failure, the node's source in a block of its own.
+    void nested(syntax::Node node, bool outside_item, std::vector<Block>& out);
+    Structured choose(syntax::Node node, bool outside_item);
+    Structured display_block(syntax::Node node, const Construct& construct);
+
+    // The structure steps of lists, callouts, floats and tabulars.
+    Structured list_environment(syntax::Node node, const Construct& construct, bool outside_item);
+    struct ItemPayload {
+        std::uint32_t list = 0;
+        Local start = 0;
+        Local text = 0;
+        std::uint8_t depth = 1;
+        std::uint8_t kind = 0;
+        bool nested = false;
+    };
+    void labelled_item(std::vector<Block>& out, syntax::Node item, const ItemLabel& label,
+                       const std::vector<syntax::Node>& following, Local item_end, const ItemPayload& payload);
+    Structured callout(syntax::Node node, const Construct& construct, std::string_view name);
+    struct Header {
+        enum class Kind : std::uint8_t { Blank, Leaf, Body, Refused };
+        Kind kind = Kind::Refused;
+        std::uint8_t flag = 0;
+        Local first = 0;
+        Local content_end = 0;
+        Local body_start = 0;
+    };
+    Header header(const Construct& construct, const std::vector<syntax::Node>& body_nodes, Local header_end,
+                  Local feed) const;
+    struct TheoremKind {
+        std::string title;
+        bool italic = false;
+    };
+    TheoremKind theorem_kind(const Construct& construct, std::string_view name) const;
+    Structured float_environment(syntax::Node node, const Construct& construct);
+    Structured tabular(syntax::Node node, const Construct& construct);
+
+    /// Empties what a refused chunk-wide structure left behind.
+    void forget_structure();
+
+    ChunkView finish(std::vector<Block> blocks, std::optional<table::Unsupported> reason, bool built, bool raw,
+                     const ChunkInput& input);
+
+    // State, public to the steps of this folder.
+    std::string_view text;
+    Local content_len = 0;
+    const Declared& declared;
+    Local cursor = 0;
+    std::vector<Leaf> leaves;
+    std::vector<Occurrence> constructs;
+    std::vector<TableView> tables;
+    struct EnvironmentRange {
+        LocalRange range;
+        std::uint32_t construct = 0;
+        Role side = Role::Begin;
+    };
+    std::vector<EnvironmentRange> ranges;
+    std::size_t range_cursor = 0;
+    std::vector<LocalRange> skipped;
+    std::optional<Local> pending_skip;
+    Caret caret;
+    std::optional<Local> blank;
+    bool bibliography = false;
+    bool show_source = false;
+    std::uint32_t depth = 0;
+    bool prose = true;
+    std::vector<bool> prose_stack;
+    std::size_t scope_base = 0;
+    bool scope_prose = true;
+    /// How deep the walk is; past `max_nesting` the chunk shows as source.
+    std::uint32_t nesting = 0;
+    bool too_deep = false;
+    Style prose_style_;
+    /// The kinds of the lists being built around the current step, outermost first.
+    std::vector<std::uint32_t> enclosing_lists;
+
+private:
+    Leaf& open_leaf();
+};
+
+template <typename Step>
+void Builder::scoped(Step&& step) {
+    const auto saved_base = scope_base;
+    const auto saved_prose = scope_prose;
+    scope_base = prose_stack.size();
+    scope_prose = prose;
+    step();
+    if (prose_stack.size() > scope_base) {
+        prose_stack.resize(scope_base);
+    }
+    prose = scope_prose;
+    scope_base = saved_base;
+    scope_prose = saved_prose;
+}
+
+template <typename Callback>
+void for_each_paragraph(std::string_view text, Local start, Local end, Callback&& callback) {
+    if (start >= end) {
+        return;
+    }
+    std::optional<Local> first;
+    Local last_line = start;
+    Local line = start;
+    while (line < end) {
+        const auto feed = text.find('\n', line);
+        const Local next = feed == std::string_view::npos || feed + 1 > end ? end : static_cast<Local>(feed + 1);
+        const auto content = text.substr(line, next - line);
+        if (is_white(content)) {
+            if (first) {
+                callback(*first, last_line + content_end(text.substr(last_line, line - last_line)));
+                first.reset();
+            }
+        } else {
+            if (!first) {
+                Local at = line;
+                while (at < next && is_white(text.substr(at, 1))) {
+                    ++at;
+                }
+                first = at;
+            }
+            last_line = line;
+        }
+        line = next;
+    }
+    if (first) {
+        callback(*first, last_line + content_end(text.substr(last_line, end - last_line)));
+    }
+}
+
+}  // namespace quorbin::latex::projection::project

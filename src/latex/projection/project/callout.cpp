@@ -1,0 +1,176 @@
+#include "latex/projection/project/builder.h"
+
+#include "support/range.h"
+#include "support/strings.h"
+
+// Quotes, abstracts, theorem-like environments, proofs and frames: a title, an optional note and a body of
+// blocks.
+
+namespace quorbin::latex::projection::project {
+
+namespace {
+
+bool is_theorem(const Construct& construct) {
+    return construct.role == ConstructRole::TheoremLike || construct.role == ConstructRole::DefinitionLike;
+}
+
+bool plain_title(std::string_view content) {
+    return content.find_first_of("\r\n{}") == std::string_view::npos;
+}
+
+}  // namespace
+
+Builder::TheoremKind Builder::theorem_kind(const Construct& construct, std::string_view name) const {
+    if (&construct == &construct::declared_theorem()) {
+        if (const auto* declaration = declared.theorem(name)) {
+            return {declaration->title, declaration->plain};
+        }
+        return {std::string(name), false};
+    }
+    return {std::string(construct.text), construct.role == ConstructRole::TheoremLike};
+}
+
+Builder::Header Builder::header(const Construct& construct, const std::vector<syntax::Node>& body_nodes,
+                                Local header_end, Local feed) const {
+    if (is_white(slice(text, {header_end, feed + 1}))) {
+        return {Header::Kind::Blank, 0, 0, 0, feed + 1};
+    }
+    const auto first = past_indent(text, header_end);
+    const auto line_end = header_end + content_end(slice(text, {header_end, feed + 1}));
+    bool quiet = true;
+    bool fit = true;
+    // Word by word: the grammar gives the prose of several lines one text node.
+    for (const auto node : words(body_nodes)) {
+        if (start_of(node) >= line_end) {
+            break;
+        }
+        const auto name = command_name(node, text);
+        quiet = quiet && (node.kind() == "label_definition" || is_comment(node) || name == "noindent");
+        fit = fit && !nested_kind(node) && end_of(node) <= line_end;
+    }
+    if (is_theorem(construct)) {
+        if (fit) {
+            return {Header::Kind::Leaf, std::uint8_t(quiet ? 1 : 2), first, line_end, feed + 1};
+        }
+        return {Header::Kind::Body, 0, 0, 0, header_end};
+    }
+    if (construct.role == ConstructRole::Abstract) {
+        if (fit && quiet) {
+            return {Header::Kind::Leaf, 0, first, line_end, feed + 1};
+        }
+        return {Header::Kind::Body, 0, 0, 0, header_end};
+    }
+    return {};
+}
+
+Structured Builder::callout(syntax::Node node, const Construct& construct, std::string_view name) {
+    std::vector<syntax::Node> children;
+    flat(node, 0, children);
+    if (node.kind() != "generic_environment" || children.size() < 2) {
+        return Refusal{};
+    }
+    const auto begin = children.front();
+    const auto end = children.back();
+    const auto environment = matched_env(begin, end, text);
+    if (!environment) {
+        return Refusal{};
+    }
+    const bool frame = construct.role == ConstructRole::Frame;
+    if (environment->options && !is_theorem(construct) && !frame) {
+        return Refusal{};
+    }
+    std::optional<std::string> frame_title;
+    std::size_t body_index = 1;
+    Local header_end = end_of(begin);
+    if (frame && children.size() >= 3) {
+        const auto title = group(children[1]);
+        if (title && is_white(slice(text, {end_of(begin), title->start})) &&
+            trim(slice(text, {end_of(begin), title->start}), " \t").empty() &&
+            plain_title(slice(text, {title->content_start, title->content_end}))) {
+            const auto content = trim(slice(text, {title->content_start, title->content_end}));
+            if (!content.empty()) {
+                frame_title = std::string(content);
+            }
+            body_index = 2;
+            header_end = title->end;
+        }
+    }
+    const auto feed = text.find('\n', header_end);
+    if (feed == std::string_view::npos || feed >= start_of(end) || !starts_line(start_of(end))) {
+        return Refusal{};
+    }
+    std::vector<syntax::Node> body_nodes(children.begin() + static_cast<std::ptrdiff_t>(body_index), children.end() - 1);
+    auto line = header(construct, body_nodes, header_end, static_cast<Local>(feed));
+    if (line.kind == Header::Kind::Refused) {
+        return Refusal{};
+    }
+    Local body_start = line.body_start;
+    if (frame && body_index == 1 && children.size() >= 3) {
+        const auto command = children[1];
+        const auto token = command.child(0);
+        const auto title = command.child(1);
+        const auto title_group = title ? group(*title) : std::nullopt;
+        if (command.kind() == "generic_command" && command.child_count() == 2 && token &&
+            token->text(text) == "\\frametitle" && title_group &&
+            trim(slice(text, {end_of(*token), title_group->start}), " ").empty() &&
+            plain_title(slice(text, {title_group->content_start, title_group->content_end})) &&
+            starts_line(start_of(command)) && ends_line(end_of(command)) &&
+            is_white(slice(text, {body_start, start_of(command)}))) {
+            const auto after = text.find('\n', end_of(command));
+            if (after != std::string_view::npos && after < start_of(end)) {
+                const auto content = trim(slice(text, {title_group->content_start, title_group->content_end}));
+                if (!content.empty()) {
+                    frame_title = std::string(content);
+                }
+                body_start = static_cast<Local>(after + 1);
+                body_nodes.erase(body_nodes.begin());
+            }
+        }
+    }
+    const auto end_line = line_begin(text, start_of(end));
+    if (end_line < body_start) {
+        return Refusal{};
+    }
+    const auto index = environment_with_header(construct, begin, header_end, end,
+                                               !is_white(slice(text, {header_end, static_cast<Local>(feed)})));
+    TheoremKind theorem;
+    Style inherited;
+    if (is_theorem(construct)) {
+        theorem = theorem_kind(construct, name);
+        if (theorem.italic) {
+            inherited.flags |= flag::italic;
+        }
+    }
+    std::optional<std::uint32_t> header_leaf;
+    std::vector<Block> blocks;
+    if (!show_source) {
+        if (line.kind == Header::Kind::Leaf) {
+            header_leaf = open(line.first, leaf_role::Header{line.flag});
+            run(body_nodes, line.content_end, inherited);
+        }
+        body(body_nodes, body_start, end_line, true, inherited, blocks);
+        if (blocks.empty()) {
+            const auto leaf = open(body_start, leaf_role::Paragraph{});
+            blocks.push_back(Block{block::Paragraph{leaf}});
+        }
+    }
+    (void)index;
+    const auto at = start_of(begin);
+    switch (construct.role) {
+    case ConstructRole::Quote: return Block{block::Quote{std::move(blocks)}};
+    case ConstructRole::Abstract:
+        return Block{block::Callout{header_leaf, "Abstract", std::move(blocks), std::nullopt, at, CalloutKind::Plain}};
+    case ConstructRole::Frame:
+        return Block{block::Callout{header_leaf, "Frame", std::move(blocks), frame_title, at, CalloutKind::Frame}};
+    default: {
+        std::optional<std::string> note;
+        if (environment->options && !trim(*environment->options).empty()) {
+            note = std::string(trim(*environment->options));
+        }
+        const auto kind = name == "proof" ? CalloutKind::Proof : CalloutKind::Theorem;
+        return Block{block::Callout{header_leaf, std::move(theorem.title), std::move(blocks), note, at, kind}};
+    }
+    }
+}
+
+}  // namespace quorbin::latex::projection::project

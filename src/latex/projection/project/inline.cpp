@@ -1,0 +1,492 @@
+#include "latex/projection/project/builder.h"
+
+#include "latex/projection/color.h"
+#include "latex/projection/lexer.h"
+#include "latex/projection/quantity.h"
+#include "support/range.h"
+#include "support/strings.h"
+#include "support/utf8.h"
+
+#include <algorithm>
+
+// How the constructs that live inside a line of text are shown: closed while the caret is elsewhere, open
+// for editing while it touches them.
+
+namespace quorbin::latex::projection::project {
+
+namespace {
+
+constexpr std::string_view object = "\uFFFC";
+
+Style with(Style style, std::uint16_t added) {
+    style.flags |= added;
+    return style;
+}
+
+const Style source_style{std::nullopt, std::nullopt, flag::source};
+const Style markup_style{std::nullopt, std::nullopt, flag::mark};
+
+bool is_ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+/// The style that a `TextStyle` payload (or a text macro's style code) gives.
+Style styled(Style style, std::uint32_t index) {
+    static constexpr std::uint16_t added[] = {0x1, 0x2, 0, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100};
+    if (index == 2) {
+        style.flags ^= flag::italic;
+    } else if (index < std::size(added)) {
+        style.flags |= added[index];
+    }
+    return style;
+}
+
+std::vector<syntax::Node> curly_groups(syntax::Node node) {
+    std::vector<syntax::Node> groups;
+    for (const auto child : node.children()) {
+        if (child.kind() == "curly_group") {
+            groups.push_back(child);
+        }
+    }
+    return groups;
+}
+
+}  // namespace
+
+Builder::Atom Builder::inline_atom(const Construct& construct, Local end, std::optional<Group> group, Style style) {
+    const auto registered =
+        this->construct(construct, cursor, end, std::nullopt, group ? std::optional(group->content()) : std::nullopt);
+    if (registered.touched) {
+        return {true, registered.index};
+    }
+    push(end, object, AtomSegment{Role::Whole, registered.index}, style);
+    return {false, registered.index};
+}
+
+template <typename Content>
+void Builder::wrap(const Construct& construct, Local start, Group group, Content&& content) {
+    const auto registered = this->construct(construct, start, group.end,
+                                            Area::Parts{{start, group.content_start}, {group.content_end, group.end}},
+                                            group.content());
+    const bool empty = group.content_start == group.content_end;
+    const bool open = construct.opens() && (registered.touched || empty);
+    const auto mode = open ? construct.open : OpenMode::Chunk;
+    if (mode == OpenMode::Source) {
+        push(group.content_start, std::nullopt, TextSegment{}, source_style);
+    } else if (mode == OpenMode::Marks) {
+        push(group.content_start, "{", AtomSegment{Role::Begin, registered.index}, markup_style);
+    } else {
+        push(group.content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}}, Style{});
+    }
+    content();
+    if (mode == OpenMode::Source) {
+        push(group.end, std::nullopt, TextSegment{}, source_style);
+    } else if (mode == OpenMode::Marks) {
+        push(group.end, "}", AtomSegment{Role::End, registered.index}, markup_style);
+    } else {
+        const auto hide = open && mode == OpenMode::InPlace ? Hide::Suffix : Hide::Folded;
+        push(group.end, "", HiddenSegment{hide, Side{registered.index, Role::End}}, Style{});
+    }
+}
+
+void Builder::node(syntax::Node node, Style style) {
+    if (cursor >= end_of(node)) {
+        return;
+    }
+    const auto last = node.last_child();
+    const auto node_group = last ? group(*last) : std::nullopt;
+    const auto kind = node.kind();
+    const auto chip_node = [&]() {
+        const auto* construct = construct::node(kind);
+        if (!construct || !node_group || node.has_error()) {
+            return false;
+        }
+        if (inline_atom(*construct, end_of(node), node_group, style).inside) {
+            push(end_of(node), std::nullopt, TextSegment{}, with(style, flag::source));
+        }
+        return true;
+    };
+    bool placed = false;
+    if (kind == "todo" || kind == "citation" || kind == "latex_include" || kind == "bibtex_include" ||
+        kind == "label_definition") {
+        placed = chip_node();
+    } else if (kind == "bibstyle_include") {
+        const auto* construct = construct::node(kind);
+        placed = bibliography && construct ? folded(*construct, end_of(node), node_group, style) : chip_node();
+    } else if (kind == "label_reference" || kind == "label_reference_range") {
+        const auto from = node.field("from");
+        const auto first = from ? group(*from) : std::nullopt;
+        const auto argument = first ? first : node_group;
+        if (node_group && argument && !node.has_error()) {
+            const auto& reference = *construct::node("label_reference");
+            const auto area_group = Group{argument->content_start, node_group->content_end, start_of(node),
+                                          node_group->end};
+            const auto registered = construct(reference, start_of(node), node_group->end, std::nullopt,
+                                              area_group.content());
+            if (registered.touched) {
+                push(node_group->end, std::nullopt, TextSegment{}, with(style, flag::source));
+            } else {
+                push(node_group->end, object, AtomSegment{Role::Whole, registered.index}, style);
+            }
+            placed = true;
+        }
+    } else if (kind == "hyperlink") {
+        const auto* link = construct::node("hyperlink");
+        const auto text_group = node.child(2);
+        const bool has_text = text_group && text_group->kind() == "curly_group";
+        if (link && node_group && !node.has_error() && (has_text || !node.text(text).starts_with("\\href"))) {
+            wrap(*link, start_of(node), *node_group, [&] {
+                if (has_text) {
+                    scoped([&] { walk(*text_group, node_group->content_end, with(style, flag::link)); });
+                } else {
+                    push(node_group->content_end, std::nullopt, TextSegment{}, with(style, flag::link));
+                }
+            });
+            placed = true;
+        }
+    } else if (kind == "inline_formula") {
+        const auto* formula = node.has_error() ? nullptr : construct::node(kind);
+        const auto opening = node.child(0);
+        const auto closing = node.last_child();
+        if (formula && opening && closing && !(*opening == *closing)) {
+            const Group inner{end_of(*opening), start_of(*closing), start_of(node), end_of(node)};
+            const auto atom = inline_atom(*formula, end_of(node), inner, style);
+            if (atom.inside) {
+                open_formula(atom.index, *opening, *closing, with(style, flag::source));
+            }
+            placed = true;
+        }
+    } else if (kind == "color_reference") {
+        placed = color(node, start_of(node), style);
+    } else if (kind == "generic_command") {
+        const auto name_node = node.child(0);
+        const auto name_text = name_node ? name_node->text(text) : std::string_view();
+        if (name_text.starts_with('\\')) {
+            const auto name = name_text.substr(1);
+            const auto name_end = end_of(*name_node);
+            const auto* known = construct::command(name);
+            // The argument group, when only spaces stand between it and the name.
+            std::optional<Group> argument;
+            if (const auto first = node.child(1); first && (argument = group(*first))) {
+                if (!trim(slice(text, {name_end, argument->start}), " ").empty()) {
+                    argument.reset();
+                }
+            }
+            if (known) {
+                switch (known->role) {
+                case ConstructRole::TextStyle:
+                    if (argument) {
+                        wrap(*known, start_of(node), *argument, [&] {
+                            scoped([&] { walk(*node.child(1), argument->content_end, styled(style, known->number)); });
+                        });
+                        placed = true;
+                    }
+                    break;
+                case ConstructRole::Verb: placed = verb(*known, node, start_of(node), name_end, style); break;
+                case ConstructRole::Chip: placed = command_chip(*known, known->chip(), node, name, style); break;
+                case ConstructRole::Glyph: {
+                    Local end = name_end;
+                    if (argument && argument->start == name_end && argument->content_start == argument->content_end) {
+                        end = argument->end;
+                    }
+                    glyph(*known, end, style);
+                    printed(name, name_end);
+                    placed = true;
+                    break;
+                }
+                case ConstructRole::Note:
+                    if (argument) {
+                        if (inline_atom(*known, argument->end, argument, style).inside) {
+                            push(argument->content_start, std::nullopt, TextSegment{}, source_style);
+                            scoped([&] { walk(*node.child(1), argument->content_end, style); });
+                            push(argument->end, std::nullopt, TextSegment{}, source_style);
+                        }
+                        placed = true;
+                    }
+                    break;
+                case ConstructRole::LineBreak: {
+                    const auto registered = construct(*known, start_of(node), name_end, std::nullopt);
+                    push(name_end, "\u21B5", AtomSegment{Role::Whole, registered.index}, style);
+                    placed = true;
+                    break;
+                }
+                case ConstructRole::Keywords:
+                    if (argument) {
+                        const auto registered =
+                            construct(*known, start_of(node), argument->end,
+                                      Area::Parts{{start_of(node), argument->content_start},
+                                                  {argument->content_end, argument->end}},
+                                      argument->content());
+                        if (registered.touched || argument->content_start == argument->content_end) {
+                            push(argument->content_start, std::nullopt, TextSegment{}, source_style);
+                            scoped([&] { walk(*node.child(1), argument->content_end, style); });
+                            push(argument->end, std::nullopt, TextSegment{}, source_style);
+                        } else {
+                            push(argument->content_start, "Keywords: ", AtomSegment{Role::Begin, registered.index},
+                                 Style{std::nullopt, std::nullopt, std::uint16_t(flag::mark | flag::bold)});
+                            scoped([&] { walk(*node.child(1), argument->content_end, style); });
+                            hide(argument->end, registered.index);
+                        }
+                        placed = true;
+                    }
+                    break;
+                case ConstructRole::Chemistry:
+                    if (argument && argument->content_start < argument->content_end) {
+                        if (inline_atom(*known, argument->end, argument, style).inside) {
+                            push(argument->end, std::nullopt, TextSegment{}, with(style, flag::source));
+                        }
+                        placed = true;
+                    }
+                    break;
+                default: break;
+                }
+                if (placed) {
+                    children(node, end_of(node), style);
+                }
+            } else {
+                placed = text_macro(name, node, name_end, style);
+            }
+        }
+    }
+    if (placed) {
+        return;
+    }
+    // The generic step: what no step recognised shows its name as source and the rest as text.
+    if (is_comment(node)) {
+        push(end_of(node), std::nullopt, TextSegment{}, with(style, flag::comment));
+    } else if (kind == "inline_formula" || kind == "displayed_equation") {
+        source(end_of(node), with(style, flag::source));
+    } else if (kind == "command_name") {
+        push(end_of(node), std::nullopt, TextSegment{}, with(style, flag::source));
+    } else if (node.child_count() == 0) {
+        plain(end_of(node), style);
+    } else if (kind == "text") {
+        walk(node, end_of(node), style);
+    } else {
+        scoped([&] {
+            if (!is_prose(node, text)) {
+                prose = false;
+            }
+            walk(node, end_of(node), style);
+        });
+    }
+}
+
+bool Builder::command_chip(const Construct& construct, Chip kind, syntax::Node node, std::string_view name,
+                           Style style) {
+    const auto groups = curly_groups(node);
+    std::optional<Group> chip_group;
+    Local end = end_of(node);
+    switch (kind) {
+    case Chip::Quantity: {
+        const std::size_t wanted = name == "si" ? 1 : 2;
+        if (groups.size() != wanted || node.has_error()) {
+            return false;
+        }
+        const auto first = start_of(groups.front());
+        const auto last = end_of(groups.back());
+        if (!quantity::shown(text.substr(first, last - first))) {
+            return false;
+        }
+        chip_group = Group{first, last, start_of(node), end_of(node)};
+        break;
+    }
+    case Chip::Bibliography: {
+        chip_group = Group{end, end, start_of(node), end};
+        if (end < text.size() && text[end] == '[') {
+            const auto line_end = text.find_first_of("\r\n", end);
+            const auto close = text.find(']', end);
+            if (close != std::string_view::npos && close < line_end) {
+                end = static_cast<Local>(close + 1);
+            }
+        }
+        break;
+    }
+    case Chip::Reference: {
+        if (groups.empty() || !(chip_group = group(groups.front()))) {
+            return false;
+        }
+        break;
+    }
+    default: break;
+    }
+    if (inline_atom(construct, end, chip_group, style).inside) {
+        push(end, std::nullopt, TextSegment{}, with(style, flag::source));
+    }
+    const auto name_node = node.child(0);
+    printed(name, name_node ? end_of(*name_node) : end);
+    return true;
+}
+
+void Builder::open_formula(std::uint32_t index, syntax::Node opening, syntax::Node closing, Style style) {
+    push(end_of(opening), opening.text(text), AtomSegment{Role::Begin, index}, style);
+    source(start_of(closing), style);
+    push(end_of(closing), closing.text(text), AtomSegment{Role::End, index}, style);
+}
+
+bool Builder::verb(const Construct& construct, syntax::Node node, Local start, Local name_end, Style style) {
+    const auto body = verb_body(text, name_end);
+    if (!body) {
+        return false;
+    }
+    const auto delimiter_size = static_cast<Local>(utf8::encoded_size(body->delimiter));
+    const auto body_start = static_cast<Local>(body->start);
+    const auto body_end = static_cast<Local>(body->end);
+    const Local end = body_end + delimiter_size;
+    for (auto ancestor = node.parent(); ancestor; ancestor = ancestor->parent()) {
+        if (ancestor->kind().find("_group") == std::string_view::npos) {
+            continue;
+        }
+        const auto last = ancestor->last_child();
+        if (last && (last->kind() == "]" || last->kind() == "}") && start_of(*last) < end) {
+            return false;
+        }
+    }
+    const auto registered = this->construct(construct, start, end, Area::Parts{{start, body_start}, {body_end, end}},
+                                            LocalRange{body_start, body_end});
+    if (registered.touched || body_start == body_end) {
+        const auto code = with(style, flag::source | flag::monospace);
+        push(body_start, text.substr(start, body_start - start), AtomSegment{Role::Begin, registered.index}, code);
+        push(body_end, std::nullopt, TextSegment{}, code);
+        push(end, text.substr(body_end, end - body_end), AtomSegment{Role::End, registered.index}, code);
+    } else {
+        push(body_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}}, Style{});
+        push(body_end, std::nullopt, TextSegment{}, with(style, flag::monospace));
+        push(end, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::End}}, Style{});
+    }
+    return true;
+}
+
+bool Builder::color(syntax::Node node, Local start, Style style) {
+    const auto command = node.child(0);
+    if (!command || !command->text(text).starts_with('\\')) {
+        return false;
+    }
+    const auto* construct = construct::command(command->text(text).substr(1));
+    const auto text_field = node.field("text");
+    if (!construct || !text_field || construct->role != ConstructRole::Color) {
+        return false;
+    }
+    const auto text_group = group(*text_field);
+    if (!text_group) {
+        return false;
+    }
+    const auto model = node.field("model");
+    const auto spec = node.field("spec");
+    const auto name = node.field("name");
+    const auto spec_group = spec ? group(*spec) : std::nullopt;
+    const auto name_group = name ? group(*name) : std::nullopt;
+    std::optional<Rgb> rgb;
+    if (name_group && !model && !spec_group) {
+        rgb = color::parse(slice(text, {name_group->content_start, name_group->content_end}), declared.colors);
+    } else if (model && spec_group && !name_group) {
+        const auto model_text = trim_end(trim_start(model->text(text), "["), "]");
+        rgb = color::in_model(model_text, slice(text, {spec_group->content_start, spec_group->content_end}));
+    } else {
+        return false;
+    }
+    if (node.has_error()) {
+        return false;
+    }
+    const auto registered =
+        this->construct(*construct, start, text_group->end,
+                        Area::Parts{{start, text_group->content_start}, {text_group->content_end, text_group->end}},
+                        text_group->content());
+    const bool empty = text_group->content_start == text_group->content_end;
+    const bool open = registered.touched || empty;
+    if (open) {
+        push(text_group->content_start, "{", AtomSegment{Role::Begin, registered.index}, markup_style);
+    } else {
+        push(text_group->content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}},
+             Style{});
+    }
+    auto inner = style;
+    if (rgb) {
+        (construct->number == 1 ? inner.highlight : inner.color) = *rgb;
+    } else {
+        inner.flags |= flag::unknown_color;
+    }
+    scoped([&] { walk(*text_field, text_group->content_end, inner); });
+    if (open) {
+        push(text_group->end, "}", AtomSegment{Role::End, registered.index}, markup_style);
+    } else {
+        push(text_group->end, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::End}}, Style{});
+    }
+    return true;
+}
+
+void Builder::glyph(const Construct& construct, Local end, Style style) {
+    if (construct.role != ConstructRole::Glyph) {
+        return;
+    }
+    const auto registered = this->construct(construct, cursor, end, std::nullopt);
+    if (registered.touched) {
+        push(end, std::nullopt, TextSegment{}, with(style, flag::source));
+    } else {
+        push(end, construct.text, AtomSegment{Role::Whole, registered.index}, style);
+    }
+}
+
+bool Builder::folded(const Construct& construct, Local end, std::optional<Group> group, Style style) {
+    if (!group) {
+        return false;
+    }
+    const auto registered = this->construct(construct, cursor, end, std::nullopt, group->content());
+    if (registered.touched) {
+        push(end, std::nullopt, TextSegment{}, with(style, flag::source));
+        return true;
+    }
+    Local until = end;
+    const auto line = line_begin(text, cursor);
+    const auto feed = text.find('\n', end);
+    const auto limit = std::min<std::size_t>(feed, content_len);
+    if (is_white(slice(text, {line, cursor})) && feed != std::string_view::npos && feed < content_len &&
+        is_white(slice(text, {end, limit}))) {
+        until = static_cast<Local>(feed + 1);
+    }
+    push(until, "", HiddenSegment{Hide::Folded, std::nullopt}, Style{});
+    return true;
+}
+
+void Builder::printed(std::string_view name, Local end) {
+    if (end != cursor || name.empty() || !is_ascii_letter(name.back())) {
+        return;
+    }
+    skipped.push_back({end, end});
+    const auto& segments = open_leaf().segments;
+    const bool closed = !segments.empty() && std::holds_alternative<AtomSegment>(segments.back().kind) &&
+                        std::get<AtomSegment>(segments.back().kind).role == Role::Whole;
+    pending_skip = closed ? std::optional(end) : std::nullopt;
+}
+
+bool Builder::text_macro(std::string_view name, syntax::Node node, Local name_end, Style style) {
+    if (declared.macros.empty() || !prose || (style.flags & (flag::monospace | flag::source | flag::comment))) {
+        return false;
+    }
+    const auto* expansion = declared.macro(name);
+    if (!expansion) {
+        return false;
+    }
+    Local end = name_end;
+    if (const auto first = node.child(1)) {
+        if (const auto empty = group(*first);
+            empty && empty->start == name_end && empty->content_start == empty->content_end) {
+            end = empty->end;
+        }
+    }
+    const auto registered = construct(construct::text_macro(), cursor, end, std::nullopt);
+    if (registered.touched) {
+        push(end, std::nullopt, TextSegment{}, with(style, flag::source));
+    } else {
+        auto shown = style;
+        for (const auto code : expansion->styles) {
+            shown = styled(shown, static_cast<std::uint32_t>(code));
+        }
+        push(end, expansion->text, AtomSegment{Role::Whole, registered.index}, shown);
+    }
+    printed(name, name_end);
+    children(node, end_of(node), style);
+    return true;
+}
+
+}  // namespace quorbin::latex::projection::project

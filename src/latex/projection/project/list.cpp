@@ -1,0 +1,154 @@
+#include "latex/projection/project/builder.h"
+
+#include "support/range.h"
+#include "support/scope_exit.h"
+#include "support/strings.h"
+
+#include <algorithm>
+
+// Lists: each item a list of blocks, the first line of each marked with the role that its marker is drawn
+// from.
+
+namespace quorbin::latex::projection::project {
+
+namespace {
+
+constexpr Style no_style{};
+const Style bold{std::nullopt, std::nullopt, flag::bold};
+const Style mark_style{std::nullopt, std::nullopt, flag::mark};
+
+leaf_role::Item item_role(const Builder::ItemPayload& payload, bool labelled) {
+    return leaf_role::Item{payload.list, payload.start, payload.text, payload.depth, payload.kind, 0,
+                           payload.nested, labelled};
+}
+
+}  // namespace
+
+Structured Builder::list_environment(syntax::Node node, const Construct& construct, bool outside_item) {
+    std::vector<syntax::Node> children;
+    flat(node, 0, children);
+    if (children.size() < 3 || children[1].kind() != "enum_item") {
+        return Refusal{};
+    }
+    const auto environment = matched_env(children.front(), children.back(), text);
+    if (!environment || environment->options) {
+        return Refusal{};
+    }
+    const auto list = this->environment(construct, children.front(), children.back());
+    // The lists around this one are those being built: asking the tree for each ancestor would take time in
+    // proportion to the depth, for every level.
+    const auto same_kind = std::ranges::count(enclosing_lists, construct.number);
+    const auto depth = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(same_kind + 1, 255));
+    enclosing_lists.push_back(construct.number);
+    const ScopeExit leave([&] { enclosing_lists.pop_back(); });
+    const auto kind = static_cast<std::uint8_t>(construct.number);
+    std::vector<std::vector<Block>> items;
+    for (std::size_t i = 1; i + 1 < children.size(); ++i) {
+        const auto item = children[i];
+        if (item.kind() != "enum_item") {
+            continue;
+        }
+        std::size_t next = i + 1;
+        while (next + 1 < children.size() && children[next].kind() != "enum_item") {
+            ++next;
+        }
+        const Local item_end = start_of(children[next]);
+        const std::vector<syntax::Node> following(children.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                                  children.begin() + static_cast<std::ptrdiff_t>(next));
+        const auto token = item.child(0);
+        if (!token || token->kind() != "\\item") {
+            return Refusal{};
+        }
+        const auto label_field = item.field("label");
+        const auto marker_end = label_field ? end_of(*label_field) : end_of(*token);
+        ItemPayload payload{list, start_of(item), past_indent(text, marker_end), depth, kind, !outside_item};
+        std::optional<ItemLabel> label;
+        if (const auto bracketed = label_field ? bracket_group(*label_field) : std::nullopt) {
+            label = ItemLabel{*bracketed, 2};
+        } else {
+            label = empty_item_brackets(item, text);
+            if (label) {
+                payload.text = past_indent(text, label->group.end);
+            }
+        }
+        std::vector<Block> blocks;
+        if (label) {
+            labelled_item(blocks, item, *label, following, item_end, payload);
+        } else {
+            std::vector<syntax::Node> contents;
+            flat(item, 1, contents);
+            contents.insert(contents.end(), following.begin(), following.end());
+            if (contents.empty() || nested_kind(contents.front())) {
+                const auto leaf = open(past_indent(text, end_of(*token)), leaf_role::Paragraph{});
+                blocks.push_back(Block{block::Paragraph{leaf}});
+            }
+            body(contents, end_of(*token), item_end, false, no_style, blocks);
+            if (!blocks.empty()) {
+                if (const auto* first = std::get_if<block::Paragraph>(&blocks.front().value)) {
+                    leaves[first->leaf].role = item_role(payload, false);
+                }
+            }
+        }
+        items.push_back(std::move(blocks));
+        i = next - 1;
+    }
+    if (!items.empty() && items.back().size() == 1) {
+        if (const auto* only = std::get_if<block::Paragraph>(&items.back().front().value)) {
+            if (auto* role = std::get_if<leaf_role::Item>(&leaves[only->leaf].role)) {
+                role->last = items.size() == 1 ? 2 : 1;
+            }
+        }
+    }
+    return Block{block::List{std::move(items), kind}};
+}
+
+void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const ItemLabel& label,
+                            const std::vector<syntax::Node>& following, Local item_end, const ItemPayload& payload) {
+    const auto& brackets = label.group;
+    const auto leaf = open(brackets.start, item_role(payload, true));
+    const auto registered = construct(construct::item_label(), brackets.start, brackets.end, std::nullopt,
+                                      brackets.content());
+    const bool description = payload.kind == 2;
+    const auto label_node = item.child(1);
+    const auto walk_label = [&](Style style) {
+        if (label_node && label.head == 2) {
+            scoped([&] { walk(*label_node, brackets.content_end, style); });
+        }
+        plain(brackets.content_end, style);
+    };
+    if (registered.touched || brackets.content_start == brackets.content_end) {
+        push(brackets.content_start, "[", AtomSegment{Role::Begin, registered.index}, mark_style);
+        walk_label(description ? bold : no_style);
+        push(brackets.end, "]", AtomSegment{Role::End, registered.index}, mark_style);
+    } else if (!description) {
+        push(brackets.content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}}, Style{});
+        push(brackets.content_end, "", HiddenSegment{Hide::Folded, std::nullopt}, Style{});
+        push(past_indent(text, brackets.end), "", HiddenSegment{Hide::Folded, Side{registered.index, Role::End}},
+             Style{});
+    } else {
+        push(brackets.content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}}, Style{});
+        walk_label(bold);
+        push(brackets.end, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::End}}, Style{});
+    }
+    out.push_back(Block{block::Paragraph{leaf}});
+    std::vector<syntax::Node> contents;
+    flat(item, label.head, contents);
+    contents.insert(contents.end(), following.begin(), following.end());
+    Local first_block = item_end;
+    for (const auto node : contents) {
+        if (nested_kind(node)) {
+            first_block = start_of(node);
+            break;
+        }
+    }
+    bool first = true;
+    for_each_paragraph(text, brackets.end, first_block, [&](Local start, Local end) {
+        if (first && count_occurrences(slice(text, {brackets.end, start}), "\n") <= 1) {
+            run(contents, end, no_style);
+        }
+        first = false;
+    });
+    body(contents, cursor, item_end, false, no_style, out);
+}
+
+}  // namespace quorbin::latex::projection::project

@@ -1,0 +1,336 @@
+#include "latex/projection/project/project.h"
+
+#include "latex/projection/project/builder.h"
+#include "latex/syntax/parse.h"
+#include "support/range.h"
+#include "support/strings.h"
+
+#include <algorithm>
+
+namespace quorbin::latex::projection::project {
+
+namespace {
+
+constexpr std::string_view object = "\uFFFC";
+
+/// Whether only blanks and comment lines follow a closer; anything else is text that a picture would hide.
+bool nothing_after(std::string_view rest) {
+    for (const auto line : lines(rest)) {
+        const auto trimmed = trim(line);
+        if (!trimmed.empty() && !trimmed.starts_with('%')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Where the first `closer` ends that is neither escaped nor in a comment, from `from`.
+std::optional<std::size_t> closer_end(std::string_view text, std::size_t from, std::string_view closer) {
+    for (auto i = from; i < text.size(); ++i) {
+        if (text.substr(i).starts_with(closer)) {
+            return i + closer.size();
+        }
+        if (text[i] == '%') {
+            const auto feed = text.find('\n', i);
+            if (feed == std::string_view::npos) {
+                return std::nullopt;
+            }
+            i = feed;
+        } else if (text[i] == '\\') {
+            ++i;
+        }
+    }
+    return std::nullopt;
+}
+
+/// Whether a display `\[...\]` or `$$...$$` chunk is one formula and nothing else.
+bool is_one_display(std::string_view content) {
+    const auto trimmed = trim(content);
+    const auto offset = static_cast<std::size_t>(trimmed.data() - content.data());
+    std::string_view closer;
+    // A comment may follow the closer; anything else there would vanish behind the picture.
+    if (trimmed.size() >= 4 && trimmed.starts_with("\\[")) {
+        closer = "\\]";
+    } else if (trimmed.size() >= 4 && trimmed.starts_with("$$")) {
+        closer = "$$";
+    } else {
+        return false;
+    }
+    const auto end = closer_end(content, offset + 2, closer);
+    return end && nothing_after(content.substr(*end));
+}
+
+/// Whether an environment chunk ends with the `\end` that closes its `\begin`, apart from blanks and comments.
+bool is_one_environment(std::string_view content, std::string_view name) {
+    const auto begin = "\\begin{" + std::string(name) + "}";
+    const auto end = "\\end{" + std::string(name) + "}";
+    std::size_t depth = 0;
+    for (auto i = content.find(begin); i < content.size(); ++i) {
+        const auto rest = content.substr(i);
+        if (rest.starts_with(begin)) {
+            ++depth;
+            i += begin.size() - 1;
+        } else if (rest.starts_with(end)) {
+            i += end.size() - 1;
+            if (--depth == 0) {
+                return nothing_after(content.substr(i + 1));
+            }
+        } else if (content[i] == '%') {
+            const auto feed = content.find('\n', i);
+            if (feed == std::string_view::npos) {
+                return false;
+            }
+            i = feed;
+        } else if (content[i] == '\\') {
+            ++i;
+        }
+    }
+    return false;
+}
+
+/// The name of the environment that an environment chunk begins.
+std::optional<std::string_view> environment_name_of(std::string_view content) {
+    auto rest = trim_start(content);
+    if (!consume_prefix(rest, "\\begin")) {
+        return std::nullopt;
+    }
+    rest = trim_start(rest);
+    if (!consume_prefix(rest, "{")) {
+        return std::nullopt;
+    }
+    const auto close = rest.find('}');
+    if (close == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return rest.substr(0, close);
+}
+
+struct Outcome {
+    std::vector<Block> blocks;
+    std::optional<table::Unsupported> reason;
+    bool built = false;
+};
+
+Outcome build_heading(Builder& b, const ChunkInput& input) {
+    const auto tree = latex::parse(input.body());
+    if (!tree) {
+        return {};
+    }
+    const auto root = tree->root();
+    const auto first = root.child(0);
+    if (first && is_white(input.text.substr(0, first->start()))) {
+        if (const auto parts = b.heading_parts(*first)) {
+            auto heading = b.heading_leaf(*first, *parts);
+            b.scoped([&] { b.walk(*first, end_of(*first), Style{}); });
+            b.scoped([&] { b.walk(root, input.content_len, Style{}); });
+            Outcome outcome{{}, std::nullopt, true};
+            outcome.blocks.push_back(std::move(heading));
+            return outcome;
+        }
+    }
+    Outcome outcome{{}, std::nullopt, true};
+    outcome.blocks.push_back(b.paragraph(root, input.content_len));
+    return outcome;
+}
+
+Outcome build_paragraph(Builder& b, const ChunkInput& input) {
+    const auto tree = latex::parse(input.body());
+    if (!tree) {
+        return {};
+    }
+    const auto root = tree->root();
+    std::vector<syntax::Node> nodes;
+    flat(root, 0, nodes);
+    nodes = words(nodes);
+    const auto text = input.text;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const auto node = nodes[i];
+        const auto name = command_name(node, text);
+        const auto* construct = name ? construct::command(*name) : nullptr;
+        if (!construct || construct->role != ConstructRole::Title || node.child_count() != 1) {
+            continue;
+        }
+        const auto start = start_of(node);
+        const auto end = end_of(node);
+        const bool white_before = start == 0 || is_white(text.substr(start - 1, 1));
+        const bool white_after = end >= input.content_len || is_white(text.substr(end, 1));
+        if (!white_before || !white_after) {
+            continue;
+        }
+        const auto registered = b.construct(*construct, start, end, std::nullopt);
+        if (registered.touched) {
+            break;
+        }
+        Outcome outcome{{}, std::nullopt, true};
+        const std::vector<syntax::Node> before(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(i));
+        b.prose_paragraphs(before, 0, start, outcome.blocks);
+        const auto leaf = b.open(start, leaf_role::Picture{});
+        b.push(end, object, AtomSegment{Role::Whole, registered.index}, Style{});
+        outcome.blocks.push_back(Block{block::Title{leaf}});
+        if (end < input.content_len) {
+            const std::vector<syntax::Node> after(nodes.begin() + static_cast<std::ptrdiff_t>(i + 1), nodes.end());
+            b.prose_paragraphs(after, end, input.content_len, outcome.blocks);
+        }
+        return outcome;
+    }
+    Outcome outcome{{}, std::nullopt, true};
+    outcome.blocks.push_back(b.paragraph(root, input.content_len));
+    return outcome;
+}
+
+Outcome build_environment(Builder& b, const ChunkInput& input) {
+    const auto content = input.body();
+    const auto name = environment_name_of(content);
+    if (!name) {
+        return {};
+    }
+    const auto* construct = construct::environment(*name);
+    const bool declared = input.declared->theorem(*name) != nullptr;
+    if (construct && (construct->role == ConstructRole::DisplayMath || construct->role == ConstructRole::Diagram)) {
+        if (!is_one_environment(content, *name)) {
+            return {};
+        }
+        return {b.display(*construct, input.content_len), std::nullopt, true};
+    }
+    static constexpr ConstructRole structures[] = {
+        ConstructRole::List,     ConstructRole::Figure,   ConstructRole::TableFloat,
+        ConstructRole::Tabular,  ConstructRole::Quote,    ConstructRole::Abstract,
+        ConstructRole::Frame,    ConstructRole::DefinitionLike, ConstructRole::TheoremLike};
+    const bool structure = construct ? std::ranges::find(structures, construct->role) != std::end(structures) : declared;
+    if (!structure) {
+        return {};
+    }
+    const auto tree = latex::parse(content);
+    if (!tree) {
+        return {};
+    }
+    const auto root = tree->root();
+    if (root.has_error() && !only_tolerated_errors(root, input.text)) {
+        return {};
+    }
+    if (root.child_count() != 1) {
+        return {};
+    }
+    auto result = b.structured(*root.child(0), true);
+    if (auto* block = std::get_if<Block>(&result)) {
+        Outcome outcome{{}, std::nullopt, true};
+        outcome.blocks.push_back(std::move(*block));
+        return outcome;
+    }
+    b.forget_structure();
+    return {{}, std::get<Refusal>(result).reason, false};
+}
+
+Outcome build_document_end(Builder& b, const ChunkInput& input) {
+    // Text before `\end{document}` on its line is part of the body: it must not vanish into the panel.
+    const auto content = input.body();
+    const auto token = content.find("\\end{document}");
+    if (token == std::string_view::npos || !is_white(content.substr(line_start(content, token), token - line_start(content, token)))) {
+        return {};
+    }
+    return {b.display(construct::document_end(), input.content_len), std::nullopt, true};
+}
+
+}  // namespace
+
+ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
+    const auto blank = blank_caret(input, caret);
+    Builder b(input, caret, blank && *blank < input.content_len ? blank : std::nullopt);
+    // The blank caret after the content gets its line from `finish`.
+    const auto trailing_blank = blank && *blank >= input.content_len ? blank : std::nullopt;
+    Outcome outcome;
+    using Kind = ChunkKind;
+    switch (input.kind) {
+    case Kind::Preamble:
+        outcome = {b.display(construct::preamble(), input.content_len), std::nullopt, true};
+        break;
+    case Kind::Heading: outcome = build_heading(b, input); break;
+    case Kind::Paragraph: outcome = build_paragraph(b, input); break;
+    case Kind::Environment: outcome = build_environment(b, input); break;
+    case Kind::Display:
+        if (is_one_display(input.body())) {
+            outcome = {b.display(construct::display(), input.content_len), std::nullopt, true};
+        }
+        break;
+    case Kind::Raw: break;
+    case Kind::DocumentEnd: outcome = build_document_end(b, input); break;
+    }
+    b.blank = trailing_blank;
+    return b.finish(std::move(outcome.blocks), std::move(outcome.reason), outcome.built, raw, input);
+}
+
+std::optional<Local> blank_caret(const ChunkInput& input, const Caret& caret) {
+    const auto at = caret.collapsed();
+    if (!at) {
+        return std::nullopt;
+    }
+    const auto c = *at;
+    const auto text = input.text;
+    if (c == input.content_len || c > text.size() || !(c < text.size() || input.last)) {
+        return std::nullopt;
+    }
+    if (c > input.content_len) {
+        if (!text.substr(input.content_len, c - input.content_len).contains('\n')) {
+            return std::nullopt;
+        }
+        return static_cast<Local>(line_start(text, c));
+    }
+    const auto before = text.substr(0, c).rfind('\n');
+    if (before == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto start = before + 1;
+    const auto end = std::min(text.find('\n', c), text.size());
+    if (!is_white(text.substr(start, end - start))) {
+        return std::nullopt;
+    }
+    return static_cast<Local>(start);
+}
+
+Touched touched(const std::vector<Occurrence>& constructs, const ChunkInput& input, const Caret& caret, bool raw) {
+    Touched state;
+    for (const auto& occurrence : constructs) {
+        if (occurrence.area.touched_by(caret)) {
+            state.starts.push_back(occurrence.start);
+        }
+    }
+    std::ranges::stable_sort(state.starts);
+    state.blank_caret = blank_caret(input, caret);
+    state.raw = raw;
+    return state;
+}
+
+bool is_current(const ChunkView& view, const ChunkInput& input, const Caret& caret, bool raw) {
+    const auto state = touched(view.constructs, input, caret, raw);
+    if (state.raw != view.raw || state.starts != view.touched || state.blank_caret != view.blank_caret) {
+        return false;
+    }
+    const auto at = caret.collapsed();
+    for (const auto& table : view.tables) {
+        std::optional<Local> wanted;
+        if (at) {
+            for (const auto& row : table.table.rows) {
+                for (const auto& cell : row.cells) {
+                    if (*at > cell.content.end && *at <= cell.after) {
+                        wanted = *at;
+                    }
+                }
+            }
+        }
+        if (table.typing_end != wanted) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace quorbin::latex::projection::project
+
+namespace quorbin::latex::projection {
+
+const ViewBuilder& view_builder() {
+    static const ViewBuilder builder{&project::project, &project::is_current};
+    return builder;
+}
+
+}  // namespace quorbin::latex::projection

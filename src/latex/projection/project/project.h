@@ -1,0 +1,57 @@
+#pragma once
+
+#include "latex/projection/construct.h"
+#include "latex/projection/view.h"
+#include "latex/projection/view_builder.h"
+#include "syntax/node.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// Building the view of one chunk of the document body: which of its LaTeX shows rendered, which shows as
+// source, and for every shown byte the source bytes it stands for. Unknown or broken LaTeX is shown as it
+// stands, never hidden and never rewritten.
+
+namespace quorbin::latex::projection::project {
+
+/// The view of the chunk for this caret. `raw` is the chunk's show-as-LaTeX flag: its view is one source
+/// block.
+ChunkView project(const ChunkInput& input, const Caret& caret, bool raw);
+
+/// Whether `view`, built for another caret, is exactly what `project` would build for this one.
+bool is_current(const ChunkView& view, const ChunkInput& input, const Caret& caret, bool raw);
+
+struct Touched {
+    std::vector<Local> starts;
+    std::optional<Local> blank_caret;
+    bool raw = false;
+};
+
+/// The view's `touched`, `blank_caret` and `raw` for this caret.
+Touched touched(const std::vector<Occurrence>& constructs, const ChunkInput& input, const Caret& caret, bool raw);
+
+/// Where the line starts on which a collapsed caret stands, when that line is blank.
+std::optional<Local> blank_caret(const ChunkInput& input, const Caret& caret);
+
+/// An argument group of the syntax tree.
+struct Group {
+    /// Just after its "{".
+    Local content_start = 0;
+    /// At its "}".
+    Local content_end = 0;
+    Local start = 0;
+    Local end = 0;
+
+    LocalRange content() const { return {content_start, content_end}; }
+};
+
+/// The group that `node` is: a "curly_group" whose closing brace is really there.
+std::optional<Group> group(syntax::Node node);
+/// The name of a "generic_command" without its leading backslashes.
+std::optional<std::string_view> command_name(syntax::Node node, std::string_view text);
+bool is_comment(syntax::Node node);
+/// The nodes, each "text" node replaced by its words.
+std::vector<syntax::Node> words(const std::vector<syntax::Node>& nodes);
+
+}  // namespace quorbin::latex::projection::project

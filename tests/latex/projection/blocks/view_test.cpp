@@ -1,0 +1,381 @@
+#include "latex/projection/chunk.h"
+#include "latex/projection/declared.h"
+#include "latex/projection/project/project.h"
+#include "latex/projection/project/tabular.h"
+
+#include <gtest/gtest.h>
+
+// What the view builder makes of ordinary LaTeX, parsed with the grammar that the program ships: a mismatch
+// with the grammar would show everything as source without an error, so these name what must be rendered.
+
+namespace quorbin::latex::projection::project {
+namespace {
+
+const Declared& nothing_declared() {
+    static const Declared declared;
+    return declared;
+}
+
+/// The view of chunk `index` of `document`, for a caret at `caret` (an offset into the whole document).
+ChunkView view(std::string_view document, std::optional<std::size_t> caret = std::nullopt, std::size_t index = 0,
+               const Declared& declared = nothing_declared()) {
+    const auto chunks = Chunked::of(document);
+    const auto& span = chunks.spans.at(index);
+    const ChunkInput input{span.text(document), &declared, span.content_len, span.kind,
+                           span.end == document.size(), false};
+    Caret at;
+    if (caret && *caret >= span.start && *caret <= span.end) {
+        at = Caret::at(static_cast<Local>(*caret - span.start));
+    }
+    return project(input, at, false);
+}
+
+std::string kinds(const std::vector<Block>& blocks) {
+    static constexpr std::string_view names[] = {"Callout", "Heading", "Paragraph", "Caption", "List",
+                                                 "Quote",   "Float",   "Subfloat",  "Table",   "Picture",
+                                                 "Title",   "Source",  "Unsupported"};
+    std::string out;
+    for (const auto& block : blocks) {
+        out += out.empty() ? "" : " ";
+        out += names[block.value.index()];
+    }
+    return out;
+}
+
+std::string kinds(const ChunkView& view) {
+    return kinds(view.blocks);
+}
+
+/// The flags of the segment that shows `piece` in the first leaf that shows it.
+std::uint16_t flags_of(const ChunkView& view, std::string_view piece) {
+    for (const auto& leaf : view.leaves) {
+        const auto at = leaf.text.find(piece);
+        if (at == std::string::npos) {
+            continue;
+        }
+        for (const auto& segment : leaf.segments) {
+            if (segment.shown.start <= at && at < segment.shown.end) {
+                return segment.style.flags;
+            }
+        }
+    }
+    return 0xffff;
+}
+
+std::string shown(const ChunkView& view) {
+    std::string out;
+    for (const auto& leaf : view.leaves) {
+        out += out.empty() ? "" : "|";
+        out += leaf.text;
+    }
+    return out;
+}
+
+TEST(View, RendersOrdinaryConstructs) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"a \\textbf{word} b", "a word b"},
+        {"\\emph{x} and \\texttt{y}", "x and y"},
+        {"a -- b --- c", "a \u2013 b \u2014 c"},
+        {"\\texttt{a -- b}", "a -- b"},
+        {"``q'' it's `s'", "\u201Cq\u201D it\u2019s \u2018s\u2019"},
+        {"a~b", "a\u00A0b"},
+        {"\\% and \\LaTeX{} is", "% and LaTeX is"},
+        {"\\LaTeX is", "LaTeXis"},
+        {"see \\cite{k} and \\ref{r}.", "see \uFFFC and \uFFFC."},
+        {"$x$ y", "\uFFFC y"},
+        {"\\href{u}{site} \\url{addr}", "site addr"},
+        {"\\textcolor{red}{hot}", "hot"},
+        {"\\foo{bar}", "\\foo{bar}"},
+        {"\\verb|a b| c", "a b c"},
+        {"line\n  next", "line next"},
+        {"a \\\\[4pt] b", "a \u21B5[4pt] b"},
+        {"\\keywords{graphs}", "Keywords: graphs"},
+        {"\\footnote{See \\cite{x}.} end", "\uFFFC end"},
+        {"text % note\nmore", "text % note\nmore"},
+    };
+    for (const auto& [source, expected] : cases) {
+        const auto built = view(source);
+        EXPECT_EQ(kinds(built), "Paragraph") << source;
+        EXPECT_EQ(shown(built), expected) << source;
+    }
+    const auto styled = view("a \\textbf{bold \\emph{both}} \\texttt{code} \\href{u}{link}");
+    EXPECT_EQ(flags_of(styled, "bold"), 0x1);
+    EXPECT_EQ(flags_of(styled, "both"), 0x3);
+    EXPECT_EQ(flags_of(styled, "code"), 0x8);
+    EXPECT_EQ(flags_of(styled, "link"), 0x200);
+    EXPECT_EQ(flags_of(view("\\foo{bar}"), "\\foo"), 0x400);
+    EXPECT_EQ(flags_of(view("\\textcolor{nosuch}{hot}"), "hot"), 0x2000);
+    // The space that TeX swallows after a control word is recorded.
+    EXPECT_EQ(view("\\LaTeX is").printed.size(), 1u);
+}
+
+TEST(View, ChipsRecordTheirArguments) {
+    const std::string_view range = "see \\crefrange{fig:a}{fig:b}";
+    const auto built = view(range);
+    EXPECT_EQ(shown(built), "see \uFFFC");
+    ASSERT_EQ(built.constructs.size(), 1u);
+    const auto group = *built.constructs[0].group;
+    EXPECT_EQ(range.substr(group.start, group.size()), "fig:a}{fig:b");
+    EXPECT_EQ(shown(view("\\printbibliography[heading=none] x")), "\uFFFC x");
+    EXPECT_EQ(shown(view("\\printbibliography[heading=none x")), "\uFFFC[heading=none x");
+    EXPECT_EQ(shown(view("\\SI{3}{\\metre} and \\si{\\metre}")), "\uFFFC and \uFFFC");
+    EXPECT_EQ(shown(view("\\SI{3}")), "\\SI{3}");
+
+    // With a bibliography in the document, its style shows with it and its own line vanishes.
+    const std::string_view styled = "Text.\n\\bibliographystyle{plain}\nMore.";
+    for (const bool bibliography : {true, false}) {
+        const ChunkInput input{styled, &nothing_declared(), static_cast<Local>(styled.size()), ChunkKind::Paragraph,
+                               true, bibliography};
+        EXPECT_EQ(shown(project(input, {}, false)), bibliography ? "Text. More." : "Text. \uFFFC More.");
+    }
+}
+
+TEST(View, TheCaretOpensWhatItTouches) {
+    const struct {
+        std::string_view source;
+        std::size_t caret;
+        std::string_view expected;
+    } cases[] = {
+        {"\\textbf{word}", 9, "{word}"},
+        {"\\textbf{word}", 0, "{word}"},
+        {"\\textbf{word} x", 15, "word x"},
+        {"\\emph{word}", 7, "\\emph{word}"},
+        {"$x$ y", 1, "$x$ y"},
+        {"a\\%b", 2, "a\\%b"},
+        {"a\\%b", 1, "a%b"},
+        {"\\cite{a,b}", 3, "\\cite{a,b}"},
+        {"\\LaTeX is", 2, "\\LaTeX is"},
+        {"\\verb|a b|", 7, "\\verb|a b|"},
+        {"\\textbf{}", 20, "{}"},
+    };
+    for (const auto& one : cases) {
+        EXPECT_EQ(shown(view(one.source, one.caret)), one.expected) << one.source << " at " << one.caret;
+    }
+    const std::string_view source = "Some words and \\ref{r}.";
+    const auto chunks = Chunked::of(source);
+    const auto& span = chunks.spans.front();
+    const ChunkInput input{span.text(source), &nothing_declared(), span.content_len, span.kind, true, false};
+    const auto built = project(input, Caret::at(2), false);
+    EXPECT_TRUE(is_current(built, input, Caret::at(3), false));
+    EXPECT_FALSE(is_current(built, input, Caret::at(17), false));
+    EXPECT_FALSE(is_current(built, input, Caret::at(3), true));
+}
+
+TEST(View, TextThatAPictureWouldHideShowsAsSource) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"\\[x\\]", "Picture"},
+        {"\\[\nx\n\\] % a note", "Picture"},
+        {"$$x$$", "Picture"},
+        {"\\[a\\] text \\[b\\]", "Source"},
+        {"\\begin{equation}\nx\n\\end{equation}", "Picture"},
+        {"\\begin{equation}\nx\n\\end{equation} and text", "Source"},
+        {"\\begin{tikzpicture}\n\\draw;\n\\end{tikzpicture}", "Picture"},
+        {"\\begin{verbatim}\nx\n\\end{verbatim}", "Source"},
+        {"\\begin{center}\nx\n\\end{center}", "Source"},
+    };
+    for (const auto& [source, expected] : cases) {
+        EXPECT_EQ(kinds(view(source)), expected) << source;
+    }
+    // A caret anywhere in a display opens all of it.
+    EXPECT_EQ(kinds(view("\\begin{equation}\nx\n\\end{equation}", 17)), "Source");
+    const std::string_view ending = "Last words.\n\nclosing text \\end{document}\n";
+    const auto chunks = Chunked::of(ending);
+    EXPECT_EQ(kinds(view(ending, std::nullopt, chunks.spans.size() - 1)), "Source");
+    const std::string_view clean = "Last words.\n\n\\end{document}\nignored\n";
+    EXPECT_EQ(kinds(view(clean, std::nullopt, Chunked::of(clean).spans.size() - 1)), "Picture");
+}
+
+TEST(View, DeepNestingShowsAsSourceWithoutExhaustingTheStack) {
+    const auto braces = std::string(20000, '{') + "x" + std::string(20000, '}');
+    const auto deep = view(braces);
+    EXPECT_EQ(kinds(deep), "Source");
+    EXPECT_EQ(shown(deep), braces);
+    std::string lists = "\\begin{itemize}\n";
+    for (int i = 0; i < 3000; ++i) {
+        lists += "\\item \\begin{itemize}\n";
+    }
+    lists += "\\item x\n";
+    for (int i = 0; i < 3000; ++i) {
+        lists += "\\end{itemize}\n";
+    }
+    lists += "\\end{itemize}";
+    EXPECT_EQ(kinds(view(lists)), "Source");
+}
+
+TEST(View, HeadingsAndTitles) {
+    const auto heading = view("\\section{Intro} \\label{s}");
+    ASSERT_EQ(kinds(heading), "Heading");
+    EXPECT_EQ(std::get<block::Heading>(heading.blocks[0].value).level, 2);
+    EXPECT_EQ(shown(heading), "Intro \uFFFC");
+    EXPECT_EQ(kinds(view("\\section {Intro}")), "Paragraph");
+    const auto title = view("text \\maketitle more");
+    EXPECT_EQ(kinds(title), "Paragraph Title Paragraph");
+    EXPECT_EQ(kinds(view("text\\maketitle")), "Paragraph");
+    EXPECT_EQ(kinds(view("\\maketitle", 3)), "Paragraph");
+}
+
+TEST(View, ListsMarkTheirItems) {
+    const std::string_view source =
+        "\\begin{enumerate}\n\\item One\n\\item \\begin{itemize}\n  \\item[x] In\n  \\item[] Out\n  \\end{itemize}\n"
+        "\\end{enumerate}";
+    const auto built = view(source);
+    ASSERT_EQ(kinds(built), "List");
+    const auto& list = std::get<block::List>(built.blocks[0].value);
+    ASSERT_EQ(list.items.size(), 2u);
+    EXPECT_EQ(list.kind, 1);
+    EXPECT_EQ(kinds(list.items[1]), "Paragraph List");
+    const auto& inner = std::get<block::List>(list.items[1][1].value);
+    const auto item = [&](const std::vector<Block>& blocks) {
+        return std::get<leaf_role::Item>(built.leaves[std::get<block::Paragraph>(blocks[0].value).leaf].role);
+    };
+    EXPECT_EQ(item(list.items[0]).last, 0);
+    EXPECT_EQ(item(list.items[1]).last, 0);
+    EXPECT_EQ(item(inner.items[0]).depth, 1);
+    EXPECT_TRUE(item(inner.items[0]).nested);
+    EXPECT_TRUE(item(inner.items[0]).labelled);
+    EXPECT_EQ(item(inner.items[1]).last, 1);
+    EXPECT_EQ(shown(built), "One||In|[] Out");
+    // The list opens only on its begin and end lines.
+    EXPECT_EQ(kinds(view(source, 2)), "Source");
+    EXPECT_EQ(kinds(view(source, 22)), "List");
+    EXPECT_EQ(kinds(view("\\begin{itemize}[x]\n\\item a\n\\end{itemize}")), "Source");
+    const auto description = view("\\begin{description}\n\\item[Term] text\n\\end{description}");
+    EXPECT_EQ(shown(description), "Term text");
+    EXPECT_EQ(flags_of(description, "Term"), 0x1);
+}
+
+TEST(View, CalloutsTakeTheirTitles) {
+    const auto declared = Declared::read("", "\\newtheorem{conj}{Conjecture}");
+    const struct {
+        std::string_view source;
+        std::string_view kinds;
+        std::string_view title;
+        std::optional<std::string_view> note;
+    } cases[] = {
+        {"\\begin{theorem}[Fermat]\nBody.\n\\end{theorem}", "Callout", "Theorem", "Fermat"},
+        {"\\begin{proof}[Sketch]\nBody.\n\\end{proof}", "Callout", "Proof", "Sketch"},
+        {"\\begin{theorem}[ ]\nBody.\n\\end{theorem}", "Callout", "Theorem", std::nullopt},
+        {"\\begin{conj}\nBody.\n\\end{conj}", "Callout", "Conjecture", std::nullopt},
+        {"\\begin{abstract}\nWe show.\n\\end{abstract}", "Callout", "Abstract", std::nullopt},
+        {"\\begin{frame}{Plan}\nx\n\\end{frame}", "Callout", "Frame", "Plan"},
+        {"\\begin{frame}\n\\frametitle{Plan}\nx\n\\end{frame}", "Callout", "Frame", "Plan"},
+        {"\\begin{quote}\nWords.\n\\end{quote}", "Quote", "", std::nullopt},
+        {"\\begin{quote} Words.\n\\end{quote}", "Source", "", std::nullopt},
+        // Written on one line, it is a paragraph, whose markup shows as it stands.
+        {"\\begin{theorem} x \\end{theorem}", "Paragraph", "", std::nullopt},
+        {"\\begin{theorem}\nx \\end{theorem}", "Source", "", std::nullopt},
+    };
+    for (const auto& one : cases) {
+        const auto built = view(one.source, std::nullopt, 0, declared);
+        ASSERT_EQ(kinds(built), one.kinds) << one.source;
+        if (const auto* callout = std::get_if<block::Callout>(&built.blocks[0].value)) {
+            EXPECT_EQ(callout->title, one.title) << one.source;
+            EXPECT_EQ(callout->note, one.note) << one.source;
+        }
+    }
+    const auto labelled = view("\\begin{theorem} \\label{t}\nBody.\n\\end{theorem}");
+    const auto& callout = std::get<block::Callout>(labelled.blocks[0].value);
+    ASSERT_TRUE(callout.header);
+    EXPECT_EQ(std::get<leaf_role::Header>(labelled.leaves[*callout.header].role).flag, 1);
+    EXPECT_EQ(flags_of(labelled, "Body"), 0x2);
+    const auto texted = view("\\begin{lemma} A short claim.\nMore.\n\\end{lemma}");
+    const auto& claim = std::get<block::Callout>(texted.blocks[0].value);
+    ASSERT_TRUE(claim.header);
+    EXPECT_EQ(std::get<leaf_role::Header>(texted.leaves[*claim.header].role).flag, 2);
+    EXPECT_EQ(shown(texted), "A short claim.|More.");
+    const auto empty = view("\\begin{theorem}\n\\end{theorem}");
+    EXPECT_EQ(kinds(std::get<block::Callout>(empty.blocks[0].value).body), "Paragraph");
+    EXPECT_EQ(flags_of(view("\\begin{definition}\nBody.\n\\end{definition}"), "Body"), 0);
+}
+
+std::string refusal(const ChunkView& built) {
+    const auto* refused = std::get_if<block::Unsupported>(&built.blocks.at(0).value);
+    return refused ? refused->reason.message() : kinds(built);
+}
+
+TEST(View, FloatsShowTheirPartsOrSayWhyNot) {
+    const auto figure = view("\\begin{figure}[htbp]\n\\centering\n\\includegraphics[width=0.5\\textwidth]{a.png}\n"
+                             "\\caption{A cat.}\\label{fig:a}\n\\end{figure}");
+    ASSERT_EQ(kinds(figure), "Float");
+    EXPECT_EQ(kinds(std::get<block::Float>(figure.blocks[0].value).body), "Picture Caption Paragraph");
+    EXPECT_EQ(shown(figure), "\uFFFC|A cat.|\uFFFC");
+    const auto in_figure = [](std::string_view body) {
+        return "\\begin{figure}\n" + std::string(body) + "\n\\end{figure}";
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        // The grammar reads an image without a file as an error: the whole float shows as source.
+        {in_figure("\\includegraphics{}"), "Source"},
+        {in_figure("\\caption{Only}"), "Shown as LaTeX: it has no image"},
+        {in_figure("\\includegraphics{a}\nSome words."),
+         "Shown as LaTeX: a figure shows only images, subfigures, diagrams, captions and labels"},
+        {in_figure("\\begin{center}\\includegraphics{a}\\end{center}"),
+         "Shown as LaTeX: a figure shows only images, subfigures, diagrams, captions and labels"},
+        {in_figure("% the cat\n\\includegraphics{a}"), "Shown as LaTeX: a comment inside it isn't supported"},
+        {in_figure("%\n\\includegraphics{a}\\vspace{2mm}\\setlength{\\abovecaptionskip}{0pt}"), "Float"},
+        {in_figure("\\includegraphics{a}\\vspace{{2mm}}"),
+         "Shown as LaTeX: a figure shows only images, subfigures, diagrams, captions and labels"},
+        {"\\begin{table}\n\\includegraphics{a}\n\\end{table}", "Source"},
+        {"\\begin{table}\n\\begin{tabular}{l}\na\n\\end{tabular}\n\\begin{tabular}{l}\nb\n\\end{tabular}\n\\end{table}",
+         "Source"},
+        {"\\begin{table}\n\\caption{T}\n\\begin{tabular}{ll}\na & b & c\n\\end{tabular}\n\\end{table}",
+         "Shown as LaTeX: row 1 has 3 cells for 2 columns"},
+    };
+    for (const auto& [source, expected] : cases) {
+        EXPECT_EQ(refusal(view(source)), expected) << source;
+    }
+    EXPECT_EQ(kinds(view(in_figure("\\includegraphics{a}"), 3)), "Source");
+}
+
+TEST(View, SubfiguresKnowTheirWidthsAndRows) {
+    const auto built = view(
+        "\\begin{figure}\n"
+        "\\begin{subfigure}{0.45\\textwidth}\n\\includegraphics{a}\n\\caption{A}\n\\end{subfigure}\\hfill\n"
+        "\\begin{subfigure}{0.45\\textwidth}\n\\includegraphics{b}\n\\end{subfigure}\\\\\n"
+        "\\subfloat[Left]{\\includegraphics{c}}\n"
+        "\\end{figure}");
+    ASSERT_EQ(kinds(built), "Float") << refusal(built);
+    const auto& body = std::get<block::Float>(built.blocks[0].value).body;
+    ASSERT_EQ(kinds(body), "Subfloat Subfloat Subfloat");
+    const auto& first = std::get<block::Subfloat>(body[0].value);
+    EXPECT_EQ(first.width, 450);
+    EXPECT_FALSE(first.command);
+    EXPECT_FALSE(std::get<block::Subfloat>(body[1].value).row_break);
+    const auto& last = std::get<block::Subfloat>(body[2].value);
+    EXPECT_TRUE(last.row_break);
+    EXPECT_TRUE(last.command);
+    EXPECT_EQ(kinds(last.body), "Caption Picture");
+}
+
+TEST(View, TabularsBecomeGrids) {
+    const std::string_view source = "\\begin{tabular}{>{$}c<{$}l}\nx^2 & \\textbf{y} \\\\\n$z$ &  \n\\end{tabular}";
+    const auto built = view(source);
+    ASSERT_EQ(kinds(built), "Table");
+    const auto& table = std::get<block::Table>(built.blocks[0].value);
+    EXPECT_EQ(table.columns, (std::vector{table::Align::Center, table::Align::Left}));
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(shown(built), "\uFFFC|y|\uFFFC|");
+    ASSERT_EQ(built.tables.size(), 1u);
+    const auto& formula = built.constructs.at(std::get<AtomSegment>(built.leaves[0].segments.back().kind).construct);
+    EXPECT_EQ(formula_source(formula, "x^2"), "$x^2\n$");
+    // Blanks typed at the end of a cell stay visible while the caret is after them.
+    const auto typing = view("\\begin{tabular}{ll}\na  & b\n\\end{tabular}", 22);
+    EXPECT_EQ(shown(typing), "a |b");
+    EXPECT_EQ(typing.tables.at(0).typing_end, 22 - 0u);
+    EXPECT_EQ(refusal(view("\\begin{tabular}{ll}\na & b & c \\\\\n\\end{tabular}")),
+              "Shown as LaTeX: row 1 has 3 cells for 2 columns");
+    EXPECT_EQ(refusal(view("\\begin{tabular}{*{3}{c}}\na\n\\end{tabular}")),
+              "Shown as LaTeX: its column specification isn't supported");
+}
+
+TEST(View, ACaretOnABlankLineGetsALineOfItsOwn) {
+    const std::string_view source = "\\begin{theorem}\nOne.\n\n\nTwo.\n\\end{theorem}";
+    const auto built = view(source, 22);
+    const auto& body = std::get<block::Callout>(built.blocks[0].value).body;
+    EXPECT_EQ(kinds(body), "Paragraph Paragraph Paragraph");
+    EXPECT_EQ(built.blank_caret, 22u);
+    const auto after = view("Words.\n\n\n", 8);
+    EXPECT_EQ(kinds(after), "Paragraph Paragraph");
+}
+
+}  // namespace
+}  // namespace quorbin::latex::projection::project
