@@ -1,5 +1,4 @@
 #include "latex/projection/project/builder.h"
-
 #include "support/range.h"
 #include "support/strings.h"
 
@@ -108,7 +107,8 @@ std::optional<Environment> matched_env(syntax::Node begin, syntax::Node end, std
     }
     const auto name = end.child(1);
     const auto name_group = name ? group(*name) : std::nullopt;
-    if (!name_group || slice(text, {name_group->content_start, name_group->content_end}) != environment->name) {
+    if (!name_group ||
+        slice(text, {name_group->content_start, name_group->content_end}) != environment->name) {
         return std::nullopt;
     }
     return environment;
@@ -215,9 +215,9 @@ Block Builder::heading_leaf(syntax::Node node, const HeadingParts& parts) {
     const auto leaf = open(start_of(node), leaf_role::Heading{});
     const auto start = start_of(node);
     const auto group_end = end_of(parts.title);
-    const auto registered = construct(*parts.construct, start, group_end,
-                                      Area::Parts{{start, parts.content.start}, {parts.content.end, group_end}},
-                                      parts.content);
+    const auto registered =
+        construct(*parts.construct, start, group_end,
+                  Area::Parts{{start, parts.content.start}, {parts.content.end, group_end}}, parts.content);
     push(parts.content.start, "", HiddenSegment{Hide::Prefix, Side{registered.index, Role::Begin}}, Style{});
     scoped([&] { walk(parts.title, parts.content.end, Style{}); });
     push(group_end, "", HiddenSegment{Hide::Suffix, Side{registered.index, Role::End}}, Style{});
@@ -314,7 +314,7 @@ void Builder::body(const std::vector<syntax::Node>& nodes, Local start, Local en
             out.push_back(heading_leaf(node, **kind));
             auto line_end = text.find_first_of("\r\n", start_of(node));
             Local limit = line_end == std::string_view::npos ? static_cast<Local>(text.size())
-                                                               : static_cast<Local>(line_end);
+                                                             : static_cast<Local>(line_end);
             Local next_block = end;
             for (auto j = i + 1; j < nodes.size(); ++j) {
                 if (nested_kind(nodes[j])) {
@@ -336,7 +336,8 @@ void Builder::body(const std::vector<syntax::Node>& nodes, Local start, Local en
 }
 
 void Builder::nested(syntax::Node node, bool outside_item, std::vector<Block>& out) {
-    const auto counts = std::tuple{leaves.size(), constructs.size(), tables.size(), ranges.size(), skipped.size()};
+    const auto counts =
+        std::tuple{leaves.size(), constructs.size(), tables.size(), ranges.size(), skipped.size()};
     const auto saved_cursor = cursor;
     const auto saved_range_cursor = range_cursor;
     const auto saved_skip = pending_skip;

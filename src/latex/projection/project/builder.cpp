@@ -25,7 +25,11 @@ bool same_style(const Style& a, const Style& b) {
 }  // namespace
 
 Builder::Builder(const ChunkInput& input, const Caret& caret, std::optional<Local> blank)
-    : text(input.text), content_len(input.content_len), declared(*input.declared), caret(caret), blank(blank),
+    : text(input.text),
+      content_len(input.content_len),
+      declared(*input.declared),
+      caret(caret),
+      blank(blank),
       bibliography(input.bibliography) {}
 
 Leaf& Builder::open_leaf() {
@@ -85,7 +89,8 @@ void Builder::hidden(Local to, Hide hide) {
     const auto piece = [&](Local end, std::optional<Side> side) {
         push(std::min(end, to), "", HiddenSegment{hide, side}, Style{});
     };
-    std::ranges::stable_sort(overlapping, {}, [](const EnvironmentRange& range) { return range.range.start; });
+    std::ranges::stable_sort(overlapping, {},
+                             [](const EnvironmentRange& range) { return range.range.start; });
     for (std::size_t i = 0; i < overlapping.size(); ++i) {
         const auto& range = overlapping[i];
         piece(range.range.start, std::nullopt);
@@ -128,10 +133,12 @@ void Builder::plain(Local to, Style style) {
         const char c = text[p];
         if (c == '\n') {
             const auto& segments = open_leaf().segments;
-            const auto last_text = std::ranges::find_if(segments.rbegin(), segments.rend(), [](const Segment& s) {
-                return std::holds_alternative<TextSegment>(s.kind);
-            });
-            const bool ends_comment = last_text != segments.rend() && (last_text->style.flags & flag::comment) &&
+            const auto last_text =
+                std::ranges::find_if(segments.rbegin(), segments.rend(), [](const Segment& s) {
+                    return std::holds_alternative<TextSegment>(s.kind);
+                });
+            const bool ends_comment = last_text != segments.rend() &&
+                                      (last_text->style.flags & flag::comment) &&
                                       (last_text->source.end == p ||
                                        (p > 0 && text[p - 1] == '\r' && last_text->source.end == p - 1));
             const bool before_comment = latex::is_comment_line(text.substr(p + 1));
@@ -227,13 +234,14 @@ void Builder::add_range(LocalRange range, std::uint32_t construct, Role side) {
     ranges.push_back({range, construct, side});
 }
 
-std::uint32_t Builder::environment_with_header(const Construct& construct, syntax::Node begin, Local header_end,
-                                               syntax::Node end, bool header) {
+std::uint32_t Builder::environment_with_header(const Construct& construct, syntax::Node begin,
+                                               Local header_end, syntax::Node end, bool header) {
     const auto start = start_of(begin);
     const auto finish = end_of(end);
     Area area;
     if (!header) {
-        area = Area::of(construct, start, finish, Area::Parts{{start, header_end}, {start_of(end), finish}}, text);
+        area = Area::of(construct, start, finish, Area::Parts{{start, header_end}, {start_of(end), finish}},
+                        text);
     } else {
         const auto head = construct::lines(text, start, start);
         const auto tail = construct::lines(text, start_of(end), finish);
@@ -260,7 +268,8 @@ std::uint32_t Builder::environment_with_header(const Construct& construct, synta
         return at;
     };
     const auto feed = text.find('\n', finish);
-    const auto end_stop = feed == std::string_view::npos ? static_cast<Local>(text.size()) : static_cast<Local>(feed + 1);
+    const auto end_stop =
+        feed == std::string_view::npos ? static_cast<Local>(text.size()) : static_cast<Local>(feed + 1);
     add_range({back_over_blanks(start), header_end}, index, Role::Begin);
     add_range({back_over_blanks(start_of(end)), end_stop}, index, Role::End);
     return index;
@@ -325,8 +334,8 @@ void Builder::sibling(syntax::Node child, Local end, Style style) {
     }
 }
 
-ChunkView Builder::finish(std::vector<Block> blocks, std::optional<table::Unsupported> reason, bool built, bool raw,
-                          const ChunkInput& input) {
+ChunkView Builder::finish(std::vector<Block> blocks, std::optional<table::Unsupported> reason, bool built,
+                          bool raw, const ChunkInput& input) {
     // The sole construct is decided before the fall-back, so that a view shown as source keeps it.
     const Construct* sole = nullptr;
     if (built && !constructs.empty()) {
@@ -447,7 +456,8 @@ std::optional<std::string_view> command_name(syntax::Node node, std::string_view
 
 bool is_comment(syntax::Node node) {
     const auto kind = node.kind();
-    return kind == "comment" || kind == "line_comment" || kind == "block_comment" || kind == "comment_environment";
+    return kind == "comment" || kind == "line_comment" || kind == "block_comment" ||
+           kind == "comment_environment";
 }
 
 std::vector<syntax::Node> words(const std::vector<syntax::Node>& nodes) {
@@ -466,15 +476,14 @@ std::vector<syntax::Node> words(const std::vector<syntax::Node>& nodes) {
 }
 
 bool is_prose(syntax::Node node, std::string_view text) {
-    static constexpr std::string_view exact[] = {"uri",   "end",          "path",          "label",
-                                                 "begin", "value",        "delimiter",     "placeholder",
-                                                 "glob_pattern", "value_literal", "key_value_pair"};
+    static constexpr std::string_view exact[] = {
+        "uri",       "end",         "path",         "label",         "begin",         "value",
+        "delimiter", "placeholder", "glob_pattern", "value_literal", "key_value_pair"};
     static constexpr std::string_view suffixes[] = {"_include", "_import", "_reference", "_definition",
                                                     "_declaration"};
     static constexpr std::string_view prefixes[] = {"counter_", "curly_group_", "brack_group_"};
-    static constexpr std::string_view prose_commands[] = {"mbox",   "fbox",      "textrm",    "textup",
-                                                          "textsl", "textmd",    "uppercase", "lowercase",
-                                                          "textnormal"};
+    static constexpr std::string_view prose_commands[] = {
+        "mbox", "fbox", "textrm", "textup", "textsl", "textmd", "uppercase", "lowercase", "textnormal"};
     const auto kind = node.kind();
     if (std::ranges::find(exact, kind) != std::end(exact)) {
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "latex/projection/project/project.h"
 #include "latex/projection/declared.h"
+#include "latex/projection/project/project.h"
 #include "latex/projection/table/layout.h"
 
 #include <cstdint>
@@ -109,7 +109,8 @@ public:
     Atom inline_atom(const Construct& construct, Local end, std::optional<Group> group, Style style);
     template <typename Content>
     void wrap(const Construct& construct, Local start, Group group, Content&& content);
-    bool command_chip(const Construct& construct, Chip kind, syntax::Node node, std::string_view name, Style style);
+    bool command_chip(const Construct& construct, Chip kind, syntax::Node node, std::string_view name,
+                      Style style);
     void open_formula(std::uint32_t index, syntax::Node opening, syntax::Node closing, Style style);
     bool verb(const Construct& construct, syntax::Node node, Local start, Local name_end, Style style);
     bool color(syntax::Node node, Local start, Style style);
@@ -120,8 +121,8 @@ public:
 
     // Structured blocks.
     Structured structured(syntax::Node node, bool outside_item);
-    void body(const std::vector<syntax::Node>& nodes, Local start, Local end, bool outside_item, Style inherited,
-              std::vector<Block>& out);
+    void body(const std::vector<syntax::Node>& nodes, Local start, Local end, bool outside_item,
+              Style inherited, std::vector<Block>& out);
     void blank_line(Local start, Local end, std::vector<Block>& out);
     struct HeadingParts {
         const Construct* construct = nullptr;
@@ -156,7 +157,8 @@ public:
         bool nested = false;
     };
     void labelled_item(std::vector<Block>& out, syntax::Node item, const ItemLabel& label,
-                       const std::vector<syntax::Node>& following, Local item_end, const ItemPayload& payload);
+                       const std::vector<syntax::Node>& following, Local item_end,
+                       const ItemPayload& payload);
     Structured callout(syntax::Node node, const Construct& construct, std::string_view name);
     struct Header {
         enum class Kind : std::uint8_t { Blank, Leaf, Body, Refused };
@@ -179,8 +181,8 @@ public:
     /// Empties what a refused chunk-wide structure left behind.
     void forget_structure();
 
-    ChunkView finish(std::vector<Block> blocks, std::optional<table::Unsupported> reason, bool built, bool raw,
-                     const ChunkInput& input);
+    ChunkView finish(std::vector<Block> blocks, std::optional<table::Unsupported> reason, bool built,
+                     bool raw, const ChunkInput& input);
 
     // State, public to the steps of this folder.
     std::string_view text;
@@ -244,7 +246,8 @@ void for_each_paragraph(std::string_view text, Local start, Local end, Callback&
     Local line = start;
     while (line < end) {
         const auto feed = text.find('\n', line);
-        const Local next = feed == std::string_view::npos || feed + 1 > end ? end : static_cast<Local>(feed + 1);
+        const Local next =
+            feed == std::string_view::npos || feed + 1 > end ? end : static_cast<Local>(feed + 1);
         const auto content = text.substr(line, next - line);
         if (is_white(content)) {
             if (first) {

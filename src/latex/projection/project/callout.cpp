@@ -1,5 +1,4 @@
 #include "latex/projection/project/builder.h"
-
 #include "support/range.h"
 #include "support/strings.h"
 
@@ -99,7 +98,8 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
     if (feed == std::string_view::npos || feed >= start_of(end) || !starts_line(start_of(end))) {
         return Refusal{};
     }
-    std::vector<syntax::Node> body_nodes(children.begin() + static_cast<std::ptrdiff_t>(body_index), children.end() - 1);
+    std::vector<syntax::Node> body_nodes(children.begin() + static_cast<std::ptrdiff_t>(body_index),
+                                         children.end() - 1);
     auto line = header(construct, body_nodes, header_end, static_cast<Local>(feed));
     if (line.kind == Header::Kind::Refused) {
         return Refusal{};
@@ -118,7 +118,8 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
             is_white(slice(text, {body_start, start_of(command)}))) {
             const auto after = text.find('\n', end_of(command));
             if (after != std::string_view::npos && after < start_of(end)) {
-                const auto content = trim(slice(text, {title_group->content_start, title_group->content_end}));
+                const auto content =
+                    trim(slice(text, {title_group->content_start, title_group->content_end}));
                 if (!content.empty()) {
                     frame_title = std::string(content);
                 }
@@ -131,8 +132,8 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
     if (end_line < body_start) {
         return Refusal{};
     }
-    const auto index = environment_with_header(construct, begin, header_end, end,
-                                               !is_white(slice(text, {header_end, static_cast<Local>(feed)})));
+    const auto index = environment_with_header(
+        construct, begin, header_end, end, !is_white(slice(text, {header_end, static_cast<Local>(feed)})));
     TheoremKind theorem;
     Style inherited;
     if (is_theorem(construct)) {
@@ -159,16 +160,19 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
     switch (construct.role) {
     case ConstructRole::Quote: return Block{block::Quote{std::move(blocks)}};
     case ConstructRole::Abstract:
-        return Block{block::Callout{header_leaf, "Abstract", std::move(blocks), std::nullopt, at, CalloutKind::Plain}};
+        return Block{
+            block::Callout{header_leaf, "Abstract", std::move(blocks), std::nullopt, at, CalloutKind::Plain}};
     case ConstructRole::Frame:
-        return Block{block::Callout{header_leaf, "Frame", std::move(blocks), frame_title, at, CalloutKind::Frame}};
+        return Block{
+            block::Callout{header_leaf, "Frame", std::move(blocks), frame_title, at, CalloutKind::Frame}};
     default: {
         std::optional<std::string> note;
         if (environment->options && !trim(*environment->options).empty()) {
             note = std::string(trim(*environment->options));
         }
         const auto kind = name == "proof" ? CalloutKind::Proof : CalloutKind::Theorem;
-        return Block{block::Callout{header_leaf, std::move(theorem.title), std::move(blocks), note, at, kind}};
+        return Block{
+            block::Callout{header_leaf, std::move(theorem.title), std::move(blocks), note, at, kind}};
     }
     }
 }

@@ -1,7 +1,7 @@
-#include "latex/projection/project/builder.h"
 #include "latex/projection/project/float.h"
 
 #include "latex/figures/figure_float.h"
+#include "latex/projection/project/builder.h"
 #include "support/range.h"
 #include "support/strings.h"
 
@@ -16,7 +16,8 @@ namespace quorbin::latex::projection::project {
 namespace {
 
 constexpr std::string_view object = "\uFFFC";
-constexpr std::string_view shows_only = "a figure shows only images, subfigures, diagrams, captions and labels";
+constexpr std::string_view shows_only =
+    "a figure shows only images, subfigures, diagrams, captions and labels";
 
 enum class Context : std::uint8_t { Figure, TableFloat, Subfigure, Subfloat };
 
@@ -40,7 +41,8 @@ struct Part {
     bool command = false;
 
     bool shows_something() const {
-        return kind == Kind::Subfloat || kind == Kind::Subfigure || kind == Kind::Image || kind == Kind::Table;
+        return kind == Kind::Subfloat || kind == Kind::Subfigure || kind == Kind::Image ||
+               kind == Kind::Table;
     }
 };
 
@@ -70,14 +72,15 @@ public:
     Parts parts(const std::vector<syntax::Node>& nodes, Local start, Local end, std::string_view name,
                 Context context);
     One subfigure(syntax::Node node);
-    One subfloat_body(syntax::Node body, std::vector<syntax::Node> caption, std::optional<LocalRange> brackets);
+    One subfloat_body(syntax::Node body, std::vector<syntax::Node> caption,
+                      std::optional<LocalRange> brackets);
 
 private:
     Builder& b;
 };
 
-Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Local end, std::string_view name,
-                         Context context) {
+Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Local end,
+                         std::string_view name, Context context) {
     const auto text = b.text;
     std::vector<Part> read;
     Local at = start;
@@ -100,8 +103,9 @@ Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Lo
             if (!long_group || node.has_error() || long_group->end != end_of(node)) {
                 return refuse();
             }
-            part = Part{Part::Kind::Caption, node, construct::node("caption"), start_of(node), end_of(node),
-                        long_group->content(), long_field};
+            part = Part{Part::Kind::Caption, node,         construct::node("caption"),
+                        start_of(node),      end_of(node), long_group->content(),
+                        long_field};
         } else if (kind == "graphics_include") {
             if (context == Context::TableFloat) {
                 return refuse(shows_only);
@@ -121,7 +125,8 @@ Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Lo
             if (!key || key->content_start == key->content_end || node.has_error()) {
                 return refuse();
             }
-            part = Part{Part::Kind::Label, node, construct::node("label_definition"), start_of(node), end_of(node)};
+            part = Part{Part::Kind::Label, node, construct::node("label_definition"), start_of(node),
+                        end_of(node)};
         } else if (kind == "generic_command" && node.child(0) && node.child(0)->text(text) == "\\subfloat" &&
                    context == Context::Figure) {
             auto sub = [&]() -> One {
@@ -147,7 +152,8 @@ Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Lo
                         return refuse();
                     }
                     brackets = LocalRange{command_end, static_cast<Local>(close + 1)};
-                    // The bracket's tokens are siblings of the command: the caption is what lies between them.
+                    // The bracket's tokens are siblings of the command: the caption is what lies between
+                    // them.
                     while (next < nodes.size() && start_of(nodes[next]) <= close) {
                         if (start_of(nodes[next]) < close) {
                             caption.push_back(nodes[next]);
@@ -184,7 +190,8 @@ Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Lo
                     return std::unexpected(sub.error());
                 }
                 part = std::move(*sub);
-            } else if (context == Context::TableFloat && construct && construct->role == ConstructRole::Tabular) {
+            } else if (context == Context::TableFloat && construct &&
+                       construct->role == ConstructRole::Tabular) {
                 part = Part{Part::Kind::Table, node, construct, start_of(node), end_of(node)};
             } else if (context != Context::TableFloat && is_display(construct) && !node.has_error()) {
                 part = Part{Part::Kind::Image, node, construct, start_of(node), end_of(node)};
@@ -241,8 +248,10 @@ One FloatReader::subfigure(syntax::Node node) {
             part.body_start = width->end;
         }
     }
-    const std::vector<syntax::Node> body(children.begin() + static_cast<std::ptrdiff_t>(body_index), children.end() - 1);
-    auto inner = parts(body, part.body_start, start_of(children.back()), environment->name, Context::Subfigure);
+    const std::vector<syntax::Node> body(children.begin() + static_cast<std::ptrdiff_t>(body_index),
+                                         children.end() - 1);
+    auto inner =
+        parts(body, part.body_start, start_of(children.back()), environment->name, Context::Subfigure);
     if (!inner) {
         return std::unexpected(inner.error());
     }
@@ -260,15 +269,16 @@ One FloatReader::subfloat_body(syntax::Node body, std::vector<syntax::Node> capt
     if (children.size() >= 2) {
         children = std::vector<syntax::Node>(children.begin() + 1, children.end() - 1);
     }
-    auto inner = parts(children, body_group->content_start, body_group->content_end, "subfloat", Context::Subfloat);
+    auto inner =
+        parts(children, body_group->content_start, body_group->content_end, "subfloat", Context::Subfloat);
     if (!inner) {
         return std::unexpected(inner.error());
     }
     Part part{Part::Kind::Subfloat, body, nullptr, start_of(body), end_of(body)};
     part.command = true;
     if (brackets) {
-        Part title{Part::Kind::Caption, std::nullopt, construct::node("caption"), brackets->start, brackets->end,
-                   {brackets->start + 1, brackets->end - 1}};
+        Part title{Part::Kind::Caption, std::nullopt,  construct::node("caption"),
+                   brackets->start,     brackets->end, {brackets->start + 1, brackets->end - 1}};
         title.nodes = std::move(caption);
         part.parts.push_back(std::move(title));
     }
@@ -319,9 +329,10 @@ std::expected<std::vector<Block>, Refusal> place(Builder& b, std::vector<Part>& 
             if (b.cursor == part.start) {
                 const auto leaf = b.open(part.start, leaf_role::Label{});
                 const auto key = group(*node.last_child());
-                const auto registered = b.construct(*part.construct, part.start, part.end, std::nullopt, key->content());
-                b.push(key->content_start, "", HiddenSegment{Hide::Prefix, Side{registered.index, Role::Begin}},
-                       Style{});
+                const auto registered =
+                    b.construct(*part.construct, part.start, part.end, std::nullopt, key->content());
+                b.push(key->content_start, "",
+                       HiddenSegment{Hide::Prefix, Side{registered.index, Role::Begin}}, Style{});
                 if (registered.touched) {
                     b.push(key->content_end, std::nullopt, TextSegment{}, Style{});
                 } else {
@@ -339,14 +350,15 @@ std::expected<std::vector<Block>, Refusal> place(Builder& b, std::vector<Part>& 
         case Part::Kind::Subfigure:
         case Part::Kind::Subfloat: {
             if (part.kind == Part::Kind::Subfigure) {
-                b.environment_with_header(*part.construct, *part.node->child(0), part.body_start, *part.end_node,
-                                          false);
+                b.environment_with_header(*part.construct, *part.node->child(0), part.body_start,
+                                          *part.end_node, false);
             }
             auto inner = place(b, part.parts);
             if (!inner) {
                 return inner;
             }
-            blocks.push_back(Block{block::Subfloat{std::move(*inner), part.width, part.command, part.row_break != 0}});
+            blocks.push_back(
+                Block{block::Subfloat{std::move(*inner), part.width, part.command, part.row_break != 0}});
             break;
         }
         }

@@ -1,5 +1,4 @@
 #include "latex/projection/project/float.h"
-
 #include "support/range.h"
 #include "support/strings.h"
 #include "support/unicode.h"
@@ -77,16 +76,17 @@ std::optional<std::string_view> optional_bracket(std::string_view text) {
         return std::nullopt;
     }
     const auto close = text.find(']');
-    if (close == std::string_view::npos || text.substr(1, close - 1).find_first_of("\r\n[") != std::string_view::npos) {
+    if (close == std::string_view::npos ||
+        text.substr(1, close - 1).find_first_of("\r\n[") != std::string_view::npos) {
         return std::nullopt;
     }
     return text.substr(close + 1);
 }
 
 std::uint8_t float_markup(std::string_view text, std::string_view name) {
-    static constexpr std::array sizes = {"\\centering", "\\hfill",      "\\quad",   "\\qquad",
-                                         "\\smallskip", "\\medskip",    "\\bigskip", "\\tiny",
-                                         "\\scriptsize", "\\footnotesize", "\\small", "\\normalsize"};
+    static constexpr std::array sizes = {"\\centering",  "\\hfill",        "\\quad",    "\\qquad",
+                                         "\\smallskip",  "\\medskip",      "\\bigskip", "\\tiny",
+                                         "\\scriptsize", "\\footnotesize", "\\small",   "\\normalsize"};
     std::uint8_t flags = 0;
     auto rest = text;
     while (true) {

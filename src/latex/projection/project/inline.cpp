@@ -1,7 +1,6 @@
-#include "latex/projection/project/builder.h"
-
 #include "latex/projection/color.h"
 #include "latex/projection/lexer.h"
+#include "latex/projection/project/builder.h"
 #include "latex/projection/quantity.h"
 #include "support/range.h"
 #include "support/strings.h"
@@ -53,9 +52,10 @@ std::vector<syntax::Node> curly_groups(syntax::Node node) {
 
 }  // namespace
 
-Builder::Atom Builder::inline_atom(const Construct& construct, Local end, std::optional<Group> group, Style style) {
-    const auto registered =
-        this->construct(construct, cursor, end, std::nullopt, group ? std::optional(group->content()) : std::nullopt);
+Builder::Atom Builder::inline_atom(const Construct& construct, Local end, std::optional<Group> group,
+                                   Style style) {
+    const auto registered = this->construct(construct, cursor, end, std::nullopt,
+                                            group ? std::optional(group->content()) : std::nullopt);
     if (registered.touched) {
         return {true, registered.index};
     }
@@ -65,9 +65,9 @@ Builder::Atom Builder::inline_atom(const Construct& construct, Local end, std::o
 
 template <typename Content>
 void Builder::wrap(const Construct& construct, Local start, Group group, Content&& content) {
-    const auto registered = this->construct(construct, start, group.end,
-                                            Area::Parts{{start, group.content_start}, {group.content_end, group.end}},
-                                            group.content());
+    const auto registered = this->construct(
+        construct, start, group.end,
+        Area::Parts{{start, group.content_start}, {group.content_end, group.end}}, group.content());
     const bool empty = group.content_start == group.content_end;
     const bool open = construct.opens() && (registered.touched || empty);
     const auto mode = open ? construct.open : OpenMode::Chunk;
@@ -76,7 +76,8 @@ void Builder::wrap(const Construct& construct, Local start, Group group, Content
     } else if (mode == OpenMode::Marks) {
         push(group.content_start, "{", AtomSegment{Role::Begin, registered.index}, markup_style);
     } else {
-        push(group.content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}}, Style{});
+        push(group.content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}},
+             Style{});
     }
     content();
     if (mode == OpenMode::Source) {
@@ -112,17 +113,18 @@ void Builder::node(syntax::Node node, Style style) {
         placed = chip_node();
     } else if (kind == "bibstyle_include") {
         const auto* construct = construct::node(kind);
-        placed = bibliography && construct ? folded(*construct, end_of(node), node_group, style) : chip_node();
+        placed =
+            bibliography && construct ? folded(*construct, end_of(node), node_group, style) : chip_node();
     } else if (kind == "label_reference" || kind == "label_reference_range") {
         const auto from = node.field("from");
         const auto first = from ? group(*from) : std::nullopt;
         const auto argument = first ? first : node_group;
         if (node_group && argument && !node.has_error()) {
             const auto& reference = *construct::node("label_reference");
-            const auto area_group = Group{argument->content_start, node_group->content_end, start_of(node),
-                                          node_group->end};
-            const auto registered = construct(reference, start_of(node), node_group->end, std::nullopt,
-                                              area_group.content());
+            const auto area_group =
+                Group{argument->content_start, node_group->content_end, start_of(node), node_group->end};
+            const auto registered =
+                construct(reference, start_of(node), node_group->end, std::nullopt, area_group.content());
             if (registered.touched) {
                 push(node_group->end, std::nullopt, TextSegment{}, with(style, flag::source));
             } else {
@@ -177,16 +179,21 @@ void Builder::node(syntax::Node node, Style style) {
                 case ConstructRole::TextStyle:
                     if (argument) {
                         wrap(*known, start_of(node), *argument, [&] {
-                            scoped([&] { walk(*node.child(1), argument->content_end, styled(style, known->number)); });
+                            scoped([&] {
+                                walk(*node.child(1), argument->content_end, styled(style, known->number));
+                            });
                         });
                         placed = true;
                     }
                     break;
                 case ConstructRole::Verb: placed = verb(*known, node, start_of(node), name_end, style); break;
-                case ConstructRole::Chip: placed = command_chip(*known, known->chip(), node, name, style); break;
+                case ConstructRole::Chip:
+                    placed = command_chip(*known, known->chip(), node, name, style);
+                    break;
                 case ConstructRole::Glyph: {
                     Local end = name_end;
-                    if (argument && argument->start == name_end && argument->content_start == argument->content_end) {
+                    if (argument && argument->start == name_end &&
+                        argument->content_start == argument->content_end) {
                         end = argument->end;
                     }
                     glyph(*known, end, style);
@@ -222,7 +229,8 @@ void Builder::node(syntax::Node node, Style style) {
                             scoped([&] { walk(*node.child(1), argument->content_end, style); });
                             push(argument->end, std::nullopt, TextSegment{}, source_style);
                         } else {
-                            push(argument->content_start, "Keywords: ", AtomSegment{Role::Begin, registered.index},
+                            push(argument->content_start,
+                                 "Keywords: ", AtomSegment{Role::Begin, registered.index},
                                  Style{std::nullopt, std::nullopt, std::uint16_t(flag::mark | flag::bold)});
                             scoped([&] { walk(*node.child(1), argument->content_end, style); });
                             hide(argument->end, registered.index);
@@ -342,11 +350,13 @@ bool Builder::verb(const Construct& construct, syntax::Node node, Local start, L
             return false;
         }
     }
-    const auto registered = this->construct(construct, start, end, Area::Parts{{start, body_start}, {body_end, end}},
-                                            LocalRange{body_start, body_end});
+    const auto registered =
+        this->construct(construct, start, end, Area::Parts{{start, body_start}, {body_end, end}},
+                        LocalRange{body_start, body_end});
     if (registered.touched || body_start == body_end) {
         const auto code = with(style, flag::source | flag::monospace);
-        push(body_start, text.substr(start, body_start - start), AtomSegment{Role::Begin, registered.index}, code);
+        push(body_start, text.substr(start, body_start - start), AtomSegment{Role::Begin, registered.index},
+             code);
         push(body_end, std::nullopt, TextSegment{}, code);
         push(end, text.substr(body_end, end - body_end), AtomSegment{Role::End, registered.index}, code);
     } else {
@@ -378,7 +388,8 @@ bool Builder::color(syntax::Node node, Local start, Style style) {
     const auto name_group = name ? group(*name) : std::nullopt;
     std::optional<Rgb> rgb;
     if (name_group && !model && !spec_group) {
-        rgb = color::parse(slice(text, {name_group->content_start, name_group->content_end}), declared.colors);
+        rgb =
+            color::parse(slice(text, {name_group->content_start, name_group->content_end}), declared.colors);
     } else if (model && spec_group && !name_group) {
         const auto model_text = trim_end(trim_start(model->text(text), "["), "]");
         rgb = color::in_model(model_text, slice(text, {spec_group->content_start, spec_group->content_end}));
@@ -388,10 +399,10 @@ bool Builder::color(syntax::Node node, Local start, Style style) {
     if (node.has_error()) {
         return false;
     }
-    const auto registered =
-        this->construct(*construct, start, text_group->end,
-                        Area::Parts{{start, text_group->content_start}, {text_group->content_end, text_group->end}},
-                        text_group->content());
+    const auto registered = this->construct(
+        *construct, start, text_group->end,
+        Area::Parts{{start, text_group->content_start}, {text_group->content_end, text_group->end}},
+        text_group->content());
     const bool empty = text_group->content_start == text_group->content_end;
     const bool open = registered.touched || empty;
     if (open) {
@@ -460,7 +471,8 @@ void Builder::printed(std::string_view name, Local end) {
 }
 
 bool Builder::text_macro(std::string_view name, syntax::Node node, Local name_end, Style style) {
-    if (declared.macros.empty() || !prose || (style.flags & (flag::monospace | flag::source | flag::comment))) {
+    if (declared.macros.empty() || !prose ||
+        (style.flags & (flag::monospace | flag::source | flag::comment))) {
         return false;
     }
     const auto* expansion = declared.macro(name);

@@ -1,5 +1,4 @@
 #include "latex/projection/project/builder.h"
-
 #include "support/range.h"
 #include "support/scope_exit.h"
 #include "support/strings.h"
@@ -18,7 +17,7 @@ const Style bold{std::nullopt, std::nullopt, flag::bold};
 const Style mark_style{std::nullopt, std::nullopt, flag::mark};
 
 leaf_role::Item item_role(const Builder::ItemPayload& payload, bool labelled) {
-    return leaf_role::Item{payload.list, payload.start, payload.text, payload.depth, payload.kind, 0,
+    return leaf_role::Item{payload.list,   payload.start, payload.text, payload.depth, payload.kind, 0,
                            payload.nested, labelled};
 }
 
@@ -103,11 +102,12 @@ Structured Builder::list_environment(syntax::Node node, const Construct& constru
 }
 
 void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const ItemLabel& label,
-                            const std::vector<syntax::Node>& following, Local item_end, const ItemPayload& payload) {
+                            const std::vector<syntax::Node>& following, Local item_end,
+                            const ItemPayload& payload) {
     const auto& brackets = label.group;
     const auto leaf = open(brackets.start, item_role(payload, true));
-    const auto registered = construct(construct::item_label(), brackets.start, brackets.end, std::nullopt,
-                                      brackets.content());
+    const auto registered =
+        construct(construct::item_label(), brackets.start, brackets.end, std::nullopt, brackets.content());
     const bool description = payload.kind == 2;
     const auto label_node = item.child(1);
     const auto walk_label = [&](Style style) {
@@ -121,12 +121,14 @@ void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const It
         walk_label(description ? bold : no_style);
         push(brackets.end, "]", AtomSegment{Role::End, registered.index}, mark_style);
     } else if (!description) {
-        push(brackets.content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}}, Style{});
-        push(brackets.content_end, "", HiddenSegment{Hide::Folded, std::nullopt}, Style{});
-        push(past_indent(text, brackets.end), "", HiddenSegment{Hide::Folded, Side{registered.index, Role::End}},
+        push(brackets.content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}},
              Style{});
+        push(brackets.content_end, "", HiddenSegment{Hide::Folded, std::nullopt}, Style{});
+        push(past_indent(text, brackets.end), "",
+             HiddenSegment{Hide::Folded, Side{registered.index, Role::End}}, Style{});
     } else {
-        push(brackets.content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}}, Style{});
+        push(brackets.content_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}},
+             Style{});
         walk_label(bold);
         push(brackets.end, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::End}}, Style{});
     }

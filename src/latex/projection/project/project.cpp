@@ -60,7 +60,8 @@ bool is_one_display(std::string_view content) {
     return end && nothing_after(content.substr(*end));
 }
 
-/// Whether an environment chunk ends with the `\end` that closes its `\begin`, apart from blanks and comments.
+/// Whether an environment chunk ends with the `\end` that closes its `\begin`, apart from blanks and
+/// comments.
 bool is_one_environment(std::string_view content, std::string_view name) {
     const auto begin = "\\begin{" + std::string(name) + "}";
     const auto end = "\\end{" + std::string(name) + "}";
@@ -168,7 +169,8 @@ Outcome build_paragraph(Builder& b, const ChunkInput& input) {
         b.push(end, object, AtomSegment{Role::Whole, registered.index}, Style{});
         outcome.blocks.push_back(Block{block::Title{leaf}});
         if (end < input.content_len) {
-            const std::vector<syntax::Node> after(nodes.begin() + static_cast<std::ptrdiff_t>(i + 1), nodes.end());
+            const std::vector<syntax::Node> after(nodes.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                                                  nodes.end());
             b.prose_paragraphs(after, end, input.content_len, outcome.blocks);
         }
         return outcome;
@@ -186,17 +188,19 @@ Outcome build_environment(Builder& b, const ChunkInput& input) {
     }
     const auto* construct = construct::environment(*name);
     const bool declared = input.declared->theorem(*name) != nullptr;
-    if (construct && (construct->role == ConstructRole::DisplayMath || construct->role == ConstructRole::Diagram)) {
+    if (construct &&
+        (construct->role == ConstructRole::DisplayMath || construct->role == ConstructRole::Diagram)) {
         if (!is_one_environment(content, *name)) {
             return {};
         }
         return {b.display(*construct, input.content_len), std::nullopt, true};
     }
     static constexpr ConstructRole structures[] = {
-        ConstructRole::List,     ConstructRole::Figure,   ConstructRole::TableFloat,
-        ConstructRole::Tabular,  ConstructRole::Quote,    ConstructRole::Abstract,
-        ConstructRole::Frame,    ConstructRole::DefinitionLike, ConstructRole::TheoremLike};
-    const bool structure = construct ? std::ranges::find(structures, construct->role) != std::end(structures) : declared;
+        ConstructRole::List,    ConstructRole::Figure,         ConstructRole::TableFloat,
+        ConstructRole::Tabular, ConstructRole::Quote,          ConstructRole::Abstract,
+        ConstructRole::Frame,   ConstructRole::DefinitionLike, ConstructRole::TheoremLike};
+    const bool structure =
+        construct ? std::ranges::find(structures, construct->role) != std::end(structures) : declared;
     if (!structure) {
         return {};
     }
@@ -225,7 +229,8 @@ Outcome build_document_end(Builder& b, const ChunkInput& input) {
     // Text before `\end{document}` on its line is part of the body: it must not vanish into the panel.
     const auto content = input.body();
     const auto token = content.find("\\end{document}");
-    if (token == std::string_view::npos || !is_white(content.substr(line_start(content, token), token - line_start(content, token)))) {
+    if (token == std::string_view::npos ||
+        !is_white(content.substr(line_start(content, token), token - line_start(content, token)))) {
         return {};
     }
     return {b.display(construct::document_end(), input.content_len), std::nullopt, true};
@@ -287,7 +292,8 @@ std::optional<Local> blank_caret(const ChunkInput& input, const Caret& caret) {
     return static_cast<Local>(start);
 }
 
-Touched touched(const std::vector<Occurrence>& constructs, const ChunkInput& input, const Caret& caret, bool raw) {
+Touched touched(const std::vector<Occurrence>& constructs, const ChunkInput& input, const Caret& caret,
+                bool raw) {
     Touched state;
     for (const auto& occurrence : constructs) {
         if (occurrence.area.touched_by(caret)) {

@@ -29,7 +29,8 @@ struct Touched {
 };
 
 /// The view's `touched`, `blank_caret` and `raw` for this caret.
-Touched touched(const std::vector<Occurrence>& constructs, const ChunkInput& input, const Caret& caret, bool raw);
+Touched touched(const std::vector<Occurrence>& constructs, const ChunkInput& input, const Caret& caret,
+                bool raw);
 
 /// Where the line starts on which a collapsed caret stands, when that line is blank.
 std::optional<Local> blank_caret(const ChunkInput& input, const Caret& caret);

@@ -53,7 +53,8 @@ Structured Builder::tabular(syntax::Node node, const Construct& construct) {
         auto& row = rows.emplace_back();
         for (std::size_t c = 0; c < grid.rows[r].cells.size(); ++c) {
             const auto& cell = grid.rows[r].cells[c];
-            const leaf_role::Cell role{table_index, static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c)};
+            const leaf_role::Cell role{table_index, static_cast<std::uint32_t>(r),
+                                       static_cast<std::uint32_t>(c)};
             if (first_cell) {
                 row.push_back(open(cell.content.start, role));
                 first_cell = false;
@@ -102,8 +103,9 @@ Structured Builder::tabular(syntax::Node node, const Construct& construct) {
 }
 
 std::optional<std::string> formula_source(const Occurrence& occurrence, std::string_view source) {
-    if (!occurrence.construct || occurrence.construct->role != ConstructRole::InlineMath || !occurrence.group ||
-        occurrence.group->start != occurrence.start || occurrence.group->end != occurrence.end) {
+    if (!occurrence.construct || occurrence.construct->role != ConstructRole::InlineMath ||
+        !occurrence.group || occurrence.group->start != occurrence.start ||
+        occurrence.group->end != occurrence.end) {
         return std::nullopt;
     }
     return fmt::format("${}\n$", source);

@@ -4,16 +4,16 @@
 #include "support/range.h"
 #include "support/strings.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
-#include <fmt/format.h>
 
 namespace quorbin::latex::projection::table {
 
 namespace {
 
 using Kind = Unsupported::Kind;
-
 
 constexpr std::string_view blanks = " \t\r\n";
 
@@ -291,7 +291,8 @@ Cell cell(std::string_view text, Local start, Local end) {
     return made;
 }
 
-Read<Cell> finish(std::string_view text, Local start, Local end, const std::optional<MulticolumnCell>& pending) {
+Read<Cell> finish(std::string_view text, Local start, Local end,
+                  const std::optional<MulticolumnCell>& pending) {
     if (!pending) {
         return cell(text, start, end);
     }
@@ -333,7 +334,7 @@ Read<Table> read(std::string_view text) {
         const auto line_end = static_cast<Local>(std::min<std::size_t>(feed_at, body_end));
         lex(text.substr(0, line_end), line, [&](const Token& token) {
             stopped = !body.step(token.kind, token.name, static_cast<Local>(token.start),
-                                  static_cast<Local>(token.end), token.opening);
+                                 static_cast<Local>(token.end), token.opening);
             return !stopped;
         });
         line = line_end + 1;
@@ -361,8 +362,12 @@ Read<Table> read(std::string_view text) {
             return std::unexpected(Unsupported::row_cells(i + 1, sum, column_count));
         }
     }
-    return Table{std::move(parsed->columns), std::move(body.rows), std::move(body.rules),
-                 std::move(parsed->vertical_rules), {0, static_cast<Local>(text.size())}, opening->spec};
+    return Table{std::move(parsed->columns),
+                 std::move(body.rows),
+                 std::move(body.rules),
+                 std::move(parsed->vertical_rules),
+                 {0, static_cast<Local>(text.size())},
+                 opening->spec};
 }
 
 bool takes_a_length(std::string_view before) {

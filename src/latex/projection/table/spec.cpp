@@ -230,7 +230,8 @@ Read<MulticolumnCell> multicolumn(std::string_view text, Local at) {
         return refuse(Kind::MulticolumnShape);
     }
     const auto digits = text.substr(at + 1, *first - 1 - (at + 1));
-    const bool all_digits = !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    const bool all_digits =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
     const auto span = all_digits ? number(digits) : std::nullopt;
     if (!span || *span == 0) {
         return refuse(Kind::MulticolumnShape);
@@ -258,9 +259,9 @@ Read<MulticolumnCell> multicolumn(std::string_view text, Local at) {
         case TokenKind::Newline: reason = Unsupported::of(Kind::Misplaced); break;
         case TokenKind::Comment: reason = Unsupported::of(Kind::Comment); break;
         case TokenKind::Command: {
-            static constexpr std::string_view refused[] = {
-                "verb", "lstinline", "mintinline", "begin", "end", "hline", "cline",
-                "toprule", "midrule", "bottomrule", "cmidrule", "multirow"};
+            static constexpr std::string_view refused[] = {"verb",    "lstinline",  "mintinline", "begin",
+                                                           "end",     "hline",      "cline",      "toprule",
+                                                           "midrule", "bottomrule", "cmidrule",   "multirow"};
             if (token.name == "multicolumn") {
                 reason = Unsupported::of(Kind::MulticolumnShape);
             } else if (std::ranges::find(refused, token.name) != std::end(refused)) {
@@ -278,8 +279,8 @@ Read<MulticolumnCell> multicolumn(std::string_view text, Local at) {
     if (!balanced(slice(text, {content.start, content.end}))) {
         return refuse(Kind::Unclosed);
     }
-    Multicolumn record{{at + 1, *first - 1}, *span, spec->columns.front(), spec->vertical_rules[0],
-                       spec->vertical_rules[1]};
+    Multicolumn record{
+        {at + 1, *first - 1}, *span, spec->columns.front(), spec->vertical_rules[0], spec->vertical_rules[1]};
     return MulticolumnCell{record, content};
 }
 

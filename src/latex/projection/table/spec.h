@@ -1,8 +1,8 @@
 #pragma once
 
 #include "latex/projection/table/layout.h"
-#include <expected>
 
+#include <expected>
 #include <optional>
 #include <string_view>
 #include <utility>

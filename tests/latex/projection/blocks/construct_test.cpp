@@ -71,8 +71,9 @@ TEST(Chip, ShowsTheTextOfItsArgument) {
     EXPECT_EQ(shown(Chip::Bibliography, "refs, more.bib ,", "", "plain"), "plain \u00B7 refs.bib, more.bib");
     EXPECT_EQ(shown(Chip::Bibliography, " ", "", std::nullopt), "");
     EXPECT_EQ(shown(Chip::Bibliography, "", "", "plain"), "plain");
-    EXPECT_EQ(shown(Chip::Bibliography, "", "% \\addbibresource{old}\n\\addbibresource{lit.bib}", std::nullopt),
-              "lit.bib");
+    EXPECT_EQ(
+        shown(Chip::Bibliography, "", "% \\addbibresource{old}\n\\addbibresource{lit.bib}", std::nullopt),
+        "lit.bib");
     const std::string eighty(80, 'x');
     EXPECT_EQ(shown(Chip::Reminder, eighty, "", std::nullopt), eighty);
     EXPECT_EQ(shown(Chip::Reminder, eighty + "y", "", std::nullopt), eighty + "\u2026");

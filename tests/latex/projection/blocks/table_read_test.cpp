@@ -81,7 +81,8 @@ TEST(TableSpec, MulticolumnAndPartialRules) {
         {"{2}{cc}{x}", "its column specification isn't supported"},
         {"{2}{c}{a & b}", "a separator or rule is where a grid has no place for it"},
         {"{2}{c}{\\hline}", "\\hline isn't supported"},
-        {"{2}{c}{\\multicolumn{1}{c}{y}}", "a \\multicolumn must be a whole cell, with its arguments on one line"},
+        {"{2}{c}{\\multicolumn{1}{c}{y}}",
+         "a \\multicolumn must be a whole cell, with its arguments on one line"},
         {"{2}{c}{$x}", "a brace or formula in a cell isn't closed"},
     };
     for (const auto& [arguments, expected] : cells) {
@@ -156,15 +157,18 @@ TEST(TableBody, RefusesWhatHasNoPlaceInTheGrid) {
         {tabular("a & b \\\\\nc & d"), "read"},
         {tabular("a & b & c \\\\"), "row 1 has 3 cells for 2 columns"},
         {tabular("\\multicolumn{2}{c}{x} & y \\\\", "lll"), "read"},
-        {tabular("\\multicolumn{4294967295}{c}{x} & y \\\\", "ll"), "row 1 has 4294967296 cells for 2 columns"},
+        {tabular("\\multicolumn{4294967295}{c}{x} & y \\\\", "ll"),
+         "row 1 has 4294967296 cells for 2 columns"},
         {tabular("a & \\hline b \\\\"), "a separator or rule is where a grid has no place for it"},
         {tabular("$a & b$ \\\\"), "a separator or rule is where a grid has no place for it"},
         {tabular("{a & b} \\\\"), "row 1 has 1 cells for 2 columns"},
         {tabular("a \\\\[\\baselineskip] b & c"), "a separator or rule is where a grid has no place for it"},
         {tabular("a & b \\\\\n[x] & y"), "a separator or rule is where a grid has no place for it"},
         {tabular("a & b \\tabularnewline[2pt]"), "a separator or rule is where a grid has no place for it"},
-        {tabular("x & \\multicolumn{1}{c}{y} z \\\\"), "a \\multicolumn must be a whole cell, with its arguments on one line"},
-        {tabular("x \\multicolumn{1}{c}{y} \\\\", "l"), "a \\multicolumn must be a whole cell, with its arguments on one line"},
+        {tabular("x & \\multicolumn{1}{c}{y} z \\\\"),
+         "a \\multicolumn must be a whole cell, with its arguments on one line"},
+        {tabular("x \\multicolumn{1}{c}{y} \\\\", "l"),
+         "a \\multicolumn must be a whole cell, with its arguments on one line"},
         {tabular("a % note & b"), "a comment inside it isn't supported"},
         {tabular("\\begin{itemize} & b"), "an environment in a cell isn't supported"},
         {tabular("\\rowcolor{gray} a & b"), "\\rowcolor isn't supported"},
@@ -174,9 +178,12 @@ TEST(TableBody, RefusesWhatHasNoPlaceInTheGrid) {
         {tabular("a & b}"), "a brace or formula in a cell isn't closed"},
         {tabular("a\\ & b"), "read"},
         {tabular("a & b", "*{2}{c}"), "its column specification isn't supported"},
-        {"\\begin{tabular}{ll} a & b \\\\\n\\end{tabular}", "its rows must start on the line after \\begin, and \\end must have its own line"},
-        {"\\begin{tabular}{ll}\na & b \\\\ \\end{tabular}", "its rows must start on the line after \\begin, and \\end must have its own line"},
-        {"\\begin{tabular}{ll}\n\\end{tabular}", "its rows must start on the line after \\begin, and \\end must have its own line"},
+        {"\\begin{tabular}{ll} a & b \\\\\n\\end{tabular}",
+         "its rows must start on the line after \\begin, and \\end must have its own line"},
+        {"\\begin{tabular}{ll}\na & b \\\\ \\end{tabular}",
+         "its rows must start on the line after \\begin, and \\end must have its own line"},
+        {"\\begin{tabular}{ll}\n\\end{tabular}",
+         "its rows must start on the line after \\begin, and \\end must have its own line"},
         {"\\begin{tabular}{ll} % note\na & b\n\\end{tabular}", "a comment inside it isn't supported"},
         {"\\begin{tabular}{ll} \\hline\na & b\n\\end{tabular}", "read"},
     };
@@ -188,7 +195,8 @@ TEST(TableBody, RefusesWhatHasNoPlaceInTheGrid) {
 }
 
 TEST(TableBody, TellsWhereATypedBracketWouldBeALength) {
-    for (const std::string_view yes : {"x \\\\", "x \\\\*", "x \\\\* [1ex]", "\\tabularnewline", "x \\\\ \n "}) {
+    for (const std::string_view yes :
+         {"x \\\\", "x \\\\*", "x \\\\* [1ex]", "\\tabularnewline", "x \\\\ \n "}) {
         EXPECT_TRUE(takes_a_length(yes)) << yes;
     }
     for (const std::string_view no : {"x \\\\\\", "\\\\tabularnewline", "x ]", "x", ""}) {

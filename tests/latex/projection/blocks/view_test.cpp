@@ -17,11 +17,11 @@ const Declared& nothing_declared() {
 }
 
 /// The view of chunk `index` of `document`, for a caret at `caret` (an offset into the whole document).
-ChunkView view(std::string_view document, std::optional<std::size_t> caret = std::nullopt, std::size_t index = 0,
-               const Declared& declared = nothing_declared()) {
+ChunkView view(std::string_view document, std::optional<std::size_t> caret = std::nullopt,
+               std::size_t index = 0, const Declared& declared = nothing_declared()) {
     const auto chunks = Chunked::of(document);
     const auto& span = chunks.spans.at(index);
-    const ChunkInput input{span.text(document), &declared, span.content_len, span.kind,
+    const ChunkInput input{span.text(document),         &declared, span.content_len, span.kind,
                            span.end == document.size(), false};
     Caret at;
     if (caret && *caret >= span.start && *caret <= span.end) {
@@ -31,8 +31,8 @@ ChunkView view(std::string_view document, std::optional<std::size_t> caret = std
 }
 
 std::string kinds(const std::vector<Block>& blocks) {
-    static constexpr std::string_view names[] = {"Callout", "Heading", "Paragraph", "Caption", "List",
-                                                 "Quote",   "Float",   "Subfloat",  "Table",   "Picture",
+    static constexpr std::string_view names[] = {"Callout", "Heading", "Paragraph",  "Caption", "List",
+                                                 "Quote",   "Float",   "Subfloat",   "Table",   "Picture",
                                                  "Title",   "Source",  "Unsupported"};
     std::string out;
     for (const auto& block : blocks) {
@@ -124,8 +124,9 @@ TEST(View, ChipsRecordTheirArguments) {
     // With a bibliography in the document, its style shows with it and its own line vanishes.
     const std::string_view styled = "Text.\n\\bibliographystyle{plain}\nMore.";
     for (const bool bibliography : {true, false}) {
-        const ChunkInput input{styled, &nothing_declared(), static_cast<Local>(styled.size()), ChunkKind::Paragraph,
-                               true, bibliography};
+        const ChunkInput input{
+            styled, &nothing_declared(), static_cast<Local>(styled.size()), ChunkKind::Paragraph,
+            true,   bibliography};
         EXPECT_EQ(shown(project(input, {}, false)), bibliography ? "Text. More." : "Text. \uFFFC More.");
     }
 }
@@ -215,9 +216,9 @@ TEST(View, HeadingsAndTitles) {
 }
 
 TEST(View, ListsMarkTheirItems) {
-    const std::string_view source =
-        "\\begin{enumerate}\n\\item One\n\\item \\begin{itemize}\n  \\item[x] In\n  \\item[] Out\n  \\end{itemize}\n"
-        "\\end{enumerate}";
+    const std::string_view source = "\\begin{enumerate}\n\\item One\n\\item \\begin{itemize}\n  \\item[x] "
+                                    "In\n  \\item[] Out\n  \\end{itemize}\n"
+                                    "\\end{enumerate}";
     const auto built = view(source);
     ASSERT_EQ(kinds(built), "List");
     const auto& list = std::get<block::List>(built.blocks[0].value);
@@ -294,8 +295,9 @@ std::string refusal(const ChunkView& built) {
 }
 
 TEST(View, FloatsShowTheirPartsOrSayWhyNot) {
-    const auto figure = view("\\begin{figure}[htbp]\n\\centering\n\\includegraphics[width=0.5\\textwidth]{a.png}\n"
-                             "\\caption{A cat.}\\label{fig:a}\n\\end{figure}");
+    const auto figure =
+        view("\\begin{figure}[htbp]\n\\centering\n\\includegraphics[width=0.5\\textwidth]{a.png}\n"
+             "\\caption{A cat.}\\label{fig:a}\n\\end{figure}");
     ASSERT_EQ(kinds(figure), "Float");
     EXPECT_EQ(kinds(std::get<block::Float>(figure.blocks[0].value).body), "Picture Caption Paragraph");
     EXPECT_EQ(shown(figure), "\uFFFC|A cat.|\uFFFC");
@@ -315,7 +317,8 @@ TEST(View, FloatsShowTheirPartsOrSayWhyNot) {
         {in_figure("\\includegraphics{a}\\vspace{{2mm}}"),
          "Shown as LaTeX: a figure shows only images, subfigures, diagrams, captions and labels"},
         {"\\begin{table}\n\\includegraphics{a}\n\\end{table}", "Source"},
-        {"\\begin{table}\n\\begin{tabular}{l}\na\n\\end{tabular}\n\\begin{tabular}{l}\nb\n\\end{tabular}\n\\end{table}",
+        {"\\begin{table}\n\\begin{tabular}{l}\na\n\\end{tabular}\n\\begin{tabular}{l}\nb\n\\end{tabular}"
+         "\n\\end{table}",
          "Source"},
         {"\\begin{table}\n\\caption{T}\n\\begin{tabular}{ll}\na & b & c\n\\end{tabular}\n\\end{table}",
          "Shown as LaTeX: row 1 has 3 cells for 2 columns"},
@@ -347,7 +350,8 @@ TEST(View, SubfiguresKnowTheirWidthsAndRows) {
 }
 
 TEST(View, TabularsBecomeGrids) {
-    const std::string_view source = "\\begin{tabular}{>{$}c<{$}l}\nx^2 & \\textbf{y} \\\\\n$z$ &  \n\\end{tabular}";
+    const std::string_view source =
+        "\\begin{tabular}{>{$}c<{$}l}\nx^2 & \\textbf{y} \\\\\n$z$ &  \n\\end{tabular}";
     const auto built = view(source);
     ASSERT_EQ(kinds(built), "Table");
     const auto& table = std::get<block::Table>(built.blocks[0].value);
@@ -355,7 +359,8 @@ TEST(View, TabularsBecomeGrids) {
     ASSERT_EQ(table.rows.size(), 2u);
     EXPECT_EQ(shown(built), "\uFFFC|y|\uFFFC|");
     ASSERT_EQ(built.tables.size(), 1u);
-    const auto& formula = built.constructs.at(std::get<AtomSegment>(built.leaves[0].segments.back().kind).construct);
+    const auto& formula =
+        built.constructs.at(std::get<AtomSegment>(built.leaves[0].segments.back().kind).construct);
     EXPECT_EQ(formula_source(formula, "x^2"), "$x^2\n$");
     // Blanks typed at the end of a cell stay visible while the caret is after them.
     const auto typing = view("\\begin{tabular}{ll}\na  & b\n\\end{tabular}", 22);
