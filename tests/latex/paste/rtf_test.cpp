@@ -1,5 +1,6 @@
 #include "latex/paste/paste.h"
 #include "latex/paste/rtf.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,27 @@ TEST(RtfPaste, AnyBytesAreSafe) {
     EXPECT_FALSE(html(paragraphs("{}}}}{{\\par\\")).has_value());
     EXPECT_EQ(html({Para{.runs = {rtf::Run{.text = "t", .link = "a\"b", .underline = true}}}}),
               "<p><a href=\"a&quot;b\">t</a></p>");
+}
+
+TEST(RtfPaste, RandomBytesGiveTextAndLatexThatAreUtf8) {
+    constexpr std::string_view alphabet = "{}\\'*;\"ab 1-\n\t\x80\xff\xe9";
+    constexpr std::string_view words[] = {"\\u",          "\\uc",      "\\par",     "\\ls",       "\\ilvl",
+                                          "\\field",      "\\fldinst", "\\fonttbl", "\\listtext", "\\bin",
+                                          "HYPERLINK \"", "\\'",       "\\b"};
+    std::uint32_t state = 12345;
+    auto next = [&] { return state = state * 1103515245 + 12345, state >> 16; };
+    for (int round = 0; round < 2000; ++round) {
+        std::string rtf = "{\\rtf1 ";
+        for (int i = 0; i < 60; ++i)
+            rtf += next() % 3 == 0 ? std::string(words[next() % std::size(words)])
+                                   : std::string(1, alphabet[next() % alphabet.size()]);
+        for (const Para& para : paragraphs(rtf))
+            ASSERT_TRUE(utf8::is_valid(para.text())) << rtf;
+        if (const auto html = to_html(rtf)) {
+            const auto latex = to_latex(*html, PasteTarget::Float, true);
+            ASSERT_TRUE(!latex || utf8::is_valid(latex->text)) << rtf;
+        }
+    }
 }
 
 TEST(RtfPaste, BecomesLatexThroughHtml) {

@@ -113,6 +113,29 @@ TEST_F(FigureDialogTest, APastedPictureIsImportedAndChosen) {
     EXPECT_TRUE(os::exists(ws().project->root() / "figures/pasted-image.png"));
 }
 
+TEST_F(FigureDialogTest, OnlyTheFirstDroppedImageIsTakenAndAnUploadIsChosen) {
+    const Path outside = folder.write("elsewhere/notes.txt", "x");
+    const Path picture = folder.write("elsewhere/Photo One.png", png);
+    open_dialog();
+    auto drop = [&](std::vector<Path> paths) {
+        const Point at = center_of("figure-dialog");
+        for (const auto phase : {FileDropEvent::Phase::Entered, FileDropEvent::Phase::Dropped})
+            send(FileDropEvent{phase, at, {paths}});
+        settle();
+    };
+    drop({outside});
+    EXPECT_TRUE(shows("Drop an image (pdf, png, jpg, jpeg, eps)."));
+    drop({outside, picture, folder.write("elsewhere/second.png", png)});
+    ASSERT_TRUE(wait_until([&] { return shows("Image: figures/Photo-One.png"); }));
+    EXPECT_FALSE(os::exists(ws().project->root() / "figures/second.png"));
+
+    click_id("figure-upload");
+    ASSERT_EQ(desktop().open_panels.size(), 1u);
+    desktop().open_panels.front().done(std::vector{folder.write("elsewhere/scan.jpg", "jpeg")});
+    desktop().open_panels.pop_front();
+    ASSERT_TRUE(wait_until([&] { return shows("Image: figures/scan.jpg"); }));
+}
+
 TEST(FigureChecks, WidthsCaptionsAndLabels) {
     EXPECT_EQ(width_text(0.8f), "0.8");
     EXPECT_EQ(width_text(1.5f), "1");
