@@ -92,9 +92,14 @@ TEST(View, RendersOrdinaryConstructs) {
         {"\\keywords{graphs}", "Keywords: graphs"},
         {"\\footnote{See \\cite{x}.} end", "\uFFFC end"},
         {"text % note\nmore", "text % note\nmore"},
+        {"\\begingroup\\ttfamily 'a'\\endgroup 'b'", "\\begingroup\\ttfamily 'a'\\endgroup \u2019b\u2019"},
+        {"{\\ttfamily 'a'} 'b'", "{\\ttfamily 'a'} \u2019b\u2019"},
+        {"one\r\ntwo", "one two"},
+        {"\\Co{} and \\texttt{\\Co}", "Company and \\Co"},
     };
+    const auto declared = Declared::read("", "\\newcommand{\\Co}{Company}");
     for (const auto& [source, expected] : cases) {
-        const auto built = view(source);
+        const auto built = view(source, std::nullopt, 0, declared);
         EXPECT_EQ(kinds(built), "Paragraph") << source;
         EXPECT_EQ(shown(built), expected) << source;
     }
@@ -240,6 +245,10 @@ TEST(View, ListsMarkTheirItems) {
     EXPECT_EQ(kinds(view(source, 2)), "Source");
     EXPECT_EQ(kinds(view(source, 22)), "List");
     EXPECT_EQ(kinds(view("\\begin{itemize}[x]\n\\item a\n\\end{itemize}")), "Source");
+    EXPECT_EQ(kinds(view("\\begin{itemize}\n% first\n\\item a\n\\end{itemize}")), "Source");
+    const auto crlf = view("\\begin{itemize}\r\n\\item a\r\n\\item b\r\n\\end{itemize}");
+    EXPECT_EQ(kinds(crlf), "List");
+    EXPECT_EQ(shown(crlf), "a|b");
     const auto description = view("\\begin{description}\n\\item[Term] text\n\\end{description}");
     EXPECT_EQ(shown(description), "Term text");
     EXPECT_EQ(flags_of(description, "Term"), 0x1);
