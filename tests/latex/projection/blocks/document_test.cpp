@@ -8,8 +8,8 @@ namespace quorbin::latex::projection {
 namespace {
 
 std::string kind_of(const ChunkView& view) {
-    static constexpr std::string_view names[] = {"Callout", "Heading", "Paragraph", "Caption", "List",
-                                                 "Quote",   "Float",   "Subfloat",  "Table",   "Picture",
+    static constexpr std::string_view names[] = {"Callout", "Heading", "Paragraph",  "Caption", "List",
+                                                 "Quote",   "Float",   "Subfloat",   "Table",   "Picture",
                                                  "Title",   "Source",  "Unsupported"};
     return std::string(names[view.blocks.at(0).value.index()]);
 }

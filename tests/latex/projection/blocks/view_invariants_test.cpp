@@ -6,31 +6,68 @@
 
 #include <random>
 
-// Over random documents, broken ones among them, and random carets: every byte of a chunk lands in exactly one
-// segment, and what a segment shows as text is its source.
+// Over random documents, broken ones among them, and random carets: every byte of a chunk lands in exactly
+// one segment, and what a segment shows as text is its source.
 
 namespace quorbin::latex::projection::project {
 namespace {
 
 constexpr std::string_view pieces[] = {
-    "word ", "other words. ", "\\textbf{bold} ", "\\emph{it} ", "$x^2$ ", "\\cite{key} ", "a -- b ", "``q'' ",
-    "it's ", "a~b ", "\\% ", "\\LaTeX{} ", "\\LaTeX ", "\\ref{r} ", "\\footnote{n \\cite{c}} ", "\\verb|v b| ",
-    "\\foo{bar} ", "\\textcolor{red}{hot} ", "\\href{u}{t} ", "é ", "😀 ", "\\\\[2pt] ", "% comment\n", "\n", "\n\n",
-    "\r\n", "\r\n\r\n", "{", "}", "\\begin{itemize}", "\\end{x}", "\\verb|", "$", "\\[ x \\]\n",
-    "\\section{Title} \\label{s}\n", "\\section{Broken\n",
+    "word ",
+    "other words. ",
+    "\\textbf{bold} ",
+    "\\emph{it} ",
+    "$x^2$ ",
+    "\\cite{key} ",
+    "a -- b ",
+    "``q'' ",
+    "it's ",
+    "a~b ",
+    "\\% ",
+    "\\LaTeX{} ",
+    "\\LaTeX ",
+    "\\ref{r} ",
+    "\\footnote{n \\cite{c}} ",
+    "\\verb|v b| ",
+    "\\foo{bar} ",
+    "\\textcolor{red}{hot} ",
+    "\\href{u}{t} ",
+    "é ",
+    "😀 ",
+    "\\\\[2pt] ",
+    "% comment\n",
+    "\n",
+    "\n\n",
+    "\r\n",
+    "\r\n\r\n",
+    "{",
+    "}",
+    "\\begin{itemize}",
+    "\\end{x}",
+    "\\verb|",
+    "$",
+    "\\[ x \\]\n",
+    "\\section{Title} \\label{s}\n",
+    "\\section{Broken\n",
     "\\begin{itemize}\n\\item one\n\\item[x] two\n\\item[] three\n\\end{itemize}\n",
     "\\begin{description}\n\\item[Term] text\n\n\\item \\begin{enumerate}\n\\item in\n\\end{enumerate}\n"
     "\\end{description}\n",
     "\\begin{theorem}[Name] \\label{t}\nBody $y$.\n\n\\[ z \\]\n\\end{theorem}\n",
-    "\\begin{abstract}\nWe show.\n\\end{abstract}\n", "\\begin{quote}\n\\begin{center}\nx\n\\end{center}\n\\end{quote}\n",
-    "\\begin{figure}[h]\n\\centering\n\\includegraphics{a}\n\\caption{Cap \\emph{x}}\\label{f}\n\\end{figure}\n",
+    "\\begin{abstract}\nWe show.\n\\end{abstract}\n",
+    "\\begin{quote}\n\\begin{center}\nx\n\\end{center}\n\\end{quote}\n",
+    "\\begin{figure}[h]\n\\centering\n\\includegraphics{a}\n\\caption{Cap "
+    "\\emph{x}}\\label{f}\n\\end{figure}\n",
     "\\begin{figure}\n\\begin{subfigure}{0.5\\textwidth}\n\\includegraphics{a}\n\\end{subfigure}\\hfill\n"
     "\\subfloat[L]{\\includegraphics{b}}\n\\end{figure}\n",
     "\\begin{table}\n\\caption{T}\n\\begin{tabular}{|l|>{$}c<{$}|}\n\\hline\na & x^2 \\\\ \\hline\n"
     "\\multicolumn{2}{c}{wide} \\\\\n\\cline{1-1}\n  & \n\\end{tabular}\n\\end{table}\n",
-    "\\begin{tabular}{ll}\na & b & c\n\\end{tabular}\n", "\\begin{equation}\nx\n\\end{equation}\n",
-    "\\begin{equation}\nx\n\\end{equation} tail\n", "\\begin{verbatim}\n{ $\n\\end{verbatim}\n",
-    "text \\maketitle more\n", "\\begingroup\\ttfamily 'a'\\endgroup 'b' ", "\\bibliographystyle{plain}\n",
+    "\\begin{tabular}{ll}\na & b & c\n\\end{tabular}\n",
+    "\\begin{equation}\nx\n\\end{equation}\n",
+    "\\begin{equation}\nx\n\\end{equation} tail\n",
+    "\\begin{verbatim}\n{ $\n\\end{verbatim}\n",
+    "text \\maketitle more\n",
+    "\\begingroup\\ttfamily 'a'\\endgroup 'b' ",
+    "\\bibliographystyle{plain}\n",
 };
 
 std::string random_document(std::mt19937& random) {
@@ -51,7 +88,8 @@ bool shows_as_text(std::string_view shown, std::string_view source) {
     }
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const bool line_break = source[i] == '\n' || source[i] == '\r';
-        if (line_break ? !(shown[i] == ' ' || (shown[i] == '\n' && source[i] == '\n')) : shown[i] != source[i]) {
+        if (line_break ? !(shown[i] == ' ' || (shown[i] == '\n' && source[i] == '\n'))
+                       : shown[i] != source[i]) {
             return false;
         }
     }
@@ -76,7 +114,8 @@ void check(const ChunkView& view, std::string_view text, Local content_len, cons
                 if (leaf.is<leaf_role::Source>()) {
                     EXPECT_EQ(shows, piece) << where;
                 } else {
-                    EXPECT_TRUE(shows_as_text(shows, piece)) << where << ": «" << shows << "» for «" << piece << "»";
+                    EXPECT_TRUE(shows_as_text(shows, piece))
+                        << where << ": «" << shows << "» for «" << piece << "»";
                 }
             } else if (const auto* hidden = segment.hidden()) {
                 EXPECT_TRUE(segment.shown.empty()) << where;
@@ -109,11 +148,13 @@ TEST(ViewInvariants, EveryByteLandsInOneSegment) {
         const auto chunks = Chunked::of(document);
         for (std::size_t c = 0; c < chunks.spans.size(); ++c) {
             const auto& span = chunks.spans[c];
-            const ChunkInput input{span.text(document), &declared, span.content_len, span.kind,
+            const ChunkInput input{span.text(document),         &declared,     span.content_len, span.kind,
                                    span.end == document.size(), round % 2 == 0};
             const auto size = static_cast<Local>(input.text.size());
             std::uniform_int_distribution<Local> offset(0, size);
-            const Caret carets[] = {{}, Caret::at(offset(random)), Caret::at(offset(random)),
+            const Caret carets[] = {{},
+                                    Caret::at(offset(random)),
+                                    Caret::at(offset(random)),
                                     Caret{offset(random), offset(random)}};
             for (const auto& caret : carets) {
                 const auto where = "document «" + document + "» chunk " + std::to_string(c);
