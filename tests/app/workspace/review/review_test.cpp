@@ -1,5 +1,7 @@
 #include "../workspace_fixture.h"
 #include "app/workspace/review/review.h"
+#include "core/git/command.h"
+#include "core/project/project.h"
 #include "core/review/store.h"
 #include "support/strings.h"
 #include "tamsi/base/input/caret.h"
@@ -15,6 +17,10 @@ using core::review::AuthorKind;
 
 const std::string paper = "\\documentclass{article}\n\\begin{document}\nWe show that the bound holds.\n"
                           "Then we prove it again.\n\\end{document}\n";
+
+size_t lines_of(std::string_view text) {
+    return static_cast<size_t>(std::ranges::count(text, '\n'));
+}
 
 class ReviewTest : public WorkspaceFixture {
 protected:
@@ -148,6 +154,73 @@ TEST_F(ReviewTest, ANoteBecomesAThreadAndUndoBringsTheNoteBack) {
     press("ctrl-z");
     EXPECT_EQ(text(), "Some text. \\todo{check} More.\n");
     EXPECT_EQ(threads().size(), 1);
+}
+
+TEST_F(ReviewTest, ASuggestionIsAppliedInTheFilesLineEnds) {
+    const std::string crlf = replace_all(paper, "\n", "\r\n");
+    folder.write("paper/main.tex", crlf);
+    const size_t at = crlf.find("the bound holds");
+    const auto anchor = *Anchor::capture(crlf, Range::sized(at, 15));
+    const Author bot{AuthorKind::Agent, "Checker"};
+    test_must(store_at(folder / "paper").open(bot, "main.tex", anchor, "Say more.", "the bound\nholds"));
+    open_project();
+    ASSERT_TRUE(tracked());
+    const auto id = threads()[0].id;
+    update([&](Context& window) { workspace().update(&review::apply_suggestion, id, window); });
+    EXPECT_NE(text().find("the bound\r\nholds.\r\n"), std::string::npos) << text();
+    EXPECT_TRUE(threads()[0].suggestion->applied);
+    const auto target = review::suggestion_target(ws(), id, "the bound\nholds");
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(target->second);
+    EXPECT_EQ(review().notes->get()->front().heading.view(), "Checker (agent)");
+    EXPECT_FALSE(review().notes->get()->front().body.view().contains("Suggests"));
+}
+
+TEST_F(ReviewTest, ARewordedPlaceIsConfirmedOnceByTypingInIt) {
+    thread_on("We show that the bound holds.", "Which bound?");
+    folder.write("paper/main.tex", replace_first(paper, "We show that the bound holds.",
+                                                 "We show that the bound always holds."));
+    open_project();
+    update([&](Context& window) { workspace().update(&review::toggle_review, window); });
+    EXPECT_TRUE(panel_lists("Line 3 · reworded? Check"));
+    const auto id = threads()[0].id;
+    update([&](Context& window) { workspace().update(&review::select_thread, id, window); });
+    EXPECT_TRUE(panel_lists("Keep here"));
+    EXPECT_TRUE(shows("Re-attach"));
+    const auto lines = [&] { return lines_of(on_disk(".quorbin/comments/" + id.text() + ".jsonl")); };
+    ASSERT_EQ(lines(), 1);
+
+    select(Range::at(range_of("always").start));
+    update([&](Context& window) { workspace().update(&Workspace::restore_editor_focus, window); });
+    type("x");
+    EXPECT_EQ(lines(), 2);
+    workspace().update([](Workspace& self) { EXPECT_TRUE(self.save_now()); });
+    EXPECT_EQ(lines(), 2);
+    EXPECT_TRUE(panel_lists("Line 3"));
+    EXPECT_FALSE(shows("reworded"));
+}
+
+TEST_F(ReviewTest, TheListPlacesAThreadThroughTheTextItWasWrittenOn) {
+    const Path root = folder / "paper";
+    const auto git = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"-c", "user.name=Ada", "-c", "user.email=ada@example.org"});
+        EXPECT_TRUE(core::git::run(arguments, root, core::git::local_time_limit));
+    };
+    git({"init", "-q"});
+    git({"add", "main.tex"});
+    git({"commit", "-qm", "Start"});
+    thread_on("We show that the bound holds.", "Which bound?");
+    folder.write("paper/main.tex",
+                 replace_first(paper, "We show that the bound holds.", "We show that it holds."));
+    const auto project = core::Project::open(root).value();
+    const core::review::Store reader(root);
+    const auto [listed, unreadable] = review::read_threads(reader, project);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_TRUE(unreadable.empty());
+    EXPECT_EQ(listed[0].line, 3);
+    EXPECT_FALSE(listed[0].fuzzy);
+    ASSERT_TRUE(listed[0].base);
+    EXPECT_EQ(*listed[0].base, paper);
 }
 
 }  // namespace
