@@ -61,7 +61,6 @@ void install() {
         {"cmd-/", ToggleComment{}},
         {"cmd-shift-c", AddComment{}},
         {"cmd-shift-r", ShowReview{}},
-        {"cmd-enter", PostComment{}, "ReviewPanel > Input"},
         {"alt-cmd-1", insert::Section{}},
         {"alt-cmd-2", insert::Subsection{}},
         {"alt-cmd-3", insert::Subsubsection{}},
@@ -82,6 +81,8 @@ void install() {
         {"cmd-0", FontReset{}},
         {"cmd-shift-d", ToggleTheme{}},
         {"cmd-enter", Recompile{}},
+        // After Recompile, which it must win over in the comment box.
+        {"cmd-enter", PostComment{}, "ReviewPanel > Input"},
         {"alt-cmd-.", StopCompile{}},
         {"cmd-shift-enter", RecompileFromScratch{}},
         {to_pdf, GoToPdf{}},

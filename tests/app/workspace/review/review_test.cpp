@@ -96,7 +96,7 @@ TEST_F(ReviewTest, ACommentIsWrittenOnTheSelectionAndThenAnswered) {
     EXPECT_EQ(review().composer->value(), "");
 
     type("The one of the lemma.");
-    press("enter");
+    press("ctrl-enter");
     ASSERT_EQ(threads()[0].messages.size(), 2);
     EXPECT_EQ(threads()[0].messages[1].body, "The one of the lemma.");
     EXPECT_EQ(review().notes->get()->size(), 1);
