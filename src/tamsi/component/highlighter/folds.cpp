@@ -35,6 +35,52 @@ std::optional<FoldRange> fold_range_for(const syntax::Span& block, const Rope& t
     return last >= first + 2 ? std::optional(FoldRange{first, last}) : std::nullopt;
 }
 
+void shift_fold_ranges(std::vector<FoldRange>& folds, const syntax::Edit& edit) {
+    const size_t old_end = edit.old_end_point.row;
+    const size_t new_end = edit.new_end_point.row;
+    if (old_end == new_end)
+        return;
+    const size_t first_moved = edit.old_end_point.column == 0 ? old_end : old_end + 1;
+    const auto shifted = [&](size_t line) {
+        return line >= first_moved ? line - old_end + new_end : std::min(line, new_end);
+    };
+    for (FoldRange& fold : folds)
+        fold = {shifted(fold.start_line), shifted(fold.end_line)};
+}
+
+void note_edited_range(std::vector<Range>& touched, const syntax::Edit& edit) {
+    const auto moved = [&](size_t offset) {
+        if (offset <= edit.start)
+            return offset;
+        return offset >= edit.old_end ? offset - edit.old_end + edit.new_end : edit.new_end;
+    };
+    for (Range& range : touched)
+        range = {moved(range.start), moved(range.end)};
+    touched.push_back({edit.start, edit.new_end});
+    std::ranges::sort(touched, {}, &Range::start);
+    std::vector<Range> joined;
+    for (const Range range : touched) {
+        if (!joined.empty() && joined.back().end >= range.start)
+            joined.back().end = std::max(joined.back().end, range.end);
+        else
+            joined.push_back(range);
+    }
+    touched = std::move(joined);
+}
+
+std::vector<FoldRange> merge_fold_ranges(std::vector<FoldRange> folds, std::span<const Range> rows,
+                                         std::vector<FoldRange> fresh) {
+    std::erase_if(folds, [&](FoldRange fold) {
+        const auto after = std::ranges::upper_bound(rows, fold.end_line, {}, &Range::start);
+        return after != rows.begin() && std::prev(after)->end >= fold.start_line;
+    });
+    std::ranges::stable_sort(fresh, {}, &FoldRange::start_line);
+    std::vector<FoldRange> merged(fresh.size() + folds.size());
+    std::ranges::merge(fresh, folds, merged.begin(), {}, &FoldRange::start_line, &FoldRange::start_line);
+    merged.erase(std::ranges::unique(merged, {}, &FoldRange::start_line).begin(), merged.end());
+    return merged;
+}
+
 std::vector<FoldRange> extract_fold_ranges_in_rows(syntax::Node root, const Rope& text, size_t first_row,
                                                    size_t last_row, const syntax::Query* fold_query) {
     std::vector<FoldRange> folds;

@@ -10,6 +10,18 @@ namespace quorbin::tamsi::highlighter {
 std::vector<FoldRange> extract_fold_ranges_in_rows(syntax::Node root, const Rope& text, size_t first_row,
                                                    size_t last_row, const syntax::Query* fold_query);
 
+/// Moves fold ranges along with an edit of their text, as far as lines go.
+void shift_fold_ranges(std::vector<FoldRange>& folds, const syntax::Edit& edit);
+
+/// Adds to `touched` the range of the text that `edit` wrote, after moving those already there along with it.
+/// Ranges that touch are joined.
+void note_edited_range(std::vector<Range>& touched, const syntax::Edit& edit);
+
+/// Of `folds`, those that touch none of the `rows` (inclusive, ascending), merged with `fresh`, which were found
+/// around those rows. Of two with one start line, the fresh one stays.
+std::vector<FoldRange> merge_fold_ranges(std::vector<FoldRange> folds, std::span<const Range> rows,
+                                         std::vector<FoldRange> fresh);
+
 /// How a block that spans several lines folds. Its last line is hidden too, unless it starts with the closing
 /// bracket of the first or holds more code.
 std::optional<FoldRange> fold_range_for(const syntax::Span& block, const Rope& text);

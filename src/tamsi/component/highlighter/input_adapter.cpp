@@ -2,6 +2,7 @@
 
 #include "platform/task/task.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/component/highlighter/folds.h"
 #include "tamsi/component/highlighter/syntax_highlighter.h"
 
 namespace quorbin::tamsi::highlighter {
@@ -34,19 +35,6 @@ std::vector<syntax::Edit> tree_edits(const HighlighterUpdate& update) {
     return edits;
 }
 
-void shift_folds(std::vector<FoldRange>& folds, const syntax::Edit& edit) {
-    const size_t old_end = edit.old_end_point.row;
-    const size_t new_end = edit.new_end_point.row;
-    if (old_end == new_end)
-        return;
-    const size_t first_moved = edit.old_end_point.column == 0 ? old_end : old_end + 1;
-    const auto shifted = [&](size_t line) {
-        return line >= first_moved ? line - old_end + new_end : std::min(line, new_end);
-    };
-    for (FoldRange& fold : folds)
-        fold = {shifted(fold.start_line), shifted(fold.end_line)};
-}
-
 class TreeSitterInputHighlighter final : public InputHighlighter {
 public:
     TreeSitterInputHighlighter(std::string_view requested_name, const LanguageConfig& config)
@@ -64,11 +52,15 @@ public:
             inner_ = std::make_unique<SyntaxHighlighter>(requested_name_);
         if (inner_)
             inner_->edit_tree(edits, update.text);
-        if (parse_here || !incremental)
+        if (parse_here || !incremental) {
             long_text_folds_.reset();
+            edited_since_folds_.clear();
+        }
         if (long_text_folds_) {
-            for (const syntax::Edit& edit : edits)
-                shift_folds(*long_text_folds_, edit);
+            for (const syntax::Edit& edit : edits) {
+                shift_fold_ranges(*long_text_folds_, edit);
+                note_edited_range(edited_since_folds_, edit);
+            }
         }
 
         if (!parse_here || !inner_->parse(syntax::Budget::within(policy.budget)))
@@ -103,19 +95,24 @@ private:
                                 WeakEntity<InputBaseState> editor) {
         if (delay > 0ms)
             co_await sleep(delay);
-        auto [parsed, folds] =
-            co_await in_background([copy = inner_ ? inner_->clone() : nullptr, name = requested_name_, text,
-                                    want_folds](std::stop_token stop) mutable {
+        auto [parsed, folds] = co_await in_background(
+            [copy = inner_ ? inner_->clone() : nullptr, name = requested_name_, text, want_folds,
+             before = long_text_folds_, edited = edited_since_folds_](std::stop_token stop) mutable {
                 if (!copy) {
                     copy = std::make_unique<SyntaxHighlighter>(name);
                     copy->edit_tree({}, text);
                 }
                 const bool complete = copy->parse({.stop = stop});
-                auto folds = complete && want_folds ? copy->fold_ranges() : std::vector<FoldRange>();
+                std::vector<FoldRange> folds;
+                if (complete && want_folds) {
+                    // Searching all of a long text again would take most of the work of a key.
+                    folds = before ? copy->refresh_fold_ranges(std::move(*before), edited) : copy->fold_ranges();
+                }
                 return std::pair(std::move(copy), std::move(folds));
             });
 
         inner_ = std::move(parsed);
+        edited_since_folds_.clear();
         if (!want_folds) {
             long_text_folds_.reset();
             editor.notify();
@@ -132,6 +129,8 @@ private:
     std::unique_ptr<SyntaxHighlighter> inner_;
     /// Those of the last parse, moved along with the edits since: searching a long text again would stall.
     std::optional<std::vector<FoldRange>> long_text_folds_;
+    /// What the edits since the last parse in the background wrote, for it to search again.
+    std::vector<Range> edited_since_folds_;
     Task<> pending_;
 };
 

@@ -85,6 +85,7 @@ std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone() const {
     copy->injections_ = injections_.clone();
     copy->progress_ = progress_;
     copy->is_time_limited_ = is_time_limited_;
+    copy->syntax_changes_ = syntax_changes_;
     return copy;
 }
 
@@ -130,9 +131,11 @@ bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
     auto parsed = parser_->parse(text_, tree_ ? &*tree_ : nullptr, budget);
     if (!parsed)
         return false;
+    syntax_changes_.reset();
     if (tree_) {
+        syntax_changes_ = tree_->changed_ranges(*parsed);
         if (queries_->injections)
-            injections_.note_syntax_changes(tree_->changed_ranges(*parsed));
+            injections_.note_syntax_changes(*syntax_changes_);
         drop_in_background(std::move(*tree_));
     }
     tree_ = std::move(parsed);
@@ -187,6 +190,32 @@ std::vector<FoldRange> SyntaxHighlighter::fold_ranges(size_t first_row, size_t l
         return {};
     return extract_fold_ranges_in_rows(tree_->root(), text_, first_row, last_row,
                                        queries_->folds ? &*queries_->folds : nullptr);
+}
+
+std::vector<FoldRange> SyntaxHighlighter::refresh_fold_ranges(std::vector<FoldRange> before,
+                                                              std::span<const Range> edited) const {
+    if (config_->scanner || !tree_ || !syntax_changes_ || progress_ == Progress::Edited)
+        return fold_ranges();
+    std::vector<Range> changed(edited.begin(), edited.end());
+    changed.insert(changed.end(), syntax_changes_->begin(), syntax_changes_->end());
+    std::ranges::sort(changed, {}, &Range::start);
+    // Rows, inclusive, joined where they meet.
+    std::vector<Range> rows;
+    for (const Range range : changed) {
+        const Range clamped = range.clamped_to({0, text_.size()});
+        const Range lines{text_.offset_to_row(clamped.start), text_.offset_to_row(clamped.end)};
+        if (!rows.empty() && rows.back().end + 1 >= lines.start)
+            rows.back().end = std::max(rows.back().end, lines.end);
+        else
+            rows.push_back(lines);
+    }
+    std::vector<FoldRange> fresh;
+    // One row wider on each side than those dropped from `before`, so that each of them is found again if it
+    // is still there.
+    for (const Range range : rows)
+        std::ranges::copy(fold_ranges(saturating_sub(range.start, size_t{1}), range.end + 1),
+                          std::back_inserter(fresh));
+    return merge_fold_ranges(std::move(before), rows, std::move(fresh));
 }
 
 }  // namespace quorbin::tamsi::highlighter

@@ -40,6 +40,11 @@ public:
 
     /// What can be folded around the rows from `first_row` to `last_row`, in order.
     std::vector<FoldRange> fold_ranges(size_t first_row = 0, size_t last_row = SIZE_MAX) const;
+    /// The same as `fold_ranges()`, from `before`, those of the text that the last parse started from moved
+    /// along with the edits since (`shift_fold_ranges`), and the ranges that those edits wrote
+    /// (`note_edited_range`). Only the rows where the text or its syntax changed are searched again, unless the
+    /// last parse started from scratch.
+    std::vector<FoldRange> refresh_fold_ranges(std::vector<FoldRange> before, std::span<const Range> edited) const;
 
 private:
     enum class Progress { Edited, TreeParsed, Complete };
@@ -62,6 +67,8 @@ private:
     Progress progress_ = Progress::Edited;
     /// Whether the last parse had a limit, in which case those of deferred injections have one too.
     bool is_time_limited_ = false;
+    /// Where the last parse changed the syntax, in the present text; none if it started from scratch.
+    std::optional<std::vector<Range>> syntax_changes_;
     std::optional<CaptureList> last_captures_;
 };
 

@@ -1,4 +1,5 @@
 #include "support/strings.h"
+#include "tamsi/component/highlighter/folds.h"
 #include "tamsi/component/highlighter/input_adapter.h"
 #include "tamsi/component/highlighter/queries.h"
 #include "tamsi/component/highlighter/syntax_context.h"
@@ -132,6 +133,46 @@ TEST(SyntaxHighlighter, FoldsNamedNodesWithoutAQuery) {
     SyntaxHighlighter highlighter("json");
     highlighter.replace_text(Rope("{\n\"a\": [1,\n2],\n\"b\": [1,\n2], \"c\": [\n]\n}"));
     EXPECT_THAT(highlighter.fold_ranges(), ElementsAre(FoldRange{0, 6}, FoldRange{1, 3}));
+}
+
+TEST(SyntaxHighlighter, RefreshedFoldsAreThoseOfAFullSearchAfterRandomEdits) {
+    SyntaxHighlighter highlighter("json");
+    std::string text = "[\n";
+    for (int block = 0; block < 30; ++block)
+        text += "  {\"a\": [1,\n    2],\n   \"b\": {\"c\": [\n3]\n}},\n";
+    highlighter.replace_text(Rope(text + "0]"));
+    std::vector<FoldRange> folds = highlighter.fold_ranges();
+    std::vector<Range> edited;
+
+    // Some break the syntax for the rest of the text, some only move lines.
+    const std::pair<std::string_view, std::string_view> swaps[] = {
+        {"1,\n", "1, "}, {"1, ", "1,\n"}, {"[\n3]", "[\n3"}, {"[\n3\n", "[\n3]\n"}, {"{\"c\"", "\"c\""},
+        {"\"c\"", "{\"c\""}, {"2]", "2\n]"}, {"2\n]", "2]"}, {"\n", "\n\n"}, {"\n\n", "\n"},
+        {"},\n", "},\n  [\n7],\n"}, {"[\n7],", ""}, {"  {\"a\"", "  [\n{\"a\""}, {"[\n{\"a\"", "{\"a\""}};
+    std::mt19937 random(11);
+    for (int step = 0; step < 300; ++step) {
+        const std::string now = highlighter.text().to_string();
+        const auto [from, to] = swaps[random() % std::size(swaps)];
+        const size_t at = now.find(from, random() % now.size());
+        if (at == now.npos)
+            continue;
+        const Rope before = highlighter.text();
+        edit(highlighter, Range::sized(at, from.size()), to);
+        const syntax::Edit change{at,
+                                  at + from.size(),
+                                  at + to.size(),
+                                  before.offset_to_point(at),
+                                  before.offset_to_point(at + from.size()),
+                                  highlighter.text().offset_to_point(at + to.size())};
+        shift_fold_ranges(folds, change);
+        note_edited_range(edited, change);
+        if (random() % 3 == 0)
+            continue;
+        ASSERT_TRUE(highlighter.parse());
+        folds = highlighter.refresh_fold_ranges(std::move(folds), edited);
+        edited.clear();
+        ASSERT_EQ(folds, highlighter.fold_ranges()) << step;
+    }
 }
 
 TEST(Injections, AnEditUpdatesItsBlockAndMovesTheLaterOnes) {
