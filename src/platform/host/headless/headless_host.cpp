@@ -27,8 +27,11 @@ void HeadlessHost::set_active(HeadlessWindow* window) {
 }
 
 bool HeadlessHost::run_one() {
-    return queue_->run_one() || fire_timer(now_) ||
-           std::ranges::any_of(std::vector(windows_), &HeadlessWindow::draw_if_due);
+    const auto start = std::chrono::steady_clock::now();
+    const bool ran = queue_->run_one() || fire_timer(now_) ||
+                     std::ranges::any_of(std::vector(windows_), &HeadlessWindow::draw_if_due);
+    longest_step = std::max<Duration>(longest_step, std::chrono::steady_clock::now() - start);
+    return ran;
 }
 
 void HeadlessHost::run_due() {

@@ -34,6 +34,10 @@ public:
     void set_active(HeadlessWindow* window);
     bool has_quit() const { return has_quit_; }
 
+    /// The longest that one job, timer or frame has run since this was last set to zero, by the clock on the
+    /// wall: how long input would have waited for it. For benchmarks.
+    Duration longest_step{};
+
 private:
     friend class HeadlessWindow;
 

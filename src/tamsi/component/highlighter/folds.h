@@ -17,8 +17,8 @@ void shift_fold_ranges(std::vector<FoldRange>& folds, const syntax::Edit& edit);
 /// Ranges that touch are joined.
 void note_edited_range(std::vector<Range>& touched, const syntax::Edit& edit);
 
-/// Of `folds`, those that touch none of the `rows` (inclusive, ascending), merged with `fresh`, which were found
-/// around those rows. Of two with one start line, the fresh one stays.
+/// Of `folds`, those that touch none of the `rows` (inclusive, ascending), merged with `fresh`, which were
+/// found around those rows. Of two with one start line, the fresh one stays.
 std::vector<FoldRange> merge_fold_ranges(std::vector<FoldRange> folds, std::span<const Range> rows,
                                          std::vector<FoldRange> fresh);
 

@@ -106,7 +106,8 @@ private:
                 std::vector<FoldRange> folds;
                 if (complete && want_folds) {
                     // Searching all of a long text again would take most of the work of a key.
-                    folds = before ? copy->refresh_fold_ranges(std::move(*before), edited) : copy->fold_ranges();
+                    folds =
+                        before ? copy->refresh_fold_ranges(std::move(*before), edited) : copy->fold_ranges();
                 }
                 return std::pair(std::move(copy), std::move(folds));
             });

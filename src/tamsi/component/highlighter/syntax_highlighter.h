@@ -42,9 +42,10 @@ public:
     std::vector<FoldRange> fold_ranges(size_t first_row = 0, size_t last_row = SIZE_MAX) const;
     /// The same as `fold_ranges()`, from `before`, those of the text that the last parse started from moved
     /// along with the edits since (`shift_fold_ranges`), and the ranges that those edits wrote
-    /// (`note_edited_range`). Only the rows where the text or its syntax changed are searched again, unless the
-    /// last parse started from scratch.
-    std::vector<FoldRange> refresh_fold_ranges(std::vector<FoldRange> before, std::span<const Range> edited) const;
+    /// (`note_edited_range`). Only the rows where the text or its syntax changed are searched again, unless
+    /// the last parse started from scratch.
+    std::vector<FoldRange> refresh_fold_ranges(std::vector<FoldRange> before,
+                                               std::span<const Range> edited) const;
 
 private:
     enum class Progress { Edited, TreeParsed, Complete };

@@ -145,10 +145,20 @@ TEST(SyntaxHighlighter, RefreshedFoldsAreThoseOfAFullSearchAfterRandomEdits) {
     std::vector<Range> edited;
 
     // Some break the syntax for the rest of the text, some only move lines.
-    const std::pair<std::string_view, std::string_view> swaps[] = {
-        {"1,\n", "1, "}, {"1, ", "1,\n"}, {"[\n3]", "[\n3"}, {"[\n3\n", "[\n3]\n"}, {"{\"c\"", "\"c\""},
-        {"\"c\"", "{\"c\""}, {"2]", "2\n]"}, {"2\n]", "2]"}, {"\n", "\n\n"}, {"\n\n", "\n"},
-        {"},\n", "},\n  [\n7],\n"}, {"[\n7],", ""}, {"  {\"a\"", "  [\n{\"a\""}, {"[\n{\"a\"", "{\"a\""}};
+    const std::pair<std::string_view, std::string_view> swaps[] = {{"1,\n", "1, "},
+                                                                   {"1, ", "1,\n"},
+                                                                   {"[\n3]", "[\n3"},
+                                                                   {"[\n3\n", "[\n3]\n"},
+                                                                   {"{\"c\"", "\"c\""},
+                                                                   {"\"c\"", "{\"c\""},
+                                                                   {"2]", "2\n]"},
+                                                                   {"2\n]", "2]"},
+                                                                   {"\n", "\n\n"},
+                                                                   {"\n\n", "\n"},
+                                                                   {"},\n", "},\n  [\n7],\n"},
+                                                                   {"[\n7],", ""},
+                                                                   {"  {\"a\"", "  [\n{\"a\""},
+                                                                   {"[\n{\"a\"", "{\"a\""}};
     std::mt19937 random(11);
     for (int step = 0; step < 300; ++step) {
         const std::string now = highlighter.text().to_string();

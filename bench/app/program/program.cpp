@@ -1,0 +1,86 @@
+#include "program.h"
+
+#include "app/shell/start.h"
+#include "os/files.h"
+#include "os/system.h"
+#include "os/worker_pool.h"
+#include "support/log.h"
+#include "support/verify.h"
+#include "tamsi/base/input/state.h"
+
+#include <thread>
+
+namespace quorbin::application::bench {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+Program::Program(const std::string& document)
+    : folder_(os::TemporaryFolder::create("quorbin-bench-").value()) {
+    log::set_level(log::Level::Warn);
+    for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"}) {
+        const Path place = folder_.path() / "home" / variable;
+        VERIFY(os::create_folders(place));
+        os::set_environment_variable(variable, place.string());
+    }
+    const Path project = folder_.path() / "project";
+    VERIFY(os::create_folders(project));
+    VERIFY(os::write_file(project / "main.tex", document));
+
+    const auto made =
+        observe_new<Workspace>([this](const Entity<Workspace>& workspace) { workspace_ = workspace; });
+    const WindowHandle handle = application::start(project / "main.tex").value();
+    window_ = &static_cast<HeadlessWindow&>(handle.get()->host_window());
+    window_->placement.bounds = {{}, {width, height}};
+    window_->delegate.bounds_changed();
+    VERIFY(
+        pass_until([&] { return workspace_ && !workspace_->opening && workspace_->text_document(); }, 60s));
+    pass(1s);
+}
+
+Program::~Program() {
+    workspace_ = {};
+}
+
+void Program::draw() {
+    const PixelBuffer target{reinterpret_cast<uint8_t*>(pixels_.data()), width, height, width * 4};
+    while (window_->draw_if_due())
+        rasterizer_.paint(window_->delegate.presented_scene(), target, window_->last_damage);
+}
+
+Duration Program::press(std::string_view key) {
+    Keystroke keystroke = Keystroke::parse(key).value();
+    if (!keystroke.modifiers.modified() && keystroke.key.size() == 1)
+        keystroke.text = keystroke.key;
+    const auto start = Clock::now();
+    window_->delegate.handle_event(KeyDownEvent{std::move(keystroke)});
+    // The desktop draws at once after a key, before anything else that is due.
+    window_->delegate.draw_frame();
+    draw();
+    return Clock::now() - start;
+}
+
+void Program::pass(Duration time) {
+    const Instant end = host_.now() + time;
+    while (host_.now() < end) {
+        host_.advance(std::min<Duration>(HeadlessHost::frame_interval, end - host_.now()));
+        draw();
+    }
+}
+
+bool Program::pass_until(const std::function<bool()>& done, Duration limit) {
+    for (const auto start = Clock::now(); Clock::now() - start < limit;) {
+        pass(HeadlessHost::frame_interval);
+        if (done())
+            return true;
+        std::this_thread::sleep_for(2ms);
+    }
+    return false;
+}
+
+size_t Program::middle_of_text() const {
+    const std::string text = workspace_->source->value();
+    return text.find("\nThe ", text.size() / 2) + 1;
+}
+
+}  // namespace quorbin::application::bench

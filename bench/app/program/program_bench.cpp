@@ -1,0 +1,148 @@
+#include "app/pdf_view/pdf_view.h"
+#include "app/workspace/compile/compile_state.h"
+#include "benchmarking/documents.h"
+#include "benchmarking/target.h"
+#include "program.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/state.h"
+
+#include <algorithm>
+
+namespace quorbin::application::bench {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace tamsi::base::input;
+
+/// The pause between keys: long enough for the follow-ups of a key that wait for typing to pause briefly.
+constexpr Duration typing_rhythm = 150ms;
+
+double milliseconds(Duration time) {
+    return std::chrono::duration<double, std::milli>(time).count();
+}
+
+/// Puts the caret in the middle of the text, with text below it to move.
+void place_caret(Program& program) {
+    const size_t offset = program.middle_of_text();
+    program.workspace()->source.update(move_to_with_affinity, offset, Affinity::RowStart);
+    program.pass(1s);
+}
+
+/// Types a word and deletes it again, one key at each call.
+std::string_view next_key(size_t& count) {
+    static constexpr std::array keys{"m", "w", "m", "w", "backspace", "backspace", "backspace", "backspace"};
+    return keys[count++ % keys.size()];
+}
+
+/// From a key to its pixels in the window, in the source editor of the whole program, with every follow-up of
+/// typing installed, and the time between keys given to them.
+void key_to_pixels(benchmark::State& state, const std::string& (*document)(), std::string_view target) {
+    Program program(document());
+    place_caret(program);
+    std::vector<double> times;
+    size_t count = 0;
+    for (auto _ : state) {
+        const Duration took = program.press(next_key(count));
+        state.SetIterationTime(std::chrono::duration<double>(took).count());
+        times.push_back(milliseconds(took));
+        state.PauseTiming();
+        program.pass(typing_rhythm);
+        state.ResumeTiming();
+    }
+    std::ranges::sort(times);
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["p95_ms"] = times[times.size() * 95 / 100];
+    quorbin::bench::set_target(state, target);
+}
+BENCHMARK_CAPTURE(key_to_pixels, paper, quorbin::bench::paper, "median 2.5 ms, 95th 4 ms")
+    ->Iterations(80)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, book, quorbin::bench::book, "median 3.5 ms, 95th 6 ms")
+    ->Iterations(80)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// The longest that the main thread is busy at once while one types, saves and compiles, and searches. The
+/// compile is a real one.
+void longest_stall(benchmark::State& state, const std::string& (*document)(), std::string_view target) {
+    Program program(document());
+    place_caret(program);
+    const Entity<Workspace>& workspace = program.workspace();
+    for (auto _ : state) {
+        std::map<std::string, Duration> longest;
+        const auto phase = [&](const char* name, const std::function<void()>& run) {
+            program.host().longest_step = {};
+            run();
+            longest[name] = program.host().longest_step;
+        };
+        size_t count = 0;
+        phase("typing_ms", [&] {
+            for (int key = 0; key < 40; ++key) {
+                program.host().longest_step =
+                    std::max(program.host().longest_step, program.press(next_key(count)));
+                program.pass(typing_rhythm);
+            }
+            program.pass(2s);
+        });
+        phase("saving_compiling_ms", [&] {
+            program.press("ctrl-s");
+            if (!program.pass_until([&] { return !workspace->compile->is_running(); }, 600s))
+                state.SkipWithError("the compile did not end");
+            program.pass_until(
+                [&] { return workspace->pdf->document() && !workspace->pdf->document()->rasterising; }, 60s);
+            program.pass(1s);
+        });
+        phase("searching_ms", [&] {
+            for (const std::string_view key :
+                 {"ctrl-f", "t", "h", "e", "o", "r", "e", "m", "enter", "enter", "enter"}) {
+                program.host().longest_step = std::max(program.host().longest_step, program.press(key));
+                program.pass(typing_rhythm);
+            }
+            program.press("escape");
+            program.pass(1s);
+        });
+        Duration worst{};
+        for (const auto& [name, time] : longest) {
+            state.counters[name] = milliseconds(time);
+            worst = std::max(worst, time);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(worst).count());
+    }
+    quorbin::bench::set_target(state, target);
+}
+BENCHMARK_CAPTURE(longest_stall, paper, quorbin::bench::paper, "under 8 ms")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(longest_stall, book, quorbin::bench::book, "under 16 ms")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+/// Frames drawn in ten seconds while the window has no focus and nothing happens, after some typing.
+void idle_frames(benchmark::State& state, const std::string& (*document)()) {
+    Program program(document());
+    place_caret(program);
+    size_t count = 0;
+    for (int key = 0; key < 8; ++key) {
+        program.press(next_key(count));
+        program.pass(typing_rhythm);
+    }
+    program.pass(5s);
+    program.host().set_active(nullptr);
+    program.pass(2s);
+    size_t frames = 0;
+    for (auto _ : state) {
+        const size_t before = program.window().frames_presented;
+        program.pass(10s);
+        frames = program.window().frames_presented - before;
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+    quorbin::bench::set_target(state, "0 frames");
+}
+BENCHMARK_CAPTURE(idle_frames, paper, quorbin::bench::paper)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(idle_frames, book, quorbin::bench::book)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorbin::application::bench

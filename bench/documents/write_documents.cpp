@@ -1,0 +1,23 @@
+#include "benchmarking/documents.h"
+#include "os/files.h"
+#include "support/log.h"
+
+#include <cstdio>
+
+using namespace quorbin;
+
+/// bench_documents FOLDER: writes paper.tex and book.tex into FOLDER.
+int main(int count, char** arguments) {
+    if (count != 2) {
+        std::fputs("usage: bench_documents FOLDER\n", stderr);
+        return 2;
+    }
+    const Path folder(arguments[1]);
+    for (const auto& [name, text] : {std::pair{"paper.tex", &bench::paper()}, {"book.tex", &bench::book()}}) {
+        if (const auto written = os::write_file(folder / name, *text); !written) {
+            log::error("{}", written.error().chain());
+            return 1;
+        }
+    }
+    return 0;
+}
