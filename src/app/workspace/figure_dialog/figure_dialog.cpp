@@ -50,9 +50,12 @@ std::string names_folder(const Workspace& workspace) {
 
 ImagePlaces image_places(const Workspace& workspace) {
     ImagePlaces places{.folder = names_folder(workspace), .root = workspace.project->root()};
-    for (const std::string& path : *workspace.files) {
-        if (files::is_graphic(path))
-            places.images.push_back(files::as_written(places.folder, path));
+    // The tree's last reload, so that opening reads no folder. It may not have come yet.
+    if (workspace.files) {
+        for (const std::string& path : *workspace.files) {
+            if (files::is_graphic(path))
+                places.images.push_back(files::as_written(places.folder, path));
+        }
     }
     std::ranges::sort(places.images);
     places.dirs.given = *workspace.cells.image_dirs;
