@@ -10,7 +10,6 @@
 #include "support/strings.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace quorbin::latex::projection {
 
@@ -120,6 +119,7 @@ void Projection::sync_text(std::string text, SyncResult& result) {
         const ChunkSpan& span = spans[front + n];
         Chunk chunk;
         chunk.span = span;
+        chunk.mentions_bibliography = span.text(source_).contains(bibliography_word);
         if (old_first + n < old_end && chunks_[old_first + n].span.kind == span.kind) {
             chunk.id = chunks_[old_first + n].id;
         } else {
@@ -166,15 +166,9 @@ void Projection::clear_document_caches() {
 
 void Projection::scan_bibliography(SyncResult& result) {
     std::vector<std::size_t> mentioning;
-    const std::boyer_moore_horspool_searcher searcher(bibliography_word.begin(), bibliography_word.end());
-    for (auto at = source_.begin(); at != source_.end();) {
-        const auto found = std::search(at, source_.end(), searcher);
-        if (found == source_.end())
-            break;
-        const std::size_t chunk = chunk_at(static_cast<At>(found - source_.begin()));
-        mentioning.push_back(chunk);
-        at = source_.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(
-                                   chunks_[chunk].span.end, found - source_.begin() + 1));
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+        if (chunks_[i].mentions_bibliography)
+            mentioning.push_back(i);
     }
     std::vector<std::uint64_t> hashes;
     for (const std::size_t chunk : mentioning)

@@ -37,6 +37,8 @@ struct Chunk {
     ChunkId id = 0;
     /// Shown as LaTeX source ("Edit as LaTeX").
     bool raw = false;
+    /// Its text holds the word "bibliography", so it may print one.
+    bool mentions_bibliography = false;
 
     // Filled on first use.
     mutable std::shared_ptr<const ChunkView> view;

@@ -146,6 +146,22 @@ TEST(Sync, ImageChaptersChangeOnlyWhenDifferent) {
     EXPECT_EQ(fixture.projection_.image_dirs().second, (std::vector<std::string>{"figures/"}));
 }
 
+TEST(Sync, TheBibliographyIsFoundInTheChunksThatMentionIt) {
+    Fixture fixture;
+    fixture.set("\\begin{document}\n\\maketitle\n\nA\n\nB\n\n\\bibliographystyle{ plain }\n\nC\n");
+    EXPECT_FALSE(fixture.projection_.bibliography());
+    EXPECT_EQ(fixture.projection_.bibliography_style(), "plain");
+    EXPECT_EQ(fixture.projection_.body_start(), fixture.projection_.chunks()[2].span.start);
+    fixture.projection_.view(1);
+    const SyncResult printed = fixture.replace("C\n", "\\bibliography{refs}\n");
+    EXPECT_TRUE(fixture.projection_.bibliography());
+    EXPECT_EQ(printed.remeasure.size(), fixture.projection_.chunks().size());
+    EXPECT_FALSE(fixture.projection_.has_view(fixture.projection_.chunks()[1].id));
+    EXPECT_TRUE(fixture.projection_.input(fixture.projection_.chunks()[1]).bibliography);
+    // Typing elsewhere scans nothing again.
+    EXPECT_TRUE(fixture.replace("A\n", "Ab\n").remeasure.empty());
+}
+
 TEST(Queries, BoundariesBelongToTheEarlierChunkWhenItHasAStopThere) {
     Fixture fixture;
     fixture.set("One\nTwo\n\\section{Intro}\n\nEnd\n");

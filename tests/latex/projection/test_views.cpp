@@ -1,5 +1,8 @@
 #include "test_views.h"
 
+#include "latex/projection/construct.h"
+#include "support/strings.h"
+
 #include <algorithm>
 
 namespace quorbin::latex::projection::testing {
@@ -105,6 +108,17 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
             while (end < content_end && is_letter(body[end]))
                 ++end;
             if (end < content_end && body[end] == '{') {
+                const std::string_view name = body.substr(at + 1, end - at - 1);
+                const Construct* chip = name == "bibliography"        ? construct::node("bibtex_include")
+                                        : name == "bibliographystyle" ? construct::node("bibstyle_include")
+                                                                      : nullptr;
+                const std::size_t close = body.find('}', end);
+                if (chip && close != std::string_view::npos)
+                    view.constructs.push_back({at,
+                                               static_cast<Local>(close + 1),
+                                               chip,
+                                               {},
+                                               LocalRange{end + 1, static_cast<Local>(close)}});
                 placer.place(at, TextSegment{});
                 placer.place(end + 1, HiddenSegment{Hide::Prefix, std::nullopt});
                 ++hidden_groups;
@@ -121,6 +135,8 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
         }
         ++at;
     }
+    if (trim(body) == "\\maketitle")
+        view.sole = construct::command("maketitle");
     placer.place(content_end, TextSegment{});
     placer.place(static_cast<Local>(input.text.size()), HiddenSegment{Hide::Suffix, std::nullopt});
     return view;

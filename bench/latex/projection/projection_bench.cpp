@@ -1,0 +1,83 @@
+#include "benchmarking/documents.h"
+#include "benchmarking/target.h"
+#include "latex/projection/projection.h"
+
+namespace quorbin::latex::projection {
+namespace {
+
+ChunkView source_view(const ChunkInput& input, const Caret&, bool raw) {
+    ChunkView view;
+    view.raw = raw;
+    Leaf& leaf = view.leaves.emplace_back();
+    leaf.text = input.body();
+    leaf.source = {0, static_cast<Local>(input.text.size())};
+    leaf.segments.push_back({TextSegment{}, {0, input.content_len}, {0, input.content_len}, {}});
+    leaf.segments.push_back({HiddenSegment{Hide::Suffix, std::nullopt},
+                             {input.content_len, leaf.source.end},
+                             {input.content_len, input.content_len},
+                             {}});
+    return view;
+}
+
+bool always_current(const ChunkView& view, const ChunkInput&, const Caret&, bool raw) {
+    return view.raw == raw;
+}
+
+const ViewBuilder sources{&source_view, &always_current};
+
+/// Where a keystroke lands: the middle of the prose paragraph nearest to the middle of the text.
+std::size_t typing_place(const std::string& text) {
+    const std::size_t paragraph = text.find("\n\n", text.size() / 2);
+    const std::size_t start = text.find(' ', paragraph + 2);
+    return start == std::string::npos ? text.size() / 2 : start + 1;
+}
+
+/// One keystroke in a paragraph, then the sync that follows it, with the caret after the new letter. Every
+/// other keystroke takes the letter out again, so the text stays the same size.
+void keystroke(benchmark::State& state, const std::string& document, std::string_view target) {
+    std::string text = document;
+    const std::size_t at = typing_place(text);
+    Projection projection(sources);
+    std::uint64_t version = 1;
+    projection.sync(version, [&] { return text; }, at, at, false);
+    projection.view(projection.chunk_at(at));
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed)
+            text.erase(at, 1);
+        else
+            text.insert(at, 1, 'x');
+        typed = !typed;
+        const At caret = at + (typed ? 1 : 0);
+        auto result = projection.sync(++version, [&] { return text; }, caret, caret, false);
+        benchmark::DoNotOptimize(result);
+        // The editor builds the edited row again before the next key.
+        state.PauseTiming();
+        projection.view(projection.chunk_at(caret));
+        state.ResumeTiming();
+    }
+    bench::set_target(state, target);
+}
+
+void sync_paper(benchmark::State& state) {
+    keystroke(state, bench::paper(), "under 0.5 ms");
+}
+
+void sync_book(benchmark::State& state) {
+    keystroke(state, bench::book(), "under 2 ms");
+}
+
+void chunk_book(benchmark::State& state) {
+    const std::string& text = bench::book();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Chunked::of(text));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+    bench::set_target(state, "a whole pass, as after an edit beside broken LaTeX: under 16 ms");
+}
+
+BENCHMARK(sync_paper)->Unit(benchmark::kMicrosecond);
+BENCHMARK(sync_book)->Unit(benchmark::kMicrosecond);
+BENCHMARK(chunk_book)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorbin::latex::projection
