@@ -1,3 +1,5 @@
+#include "latex/editing/list_scopes.h"
+#include "latex/labels/displays.h"
 #include "latex/projection/projection.h"
 #include "test_views.h"
 
@@ -160,6 +162,25 @@ TEST(Sync, TheBibliographyIsFoundInTheChunksThatMentionIt) {
     EXPECT_TRUE(fixture.projection_.input(fixture.projection_.chunks()[1]).bibliography);
     // Typing elsewhere scans nothing again.
     EXPECT_TRUE(fixture.replace("A\n", "Ab\n").remeasure.empty());
+}
+
+TEST(Caches, DocumentWideReadingsAreMadeOnFirstUseAndFollowEdits) {
+    Fixture fixture;
+    fixture.set(
+        "\\newtheorem{theorem}{Theorem}\n\\begin{document}\n\nA\n\n\\begin{equation}\nx\n\\end{equation}\n\n"
+        "\\begin{theorem}\nT\n\\end{theorem}\n\n\\begin{align}\na\\\\\nb\n\\end{align}\n\n"
+        "\\begin{itemize}\n\\item x\n\\end{itemize}\n");
+    const Projection& projection = fixture.projection_;
+    const auto& displays = projection.displays().entries;
+    ASSERT_EQ(displays.size(), 2u);
+    EXPECT_EQ(displays[0].offset, projection.source().find("\\begin{equation}"));
+    EXPECT_EQ(displays[1].offset, projection.source().find("\\begin{align}"));
+    EXPECT_EQ(displays[1].rows->size(), 2u);
+    EXPECT_EQ(projection.lists().scopes.size(), 1u);
+    const std::size_t theorem = projection.chunk_at(projection.source().find("\\begin{theorem}"));
+    EXPECT_EQ(projection.theorem_numbers()[theorem], (Numbers{{0, "1"}}));
+    fixture.replace("A\n", "\\[ y \\]\n\n\\begin{equation}\nz\n\\end{equation}\n");
+    EXPECT_EQ(projection.displays().entries.size(), 3u);
 }
 
 TEST(Queries, BoundariesBelongToTheEarlierChunkWhenItHasAStopThere) {
