@@ -100,7 +100,7 @@ void replace_all(Workspace& workspace, Context& window) {
             request.main_encoding = core::text_file::inputenc(workspace.source->value());
     }
 
-    auto pass = in_blocking_pool([project = workspace.project, matcher = std::move(matcher),
+    auto pass = in_background([project = workspace.project, matcher = std::move(matcher),
                                   files = workspace.files, request = std::move(request)] {
         return latex::search::rewrite_files(*project, matcher, *files, request);
     });
