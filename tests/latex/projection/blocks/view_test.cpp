@@ -298,6 +298,22 @@ TEST(View, CalloutsTakeTheirTitles) {
     EXPECT_EQ(flags_of(view("\\begin{definition}\nBody.\n\\end{definition}"), "Body"), 0);
 }
 
+TEST(View, ANestedStructureThatFailsOrIsOpenShowsAsSourceInPlace) {
+    const std::string_view refused = "\\begin{theorem}\nBefore.\n\\begin{itemize}[x]\n\\item a\n\\end{itemize}\n"
+                                     "After.\n\\end{theorem}";
+    const auto built = view(refused);
+    EXPECT_EQ(kinds(std::get<block::Callout>(built.blocks.at(0).value).body), "Paragraph Source Paragraph");
+    EXPECT_EQ(shown(built), "Before.|\\begin{itemize}[x]\n\\item a\n\\end{itemize}|After.");
+
+    const std::string_view fine = "\\begin{theorem}\nBefore.\n\\begin{itemize}\n\\item a\n\\end{itemize}\n"
+                                  "After.\n\\end{theorem}";
+    EXPECT_EQ(kinds(std::get<block::Callout>(view(fine).blocks.at(0).value).body), "Paragraph List Paragraph");
+    // The caret on the list's begin line opens the list alone, and the view still knows that it is there.
+    const auto open = view(fine, fine.find("itemize") + 2);
+    EXPECT_EQ(kinds(std::get<block::Callout>(open.blocks.at(0).value).body), "Paragraph Source Paragraph");
+    EXPECT_EQ(open.touched.size(), 1u);
+}
+
 std::string refusal(const ChunkView& built) {
     const auto* refused = std::get_if<block::Unsupported>(&built.blocks.at(0).value);
     return refused ? refused->reason.message() : kinds(built);
