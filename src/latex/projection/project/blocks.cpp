@@ -136,10 +136,10 @@ std::optional<ItemLabel> empty_item_brackets(syntax::Node item, std::string_view
 }
 
 bool only_tolerated_errors(syntax::Node node, std::string_view text) {
-    // Walked with a stack of its own: a document controls how deep its braces nest.
-    std::vector<syntax::Node> pending{node};
+    // Walked with a stack of its own, and only so deep: a document controls how deep its braces nest.
+    std::vector<std::pair<syntax::Node, std::uint32_t>> pending{{node, 0}};
     while (!pending.empty()) {
-        const auto next = pending.back();
+        const auto [next, depth] = pending.back();
         pending.pop_back();
         if (!next.has_error()) {
             continue;
@@ -159,14 +159,13 @@ bool only_tolerated_errors(syntax::Node node, std::string_view text) {
             }
             continue;
         }
-        if (pending.size() > 64 * max_nesting) {
-            return false;
-        }
         const auto children = next.children();
-        if (children.empty()) {
+        if (children.empty() || depth >= max_nesting) {
             return false;
         }
-        pending.insert(pending.end(), children.rbegin(), children.rend());
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            pending.emplace_back(*child, depth + 1);
+        }
     }
     return true;
 }
