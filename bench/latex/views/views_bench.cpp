@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-// Building chunk views. After a keystroke the visual editor rebuilds the view of the chunk that holds the caret
-// (and of no other), within its 4 ms from key to pixels in a paper and 8 ms in a book.
+// Building chunk views. After a keystroke the visual editor rebuilds the view of the chunk that holds the
+// caret (and of no other), within its 4 ms from key to pixels in a paper and 8 ms in a book.
 
 namespace quorbin::latex::projection::project {
 namespace {
@@ -45,13 +45,15 @@ struct Document {
 };
 
 /// With the caret in the chunk's middle, or, in an environment, on its last line, where it stays rendered.
-void rebuild_largest(benchmark::State& state, const std::string& source, ChunkKind kind, std::string_view target) {
+void rebuild_largest(benchmark::State& state, const std::string& source, ChunkKind kind,
+                     std::string_view target) {
     const Document document(source);
     const auto& span = document.largest(kind);
     const auto input = document.input(span);
     const auto body = input.body();
-    const auto caret = Caret::at(kind == ChunkKind::Paragraph ? input.content_len / 2
-                                                               : static_cast<Local>(body.rfind('\n', body.rfind('\n') - 1)));
+    const auto caret =
+        Caret::at(kind == ChunkKind::Paragraph ? input.content_len / 2
+                                               : static_cast<Local>(body.rfind('\n', body.rfind('\n') - 1)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(project(input, caret, false));
     }

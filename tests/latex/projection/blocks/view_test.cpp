@@ -299,15 +299,17 @@ TEST(View, CalloutsTakeTheirTitles) {
 }
 
 TEST(View, ANestedStructureThatFailsOrIsOpenShowsAsSourceInPlace) {
-    const std::string_view refused = "\\begin{theorem}\nBefore.\n\\begin{itemize}[x]\n\\item a\n\\end{itemize}\n"
-                                     "After.\n\\end{theorem}";
+    const std::string_view refused =
+        "\\begin{theorem}\nBefore.\n\\begin{itemize}[x]\n\\item a\n\\end{itemize}\n"
+        "After.\n\\end{theorem}";
     const auto built = view(refused);
     EXPECT_EQ(kinds(std::get<block::Callout>(built.blocks.at(0).value).body), "Paragraph Source Paragraph");
     EXPECT_EQ(shown(built), "Before.|\\begin{itemize}[x]\n\\item a\n\\end{itemize}|After.");
 
     const std::string_view fine = "\\begin{theorem}\nBefore.\n\\begin{itemize}\n\\item a\n\\end{itemize}\n"
                                   "After.\n\\end{theorem}";
-    EXPECT_EQ(kinds(std::get<block::Callout>(view(fine).blocks.at(0).value).body), "Paragraph List Paragraph");
+    EXPECT_EQ(kinds(std::get<block::Callout>(view(fine).blocks.at(0).value).body),
+              "Paragraph List Paragraph");
     // The caret on the list's begin line opens the list alone, and the view still knows that it is there.
     const auto open = view(fine, fine.find("itemize") + 2);
     EXPECT_EQ(kinds(std::get<block::Callout>(open.blocks.at(0).value).body), "Paragraph Source Paragraph");
