@@ -1,5 +1,6 @@
 #include "latex/paste/paste.h"
 #include "latex/paste/read_html.h"
+#include "support/utf8.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,33 @@ std::string pasted(std::string_view html, PasteTarget target = PasteTarget::Floa
     if (!converted)
         return "(nothing)";
     return (converted->block ? "#" : "") + converted->text;
+}
+
+/// Whether TeX reads `latex` as the text it shows: outside verbatim blocks every brace is paired, and no bare
+/// %, ^, #, $ or _ is left to start a comment, a character code, a parameter or math; an & only parts cells.
+bool is_inert(std::string latex) {
+    for (size_t begin = latex.find("\\begin{verbatim}"); begin != std::string::npos;
+         begin = latex.find("\\begin{verbatim}")) {
+        const size_t end = latex.find("\\end{verbatim}", begin);
+        if (end == std::string::npos)
+            return false;
+        latex.erase(begin, end + 14 - begin);
+    }
+    int depth = 0;
+    for (size_t at = 0; at < latex.size(); ++at) {
+        const char c = latex[at];
+        if (c == '\\')
+            ++at;
+        else if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth < 0)
+            return false;
+        else if (c == '%' || c == '^' || c == '#' || c == '$' || c == '_')
+            return false;
+        else if (c == '&' && (at == 0 || latex.compare(at - 1, 3, " & ") != 0))
+            return false;
+    }
+    return depth == 0;
 }
 
 }  // namespace
@@ -113,6 +141,60 @@ TEST(HtmlPaste, FoldsWordProcessorListParagraphs) {
         "#\\begin{itemize}\n  \\item a\n\\end{itemize}\n\nx\n\n\\begin{itemize}\n  \\item b\n\\end{itemize}"
         "\n\n\\begin{itemize}\n  \\item c\n\\end{itemize}");
     EXPECT_EQ(pasted("<p style='mso-list:l0 lfo1'>p</p><p style='mso-list:l0 levelx'>q</p>"), "#p\n\nq");
+}
+
+TEST(HtmlPaste, RandomMarkupGivesInertUtf8ForEveryTarget) {
+    constexpr std::string_view pieces[] = {"<p>",
+                                           "</p>",
+                                           "<b>",
+                                           "</b>",
+                                           "<ul>",
+                                           "<li>",
+                                           "</ul>",
+                                           "<ol>",
+                                           "<table>",
+                                           "<tr>",
+                                           "<td colspan=2>",
+                                           "<td>",
+                                           "</td>",
+                                           "<pre>",
+                                           "</pre>",
+                                           "<br>",
+                                           "<a href='http://x/^{'>",
+                                           "</a>",
+                                           "<h2>",
+                                           "</h2>",
+                                           "<code>",
+                                           "\\",
+                                           "%",
+                                           "[",
+                                           "*",
+                                           " ",
+                                           "\n",
+                                           "\xff",
+                                           "é",
+                                           "<p style='mso-list:l0 level3'>",
+                                           "<span style='mso-list:Ignore'>",
+                                           "</span>",
+                                           "<span style='display:none'>",
+                                           "&amp;",
+                                           "^",
+                                           "~",
+                                           "}",
+                                           "{"};
+    std::uint32_t state = 2024;
+    auto next = [&] { return state = state * 1103515245 + 12345, state >> 16; };
+    for (int round = 0; round < 1000; ++round) {
+        std::string html;
+        for (int i = 0; i < 40; ++i)
+            html += pieces[next() % std::size(pieces)];
+        for (const auto target :
+             {PasteTarget::Float, PasteTarget::WideFloat, PasteTarget::NoFloat, PasteTarget::Inline}) {
+            const auto converted = to_latex(html, target, next() % 2 == 0);
+            ASSERT_TRUE(!converted || (!converted->text.empty() && utf8::is_valid(converted->text))) << html;
+            ASSERT_TRUE(!converted || is_inert(converted->text)) << html << "\n" << converted->text;
+        }
+    }
 }
 
 TEST(HtmlPaste, AnyBytesAreSafe) {
