@@ -1,6 +1,7 @@
 #include "tamsi/component/highlighter/input_adapter.h"
 
 #include "platform/task/task.h"
+#include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/highlighter/folds.h"
 #include "tamsi/component/highlighter/syntax_highlighter.h"
@@ -63,6 +64,14 @@ public:
             }
         }
 
+        if (parse_here && incremental) {
+            for (const syntax::Edit& edit : edits)
+                note_edited_range(edited_since_parse_, edit);
+            after_frame_ = parse_after_frame(update.want_folds, update.editor);
+            return;
+        }
+        after_frame_ = {};
+        edited_since_parse_.clear();
         if (!parse_here || !inner_->parse(syntax::Budget::within(policy.budget)))
             pending_ = finish_in_background(policy.delay, update.text, update.want_folds, update.editor);
     }
@@ -88,6 +97,21 @@ private:
     bool is_worth_trying() const {
         return !pending_.is_pending() &&
                (inner_ || LanguageRegistry::singleton().has_compiled_queries(requested_name_));
+    }
+
+    /// The host draws the frame of an edit before it turns to tasks, so the edit is on screen with the old
+    /// colours moved along while the text is parsed here; the colours follow in the next frame.
+    Task<> parse_after_frame(bool want_folds, WeakEntity<InputBaseState> editor) {
+        const std::vector<Range> edited = std::exchange(edited_since_parse_, {});
+        if (!inner_->parse(syntax::Budget::within(reparse.budget))) {
+            pending_ = finish_in_background(reparse.delay, inner_->text(), want_folds, editor);
+            co_return;
+        }
+        editor.update([&](InputBaseState& state) {
+            if (want_folds && state.layout_mode.is_folding())
+                update_fold_candidates(state, *this, edited);
+            state.notify();
+        });
     }
 
     /// Every update replaces this task, so a result that arrives is never outdated.
@@ -133,6 +157,10 @@ private:
     /// What the edits since the last parse in the background wrote, for it to search again.
     std::vector<Range> edited_since_folds_;
     Task<> pending_;
+    /// Replaced by every edit, which it then covers too.
+    Task<> after_frame_;
+    /// What the edits since the last parse on the main thread wrote, for their folds to be found again.
+    std::vector<Range> edited_since_parse_;
 };
 
 }  // namespace
