@@ -101,7 +101,7 @@ void replace_all(Workspace& workspace, Context& window) {
     }
 
     auto pass = in_background([project = workspace.project, matcher = std::move(matcher),
-                                  files = workspace.files, request = std::move(request)] {
+                               files = workspace.files, request = std::move(request)] {
         return latex::search::rewrite_files(*project, matcher, *files, request);
     });
     spawn([pass = std::move(pass), workspace = weak_from(&workspace), window = window.handle(),

@@ -95,6 +95,14 @@ TEST(View, RendersOrdinaryConstructs) {
         {"\\begingroup\\ttfamily 'a'\\endgroup 'b'", "\\begingroup\\ttfamily 'a'\\endgroup \u2019b\u2019"},
         {"{\\ttfamily 'a'} 'b'", "{\\ttfamily 'a'} \u2019b\u2019"},
         {"one\r\ntwo", "one two"},
+        // Conditions that fail leave the command to the generic step: its name as source, the rest as text.
+        {"\\textbf\n{x}", "\\textbf {x}"},
+        {"$x", "$x"},
+        {"\\href{target}", "\\href{target}"},
+        {"{\\verb|}|}", "{\\verb|}|}"},
+        {"\\verb||", "\\verb||"},
+        {"\\textcolor{red}{}", "{}"},
+        {"\\color{red} x", "\\color{red} x"},
         {"\\Co{} and \\texttt{\\Co}", "Company and \\Co"},
     };
     const auto declared = Declared::read("", "\\newcommand{\\Co}{Company}");
@@ -393,6 +401,12 @@ TEST(View, TabularsBecomeGrids) {
     const auto typing = view("\\begin{tabular}{ll}\na  & b\n\\end{tabular}", 22);
     EXPECT_EQ(shown(typing), "a |b");
     EXPECT_EQ(typing.tables.at(0).typing_end, 22 - 0u);
+    // The caret in a formula cell opens its source; a cell that holds its own math is walked as text.
+    EXPECT_EQ(shown(view(source, source.find("x^2") + 1)), "x^2|y|\uFFFC|");
+    // A syntax error that lies inside one cell is tolerated: the broken command shows as it stands.
+    const auto broken = view("\\begin{tabular}{ll}\n\\label & b\n\\end{tabular}");
+    EXPECT_EQ(kinds(broken), "Table");
+    EXPECT_EQ(shown(broken), "\\label|b");
     EXPECT_EQ(refusal(view("\\begin{tabular}{ll}\na & b & c \\\\\n\\end{tabular}")),
               "Shown as LaTeX: row 1 has 3 cells for 2 columns");
     EXPECT_EQ(refusal(view("\\begin{tabular}{*{3}{c}}\na\n\\end{tabular}")),
