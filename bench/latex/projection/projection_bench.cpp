@@ -5,26 +5,6 @@
 namespace quorbin::latex::projection {
 namespace {
 
-ChunkView source_view(const ChunkInput& input, const Caret&, bool raw) {
-    ChunkView view;
-    view.raw = raw;
-    Leaf& leaf = view.leaves.emplace_back();
-    leaf.text = input.body();
-    leaf.source = {0, static_cast<Local>(input.text.size())};
-    leaf.segments.push_back({TextSegment{}, {0, input.content_len}, {0, input.content_len}, {}});
-    leaf.segments.push_back({HiddenSegment{Hide::Suffix, std::nullopt},
-                             {input.content_len, leaf.source.end},
-                             {input.content_len, input.content_len},
-                             {}});
-    return view;
-}
-
-bool always_current(const ChunkView& view, const ChunkInput&, const Caret&, bool raw) {
-    return view.raw == raw;
-}
-
-const ViewBuilder sources{&source_view, &always_current};
-
 /// Where a keystroke lands: the middle of the prose paragraph nearest to the middle of the text.
 std::size_t typing_place(const std::string& text) {
     const std::size_t paragraph = text.find("\n\n", text.size() / 2);
@@ -37,7 +17,7 @@ std::size_t typing_place(const std::string& text) {
 void keystroke(benchmark::State& state, const std::string& document, std::string_view target) {
     std::string text = document;
     const std::size_t at = typing_place(text);
-    Projection projection(sources);
+    Projection projection;
     std::uint64_t version = 1;
     projection.sync(version, [&] { return text; }, at, at, false);
     projection.view(projection.chunk_at(at));

@@ -123,11 +123,11 @@ void expect_consistent(const Projection& projection) {
     }
 }
 
-TEST(RandomEdits, FollowingEditsEqualsReadingAfresh) {
-    std::mt19937 random(20261228);
-    for (int document = 0; document < 150; ++document) {
+void follow_random_edits(const ViewBuilder& builder, int documents, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    for (int document = 0; document < documents; ++document) {
         std::string text = random_document(random);
-        Projection projection(testing::simple_views());
+        Projection projection(builder);
         std::uint64_t version = 0;
         const auto sync = [&] {
             const At caret =
@@ -143,6 +143,14 @@ TEST(RandomEdits, FollowingEditsEqualsReadingAfresh) {
                 return;
         }
     }
+}
+
+TEST(RandomEdits, FollowingEditsEqualsReadingAfresh) {
+    follow_random_edits(testing::simple_views(), 150, 20261228);
+}
+
+TEST(RandomEdits, TheVisualEditorsViewsTileAndKeepTheirStops) {
+    follow_random_edits(view_builder(), 40, 1228);
 }
 
 }  // namespace
