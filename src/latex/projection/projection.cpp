@@ -236,9 +236,10 @@ void Projection::sync_caret(At from, At to, bool hold, SyncResult& result) {
     }
     const std::size_t start_chunk = chunk_at(from);
     const std::size_t end_chunk = chunk_at(to);
-    if (!hold && raw_) {
+    if (raw_) {
+        // The chunk goes back to rendered when the selection's start leaves it, or when it is gone.
         const auto raw_index = index_of(*raw_);
-        if (!raw_index || *raw_index != start_chunk)
+        if (!raw_index || (!hold && *raw_index != start_chunk))
             raw_.reset();
     }
     std::vector<std::size_t> visit;
