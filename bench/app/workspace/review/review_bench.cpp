@@ -69,5 +69,29 @@ BENCHMARK_CAPTURE(keystroke_with_threads, book_with_200, bench::book(), thread_c
                   "at most 1.1 times the one before")
     ->Unit(benchmark::kMillisecond);
 
+/// Marking 200 threads again after a key, when the editor has moved them as the threads moved.
+void marks_of_200_threads(benchmark::State& state) {
+    EditorWindow window;
+    tamsi::init();
+    const std::string& text = bench::book();
+    window.editor.update([&](InputBaseState& editor) { editor.set_value(text); });
+    Review review("/nonexistent", "Ada");
+    window.editor.update([&](InputBaseState& editor) {
+        review.decorations = create_range_decorations_collection(editor, {});
+    });
+    review.live.reset(window.editor->text());
+    review.threads = threads_on(text, thread_count);
+    for (const Listed& entry : review.threads) {
+        if (const auto place = entry.thread.anchor.exact_in(text))
+            review.live.insert(entry.thread.id, *place);
+    }
+    paint(review, window.editor);
+    window.settle();
+    for (auto _ : state)
+        paint(review, window.editor);
+    bench::set_target(state, "a tenth of a keystroke's time");
+}
+BENCHMARK(marks_of_200_threads)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace quorbin::application::review

@@ -47,8 +47,21 @@ const std::unordered_map<std::string, CommentNote>& note_texts(Review& review) {
 
 /// From the place's start to the end of its first line, and never empty.
 Range gutter_range(const Rope& text, Range place) {
-    const size_t line_end = text.line_end_offset(text.offset_to_row(place.start));
-    return {place.start, std::max(place.start + 1, std::min(line_end, place.end))};
+    size_t end = place.start;
+    while (end < place.end) {
+        const Rope::Chunk chunk = text.chunk_at(end);
+        if (chunk.text.empty())
+            break;
+        const std::string_view rest =
+            slice(chunk.text, Range{end, std::min(place.end, chunk.end())} - chunk.start);
+        const size_t feed = rest.find('\n');
+        if (feed != rest.npos) {
+            end += feed;
+            break;
+        }
+        end += rest.size();
+    }
+    return {place.start, std::max(place.start + 1, end)};
 }
 
 bool same_look(const input::RangeDecoration& a, const input::RangeDecoration& b) {
@@ -88,17 +101,40 @@ void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& sou
     const Rope& text = source->text();
     const auto& texts = note_texts(review);
 
+    // The same threads as last time keep their notes' texts, found without a lookup.
+    const CommentNotes before = *review.notes;
+    const bool same_threads =
+        review.painted_version == review.threads_version && before->size() == shown.size() &&
+        std::ranges::equal(shown, review.painted_ids, {}, &std::pair<ThreadId, Range>::first);
     std::vector<input::RangeDecoration> ranges;
     std::vector<input::GutterDecoration> marks;
     std::vector<CommentNote> notes;
     ranges.reserve(shown.size() + 2);
     marks.reserve(shown.size());
     notes.reserve(shown.size());
-    for (const auto& [id, range] : shown) {
+    // A place that the editor moved as we did, keeping its size, keeps its gutter mark as the editor moved
+    // it.
+    const auto moved_fills = review.decorations.get_ranges();
+    const auto moved_marks = review.gutter ? review.gutter->get_ranges() : std::vector<Range>();
+    const bool marks_aligned =
+        same_threads && moved_marks.size() == shown.size() && review.painted_marks.size() == shown.size() &&
+        moved_fills.size() >= shown.size() && review.painted_ranges.size() >= shown.size();
+    for (size_t index = 0; index < shown.size(); ++index) {
+        const auto& [id, range] = shown[index];
         ranges.push_back({range, faint, false});
-        marks.push_back({gutter_range(text, range), colour, std::nullopt});
-        if (auto found = texts.find(id.text()); found != texts.end())
+        const bool kept = marks_aligned && moved_fills[index] == range &&
+                          review.painted_ranges[index].range.size() == range.size();
+        marks.push_back({kept ? moved_marks[index] : gutter_range(text, range), colour, std::nullopt});
+        if (same_threads)
+            notes.push_back({(*before)[index].heading, (*before)[index].body, range});
+        else if (auto found = texts.find(id.text()); found != texts.end())
             notes.push_back({found->second.heading, found->second.body, range});
+    }
+    if (!same_threads) {
+        review.painted_ids.clear();
+        for (const auto& [id, range] : shown)
+            review.painted_ids.push_back(id);
+        review.painted_version = review.threads_version;
     }
     for (const auto& [id, range] : shown) {
         if (id == review.selected)

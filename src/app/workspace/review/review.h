@@ -102,6 +102,9 @@ struct Review {
     /// The heading and body of each thread's note, for `threads_version`.
     std::unordered_map<std::string, CommentNote> note_texts;
     std::uint64_t note_texts_version = std::numeric_limits<std::uint64_t>::max();
+    /// The threads whose notes were painted last, in order, for `painted_version` of the threads.
+    std::vector<ThreadId> painted_ids;
+    std::uint64_t painted_version = std::numeric_limits<std::uint64_t>::max();
     std::vector<Subscription> subscriptions;
     /// Grows with every local change of a thread, so that an older read from disk is not installed.
     std::uint64_t revision = 0;
