@@ -66,6 +66,25 @@ constexpr std::string_view pieces[] = {
     "\\begin{equation}\nx\n\\end{equation} tail\n",
     "\\begin{verbatim}\n{ $\n\\end{verbatim}\n",
     "text \\maketitle more\n",
+    "\r",
+    "\t",
+    "\u00A0",
+    "\\item ",
+    "[",
+    "]",
+    "\\\\",
+    "&",
+    "\\end{itemize}\n",
+    "\\begin{tabular}{ll}\n",
+    "\\end{tabular}\n",
+    "\\begin{figure}\n",
+    "\\end{figure}\n",
+    "\\caption{",
+    "\\subfloat[",
+    "\\textbf{",
+    "\\section*{S}\n",
+    "\\end{document}",
+    "\\begin{document}\n",
     "\\begingroup\\ttfamily 'a'\\endgroup 'b' ",
     "\\bibliographystyle{plain}\n",
 };
@@ -140,6 +159,18 @@ void check(const ChunkView& view, std::string_view text, Local content_len, cons
     }
 }
 
+bool same_leaves(const ChunkView& a, const ChunkView& b) {
+    if (a.leaves.size() != b.leaves.size() || a.blocks.size() != b.blocks.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.leaves.size(); ++i) {
+        if (a.leaves[i].text != b.leaves[i].text || a.leaves[i].segments != b.leaves[i].segments) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST(ViewInvariants, EveryByteLandsInOneSegment) {
     std::mt19937 random(1234);
     const auto declared = Declared::read("", "\\newcommand{\\Co}{Company}\\newtheorem{conj}{Conjecture}");
@@ -152,17 +183,30 @@ TEST(ViewInvariants, EveryByteLandsInOneSegment) {
                                    span.end == document.size(), round % 2 == 0};
             const auto size = static_cast<Local>(input.text.size());
             std::uniform_int_distribution<Local> offset(0, size);
+            const auto near = offset(random);
             const Caret carets[] = {{},
                                     Caret::at(offset(random)),
-                                    Caret::at(offset(random)),
+                                    Caret::at(near),
+                                    Caret::at(std::min<Local>(near + 1, size)),
                                     Caret{offset(random), offset(random)}};
+            std::vector<ChunkView> views;
             for (const auto& caret : carets) {
                 const auto where = "document «" + document + "» chunk " + std::to_string(c);
-                const auto view = project(input, caret, false);
+                auto view = project(input, caret, false);
                 check(view, input.text, input.content_len, where);
                 EXPECT_TRUE(is_current(view, input, caret, false)) << where;
                 if (::testing::Test::HasFatalFailure()) {
                     return;
+                }
+                views.push_back(std::move(view));
+            }
+            // A view that counts as current for another caret is what that caret would build.
+            for (std::size_t a = 0; a < views.size(); ++a) {
+                for (std::size_t b = 0; b < views.size(); ++b) {
+                    if (a != b && is_current(views[a], input, carets[b], false)) {
+                        EXPECT_TRUE(same_leaves(views[a], views[b]))
+                            << "document «" << document << "» chunk " << c;
+                    }
                 }
             }
             check(project(input, {}, true), input.text, input.content_len, "raw");
