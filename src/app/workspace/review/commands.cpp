@@ -1,5 +1,6 @@
 #include "app/common/dialogs.h"
 #include "app/workspace/review/review.h"
+#include "app/workspace/search/search.h"
 #include "app/workspace/workspace.h"
 #include "support/strings.h"
 #include "tamsi/base/input/caret.h"
@@ -250,7 +251,8 @@ void toggle_review(Workspace& workspace, Context& window) {
         workspace.notify();
         return;
     }
-    // The search panel, when there is one, shares the place and gives it up.
+    if (workspace.side_panel == SidePanel::Search)
+        search::close_search(workspace, window);
     workspace.side_panel = SidePanel::Review;
     reload_comments(workspace);
     workspace.notify();

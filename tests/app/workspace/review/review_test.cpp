@@ -125,7 +125,10 @@ TEST_F(ReviewTest, TheCaretInAnotherThreadKeepsTheDraftBeingWritten) {
 TEST_F(ReviewTest, DeletedTextShowsAsDeletedUntilUndoBringsItBack) {
     thread_on("the bound holds", "Which bound?");
     open_project();
-    update([&](Context& window) { workspace().update(&review::toggle_review, window); });
+    press("ctrl-shift-f");
+    EXPECT_EQ(ws().side_panel, SidePanel::Search);
+    press("ctrl-shift-r");
+    EXPECT_EQ(ws().side_panel, SidePanel::Review);
     EXPECT_TRUE(panel_lists("Line 3"));
     ASSERT_TRUE(tracked());
     select(range_of("the bound holds"));
