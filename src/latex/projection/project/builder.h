@@ -101,7 +101,15 @@ public:
     template <typename Step>
     void scoped(Step&& step);
 
-    // Inline constructs.
+    // Inline constructs: each step places its construct and says so, or leaves it to `generic`.
+    bool inline_step(syntax::Node node, Style style);
+    void generic(syntax::Node node, Style style);
+    bool chip_node(syntax::Node node, std::optional<Group> node_group, Style style);
+    bool reference(syntax::Node node, std::optional<Group> node_group, Style style);
+    bool link(syntax::Node node, std::optional<Group> node_group, Style style);
+    bool formula(syntax::Node node, Style style);
+    bool known_command(syntax::Node node, Style style);
+    void keywords(const Construct& construct, syntax::Node node, Group argument, Style style);
     struct Atom {
         bool inside = false;
         std::uint32_t index = 0;

@@ -94,172 +94,46 @@ void Builder::node(syntax::Node node, Style style) {
     if (cursor >= end_of(node)) {
         return;
     }
+    if (!inline_step(node, style)) {
+        generic(node, style);
+    }
+}
+
+bool Builder::inline_step(syntax::Node node, Style style) {
     const auto last = node.last_child();
     const auto node_group = last ? group(*last) : std::nullopt;
     const auto kind = node.kind();
-    const auto chip_node = [&]() {
-        const auto* construct = construct::node(kind);
-        if (!construct || !node_group || node.has_error()) {
-            return false;
-        }
-        if (inline_atom(*construct, end_of(node), node_group, style).inside) {
-            push(end_of(node), std::nullopt, TextSegment{}, with(style, flag::source));
-        }
-        return true;
-    };
-    bool placed = false;
     if (kind == "todo" || kind == "citation" || kind == "latex_include" || kind == "bibtex_include" ||
         kind == "label_definition") {
-        placed = chip_node();
-    } else if (kind == "bibstyle_include") {
+        return chip_node(node, node_group, style);
+    }
+    if (kind == "bibstyle_include") {
+        // With a bibliography in the document, the style shows on its chip instead.
         const auto* construct = construct::node(kind);
-        placed =
-            bibliography && construct ? folded(*construct, end_of(node), node_group, style) : chip_node();
-    } else if (kind == "label_reference" || kind == "label_reference_range") {
-        const auto from = node.field("from");
-        const auto first = from ? group(*from) : std::nullopt;
-        const auto argument = first ? first : node_group;
-        if (node_group && argument && !node.has_error()) {
-            const auto& reference = *construct::node("label_reference");
-            const auto area_group =
-                Group{argument->content_start, node_group->content_end, start_of(node), node_group->end};
-            const auto registered =
-                construct(reference, start_of(node), node_group->end, std::nullopt, area_group.content());
-            if (registered.touched) {
-                push(node_group->end, std::nullopt, TextSegment{}, with(style, flag::source));
-            } else {
-                push(node_group->end, object, AtomSegment{Role::Whole, registered.index}, style);
-            }
-            placed = true;
-        }
-    } else if (kind == "hyperlink") {
-        const auto* link = construct::node("hyperlink");
-        const auto text_group = node.child(2);
-        const bool has_text = text_group && text_group->kind() == "curly_group";
-        if (link && node_group && !node.has_error() && (has_text || !node.text(text).starts_with("\\href"))) {
-            wrap(*link, start_of(node), *node_group, [&] {
-                if (has_text) {
-                    scoped([&] { walk(*text_group, node_group->content_end, with(style, flag::link)); });
-                } else {
-                    push(node_group->content_end, std::nullopt, TextSegment{}, with(style, flag::link));
-                }
-            });
-            placed = true;
-        }
-    } else if (kind == "inline_formula") {
-        const auto* formula = node.has_error() ? nullptr : construct::node(kind);
-        const auto opening = node.child(0);
-        const auto closing = node.last_child();
-        if (formula && opening && closing && !(*opening == *closing)) {
-            const Group inner{end_of(*opening), start_of(*closing), start_of(node), end_of(node)};
-            const auto atom = inline_atom(*formula, end_of(node), inner, style);
-            if (atom.inside) {
-                open_formula(atom.index, *opening, *closing, with(style, flag::source));
-            }
-            placed = true;
-        }
-    } else if (kind == "color_reference") {
-        placed = color(node, start_of(node), style);
-    } else if (kind == "generic_command") {
-        const auto name_node = node.child(0);
-        const auto name_text = name_node ? name_node->text(text) : std::string_view();
-        if (name_text.starts_with('\\')) {
-            const auto name = name_text.substr(1);
-            const auto name_end = end_of(*name_node);
-            const auto* known = construct::command(name);
-            // The argument group, when only spaces stand between it and the name.
-            std::optional<Group> argument;
-            if (const auto first = node.child(1); first && (argument = group(*first))) {
-                if (!trim(slice(text, {name_end, argument->start}), " ").empty()) {
-                    argument.reset();
-                }
-            }
-            if (known) {
-                switch (known->role) {
-                case ConstructRole::TextStyle:
-                    if (argument) {
-                        wrap(*known, start_of(node), *argument, [&] {
-                            scoped([&] {
-                                walk(*node.child(1), argument->content_end, styled(style, known->number));
-                            });
-                        });
-                        placed = true;
-                    }
-                    break;
-                case ConstructRole::Verb: placed = verb(*known, node, start_of(node), name_end, style); break;
-                case ConstructRole::Chip:
-                    placed = command_chip(*known, known->chip(), node, name, style);
-                    break;
-                case ConstructRole::Glyph: {
-                    Local end = name_end;
-                    if (argument && argument->start == name_end &&
-                        argument->content_start == argument->content_end) {
-                        end = argument->end;
-                    }
-                    glyph(*known, end, style);
-                    printed(name, name_end);
-                    placed = true;
-                    break;
-                }
-                case ConstructRole::Note:
-                    if (argument) {
-                        if (inline_atom(*known, argument->end, argument, style).inside) {
-                            push(argument->content_start, std::nullopt, TextSegment{}, source_style);
-                            scoped([&] { walk(*node.child(1), argument->content_end, style); });
-                            push(argument->end, std::nullopt, TextSegment{}, source_style);
-                        }
-                        placed = true;
-                    }
-                    break;
-                case ConstructRole::LineBreak: {
-                    const auto registered = construct(*known, start_of(node), name_end, std::nullopt);
-                    push(name_end, "\u21B5", AtomSegment{Role::Whole, registered.index}, style);
-                    placed = true;
-                    break;
-                }
-                case ConstructRole::Keywords:
-                    if (argument) {
-                        const auto registered =
-                            construct(*known, start_of(node), argument->end,
-                                      Area::Parts{{start_of(node), argument->content_start},
-                                                  {argument->content_end, argument->end}},
-                                      argument->content());
-                        if (registered.touched || argument->content_start == argument->content_end) {
-                            push(argument->content_start, std::nullopt, TextSegment{}, source_style);
-                            scoped([&] { walk(*node.child(1), argument->content_end, style); });
-                            push(argument->end, std::nullopt, TextSegment{}, source_style);
-                        } else {
-                            push(argument->content_start,
-                                 "Keywords: ", AtomSegment{Role::Begin, registered.index},
-                                 Style{std::nullopt, std::nullopt, std::uint16_t(flag::mark | flag::bold)});
-                            scoped([&] { walk(*node.child(1), argument->content_end, style); });
-                            hide(argument->end, registered.index);
-                        }
-                        placed = true;
-                    }
-                    break;
-                case ConstructRole::Chemistry:
-                    if (argument && argument->content_start < argument->content_end) {
-                        if (inline_atom(*known, argument->end, argument, style).inside) {
-                            push(argument->end, std::nullopt, TextSegment{}, with(style, flag::source));
-                        }
-                        placed = true;
-                    }
-                    break;
-                default: break;
-                }
-                if (placed) {
-                    children(node, end_of(node), style);
-                }
-            } else {
-                placed = text_macro(name, node, name_end, style);
-            }
-        }
+        return bibliography && construct ? folded(*construct, end_of(node), node_group, style)
+                                         : chip_node(node, node_group, style);
     }
-    if (placed) {
-        return;
+    if (kind == "label_reference" || kind == "label_reference_range") {
+        return reference(node, node_group, style);
     }
-    // The generic step: what no step recognised shows its name as source and the rest as text.
+    if (kind == "hyperlink") {
+        return link(node, node_group, style);
+    }
+    if (kind == "inline_formula") {
+        return formula(node, style);
+    }
+    if (kind == "color_reference") {
+        return color(node, start_of(node), style);
+    }
+    if (kind == "generic_command") {
+        return known_command(node, style);
+    }
+    return false;
+}
+
+void Builder::generic(syntax::Node node, Style style) {
+    // What no step recognised shows its name as source and the rest as text.
+    const auto kind = node.kind();
     if (is_comment(node)) {
         push(end_of(node), std::nullopt, TextSegment{}, with(style, flag::comment));
     } else if (kind == "inline_formula" || kind == "displayed_equation") {
@@ -278,6 +152,167 @@ void Builder::node(syntax::Node node, Style style) {
             walk(node, end_of(node), style);
         });
     }
+}
+
+bool Builder::chip_node(syntax::Node node, std::optional<Group> node_group, Style style) {
+    const auto* construct = construct::node(node.kind());
+    if (!construct || !node_group || node.has_error()) {
+        return false;
+    }
+    if (inline_atom(*construct, end_of(node), node_group, style).inside) {
+        push(end_of(node), std::nullopt, TextSegment{}, with(style, flag::source));
+    }
+    return true;
+}
+
+bool Builder::reference(syntax::Node node, std::optional<Group> node_group, Style style) {
+    const auto from = node.field("from");
+    const auto first = from ? group(*from) : std::nullopt;
+    const auto argument = first ? first : node_group;
+    if (!node_group || !argument || node.has_error()) {
+        return false;
+    }
+    // A range of references records its keys from the first to the last, the braces between them included.
+    const LocalRange keys{argument->content_start, node_group->content_end};
+    const auto registered =
+        construct(*construct::node("label_reference"), start_of(node), node_group->end, std::nullopt, keys);
+    if (registered.touched) {
+        push(node_group->end, std::nullopt, TextSegment{}, with(style, flag::source));
+    } else {
+        push(node_group->end, object, AtomSegment{Role::Whole, registered.index}, style);
+    }
+    return true;
+}
+
+bool Builder::link(syntax::Node node, std::optional<Group> node_group, Style style) {
+    const auto* construct = construct::node("hyperlink");
+    const auto text_group = node.child(2);
+    const bool has_text = text_group && text_group->kind() == "curly_group";
+    if (!construct || !node_group || node.has_error() ||
+        (!has_text && node.text(text).starts_with("\\href"))) {
+        return false;
+    }
+    wrap(*construct, start_of(node), *node_group, [&] {
+        if (has_text) {
+            scoped([&] { walk(*text_group, node_group->content_end, with(style, flag::link)); });
+        } else {
+            push(node_group->content_end, std::nullopt, TextSegment{}, with(style, flag::link));
+        }
+    });
+    return true;
+}
+
+bool Builder::formula(syntax::Node node, Style style) {
+    const auto* construct = node.has_error() ? nullptr : construct::node(node.kind());
+    const auto opening = node.child(0);
+    const auto closing = node.last_child();
+    if (!construct || !opening || !closing || *opening == *closing) {
+        return false;
+    }
+    const Group inner{end_of(*opening), start_of(*closing), start_of(node), end_of(node)};
+    const auto atom = inline_atom(*construct, end_of(node), inner, style);
+    if (atom.inside) {
+        open_formula(atom.index, *opening, *closing, with(style, flag::source));
+    }
+    return true;
+}
+
+bool Builder::known_command(syntax::Node node, Style style) {
+    const auto name_node = node.child(0);
+    const auto name_text = name_node ? name_node->text(text) : std::string_view();
+    if (!name_text.starts_with('\\')) {
+        return false;
+    }
+    const auto name = name_text.substr(1);
+    const auto name_end = end_of(*name_node);
+    const auto* known = construct::command(name);
+    if (!known) {
+        return text_macro(name, node, name_end, style);
+    }
+    // The argument group, when only spaces stand between it and the name.
+    std::optional<Group> argument;
+    if (const auto first = node.child(1); first && (argument = group(*first))) {
+        if (!trim(slice(text, {name_end, argument->start}), " ").empty()) {
+            argument.reset();
+        }
+    }
+    const auto walk_argument = [&](Style inside) {
+        scoped([&] { walk(*node.child(1), argument->content_end, inside); });
+    };
+    bool placed = false;
+    switch (known->role) {
+    case ConstructRole::TextStyle:
+        if (argument) {
+            wrap(*known, start_of(node), *argument, [&] { walk_argument(styled(style, known->number)); });
+            placed = true;
+        }
+        break;
+    case ConstructRole::Verb: placed = verb(*known, node, start_of(node), name_end, style); break;
+    case ConstructRole::Chip: placed = command_chip(*known, known->chip(), node, name, style); break;
+    case ConstructRole::Glyph: {
+        const bool empty_group =
+            argument && argument->start == name_end && argument->content_start == argument->content_end;
+        glyph(*known, empty_group ? argument->end : name_end, style);
+        printed(name, name_end);
+        placed = true;
+        break;
+    }
+    case ConstructRole::Note:
+        if (argument) {
+            if (inline_atom(*known, argument->end, argument, style).inside) {
+                // Open, the note's text is edited in place between its markup.
+                push(argument->content_start, std::nullopt, TextSegment{}, source_style);
+                walk_argument(style);
+                push(argument->end, std::nullopt, TextSegment{}, source_style);
+            }
+            placed = true;
+        }
+        break;
+    case ConstructRole::LineBreak: {
+        const auto registered = construct(*known, start_of(node), name_end, std::nullopt);
+        push(name_end, "\u21B5", AtomSegment{Role::Whole, registered.index}, style);
+        placed = true;
+        break;
+    }
+    case ConstructRole::Keywords:
+        if (argument) {
+            keywords(*known, node, *argument, style);
+            placed = true;
+        }
+        break;
+    case ConstructRole::Chemistry:
+        if (argument && argument->content_start < argument->content_end) {
+            if (inline_atom(*known, argument->end, argument, style).inside) {
+                push(argument->end, std::nullopt, TextSegment{}, with(style, flag::source));
+            }
+            placed = true;
+        }
+        break;
+    default: break;
+    }
+    if (placed) {
+        // What no step consumed, such as the length of `\\[2pt]`, shows as text after it.
+        children(node, end_of(node), style);
+    }
+    return placed;
+}
+
+void Builder::keywords(const Construct& construct, syntax::Node node, Group argument, Style style) {
+    const auto registered = this->construct(
+        construct, start_of(node), argument.end,
+        Area::Parts{{start_of(node), argument.content_start}, {argument.content_end, argument.end}},
+        argument.content());
+    const auto walk_argument = [&] { scoped([&] { walk(*node.child(1), argument.content_end, style); }); };
+    if (registered.touched || argument.content_start == argument.content_end) {
+        push(argument.content_start, std::nullopt, TextSegment{}, source_style);
+        walk_argument();
+        push(argument.end, std::nullopt, TextSegment{}, source_style);
+        return;
+    }
+    push(argument.content_start, "Keywords: ", AtomSegment{Role::Begin, registered.index},
+         Style{std::nullopt, std::nullopt, std::uint16_t(flag::mark | flag::bold)});
+    walk_argument();
+    hide(argument.end, registered.index);
 }
 
 bool Builder::command_chip(const Construct& construct, Chip kind, syntax::Node node, std::string_view name,
