@@ -133,6 +133,10 @@ TEST(View, ChipsRecordTheirArguments) {
     EXPECT_EQ(shown(view("\\printbibliography[heading=none x")), "\uFFFC[heading=none x");
     EXPECT_EQ(shown(view("\\SI{3}{\\metre} and \\si{\\metre}")), "\uFFFC and \uFFFC");
     EXPECT_EQ(shown(view("\\SI{3}")), "\\SI{3}");
+    // A construct that fills its chunk is the chunk's sole one, even while it is open.
+    EXPECT_EQ(view("  \\cite{k}\n").sole, construct::node("citation"));
+    EXPECT_EQ(view("\\cite{k}", 2).sole, construct::node("citation"));
+    EXPECT_EQ(view("a \\cite{k}").sole, nullptr);
 
     // With a bibliography in the document, its style shows with it and its own line vanishes.
     const std::string_view styled = "Text.\n\\bibliographystyle{plain}\nMore.";
@@ -277,6 +281,8 @@ TEST(View, CalloutsTakeTheirTitles) {
         {"\\begin{abstract}\nWe show.\n\\end{abstract}", "Callout", "Abstract", std::nullopt},
         {"\\begin{frame}{Plan}\nx\n\\end{frame}", "Callout", "Frame", "Plan"},
         {"\\begin{frame}\n\\frametitle{Plan}\nx\n\\end{frame}", "Callout", "Frame", "Plan"},
+        {"\\begin{frame}[t]{Plan}\nx\n\\end{frame}", "Callout", "Frame", "Plan"},
+        {"\\begin{frame}{A {b}}\nx\n\\end{frame}", "Source", "", std::nullopt},
         {"\\begin{quote}\nWords.\n\\end{quote}", "Quote", "", std::nullopt},
         {"\\begin{quote} Words.\n\\end{quote}", "Source", "", std::nullopt},
         // Written on one line, it is a paragraph, whose markup shows as it stands.
