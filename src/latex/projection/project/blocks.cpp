@@ -12,7 +12,7 @@ namespace quorbin::latex::projection::project {
 namespace {
 
 constexpr std::string_view object = "\uFFFC";
-const Style source_style{std::nullopt, std::nullopt, flag::source};
+const Style source_style{std::nullopt, std::nullopt, Style::Source};
 
 bool is_line_break(char c) {
     return c == '\n' || c == '\r';

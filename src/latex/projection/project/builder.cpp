@@ -120,7 +120,8 @@ void Builder::plain(Local to, Style style) {
         }
         hidden(end, Hide::Prefix);
     }
-    const bool typographic = prose && (style.flags & (flag::monospace | flag::source | flag::comment)) == 0;
+    const bool typographic =
+        prose && (style.flags & (Style::Monospace | Style::Source | Style::Comment)) == 0;
     const std::string_view stops = typographic ? "\n\r~'-`" : "\n\r~";
     while (cursor < to) {
         const auto found = text.substr(cursor, to - cursor).find_first_of(stops);
@@ -138,7 +139,7 @@ void Builder::plain(Local to, Style style) {
                     return std::holds_alternative<TextSegment>(s.kind);
                 });
             const bool ends_comment = last_text != segments.rend() &&
-                                      (last_text->style.flags & flag::comment) &&
+                                      (last_text->style.flags & Style::Comment) &&
                                       (last_text->source.end == p ||
                                        (p > 0 && text[p - 1] == '\r' && last_text->source.end == p - 1));
             const bool before_comment = latex::is_comment_line(text.substr(p + 1));
@@ -360,7 +361,7 @@ ChunkView Builder::finish(std::vector<Block> blocks, std::optional<table::Unsupp
         range_cursor = 0;
         pending_skip.reset();
         const auto leaf = open(0, leaf_role::Source{});
-        push(content_len, std::nullopt, TextSegment{}, Style{std::nullopt, std::nullopt, flag::source});
+        push(content_len, std::nullopt, TextSegment{}, Style{std::nullopt, std::nullopt, Style::Source});
         if (reason && built == false) {
             blocks.push_back(Block{block::Unsupported{*reason, leaf}});
         } else {
@@ -403,10 +404,6 @@ void Builder::forget_structure() {
 }
 
 // Helpers on nodes and text.
-
-std::optional<syntax::Node> child_at(syntax::Node node, std::size_t index) {
-    return node.child(index);
-}
 
 Local start_of(syntax::Node node) {
     return static_cast<Local>(node.start());

@@ -15,23 +15,11 @@
 
 namespace quorbin::latex::projection::project {
 
-namespace flag {
-inline constexpr std::uint16_t bold = 0x1;
-inline constexpr std::uint16_t italic = 0x2;
-inline constexpr std::uint16_t monospace = 0x8;
-inline constexpr std::uint16_t link = 0x200;
-inline constexpr std::uint16_t source = 0x400;
-inline constexpr std::uint16_t comment = 0x800;
-inline constexpr std::uint16_t mark = 0x1000;
-inline constexpr std::uint16_t unknown_color = 0x2000;
-}  // namespace flag
-
 /// Structure walks deeper than this show their source: no real document nests so far, and the walk must not
 /// exhaust the stack.
 inline constexpr std::uint32_t max_nesting = 256;
 
 // Helpers on syntax nodes and text shared by the steps.
-std::optional<syntax::Node> child_at(syntax::Node node, std::size_t index);
 Local start_of(syntax::Node node);
 Local end_of(syntax::Node node);
 bool is_heading(syntax::Node node);
@@ -57,8 +45,9 @@ bool tolerated_in_table(syntax::Node node, std::string_view text);
 /// Whether the node's content is prose, where quotes and dashes become typographic.
 bool is_prose(syntax::Node node, std::string_view text);
 bool is_white(std::string_view text);
-/// The line start and the spaces and tabs at `offset`.
+/// Where the line of `offset` starts.
 Local line_begin(std::string_view text, Local offset);
+/// Past the spaces and tabs at `offset`.
 Local past_indent(std::string_view text, Local offset);
 
 /// The answer of a structure step: a block, or a refusal with or without a reason.

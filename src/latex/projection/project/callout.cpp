@@ -139,7 +139,7 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
     if (is_theorem(construct)) {
         theorem = theorem_kind(construct, name);
         if (theorem.italic) {
-            inherited.flags |= flag::italic;
+            inherited.flags |= Style::Italic;
         }
     }
     std::optional<std::uint32_t> header_leaf;

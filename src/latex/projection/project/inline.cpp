@@ -22,8 +22,8 @@ Style with(Style style, std::uint16_t added) {
     return style;
 }
 
-const Style source_style{std::nullopt, std::nullopt, flag::source};
-const Style markup_style{std::nullopt, std::nullopt, flag::mark};
+const Style source_style{std::nullopt, std::nullopt, Style::Source};
+const Style markup_style{std::nullopt, std::nullopt, Style::Mark};
 
 bool is_ascii_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -33,7 +33,7 @@ bool is_ascii_letter(char c) {
 Style styled(Style style, std::uint32_t index) {
     static constexpr std::uint16_t added[] = {0x1, 0x2, 0, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100};
     if (index == 2) {
-        style.flags ^= flag::italic;
+        style.flags ^= Style::Italic;
     } else if (index < std::size(added)) {
         style.flags |= added[index];
     }
@@ -135,11 +135,11 @@ void Builder::generic(syntax::Node node, Style style) {
     // What no step recognised shows its name as source and the rest as text.
     const auto kind = node.kind();
     if (is_comment(node)) {
-        push(end_of(node), std::nullopt, TextSegment{}, with(style, flag::comment));
+        push(end_of(node), std::nullopt, TextSegment{}, with(style, Style::Comment));
     } else if (kind == "inline_formula" || kind == "displayed_equation") {
-        source(end_of(node), with(style, flag::source));
+        source(end_of(node), with(style, Style::Source));
     } else if (kind == "command_name") {
-        push(end_of(node), std::nullopt, TextSegment{}, with(style, flag::source));
+        push(end_of(node), std::nullopt, TextSegment{}, with(style, Style::Source));
     } else if (node.child_count() == 0) {
         plain(end_of(node), style);
     } else if (kind == "text") {
@@ -160,7 +160,7 @@ bool Builder::chip_node(syntax::Node node, std::optional<Group> node_group, Styl
         return false;
     }
     if (inline_atom(*construct, end_of(node), node_group, style).inside) {
-        push(end_of(node), std::nullopt, TextSegment{}, with(style, flag::source));
+        push(end_of(node), std::nullopt, TextSegment{}, with(style, Style::Source));
     }
     return true;
 }
@@ -177,7 +177,7 @@ bool Builder::reference(syntax::Node node, std::optional<Group> node_group, Styl
     const auto registered =
         construct(*construct::node("label_reference"), start_of(node), node_group->end, std::nullopt, keys);
     if (registered.touched) {
-        push(node_group->end, std::nullopt, TextSegment{}, with(style, flag::source));
+        push(node_group->end, std::nullopt, TextSegment{}, with(style, Style::Source));
     } else {
         push(node_group->end, object, AtomSegment{Role::Whole, registered.index}, style);
     }
@@ -194,9 +194,9 @@ bool Builder::link(syntax::Node node, std::optional<Group> node_group, Style sty
     }
     wrap(*construct, start_of(node), *node_group, [&] {
         if (has_text) {
-            scoped([&] { walk(*text_group, node_group->content_end, with(style, flag::link)); });
+            scoped([&] { walk(*text_group, node_group->content_end, with(style, Style::Link)); });
         } else {
-            push(node_group->content_end, std::nullopt, TextSegment{}, with(style, flag::link));
+            push(node_group->content_end, std::nullopt, TextSegment{}, with(style, Style::Link));
         }
     });
     return true;
@@ -212,7 +212,7 @@ bool Builder::formula(syntax::Node node, Style style) {
     const Group inner{end_of(*opening), start_of(*closing), start_of(node), end_of(node)};
     const auto atom = inline_atom(*construct, end_of(node), inner, style);
     if (atom.inside) {
-        open_formula(atom.index, *opening, *closing, with(style, flag::source));
+        open_formula(atom.index, *opening, *closing, with(style, Style::Source));
     }
     return true;
 }
@@ -283,7 +283,7 @@ bool Builder::known_command(syntax::Node node, Style style) {
     case ConstructRole::Chemistry:
         if (argument && argument->content_start < argument->content_end) {
             if (inline_atom(*known, argument->end, argument, style).inside) {
-                push(argument->end, std::nullopt, TextSegment{}, with(style, flag::source));
+                push(argument->end, std::nullopt, TextSegment{}, with(style, Style::Source));
             }
             placed = true;
         }
@@ -310,7 +310,7 @@ void Builder::keywords(const Construct& construct, syntax::Node node, Group argu
         return;
     }
     push(argument.content_start, "Keywords: ", AtomSegment{Role::Begin, registered.index},
-         Style{std::nullopt, std::nullopt, std::uint16_t(flag::mark | flag::bold)});
+         Style{std::nullopt, std::nullopt, std::uint16_t(Style::Mark | Style::Bold)});
     walk_argument();
     hide(argument.end, registered.index);
 }
@@ -354,7 +354,7 @@ bool Builder::command_chip(const Construct& construct, Chip kind, syntax::Node n
     default: break;
     }
     if (inline_atom(construct, end, chip_group, style).inside) {
-        push(end, std::nullopt, TextSegment{}, with(style, flag::source));
+        push(end, std::nullopt, TextSegment{}, with(style, Style::Source));
     }
     const auto name_node = node.child(0);
     printed(name, name_node ? end_of(*name_node) : end);
@@ -389,14 +389,14 @@ bool Builder::verb(const Construct& construct, syntax::Node node, Local start, L
         this->construct(construct, start, end, Area::Parts{{start, body_start}, {body_end, end}},
                         LocalRange{body_start, body_end});
     if (registered.touched || body_start == body_end) {
-        const auto code = with(style, flag::source | flag::monospace);
+        const auto code = with(style, Style::Source | Style::Monospace);
         push(body_start, text.substr(start, body_start - start), AtomSegment{Role::Begin, registered.index},
              code);
         push(body_end, std::nullopt, TextSegment{}, code);
         push(end, text.substr(body_end, end - body_end), AtomSegment{Role::End, registered.index}, code);
     } else {
         push(body_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}}, Style{});
-        push(body_end, std::nullopt, TextSegment{}, with(style, flag::monospace));
+        push(body_end, std::nullopt, TextSegment{}, with(style, Style::Monospace));
         push(end, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::End}}, Style{});
     }
     return true;
@@ -450,7 +450,7 @@ bool Builder::color(syntax::Node node, Local start, Style style) {
     if (rgb) {
         (construct->number == 1 ? inner.highlight : inner.color) = *rgb;
     } else {
-        inner.flags |= flag::unknown_color;
+        inner.flags |= Style::UnknownColor;
     }
     scoped([&] { walk(*text_field, text_group->content_end, inner); });
     if (open) {
@@ -467,7 +467,7 @@ void Builder::glyph(const Construct& construct, Local end, Style style) {
     }
     const auto registered = this->construct(construct, cursor, end, std::nullopt);
     if (registered.touched) {
-        push(end, std::nullopt, TextSegment{}, with(style, flag::source));
+        push(end, std::nullopt, TextSegment{}, with(style, Style::Source));
     } else {
         push(end, construct.text, AtomSegment{Role::Whole, registered.index}, style);
     }
@@ -479,7 +479,7 @@ bool Builder::folded(const Construct& construct, Local end, std::optional<Group>
     }
     const auto registered = this->construct(construct, cursor, end, std::nullopt, group->content());
     if (registered.touched) {
-        push(end, std::nullopt, TextSegment{}, with(style, flag::source));
+        push(end, std::nullopt, TextSegment{}, with(style, Style::Source));
         return true;
     }
     Local until = end;
@@ -507,7 +507,7 @@ void Builder::printed(std::string_view name, Local end) {
 
 bool Builder::text_macro(std::string_view name, syntax::Node node, Local name_end, Style style) {
     if (declared.macros.empty() || !prose ||
-        (style.flags & (flag::monospace | flag::source | flag::comment))) {
+        (style.flags & (Style::Monospace | Style::Source | Style::Comment))) {
         return false;
     }
     const auto* expansion = declared.macro(name);
@@ -523,7 +523,7 @@ bool Builder::text_macro(std::string_view name, syntax::Node node, Local name_en
     }
     const auto registered = construct(construct::text_macro(), cursor, end, std::nullopt);
     if (registered.touched) {
-        push(end, std::nullopt, TextSegment{}, with(style, flag::source));
+        push(end, std::nullopt, TextSegment{}, with(style, Style::Source));
     } else {
         auto shown = style;
         for (const auto code : expansion->styles) {

@@ -13,8 +13,8 @@ namespace quorbin::latex::projection::project {
 namespace {
 
 constexpr Style no_style{};
-const Style bold{std::nullopt, std::nullopt, flag::bold};
-const Style mark_style{std::nullopt, std::nullopt, flag::mark};
+const Style bold{std::nullopt, std::nullopt, Style::Bold};
+const Style mark_style{std::nullopt, std::nullopt, Style::Mark};
 
 leaf_role::Item item_role(const Builder::ItemPayload& payload, bool labelled) {
     return leaf_role::Item{payload.list,   payload.start, payload.text, payload.depth, payload.kind, 0,

@@ -78,7 +78,7 @@ Structured Builder::tabular(syntax::Node node, const Construct& construct) {
                 }
                 const Group whole{cell.content.start, cell.content.end, cell.content.start, cell.content.end};
                 if (inline_atom(*formula, cell.content.end, whole, Style{}).inside) {
-                    source(cell.content.end, Style{std::nullopt, std::nullopt, flag::source});
+                    source(cell.content.end, Style{std::nullopt, std::nullopt, Style::Source});
                 }
                 plain(display_end, Style{});
                 continue;
