@@ -307,6 +307,9 @@ TEST(View, CalloutsTakeTheirTitles) {
     ASSERT_TRUE(claim.header);
     EXPECT_EQ(std::get<leaf_role::Header>(texted.leaves[*claim.header].role).flag, 2);
     EXPECT_EQ(shown(texted), "A short claim.|More.");
+    const auto abstract = view("\\begin{abstract} We show.\nMore.\n\\end{abstract}");
+    EXPECT_FALSE(std::get<block::Callout>(abstract.blocks.at(0).value).header);
+    EXPECT_EQ(shown(abstract), "We show. More.");
     const auto empty = view("\\begin{theorem}\n\\end{theorem}");
     EXPECT_EQ(kinds(std::get<block::Callout>(empty.blocks[0].value).body), "Paragraph");
     EXPECT_EQ(flags_of(view("\\begin{definition}\nBody.\n\\end{definition}"), "Body"), 0);
