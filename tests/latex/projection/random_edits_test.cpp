@@ -101,7 +101,8 @@ void expect_consistent(const Projection& projection) {
     std::size_t tiled = 0;
     for (const ChunkSpan& span : fresh.spans) {
         EXPECT_EQ(span.start, tiled);
-        EXPECT_EQ(span.first_line, std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(span.start), '\n'));
+        EXPECT_EQ(span.first_line,
+                  std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(span.start), '\n'));
         EXPECT_LE(span.content_len, span.size());
         tiled = span.end;
     }
