@@ -3,9 +3,11 @@
 #include "core/git/command.h"
 #include "core/project/project.h"
 #include "core/review/store.h"
+#include "os/files.h"
 #include "support/strings.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
+#include "testing/results.h"
 
 namespace quorbin::application {
 namespace {
@@ -14,6 +16,7 @@ using namespace tamsi::base::input;
 using core::review::Anchor;
 using core::review::Author;
 using core::review::AuthorKind;
+using test::must;
 
 const std::string paper = "\\documentclass{article}\n\\begin{document}\nWe show that the bound holds.\n"
                           "Then we prove it again.\n\\end{document}\n";
@@ -224,6 +227,35 @@ TEST_F(ReviewTest, TheListPlacesAThreadThroughTheTextItWasWrittenOn) {
     EXPECT_FALSE(listed[0].fuzzy);
     ASSERT_TRUE(listed[0].base);
     EXPECT_EQ(*listed[0].base, paper);
+}
+
+TEST_F(ReviewTest, ThreadsAreMarkedAndAThreadGoneOnDiskIsNotWrittenAgain) {
+    const auto first = thread_on("We show that the bound holds.\nThen", "Which bound?");
+    thread_on("the bound", "Which one?");
+    open_project();
+    ASSERT_TRUE(wait_until([&] { return review().live.shown().size() == 2; }));
+    const Range first_place = range_of("We show that the bound holds.\nThen");
+    update([&](Context& window) { workspace().update(&review::select_thread, first, window); });
+    // The fills come in the order the threads were placed, then the outline of the selected one.
+    auto marked = review().decorations.get_ranges();
+    ASSERT_EQ(marked.size(), 3);
+    EXPECT_EQ(marked[2], first_place);
+    std::ranges::sort(marked.begin(), marked.begin() + 2);
+    EXPECT_EQ(marked[0], first_place);
+    EXPECT_EQ(marked[1], range_of("the bound"));
+    ASSERT_TRUE(review().gutter);
+    const auto gutter = review().gutter->get_ranges();
+    EXPECT_NE(std::ranges::find(gutter, Range{first_place.start, range_of("\nThen").start}), gutter.end());
+
+    must(os::remove_file(ws().project->root() / ".quorbin/comments" / (first.text() + ".jsonl")));
+    update([&](Context&) { workspace().update([](Workspace& self) { review::reload_comments(self); }); });
+    ASSERT_TRUE(wait_until([&] { return review().threads.size() == 1; }));
+    EXPECT_EQ(review().live.shown().size(), 1);
+    select(Range::at(range_of("bound holds").start));
+    update([&](Context& window) { workspace().update(&Workspace::restore_editor_focus, window); });
+    type("new ");
+    workspace().update([](Workspace& self) { EXPECT_TRUE(self.save_now()); });
+    EXPECT_EQ(threads().size(), 1);
 }
 
 }  // namespace
