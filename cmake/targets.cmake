@@ -57,6 +57,19 @@ function(quorbin_test name)
         NO_PRETTY_VALUES PROPERTIES TIMEOUT 300 LABELS ${name})
 endfunction()
 
+# quorbin_fuzzer(<name> <library>...) builds build/<preset>/fuzz/<name>, a libFuzzer program, as part of
+# `fuzzers`. Only a preset whose sanitizers include fuzzer-no-link builds it; elsewhere it is left out.
+add_custom_target(fuzzers)
+function(quorbin_fuzzer name)
+    if(NOT QUORBIN_SANITIZERS MATCHES "fuzzer")
+        return()
+    endif()
+    quorbin_program(${name} ${ARGN})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+    add_dependencies(fuzzers ${name})
+endfunction()
+
 # quorbin_benchmark(<name> <library>...) builds build/<preset>/bench/<name>, as part of `benchmarks`.
 add_custom_target(benchmarks)
 function(quorbin_benchmark name)

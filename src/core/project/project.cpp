@@ -10,6 +10,9 @@
 #include "support/log.h"
 #include "support/unicode.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 
@@ -134,6 +137,12 @@ Result<> Project::write(std::string_view path, std::string_view bytes) const {
     auto target = TRY(resolve(path));
     if (target == root_)
         return fail("cannot write to the project root");
+    // Making the root again would leave a folder of stray files where the project was.
+    if (!os::is_folder(root_))
+        return fail("the project's folder {} is gone: it was moved or deleted", root_);
+    // A new version would take the place of the file, and with it the protection that someone gave it.
+    if (os::is_file(target) && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return fail("{} is read-only", path);
     TRY(os::create_folders(target.parent_path()));
     return with_context(replace_file(target, bytes), "cannot write {}", path);
 }

@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 namespace quorbin::core {
 namespace {
 
@@ -65,6 +67,16 @@ TEST_F(Projects, WritingKeepsLinksAndPermissions) {
     EXPECT_EQ(error_of(project.write(".", "")), "cannot write to the project root");
     EXPECT_EQ(project.write("ch/new", "").error().message(), "cannot write ch/new");
     EXPECT_EQ(must(os::list_folder(root / "ch")).size(), 1u);
+}
+
+TEST_F(Projects, WritingNeverMakesAgainARootThatWasMovedOrDeleted) {
+    must(project.write("main.tex", "one"));
+    std::filesystem::rename(root.path(), outside / "moved");
+    EXPECT_EQ(error_of(project.write("main.tex", "two")),
+              fmt::format("the project's folder {} is gone: it was moved or deleted", root.path()));
+    EXPECT_FALSE(os::exists(root.path()));
+    EXPECT_EQ(outside.read("moved/main.tex"), "one");
+    std::filesystem::rename(outside / "moved", root.path());
 }
 
 TEST_F(Projects, RenamingNeverReplacesAndMovesLinksThemselves) {

@@ -1,0 +1,129 @@
+#include "../workspace_fixture.h"
+#include "app/workspace/disk_sync/document.h"
+#include "os/files.h"
+#include "private_mounts.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+// What the disk refuses: a full disk, a file or folder that may not be written, a project that moved away
+// while it was open. Each is told, and no text is lost.
+
+namespace quorbin::application {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace testing;
+
+constexpr std::string_view old_text = "\\documentclass{article}\nOld.\n";
+
+class Faults : public WorkspaceFixture {
+protected:
+    void open_at(const Path& project) {
+        fs::create_directories(project);
+        os::write_file(project / "main.tex", old_text).value();
+        launch(project);
+        ASSERT_TRUE(loaded());
+    }
+
+    Result<> save_now() {
+        return workspace().update([](Workspace& self) { return self.save_now(); });
+    }
+};
+
+/// Fills the rest of the disk that `folder` is on, and empties it again when it goes.
+class Filler {
+public:
+    explicit Filler(const Path& folder) : path_(folder / "filler") {
+        std::ofstream file(path_, std::ios::binary);
+        const std::string block(4096, 'x');
+        while (file.write(block.data(), block.size()))
+            ;
+    }
+    ~Filler() { fs::remove(path_); }
+
+private:
+    Path path_;
+};
+
+TEST_F(Faults, AFullDiskIsToldKeepsTheTextAndTheFileAndTheSaveGoesThroughOnceThereIsRoom) {
+    const Path& disk = test::small_disk();
+    ASSERT_FALSE(disk.empty()) << "this system allows no mount namespace of our own";
+    open_at(disk / "paper");
+    type("New. ");
+    {
+        Filler filler(disk);
+        auto saved = save_now();
+        ASSERT_FALSE(saved);
+        EXPECT_THAT(saved.error().chain(), HasSubstr("No space left on device"));
+        EXPECT_EQ(os::read_file(disk / "paper/main.tex").value(), old_text);
+        EXPECT_TRUE(text().starts_with("New. "));
+        EXPECT_TRUE(open_text().dirty);
+        // The autosave tells of it once.
+        advance(std::chrono::seconds(5));
+        finish_animations();
+        EXPECT_TRUE(shows("No space left on device"));
+    }
+    ASSERT_TRUE(save_now());
+    EXPECT_EQ(os::read_file(disk / "paper/main.tex").value(), "New. " + std::string(old_text));
+}
+
+TEST_F(Faults, AFileOrFolderThatMayNotBeWrittenIsToldAndKeepsTheText) {
+    struct Case {
+        const char* name;
+        const char* made_read_only;
+        const char* reason;
+    };
+    for (const auto& [name, made_read_only, reason] :
+         {Case{"file", "main.tex", "main.tex is read-only"}, Case{"folder", "", "Permission denied"}}) {
+        SCOPED_TRACE(name);
+        const Path project = folder / name;
+        open_at(project);
+        type("New. ");
+        ASSERT_EQ(chmod((project / made_read_only).c_str(), made_read_only[0] ? 0444 : 0555), 0);
+        auto saved = save_now();
+        ASSERT_FALSE(saved);
+        EXPECT_THAT(saved.error().chain(), HasSubstr(reason));
+        EXPECT_EQ(os::read_file(project / "main.tex").value(), old_text);
+        EXPECT_TRUE(text().starts_with("New. "));
+        advance(std::chrono::seconds(5));
+        finish_animations();
+        EXPECT_TRUE(shows(reason));
+
+        ASSERT_EQ(chmod((project / made_read_only).c_str(), made_read_only[0] ? 0644 : 0755), 0);
+        ASSERT_TRUE(save_now());
+        EXPECT_EQ(os::read_file(project / "main.tex").value(), "New. " + std::string(old_text));
+    }
+}
+
+TEST_F(Faults, AProjectRemovedOrRenamedFromOutsideKeepsTheTextAndSaysWhy) {
+    for (const bool renamed : {true, false}) {
+        SCOPED_TRACE(renamed ? "renamed" : "removed");
+        const Path project = folder / (renamed ? "renamed" : "removed");
+        open_at(project);
+        type("New. ");
+        if (renamed)
+            fs::rename(project, folder / "elsewhere");
+        else
+            fs::remove_all(project);
+        settle();
+        advance(std::chrono::seconds(5));
+        finish_animations();
+        ASSERT_TRUE(workspace());
+        EXPECT_TRUE(text().starts_with("New. "));
+        // Nothing is written into a new folder at the old place behind the user's back.
+        EXPECT_TRUE(shows("is gone: it was moved or deleted"));
+        EXPECT_FALSE(os::exists(project));
+        if (renamed)
+            EXPECT_EQ(os::read_file(folder / "elsewhere/main.tex").value(), old_text);
+        auto saved = save_now();
+        ASSERT_FALSE(saved);
+        EXPECT_THAT(saved.error().chain(), HasSubstr("is gone"));
+        fs::remove_all(folder / "elsewhere");
+    }
+}
+
+}  // namespace
+}  // namespace quorbin::application
