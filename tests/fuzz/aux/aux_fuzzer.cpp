@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto labels = latex::labels::Labels::parse(aux);
     (void)labels.get(question);
     (void)labels.describe(question);
-    for (std::string_view command : {"ref", "eqref", "pageref", "cref", "Cref", "crefrange", "autoref", "nameref"})
+    for (std::string_view command :
+         {"ref", "eqref", "pageref", "cref", "Cref", "crefrange", "autoref", "nameref"})
         (void)labels.reference(command, question);
     return 0;
 }

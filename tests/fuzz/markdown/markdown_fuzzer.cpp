@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (text::markdown::reparse_start(document, extensions) > source.size())
         std::abort();
     // The tail of a longer text, as a growing document parses it.
-    (void)text::markdown::parse(SharedString(source.substr(source.size() / 2)), extensions, source.size() / 2);
+    (void)text::markdown::parse(SharedString(source.substr(source.size() / 2)), extensions,
+                                source.size() / 2);
     return 0;
 }

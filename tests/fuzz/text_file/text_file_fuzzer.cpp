@@ -1,4 +1,5 @@
-// The bytes of a file opened as text, in whatever encoding it was written. The first byte chooses the fallback.
+// The bytes of a file opened as text, in whatever encoding it was written. The first byte chooses the
+// fallback.
 
 #include "core/text_file.h"
 #include "support/utf8.h"

@@ -35,9 +35,11 @@ bool braces_pair(std::string_view text) {
     return depth == 0;
 }
 
-constexpr std::string_view field_names[] = {"title", "date", "publicationTitle", "DOI", "url", "volume", "pages"};
+constexpr std::string_view field_names[] = {"title",  "date", "publicationTitle", "DOI", "url",
+                                            "volume", "pages"};
 constexpr std::string_view creator_types[] = {"author", "editor", "translator"};
-constexpr std::string_view item_types[] = {"journalArticle", "book", "bookSection", "thesis", "webpage", "unknown"};
+constexpr std::string_view item_types[] = {"journalArticle", "book",    "bookSection",
+                                           "thesis",         "webpage", "unknown"};
 
 }  // namespace
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <map>
 
-// A project from elsewhere: links that lead out of it, named pipes, names that read as options, a latexmkrc and
-// settings that ask for shell escape. Opening and compiling it must run none of its commands and change nothing
-// outside it.
+// A project from elsewhere: links that lead out of it, named pipes, names that read as options, a latexmkrc
+// and settings that ask for shell escape. Opening and compiling it must run none of its commands and change
+// nothing outside it.
 
 namespace quorbin::application {
 namespace {
@@ -53,8 +53,10 @@ protected:
         folder.write("hostile/-dash.tex", "Dashed.\n");
         folder.write("hostile/--shell-escape.tex", "An option's name.\n");
         for (const auto* rc : {"latexmkrc", ".latexmkrc"})
-            folder.write(fmt::format("hostile/{}", rc), fmt::format("system('touch {}/latexmkrc-ran');\n", outside));
-        folder.write("hostile/.quorbin/settings.json", R"({"shellEscape": true, "mainDocument": "main.tex"})");
+            folder.write(fmt::format("hostile/{}", rc),
+                         fmt::format("system('touch {}/latexmkrc-ran');\n", outside));
+        folder.write("hostile/.quorbin/settings.json",
+                     R"({"shellEscape": true, "mainDocument": "main.tex"})");
         const Path project = folder / "hostile";
         fs::create_directory_symlink("../outside", project / "escaped");
         fs::create_symlink("../outside/secret.tex", project / "secret.tex");

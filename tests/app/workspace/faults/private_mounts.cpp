@@ -42,7 +42,8 @@ Path enter() {
     constexpr const char* folder = "/mnt";
     Path disk;
     if (mount("tmpfs", folder, "tmpfs", MS_NOSUID | MS_NODEV,
-              fmt::format("size={},mode=0700,uid={},gid={}", small_disk_size, inner_id, inner_id).c_str()) == 0)
+              fmt::format("size={},mode=0700,uid={},gid={}", small_disk_size, inner_id, inner_id).c_str()) ==
+        0)
         disk = folder;
     else
         std::perror("mount");
