@@ -31,13 +31,21 @@ size_t past_prose(std::string_view text, size_t position) {
     return position;
 }
 
-/// The tokens of the first `length` bytes of `probed`, provided that the brace after them is a token too.
-std::optional<std::vector<Token>> tokens_before_probe(std::string_view probed, size_t length) {
+/// `range` without what lies past the first `size` bytes.
+Range cut_to(Range range, size_t size) {
+    return {std::min(range.start, size), std::min(range.end, size)};
+}
+
+/// The tokens of the first `length` bytes of `probed`, provided that the brace after them is a token too. Their
+/// ranges end within the first `piece_size` bytes: a title left open would otherwise take in the probe.
+std::optional<std::vector<Token>> tokens_before_probe(std::string_view probed, size_t length, size_t piece_size) {
     std::vector<Token> tokens;
     Scanner scanner(probed);
-    while (const auto token = scanner.next()) {
+    while (auto token = scanner.next()) {
         if (token->span.start == length)
             return tokens;
+        for (Range* range : {&token->span, &token->name, &token->argument})
+            *range = cut_to(*range, piece_size);
         tokens.push_back(*token);
     }
     return std::nullopt;
@@ -218,11 +226,11 @@ std::optional<std::vector<Token>> scan_piece(std::string_view piece) {
 
     // A command that still wants an argument takes the group; an open group takes the closing braces.
     probed += "{}";
-    if (!tokens_before_probe(probed, length))
+    if (!tokens_before_probe(probed, length, piece.size()))
         return std::nullopt;
     probed.resize(length);
     probed.append(std::max<size_t>(std::ranges::count(piece, '{'), 1), '}');
-    return tokens_before_probe(probed, length);
+    return tokens_before_probe(probed, length, piece.size());
 }
 
 }  // namespace quorbin::latex

@@ -85,6 +85,19 @@ TEST(Scanner, ScansAPieceOnlyIfItSwallowsNothing) {
         EXPECT_EQ(describe(piece, scan_piece(piece).value()), expected);
 }
 
+TEST(Scanner, APiecesTokensLieInsideIt) {
+    // An open title would otherwise run on into the braces that close the piece for the probe.
+    for (const std::string_view piece : {"\\section{T {a}", "\\section{T {a}\n", "\\section", "\\chapter[s]{T"}) {
+        const auto tokens = scan_piece(piece);
+        ASSERT_TRUE(tokens) << piece;
+        for (const Token& token : *tokens) {
+            for (const Range range : {token.span, token.name, token.argument})
+                EXPECT_TRUE(range.start <= range.end && range.end <= piece.size()) << piece;
+        }
+    }
+    EXPECT_EQ(slice("\\section{T {a}", scan_piece("\\section{T {a}")->front().argument), "T {a}");
+}
+
 TEST(MathOf, PairsDelimitersWithinParagraphs) {
     const Cases cases = {
         {"$a$$b$", "0-3 3-6"},
