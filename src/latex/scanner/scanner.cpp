@@ -36,9 +36,10 @@ Range cut_to(Range range, size_t size) {
     return {std::min(range.start, size), std::min(range.end, size)};
 }
 
-/// The tokens of the first `length` bytes of `probed`, provided that the brace after them is a token too. Their
-/// ranges end within the first `piece_size` bytes: a title left open would otherwise take in the probe.
-std::optional<std::vector<Token>> tokens_before_probe(std::string_view probed, size_t length, size_t piece_size) {
+/// The tokens of the first `length` bytes of `probed`, provided that the brace after them is a token too.
+/// Their ranges end within the first `piece_size` bytes: a title left open would otherwise take in the probe.
+std::optional<std::vector<Token>> tokens_before_probe(std::string_view probed, size_t length,
+                                                      size_t piece_size) {
     std::vector<Token> tokens;
     Scanner scanner(probed);
     while (auto token = scanner.next()) {

@@ -87,7 +87,8 @@ TEST(Scanner, ScansAPieceOnlyIfItSwallowsNothing) {
 
 TEST(Scanner, APiecesTokensLieInsideIt) {
     // An open title would otherwise run on into the braces that close the piece for the probe.
-    for (const std::string_view piece : {"\\section{T {a}", "\\section{T {a}\n", "\\section", "\\chapter[s]{T"}) {
+    for (const std::string_view piece :
+         {"\\section{T {a}", "\\section{T {a}\n", "\\section", "\\chapter[s]{T"}) {
         const auto tokens = scan_piece(piece);
         ASSERT_TRUE(tokens) << piece;
         for (const Token& token : *tokens) {

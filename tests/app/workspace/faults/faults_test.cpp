@@ -33,6 +33,16 @@ protected:
     }
 };
 
+class DiskFaults : public Faults {
+protected:
+    void SetUp() override {
+        // Without a namespace of its own the program can neither fill a disk nor, as root, be refused a
+        // write.
+        if (test::small_disk().empty())
+            GTEST_SKIP() << "the system gives this program no user and mount namespace of its own";
+    }
+};
+
 /// Fills the rest of the disk that `folder` is on, and empties it again when it goes.
 class Filler {
 public:
@@ -48,9 +58,8 @@ private:
     Path path_;
 };
 
-TEST_F(Faults, AFullDiskIsToldKeepsTheTextAndTheFileAndTheSaveGoesThroughOnceThereIsRoom) {
+TEST_F(DiskFaults, AFullDiskIsToldKeepsTheTextAndTheFileAndTheSaveGoesThroughOnceThereIsRoom) {
     const Path& disk = test::small_disk();
-    ASSERT_FALSE(disk.empty()) << "this system allows no mount namespace of our own";
     open_at(disk / "paper");
     type("New. ");
     {
@@ -70,7 +79,7 @@ TEST_F(Faults, AFullDiskIsToldKeepsTheTextAndTheFileAndTheSaveGoesThroughOnceThe
     EXPECT_EQ(os::read_file(disk / "paper/main.tex").value(), "New. " + std::string(old_text));
 }
 
-TEST_F(Faults, AFileOrFolderThatMayNotBeWrittenIsToldAndKeepsTheText) {
+TEST_F(DiskFaults, AFileOrFolderThatMayNotBeWrittenIsToldAndKeepsTheText) {
     struct Case {
         const char* name;
         const char* made_read_only;
