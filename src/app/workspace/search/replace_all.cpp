@@ -1,4 +1,5 @@
 #include "app/common/dialogs.h"
+#include "app/workspace/review/review.h"
 #include "app/workspace/search/panel.h"
 #include "app/workspace/search/search.h"
 #include "app/workspace/workspace.h"
@@ -25,12 +26,14 @@ std::string counted(size_t count, std::string_view one, std::string_view many) {
 }
 
 /// Replaces in the editor, as one undo step, with the caret kept at its line and column. Returns how many
-/// matches it replaced.
-size_t replace_in_editor(input::InputBaseState& editor, const Matcher& matcher,
-                         std::string_view replacement) {
+/// matches it replaced. The comment threads are told, so that they move by the difference and a guessed
+/// place is not taken as confirmed.
+size_t replace_in_editor(input::InputBaseState& editor, const Matcher& matcher, std::string_view replacement,
+                         review::Live& threads) {
     const latex::search::Replaced replaced = replace_text(editor.value(), matcher, replacement);
     if (replaced.count == 0)
         return 0;
+    threads.expect(replaced.text);
     const TextPoint caret = editor.text().offset_to_point(editor.cursor());
     editor.buffer().history().break_transaction_coalescing();
     editor.replace_text(replaced.text);
@@ -94,7 +97,7 @@ void replace_all(Workspace& workspace, Context& window) {
         open && latex::search::is_searchable(open->path.str())) {
         request.excluded = open->path.str();
         workspace.source.update([&](input::InputBaseState& editor) {
-            open_matches = replace_in_editor(editor, matcher, request.replacement);
+            open_matches = replace_in_editor(editor, matcher, request.replacement, workspace.review->live);
         });
         if (request.main_document == request.excluded)
             request.main_encoding = core::text_file::inputenc(workspace.source->value());

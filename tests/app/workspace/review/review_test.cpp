@@ -1,5 +1,7 @@
 #include "../workspace_fixture.h"
 #include "app/workspace/review/review.h"
+#include "app/workspace/search/panel.h"
+#include "app/workspace/search/search.h"
 #include "core/git/command.h"
 #include "core/project/project.h"
 #include "core/review/store.h"
@@ -256,6 +258,33 @@ TEST_F(ReviewTest, ThreadsAreMarkedAndAThreadGoneOnDiskIsNotWrittenAgain) {
     type("new ");
     workspace().update([](Workspace& self) { EXPECT_TRUE(self.save_now()); });
     EXPECT_EQ(threads().size(), 1);
+}
+
+TEST_F(ReviewTest, AProjectReplaceMovesAGuessedPlaceWithoutConfirmingIt) {
+    thread_on("We show that the bound holds.", "Which bound?");
+    folder.write("paper/main.tex", replace_first(paper, "We show that the bound holds.",
+                                                 "We show that the bound always holds."));
+    open_project();
+    ASSERT_TRUE(tracked());
+    ASSERT_TRUE(review().live.tracked()[0].fuzzy);
+    const auto id = threads()[0].id;
+    const auto lines = [&] { return lines_of(on_disk(".quorbin/comments/" + id.text() + ".jsonl")); };
+
+    update([&](Context& window) { window.dispatch_action(search::FindInProject{}); });
+    type("always");
+    advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(wait_until([&] { return std::holds_alternative<search::Done>(ws().search->status); }));
+    ws().search->replace_input.update([](InputBaseState& field) { field.set_value("surely"); });
+    update([&](Context& window) { workspace().update(&search::ask_replace_all, window); });
+    finish_animations();
+    click(find_text("Replace all")->center());
+    ASSERT_TRUE(wait_until([&] { return text().contains("surely"); }));
+    ASSERT_EQ(review().live.shown().size(), 1);
+    EXPECT_EQ(text().substr(review().live.shown()[0].second.start, 36),
+              "We show that the bound surely holds.");
+    EXPECT_TRUE(review().live.tracked()[0].fuzzy);
+    workspace().update([](Workspace& self) { EXPECT_TRUE(self.save_now()); });
+    EXPECT_EQ(lines(), 1);
 }
 
 }  // namespace
