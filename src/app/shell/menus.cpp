@@ -123,6 +123,8 @@ std::vector<Menu> menus() {
              item("Set Current File as Main Document", SetAsMain{}),
              item("Word Count", ShowWordCount{}),
              separator,
+             item("History", ShowHistory{}),
+             item("Label This Version…", LabelVersion{}),
              item("Review Comments", ShowReview{}),
              separator,
              item("TeX Engines & Packages…", tex_install::OpenTexManager{}),

@@ -6,6 +6,7 @@
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/search/search.h"
+#include "app/workspace/history/history.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
@@ -60,6 +61,7 @@ void DiskHost::wrote(std::string_view path, const disk_sync::Bytes& bytes) {
     workspace_.wrote(path, bytes);
     if (const Document* open = workspace_.text_document(); open && open->path == path)
         review::comments_saved_text(workspace_);
+    history::wrote(workspace_, path, *bytes);
 }
 
 void DiskHost::edited() {
@@ -103,10 +105,12 @@ void DiskHost::reload_comments() {
 
 void DiskHost::refresh_git() {}
 
-void DiskHost::files_changed(const disk_sync::Paths&) {
+void DiskHost::files_changed(const disk_sync::Paths& paths) {
     sidebar::reload_tree(workspace_);
     if (workspace_.side_panel == SidePanel::Search)
         search::run_search(workspace_);
+    history::record_outside_change(workspace_, paths);
+    history::refresh_diff(workspace_);
 }
 
 void DiskHost::stop_auto_compile() {

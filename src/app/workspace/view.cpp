@@ -1,3 +1,4 @@
+#include "app/workspace/history/history.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
@@ -41,11 +42,15 @@ void Workspace::set_view(ViewPrefs changed, Context& window) {
 void Workspace::set_main_view(MainView shown, Context& window) {
     if (shown == main_view)
         return;
+    if (main_view == MainView::History)
+        history::close_view(*this);
     main_view = shown;
     if (shown == MainView::Editor)
         window.focus(source->focus_handle());
     else
         window.focus(focus);
+    if (shown == MainView::History)
+        history::open_view(*this, save());
     notify();
 }
 

@@ -6,6 +6,8 @@
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/fold/fold.h"
+#include "app/workspace/git/git_view.h"
+#include "app/workspace/history/history.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/layout/workspace_layout.h"
 #include "app/workspace/palette/palette.h"
@@ -35,6 +37,8 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
       code_checks(prefs.code_check),
       disk_sync(std::make_unique<disk_sync::DiskSync>(*project)),
       tree(std::make_unique<sidebar::FileTree>()),
+      history(std::make_unique<history::History>(project->root())),
+      git(std::make_unique<versions::GitView>()),
       window_(window.handle()) {
     const Path& root = project->root();
     const auto settings_on_disk = project->load_settings();
@@ -68,6 +72,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     if (*main_document)
         open_at(**main_document, std::nullopt, true, window);
     window.defer([editor = source](Context& window) { window.focus(editor->focus_handle()); });
+    history::record(*this, history::Reason::Opened).detach();
 }
 
 Workspace::~Workspace() = default;

@@ -45,6 +45,12 @@ struct Review;
 namespace quorbin::application::pdf_window {
 struct Placement;
 }
+namespace quorbin::application::history {
+struct History;
+}
+namespace quorbin::application::versions {
+struct GitView;
+}
 namespace quorbin::latex {
 struct Index;
 }
@@ -264,6 +270,10 @@ public:
     std::unique_ptr<search::Panel> search;
     /// The math symbols under the editor.
     std::unique_ptr<palette::Palette> symbols;
+    /// The project's local history: its recordings and the history view.
+    std::unique_ptr<history::History> history;
+    /// The project's git repository: the file tree's badges and the git view.
+    std::unique_ptr<versions::GitView> git;
 
     /// The toolbar, the status bar and what the window's layout keeps between frames.
     WorkspaceChrome chrome{*this};

@@ -46,6 +46,8 @@ QUORBIN_ACTION(quorbin_review, AddComment);
 QUORBIN_ACTION(quorbin_review, ShowReview);
 /// Posts the comment being written, from the review panel's box.
 QUORBIN_ACTION(quorbin_review, PostComment);
+QUORBIN_ACTION(quorbin_history, ShowHistory);
+QUORBIN_ACTION(quorbin_history, LabelVersion);
 
 /// Makes the actions above known by name, for the key map and the menus.
 void register_workspace_actions();

@@ -12,6 +12,7 @@
 #include "app/workspace/fold/fold.h"
 #include "app/workspace/goto_line/goto_line.h"
 #include "app/workspace/palette/palette.h"
+#include "app/workspace/history/history.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/search/search.h"
@@ -40,6 +41,11 @@ Workspace::EditFunction format_with(std::string_view command) {
     return [command](std::string_view text, Range selection) {
         return editing::toggle_format(text, selection, command);
     };
+}
+
+/// Shows `view` in the main area, or the editor again if it shows already.
+void toggle_main_view(Workspace& workspace, MainView view, Context& context) {
+    workspace.set_main_view(workspace.main_view == view ? MainView::Editor : view, context);
 }
 
 void set_engine(Workspace& workspace, const SetEngine& chosen, Context& context) {
@@ -109,7 +115,11 @@ Div with_workspace_actions(Div root, Workspace& workspace, Context& context) {
         .on_action<ShowReview>(on(&review::toggle_review))
         .on_action<FontBigger>(font(1))
         .on_action<FontSmaller>(font(-1))
-        .on_action<FontReset>(on(&reset_font_size));
+        .on_action<FontReset>(on(&reset_font_size))
+        .on_action<ShowHistory>(on([](Workspace& self, Context& context) {
+            toggle_main_view(self, MainView::History, context);
+        }))
+        .on_action<LabelVersion>(on(&history::label_version));
 }
 
 }  // namespace quorbin::application

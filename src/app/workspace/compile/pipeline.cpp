@@ -5,6 +5,7 @@
 #include "app/workspace/compile/compile_job.h"
 #include "app/workspace/compile/numbers.h"
 #include "app/workspace/compile/pdf_sync.h"
+#include "app/workspace/history/history.h"
 #include "app/workspace/install/install.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/pdf_window/pdf_window.h"
@@ -141,6 +142,7 @@ void finish(Workspace& workspace, Outcome outcome, FileSet files, Context& windo
             const Path pdf = workspace.project->root() / *report->result.pdf_path;
             load_numbers(workspace, pdf, std::move(files));
             workspace.pdf.update([&](PdfView& view) { view.load(pdf); });
+            history::record(workspace, history::Reason::Compiled).detach();
         } else {
             mark_pdf(workspace, CompileMark::Failed);
         }

@@ -65,6 +65,13 @@ ToolLook look(HeaderTool tool, const HeaderState& state) {
                 "Review Comments",
                 ShowReview{},
                 state.review};
+    case HeaderTool::History:
+        return {"history",
+                Icon(CatalogIcon::FileClock),
+                "History: automatic snapshots of the project's files",
+                "History",
+                ShowHistory{},
+                state.history};
     case HeaderTool::WordCount:
         return {"word-count", Icon(IconName::FileText), "Word count", "Word Count", ShowWordCount{}};
     case HeaderTool::Theme:

@@ -17,6 +17,7 @@ enum class HeaderTool : std::uint8_t {
     AutoCompile,
     Symbols,
     Review,
+    History,
     WordCount,
     Theme,
     Settings,
@@ -24,7 +25,7 @@ enum class HeaderTool : std::uint8_t {
 
 /// The tools from the one that stays longest to the one that goes first.
 inline constexpr HeaderTool header_tool_ranks[] = {
-    HeaderTool::AutoCompile, HeaderTool::Review,   HeaderTool::Symbols,   HeaderTool::GoToPdf,
+    HeaderTool::AutoCompile, HeaderTool::History,  HeaderTool::Review,    HeaderTool::Symbols, HeaderTool::GoToPdf,
     HeaderTool::GoToCode,    HeaderTool::Settings, HeaderTool::WordCount, HeaderTool::Theme,
 };
 

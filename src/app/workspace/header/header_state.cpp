@@ -25,6 +25,7 @@ HeaderState HeaderState::of(const Workspace& workspace) {
     state.auto_compile = compile.auto_compile;
     state.review = workspace.side_panel == SidePanel::Review;
     state.symbols = workspace.symbols && workspace.symbols->open;
+    state.history = workspace.main_view == MainView::History;
     const auto* report = compile.outcome ? compile.outcome->report() : nullptr;
     if (report) {
         const CardCounts counts = card_counts(**report);

@@ -51,6 +51,8 @@ struct HeaderState {
     bool review = false;
     /// The math symbols show under the editor.
     bool symbols = false;
+    /// The history view shows.
+    bool history = false;
 };
 
 }  // namespace quorbin::application

@@ -7,6 +7,7 @@
 #include "app/workspace/environments/environments.h"
 #include "app/workspace/header/header.h"
 #include "app/workspace/insert/insert.h"
+#include "app/workspace/history/history_view.h"
 #include "app/workspace/layout/log_height.h"
 #include "app/workspace/logs/logs_panel.h"
 #include "app/workspace/palette/palette.h"
@@ -110,6 +111,8 @@ Element side_column(Workspace& workspace, Context& context) {
 }
 
 Element document_column(Workspace& workspace, Context& context) {
+    if (workspace.main_view == MainView::History)
+        return history::render_history(workspace, context);
     Div column =
         v_flex().size_full().child(div().flex_1().min_h(0_px).child(render_document(workspace, context)));
     if (workspace.symbols->open)

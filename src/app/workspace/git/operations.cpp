@@ -1,0 +1,260 @@
+#include "app/workspace/git/git_view.h"
+#include "app/workspace/sidebar/sidebar.h"
+#include "app/workspace/workspace.h"
+#include "core/project/project.h"
+#include "platform/window/context.h"
+#include "support/strings.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+#include "tamsi/base/input/state.h"
+
+#include <fmt/format.h>
+
+namespace quorbin::application::versions {
+
+using core::git::Error;
+
+namespace {
+
+constexpr std::string_view credential_advice =
+    "Quorbin doesn't handle passwords or tokens. Set up an SSH key or a git credential helper outside the app, "
+    "then try again.";
+constexpr std::string_view example_address = "name@example.com";
+
+/// A success text, or none; or the failure as the user is told it.
+using OpOutcome = std::expected<std::optional<std::string>, std::string>;
+/// What an operation does on the workspace once it succeeded.
+using Succeeded = std::function<void(Workspace&)>;
+
+template <typename T>
+std::unexpected<std::string> failure(const core::git::Outcome<T>& outcome) {
+    return std::unexpected(describe(outcome.error()));
+}
+
+/// The text of a pull or push, or `quiet` when git printed nothing.
+OpOutcome reported(core::git::Outcome<std::string> printed, std::string_view quiet) {
+    if (!printed)
+        return failure(printed);
+    return printed->empty() ? std::string(quiet) : std::move(*printed);
+}
+
+Task<> run_op(WeakEntity<Workspace> workspace, WindowHandle window, Task<OpOutcome> work, Succeeded succeeded) {
+    const OpOutcome outcome = co_await std::move(work);
+    window.update(workspace, [&](Workspace& self, Context&) {
+        if (outcome && succeeded)
+            succeeded(self);
+        if (Panel* panel = self.git->panel.get()) {
+            panel->running.reset();
+            panel->notice.reset();
+            if (!outcome)
+                panel->notice = Notice{.is_error = true, .text = outcome.error()};
+            else if (*outcome)
+                panel->notice = Notice{.is_error = false, .text = **outcome};
+        }
+        reload_git(self);
+    });
+}
+
+/// Runs `blocking` on a worker after `save`, if there is one, has succeeded.
+template <typename F>
+Task<OpOutcome> after_save(std::optional<Task<Result<>>> save, F blocking) {
+    if (save) {
+        const Result<> saved = co_await std::move(*save);
+        if (!saved)
+            co_return std::unexpected(describe(saved.error()));
+    }
+    co_return co_await in_blocking_pool(std::move(blocking));
+}
+
+struct CommitInputs {
+    core::git::Repo repo;
+    std::string message;
+    std::vector<std::string> paths;
+    size_t count = 0;
+};
+
+std::optional<CommitInputs> commit_inputs(Workspace& workspace) {
+    Panel* panel = workspace.git->panel.get();
+    const auto* repo = workspace.git->state.repo();
+    if (!panel || !repo)
+        return std::nullopt;
+    std::string message(trim(panel->message->value()));
+    std::vector<FileStatus> chosen;
+    for (const auto& file : repo->status.files)
+        if (!panel->excluded.contains(file.path))
+            chosen.push_back(file);
+    if (!message.empty() && !chosen.empty())
+        return CommitInputs{repo->repo, std::move(message), commit_paths(chosen), chosen.size()};
+    panel->notice = Notice{.is_error = true,
+                           .text = chosen.empty() ? "Pick at least one file to commit." : "Write a commit message first."};
+    return std::nullopt;
+}
+
+void commit_chosen(Workspace& workspace, std::optional<Identity> identity, Context& window) {
+    auto inputs = commit_inputs(workspace);
+    if (!inputs)
+        return workspace.notify();
+    const size_t count = inputs->count;
+    Panel& panel = *workspace.git->panel;
+    panel.running = Op::Commit;
+    panel.notice.reset();
+    workspace.notify();
+    auto work = after_save(workspace.save(), [inputs = std::move(*inputs), identity = std::move(identity),
+                                              count]() -> OpOutcome {
+        if (identity) {
+            if (auto set = inputs.repo.set_identity(identity->name, identity->email); !set)
+                return failure(set);
+        }
+        if (auto made = inputs.repo.commit(inputs.message, inputs.paths); !made)
+            return failure(made);
+        return fmt::format("Committed {} file{}.", count, count == 1 ? "" : "s");
+    });
+    run_op(weak_from(&workspace), window.handle(), std::move(work), [](Workspace& self) {
+        if (Panel* panel = self.git->panel.get())
+            panel->message.update([](tamsi::base::input::InputBaseState& box) { box.set_value(""); });
+    }).detach();
+}
+
+}  // namespace
+
+std::string describe(const Error& error) {
+    if (error.needs_credentials())
+        return fmt::format("{}\n\n{}", error.message(), credential_advice);
+    return error.message();
+}
+
+std::string describe(const quorbin::Error& error) {
+    return error.chain();
+}
+
+std::vector<std::string> commit_paths(const std::vector<FileStatus>& chosen) {
+    std::vector<std::string> paths;
+    for (const auto& file : chosen) {
+        if (file.change == Change::Renamed)
+            paths.push_back(file.from);
+        paths.push_back(file.path);
+    }
+    return paths;
+}
+
+std::variant<Identity, std::string> checked_identity(std::string_view name, std::string_view email) {
+    Identity identity{std::string(trim(name)), std::string(trim(email))};
+    if (identity.name.empty())
+        return std::string("Enter your name.");
+    const auto& address = identity.email;
+    const size_t at = address.find('@');
+    const bool spaced = std::ranges::any_of(utf8::chars(address), [](const auto& c) {
+        return unicode::is_whitespace(c.value) || c.value == U'<' || c.value == U'>';
+    });
+    if (at == std::string::npos || at == 0 || at + 1 == address.size() || spaced)
+        return fmt::format("Enter an email address, like {}.", example_address);
+    return identity;
+}
+
+void commit(Workspace& workspace, Context& window) {
+    Panel* panel = workspace.git->panel.get();
+    if (panel && (panel->identity || panel->running))
+        return;
+    auto inputs = commit_inputs(workspace);
+    if (!inputs)
+        return workspace.notify();
+    panel->running = Op::Commit;
+    panel->notice.reset();
+    workspace.notify();
+    struct Asked {
+        bool known = false;
+        core::git::Identity suggested;
+    };
+    auto asked = in_blocking_pool([repo = inputs->repo, root = workspace.project->root()] {
+        Asked asked{.known = repo.has_identity()};
+        if (!asked.known)
+            asked.suggested = core::git::suggested_identity(root);
+        return asked;
+    });
+    spawn([workspace = weak_from(&workspace), window = window.handle(), asked = std::move(asked)] mutable -> Task<> {
+        const Asked answer = co_await std::move(asked);
+        window.update(workspace, [&](Workspace& self, Context& window) {
+            Panel* panel = self.git->panel.get();
+            if (panel)
+                panel->running.reset();
+            if (answer.known)
+                return commit_chosen(self, std::nullopt, window);
+            if (!panel)
+                return;
+            panel->identity = IdentityForm{
+                .error = std::nullopt,
+                .name = tamsi::base::input::make_input(
+                    window, {.placeholder = "Your name", .default_value = answer.suggested.name.value_or("")}),
+                .email = tamsi::base::input::make_input(
+                    window, {.placeholder = std::string(example_address),
+                             .default_value = answer.suggested.email.value_or("")}),
+            };
+            self.notify();
+        });
+    }).detach();
+}
+
+void submit_identity(Workspace& workspace, Context& window) {
+    Panel* panel = workspace.git->panel.get();
+    if (!panel || panel->running || !panel->identity)
+        return;
+    auto checked = checked_identity(panel->identity->name->value(), panel->identity->email->value());
+    if (auto* error = std::get_if<std::string>(&checked)) {
+        panel->identity->error = std::move(*error);
+        return workspace.notify();
+    }
+    if (!commit_inputs(workspace)) {
+        panel->identity->error.reset();
+        return workspace.notify();
+    }
+    panel->identity.reset();
+    workspace.notify();
+    commit_chosen(workspace, std::get<Identity>(std::move(checked)), window);
+}
+
+void pull(Workspace& workspace) {
+    const auto* repo = workspace.git->state.repo();
+    if (!repo)
+        return;
+    if (Panel* panel = workspace.git->panel.get()) {
+        panel->running = Op::Pull;
+        panel->notice.reset();
+    }
+    workspace.notify();
+    auto work = after_save(workspace.save(), [repo = repo->repo] { return reported(repo.pull(), "Pulled."); });
+    run_op(weak_from(&workspace), workspace.window(), std::move(work), nullptr).detach();
+}
+
+void push(Workspace& workspace) {
+    const auto* repo = workspace.git->state.repo();
+    if (!repo)
+        return;
+    if (Panel* panel = workspace.git->panel.get()) {
+        panel->running = Op::Push;
+        panel->notice.reset();
+    }
+    workspace.notify();
+    auto work = after_save(std::nullopt, [repo = repo->repo, branch = repo->status.branch] {
+        return reported(repo.push(branch), "Pushed.");
+    });
+    run_op(weak_from(&workspace), workspace.window(), std::move(work), nullptr).detach();
+}
+
+void init_repo(Workspace& workspace) {
+    if (Panel* panel = workspace.git->panel.get()) {
+        panel->running = Op::Init;
+        panel->notice.reset();
+    }
+    workspace.notify();
+    auto work = after_save(std::nullopt, [root = workspace.project->root()]() -> OpOutcome {
+        if (auto made = core::git::init(root); !made)
+            return failure(made);
+        return std::nullopt;
+    });
+    run_op(weak_from(&workspace), workspace.window(), std::move(work), [](Workspace& self) {
+        self.git->state = {RepoState::Loading{}};
+        sidebar::reload_tree(self);
+    }).detach();
+}
+
+}  // namespace quorbin::application::versions

@@ -1,0 +1,198 @@
+#include "app/common/debounce.h"
+#include "app/workspace/alert.h"
+#include "app/workspace/git/git_view.h"
+#include "app/workspace/workspace.h"
+#include "core/git/attributes.h"
+#include "core/project/project.h"
+#include "platform/window/context.h"
+#include "tamsi/base/input/state.h"
+
+namespace quorbin::application::versions {
+
+using namespace std::chrono_literals;
+using core::git::Error;
+
+namespace {
+
+/// A burst of requests, such as the writes of a save and the watcher's view of them, makes one reading.
+constexpr Duration refresh_delay = 300ms;
+constexpr std::string_view comments_folder = ".quorbin/comments/";
+constexpr size_t message_lines_min = 3;
+constexpr size_t message_lines_max = 8;
+
+struct Reading {
+    RepoState state;
+    /// None when the log was not read.
+    std::optional<core::git::Outcome<std::vector<Commit>>> log;
+};
+
+RepoState failed(const Error& error) {
+    if (error.kind == Error::NoGit)
+        return {RepoState::NoGit{}};
+    return {RepoState::Failed{error.message()}};
+}
+
+/// Runs on a worker: git's calls block.
+Reading read_repository(const Path& root, std::optional<core::git::Repo> known, bool with_log,
+                        std::stop_token stop) {
+    if (!known) {
+        auto opened = core::git::Repo::open(root, stop);
+        if (!opened)
+            return {failed(opened.error()), std::nullopt};
+        if (!*opened)
+            return {{RepoState::NotRepo{}}, std::nullopt};
+        known = std::move(**opened);
+    }
+    auto status = known->status(stop);
+    if (!status)
+        return {failed(status.error()), std::nullopt};
+    std::erase_if(status->files, [](const FileStatus& file) { return file.path.starts_with(comments_folder); });
+    Reading reading{{RepoState::Repo{*known, *status}}, std::nullopt};
+    if (with_log && !status->initial)
+        reading.log = known->log(stop);
+    return reading;
+}
+
+Task<> read_and_apply(WeakEntity<Workspace> workspace, Task<Reading> reading) {
+    Reading read = co_await std::move(reading);
+    workspace.update([&](Workspace& self) {
+        set_repo_state(self, std::move(read.state));
+        if (Panel* panel = self.git->panel.get(); panel && self.git->state.repo()) {
+            if (!read.log)
+                panel->set_commits({});
+            else if (*read.log)
+                panel->set_commits(std::move(**read.log));
+            else
+                panel->notice = Notice{.is_error = true, .text = describe(read.log->error())};
+        }
+        check_restore(self);
+    });
+}
+
+Task<> reload_after_save(WeakEntity<Workspace> workspace, Task<Result<>> save) {
+    co_await alert::saved_before(std::move(save), "Git lists your files as they are on disk", workspace);
+    workspace.update([](Workspace& self) { reload_git(self); });
+}
+
+}  // namespace
+
+Panel::Panel(InputState message) : message(std::move(message)) {}
+Panel::~Panel() = default;
+
+void Panel::sync(const core::git::Status& status) {
+    Paths conflicted;
+    Paths changed;
+    for (const auto& file : status.files) {
+        changed.insert(file.path);
+        if (file.change == Change::Conflicted)
+            conflicted.insert(file.path);
+    }
+    std::erase_if(conflicts_seen, [&](const std::string& path) { return !conflicted.contains(path); });
+    for (const auto& path : conflicted)
+        if (conflicts_seen.insert(path).second)
+            excluded.insert(path);
+    std::erase_if(excluded, [&](const std::string& path) { return !changed.contains(path); });
+    if (selection && !selection->pick.commit && std::ranges::find(status.files, selection->pick.file) == status.files.end())
+        selection.reset();
+}
+
+void Panel::set_commits(std::vector<Commit> listed) {
+    if (picked && std::ranges::find(listed, picked->commit.hash, &Commit::hash) == listed.end()) {
+        picked.reset();
+        if (selection && selection->pick.commit)
+            selection.reset();
+    }
+    commits = std::move(listed);
+}
+
+GitView::GitView() : changes(std::make_shared<const Changes>()) {}
+GitView::~GitView() = default;
+
+void open_git(Workspace& workspace, Task<Result<>> save, Context& window) {
+    GitView& git = *workspace.git;
+    window.focus(workspace.focus);
+    auto message = tamsi::base::input::make_textarea(
+        window, {.placeholder = "Describe this commit",
+                 .default_value = std::exchange(git.saved_message, {}),
+                 .auto_grow = tamsi::base::input::AutoGrowLayout{message_lines_min, message_lines_max}});
+    git.panel = std::make_unique<Panel>(std::move(message));
+    if (const auto* repo = git.state.repo())
+        git.panel->sync(repo->status);
+    reload_after_save(weak_from(&workspace), std::move(save)).detach();
+    workspace.notify();
+}
+
+void close_git(Workspace& workspace) {
+    GitView& git = *workspace.git;
+    if (auto panel = std::move(git.panel))
+        git.saved_message = panel->message->value();
+}
+
+void reload_git(Workspace& workspace) {
+    GitView& git = *workspace.git;
+    const Path& root = workspace.project->root();
+    if (!git.state.repo() && !git.panel) {
+        if (std::holds_alternative<RepoState::NoGit>(git.state.value))
+            return;
+        // Without a repository, a look for ".git" spares starting git for the badges of the tree.
+        if (!core::git::inside_repo(root)) {
+            git.task.cancel();
+            return set_repo_state(workspace, {RepoState::NotRepo{}});
+        }
+    }
+    std::optional<core::git::Repo> known;
+    if (const auto* repo = git.state.repo())
+        known = repo->repo;
+    auto reading = in_blocking_pool([root, known = std::move(known), with_log = git.panel != nullptr](
+                                        std::stop_token stop) { return read_repository(root, known, with_log, stop); });
+    git.task = read_and_apply(weak_from(&workspace), std::move(reading));
+}
+
+void refresh_git(Workspace& workspace) {
+    workspace.git->task = debounce::after(refresh_delay, workspace, &reload_git);
+}
+
+void set_repo_state(Workspace& workspace, RepoState state) {
+    GitView& git = *workspace.git;
+    auto changes = std::make_shared<Changes>();
+    if (const auto* repo = state.repo())
+        for (const auto& file : repo->status.files)
+            changes->emplace(file.path, file.change);
+    git.changes = std::move(changes);
+    git.state = std::move(state);
+    if (const auto* repo = git.state.repo(); repo && git.panel)
+        git.panel->sync(repo->status);
+    workspace.notify();
+}
+
+void show_tab(Workspace& workspace, Tab tab) {
+    Panel* panel = workspace.git->panel.get();
+    if (!panel)
+        return;
+    panel->tab = tab;
+    if (panel->selection) {
+        const bool fits = panel->selection->pick.commit.has_value() == (tab == Tab::Commits);
+        if (fits)
+            return workspace.notify();
+        panel->selection.reset();
+        panel->diff_task.cancel();
+    }
+    if (tab == Tab::Commits && panel->picked) {
+        if (const auto* files = panel->picked->listed(); files && !files->empty()) {
+            const Commit& commit = panel->picked->commit;
+            show_diff(workspace, Pick{Pick::Commit{commit.hash, commit.short_hash}, files->front()});
+        }
+    }
+    workspace.notify();
+}
+
+void toggle_included(Workspace& workspace, std::string path) {
+    Panel* panel = workspace.git->panel.get();
+    if (!panel)
+        return;
+    if (!panel->excluded.erase(path))
+        panel->excluded.insert(std::move(path));
+    workspace.notify();
+}
+
+}  // namespace quorbin::application::versions

@@ -1,0 +1,91 @@
+#include "app/common/debounce.h"
+#include "app/workspace/history/history.h"
+#include "app/workspace/history/panel.h"
+#include "app/workspace/workspace.h"
+#include "core/history/store.h"
+#include "core/text_file.h"
+
+#include <fmt/format.h>
+
+namespace quorbin::application::history {
+
+using namespace std::chrono_literals;
+using core::history::Before;
+using core::history::Store;
+using Taken = Result<std::optional<Version>>;
+
+namespace {
+
+/// Saves bring at most one "edited" version in this time.
+constexpr Duration edit_interval = 300s;
+
+/// Tells of the first of a run of failures, and has the view show a new version.
+void recorded(Workspace& workspace, const Taken& taken) {
+    History& history = *workspace.history;
+    if (!taken && !history.failing)
+        workspace.alert(fmt::format("History couldn't record a version: {}", taken.error().chain()));
+    history.failing = !taken;
+    if (taken && *taken)
+        reload_versions(workspace);
+}
+
+Task<> follow(WeakEntity<Workspace> workspace, Task<Taken> take) {
+    const Taken taken = co_await std::move(take);
+    workspace.update([&](Workspace& self) { recorded(self, taken); });
+}
+
+}  // namespace
+
+History::History(const Path& root) : store(std::make_shared<const Store>(root)) {}
+
+History::~History() = default;
+
+Task<> record(Workspace& workspace, Reason why) {
+    History& history = *workspace.history;
+    history.last_recorded = now();
+    history.pending.cancel();
+    history.saved.clear();
+    // The store's lock may keep it waiting, for another recording of this project or another program's.
+    auto take = in_blocking_pool(
+        [store = history.store, why](std::stop_token stop) { return store->take(why, {}, stop); });
+    return follow(weak_from(&workspace), std::move(take));
+}
+
+void wrote(Workspace& workspace, std::string_view path, std::string_view bytes) {
+    History& history = *workspace.history;
+    if (bytes.size() <= core::text_file::size_limit)
+        history.saved.insert_or_assign(std::string(path), std::string(bytes));
+    if (history.pending.is_pending())
+        return;
+    Duration delay{};
+    if (history.last_recorded) {
+        const Duration since = now() - *history.last_recorded;
+        delay = since >= edit_interval ? Duration{} : edit_interval - since;
+    }
+    history.pending = debounce::after(delay, workspace, [](Workspace& self) {
+        // The recording drops the task that runs this, which goes on to its end.
+        record(self, Reason::Edited).detach();
+    });
+}
+
+void record_outside_change(Workspace& workspace, const Paths& changed) {
+    History& history = *workspace.history;
+    history.last_recorded = now();
+    history.pending.cancel();
+    const bool all_restoring =
+        std::ranges::all_of(changed, [&](const std::string& path) { return history.restoring.contains(path); });
+    Before before{.changed = {changed.begin(), changed.end()}, .saved = {}};
+    for (auto& [path, bytes] : history.saved)
+        before.saved.emplace(path, std::move(bytes));
+    history.saved.clear();
+    auto take = in_blocking_pool([store = history.store, before = std::move(before),
+                                  after = all_restoring ? Reason::Restored : Reason::Edited](
+                                     std::stop_token stop) -> Taken {
+        auto first = TRY(store->take(Reason::Edited, before, stop));
+        auto second = TRY(store->take(after, {}, stop));
+        return second ? std::move(second) : std::move(first);
+    });
+    follow(weak_from(&workspace), std::move(take)).detach();
+}
+
+}  // namespace quorbin::application::history

@@ -1,0 +1,163 @@
+#include "app/common/dialogs.h"
+#include "app/workspace/alert.h"
+#include "app/workspace/history/history.h"
+#include "app/workspace/history/panel.h"
+#include "app/workspace/workspace.h"
+#include "core/history/store.h"
+#include "core/project/project.h"
+#include "os/files.h"
+#include "support/hash.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/window/window_ext.h"
+
+#include <fmt/format.h>
+
+namespace quorbin::application::history {
+
+namespace {
+
+using core::history::DiffLine;
+using core::history::LineKind;
+
+std::string_view plural(size_t count) {
+    return count == 1 ? "" : "s";
+}
+
+std::string age_of(VersionId id) {
+    return core::history::ago(core::history::now_in_milliseconds(), id);
+}
+
+/// Whether the newest version holds the bytes that `path` has now, if it is a file. A snapshot leaves out
+/// some files (too large, or in folders it skips), and those must not be overwritten.
+Result<> check_recorded(const core::history::Store& store, const std::string& path, const KeptElsewhere& kept) {
+    const Path file = TRY(core::Project::open(store.root())).resolve(path).value_or(store.root() / path);
+    const auto about = os::link_metadata(file);
+    if (!about || !about->is_file())
+        return {};
+    const auto bytes = TRY(os::read_file(file));
+    const auto versions = TRY(store.versions());
+    if (!versions.empty()) {
+        const auto& files = versions.back().files;
+        if (const auto found = files.find(path); found != files.end() && found->second == sha256_hex(bytes))
+            return {};
+    }
+    if (kept && kept(bytes))
+        return {};
+    return fail("{} is not in the newest version", path);
+}
+
+Task<Result<>> write_back(Workspace& workspace, std::string path, std::string blob, SharedString text) {
+    if (Document* document = workspace.text_document(); document && document->path == path) {
+        document->dirty = true;
+        workspace.source.update(
+            [&](tamsi::base::input::InputBaseState& editor) { editor.replace_text(text.view()); });
+        return workspace.save();
+    }
+    return in_blocking_pool([store = workspace.history->store, project = *workspace.project, path,
+                             blob]() -> Result<> { return project.write(path, TRY(store->read_bytes(blob))); });
+}
+
+Task<> restore_chosen(WeakEntity<Workspace> workspace, WindowHandle window, Task<Result<>> save, std::string path,
+                      std::string blob, SharedString text, std::string age) {
+    if (!co_await alert::saved_before(std::move(save), fmt::format("{} wasn't restored", path), workspace))
+        co_return;
+    Task<Result<>> restoring;
+    window.update(workspace, [&](Workspace& self, Context&) {
+        restoring = restore_recorded(self, path, [path, blob, text](Workspace& self, Context&) {
+            return write_back(self, path, blob, text);
+        });
+    });
+    if (!restoring)
+        co_return;
+    const Result<> restored = co_await std::move(restoring);
+    window.update(workspace, [&](Workspace& self, Context& window) {
+        if (!restored) {
+            tamsi::push_notification(window,
+                                     fmt::format("Couldn't restore {}: {}", path, restored.error().chain()));
+            reload_versions(self);
+        } else {
+            tamsi::push_notification(window, fmt::format("Restored {} from {}", path, age));
+        }
+    });
+}
+
+void restore_confirmed(Workspace& workspace, Context& window) {
+    const Panel* panel = workspace.history->panel.get();
+    if (!panel)
+        return;
+    const auto choice = panel->shown();
+    if (!choice) {
+        tamsi::push_notification(window, "Not restored: History no longer shows that version of the file.");
+        return;
+    }
+    const Shown& shown = choice->shown;
+    if (!shown.differs) {
+        tamsi::push_notification(window,
+                                 fmt::format("Not restored: {} is already as it was in that version.", shown.path));
+        return;
+    }
+    restore_chosen(weak_from(&workspace), window.handle(), workspace.save(), shown.path, std::string(choice->blob),
+                   shown.text, age_of(choice->entry.version.id))
+        .detach();
+}
+
+Task<Result<>> recorded_around(WeakEntity<Workspace> workspace, WindowHandle window, std::string path,
+                               WriteStep write, Task<Result<>> first) {
+    Result<> outcome = co_await std::move(first);
+    if (!outcome) {
+        outcome = with_context(std::move(outcome), "History couldn't record the current text first");
+    } else {
+        Task<Result<>> written;
+        window.update(workspace, [&](Workspace& self, Context& context) { written = write(self, context); });
+        outcome = written ? co_await std::move(written) : fail("the project was closed");
+        if (outcome) {
+            Task<> after;
+            workspace.update([&](Workspace& self) { after = record(self, Reason::Restored); });
+            co_await std::move(after);
+        }
+    }
+    workspace.update([&](Workspace& self) { self.history->restoring.erase(path); });
+    co_return outcome;
+}
+
+}  // namespace
+
+void restore_file(Workspace& workspace, Context& window) {
+    const Panel* panel = workspace.history->panel.get();
+    if (!panel)
+        return;
+    const auto choice = panel->restorable();
+    if (!choice)
+        return;
+    size_t removed = 0;
+    size_t added = 0;
+    for (const auto& row : *choice->shown.rows) {
+        if (const auto* line = std::get_if<DiffLine>(&row)) {
+            removed += line->kind == LineKind::Removed;
+            added += line->kind == LineKind::Added;
+        }
+    }
+    confirm({.title = fmt::format("Restore {} from {}?", choice->shown.path, age_of(choice->entry.version.id)),
+             .message = fmt::format("The file is replaced by its text in this version: {} line{} added back and {} "
+                                    "line{} removed. History records the current text first and the restored "
+                                    "text after, so you can undo this from History.",
+                                    removed, plural(removed), added, plural(added)),
+             .ok_label = "Restore"},
+            window, [workspace = weak_from(&workspace)](Context& window) {
+                workspace.update([&](Workspace& self) { restore_confirmed(self, window); });
+            });
+}
+
+Task<Result<>> restore_recorded(Workspace& workspace, std::string path, WriteStep write, KeptElsewhere kept) {
+    History& history = *workspace.history;
+    history.last_recorded = now();
+    history.restoring.insert(path);
+    auto first = in_blocking_pool([store = history.store, path, kept = std::move(kept)](std::stop_token stop) -> Result<> {
+        TRY(store->take(Reason::Restore, {}, stop));
+        return check_recorded(*store, path, kept);
+    });
+    return recorded_around(weak_from(&workspace), workspace.window(), std::move(path), std::move(write),
+                           std::move(first));
+}
+
+}  // namespace quorbin::application::history

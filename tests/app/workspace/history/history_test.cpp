@@ -1,0 +1,303 @@
+#include "../workspace_fixture.h"
+#include "app/workspace/actions/actions.h"
+#include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/history/history.h"
+#include "app/workspace/history/panel.h"
+#include "core/history/store.h"
+#include "tamsi/base/input/state.h"
+
+#include <thread>
+
+namespace quorbin::application {
+namespace {
+
+using namespace std::chrono_literals;
+using core::history::Reason;
+using core::history::Version;
+using tamsi::base::input::InputBaseState;
+
+/// A main document whose body is `body`.
+std::string main_text(std::string_view body) {
+    return fmt::format("\\documentclass{{article}}\n{}\n", body);
+}
+
+std::string numbered_lines(size_t count, size_t changed = 0) {
+    std::string text;
+    for (size_t line = 1; line <= count; ++line)
+        text += line == changed ? "changed\n" : fmt::format("line {}\n", line);
+    return text;
+}
+
+class HistoryTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        folder.write("paper/main.tex", main_text("one"));
+        open_project();
+        ASSERT_TRUE(recorded(1));
+    }
+
+    core::history::Store store() const { return core::history::Store(folder / "paper"); }
+    std::vector<Version> versions() const { return store().versions().value_or(std::vector<Version>()); }
+    std::vector<Reason> reasons() const {
+        std::vector<Reason> found;
+        for (const auto& version : versions())
+            found.push_back(version.why);
+        return found;
+    }
+    [[nodiscard]] bool recorded(size_t count) {
+        return wait_until([&] { return versions().size() == count; });
+    }
+    /// The text of `path` in the version at `index`, oldest first.
+    std::string recorded_text(size_t index, std::string_view path) const {
+        const auto all = versions();
+        const auto& files = all.at(index).files;
+        const auto blob = files.find(path);
+        return blob == files.end() ? "<absent>" : store().read_bytes(blob->second).value();
+    }
+
+    void edit_and_autosave(std::string_view text) {
+        workspace()->source.update([&](InputBaseState& editor) { editor.replace_text(text); });
+        settle();
+        advance(600ms);
+        ASSERT_TRUE(wait_until([&] { return on_disk("main.tex") == text; }));
+    }
+
+    /// Lets the watcher's events arrive and their burst end.
+    void pass_burst() {
+        std::this_thread::sleep_for(400ms);
+        settle();
+        advance(disk_sync::DiskSync::batch_delay);
+        settle();
+    }
+
+    void show_history() {
+        update([](Context& window) { window.dispatch_action(ShowHistory{}); });
+        ASSERT_TRUE(wait_until([&] { return panel() && !panel()->versions.empty(); }));
+    }
+    /// Frames come at the pace of the display, so time must pass for a result to be drawn.
+    [[nodiscard]] bool appears(std::string_view part) {
+        return wait_until([&] {
+            advance(20ms);
+            return shows(part);
+        });
+    }
+    const history::Panel* panel() const { return ws().history->panel.get(); }
+    void select(size_t index) {
+        workspace().update([&](Workspace& self) { history::select_version(self, index); });
+        ASSERT_TRUE(wait_until([&] {
+            return panel()->diff.on_screen() && std::holds_alternative<history::Diff::Ready>(panel()->diff.state);
+        }));
+        finish_animations();
+    }
+    void restore_and_confirm() {
+        click(center_of("restore-file"));
+        finish_animations();
+        ASSERT_TRUE(shows("History records the current text first"));
+        click_text("Restore");
+    }
+};
+
+TEST_F(HistoryTest, SavesRecordAnEditedVersionAtMostEveryFiveMinutes) {
+    EXPECT_EQ(reasons(), std::vector{Reason::Opened});
+    edit_and_autosave(main_text("two"));
+    edit_and_autosave(main_text("three"));
+    advance(290s);
+    settle();
+    EXPECT_EQ(versions().size(), 1u);
+    advance(10s);
+    ASSERT_TRUE(recorded(2));
+    EXPECT_EQ(reasons(), (std::vector{Reason::Opened, Reason::Edited}));
+    EXPECT_EQ(recorded_text(1, "main.tex"), main_text("three"));
+
+    // Long after the last recording, a save records at once.
+    advance(301s);
+    edit_and_autosave(main_text("four"));
+    ASSERT_TRUE(recorded(3));
+    EXPECT_EQ(recorded_text(2, "main.tex"), main_text("four"));
+}
+
+TEST_F(HistoryTest, AnOutsideChangeRecordsTheEditorsTextAndThenTheDisks) {
+    edit_and_autosave(main_text("ours"));
+    pass_burst();
+    folder.write("paper/main.tex", main_text("theirs"));
+    folder.write("paper/new.tex", "new\n");
+    ASSERT_TRUE(wait_until([&] {
+        pass_burst();
+        return versions().size() == 3;
+    }));
+    EXPECT_EQ(reasons(), (std::vector{Reason::Opened, Reason::Edited, Reason::Edited}));
+    EXPECT_EQ(recorded_text(1, "main.tex"), main_text("ours"));
+    EXPECT_EQ(recorded_text(1, "new.tex"), "<absent>");
+    EXPECT_EQ(recorded_text(2, "main.tex"), main_text("theirs"));
+    EXPECT_EQ(recorded_text(2, "new.tex"), "new\n");
+}
+
+TEST_F(HistoryTest, ARunOfFailedRecordingsIsToldOnce) {
+    std::vector<std::string> alerts;
+    const Subscription heard =
+        subscribe<Alert>(workspace(), [&](const Alert& alert) { alerts.push_back(alert.message.str()); });
+    auto record_and_wait = [&] {
+        bool done = false;
+        workspace().update([&](Workspace& self) {
+            spawn([task = history::record(self, Reason::Edited), &done] mutable -> Task<> {
+                co_await std::move(task);
+                done = true;
+            }).detach();
+        });
+        ASSERT_TRUE(wait_until([&] { return done; }));
+    };
+    const Path history_dir = folder / "paper/.quorbin/history";
+    ASSERT_TRUE(os::remove_all(history_dir));
+    folder.write("paper/.quorbin/history", "not a folder");
+    record_and_wait();
+    record_and_wait();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(alerts[0].starts_with("History couldn't record a version: ")) << alerts[0];
+
+    ASSERT_TRUE(os::remove_file(history_dir));
+    record_and_wait();
+    ASSERT_TRUE(os::remove_all(history_dir));
+    folder.write("paper/.quorbin/history", "not a folder");
+    record_and_wait();
+    EXPECT_EQ(alerts.size(), 2u);
+}
+
+TEST_F(HistoryTest, TheViewComparesAVersionWithTheDiskAroundEachChange) {
+    folder.write("paper/notes.tex", numbered_lines(20));
+    workspace().update([](Workspace& self) { history::record(self, Reason::Compiled).detach(); });
+    ASSERT_TRUE(recorded(2));
+    folder.write("paper/notes.tex", numbered_lines(20, 10));
+    ASSERT_TRUE(wait_until([&] {
+        pass_burst();
+        return versions().size() == 3;
+    }));
+    show_history();
+    ASSERT_TRUE(wait_until([&] { return panel()->versions.size() == 3; }));
+    EXPECT_EQ(history::summary(panel()->versions.back(), true), "Starts with: main.tex");
+    EXPECT_EQ(history::summary(panel()->versions[1], false), "+notes.tex");
+
+    // The open file stays the one compared while the version holds it.
+    select(1);
+    EXPECT_EQ(panel()->file, "main.tex");
+    workspace().update([](Workspace& self) { history::select_file(self, "notes.tex"); });
+    ASSERT_TRUE(wait_until([&] { return panel()->restorable().has_value(); }));
+    finish_animations();
+    EXPECT_TRUE(shows("Red lines were in this version; green lines were added since."));
+    EXPECT_TRUE(shows("\u22ef 6 unchanged lines"));
+    EXPECT_TRUE(shows("\u22ef 7 unchanged lines"));
+    EXPECT_TRUE(shows("line 10"));
+    EXPECT_TRUE(shows("changed"));
+    EXPECT_TRUE(panel()->restorable());
+
+    // The newest version holds the file as it is now.
+    select(0);
+    EXPECT_TRUE(shows("This file is the same now as in this version."));
+    EXPECT_TRUE(shows("No differences to show."));
+    EXPECT_FALSE(panel()->restorable());
+
+    update([](Context& window) { window.dispatch_action(ShowHistory{}); });
+    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_FALSE(ws().history->panel);
+}
+
+TEST_F(HistoryTest, RestoringTheOpenFileIsOneEditBetweenTwoRecordings) {
+    edit_and_autosave(main_text("two"));
+    show_history();
+    ASSERT_TRUE(wait_until([&] { return panel()->versions.size() == 2; }));
+    select(1);
+    restore_and_confirm();
+    ASSERT_TRUE(appears("Restored main.tex from"));
+    EXPECT_EQ(text(), main_text("one"));
+    EXPECT_EQ(on_disk("main.tex"), main_text("one"));
+    const auto all = reasons();
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all.back(), Reason::Restored);
+    EXPECT_EQ(recorded_text(all.size() - 1, "main.tex"), main_text("one"));
+    // The text before the restore is the newest version but one.
+    EXPECT_EQ(recorded_text(all.size() - 2, "main.tex"), main_text("two"));
+
+    workspace()->source.update([](InputBaseState& editor) {
+        editor.replay_history(tamsi::base::input::HistoryDirection::Undo);
+    });
+    EXPECT_EQ(text(), main_text("two"));
+}
+
+TEST_F(HistoryTest, RestoringAClosedFileWritesItsRecordedBytes) {
+    const std::string latin = "caf\xE9\r\n";
+    folder.write("paper/latin.tex", latin);
+    workspace().update([](Workspace& self) { history::record(self, Reason::Compiled).detach(); });
+    ASSERT_TRUE(recorded(2));
+    ASSERT_TRUE(os::remove_file(folder / "paper/latin.tex"));
+    ASSERT_TRUE(wait_until([&] {
+        pass_burst();
+        return versions().size() == 3;
+    }));
+    show_history();
+    select(1);
+    workspace().update([](Workspace& self) { history::select_file(self, "latin.tex"); });
+    ASSERT_TRUE(wait_until([&] { return panel()->restorable().has_value(); }));
+    finish_animations();
+    restore_and_confirm();
+    ASSERT_TRUE(appears("Restored latin.tex from"));
+    EXPECT_EQ(on_disk("latin.tex"), latin);
+}
+
+TEST_F(HistoryTest, NothingIsWrittenOverTextThatHistoryCannotHold) {
+    folder.write("paper/notes.tex", "short\n");
+    const std::string large(core::text_file::size_limit + 1, 'x');
+    folder.write("paper/large.tex", large);
+    ASSERT_TRUE(wait_until([&] {
+        pass_burst();
+        return versions().size() == 2;
+    }));
+    std::optional<Result<>> outcome;
+    bool written = false;
+    auto restore = [&](std::string path) {
+        outcome.reset();
+        workspace().update([&](Workspace& self) {
+            auto write = [&written](Workspace&, Context&) {
+                written = true;
+                return Task<Result<>>::ready();
+            };
+            spawn([task = history::restore_recorded(self, path, write), &outcome] mutable -> Task<> {
+                outcome = co_await std::move(task);
+            }).detach();
+        });
+        ASSERT_TRUE(wait_until([&] { return outcome.has_value(); }));
+    };
+    restore("large.tex");
+    EXPECT_FALSE(written);
+    ASSERT_FALSE(*outcome);
+    EXPECT_TRUE(outcome->error().chain().starts_with("History couldn't record the current text first: "))
+        << outcome->error().chain();
+    EXPECT_TRUE(ws().history->restoring.empty());
+
+    restore("notes.tex");
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(*outcome);
+}
+
+TEST_F(HistoryTest, ALabelIsTrimmedAndAnEmptyOneIsRefused) {
+    update([](Context& window) { window.dispatch_action(LabelVersion{}); });
+    EXPECT_EQ(ws().main_view, MainView::History);
+    EXPECT_TRUE(shows("Pick the version to label"));
+    ASSERT_TRUE(wait_until([&] { return panel() && !panel()->versions.empty(); }));
+    finish_animations();
+
+    click(center_of("label-version"));
+    finish_animations();
+    press("ctrl-a");
+    type("   ");
+    press("enter");
+    finish_animations();
+    EXPECT_TRUE(shows("Type a label."));
+    press("ctrl-a");
+    type("  Sent to the journal  ");
+    press("enter");
+    ASSERT_TRUE(wait_until([&] { return !versions().front().labels.empty(); }));
+    EXPECT_EQ(versions().front().labels, std::vector<std::string>{"Sent to the journal"});
+    ASSERT_TRUE(appears("Sent to the journal"));
+}
+
+}  // namespace
+}  // namespace quorbin::application
