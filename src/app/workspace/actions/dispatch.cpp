@@ -11,8 +11,8 @@
 #include "app/workspace/export/export_commands.h"
 #include "app/workspace/fold/fold.h"
 #include "app/workspace/goto_line/goto_line.h"
-#include "app/workspace/palette/palette.h"
 #include "app/workspace/history/history.h"
+#include "app/workspace/palette/palette.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/search/search.h"
@@ -116,9 +116,8 @@ Div with_workspace_actions(Div root, Workspace& workspace, Context& context) {
         .on_action<FontBigger>(font(1))
         .on_action<FontSmaller>(font(-1))
         .on_action<FontReset>(on(&reset_font_size))
-        .on_action<ShowHistory>(on([](Workspace& self, Context& context) {
-            toggle_main_view(self, MainView::History, context);
-        }))
+        .on_action<ShowHistory>(
+            on([](Workspace& self, Context& context) { toggle_main_view(self, MainView::History, context); }))
         .on_action<LabelVersion>(on(&history::label_version));
 }
 

@@ -17,8 +17,8 @@ bool is_new(Change change) {
 }
 
 /// The file's bytes before and after the pick's change; an absent side is empty.
-Versions read_versions(const core::git::Repo& repo, const Pick& pick, bool initial, const Result<Path>& resolved,
-                       std::stop_token stop) {
+Versions read_versions(const core::git::Repo& repo, const Pick& pick, bool initial,
+                       const Result<Path>& resolved, std::stop_token stop) {
     const FileStatus& file = pick.file;
     const std::string& old_path = file.change == Change::Renamed ? file.from : file.path;
     std::string old_bytes;
@@ -78,7 +78,8 @@ void select_commit(Workspace& workspace, Commit commit) {
     auto listing = in_blocking_pool([repo = repo->repo, hash = commit.hash](std::stop_token stop) {
         return repo.changes_in(hash, stop);
     });
-    spawn([workspace = weak_from(&workspace), listing = std::move(listing), commit = std::move(commit)] mutable -> Task<> {
+    spawn([workspace = weak_from(&workspace), listing = std::move(listing),
+           commit = std::move(commit)] mutable -> Task<> {
         auto files = co_await std::move(listing);
         workspace.update([&](Workspace& self) {
             Panel* panel = self.git->panel.get();

@@ -132,7 +132,8 @@ Element render_no_repo(Workspace& workspace, const Panel& panel, Context& contex
         .items_center()
         .gap(0.75_rem)
         .child(div().text_size(body_size).child("This project folder isn't a git repository."))
-        .child(muted("History still keeps automatic snapshots. Git adds commits you name, and pull and push."))
+        .child(
+            muted("History still keeps automatic snapshots. Git adds commits you name, and pull and push."))
         .child(Button("git-init")
                    .primary()
                    .label(panel.running ? "Initializing…" : "Initialize git repository")
@@ -151,7 +152,8 @@ Element no_repo_body(Workspace& workspace, const Panel& panel, Context& context)
                                   .text_color(colors().muted_foreground)
                                   .child("Reading the repository…"));
             else if constexpr (std::is_same_v<State, RepoState::NoGit>)
-                content.child(div().text_size(body_size).child(core::git::Error{core::git::Error::NoGit, {}}.message()));
+                content.child(div().text_size(body_size).child(
+                    core::git::Error{core::git::Error::NoGit, {}}.message()));
             else if constexpr (std::is_same_v<State, RepoState::Failed>)
                 content.child(div().text_size(body_size).child(state.message));
             else if constexpr (std::is_same_v<State, RepoState::NotRepo>)
@@ -165,39 +167,41 @@ Element no_repo_body(Workspace& workspace, const Panel& panel, Context& context)
 
 Element render_identity_form(Workspace& workspace, const Panel& panel, Context& context) {
     const IdentityForm& form = *panel.identity;
-    Div column = v_flex()
-                     .id("git-identity")
-                     .gap(0.5_rem)
-                     .p(0.5_rem)
-                     .border()
-                     .border_color(colors().border)
-                     .rounded(0.375_rem)
-                     .child(div().text_size(body_size).font_weight(FontWeight::Semibold).child("Who are you?"))
-                     .child(muted("Git records a name and email with each commit, and this repository has none. "
-                                  "They are saved in this repository only."))
-                     .child(Input(form.name).small())
-                     .child(Input(form.email).small());
+    Div column =
+        v_flex()
+            .id("git-identity")
+            .gap(0.5_rem)
+            .p(0.5_rem)
+            .border()
+            .border_color(colors().border)
+            .rounded(0.375_rem)
+            .child(div().text_size(body_size).font_weight(FontWeight::Semibold).child("Who are you?"))
+            .child(muted("Git records a name and email with each commit, and this repository has none. "
+                         "They are saved in this repository only."))
+            .child(Input(form.name).small())
+            .child(Input(form.email).small());
     if (form.error)
         column.child(div().text_xs().text_color(colors().danger_background).child(*form.error));
-    return std::move(column).child(
-        h_flex()
-            .gap(0.5_rem)
-            .child(Button("git-identity-save")
-                       .small()
-                       .primary()
-                       .label("Save and commit")
-                       .disabled(panel.running.has_value())
-                       .on_click(on(workspace, context,
-                                    [](Workspace& self, Context& context) { submit_identity(self, context); })))
-            .child(Button("git-identity-cancel")
-                       .small()
-                       .subtle()
-                       .label("Cancel")
-                       .on_click(on(workspace, context, [](Workspace& self) {
-                           if (Panel* panel = self.git->panel.get())
-                               panel->identity.reset();
-                           self.notify();
-                       }))));
+    return std::move(column).child(h_flex()
+                                       .gap(0.5_rem)
+                                       .child(Button("git-identity-save")
+                                                  .small()
+                                                  .primary()
+                                                  .label("Save and commit")
+                                                  .disabled(panel.running.has_value())
+                                                  .on_click(on(workspace, context,
+                                                               [](Workspace& self, Context& context) {
+                                                                   submit_identity(self, context);
+                                                               })))
+                                       .child(Button("git-identity-cancel")
+                                                  .small()
+                                                  .subtle()
+                                                  .label("Cancel")
+                                                  .on_click(on(workspace, context, [](Workspace& self) {
+                                                      if (Panel* panel = self.git->panel.get())
+                                                          panel->identity.reset();
+                                                      self.notify();
+                                                  }))));
 }
 
 Element change_row(Workspace& workspace, const FileStatus& file, size_t index, bool selected, bool included,
@@ -209,12 +213,14 @@ Element change_row(Workspace& workspace, const FileStatus& file, size_t index, b
                   .gap(0.5_rem)
                   .text_size(body_size)
                   .cursor_pointer()
-                  .on_click(on(workspace, context, [file](Workspace& self) { show_diff(self, Pick{std::nullopt, file}); }));
+                  .on_click(on(workspace, context,
+                               [file](Workspace& self) { show_diff(self, Pick{std::nullopt, file}); }));
     if (selected)
         row.bg(colors().list_active_background);
     else
         row.hover(Style().bg(colors().list_hover_background));
-    const std::string name = file.change == Change::Renamed ? fmt::format("{} \u2192 {}", file.from, file.path) : file.path;
+    const std::string name =
+        file.change == Change::Renamed ? fmt::format("{} \u2192 {}", file.from, file.path) : file.path;
     return std::move(row)
         .child(Checkbox(ElementId("git-include", index))
                    .checked(included)
@@ -228,9 +234,8 @@ Element change_row(Workspace& workspace, const FileStatus& file, size_t index, b
 Element render_changes(Workspace& workspace, const Panel& panel, const std::vector<FileStatus>& files,
                        Context& context) {
     Div list = v_flex().id("git-changes").flex_1().min_h(0_px).overflow_y_scroll().py(0.25_rem);
-    const std::string* selected = panel.selection && !panel.selection->pick.commit
-                                      ? &panel.selection->pick.file.path
-                                      : nullptr;
+    const std::string* selected =
+        panel.selection && !panel.selection->pick.commit ? &panel.selection->pick.file.path : nullptr;
     size_t included = 0;
     for (size_t index = 0; index < files.size(); ++index) {
         const bool in = !panel.excluded.contains(files[index].path);
@@ -245,8 +250,8 @@ Element render_changes(Workspace& workspace, const Panel& panel, const std::vect
                        .text_color(colors().muted_foreground)
                        .child("No changes since the last commit."));
     std::string label = panel.running == Op::Commit ? "Committing…"
-                        : included == files.size() ? "Commit all"
-                                                   : fmt::format("Commit {} of {}", included, files.size());
+                        : included == files.size()  ? "Commit all"
+                                                    : fmt::format("Commit {} of {}", included, files.size());
     Div area = v_flex().flex_none().p(0.5_rem).gap(0.5_rem).border_t().border_color(colors().border);
     if (panel.identity)
         area.child(render_identity_form(workspace, panel, context));
@@ -257,7 +262,8 @@ Element render_changes(Workspace& workspace, const Panel& panel, const std::vect
                    .icon(Icon(IconName::Check))
                    .label(std::move(label))
                    .disabled(panel.running || panel.identity || included == 0)
-                   .on_click(on(workspace, context, [](Workspace& self, Context& context) { commit(self, context); })));
+                   .on_click(on(workspace, context,
+                                [](Workspace& self, Context& context) { commit(self, context); })));
     return v_flex().flex_1().min_h(0_px).child(std::move(list)).child(std::move(area));
 }
 
@@ -272,21 +278,26 @@ Element render_commits(Workspace& workspace, const Panel& panel, Context& contex
     const uint64_t now = core::history::now_in_milliseconds();
     for (size_t index = 0; index < panel.commits.size(); ++index) {
         const Commit& commit = panel.commits[index];
-        Div row = v_flex()
-                      .id(ElementId("git-commit-row", index))
-                      .px(0.75_rem)
-                      .py(0.5_rem)
-                      .gap(0.125_rem)
-                      .border_b()
-                      .border_color(colors().border)
-                      .cursor_pointer()
-                      .on_click(on(workspace, context, [commit](Workspace& self) { select_commit(self, commit); }));
+        Div row =
+            v_flex()
+                .id(ElementId("git-commit-row", index))
+                .px(0.75_rem)
+                .py(0.5_rem)
+                .gap(0.125_rem)
+                .border_b()
+                .border_color(colors().border)
+                .cursor_pointer()
+                .on_click(on(workspace, context, [commit](Workspace& self) { select_commit(self, commit); }));
         if (panel.picked && panel.picked->commit.hash == commit.hash)
             row.bg(colors().list_active_background);
         else
             row.hover(Style().bg(colors().list_hover_background));
         list.child(std::move(row)
-                       .child(div().text_size(body_size).font_weight(FontWeight::Medium).truncate().child(commit.subject))
+                       .child(div()
+                                  .text_size(body_size)
+                                  .font_weight(FontWeight::Medium)
+                                  .truncate()
+                                  .child(commit.subject))
                        .child(h_flex()
                                   .gap(0.5_rem)
                                   .text_xs()
@@ -300,8 +311,12 @@ Element render_commits(Workspace& workspace, const Panel& panel, Context& contex
 
 Element tab_button(Workspace& workspace, const Panel& panel, ElementId id, std::string label, Tab tab,
                    Context& context) {
-    return Button(id).small().subtle().selected(panel.tab == tab).label(std::move(label)).on_click(
-        on(workspace, context, [tab](Workspace& self) { show_tab(self, tab); }));
+    return Button(id)
+        .small()
+        .subtle()
+        .selected(panel.tab == tab)
+        .label(std::move(label))
+        .on_click(on(workspace, context, [tab](Workspace& self) { show_tab(self, tab); }));
 }
 
 Element render_git_column(Workspace& workspace, const Panel& panel, const core::git::Status& status,
@@ -321,27 +336,28 @@ Element render_git_column(Workspace& workspace, const Panel& panel, const core::
                                 .border_b()
                                 .border_color(colors().border)
                                 .child(tab_button(workspace, panel, "git-tab-changes",
-                                                  status.files.empty() ? "Changes" : "Changes •", Tab::Changes,
-                                                  context))
-                                .child(tab_button(workspace, panel, "git-tab-commits", "Commits", Tab::Commits,
-                                                  context)));
+                                                  status.files.empty() ? "Changes" : "Changes •",
+                                                  Tab::Changes, context))
+                                .child(tab_button(workspace, panel, "git-tab-commits", "Commits",
+                                                  Tab::Commits, context)));
     if (panel.tab == Tab::Changes)
         column.child(render_changes(workspace, panel, status.files, context));
     else
         column.child(render_commits(workspace, panel, context));
     if (panel.notice)
-        column.child(div()
-                         .id("git-notice")
-                         .flex_none()
-                         .max_h(notice_height)
-                         .overflow_y_scroll()
-                         .px(0.75_rem)
-                         .py(0.5_rem)
-                         .border_t()
-                         .border_color(colors().border)
-                         .text_xs()
-                         .text_color(panel.notice->is_error ? colors().danger_background : colors().muted_foreground)
-                         .child(panel.notice->text));
+        column.child(
+            div()
+                .id("git-notice")
+                .flex_none()
+                .max_h(notice_height)
+                .overflow_y_scroll()
+                .px(0.75_rem)
+                .py(0.5_rem)
+                .border_t()
+                .border_color(colors().border)
+                .text_xs()
+                .text_color(panel.notice->is_error ? colors().danger_background : colors().muted_foreground)
+                .child(panel.notice->text));
     return column;
 }
 
@@ -356,17 +372,20 @@ std::string status_line(const Panel& panel) {
                 } else if constexpr (std::is_same_v<State, DiffState::Failed>) {
                     return diff.message;
                 } else if constexpr (std::is_same_v<State, DiffState::NotText>) {
-                    return pick.commit ? "This file isn't text, so no diff is shown and it can't be restored here."
-                                       : "This file isn't text, so no diff is shown.";
+                    return pick.commit
+                               ? "This file isn't text, so no diff is shown and it can't be restored here."
+                               : "This file isn't text, so no diff is shown.";
                 } else {
                     if (pick.commit)
-                        return fmt::format("What commit {} changed: red lines were removed, green lines added.",
-                                           pick.commit->short_hash);
+                        return fmt::format(
+                            "What commit {} changed: red lines were removed, green lines added.",
+                            pick.commit->short_hash);
                     switch (pick.file.change) {
                     case Change::Deleted: return "Deleted: the red lines are its text in the last commit.";
                     case Change::Added:
                     case Change::Untracked:
-                        return fmt::format("{}: a new file, not in the last commit.", label_of(pick.file.change));
+                        return fmt::format("{}: a new file, not in the last commit.",
+                                           label_of(pick.file.change));
                     default:
                         return fmt::format("{}: red lines are in the last commit, green lines are new.",
                                            label_of(pick.file.change));
@@ -384,7 +403,8 @@ std::string status_line(const Panel& panel) {
         }
         return "Pick a file to see its changes.";
     }
-    return panel.tab == Tab::Commits ? "Pick a commit to see what it changed." : "Pick a file to see its changes.";
+    return panel.tab == Tab::Commits ? "Pick a commit to see what it changed."
+                                     : "Pick a file to see its changes.";
 }
 
 Element restore_button(Workspace& workspace, const Panel& panel, Context& context) {
@@ -401,11 +421,13 @@ Element restore_button(Workspace& workspace, const Panel& panel, Context& contex
         .tooltip(same ? "This file is already the same as in this commit, so there is nothing to restore"
                       : "Replace the file on disk with its text in this commit")
         .disabled(!matches || same || panel.running)
-        .on_click(on(workspace, context, [](Workspace& self, Context& context) { ask_restore(self, context); }));
+        .on_click(
+            on(workspace, context, [](Workspace& self, Context& context) { ask_restore(self, context); }));
 }
 
 Element render_git_diff_bar(Workspace& workspace, const Panel& panel, Context& context) {
-    Div bar = v_flex().flex_none().px(0.75_rem).py(0.5_rem).gap(0.5_rem).border_b().border_color(colors().border);
+    Div bar =
+        v_flex().flex_none().px(0.75_rem).py(0.5_rem).gap(0.5_rem).border_b().border_color(colors().border);
     const std::string* selected = panel.selection ? &panel.selection->pick.file.path : nullptr;
     if (panel.tab == Tab::Commits && panel.picked) {
         if (const auto* files = panel.picked->listed()) {
@@ -413,14 +435,15 @@ Element render_git_diff_bar(Workspace& workspace, const Panel& panel, Context& c
             const Commit& commit = panel.picked->commit;
             for (size_t k = 0; k < files->size(); ++k) {
                 const FileStatus& file = (*files)[k];
-                chips.child(Button(ElementId("git-commit-file", k))
-                                .xsmall()
-                                .subtle()
-                                .selected(selected && *selected == file.path)
-                                .child(h_flex().gap(0.25_rem).child(change_badge(file.change)).child(file.path))
-                                .on_click(on(workspace, context, [file, commit](Workspace& self) {
-                                    show_diff(self, Pick{Pick::Commit{commit.hash, commit.short_hash}, file});
-                                })));
+                chips.child(
+                    Button(ElementId("git-commit-file", k))
+                        .xsmall()
+                        .subtle()
+                        .selected(selected && *selected == file.path)
+                        .child(h_flex().gap(0.25_rem).child(change_badge(file.change)).child(file.path))
+                        .on_click(on(workspace, context, [file, commit](Workspace& self) {
+                            show_diff(self, Pick{Pick::Commit{commit.hash, commit.short_hash}, file});
+                        })));
             }
             bar.child(std::move(chips));
         }

@@ -25,15 +25,15 @@ void check_restore(Workspace& workspace) {
         return;
     const Pick& pick = panel->selection->pick;
     auto resolved = workspace.project->resolve(pick.file.path);
-    auto comparing = in_blocking_pool([repo = repo->repo, hash = pick.commit->hash, path = pick.file.path,
-                                       disk = resolved ? std::optional(*resolved) : std::nullopt](
-                                          std::stop_token stop) {
-        auto committed = repo.show(hash, path, stop);
-        if (!committed || !disk)
-            return false;
-        auto current = os::read_file(*disk);
-        return current && *current == *committed;
-    });
+    auto comparing =
+        in_blocking_pool([repo = repo->repo, hash = pick.commit->hash, path = pick.file.path,
+                          disk = resolved ? std::optional(*resolved) : std::nullopt](std::stop_token stop) {
+            auto committed = repo.show(hash, path, stop);
+            if (!committed || !disk)
+                return false;
+            auto current = os::read_file(*disk);
+            return current && *current == *committed;
+        });
     panel->check_task = spawn([workspace = weak_from(&workspace), comparing = std::move(comparing),
                                hash = pick.commit->hash, path = pick.file.path] mutable -> Task<> {
         const bool unchanged = co_await std::move(comparing);
@@ -56,12 +56,13 @@ void ask_restore(Workspace& workspace, Context& window) {
         compared->unchanged)
         return;
     confirm({.title = fmt::format("Restore {} from commit {}?", pick.file.path, pick.commit->short_hash),
-             .message = "The file on disk is replaced by its text in that commit. History keeps a copy of the "
-                        "current text.",
+             .message =
+                 "The file on disk is replaced by its text in that commit. History keeps a copy of the "
+                 "current text.",
              .ok_label = "Restore"},
             window,
-            [workspace = weak_from(&workspace), hash = pick.commit->hash, short_hash = pick.commit->short_hash,
-             path = pick.file.path] {
+            [workspace = weak_from(&workspace), hash = pick.commit->hash,
+             short_hash = pick.commit->short_hash, path = pick.file.path] {
                 workspace.update([&](Workspace& self) { restore(self, hash, short_hash, path); });
             });
 }

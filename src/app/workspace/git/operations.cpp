@@ -16,9 +16,9 @@ using core::git::Error;
 
 namespace {
 
-constexpr std::string_view credential_advice =
-    "Quorbin doesn't handle passwords or tokens. Set up an SSH key or a git credential helper outside the app, "
-    "then try again.";
+constexpr std::string_view credential_advice = "Quorbin doesn't handle passwords or tokens. Set up an SSH "
+                                               "key or a git credential helper outside the app, "
+                                               "then try again.";
 constexpr std::string_view example_address = "name@example.com";
 
 /// A success text, or none; or the failure as the user is told it.
@@ -38,7 +38,8 @@ OpOutcome reported(core::git::Outcome<std::string> printed, std::string_view qui
     return printed->empty() ? std::string(quiet) : std::move(*printed);
 }
 
-Task<> run_op(WeakEntity<Workspace> workspace, WindowHandle window, Task<OpOutcome> work, Succeeded succeeded) {
+Task<> run_op(WeakEntity<Workspace> workspace, WindowHandle window, Task<OpOutcome> work,
+              Succeeded succeeded) {
     const OpOutcome outcome = co_await std::move(work);
     window.update(workspace, [&](Workspace& self, Context&) {
         if (outcome && succeeded)
@@ -86,7 +87,8 @@ std::optional<CommitInputs> commit_inputs(Workspace& workspace) {
     if (!message.empty() && !chosen.empty())
         return CommitInputs{repo->repo, std::move(message), commit_paths(chosen), chosen.size()};
     panel->notice = Notice{.is_error = true,
-                           .text = chosen.empty() ? "Pick at least one file to commit." : "Write a commit message first."};
+                           .text = chosen.empty() ? "Pick at least one file to commit."
+                                                  : "Write a commit message first."};
     return std::nullopt;
 }
 
@@ -99,16 +101,17 @@ void commit_chosen(Workspace& workspace, std::optional<Identity> identity, Conte
     panel.running = Op::Commit;
     panel.notice.reset();
     workspace.notify();
-    auto work = after_save(workspace.save(), [inputs = std::move(*inputs), identity = std::move(identity),
-                                              count]() -> OpOutcome {
-        if (identity) {
-            if (auto set = inputs.repo.set_identity(identity->name, identity->email); !set)
-                return failure(set);
-        }
-        if (auto made = inputs.repo.commit(inputs.message, inputs.paths); !made)
-            return failure(made);
-        return fmt::format("Committed {} file{}.", count, count == 1 ? "" : "s");
-    });
+    auto work =
+        after_save(workspace.save(),
+                   [inputs = std::move(*inputs), identity = std::move(identity), count]() -> OpOutcome {
+                       if (identity) {
+                           if (auto set = inputs.repo.set_identity(identity->name, identity->email); !set)
+                               return failure(set);
+                       }
+                       if (auto made = inputs.repo.commit(inputs.message, inputs.paths); !made)
+                           return failure(made);
+                       return fmt::format("Committed {} file{}.", count, count == 1 ? "" : "s");
+                   });
     run_op(weak_from(&workspace), window.handle(), std::move(work), [](Workspace& self) {
         if (Panel* panel = self.git->panel.get())
             panel->message.update([](tamsi::base::input::InputBaseState& box) { box.set_value(""); });
@@ -171,7 +174,8 @@ void commit(Workspace& workspace, Context& window) {
             asked.suggested = core::git::suggested_identity(root);
         return asked;
     });
-    spawn([workspace = weak_from(&workspace), window = window.handle(), asked = std::move(asked)] mutable -> Task<> {
+    spawn([workspace = weak_from(&workspace), window = window.handle(),
+           asked = std::move(asked)] mutable -> Task<> {
         const Asked answer = co_await std::move(asked);
         window.update(workspace, [&](Workspace& self, Context& window) {
             Panel* panel = self.git->panel.get();
@@ -184,7 +188,8 @@ void commit(Workspace& workspace, Context& window) {
             panel->identity = IdentityForm{
                 .error = std::nullopt,
                 .name = tamsi::base::input::make_input(
-                    window, {.placeholder = "Your name", .default_value = answer.suggested.name.value_or("")}),
+                    window,
+                    {.placeholder = "Your name", .default_value = answer.suggested.name.value_or("")}),
                 .email = tamsi::base::input::make_input(
                     window, {.placeholder = std::string(example_address),
                              .default_value = answer.suggested.email.value_or("")}),
@@ -221,7 +226,8 @@ void pull(Workspace& workspace) {
         panel->notice.reset();
     }
     workspace.notify();
-    auto work = after_save(workspace.save(), [repo = repo->repo] { return reported(repo.pull(), "Pulled."); });
+    auto work =
+        after_save(workspace.save(), [repo = repo->repo] { return reported(repo.pull(), "Pulled."); });
     run_op(weak_from(&workspace), workspace.window(), std::move(work), nullptr).detach();
 }
 

@@ -46,7 +46,8 @@ Reading read_repository(const Path& root, std::optional<core::git::Repo> known, 
     auto status = known->status(stop);
     if (!status)
         return {failed(status.error()), std::nullopt};
-    std::erase_if(status->files, [](const FileStatus& file) { return file.path.starts_with(comments_folder); });
+    std::erase_if(status->files,
+                  [](const FileStatus& file) { return file.path.starts_with(comments_folder); });
     Reading reading{{RepoState::Repo{*known, *status}}, std::nullopt};
     if (with_log && !status->initial)
         reading.log = known->log(stop);
@@ -92,7 +93,8 @@ void Panel::sync(const core::git::Status& status) {
         if (conflicts_seen.insert(path).second)
             excluded.insert(path);
     std::erase_if(excluded, [&](const std::string& path) { return !changed.contains(path); });
-    if (selection && !selection->pick.commit && std::ranges::find(status.files, selection->pick.file) == status.files.end())
+    if (selection && !selection->pick.commit &&
+        std::ranges::find(status.files, selection->pick.file) == status.files.end())
         selection.reset();
 }
 
@@ -143,8 +145,9 @@ void reload_git(Workspace& workspace) {
     std::optional<core::git::Repo> known;
     if (const auto* repo = git.state.repo())
         known = repo->repo;
-    auto reading = in_blocking_pool([root, known = std::move(known), with_log = git.panel != nullptr](
-                                        std::stop_token stop) { return read_repository(root, known, with_log, stop); });
+    auto reading =
+        in_blocking_pool([root, known = std::move(known), with_log = git.panel != nullptr](
+                             std::stop_token stop) { return read_repository(root, known, with_log, stop); });
     git.task = read_and_apply(weak_from(&workspace), std::move(reading));
 }
 

@@ -78,9 +78,10 @@ Element diff_list(ElementId id, Rows rows) {
                                               colors.danger_background.opacity(tint_opacity)};
                             Elements built;
                             for (size_t index = range.start; index < range.end; ++index)
-                                built.push_back(match(
-                                    (*rows)[index], [&](const DiffLine& line) { return line_row(line, tints); },
-                                    [](const Skipped& skipped) { return skip_row(skipped); }));
+                                built.push_back(
+                                    match((*rows)[index],
+                                          [&](const DiffLine& line) { return line_row(line, tints); },
+                                          [](const Skipped& skipped) { return skip_row(skipped); }));
                             return built;
                         })
         .flex_1()

@@ -90,8 +90,8 @@ void restore_file(Workspace& workspace, Context& window);
 /// Writes a file back between two recordings: "restore" before, "restored" after. `write` starts the
 /// write, in an update of the workspace. Nothing is written unless history holds the current text first.
 using WriteStep = std::function<Task<Result<>>(Workspace&, Context&)>;
-/// Whether the bytes that a file has now are kept somewhere besides history, such as in a commit. It runs on a
-/// worker.
+/// Whether the bytes that a file has now are kept somewhere besides history, such as in a commit. It runs on
+/// a worker.
 using KeptElsewhere = std::function<bool(std::string_view bytes)>;
 Task<Result<>> restore_recorded(Workspace& workspace, std::string path, WriteStep write,
                                 KeptElsewhere kept = nullptr);

@@ -1,6 +1,7 @@
+#include "app/workspace/history/history_view.h"
+
 #include "app/workspace/history/diff_list.h"
 #include "app/workspace/history/history.h"
-#include "app/workspace/history/history_view.h"
 #include "app/workspace/history/panel.h"
 #include "app/workspace/workspace.h"
 #include "platform/element/div.h"
@@ -39,22 +40,21 @@ Element header(Workspace& workspace, Context& context) {
                    .small()
                    .outline()
                    .label("Label this version")
-                   .on_click(context.listener(&workspace, [](Workspace& self, Context& context) {
-                       label_version(self, context);
-                   })))
+                   .on_click(context.listener(
+                       &workspace, [](Workspace& self, Context& context) { label_version(self, context); })))
         .child(Button("close-history")
                    .small()
                    .subtle()
                    .icon(Icon(IconName::Close))
                    .label("Back to editor")
                    .on_click(context.listener(&workspace, [](Workspace& self, Context& context) {
-                       self.set_main_view(
-                           self.main_view == MainView::History ? MainView::Editor : MainView::History, context);
+                       self.set_main_view(self.main_view == MainView::History ? MainView::Editor
+                                                                              : MainView::History,
+                                          context);
                    })));
 }
 
-Element version_row(Workspace& workspace, const Panel& panel, size_t index, uint64_t now,
-                    Context& context) {
+Element version_row(Workspace& workspace, const Panel& panel, size_t index, uint64_t now, Context& context) {
     const auto& colors = theme().colors;
     const Entry& entry = panel.versions[index];
     Div row = v_flex()
@@ -65,16 +65,18 @@ Element version_row(Workspace& workspace, const Panel& panel, size_t index, uint
                   .border_b()
                   .border_color(colors.border)
                   .cursor_pointer()
-                  .on_click(context.listener(&workspace, [index](Workspace& self) { select_version(self, index); }));
+                  .on_click(context.listener(&workspace,
+                                             [index](Workspace& self) { select_version(self, index); }));
     if (index == panel.selected)
         row.bg(colors.list_active_background);
     else
         row.hover(Style().bg(colors.accent_background));
-    row.child(h_flex()
-                  .gap(0.5_rem)
-                  .text_size(body_size)
-                  .child(div().font_weight(FontWeight::Medium).child(core::history::ago(now, entry.version.id)))
-                  .child(muted(std::string(reason_label(entry.version.why)))));
+    row.child(
+        h_flex()
+            .gap(0.5_rem)
+            .text_size(body_size)
+            .child(div().font_weight(FontWeight::Medium).child(core::history::ago(now, entry.version.id)))
+            .child(muted(std::string(reason_label(entry.version.why)))));
     if (!entry.version.labels.empty()) {
         Div chips = h_flex().flex_wrap().gap(0.25_rem);
         for (const auto& label : entry.version.labels)
@@ -102,8 +104,11 @@ Element versions(Workspace& workspace, const Panel& panel, Context& context) {
                      .border_color(colors.border)
                      .bg(colors.sidebar_background);
     if (panel.versions.empty())
-        return std::move(column).child(
-            div().p(0.75_rem).text_size(body_size).text_color(colors.muted_foreground).child("No versions yet."));
+        return std::move(column).child(div()
+                                           .p(0.75_rem)
+                                           .text_size(body_size)
+                                           .text_color(colors.muted_foreground)
+                                           .child("No versions yet."));
     const uint64_t now = core::history::now_in_milliseconds();
     for (size_t index = 0; index < panel.versions.size(); ++index)
         column.child(version_row(workspace, panel, index, now, context));
@@ -147,9 +152,8 @@ Element files_bar(Workspace& workspace, const Panel& panel, Context& context) {
                               .accessibility_label(path)
                               .selected(panel.file == path)
                               .child(std::move(content))
-                              .on_click(context.listener(&workspace, [path](Workspace& self) {
-                                  select_file(self, path);
-                              })));
+                              .on_click(context.listener(
+                                  &workspace, [path](Workspace& self) { select_file(self, path); })));
         }
     }
     return v_flex()

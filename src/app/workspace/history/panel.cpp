@@ -50,7 +50,8 @@ std::string summary(const Entry& entry, bool oldest) {
     if (changes.empty())
         return "No changes";
     std::vector<std::string> parts;
-    if (oldest && std::ranges::all_of(changes, [](const auto& change) { return change.kind == ChangeKind::Added; })) {
+    if (oldest &&
+        std::ranges::all_of(changes, [](const auto& change) { return change.kind == ChangeKind::Added; })) {
         for (const auto& change : changes)
             parts.push_back(change.path);
         return "Starts with: " + join(parts, ", ");

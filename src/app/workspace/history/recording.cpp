@@ -72,19 +72,19 @@ void record_outside_change(Workspace& workspace, const Paths& changed) {
     History& history = *workspace.history;
     history.last_recorded = now();
     history.pending.cancel();
-    const bool all_restoring =
-        std::ranges::all_of(changed, [&](const std::string& path) { return history.restoring.contains(path); });
+    const bool all_restoring = std::ranges::all_of(
+        changed, [&](const std::string& path) { return history.restoring.contains(path); });
     Before before{.changed = {changed.begin(), changed.end()}, .saved = {}};
     for (auto& [path, bytes] : history.saved)
         before.saved.emplace(path, std::move(bytes));
     history.saved.clear();
-    auto take = in_blocking_pool([store = history.store, before = std::move(before),
-                                  after = all_restoring ? Reason::Restored : Reason::Edited](
-                                     std::stop_token stop) -> Taken {
-        auto first = TRY(store->take(Reason::Edited, before, stop));
-        auto second = TRY(store->take(after, {}, stop));
-        return second ? std::move(second) : std::move(first);
-    });
+    auto take = in_blocking_pool(
+        [store = history.store, before = std::move(before),
+         after = all_restoring ? Reason::Restored : Reason::Edited](std::stop_token stop) -> Taken {
+            auto first = TRY(store->take(Reason::Edited, before, stop));
+            auto second = TRY(store->take(after, {}, stop));
+            return second ? std::move(second) : std::move(first);
+        });
     follow(weak_from(&workspace), std::move(take)).detach();
 }
 

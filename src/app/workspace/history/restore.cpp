@@ -29,7 +29,8 @@ std::string age_of(VersionId id) {
 
 /// Whether the newest version holds the bytes that `path` has now, if it is a file. A snapshot leaves out
 /// some files (too large, or in folders it skips), and those must not be overwritten.
-Result<> check_recorded(const core::history::Store& store, const std::string& path, const KeptElsewhere& kept) {
+Result<> check_recorded(const core::history::Store& store, const std::string& path,
+                        const KeptElsewhere& kept) {
     const Path file = TRY(core::Project::open(store.root())).resolve(path).value_or(store.root() / path);
     const auto about = os::link_metadata(file);
     if (!about || !about->is_file())
@@ -53,12 +54,14 @@ Task<Result<>> write_back(Workspace& workspace, std::string path, std::string bl
             [&](tamsi::base::input::InputBaseState& editor) { editor.replace_text(text.view()); });
         return workspace.save();
     }
-    return in_blocking_pool([store = workspace.history->store, project = *workspace.project, path,
-                             blob]() -> Result<> { return project.write(path, TRY(store->read_bytes(blob))); });
+    return in_blocking_pool(
+        [store = workspace.history->store, project = *workspace.project, path, blob]() -> Result<> {
+            return project.write(path, TRY(store->read_bytes(blob)));
+        });
 }
 
-Task<> restore_chosen(WeakEntity<Workspace> workspace, WindowHandle window, Task<Result<>> save, std::string path,
-                      std::string blob, SharedString text, std::string age) {
+Task<> restore_chosen(WeakEntity<Workspace> workspace, WindowHandle window, Task<Result<>> save,
+                      std::string path, std::string blob, SharedString text, std::string age) {
     if (!co_await alert::saved_before(std::move(save), fmt::format("{} wasn't restored", path), workspace))
         co_return;
     Task<Result<>> restoring;
@@ -92,12 +95,12 @@ void restore_confirmed(Workspace& workspace, Context& window) {
     }
     const Shown& shown = choice->shown;
     if (!shown.differs) {
-        tamsi::push_notification(window,
-                                 fmt::format("Not restored: {} is already as it was in that version.", shown.path));
+        tamsi::push_notification(
+            window, fmt::format("Not restored: {} is already as it was in that version.", shown.path));
         return;
     }
-    restore_chosen(weak_from(&workspace), window.handle(), workspace.save(), shown.path, std::string(choice->blob),
-                   shown.text, age_of(choice->entry.version.id))
+    restore_chosen(weak_from(&workspace), window.handle(), workspace.save(), shown.path,
+                   std::string(choice->blob), shown.text, age_of(choice->entry.version.id))
         .detach();
 }
 
@@ -137,25 +140,28 @@ void restore_file(Workspace& workspace, Context& window) {
             added += line->kind == LineKind::Added;
         }
     }
-    confirm({.title = fmt::format("Restore {} from {}?", choice->shown.path, age_of(choice->entry.version.id)),
-             .message = fmt::format("The file is replaced by its text in this version: {} line{} added back and {} "
-                                    "line{} removed. History records the current text first and the restored "
-                                    "text after, so you can undo this from History.",
-                                    removed, plural(removed), added, plural(added)),
-             .ok_label = "Restore"},
-            window, [workspace = weak_from(&workspace)](Context& window) {
-                workspace.update([&](Workspace& self) { restore_confirmed(self, window); });
-            });
+    confirm(
+        {.title = fmt::format("Restore {} from {}?", choice->shown.path, age_of(choice->entry.version.id)),
+         .message =
+             fmt::format("The file is replaced by its text in this version: {} line{} added back and {} "
+                         "line{} removed. History records the current text first and the restored "
+                         "text after, so you can undo this from History.",
+                         removed, plural(removed), added, plural(added)),
+         .ok_label = "Restore"},
+        window, [workspace = weak_from(&workspace)](Context& window) {
+            workspace.update([&](Workspace& self) { restore_confirmed(self, window); });
+        });
 }
 
 Task<Result<>> restore_recorded(Workspace& workspace, std::string path, WriteStep write, KeptElsewhere kept) {
     History& history = *workspace.history;
     history.last_recorded = now();
     history.restoring.insert(path);
-    auto first = in_blocking_pool([store = history.store, path, kept = std::move(kept)](std::stop_token stop) -> Result<> {
-        TRY(store->take(Reason::Restore, {}, stop));
-        return check_recorded(*store, path, kept);
-    });
+    auto first = in_blocking_pool(
+        [store = history.store, path, kept = std::move(kept)](std::stop_token stop) -> Result<> {
+            TRY(store->take(Reason::Restore, {}, stop));
+            return check_recorded(*store, path, kept);
+        });
     return recorded_around(weak_from(&workspace), workspace.window(), std::move(path), std::move(write),
                            std::move(first));
 }

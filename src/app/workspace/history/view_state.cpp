@@ -155,8 +155,8 @@ void refresh_diff(Workspace& workspace) {
         std::string new_text;
         if (const auto about = os::metadata(current); about && about->is_file())
             new_text = TRY(core::text_file::read(current)).text;
-        auto rows = std::make_shared<const std::vector<Row>>(
-            core::history::diff(old_text, new_text, context_lines));
+        auto rows =
+            std::make_shared<const std::vector<Row>>(core::history::diff(old_text, new_text, context_lines));
         return Compared{std::move(old_text), std::move(rows), std::move(new_text)};
     });
     panel->loading = spawn([workspace = weak_from(&workspace), compare = std::move(compare), file,
@@ -212,8 +212,8 @@ void add_label(Workspace& workspace, std::string label, VersionId id) {
         const Result<> done = co_await std::move(labelled);
         window.update(workspace, [&](Workspace& self, Context& window) {
             if (!done)
-                tamsi::push_notification(window,
-                                         fmt::format("Couldn't label this version: {}", done.error().chain()));
+                tamsi::push_notification(
+                    window, fmt::format("Couldn't label this version: {}", done.error().chain()));
             else
                 reload_versions(self);
         });

@@ -85,7 +85,8 @@ protected:
     void select(size_t index) {
         workspace().update([&](Workspace& self) { history::select_version(self, index); });
         ASSERT_TRUE(wait_until([&] {
-            return panel()->diff.on_screen() && std::holds_alternative<history::Diff::Ready>(panel()->diff.state);
+            return panel()->diff.on_screen() &&
+                   std::holds_alternative<history::Diff::Ready>(panel()->diff.state);
         }));
         finish_animations();
     }
@@ -216,9 +217,8 @@ TEST_F(HistoryTest, RestoringTheOpenFileIsOneEditBetweenTwoRecordings) {
     // The text before the restore is the newest version but one.
     EXPECT_EQ(recorded_text(all.size() - 2, "main.tex"), main_text("two"));
 
-    workspace()->source.update([](InputBaseState& editor) {
-        editor.replay_history(tamsi::base::input::HistoryDirection::Undo);
-    });
+    workspace()->source.update(
+        [](InputBaseState& editor) { editor.replay_history(tamsi::base::input::HistoryDirection::Undo); });
     EXPECT_EQ(text(), main_text("two"));
 }
 
