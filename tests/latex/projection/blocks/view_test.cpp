@@ -430,6 +430,10 @@ TEST(View, ACaretOnABlankLineGetsALineOfItsOwn) {
     EXPECT_EQ(built.blank_caret, 22u);
     const auto after = view("Words.\n\n\n", 8);
     EXPECT_EQ(kinds(after), "Paragraph Paragraph");
+    // At the very end of a chunk that is not the last, the caret belongs to the next chunk.
+    EXPECT_EQ(kinds(view("Words.\n\nMore.", 8)), "Paragraph");
+    EXPECT_EQ(kinds(view("")), "Paragraph");
+    EXPECT_EQ(shown(view("")), "");
 }
 
 }  // namespace
