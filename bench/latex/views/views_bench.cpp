@@ -84,6 +84,22 @@ void largest_environment_of_the_paper(benchmark::State& state) {
 void largest_environment_of_the_book(benchmark::State& state) {
     rebuild_largest(state, bench::book(), ChunkKind::Environment, "under 2 ms");
 }
+/// A long tabular is one chunk, built again whenever the caret moves between its cells' constructs.
+void table_of_400_rows(benchmark::State& state) {
+    std::string table = "\\begin{tabular}{lllll}\n";
+    for (int row = 0; row < 400; ++row) {
+        table += "alpha & beta gamma & delta & \\textbf{e} & x \\\\\n";
+    }
+    table += "\\end{tabular}\n";
+    const Document document(table);
+    const auto input = document.input(document.chunks.spans.front());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(project(input, {}, false));
+    }
+    state.counters["leaves"] = static_cast<double>(project(input, {}, false).leaves.size());
+    bench::set_target(state, "under 8 ms");
+}
+
 void every_view_of_the_paper(benchmark::State& state) {
     every_view(state, bench::paper());
 }
@@ -91,6 +107,7 @@ void every_view_of_the_paper(benchmark::State& state) {
 BENCHMARK(largest_paragraph_of_the_paper)->Unit(benchmark::kMicrosecond);
 BENCHMARK(largest_environment_of_the_paper)->Unit(benchmark::kMicrosecond);
 BENCHMARK(largest_environment_of_the_book)->Unit(benchmark::kMicrosecond);
+BENCHMARK(table_of_400_rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(every_view_of_the_paper)->Unit(benchmark::kMillisecond);
 
 }  // namespace

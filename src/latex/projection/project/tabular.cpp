@@ -43,6 +43,8 @@ Structured Builder::tabular(syntax::Node node, const Construct& construct) {
     if (nodes.size() >= 2) {
         nodes = std::vector<syntax::Node>(nodes.begin() + 1, nodes.end() - 1);
     }
+    // Word by word: the grammar may give a whole table body one text node, which each cell would walk again.
+    nodes = words(nodes);
     const auto table_index = static_cast<std::uint32_t>(tables.size());
     const auto caret_at = caret.collapsed();
     std::optional<Local> typing_end;
