@@ -66,25 +66,27 @@ SyncResult Projection::sync(std::uint64_t version, FunctionRef<std::string()> te
     return result;
 }
 
-void Projection::sync_text(std::string text, SyncResult& result) {
-    const bool whole = chunks_.size() < 3 || raw_count_ != 0 || crossing_;
-    std::optional<rechunk::Window> window;
-    if (!whole) {
+rechunk::Window Projection::window_for(std::string_view text) {
+    if (chunks_.size() >= 3 && raw_count_ == 0 && !crossing_) {
         std::vector<ChunkSpan> spans;
         spans.reserve(chunks_.size());
         for (const Chunk& chunk : chunks_)
             spans.push_back(chunk.span);
-        window = rechunk::local(spans, source_, text);
+        if (auto window = rechunk::local(spans, source_, text))
+            return std::move(*window);
     }
-    if (!window) {
-        Chunked chunked = Chunked::of(text);
-        crossing_ = chunked.crossing;
-        window = rechunk::Window{0, chunks_.size(), std::move(chunked.spans), 0, 0};
-    }
+    Chunked chunked = Chunked::of(text);
+    crossing_ = chunked.crossing;
+    return {0, chunks_.size(), std::move(chunked.spans), 0, 0};
+}
+
+void Projection::sync_text(std::string text, SyncResult& result) {
+    rechunk::Window window = window_for(text);
     source_ = std::move(text);
 
-    std::vector<ChunkSpan>& spans = window->spans;
-    const auto replaced = std::span(chunks_).subspan(window->first, window->end - window->first);
+    // What did not change at the window's two ends keeps its chunk, with the span of its new place.
+    const std::vector<ChunkSpan>& spans = window.spans;
+    const auto replaced = std::span(chunks_).subspan(window.first, window.end - window.first);
     std::size_t front = 0;
     while (front < replaced.size() && front < spans.size() && replaced[front].span.same_as(spans[front]))
         ++front;
@@ -92,13 +94,12 @@ void Projection::sync_text(std::string text, SyncResult& result) {
     while (back < replaced.size() - front && back < spans.size() - front &&
            replaced[replaced.size() - 1 - back].span.same_as(spans[spans.size() - 1 - back]))
         ++back;
-
-    if (window->bytes != 0 || window->lines != 0) {
-        for (std::size_t i = window->end; i < chunks_.size(); ++i) {
+    if (window.bytes != 0 || window.lines != 0) {
+        for (std::size_t i = window.end; i < chunks_.size(); ++i) {
             ChunkSpan& span = chunks_[i].span;
-            span.start = offset_by(span.start, window->bytes);
-            span.end = offset_by(span.end, window->bytes);
-            span.first_line = static_cast<std::uint32_t>(std::int64_t{span.first_line} + window->lines);
+            span.start = offset_by(span.start, window.bytes);
+            span.end = offset_by(span.end, window.bytes);
+            span.first_line = static_cast<std::uint32_t>(std::int64_t{span.first_line} + window.lines);
         }
     }
     for (std::size_t n = 0; n < front; ++n)
@@ -106,48 +107,47 @@ void Projection::sync_text(std::string text, SyncResult& result) {
     for (std::size_t n = 0; n < back; ++n)
         replaced[replaced.size() - 1 - n].span = spans[spans.size() - 1 - n];
 
-    const std::size_t old_first = window->first + front;
-    const std::size_t old_end = window->end - back;
-    const std::size_t new_count = spans.size() - front - back;
-    if (old_first == 0 && (old_end > old_first || new_count > 0))
-        caches_->graphics_dirs.reset();
+    result.start = window.first + front;
+    result.end = window.end - back;
+    result.count = spans.size() - front - back;
+    replace_run(result.start, result.end, std::span(spans).subspan(front, result.count));
+    clear_document_caches();
+    scan_bibliography(result);
+}
 
+void Projection::replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans) {
+    if (first == 0 && (end > first || !spans.empty()))
+        caches_->graphics_dirs.reset();
+    // Ids pass by position to new chunks of the same kind.
     std::vector<Chunk> fresh;
-    fresh.reserve(new_count);
-    bool ids_in_place = old_end - old_first == new_count;
-    for (std::size_t n = 0; n < new_count; ++n) {
-        const ChunkSpan& span = spans[front + n];
+    fresh.reserve(spans.size());
+    bool ids_in_place = end - first == spans.size();
+    for (std::size_t n = 0; n < spans.size(); ++n) {
         Chunk chunk;
-        chunk.span = span;
-        chunk.mentions_bibliography = span.text(source_).contains(bibliography_word);
-        if (old_first + n < old_end && chunks_[old_first + n].span.kind == span.kind) {
-            chunk.id = chunks_[old_first + n].id;
+        chunk.span = spans[n];
+        chunk.mentions_bibliography = spans[n].text(source_).contains(bibliography_word);
+        if (first + n < end && chunks_[first + n].span.kind == spans[n].kind) {
+            chunk.id = chunks_[first + n].id;
         } else {
             chunk.id = fresh_id();
             ids_in_place = false;
         }
         fresh.push_back(std::move(chunk));
     }
-    for (std::size_t i = old_first; i < old_end; ++i)
+    for (std::size_t i = first; i < end; ++i)
         raw_count_ -= chunks_[i].span.kind == ChunkKind::Raw;
     for (const Chunk& chunk : fresh)
         raw_count_ += chunk.span.kind == ChunkKind::Raw;
-    if (old_end - old_first == new_count) {
-        std::ranges::move(fresh, chunks_.begin() + static_cast<std::ptrdiff_t>(old_first));
+    const auto at = chunks_.begin() + static_cast<std::ptrdiff_t>(first);
+    if (end - first == fresh.size()) {
+        std::ranges::move(fresh, at);
     } else {
-        chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(old_first),
-                      chunks_.begin() + static_cast<std::ptrdiff_t>(old_end));
-        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(old_first),
+        chunks_.erase(at, chunks_.begin() + static_cast<std::ptrdiff_t>(end));
+        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(first),
                        std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     }
     if (!ids_in_place)
         rebuild_index();
-
-    clear_document_caches();
-    scan_bibliography(result);
-    result.start = old_first;
-    result.end = old_end;
-    result.count = new_count;
 }
 
 void Projection::rebuild_index() {

@@ -4,6 +4,7 @@
 #include "latex/projection/chunk.h"
 #include "latex/projection/declared.h"
 #include "latex/projection/offset.h"
+#include "latex/projection/rechunk.h"
 #include "latex/projection/view.h"
 #include "latex/projection/view_builder.h"
 #include "support/function_ref.h"
@@ -202,7 +203,11 @@ public:
 private:
     struct Caches;
 
+    /// The chunks to replace and the spans to put in their place: a local re-chunking when it can stand in
+    /// for chunking the whole text.
+    rechunk::Window window_for(std::string_view text);
     void sync_text(std::string text, SyncResult& result);
+    void replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans);
     void sync_preamble(SyncResult& result);
     void sync_caret(At from, At to, bool hold, SyncResult& result);
     void scan_bibliography(SyncResult& result);

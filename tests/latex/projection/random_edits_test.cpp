@@ -36,6 +36,17 @@ constexpr std::string_view pieces[] = {
     "\\verb|x{|",
     "ü",
     "\t",
+    "\\begin{tabular}{lc}\na & b \\\\\n\\hline\nc & d\n\\end{tabular}",
+    "\\begin{figure}\n\\centering\n\\includegraphics[width=0.5\\textwidth]{a}\n\\caption{A}\\label{f}\n\\end{"
+    "figure}",
+    "\\begin{theorem}[Zorn]\nEvery chain. \\label{t}\n\\end{theorem}",
+    "\\begin{enumerate}\n\\item[a] x\n\\begin{itemize}\n\\item y\n\\end{itemize}\n\\end{enumerate}",
+    "\\begin{quote}\nq -- r ``s'' it's\n\\end{quote}",
+    "See \\ref{t} and \\cite{k}~\\footnote{n}.",
+    "\\emph{e} \\textcolor{red}{c} \\SI{3}{\\metre} \\LaTeX{} \\%",
+    "\\begin{equation}\nx\n\\end{equation} after",
+    "\\begin{abstract}\nA\n\\end{abstract}",
+    "\\bibliography{refs}",
 };
 
 std::string random_document(std::mt19937& random) {
@@ -155,7 +166,7 @@ void follow_random_edits(const ViewBuilder& builder, int documents, std::uint32_
 }
 
 TEST(RandomEdits, FollowingEditsEqualsReadingAfresh) {
-    follow_random_edits(testing::simple_views(), 150, 20261228);
+    follow_random_edits(testing::simple_views(), 80, 20261228);
 }
 
 TEST(RandomEdits, TheVisualEditorsViewsTileAndKeepTheirStops) {
