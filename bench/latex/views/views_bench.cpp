@@ -100,6 +100,21 @@ void table_of_400_rows(benchmark::State& state) {
     bench::set_target(state, "under 8 ms");
 }
 
+/// A long environment of prose, whose paragraphs the grammar may give one text node.
+void theorem_of_400_paragraphs(benchmark::State& state) {
+    std::string theorem = "\\begin{theorem}\n";
+    for (int paragraph = 0; paragraph < 400; ++paragraph) {
+        theorem += "Plain words of a paragraph that goes on for a while.\n\n";
+    }
+    theorem += "\\end{theorem}\n";
+    const Document document(theorem);
+    const auto input = document.input(document.chunks.spans.front());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(project(input, {}, false));
+    }
+    bench::set_target(state, "under 8 ms");
+}
+
 void every_view_of_the_paper(benchmark::State& state) {
     every_view(state, bench::paper());
 }
@@ -108,6 +123,7 @@ BENCHMARK(largest_paragraph_of_the_paper)->Unit(benchmark::kMicrosecond);
 BENCHMARK(largest_environment_of_the_paper)->Unit(benchmark::kMicrosecond);
 BENCHMARK(largest_environment_of_the_book)->Unit(benchmark::kMicrosecond);
 BENCHMARK(table_of_400_rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(theorem_of_400_paragraphs)->Unit(benchmark::kMillisecond);
 BENCHMARK(every_view_of_the_paper)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -234,7 +234,7 @@ std::optional<std::optional<Builder::HeadingParts>> Builder::nested_kind(syntax:
     return std::nullopt;
 }
 
-void Builder::run(const std::vector<syntax::Node>& nodes, Local end, Style inherited) {
+void Builder::run(std::span<const syntax::Node> nodes, Local end, Style inherited) {
     for (const auto node : nodes) {
         if (start_of(node) >= end) {
             break;
@@ -275,7 +275,10 @@ void Builder::blank_line(Local start, Local end, std::vector<Block>& out) {
 
 void Builder::prose_paragraphs(const std::vector<syntax::Node>& nodes, Local start, Local end,
                                std::vector<Block>& out) {
-    // The inherited style travels in `prose_style_`, set by `body`.
+    // The inherited style travels in `prose_style_`, set by `body`. Word by word, and each paragraph from
+    // where the last one stopped: the grammar may give all the paragraphs of a stretch one text node.
+    const auto pieces = words(nodes);
+    std::size_t next = 0;
     Local gap = start;
     for_each_paragraph(text, start, end, [&](Local first, Local last) {
         blank_line(gap, first, out);
@@ -283,7 +286,10 @@ void Builder::prose_paragraphs(const std::vector<syntax::Node>& nodes, Local sta
             const auto leaf = open(first, leaf_role::Paragraph{});
             out.push_back(Block{block::Paragraph{leaf}});
         }
-        run(nodes, last, prose_style_);
+        while (next < pieces.size() && end_of(pieces[next]) <= cursor) {
+            ++next;
+        }
+        run(std::span(pieces).subspan(next), last, prose_style_);
         gap = last;
     });
     blank_line(gap, end, out);

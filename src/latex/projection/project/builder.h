@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -132,7 +133,7 @@ public:
     Block heading_leaf(syntax::Node node, const HeadingParts& parts);
     /// None when the node is prose; else whether it is a heading block.
     std::optional<std::optional<HeadingParts>> nested_kind(syntax::Node node) const;
-    void run(const std::vector<syntax::Node>& nodes, Local end, Style inherited);
+    void run(std::span<const syntax::Node> nodes, Local end, Style inherited);
     bool starts_line(Local offset) const;
     bool ends_line(Local offset) const;
     /// The paragraphs of a stretch of prose, in the style that `body` inherited.
