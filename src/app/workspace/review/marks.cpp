@@ -97,15 +97,21 @@ void paint_comments(Workspace& workspace) {
 void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& source) {
     const Hsla colour = tamsi::theme().colors.base_yellow;
     const Hsla faint = colour.opacity(faint_opacity);
-    const auto shown = review.live.shown();
+    // The tracked threads with text, without copying them.
+    std::vector<const Tracked*> shown;
+    shown.reserve(review.live.tracked().size());
+    for (const Tracked& thread : review.live.tracked()) {
+        if (!thread.range.empty())
+            shown.push_back(&thread);
+    }
     const Rope& text = source->text();
     const auto& texts = note_texts(review);
 
     // The same threads as last time keep their notes' texts, found without a lookup.
     const CommentNotes before = *review.notes;
-    const bool same_threads =
-        review.painted_version == review.threads_version && before->size() == shown.size() &&
-        std::ranges::equal(shown, review.painted_ids, {}, &std::pair<ThreadId, Range>::first);
+    const bool same_threads = review.painted_version == review.threads_version &&
+                              before->size() == shown.size() &&
+                              std::ranges::equal(shown, review.painted_ids, {}, &Tracked::id);
     std::vector<input::RangeDecoration> ranges;
     std::vector<input::GutterDecoration> marks;
     std::vector<CommentNote> notes;
@@ -120,7 +126,8 @@ void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& sou
         same_threads && moved_marks.size() == shown.size() && review.painted_marks.size() == shown.size() &&
         moved_fills.size() >= shown.size() && review.painted_ranges.size() >= shown.size();
     for (size_t index = 0; index < shown.size(); ++index) {
-        const auto& [id, range] = shown[index];
+        const ThreadId& id = shown[index]->id;
+        const Range range = shown[index]->range;
         ranges.push_back({range, faint, false});
         const bool kept = marks_aligned && moved_fills[index] == range &&
                           review.painted_ranges[index].range.size() == range.size();
@@ -132,13 +139,13 @@ void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& sou
     }
     if (!same_threads) {
         review.painted_ids.clear();
-        for (const auto& [id, range] : shown)
-            review.painted_ids.push_back(id);
+        for (const Tracked* thread : shown)
+            review.painted_ids.push_back(thread->id);
         review.painted_version = review.threads_version;
     }
-    for (const auto& [id, range] : shown) {
-        if (id == review.selected)
-            ranges.push_back({range, colour, true});
+    for (const Tracked* thread : shown) {
+        if (thread->id == review.selected)
+            ranges.push_back({thread->range, colour, true});
     }
     if (review.live.draft)
         ranges.push_back({*review.live.draft, colour, true});
