@@ -83,8 +83,7 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
     Local header_end = end_of(begin);
     if (frame && children.size() >= 3) {
         const auto title = group(children[1]);
-        if (title && is_white(slice(text, {end_of(begin), title->start})) &&
-            trim(slice(text, {end_of(begin), title->start}), " \t").empty() &&
+        if (title && trim(slice(text, {end_of(begin), title->start}), " \t").empty() &&
             plain_title(slice(text, {title->content_start, title->content_end}))) {
             const auto content = trim(slice(text, {title->content_start, title->content_end}));
             if (!content.empty()) {
@@ -132,8 +131,8 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
     if (end_line < body_start) {
         return Refusal{};
     }
-    const auto index = environment_with_header(
-        construct, begin, header_end, end, !is_white(slice(text, {header_end, static_cast<Local>(feed)})));
+    environment_with_header(construct, begin, header_end, end,
+                            !is_white(slice(text, {header_end, static_cast<Local>(feed)})));
     TheoremKind theorem;
     Style inherited;
     if (is_theorem(construct)) {
@@ -155,7 +154,6 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
             blocks.push_back(Block{block::Paragraph{leaf}});
         }
     }
-    (void)index;
     const auto at = start_of(begin);
     switch (construct.role) {
     case ConstructRole::Quote: return Block{block::Quote{std::move(blocks)}};
