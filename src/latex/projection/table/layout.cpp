@@ -12,8 +12,15 @@ void shift(Column& column, Local offset) {
     column.letter += offset;
 }
 
+/// Whether `text` holds `prefix`, `inner` and a closing brace in a row.
 bool holds(std::string_view text, std::string_view prefix, std::string_view inner) {
-    return text.find(fmt::format("{}{}}}", prefix, inner)) != std::string_view::npos;
+    for (auto at = text.find(prefix); at != std::string_view::npos; at = text.find(prefix, at + 1)) {
+        const auto rest = text.substr(at + prefix.size());
+        if (rest.starts_with(inner) && rest.substr(inner.size()).starts_with('}')) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
