@@ -125,6 +125,7 @@ std::vector<Menu> menus() {
              separator,
              item("History", ShowHistory{}),
              item("Label This Version…", LabelVersion{}),
+             item("Git", ShowGit{}),
              item("Review Comments", ShowReview{}),
              separator,
              item("TeX Engines & Packages…", tex_install::OpenTexManager{}),

@@ -4,6 +4,7 @@
 #include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/search/search.h"
@@ -62,6 +63,7 @@ void DiskHost::wrote(std::string_view path, const disk_sync::Bytes& bytes) {
     if (const Document* open = workspace_.text_document(); open && open->path == path)
         review::comments_saved_text(workspace_);
     history::wrote(workspace_, path, *bytes);
+    versions::refresh_git(workspace_);
 }
 
 void DiskHost::edited() {
@@ -103,12 +105,15 @@ void DiskHost::reload_comments() {
 
 // These belong to features that the workspace does not have yet.
 
-void DiskHost::refresh_git() {}
+void DiskHost::refresh_git() {
+    versions::refresh_git(workspace_);
+}
 
 void DiskHost::files_changed(const disk_sync::Paths& paths) {
     sidebar::reload_tree(workspace_);
     if (workspace_.side_panel == SidePanel::Search)
         search::run_search(workspace_);
+    versions::refresh_git(workspace_);
     history::record_outside_change(workspace_, paths);
     history::refresh_diff(workspace_);
 }

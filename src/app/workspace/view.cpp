@@ -1,3 +1,4 @@
+#include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
@@ -44,6 +45,8 @@ void Workspace::set_main_view(MainView shown, Context& window) {
         return;
     if (main_view == MainView::History)
         history::close_view(*this);
+    if (main_view == MainView::Git)
+        versions::close_git(*this);
     main_view = shown;
     if (shown == MainView::Editor)
         window.focus(source->focus_handle());
@@ -51,6 +54,8 @@ void Workspace::set_main_view(MainView shown, Context& window) {
         window.focus(focus);
     if (shown == MainView::History)
         history::open_view(*this, save());
+    if (shown == MainView::Git)
+        versions::open_git(*this, save(), window);
     notify();
 }
 

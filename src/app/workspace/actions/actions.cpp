@@ -8,7 +8,7 @@ void register_workspace_actions() {
                      ToggleComment, ToggleFold, FoldAll, UnfoldAll, NewFile, SetAsMain, ExportSourceZip,
                      ExportForArxiv, ClearCachedFiles, SideBySide, EditorOnly, PdfOnly, DetachPdf, AttachPdf,
                      ToggleFileTree, ToggleOutline, ToggleLogs, FontBigger, FontSmaller, FontReset,
-                     AddComment, ShowReview, PostComment, ShowHistory, LabelVersion>();
+                     AddComment, ShowReview, PostComment, ShowHistory, LabelVersion, ShowGit>();
 }
 
 }  // namespace quorbin::application

@@ -48,6 +48,7 @@ QUORBIN_ACTION(quorbin_review, ShowReview);
 QUORBIN_ACTION(quorbin_review, PostComment);
 QUORBIN_ACTION(quorbin_history, ShowHistory);
 QUORBIN_ACTION(quorbin_history, LabelVersion);
+QUORBIN_ACTION(quorbin_git, ShowGit);
 
 /// Makes the actions above known by name, for the key map and the menus.
 void register_workspace_actions();

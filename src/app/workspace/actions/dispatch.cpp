@@ -118,7 +118,9 @@ Div with_workspace_actions(Div root, Workspace& workspace, Context& context) {
         .on_action<FontReset>(on(&reset_font_size))
         .on_action<ShowHistory>(
             on([](Workspace& self, Context& context) { toggle_main_view(self, MainView::History, context); }))
-        .on_action<LabelVersion>(on(&history::label_version));
+        .on_action<LabelVersion>(on(&history::label_version))
+        .on_action<ShowGit>(
+            on([](Workspace& self, Context& context) { toggle_main_view(self, MainView::Git, context); }));
 }
 
 }  // namespace quorbin::application

@@ -97,8 +97,10 @@ Element header(Workspace& workspace, const Panel& panel, Context& context) {
                   .border_color(colors().border)
                   .child(div().text_size(body_size).font_weight(FontWeight::Semibold).child("Git"))
                   .child(muted("Commits in this folder's git repository. History keeps its own automatic "
-                               "snapshots."))
-                  .child(div().flex_1());
+                               "snapshots.")
+                             .flex_1()
+                             .min_w(0_px)
+                             .truncate());
     if (const auto* repo = workspace.git->state.repo()) {
         const auto& status = repo->status;
         row.child(muted(branch_label(status.branch)));

@@ -72,6 +72,15 @@ ToolLook look(HeaderTool tool, const HeaderState& state) {
                 "History",
                 ShowHistory{},
                 state.history};
+    case HeaderTool::Git:
+        return {"git",
+                Icon(CatalogIcon::GitBranch),
+                state.git_changes == 0   ? std::string("Git: changes, commits, pull and push")
+                : state.git_changes == 1 ? std::string("Git: 1 changed file")
+                                         : fmt::format("Git: {} changed files", state.git_changes),
+                "Git",
+                ShowGit{},
+                state.git};
     case HeaderTool::WordCount:
         return {"word-count", Icon(IconName::FileText), "Word count", "Word Count", ShowWordCount{}};
     case HeaderTool::Theme:

@@ -18,6 +18,7 @@ enum class HeaderTool : std::uint8_t {
     Symbols,
     Review,
     History,
+    Git,
     WordCount,
     Theme,
     Settings,
@@ -25,7 +26,7 @@ enum class HeaderTool : std::uint8_t {
 
 /// The tools from the one that stays longest to the one that goes first.
 inline constexpr HeaderTool header_tool_ranks[] = {
-    HeaderTool::AutoCompile, HeaderTool::History,   HeaderTool::Review,
+    HeaderTool::AutoCompile, HeaderTool::History,   HeaderTool::Git,  HeaderTool::Review,
     HeaderTool::Symbols,     HeaderTool::GoToPdf,   HeaderTool::GoToCode,
     HeaderTool::Settings,    HeaderTool::WordCount, HeaderTool::Theme,
 };

@@ -1,6 +1,7 @@
 #include "app/workspace/header/header_state.h"
 
 #include "app/workspace/compile/compile_state.h"
+#include "app/workspace/git/git_view.h"
 #include "app/workspace/layout/log_height.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/workspace.h"
@@ -26,6 +27,8 @@ HeaderState HeaderState::of(const Workspace& workspace) {
     state.review = workspace.side_panel == SidePanel::Review;
     state.symbols = workspace.symbols && workspace.symbols->open;
     state.history = workspace.main_view == MainView::History;
+    state.git = workspace.main_view == MainView::Git;
+    state.git_changes = workspace.git->changes->size();
     const auto* report = compile.outcome ? compile.outcome->report() : nullptr;
     if (report) {
         const CardCounts counts = card_counts(**report);

@@ -53,6 +53,10 @@ struct HeaderState {
     bool symbols = false;
     /// The history view shows.
     bool history = false;
+    /// The git view shows.
+    bool git = false;
+    /// Files that git sees changed in the project.
+    std::size_t git_changes = 0;
 };
 
 }  // namespace quorbin::application

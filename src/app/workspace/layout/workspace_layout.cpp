@@ -6,6 +6,7 @@
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/environments/environments.h"
 #include "app/workspace/header/header.h"
+#include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history_view.h"
 #include "app/workspace/insert/insert.h"
 #include "app/workspace/layout/log_height.h"
@@ -113,6 +114,8 @@ Element side_column(Workspace& workspace, Context& context) {
 Element document_column(Workspace& workspace, Context& context) {
     if (workspace.main_view == MainView::History)
         return history::render_history(workspace, context);
+    if (workspace.main_view == MainView::Git)
+        return versions::render_git(workspace, context);
     Div column =
         v_flex().size_full().child(div().flex_1().min_h(0_px).child(render_document(workspace, context)));
     if (workspace.symbols->open)

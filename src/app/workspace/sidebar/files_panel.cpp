@@ -76,6 +76,8 @@ tamsi::ListItem render_row(const FilesPanelState& state, const Actions& actions,
                 .child(entry.item.label()));
     if (row.is_main)
         name.child(main_badge());
+    if (Element badge = !row.is_folder && state.badge ? state.badge(row.path) : Element())
+        name.child(div().flex_1()).child(std::move(badge));
 
     // A list row sets its own text size, over the tree's.
     auto item = tamsi::ListItem(index)

@@ -24,6 +24,8 @@ struct FilesPanelState {
     std::shared_ptr<const StringSet> folders;
     std::optional<std::string> open_file;
     std::optional<std::string> main_document;
+    /// The mark of a file that git sees changed, or none.
+    std::function<Element(const std::string& path)> badge;
 };
 
 /// What the panel's buttons, rows and menus start, all of which must be given. Paths are project paths; the

@@ -1,3 +1,4 @@
+#include "app/workspace/git/git_view.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/files_panel.h"
 #include "app/workspace/sidebar/sidebar.h"
@@ -48,7 +49,11 @@ Element render_sidebar(Workspace& workspace, Context&) {
     const auto open = path_of(workspace.document);
     const auto& main = workspace.main_document.value();
     FilesPanelState state{tree.state, tree.folders, open ? std::optional(open->str()) : std::nullopt,
-                          main ? std::optional(main->str()) : std::nullopt};
+                          main ? std::optional(main->str()) : std::nullopt,
+                          [changes = workspace.git->changes](const std::string& path) {
+                              const auto found = changes->find(path);
+                              return found == changes->end() ? Element() : versions::change_badge(found->second);
+                          }};
     return files_panel(std::move(state), actions_of(workspace));
 }
 

@@ -14,6 +14,7 @@ std::string_view id_of(HeaderTool tool) {
     case HeaderTool::Symbols: return "symbols";
     case HeaderTool::Review: return "review";
     case HeaderTool::History: return "history";
+    case HeaderTool::Git: return "git";
     case HeaderTool::WordCount: return "word-count";
     case HeaderTool::Theme: return "theme";
     case HeaderTool::Settings: return "settings";
@@ -115,7 +116,7 @@ TEST_F(HeaderTest, NarrowingMovesToolsIntoMoreByRank) {
     click(center_of("header-more"));
     advance(std::chrono::milliseconds(400));
     std::vector<float> rows;
-    for (const char* label : {"Go to Location in PDF", "Go to Location in Code", "Auto Compile", "History",
+    for (const char* label : {"Go to Location in PDF", "Go to Location in Code", "Auto Compile", "History", "Git",
                               "Word Count", "Toggle Dark Mode", "Project Settings…"}) {
         const auto shown = find_text(label);
         ASSERT_TRUE(shown) << label;

@@ -1,0 +1,240 @@
+#include "../workspace_fixture.h"
+#include "app/workspace/actions/actions.h"
+#include "app/workspace/git/git_view.h"
+#include "core/git/command.h"
+#include "core/history/store.h"
+#include "tamsi/base/input/state.h"
+
+#include <cstdlib>
+
+namespace quorbin::application {
+namespace {
+
+using namespace std::chrono_literals;
+using versions::Change;
+using versions::FileStatus;
+using versions::Tab;
+using Names = std::vector<std::string>;
+
+class GitViewTest : public WorkspaceFixture {
+protected:
+    void SetUp() override {
+        // Only the repositories' own settings count, so that who runs the tests does not matter.
+        ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
+        ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+    }
+    void TearDown() override {
+        ::unsetenv("GIT_CONFIG_GLOBAL");
+        ::unsetenv("GIT_CONFIG_NOSYSTEM");
+    }
+
+    std::string git(Names arguments, std::string_view where = "paper") {
+        auto printed = core::git::run(std::move(arguments), folder / where, core::git::local_time_limit);
+        EXPECT_TRUE(printed) << (printed ? "" : printed.error().message());
+        return printed.value_or("");
+    }
+    void identify(std::string_view where = "paper") {
+        git({"config", "user.name", "Ada"}, where);
+        git({"config", "user.email", "ada@example.com"}, where);
+    }
+    /// A repository with one commit of main.tex and the given files.
+    void start_repository(std::vector<std::string> files = {}) {
+        folder.write("paper/main.tex", "\\documentclass{article}\n");
+        for (const auto& file : files)
+            folder.write("paper/" + file, file + "\n");
+        git({"init", "--initial-branch=main"});
+        identify();
+        git({"add", "-A"});
+        git({"commit", "-m", "Start"});
+    }
+
+    const versions::GitView& view() const { return *ws().git; }
+    const versions::Panel* panel() const { return view().panel.get(); }
+    const core::git::Status* status() const {
+        const auto* repo = view().state.repo();
+        return repo ? &repo->status : nullptr;
+    }
+    void show_git() {
+        update([&](Context& window) { workspace().update(&Workspace::set_main_view, MainView::Git, window); });
+        ASSERT_TRUE(wait_until([&] { return panel() && status(); }));
+        finish_animations();
+    }
+    void reread() {
+        workspace().update([](Workspace& self) { versions::reload_git(self); });
+        ASSERT_TRUE(wait_until([&] { return !view().task.is_pending(); }));
+        finish_animations();
+    }
+    void write_message(std::string_view text) {
+        panel()->message.update([&](tamsi::base::input::InputBaseState& box) { box.set_value(text); });
+    }
+    [[nodiscard]] bool appears(std::string_view part) {
+        return wait_until([&] {
+            advance(20ms);
+            return shows(part);
+        });
+    }
+    void click_on(ElementId id) {
+        click(center_of(id));
+        finish_animations();
+    }
+};
+
+TEST_F(GitViewTest, CommitsTheTickedFilesAndLeavesTheRestAsItWas) {
+    start_repository({"a.tex", "b.tex", "old.tex"});
+    open_project();
+    folder.write("paper/a.tex", "changed\n");
+    folder.write("paper/b.tex", "changed\n");
+    folder.write("paper/staged.tex", "staged\n");
+    git({"add", "staged.tex"});
+    git({"mv", "old.tex", "new.tex"});
+    show_git();
+    ASSERT_EQ(status()->files.size(), 4u);
+    EXPECT_TRUE(shows("Changes •"));
+    EXPECT_TRUE(shows("old.tex \u2192 new.tex"));
+
+    const size_t staged = std::ranges::find(status()->files, "staged.tex", &FileStatus::path) - status()->files.begin();
+    click_on(ElementId("git-include", staged));
+    EXPECT_TRUE(shows("Commit 3 of 4"));
+    click_on("git-commit");
+    EXPECT_TRUE(shows("Write a commit message first."));
+
+    write_message("  Tighten the argument  ");
+    click_on("git-commit");
+    ASSERT_TRUE(appears("Committed 3 files."));
+    EXPECT_EQ(git({"log", "-1", "--format=%s"}), "Tighten the argument\n");
+    EXPECT_EQ(git({"status", "--porcelain", "--untracked-files=no"}), "A  staged.tex\n");
+    EXPECT_EQ(panel()->message->value(), "");
+}
+
+TEST_F(GitViewTest, WithoutAnIdentityTheFormStoresOneForThisRepository) {
+    start_repository();
+    git({"config", "--unset", "user.name"});
+    git({"config", "--unset", "user.email"});
+    open_project();
+    folder.write("paper/main.tex", "\\documentclass{book}\n");
+    show_git();
+    write_message("Book");
+    click_on("git-commit");
+    ASSERT_TRUE(appears("Who are you?"));
+    panel()->identity->name.update([](auto& box) { box.set_value("Ada"); });
+    for (const char* wrong : {"ada", "@example.com", "ada@", "ada @example.com"}) {
+        panel()->identity->email.update([&](auto& box) { box.set_value(wrong); });
+        click_on("git-identity-save");
+        EXPECT_TRUE(shows("Enter an email address, like")) << wrong;
+    }
+    panel()->identity->email.update([](auto& box) { box.set_value("ada@example.com"); });
+    click_on("git-identity-save");
+    ASSERT_TRUE(appears("Committed 1 file."));
+    EXPECT_EQ(git({"config", "--local", "user.email"}), "ada@example.com\n");
+    EXPECT_EQ(git({"log", "-1", "--format=%an %s"}), "Ada Book\n");
+}
+
+TEST_F(GitViewTest, PushSetsTheUpstreamOfALoneRemoteAndPullBringsItsCommits) {
+    start_repository();
+    git({"init", "--bare", "--initial-branch=main", "remote.git"}, "");
+    git({"remote", "add", "backup", (folder / "remote.git").string()});
+    open_project();
+    show_git();
+    click_on("git-push");
+    ASSERT_TRUE(wait_until([&] { return status()->branch.upstream.has_value(); }));
+    EXPECT_EQ(*status()->branch.upstream, "backup/main");
+
+    git({"clone", (folder / "remote.git").string(), "other"}, "");
+    identify("other");
+    folder.write("other/main.tex", "\\documentclass{book}\n");
+    git({"commit", "-am", "Elsewhere"}, "other");
+    git({"push"}, "other");
+    git({"fetch"});
+    reread();
+    EXPECT_TRUE(shows("main  \u21910 \u21931"));
+    click_on("git-pull");
+    ASSERT_TRUE(wait_until([&] { return status()->branch.behind == 0 && !panel()->running; }));
+    EXPECT_EQ(on_disk("main.tex"), "\\documentclass{book}\n");
+    ASSERT_TRUE(panel()->notice);
+    EXPECT_FALSE(panel()->notice->is_error) << panel()->notice->text;
+}
+
+TEST_F(GitViewTest, ANewConflictStartsLeftOut) {
+    start_repository();
+    git({"checkout", "-b", "side"});
+    folder.write("paper/main.tex", "side\n");
+    git({"commit", "-am", "Side"});
+    git({"checkout", "main"});
+    folder.write("paper/main.tex", "main\n");
+    git({"commit", "-am", "Main"});
+    core::git::run({"merge", "side"}, folder / "paper", core::git::local_time_limit);
+    open_project();
+    show_git();
+    ASSERT_EQ(status()->files, (std::vector<FileStatus>{{"main.tex", Change::Conflicted}}));
+    EXPECT_TRUE(panel()->excluded.contains("main.tex"));
+    workspace().update([](Workspace& self) { versions::toggle_included(self, "main.tex"); });
+    reread();
+    EXPECT_FALSE(panel()->excluded.contains("main.tex"));
+}
+
+TEST_F(GitViewTest, RestoringFromACommitKeepsTheCurrentTextInHistoryFirst) {
+    start_repository({"notes.tex"});
+    folder.write("paper/notes.tex", "second\n");
+    git({"commit", "-am", "Second"});
+    open_project();
+    folder.write("paper/notes.tex", "uncommitted\n");
+    show_git();
+    workspace().update([](Workspace& self) { versions::show_tab(self, Tab::Commits); });
+    ASSERT_EQ(panel()->commits.size(), 2u);
+    workspace().update([&](Workspace& self) { versions::select_commit(self, panel()->commits.back()); });
+    ASSERT_TRUE(wait_until([&] { return panel()->compared.has_value(); }));
+    finish_animations();
+    const auto& picked = panel()->selection->pick;
+    ASSERT_TRUE(picked.commit);
+    if (picked.file.path != "notes.tex") {
+        const auto files = *panel()->picked->listed();
+        const size_t k = std::ranges::find(files, "notes.tex", &FileStatus::path) - files.begin();
+        click_on(ElementId("git-commit-file", k));
+        ASSERT_TRUE(wait_until([&] { return panel()->compared && panel()->compared->path == "notes.tex"; }));
+        finish_animations();
+    }
+    click_on("git-restore");
+    ASSERT_TRUE(shows("History keeps a copy of the current text."));
+    click_text("Restore");
+    ASSERT_TRUE(appears("Restored notes.tex from"));
+    EXPECT_EQ(on_disk("notes.tex"), "notes.tex\n");
+    EXPECT_EQ(git({"diff", "--cached", "--name-only"}), "");
+
+    const auto versions = core::history::Store(folder / "paper").versions().value();
+    const bool kept = std::ranges::any_of(versions, [&](const core::history::Version& version) {
+        const auto blob = version.files.find("notes.tex");
+        return blob != version.files.end() &&
+               core::history::Store(folder / "paper").read_bytes(blob->second).value_or("") == "uncommitted\n";
+    });
+    EXPECT_TRUE(kept);
+}
+
+TEST_F(GitViewTest, TheTreeShowsBadgesWithTheViewClosed) {
+    start_repository({"a.tex"});
+    open_project();
+    folder.write("paper/a.tex", "changed\n");
+    folder.write("paper/new.tex", "new\n");
+    ASSERT_TRUE(wait_until([&] {
+        advance(400ms);
+        return view().changes->size() == 2;
+    }));
+    EXPECT_EQ(view().changes->at("a.tex"), Change::Modified);
+    EXPECT_EQ(view().changes->at("new.tex"), Change::Untracked);
+    EXPECT_FALSE(panel());
+    ASSERT_TRUE(appears("U"));
+    EXPECT_TRUE(shows("M"));
+}
+
+TEST_F(GitViewTest, InitialisingWritesOurGitignore) {
+    folder.write("paper/main.tex", "\\documentclass{article}\n");
+    open_project();
+    update([](Context& window) { window.dispatch_action(ShowGit{}); });
+    ASSERT_TRUE(appears("This project folder isn't a git repository."));
+    click_on("git-init");
+    ASSERT_TRUE(wait_until([&] { return status() != nullptr; }));
+    EXPECT_EQ(on_disk(".gitignore"), ".quorbin/build/\n.quorbin/history/\n.quorbin.lock\n.DS_Store\n");
+    EXPECT_TRUE(status()->initial);
+}
+
+}  // namespace
+}  // namespace quorbin::application
