@@ -26,9 +26,9 @@ enum class HeaderTool : std::uint8_t {
 
 /// The tools from the one that stays longest to the one that goes first.
 inline constexpr HeaderTool header_tool_ranks[] = {
-    HeaderTool::AutoCompile, HeaderTool::History,   HeaderTool::Git,  HeaderTool::Review,
-    HeaderTool::Symbols,     HeaderTool::GoToPdf,   HeaderTool::GoToCode,
-    HeaderTool::Settings,    HeaderTool::WordCount, HeaderTool::Theme,
+    HeaderTool::AutoCompile, HeaderTool::History, HeaderTool::Git,      HeaderTool::Review,
+    HeaderTool::Symbols,     HeaderTool::GoToPdf, HeaderTool::GoToCode, HeaderTool::Settings,
+    HeaderTool::WordCount,   HeaderTool::Theme,
 };
 
 /// The toolbar at the top of a project's window. It never reads the workspace while it draws: what it shows

@@ -34,7 +34,8 @@ Element header(Workspace& workspace, Context& context) {
         .border_b()
         .border_color(colors.border)
         .child(div().text_size(body_size).font_weight(FontWeight::Semibold).child("History"))
-        .child(muted("Pick a version, then a file, to see what changed since.").flex_1().min_w(0_px).truncate())
+        .child(
+            muted("Pick a version, then a file, to see what changed since.").flex_1().min_w(0_px).truncate())
         .child(Button("label-version")
                    .small()
                    .outline()

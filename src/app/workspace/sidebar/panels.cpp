@@ -52,7 +52,8 @@ Element render_sidebar(Workspace& workspace, Context&) {
                           main ? std::optional(main->str()) : std::nullopt,
                           [changes = workspace.git->changes](const std::string& path) {
                               const auto found = changes->find(path);
-                              return found == changes->end() ? Element() : versions::change_badge(found->second);
+                              return found == changes->end() ? Element()
+                                                             : versions::change_badge(found->second);
                           }};
     return files_panel(std::move(state), actions_of(workspace));
 }

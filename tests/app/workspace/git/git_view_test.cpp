@@ -55,7 +55,8 @@ protected:
         return repo ? &repo->status : nullptr;
     }
     void show_git() {
-        update([&](Context& window) { workspace().update(&Workspace::set_main_view, MainView::Git, window); });
+        update(
+            [&](Context& window) { workspace().update(&Workspace::set_main_view, MainView::Git, window); });
         ASSERT_TRUE(wait_until([&] { return panel() && status(); }));
         finish_animations();
     }
@@ -92,7 +93,8 @@ TEST_F(GitViewTest, CommitsTheTickedFilesAndLeavesTheRestAsItWas) {
     EXPECT_TRUE(shows("Changes •"));
     EXPECT_TRUE(shows("old.tex \u2192 new.tex"));
 
-    const size_t staged = std::ranges::find(status()->files, "staged.tex", &FileStatus::path) - status()->files.begin();
+    const size_t staged =
+        std::ranges::find(status()->files, "staged.tex", &FileStatus::path) - status()->files.begin();
     click_on(ElementId("git-include", staged));
     EXPECT_TRUE(shows("Commit 3 of 4"));
     click_on("git-commit");
@@ -204,7 +206,8 @@ TEST_F(GitViewTest, RestoringFromACommitKeepsTheCurrentTextInHistoryFirst) {
     const bool kept = std::ranges::any_of(versions, [&](const core::history::Version& version) {
         const auto blob = version.files.find("notes.tex");
         return blob != version.files.end() &&
-               core::history::Store(folder / "paper").read_bytes(blob->second).value_or("") == "uncommitted\n";
+               core::history::Store(folder / "paper").read_bytes(blob->second).value_or("") ==
+                   "uncommitted\n";
     });
     EXPECT_TRUE(kept);
 }

@@ -116,8 +116,8 @@ TEST_F(HeaderTest, NarrowingMovesToolsIntoMoreByRank) {
     click(center_of("header-more"));
     advance(std::chrono::milliseconds(400));
     std::vector<float> rows;
-    for (const char* label : {"Go to Location in PDF", "Go to Location in Code", "Auto Compile", "History", "Git",
-                              "Word Count", "Toggle Dark Mode", "Project Settings…"}) {
+    for (const char* label : {"Go to Location in PDF", "Go to Location in Code", "Auto Compile", "History",
+                              "Git", "Word Count", "Toggle Dark Mode", "Project Settings…"}) {
         const auto shown = find_text(label);
         ASSERT_TRUE(shown) << label;
         rows.push_back(shown->origin.y);
