@@ -147,12 +147,14 @@ TEST_F(HistoryTest, ARunOfFailedRecordingsIsToldOnce) {
         });
         ASSERT_TRUE(wait_until([&] { return done; }));
     };
+    // What the opening wrote has come back from the watcher, whose recordings would end a run of failures.
+    pass_burst();
     const Path history_dir = folder / "paper/.quorbin/history";
     ASSERT_TRUE(os::remove_all(history_dir));
     folder.write("paper/.quorbin/history", "not a folder");
     record_and_wait();
     record_and_wait();
-    ASSERT_EQ(alerts.size(), 1u);
+    ASSERT_EQ(alerts.size(), 1u) << testing::PrintToString(alerts);
     EXPECT_TRUE(alerts[0].starts_with("History couldn't record a version: ")) << alerts[0];
 
     ASSERT_TRUE(os::remove_file(history_dir));
