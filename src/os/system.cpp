@@ -32,4 +32,8 @@ void map_large_blocks_directly() {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
+void return_free_memory() {
+    malloc_trim(0);
+}
+
 }  // namespace quorbin::os

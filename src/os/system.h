@@ -30,4 +30,9 @@ void name_this_thread(std::string name);
 /// Has blocks of a megabyte or more go back to the system as soon as they are freed.
 void map_large_blocks_directly();
 
+/// Gives the system back the pages of freed memory that the allocator keeps for later: after a structure of
+/// many small blocks is freed, such as the syntax tree of a book, they come to a hundred megabytes. Takes
+/// milliseconds, during which allocations on other threads may wait, so call it from a worker.
+void return_free_memory();
+
 }  // namespace quorbin::os

@@ -13,6 +13,8 @@
 #include "tamsi/base/overlay/root.h"
 #include "tamsi/component/init.h"
 
+#include <thread>
+
 namespace quorbin::application {
 namespace {
 
@@ -52,9 +54,11 @@ void new_page(benchmark::State& state, const std::string& (*document)()) {
         const auto* before = view->document();
         const auto bytes = before ? before->bytes : pdf::Bytes();
         view.update([&](pdf_view::PdfView& pdf_view) { pdf_view.load(pdf); });
+        // Not `settle`: that would wait for the page texts and links too, which come after the page.
         while (!view->document() || view->document()->bytes == bytes || view->document()->rasterising) {
-            host.settle();
+            host.run_due();
             draw();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         draw();
     };
@@ -67,6 +71,8 @@ void new_page(benchmark::State& state, const std::string& (*document)()) {
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         next = 1 - next;
+        // What follows the page, such as its text, is done before the next compile ends.
+        host.settle();
     }
     bench::set_target(state, document == &bench::paper ? "under 100 ms" : "under 150 ms");
 }

@@ -5,6 +5,7 @@
 #include "latex/prose/prose_words.h"
 #include "latex/spelling/latex_spell.h"
 #include "latex/spelling/system_checker.h"
+#include "os/system.h"
 #include "platform/entity/global.h"
 #include "tamsi/base/input/features/spelling.h"
 #include "tamsi/base/input/state.h"
@@ -26,6 +27,8 @@ constexpr size_t batch_size = 16;
 constexpr auto step_time = 8ms;
 /// Words are listed and their answers gathered this many at a time, between looks at the clock.
 constexpr size_t words_at_once = 2048;
+/// From this size on, what a check frees is worth giving back to the system.
+constexpr size_t long_text = 262'144;
 
 /// The input's spelling hook: what it finds is what the workspace's last check underlined, moved along
 /// with the edits since.
@@ -127,6 +130,9 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
     auto [whole, words] = co_await in_background([text](std::stop_token stop) {
         std::string whole = text.to_string();
         auto words = latex::spelling::prose_words(whole, stop);
+        // Finding them parses all of the text, and the tree of a book leaves a hundred megabytes behind.
+        if (whole.size() >= long_text)
+            os::return_free_memory();
         return std::pair(std::move(whole), std::move(words));
     });
     // Each step first lists the words the checker was never asked about, then asks about them, then gathers
