@@ -205,8 +205,9 @@ void scan_line(std::string_view text, std::string_view copy, Range line, std::ve
     const std::string_view content = slice(copy, line);
     const auto comment = comment_in(content);
     const size_t code_end = line.start + comment.value_or(content.size());
-    for (size_t at = copy.find("\\todo", line.start); at != copy.npos && at + 5 <= code_end;
-         at = copy.find("\\todo", at + 5)) {
+    // Searched up to the line's end only: searching on to the end of the text made a book take seconds.
+    const std::string_view code = std::string_view(copy).substr(0, code_end);
+    for (size_t at = code.find("\\todo", line.start); at != code.npos; at = code.find("\\todo", at + 5)) {
         const size_t after = at + 5;
         if (after < copy.size() && is_letter(copy[after]))
             continue;
