@@ -239,5 +239,29 @@ TEST_F(GitViewTest, InitialisingWritesOurGitignore) {
     EXPECT_TRUE(status()->initial);
 }
 
+TEST_F(GitViewTest, TheMessageOutlivesTheViewAndTheCommitsAreReadAgain) {
+    start_repository();
+    open_project();
+    show_git();
+    write_message("Half a thought");
+    update([&](Context& window) { workspace().update(&Workspace::set_main_view, MainView::Editor, window); });
+    EXPECT_FALSE(panel());
+    EXPECT_EQ(view().saved_message, "Half a thought");
+    show_git();
+    EXPECT_EQ(panel()->message->value(), "Half a thought");
+    ASSERT_TRUE(wait_until([&] { return panel()->commits.size() == 1; }));
+    EXPECT_EQ(panel()->commits.front().subject, "Start");
+}
+
+TEST(GitDescribe, AddsTheCredentialAdviceOnlyWhereGitWantedAPassword) {
+    using core::git::Error;
+    const std::string advice = "\n\nQuorbin doesn't handle passwords or tokens.";
+    EXPECT_TRUE(versions::describe(Error{Error::Failed, "fatal: could not read Username for 'https://x'"})
+                    .contains(advice));
+    EXPECT_TRUE(versions::describe(Error{Error::Failed, "Permission denied (publickey)."}).contains(advice));
+    EXPECT_EQ(versions::describe(Error{Error::Failed, "fatal: not a tree"}), "fatal: not a tree");
+    EXPECT_EQ(versions::describe(Error{Error::TimedOut, {}}), "git took too long and was stopped.");
+}
+
 }  // namespace
 }  // namespace quorbin::application
