@@ -1,0 +1,95 @@
+#include "latex/projection/projection.h"
+#include "support/utf8.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+
+// Random documents and edits: following the edits must give the chunks that reading the text afresh gives,
+// every leaf's segments must tile it, and every caret stop must come back from the screen to where it was.
+namespace {
+
+using namespace quorbin::latex::projection;
+
+constexpr std::size_t largest_text = 2048;
+constexpr int most_edits = 12;
+
+void require(bool holds) {
+    if (!holds)
+        std::abort();
+}
+
+std::size_t boundary(std::string_view text, std::size_t at) {
+    at = std::min(at, text.size());
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+        --at;
+    return at;
+}
+
+void check_views(const Projection& projection) {
+    for (std::size_t i = 0; i < projection.chunks().size(); ++i) {
+        const ChunkView& view = *projection.view(i);
+        require(!view.leaves.empty());
+        Local previous = 0;
+        for (const Leaf& leaf : view.leaves) {
+            require(previous <= leaf.source.start);
+            previous = leaf.source.end;
+            Local source = leaf.source.start;
+            std::uint32_t shown = 0;
+            for (const Segment& segment : leaf.segments) {
+                require(segment.source.start == source && segment.shown.start == shown);
+                require(!segment.hidden() || segment.shown.empty());
+                require(!segment.is_text() || segment.shown.size() == segment.source.size());
+                source = segment.source.end;
+                shown = segment.shown.end;
+            }
+            require(source == leaf.source.end && shown == leaf.text.size());
+        }
+        require(previous <= projection.chunks()[i].span.size());
+    }
+}
+
+void check(const Projection& projection) {
+    const std::string& text = projection.source();
+    const Chunked fresh = Chunked::of(text);
+    require(projection.chunks().size() == fresh.spans.size());
+    for (std::size_t i = 0; i < fresh.spans.size(); ++i)
+        require(projection.chunks()[i].span == fresh.spans[i]);
+    check_views(projection);
+    for (At at = 0; at <= text.size(); ++at) {
+        if (!projection.owner(at))
+            continue;
+        const auto shown = projection.to_leaf(at, true);
+        require(shown.has_value());
+        const auto back = projection.to_source(shown->leaf, shown->offset, true);
+        require(back.has_value() && projection.to_leaf(*back, true) == shown);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    // The editor's text is always UTF-8.
+    std::string text = quorbin::utf8::decode_lossy(input.ConsumeRandomLengthString(largest_text));
+    Projection projection;
+    std::uint64_t version = 0;
+    const auto sync = [&] {
+        const At from = boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
+        const At to = boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
+        projection.sync(
+            ++version, [&] { return text; }, std::min(from, to), std::max(from, to), input.ConsumeBool());
+    };
+    sync();
+    for (int edit = 0; edit < most_edits && input.remaining_bytes() > 0; ++edit) {
+        const std::size_t at = boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
+        const std::size_t end = boundary(text, at + input.ConsumeIntegralInRange<std::size_t>(0, 16));
+        text.replace(at, std::max(at, end) - at,
+                     quorbin::utf8::decode_lossy(input.ConsumeRandomLengthString(24)));
+        if (text.size() > largest_text)
+            text.resize(boundary(text, largest_text));
+        sync();
+        check(projection);
+    }
+    return 0;
+}
