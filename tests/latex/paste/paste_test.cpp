@@ -1,5 +1,6 @@
 #include "latex/paste/paste.h"
 #include "latex/paste/read_html.h"
+#include "support/html_tree.h"
 #include "support/utf8.h"
 
 #include <fmt/format.h>
@@ -199,11 +200,12 @@ TEST(HtmlPaste, RandomMarkupGivesInertUtf8ForEveryTarget) {
 
 TEST(HtmlPaste, AnyBytesAreSafe) {
     EXPECT_EQ(pasted("<p>\xff\xfe</p>"), "\uFFFD\uFFFD");
+    // Deeper than both the tree's and the reader's own nesting bounds, yet cheap to build.
     std::string deep;
-    for (int i = 0; i < 5000; ++i)
+    for (size_t i = 0; i < html::max_nesting * 2; ++i)
         deep += "<ul><li><div><b>";
     deep += "x";
-    EXPECT_NE(pasted(deep), "(nothing)");
+    EXPECT_NE(pasted(deep).find('x'), std::string::npos);
 }
 
 }  // namespace quorbin::latex::paste
