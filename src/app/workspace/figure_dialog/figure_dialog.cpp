@@ -53,7 +53,9 @@ ImagePlaces image_places(const Workspace& workspace) {
     // The tree's last reload, so that opening reads no folder. It may not have come yet.
     if (workspace.files) {
         for (const std::string& path : *workspace.files) {
-            if (files::is_graphic(path))
+            // TeX would read a name with one of these as a comment, a parameter, a command or a group, and
+            // the figure's closing brace would be lost; such files can't be included as they are named.
+            if (files::is_graphic(path) && path.find_first_of("%#\\{}") == std::string::npos)
                 places.images.push_back(files::as_written(places.folder, path));
         }
     }

@@ -27,6 +27,7 @@ protected:
         folder.write("paper/chapters/one.tex", "Intro.\n\n" + figure + "\nEnd.\n");
         folder.write("paper/figures/plot.png", png);
         folder.write("paper/figures/Scan.PDF", "%PDF");
+        folder.write("paper/figures/50%.png", png);
         folder.write("paper/notes.txt", "notes\n");
         open_project();
         open_file("chapters/one.tex");
@@ -49,6 +50,8 @@ TEST_F(FigureDialogTest, ANewFigureInAChapterNamesItsImageFromTheMainDocumentsFo
     EXPECT_TRUE(shows("figures/plot.png"));
     EXPECT_TRUE(shows("figures/Scan.PDF"));
     EXPECT_FALSE(shows("../figures/plot.png"));
+    // TeX would take the rest of the line for a comment.
+    EXPECT_FALSE(shows("figures/50%.png"));
     type("PLOT");
     EXPECT_FALSE(shows("figures/Scan.PDF"));
     click_id("figure-ok");
