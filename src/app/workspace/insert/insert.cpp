@@ -1,5 +1,6 @@
 #include "app/workspace/insert/insert.h"
 
+#include "app/workspace/attach/attach.h"
 #include "app/workspace/figure_dialog/figure_dialog.h"
 #include "app/workspace/link_dialog/link_dialog.h"
 #include "app/workspace/workspace.h"
@@ -9,6 +10,7 @@
 #include "latex/editing/line_commands.h"
 #include "latex/editing/lists.h"
 #include "platform/window/context.h"
+#include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/features/completion.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/input/view/context_menu.h"
@@ -51,6 +53,23 @@ Function keyed(std::string_view command) {
     return [command](std::string_view text, Range selection) {
         return editing::wrap_key(text, selection, command);
     };
+}
+
+/// An empty table of two rows and two columns, as a float at the nearest place one may stand.
+void insert_table(Workspace& workspace, Context& window) {
+    constexpr size_t rows = 2;
+    constexpr size_t columns = 2;
+    const attach::FloatPlace place = attach::place_float(workspace);
+    workspace.source.update([&](tamsi::base::input::InputBaseState& editor) {
+        tamsi::base::input::set_selected_range_with_direction(editor, {place.start, place.end});
+    });
+    const editing::FloatEnv environment{.wide = place.multicols};
+    workspace.apply_to_source(
+        [&](std::string_view text, Range selection) -> Result<editing::Edit> {
+            return editing::placed(text, selection, editing::table(rows, columns, environment),
+                                   editing::BlockKind::Float);
+        },
+        window);
 }
 
 }  // namespace
@@ -103,6 +122,7 @@ Div on_actions(Div root, Workspace& workspace, Context& context) {
         .on_action<Figure>(
             dialog([](Workspace& self, Context& window) { figure_dialog::open(self, std::nullopt, window); }))
         .on_action<Link>(dialog(&link_dialog::open))
+        .on_action<Table>(dialog(&insert_table))
         .on_action<Section>(edit(line_kind, heading("section")))
         .on_action<Subsection>(edit(line_kind, heading("subsection")))
         .on_action<Subsubsection>(edit(line_kind, heading("subsubsection")))

@@ -97,5 +97,27 @@ TEST_F(InsertTest, CommandsActOnlyInAnEditorOfALatexFile) {
     EXPECT_EQ(text(), "@misc{a,}\n");
 }
 
+TEST_F(InsertTest, TableGoesInAsAFloatOfTwoByTwoCells) {
+    select({41, 41});
+    dispatch(insert::Table{});
+    const std::string written = text();
+    EXPECT_TRUE(written.starts_with("\\documentclass{article}\nIntro\nsome words\n")) << written;
+    EXPECT_TRUE(written.contains("\\begin{table}")) << written;
+    EXPECT_TRUE(written.contains("\\begin{tabular}{cc}")) << written;
+    EXPECT_TRUE(written.contains("\\end{table}")) << written;
+
+    update([&](Context& window) { window.focus(ws().focus); });
+    dispatch(insert::Table{});
+    EXPECT_EQ(text(), written);
+
+    // Unlike the snippet commands, the table does not look at the kind of the file.
+    open_file("refs.bib");
+    update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+    select({10, 10});
+    dispatch(insert::Table{});
+    EXPECT_TRUE(text().starts_with("@misc{a,}\n")) << text();
+    EXPECT_TRUE(text().contains("\\begin{tabular}{cc}")) << text();
+}
+
 }  // namespace
 }  // namespace quorbin::application
