@@ -109,10 +109,19 @@ Style marked_by_css(const Css& css, Style style) {
     return style;
 }
 
+/// A control character other than a line break or a tab: TeX refuses these in a source, and a character
+/// reference such as "&#2;" brings them in.
+bool is_control(char32_t c) {
+    return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || (c >= 0x7F && c < 0xA0);
+}
+
 /// The text of a subtree as it stands, with a line feed for each `br`.
 void collect_text(const Node& node, std::string& out) {
     if (node.is_text()) {
-        out += node.text;
+        for (const auto [c, offset, size] : utf8::chars(node.text)) {
+            if (!is_control(c))
+                out += node.text.substr(offset, size);
+        }
     } else if (node.name == "br") {
         out += '\n';
     } else if (!is_skipped(node.name)) {
@@ -238,7 +247,7 @@ void Collector::text(std::string_view text, const Style& style) {
     }
     std::string collapsed;
     for (const auto [c, offset, size] : utf8::chars(text)) {
-        if (c == 0xAD || c == 0x200B || c == 0xFEFF)
+        if (c == 0xAD || c == 0x200B || c == 0xFEFF || (is_control(c) && !unicode::is_whitespace(c)))
             continue;
         if (unicode::is_whitespace(c)) {
             if (!after_space)

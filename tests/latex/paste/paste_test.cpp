@@ -100,6 +100,8 @@ TEST(HtmlPaste, KeepsWhatLatexCanSay) {
         {"<code>all</code><pre>mono</pre>", "(nothing)"},
         {"<!-- c -->  \n ", "(nothing)"},
         {"<ul></ul>", "(nothing)"},
+        {"<p>a&#2;b&#x1b;c&#127;d</p>", "abcd"},
+        {"<pre>a&#1;b</pre><p>t</p>", "#\\begin{verbatim}\nab\n\\end{verbatim}\n\nt"},
     };
     for (const auto& [html, latex] : cases)
         EXPECT_EQ(pasted(html), latex) << html;
