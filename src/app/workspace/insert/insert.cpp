@@ -9,6 +9,7 @@
 #include "latex/editing/inline_commands.h"
 #include "latex/editing/line_commands.h"
 #include "latex/editing/lists.h"
+#include "latex/rules/table.h"
 #include "platform/window/context.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/features/completion.h"
@@ -55,7 +56,8 @@ Function keyed(std::string_view command) {
     };
 }
 
-/// An empty table of two rows and two columns, as a float at the nearest place one may stand.
+/// A table of two rows and two columns, as a float at the nearest place one may stand, with the selection in
+/// its first cell.
 void insert_table(Workspace& workspace, Context& window) {
     constexpr size_t rows = 2;
     constexpr size_t columns = 2;
@@ -66,8 +68,7 @@ void insert_table(Workspace& workspace, Context& window) {
     const editing::FloatEnv environment{.wide = place.multicols};
     workspace.apply_to_source(
         [&](std::string_view text, Range selection) -> Result<editing::Edit> {
-            return editing::placed(text, selection, editing::table(rows, columns, environment),
-                                   editing::BlockKind::Float);
+            return latex::rules::table::wrap(text, selection, rows, columns, environment);
         },
         window);
 }
