@@ -32,6 +32,8 @@ struct ToolLook {
     std::string_view label;
     AnyAction action;
     bool active = false;
+    /// For screen readers, when it says more than the label.
+    std::string accessibility_label = {};
 };
 
 ToolLook look(HeaderTool tool, const HeaderState& state) {
@@ -80,7 +82,8 @@ ToolLook look(HeaderTool tool, const HeaderState& state) {
                                          : fmt::format("Git: {} changed files", state.git_changes),
                 "Git",
                 ShowGit{},
-                state.git};
+                state.git,
+                state.git_changes == 0 ? std::string() : fmt::format("Git, {} changed", state.git_changes)};
     case HeaderTool::WordCount:
         return {"word-count", Icon(IconName::FileText), "Word count", "Word Count", ShowWordCount{}};
     case HeaderTool::Theme:
@@ -254,7 +257,9 @@ Element Header::tool(HeaderTool tool) const {
                   .icon(std::move(look.icon))
                   .selected(look.active)
                   .tooltip(look.tooltip)
-                  .accessibility_label(std::string(without_ellipsis(look.label)))
+                  .accessibility_label(look.accessibility_label.empty()
+                                           ? std::string(without_ellipsis(look.label))
+                                           : std::move(look.accessibility_label))
                   .on_click(header_clicks::dispatch(workspace_, look.action)));
     return measured(std::move(row), WidthSlot::optional(rank_of(tool)));
 }

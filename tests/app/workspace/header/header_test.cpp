@@ -1,4 +1,5 @@
 #include "app/workspace/header/header.h"
+#include "platform/window/accessibility.h"
 #include "ui_testing/component_test.h"
 
 #include <set>
@@ -75,6 +76,20 @@ TEST_F(HeaderTest, ShowsTheProjectTheFileAndTheCompile) {
     EXPECT_FALSE(find("warning-count"));
     EXPECT_TRUE(shows("Stop"));
     EXPECT_FALSE(shows("Recompile"));
+}
+
+TEST_F(HeaderTest, ScreenReadersHearHowManyFilesGitSeesChanged) {
+    show_header();
+    const auto git_labels = [&] {
+        std::vector<std::string> labels;
+        for (const AccessibilityNode& node : accessibility_tree().nodes)
+            if (node.label.starts_with("Git"))
+                labels.push_back(node.label);
+        return labels;
+    };
+    EXPECT_EQ(git_labels(), std::vector<std::string>{"Git"});
+    show_state({.git_changes = 3});
+    EXPECT_EQ(git_labels(), std::vector<std::string>{"Git, 3 changed"});
 }
 
 TEST_F(HeaderTest, TakesOnlyAStateThatDiffers) {
