@@ -65,7 +65,6 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     log_rows = std::make_unique<language::EditorMarks>(source);
     misspellings = std::make_unique<language::Misspellings>(source, root);
     sidebar::reload_tree(*this);
-    versions::refresh_git(*this);
     DiskHost host(*this);
     disk_sync->start_watching(host);
     compile::join(*this, prefs, window);

@@ -61,6 +61,8 @@ TEST_F(OpenFileTest, ChoosesTheHighlighterAndShowsPicturesUnread) {
     EXPECT_EQ(open_file::language_for("a.CLS"), "latex");
     EXPECT_EQ(open_file::language_for("notes.txt"), "text");
     EXPECT_FALSE(open_text().latex);
+    settle();
+    EXPECT_FALSE(open_text().dirty);
     EXPECT_EQ(ws().outline, std::vector<latex::Heading>{});
 
     folder.write("paper/figure.PNG", std::string("\x89PNG\0", 5));

@@ -1,5 +1,8 @@
 #include "app/shell/actions.h"
+#include "app/workspace/compile/compile_state.h"
 #include "workspace_fixture.h"
+
+#include <functional>
 
 namespace quorbin::application {
 namespace {
@@ -45,6 +48,45 @@ TEST_F(WorkspaceTest, TheOutlineFollowsThePauseAfterTyping) {
     advance(1ms);
     settle();
     EXPECT_EQ(titles(), (Titles{"First", "Second"}));
+}
+
+TEST_F(WorkspaceTest, EachFollowUpWaitsForItsOwnPauseAfterTheLastKey) {
+    folder.write("paper/.quorbin/settings.json", R"({"autoCompile": true})");
+    open_project();
+    settle();
+    const std::string saved = on_disk("main.tex");
+    type("\\section{A}\n");
+    // Keys closer together than any pause: nothing may follow them yet.
+    for (int key = 0; key < 25; ++key) {
+        advance(100ms);
+        type("x");
+    }
+    settle();
+    EXPECT_EQ(ws().outline, std::vector<latex::Heading>{});
+    EXPECT_EQ(on_disk("main.tex"), saved);
+    EXPECT_FALSE(ws().compile->is_running());
+
+    const Workspace& open = ws();
+    const struct {
+        std::string_view name;
+        Duration pause;
+        std::function<bool()> done;
+    } follow_ups[] = {
+        {"re-read", 200ms, [&] { return open.outline && open.outline->size() == 1; }},
+        {"code check", 400ms, [&] { return !open.code_check_task.is_pending(); }},
+        {"autosave", 600ms, [&] { return on_disk("main.tex") != saved; }},
+        {"compile", 2000ms, [&] { return open.compile->is_running(); }},
+    };
+    Duration waited{};
+    for (const auto& follow_up : follow_ups) {
+        SCOPED_TRACE(follow_up.name);
+        advance(follow_up.pause - waited - 1ms);
+        settle();
+        EXPECT_FALSE(follow_up.done());
+        advance(1ms);
+        EXPECT_TRUE(wait_until(follow_up.done));
+        waited = follow_up.pause;
+    }
 }
 
 TEST_F(WorkspaceTest, LeavesForTheDashboardOnlyOnceTheOpenFileIsSaved) {

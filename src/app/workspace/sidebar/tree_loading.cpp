@@ -1,3 +1,4 @@
+#include "app/workspace/git/git_view.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
@@ -36,6 +37,8 @@ void apply(Workspace& workspace, TreeLoad load, std::uint64_t generation, std::u
 void reload_tree(Workspace& workspace) {
     FileTree& tree = *workspace.tree;
     const std::uint64_t generation = ++tree.generation;
+    // Whatever changed the tree may have changed what git sees.
+    versions::refresh_git(workspace);
     const std::uint64_t main_stamp = workspace.main_document.stamp();
     tree.task = spawn(
         [workspace = weak_from(&workspace), project = workspace.project, generation, main_stamp]() -> Task<> {
