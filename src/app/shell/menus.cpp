@@ -77,6 +77,7 @@ std::vector<Menu> menus() {
                                     item("Find in PDF…", pdf_view::FindInPdf{}),
                                 }}),
              item("Go to Line…", GoToLine{}),
+             item("Go to Definition", input::GoToDefinition{}),
              separator,
              item("Bold", Bold{}),
              item("Italic", Italic{}),

@@ -6,6 +6,7 @@
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/insert/insert.h"
 #include "app/workspace/palette/palette.h"
+#include "app/workspace/paste/paste.h"
 #include "app/workspace/search/search.h"
 #include "platform/window/app.h"
 #include "support/ascii.h"
@@ -25,6 +26,8 @@ namespace {
 struct Entry {
     std::string_view label;
     AnyAction action;
+    /// Whose keys this entry leaves to it, as one keystroke may do either depending on the editor.
+    std::optional<AnyAction> except = {};
 };
 
 struct Group {
@@ -62,7 +65,7 @@ std::vector<Group> catalog() {
              {"Redo", input::Redo{}},
              {"Cut", input::Cut{}},
              {"Copy", input::Copy{}},
-             {"Paste", input::Paste{}},
+             {"Paste", input::Paste{}, paste::PastePlainText{}},
              {"Select all", input::SelectAll{}},
              {"Find", input::Search{}},
              {"Find and replace", input::Replace{}},
@@ -72,6 +75,7 @@ std::vector<Group> catalog() {
              {"Toggle comment", ToggleComment{}},
              {"Add review comment", AddComment{}},
              {"Go to line", GoToLine{}},
+             {"Go to definition", input::GoToDefinition{}},
          }},
         {"Insert", 1, insert_entries()},
         {"View",
@@ -197,15 +201,21 @@ std::string tip(std::string_view text, const AnyAction& action) {
 std::vector<Section> sections() {
     std::vector<Section> all;
     std::vector<std::string_view> listed;
-    auto add = [&](std::string label, const AnyAction& action) {
+    auto add = [&](std::string label, const AnyAction& action, const std::optional<AnyAction>& except = {}) {
         listed.push_back(action.action_name());
-        if (auto keys = keys_for(action); !keys.empty())
+        auto keys = keys_for(action);
+        if (except) {
+            std::erase_if(keys, [others = keys_for(*except)](const std::string& key) {
+                return std::ranges::find(others, key) != others.end();
+            });
+        }
+        if (!keys.empty())
             all.back().rows.push_back({std::move(label), std::move(keys)});
     };
     for (const Group& group : catalog()) {
         all.push_back({group.title, group.column});
         for (const Entry& entry : group.entries)
-            add(std::string(entry.label), entry.action);
+            add(std::string(entry.label), entry.action, entry.except);
     }
     all.push_back({"Other", 0});
     for (const KeyBinding& binding : app().keymap().bindings()) {

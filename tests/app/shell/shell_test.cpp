@@ -65,7 +65,15 @@ TEST_F(ShellTest, TheShortcutsAreThoseThatWouldWork) {
     using tamsi::base::input::Replace;
     app().bind_keys({{"cmd-shift-f", tamsi::base::input::Search{}, "Input"}});
     EXPECT_EQ(shortcuts::keys_for(Replace{}), Names{"Ctrl+Alt+F"});
-    EXPECT_EQ(shortcuts::sections().back().rows.at(0).label, "Minimize");
+    const auto sections = shortcuts::sections();
+    EXPECT_EQ(sections.back().rows.at(0).label, "Minimize");
+
+    // The keystroke that pastes plain text in the visual editor is left to that row.
+    std::map<std::string, Names> edit;
+    for (const shortcuts::Row& row : sections.at(1).rows)
+        edit[row.label] = row.keys;
+    EXPECT_EQ(edit["Paste"], Names{"Ctrl+V"});
+    EXPECT_EQ(edit["Go to definition"], Names{"F12"});
 }
 
 TEST_F(ShellTest, TheWindowsPlaceIsStoredOnceItRestsAndAsItCloses) {
