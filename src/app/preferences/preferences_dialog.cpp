@@ -72,9 +72,9 @@ private:
         }));
     }
 
-    void resize(float size) {
+    void resize(float size, Context& window) {
         editor_font_size_ = ViewPrefs::valid_font_size(size);
-        if (!project_ || !project_(editor_font_size_))
+        if (!project_ || !project_(editor_font_size_, window))
             Prefs::edit([&](Prefs& prefs) { prefs.view.font_size = editor_font_size_; });
         notify();
     }
@@ -85,7 +85,8 @@ private:
             return Button(id)
                 .icon(Icon(icon))
                 .disabled(ViewPrefs::valid_font_size(size) != size)
-                .on_click(context.listener(this, [this, by] { resize(editor_font_size_ + by); }));
+                .on_click(context.listener(
+                    this, [this, by](Context& window) { resize(editor_font_size_ + by, window); }));
         };
         return h_flex()
             .gap(0.5_rem)

@@ -48,14 +48,17 @@ std::optional<std::string> inside(const Path& root, const Path& folder, std::str
 }
 
 /// Runs `then` once `save` is done, if the view and its window are still there; a failed save keeps the
-/// project open and says so.
+/// project open and says so. What was typed while the save was on its way is saved too, just before `then`
+/// drops the workspace that holds it.
 Task<> after_saving(Task<Result<>> save, WeakEntity<Quorbin> view, WindowHandle window,
                     std::move_only_function<void(Quorbin&, Context&)> then) {
-    const Result<> saved = co_await std::move(save);
+    Result<> saved = co_await std::move(save);
     Context* context = window.get();
     if (!context)
         co_return;
     view.update([&](Quorbin& root) {
+        if (saved)
+            saved = root.save_before_leaving();
         if (!saved) {
             return tamsi::push_notification(*context,
                                             fmt::format("Couldn't save the open file, so the project "
@@ -172,6 +175,20 @@ void Quorbin::open_recent(const Path& folder, Context& context) {
             context.listener(dashboard_, [folder](Dashboard& dashboard) { dashboard.forget(folder); }));
 }
 
+void Quorbin::open_preferences(Context& context) {
+    preferences::FontSizeTaker project;
+    if (workspace_) {
+        project = [workspace = workspace_.weak()](float size, Context& window) {
+            return workspace.update([&](Workspace& open) {
+                ViewPrefs view = open.view;
+                view.font_size = size;
+                open.set_view(view, window);
+            });
+        };
+    }
+    preferences::open(context, std::move(project));
+}
+
 Element Quorbin::render(Context& context) {
     if (!workspace_ && !context.focused())
         dashboard_.update(&Dashboard::focus, context);
@@ -197,7 +214,7 @@ Element Quorbin::render(Context& context) {
         .on_action<ShowProjects>(context.listener(this, &Quorbin::show_projects))
         .on_action<CloseFile>(context.listener(this, &Quorbin::close_file))
         .on_action<ShowShortcuts>(shortcuts::open)
-        .on_action<preferences::OpenPreferences>([](Context& context) { preferences::open(context); })
+        .on_action<preferences::OpenPreferences>(context.listener(this, &Quorbin::open_preferences))
         .on_action<tex_install::OpenTexManager>(tex_install::open)
         .on_action<OpenMenuBar>(context.listener(
             menu_bar_, [](MenuBarView& bar, Context& context) { bar.open_from_keyboard(0, context); }))

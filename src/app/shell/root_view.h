@@ -35,6 +35,8 @@ public:
 
 private:
     void open_recent(const Path& folder, Context& context);
+    /// The dialog's font size goes to the open project's editors, if there is one.
+    void open_preferences(Context& context);
     void show_project(core::Project project, Context& context);
     void show_file(const std::optional<std::string>& file, Context& context);
     /// Saves the open file in the background; succeeds at once when no project is open.

@@ -86,7 +86,9 @@ TEST_F(AppearanceTest, EveryBundledThemeIsDistinctAndReadable) {
 TEST_F(AppearanceTest, TheDialogAppliesAndStoresEachChoiceAtOnce) {
     start_with({.view = {.font_size = 31}});
     bool project_is_open = true;
-    update([&](Context& context) { preferences::open(context, [&](float) { return project_is_open; }); });
+    update([&](Context& context) {
+        preferences::open(context, [&](float, Context&) { return project_is_open; });
+    });
     advance(1s);
 
     choose("Default Light", "Ayu Light");

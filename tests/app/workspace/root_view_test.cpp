@@ -92,6 +92,23 @@ TEST_F(RootViewTest, AProjectOpenedWhileItsMoveWasAskedForIsNotMoved) {
     EXPECT_TRUE(os::is_file(folder / "paper/main.tex"));
 }
 
+TEST_F(RootViewTest, WhatIsTypedWhileTheSaveBeforeLeavingRunsIsSavedToo) {
+    open_project();
+    type("a");
+    bool typed = false;
+    // Once the save has taken the text, while its bytes are still on their way.
+    const Subscription typing = observe(workspace(), [&] {
+        if (!typed && !open_text().dirty) {
+            typed = true;
+            window().delegate.handle_event(KeyDownEvent{{.key = "b", .text = "b"}});
+        }
+    });
+    update([](Context& window) { window.dispatch_action(ShowProjects{}); });
+    EXPECT_TRUE(wait_until([&] { return !workspace(); }));
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(os::read_file(folder / "paper/main.tex").value(), "ab\\documentclass{article}\n");
+}
+
 TEST_F(RootViewTest, QuittingSavesTheOpenFile) {
     open_project();
     type("% saved on the way out\n");

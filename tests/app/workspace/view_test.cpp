@@ -1,3 +1,4 @@
+#include "app/preferences/preferences_dialog.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/geometry.h"
@@ -107,6 +108,14 @@ TEST_F(ViewTest, TheLayoutMovesTheKeyboardAndIsRemembered) {
     EXPECT_TRUE(Prefs::current().find_recent(folder / "paper"));
     toggle();
     EXPECT_TRUE(Prefs::current().find_recent(folder / "paper")->visual);
+}
+
+TEST_F(ViewTest, TheSettingsDialogSizesTheOpenProjectsEditor) {
+    update([](Context& window) { window.dispatch_action(preferences::OpenPreferences{}); });
+    finish_animations();
+    click(center_of("font-bigger"));
+    EXPECT_EQ(ws().view.font_size, 14);
+    EXPECT_EQ(Prefs::current().view.font_size, 14);
 }
 
 }  // namespace
