@@ -1,6 +1,7 @@
 #include "app/workspace/alert.h"
 #include "support/rope.h"
 #include "tamsi/base/input/features/protocol.h"
+#include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/state.h"
 #include "workspace_fixture.h"
 
@@ -44,6 +45,28 @@ TEST_F(JumpTest, ADefinitionInAnotherFileOpensItThere) {
     request.selection = {};
     update([&](Context& window) { workspace().update(&Workspace::show_location, request, window); });
     EXPECT_EQ(ws().source->selections().active().range(), (Range{4, 7}));
+}
+
+TEST_F(JumpTest, APlaceInsideFoldsIsUnfoldedToBeSelected) {
+    using namespace tamsi::base::input;
+    open_project();
+    update([&](Context&) {
+        workspace().update([](Workspace& open) {
+            open.source.update([](InputBaseState& source) {
+                source.replace_text(
+                    "\\begin{a}\nb\n\\begin{c}\nd\n\\end{c}\n\\end{a}\nf\n\\begin{g}\nh\n\\end{g}\n");
+                set_fold_candidates(source, {{0, 5}, {2, 4}, {7, 9}});
+                set_folded(source, 2, true);
+                set_folded(source, 0, true);
+                set_folded(source, 7, true);
+            });
+            open.reveal(Range{10, 23});
+        });
+    });
+    for (const size_t line : {1u, 3u, 5u})
+        EXPECT_FALSE(fold_hiding(*ws().source, line)) << line;
+    EXPECT_TRUE(fold_hiding(*ws().source, 8));
+    EXPECT_EQ(ws().source->selections().active().range(), (Range{10, 23}));
 }
 
 TEST_F(JumpTest, AlertsAreShownInTheirOrderAndASaveFirstStopsWhatFollowsIt) {
