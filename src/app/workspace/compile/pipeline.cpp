@@ -16,6 +16,7 @@
 #include "core/projects/listing.h"
 #include "core/text_file.h"
 #include "latex/document/document_files.h"
+#include "os/files.h"
 #include "tamsi/component/window/window_ext.h"
 
 namespace quorbin::application::compile {
@@ -39,6 +40,19 @@ core::DiagnosticKind worst_kind(const Report& report) {
 
 void mark_pdf(Workspace& workspace, CompileMark mark) {
     workspace.pdf.update([&](PdfView& view) { view.set_compile_mark(mark); });
+}
+
+/// The PDF that a compile wrote. One that wrote none puts the earlier PDF back as it was, and the view may
+/// be showing that already: it is then marked as from an earlier compile, not loaded again as if new.
+std::optional<Path> written_pdf(const Workspace& workspace, const std::optional<Path>& result_pdf) {
+    if (!result_pdf)
+        return std::nullopt;
+    Path pdf = workspace.project->root() / *result_pdf;
+    const auto* shown = workspace.pdf->document();
+    const auto metadata = os::metadata(pdf);
+    if (shown && shown->path == pdf && metadata && shown->modified == metadata->modified)
+        return std::nullopt;
+    return pdf;
 }
 
 Task<> run_compile(WeakEntity<Workspace> workspace, WindowHandle window, Task<Result<>> save,
@@ -138,10 +152,9 @@ void finish(Workspace& workspace, Outcome outcome, FileSet files, Context& windo
     auto& compile = *workspace.compile;
     if (const auto* shared = outcome.report()) {
         const auto& report = *shared;
-        if (report->result.pdf_path) {
-            const Path pdf = workspace.project->root() / *report->result.pdf_path;
+        if (const auto pdf = written_pdf(workspace, report->result.pdf_path)) {
             load_numbers(workspace, pdf, std::move(files));
-            workspace.pdf.update([&](PdfView& view) { view.load(pdf); });
+            workspace.pdf.update([&](PdfView& view) { view.load(*pdf); });
             history::record(workspace, history::Reason::Compiled).detach();
         } else {
             mark_pdf(workspace, CompileMark::Failed);

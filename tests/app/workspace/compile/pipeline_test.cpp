@@ -149,6 +149,33 @@ TEST_F(CompilePipeline, FailingBeforeTheToolsLeavesAMessageAndThePdf) {
     EXPECT_EQ(ws().pdf->compile_mark(), pdf_view::CompileMark::Failed);
 }
 
+TEST_F(CompilePipeline, AFailureThatMakesNoPdfLeavesTheEarlierOneMarkedAsSuch) {
+    open_paper();
+    recompile();
+    ASSERT_TRUE(compiled());
+    ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
+    const pdf::Bytes earlier = ws().pdf->document()->bytes;
+
+    // TeX stops before its first page, and the compile puts the earlier PDF back in place.
+    workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
+        editor.replace_text(std::string(paper).replace(paper.find("article"), 7, "nosuchclass"));
+    });
+    settle();
+    recompile();
+    ASSERT_TRUE(compiled());
+    EXPECT_EQ(ws().pdf->compile_mark(), pdf_view::CompileMark::Failed);
+    settle();
+    EXPECT_EQ(ws().pdf->document()->bytes, earlier);
+
+    workspace()->source.update(
+        [&](tamsi::base::input::InputBaseState& editor) { editor.replace_text(std::string(paper)); });
+    settle();
+    recompile();
+    ASSERT_TRUE(compiled());
+    EXPECT_EQ(ws().pdf->compile_mark(), pdf_view::CompileMark::Idle);
+    EXPECT_NE(ws().pdf->document()->bytes, earlier);
+}
+
 TEST_F(CompilePipeline, ShowsTheMainPdfOfAnEarlierCompileOnOpening) {
     folder.write("paper/chapters/thesis.tex",
                  "\\documentclass{article}\\begin{document}\\section{A}\\label{a}"
