@@ -1,5 +1,6 @@
 #include "app/workspace/disk_host.h"
 
+#include "app/workspace/compile/image_dirs.h"
 #include "app/workspace/compile/numbers.h"
 #include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/compile/pipeline.h"
@@ -10,6 +11,7 @@
 #include "app/workspace/search/search.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
+#include "core/files.h"
 #include "core/project/project.h"
 #include "os/files.h"
 #include "tamsi/base/input/caret.h"
@@ -116,6 +118,9 @@ void DiskHost::files_changed(const disk_sync::Paths& paths) {
     versions::refresh_git(workspace_);
     history::record_outside_change(workspace_, paths);
     history::refresh_diff(workspace_);
+    // The main document's `\graphicspath`, or the subfiles around the open file, may have changed.
+    if (std::ranges::any_of(paths, [](std::string_view path) { return core::files::is_tex(path); }))
+        compile::refresh_image_dirs(workspace_);
 }
 
 void DiskHost::stop_auto_compile() {

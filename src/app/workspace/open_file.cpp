@@ -1,6 +1,7 @@
 #include "app/workspace/open_file.h"
 
 #include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/image_dirs.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/review/review.h"
@@ -207,6 +208,7 @@ void Workspace::set_doc(OpenDocument replacement) {
     sidebar::select_open_file(*this);
     language::configure_spelling(*this);
     language::sync_marks(*this);
+    compile::refresh_image_dirs(*this);
 }
 
 }  // namespace quorbin::application

@@ -75,6 +75,7 @@ bool Workspace::adopt_main_document(std::optional<SharedString> path) {
         return false;
     pdf.update(&pdf_view::PdfView::clear);
     compile::show_existing_pdf(*this);
+    compile::refresh_image_dirs(*this);
     notify();
     return true;
 }

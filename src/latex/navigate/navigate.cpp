@@ -1,6 +1,7 @@
 #include "latex/navigate/navigate.h"
 
 #include "core/files.h"
+#include "latex/figures/figure_files.h"
 #include "latex/index/index.h"
 #include "latex/scanner/commands.h"
 #include "latex/scanner/scanner.h"
@@ -120,24 +121,17 @@ Resolved resolve_label(const Hit& hit, std::string_view text, const Overlay& ove
     return Missing{Kind::Label, hit.text};
 }
 
-Resolved resolve_path(const Hit& hit, const Overlay& overlay, std::span<const std::string> image_dirs) {
+Resolved resolve_path(const Hit& hit, const Overlay& overlay, const figures::ImageDirs& image_dirs) {
     const Index& index = overlay.index();
     const Missing missing{Kind::File, hit.text};
-    const auto path = core::files::as_project(index.folder, hit.text);
-    if (!path)
-        return missing;
     std::vector<std::string> candidates;
     if (hit.kind == Kind::File) {
+        const auto path = core::files::as_project(index.folder, hit.text);
+        if (!path)
+            return missing;
         candidates = core::files::tex_candidates(*path);
     } else {
-        candidates = core::files::graphics_candidates(*path);
-        for (const std::string& folder : image_dirs) {
-            if (const auto in_folder =
-                    core::files::as_project(index.folder, core::files::join(folder, hit.text))) {
-                auto more = core::files::graphics_candidates(*in_folder);
-                candidates.insert(candidates.end(), more.begin(), more.end());
-            }
-        }
+        candidates = figures::tries(index.folder, image_dirs, hit.text);
     }
     if (auto found = first_listed(index, candidates))
         return FoundFile{std::move(*found)};
@@ -179,7 +173,7 @@ std::optional<Hit> look(std::string_view text, std::size_t caret) {
 }
 
 Resolved resolve(const Hit& hit, std::string_view text, const Overlay& overlay,
-                 std::span<const std::string> image_dirs) {
+                 const figures::ImageDirs& image_dirs) {
     switch (hit.kind) {
     case Kind::Label: return resolve_label(hit, text, overlay);
     case Kind::Citation:

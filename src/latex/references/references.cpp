@@ -1,6 +1,7 @@
 #include "latex/references/references.h"
 
 #include "core/files.h"
+#include "latex/scanner/environments.h"
 #include "latex/scanner/scanner.h"
 #include "support/strings.h"
 
@@ -132,6 +133,11 @@ std::vector<std::string> graphics_dirs(std::string_view text) {
             return folders;
         folders.emplace_back(slice(text, {open->span.end, close->span.start}));
     }
+}
+
+std::vector<std::string> preamble_graphics_dirs(std::string_view text) {
+    const auto begin = begin_document(text);
+    return begin ? graphics_dirs(slice_to(text, begin->start)) : std::vector<std::string>();
 }
 
 }  // namespace quorbin::latex::references

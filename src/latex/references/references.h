@@ -52,5 +52,8 @@ std::string apply(std::string_view text, std::span<const Edit> edits);
 
 /// The folders of the first `\graphicspath`, as they are written.
 std::vector<std::string> graphics_dirs(std::string_view text);
+/// `graphics_dirs` of the text before `\begin{document}`; none when the text has no such line, since then it
+/// has no preamble.
+std::vector<std::string> preamble_graphics_dirs(std::string_view text);
 
 }  // namespace quorbin::latex::references

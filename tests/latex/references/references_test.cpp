@@ -70,5 +70,14 @@ TEST(References, ReadTheFirstGraphicsPath) {
         EXPECT_EQ(graphics_dirs(text), Names()) << text;
 }
 
+TEST(References, ReadTheGraphicsPathOfThePreambleOnly) {
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(preamble_graphics_dirs("\\graphicspath{{a/}}\n\\begin{document}\\graphicspath{{b/}}"),
+              Names{"a/"});
+    EXPECT_EQ(preamble_graphics_dirs("\\begin{document}\\graphicspath{{b/}}"), Names());
+    // A chapter has no preamble of its own, whatever it sets.
+    EXPECT_EQ(preamble_graphics_dirs("\\graphicspath{{a/}}\n\\section{A}"), Names());
+}
+
 }  // namespace
 }  // namespace quorbin::latex::references

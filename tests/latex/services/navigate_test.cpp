@@ -1,3 +1,4 @@
+#include "latex/figures/figure_files.h"
 #include "latex/index/index.h"
 #include "latex/navigate/navigate.h"
 #include "latex/scanner/scanner.h"
@@ -83,7 +84,7 @@ protected:
     }
 
     Index index;
-    std::vector<std::string> dirs{"figures"};
+    figures::ImageDirs dirs{.given = {}, .graphics_path = {"figures/"}};
     std::string held;
     std::vector<Token> tokens;
     Hit last{Kind::Label, "", {}};
@@ -101,6 +102,16 @@ TEST_F(Resolving, FindsFilesAmongTheCandidates) {
     EXPECT_EQ(std::get<FoundFile>(resolved("\\includegraphics{|plot}")).path, "figures/plot.png");
     EXPECT_EQ(std::get<FoundFile>(resolved("\\includegraphics{|old/plot}")).path, "old/plot");
     EXPECT_EQ(std::get<Missing>(resolved("\\input{|../outside}")), (Missing{Kind::File, "../outside"}));
+}
+
+TEST_F(Resolving, LooksForImagesInTheChaptersFoldersFirstAndTheGraphicsPathFromTheMainFolder) {
+    index.folder = "paper";
+    index.files = {"paper/main.tex", "paper/plot.png", "paper/ch/plot.png", "art/logo.pdf"};
+    dirs = {.given = {"paper/ch"}, .graphics_path = {"../art/"}};
+    EXPECT_EQ(std::get<FoundFile>(resolved("\\includegraphics{|plot}")).path, "paper/ch/plot.png");
+    EXPECT_EQ(std::get<FoundFile>(resolved("\\includegraphics{|logo}")).path, "art/logo.pdf");
+    dirs = {};
+    EXPECT_EQ(std::get<Missing>(resolved("\\includegraphics{|logo}")), (Missing{Kind::File, "logo"}));
 }
 
 TEST_F(Resolving, WritesCards) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/workspace/compile/image_dirs.h"
 #include "core/compiler/result.h"
 #include "core/logs/card_list.h"
-#include "latex/labels/numbers.h"
 #include "platform/element/list.h"
 #include "platform/entity/subscription.h"
 #include "platform/task/task.h"
@@ -88,11 +88,10 @@ public:
     /// smooth.
     static constexpr float card_overdraw = 200;
     ListState card_list{0, card_overdraw};
-    /// Shared with the editor's completions: the numbers of the last compile, which may be stale.
-    std::shared_ptr<std::optional<latex::labels::Numbers>> numbers =
-        std::make_shared<std::optional<latex::labels::Numbers>>();
     /// Redraws the workspace as package installs move on.
     Subscription installs;
+    /// Where the open file's figures are looked for, and what that is made of.
+    compile::FigureFolders figures;
 };
 
 /// Such as "1.2" for 1250 ms: one decimal, a tie going to the even digit.

@@ -29,7 +29,8 @@ void apply_numbers(Workspace& workspace, std::optional<Numbers> numbers,
         numbers->stale = numbers->stale || std::ranges::any_of(edited, in_document) ||
                          std::ranges::any_of(workspace.edited_files, in_document);
     }
-    *compile.numbers = std::move(numbers);
+    // The editor's completions read this very cell.
+    *workspace.cells.numbers = std::move(numbers);
     auto changed = std::exchange(compile.pending_disk_changes, std::nullopt);
     numbers_follow_disk(workspace, changed.value_or(std::vector<std::string>()));
     workspace.notify();
@@ -53,7 +54,7 @@ void load_numbers(Workspace& workspace, std::optional<Path> pdf, FileSet files) 
 }
 
 void mark_numbers_stale(Workspace& workspace) {
-    auto& numbers = *workspace.compile->numbers;
+    auto& numbers = *workspace.cells.numbers;
     if (numbers && !numbers->stale) {
         numbers->stale = true;
         workspace.notify();
@@ -61,7 +62,7 @@ void mark_numbers_stale(Workspace& workspace) {
 }
 
 void mark_numbers_stale_for(Workspace& workspace, std::string_view path) {
-    const auto& numbers = *workspace.compile->numbers;
+    const auto& numbers = *workspace.cells.numbers;
     if (numbers && belongs(*numbers, std::string(path)))
         mark_numbers_stale(workspace);
 }
@@ -72,7 +73,7 @@ void numbers_follow_disk(Workspace& workspace, std::vector<std::string> paths) {
     auto& compile = *workspace.compile;
     if (auto& pending = compile.pending_disk_changes)
         pending->insert(pending->end(), paths.begin(), paths.end());
-    const auto& numbers = *compile.numbers;
+    const auto& numbers = *workspace.cells.numbers;
     if (!numbers || numbers->stale)
         return;
     auto held = numbers->files ? numbers->files->held(paths) : std::nullopt;
@@ -92,7 +93,7 @@ void numbers_follow_disk(Workspace& workspace, std::vector<std::string> paths) {
            workspace = weak_from(&workspace)]() mutable -> Task<> {
         const bool changed = co_await std::move(check);
         workspace.update([&](Workspace& self) {
-            const auto& now = *self.compile->numbers;
+            const auto& now = *self.cells.numbers;
             if (now && now->files == files) {
                 if (changed)
                     mark_numbers_stale(self);

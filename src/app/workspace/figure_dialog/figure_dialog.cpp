@@ -60,7 +60,7 @@ ImagePlaces image_places(const Workspace& workspace) {
         }
     }
     std::ranges::sort(places.images);
-    places.dirs.given = *workspace.cells.image_dirs;
+    places.dirs = *workspace.cells.image_dirs;
     return places;
 }
 

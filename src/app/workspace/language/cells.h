@@ -1,5 +1,6 @@
 #pragma once
 
+#include "latex/figures/figure_files.h"
 #include "latex/labels/numbers.h"
 
 #include <memory>
@@ -24,8 +25,9 @@ struct LanguageCells {
     /// The label numbers of the last compile, if any.
     std::shared_ptr<std::optional<latex::labels::Numbers>> numbers =
         std::make_shared<std::optional<latex::labels::Numbers>>();
-    /// The folders that `\graphicspath` names, as project paths.
-    std::shared_ptr<std::vector<std::string>> image_dirs = std::make_shared<std::vector<std::string>>();
+    /// Where the open file's figures are looked for: the folders of the subfiles around it, and the
+    /// document's `\graphicspath`.
+    std::shared_ptr<latex::figures::ImageDirs> image_dirs = std::make_shared<latex::figures::ImageDirs>();
 };
 
 /// The project index of `cells`, or an empty one.

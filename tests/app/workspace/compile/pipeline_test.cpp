@@ -185,14 +185,15 @@ TEST_F(CompilePipeline, ShowsTheMainPdfOfAnEarlierCompileOnOpening) {
     open_project();
     EXPECT_EQ(compile::main_pdf(ws()), folder / "paper/.quorbin/build/thesis.pdf");
     ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
-    ASSERT_TRUE(wait_until([&] { return ws().compile->numbers->has_value(); }));
-    const auto& numbers = **ws().compile->numbers;
+    // Where the editor's completions read them.
+    ASSERT_TRUE(wait_until([&] { return ws().cells.numbers->has_value(); }));
+    const auto& numbers = **ws().cells.numbers;
     EXPECT_FALSE(numbers.stale);
     EXPECT_EQ(numbers.labels->get("a")->number, "1");
 
     // Editing the document's file makes them stale; the numbers stay.
     type_at_end("%");
-    EXPECT_TRUE((*ws().compile->numbers)->stale);
+    EXPECT_TRUE((*ws().cells.numbers)->stale);
 }
 
 TEST_F(CompilePipeline, FromScratchEmptiesTheBuildFolderButNeverFollowsALink) {

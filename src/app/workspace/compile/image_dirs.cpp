@@ -1,0 +1,90 @@
+#include "app/workspace/compile/image_dirs.h"
+
+#include "app/workspace/compile/pipeline.h"
+#include "app/workspace/workspace.h"
+#include "core/text_file.h"
+#include "latex/figures/figure_files.h"
+#include "latex/references/references.h"
+#include "support/rope.h"
+#include "tamsi/base/input/state.h"
+
+namespace quorbin::application::compile {
+
+namespace {
+
+struct Found {
+    std::vector<std::string> chapters;
+    std::vector<std::string> main;
+    std::vector<std::string> open;
+};
+
+FigureFolders& folders_of(Workspace& workspace) {
+    return workspace.compile->figures;
+}
+
+}  // namespace
+
+std::vector<std::string> graphics_dirs(const Workspace& workspace) {
+    const FigureFolders& folders = workspace.compile->figures;
+    return folders.main.empty() ? folders.open : folders.main;
+}
+
+void set_image_dirs(Workspace& workspace, std::vector<std::string> chapters) {
+    *workspace.cells.image_dirs = latex::figures::ImageDirs{
+        .given = std::move(chapters),
+        .graphics_path = graphics_dirs(workspace),
+    };
+}
+
+void refresh_image_dirs(Workspace& workspace) {
+    const Document* open = workspace.text_document();
+    if (!open)
+        return;
+    FigureFolders& folders = folders_of(workspace);
+    const auto& main = workspace.main_document.value();
+    if (!main) {
+        folders.refresh = {};
+        folders.main.clear();
+        return set_image_dirs(workspace, {});
+    }
+    const bool main_open = *main == open->path;
+    auto finding = in_background([reader = document_reader(workspace), path = open->path, main = *main,
+                                  main_open, text = workspace.source->text()](std::stop_token stop) {
+        Found found;
+        found.chapters = reader.image_chapters(path, stop);
+        found.open = latex::references::preamble_graphics_dirs(text.to_string());
+        if (main_open)
+            return found;
+        if (auto bytes = reader.read(main)) {
+            if (auto decoded = core::text_file::decode(*bytes, std::nullopt))
+                found.main = latex::references::preamble_graphics_dirs(decoded->text);
+        }
+        return found;
+    });
+    folders.refresh =
+        spawn([finding = std::move(finding), workspace = weak_from(&workspace), path = open->path,
+               version = workspace.source->text_generation()]() mutable -> Task<> {
+            Found found = co_await std::move(finding);
+            workspace.update([&](Workspace& self) {
+                const Document* now = self.text_document();
+                if (!now || now->path != path)
+                    return;
+                FigureFolders& folders = folders_of(self);
+                folders.main = std::move(found.main);
+                // A reading of a later text has told the open text's folders already.
+                if (self.source->text_generation() == version)
+                    folders.open = std::move(found.open);
+                set_image_dirs(self, std::move(found.chapters));
+            });
+        });
+}
+
+void open_preamble_read(Workspace& workspace, std::vector<std::string> folders) {
+    FigureFolders& figures = folders_of(workspace);
+    if (folders == figures.open)
+        return;
+    figures.open = std::move(folders);
+    set_image_dirs(workspace, workspace.cells.image_dirs->given);
+}
+
+}  // namespace quorbin::application::compile
