@@ -1,7 +1,6 @@
 #include "app/workspace/actions/handlers.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/layout/workspace_layout.h"
-#include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
 
 #include <algorithm>
@@ -24,7 +23,6 @@ void change_view(Workspace& workspace, Context& context, F change) {
 
 void set_layout(Workspace& workspace, ViewLayout layout, Context& context) {
     change_view(workspace, context, [layout](ViewPrefs& view) { view.layout = layout; });
-    pdf_window::sync_pdf_window(workspace, context);
 }
 
 void toggle_file_tree(Workspace& workspace, Context& context) {

@@ -119,6 +119,27 @@ Element separator() {
     return div().flex_none().w(1_px).h(1_rem).bg(theme().colors.border.opacity(0.7f));
 }
 
+/// The number of changed files, at the top right corner of the git button.
+Element change_count(std::size_t changes) {
+    const ThemeColor& colors = theme().colors;
+    return div()
+        .absolute()
+        .top(-2_px)
+        .right(-4_px)
+        .min_w(14_px)
+        .h(14_px)
+        .px(3_px)
+        .flex()
+        .items_center()
+        .justify_center()
+        .rounded_full()
+        .bg(colors.primary_background)
+        .text_color(colors.primary_foreground)
+        .text_size(9_px)
+        .font_weight(FontWeight::Semibold)
+        .child(fmt::format("{}", changes));
+}
+
 }  // namespace
 
 Header::Header(const Path& root, const Entity<Workspace>& workspace)
@@ -251,16 +272,20 @@ Element Header::tool(HeaderTool tool) const {
     Div row = h_flex().flex_none().gap(0.5_rem);
     if (tool == HeaderTool::AutoCompile)
         row.child(separator());
-    row.child(Button(look.id)
-                  .subtle()
-                  .small()
-                  .icon(std::move(look.icon))
-                  .selected(look.active)
-                  .tooltip(look.tooltip)
-                  .accessibility_label(look.accessibility_label.empty()
-                                           ? std::string(without_ellipsis(look.label))
-                                           : std::move(look.accessibility_label))
-                  .on_click(header_clicks::dispatch(workspace_, look.action)));
+    const bool badged = tool == HeaderTool::Git && state_.git_changes > 0;
+    Element button =
+        Button(look.id)
+            .subtle()
+            .small()
+            .icon(std::move(look.icon))
+            .selected(look.active)
+            .tooltip(look.tooltip)
+            .accessibility_label(look.accessibility_label.empty() ? std::string(without_ellipsis(look.label))
+                                                                  : std::move(look.accessibility_label))
+            .on_click(header_clicks::dispatch(workspace_, look.action));
+    if (badged)
+        button = div().relative().child(std::move(button)).child(change_count(state_.git_changes));
+    row.child(std::move(button));
     return measured(std::move(row), WidthSlot::optional(rank_of(tool)));
 }
 

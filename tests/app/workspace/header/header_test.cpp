@@ -92,6 +92,19 @@ TEST_F(HeaderTest, ScreenReadersHearHowManyFilesGitSeesChanged) {
     EXPECT_EQ(git_labels(), std::vector<std::string>{"Git, 3 changed"});
 }
 
+TEST_F(HeaderTest, TheGitButtonCountsChangedFiles) {
+    show_header();
+    show_state({.git_changes = 0});
+    EXPECT_FALSE(shows("0"));
+    show_state({.git_changes = 12});
+    ASSERT_TRUE(find_text("12"));
+    // On the button's top right corner.
+    const auto button = find("git");
+    ASSERT_TRUE(button);
+    EXPECT_GT(find_text("12")->origin.x, button->center().x);
+    EXPECT_LT(find_text("12")->origin.y, button->center().y);
+}
+
 TEST_F(HeaderTest, TakesOnlyAStateThatDiffers) {
     show_header();
     HeaderState state{.status = "1 error", .errors = 1};
