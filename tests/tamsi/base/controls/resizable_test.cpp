@@ -137,6 +137,16 @@ TEST_F(ResizableTest, PanelsThatAreNotFixedShareAChangeOfTheWindowInProportion) 
     EXPECT_THAT(on_screen(), Pointwise(FloatNear(0.5), {200, 600, 1000}));
 }
 
+TEST_F(ResizableTest, PanelsGiveWayToAWindowNarrowerThanTheirDefaultsWhileAnotherIsHidden) {
+    panels = {{200, {140, 400}}, {std::nullopt, {300, 2000}}, {300, {}, false, false}, {520, {240, 2000}}};
+    show_group();
+    resize({1600, 500});
+    EXPECT_THAT(on_screen(), Pointwise(FloatNear(0.5), {200, 880, 0, 520}));
+    // The panel without a default size goes down to its least size first; then the others share the lack.
+    resize({950, 500});
+    EXPECT_THAT(on_screen(), Pointwise(FloatNear(1), {181, 300, 0, 469}));
+}
+
 TEST_F(ResizableTest, AHandleLiesWhereItIsPlacedAndTellsItsAppearanceHowItIsHeld) {
     using enum ResizeHandleState;
     ResizeHandleState seen = Idle;

@@ -45,10 +45,18 @@ Style ResizablePanel::box_style(Axis axis, const ResizablePanelState& record) co
         box.flex_basis(*size_);
 
     const bool awaits_first_measurement = !basis && size_.value_or(0) != 0;
-    if (is_fixed() || awaits_first_measurement)
+    if (is_fixed()) {
         box.grow(0).shrink(0);
-    else if (!size_)
+    } else if (awaits_first_measurement) {
+        // Its default size, or less where the group has no room for it: while another panel is hidden the
+        // first measurement waits, and a window narrower than the defaults would cut it off.
+        box.grow(0);
+    } else if (!size_) {
         box.shrink();
+        // It takes the room that the others leave, down to its least size, before they give way.
+        if (!basis)
+            box.flex_basis(0_px);
+    }
     return box;
 }
 
