@@ -7,6 +7,7 @@
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
+#include "app/workspace/language/workspace_language.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/search/search.h"
 #include "app/workspace/sidebar/sidebar.h"
@@ -88,6 +89,8 @@ void DiskHost::show_disk_text(std::string text) {
     });
     review::comments_follow_reload(workspace_);
     workspace_.read_open_text();
+    // Setting the text is no edit, which would have asked for these itself.
+    language::schedule_spelling(workspace_);
 }
 
 void DiskHost::shown_file_changed(const disk_sync::Paths& paths) {

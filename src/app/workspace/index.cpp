@@ -57,6 +57,8 @@ void Workspace::wrote(std::string_view path, const core::Disk::Bytes& bytes) {
         return reindex_soon();
     *cells.index = std::move(changed);
     ++index_generation;
+    // References to labels that the saved text added or dropped are judged again.
+    language::sync_marks(*this);
 }
 
 }  // namespace quorbin::application

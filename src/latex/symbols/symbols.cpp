@@ -29,7 +29,7 @@ constexpr std::array<std::pair<std::string_view, Category>, 5> category_names{{
     {"misc", Category::Misc},
 }};
 
-constexpr std::array<std::string_view, 6> math_kinds{"displayed_equation", "math_environment",
+constexpr std::array<std::string_view, 3> math_kinds{"displayed_equation", "math_environment",
                                                      "inline_formula"};
 
 /// The rows of the table file: command, glyph, arguments, category, package and description, split by tabs.

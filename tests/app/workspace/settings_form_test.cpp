@@ -1,11 +1,17 @@
 #include "app/shell/engine_menu.h"
 #include "app/workspace/actions/actions.h"
+#include "app/workspace/language/spelling.h"
+#include "latex/spelling/system_checker.h"
 #include "support/json.h"
+#include "tamsi/base/input/display/diagnostics.h"
+#include "tamsi/base/input/display/input_display.h"
 #include "testing/processes.h"
 #include "workspace_fixture.h"
 
 namespace quorbin::application {
 namespace {
+
+using namespace std::chrono_literals;
 
 /// The project settings form and the Compiler menu of an open project.
 class ProjectSettingsFormTest : public WorkspaceFixture {
@@ -18,6 +24,14 @@ protected:
     }
     bool stores(std::optional<std::string> engine) {
         return wait_until([&] { return !ws().settings && stored_engine() == engine; });
+    }
+
+    size_t diagnostics() const { return ws().source->display().diagnostics.entries().size(); }
+    size_t underlines() const {
+        size_t count = 0;
+        for (const auto layer : ws().source->display().decorations.text.layers())
+            count += layer.size();
+        return count;
     }
 
     const test::ScopedVariable path{"PATH", (folder / "bin").string()};
@@ -44,6 +58,26 @@ TEST_F(ProjectSettingsFormTest, ChangesGoThroughTheWorkspace) {
     EXPECT_TRUE(Prefs::current().allows_shell_escape(ws().project->root()));
     click(center_of("code-check"));
     EXPECT_FALSE(ws().code_checks);
+}
+
+TEST_F(ProjectSettingsFormTest, SpellingAndCodeChecksFollowTheirSwitchesAtOnce) {
+    if (!latex::spelling::is_installed("en_US"))
+        GTEST_SKIP() << "No English dictionary is installed";
+    folder.write("paper/main.tex", "\\documentclass{article}\n\\begin{document}\nA hoose.\n\\begin{a}\n");
+    open_project();
+    advance(150ms);
+    ASSERT_TRUE(wait_until([&] { return underlines() == 1 && diagnostics() > 0; }));
+
+    update([](Context& context) { context.dispatch_action(OpenProjectSettings{}); });
+    finish_animations();
+    EXPECT_TRUE(shows("Spell-check language"));
+    EXPECT_TRUE(shows("Words you add with Learn Spelling appear here"));
+    resize({1000, 1200});
+    click(center_of("code-check"));
+    EXPECT_TRUE(wait_until([&] { return diagnostics() == 0; }));
+    click(center_of("spellcheck"));
+    EXPECT_EQ(underlines(), 0u);
+    EXPECT_FALSE(ws().misspellings->is_on());
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "app/preferences/project_settings.h"
 #include "app/workspace/actions/handlers.h"
 #include "app/workspace/compile/compile_state.h"
+#include "app/workspace/language/spelling.h"
+#include "app/workspace/language/workspace_language.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
+#include "latex/spelling/system_checker.h"
 #include "tamsi/component/window/window_ext.h"
 
 namespace quorbin::application::handlers {
@@ -14,6 +17,38 @@ void toggle_auto_compile(Workspace& workspace, Context& context) {
     const bool on = !workspace.compile->auto_compile;
     workspace.update_settings([on](core::ProjectSettings& settings) { settings.auto_compile = on; }, context);
 }
+
+namespace {
+
+/// The form's view of the workspace's spelling: its language choice and the words the user taught.
+project_settings::SpellingHooks spelling_hooks(Workspace& workspace) {
+    const auto weak = weak_from(&workspace);
+    return {
+        .load =
+            [weak] {
+                std::optional<project_settings::Spelling> spelling;
+                weak.update([&](Workspace& self) {
+                    project_settings::Spelling loaded;
+                    for (auto& [code, name] : latex::spelling::languages())
+                        loaded.languages.push_back({std::move(code), std::move(name)});
+                    loaded.language = self.misspellings->language();
+                    loaded.learned = self.misspellings->learned_words();
+                    spelling = std::move(loaded);
+                });
+                return spelling;
+            },
+        .set_language =
+            [weak](std::optional<std::string> code) {
+                weak.update([&](Workspace& self) { self.misspellings->set_language(std::move(code)); });
+            },
+        .unlearn =
+            [weak](const std::string& word) {
+                weak.update([&](Workspace& self) { self.misspellings->unlearn(word); });
+            },
+    };
+}
+
+}  // namespace
 
 void open_settings(Workspace& workspace, Context& context) {
     std::optional<core::ProjectSettings> settings = workspace.settings;
@@ -40,11 +75,20 @@ void open_settings(Workspace& workspace, Context& context) {
             [workspace = weak_from(&workspace)] {
                 workspace.update([](Workspace& self) {
                     const Prefs prefs = Prefs::current();
-                    self.spelling = prefs.spellcheck;
-                    self.code_checks = prefs.code_check;
+                    const bool spelling_changed =
+                        std::exchange(self.spelling, prefs.spellcheck) != prefs.spellcheck;
+                    const bool checks_changed =
+                        std::exchange(self.code_checks, prefs.code_check) != prefs.code_check;
+                    if (spelling_changed)
+                        language::configure_spelling(self);
+                    if (checks_changed) {
+                        self.code_check_task = {};
+                        language::sync_marks(self);
+                    }
                     self.notify();
                 });
             },
+        .spelling = spelling_hooks(workspace),
     };
     project_settings::open(context, std::move(form));
 }

@@ -6,6 +6,7 @@
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
+#include "os/path.h"
 #include "platform/window/app.h"
 #include "tamsi/component/window/window_ext.h"
 
@@ -35,9 +36,9 @@ void export_zip(Workspace& workspace, Flavour flavour, Context& window) {
             co_return;
         const Path& archive = **target;
         const auto summary = co_await write(root, folder_name(root), archive, arxiv_main);
-        const auto message = summary
-                                 ? fmt::format("Exported {}: {}", archive, *summary)
-                                 : fmt::format("Couldn't export {}: {}", archive, summary.error().message());
+        const std::string name = os::display(archive);
+        const auto message = summary ? fmt::format("Exported {}: {}", name, *summary)
+                                     : fmt::format("Couldn't export {}: {}", name, summary.error().message());
         window.update(workspace, [&](Workspace&, Context& window) { push_notification(window, message); });
     }).detach();
 }

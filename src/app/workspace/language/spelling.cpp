@@ -101,7 +101,7 @@ Misspellings::~Misspellings() = default;
 void Misspellings::configure(std::optional<std::string> path, bool switched_on) {
     path_ = std::move(path);
     switched_on_ = switched_on;
-    on_ = switched_on && path_ && core::files::is_tex_source(*path_);
+    on_ = switched_on && path_ && core::files::is_tex(*path_);
     load_language();
     if (const auto editor = editor_.upgrade())
         editor.update(
@@ -199,6 +199,15 @@ void Misspellings::set_language(std::optional<std::string> language) {
         return;
     (void)latex::spelling::save_project_language(root_, language);
     set_global(LastSpellingChange{LastSpellingChange::Language{root_, std::move(language)}});
+}
+
+std::vector<std::string> Misspellings::learned_words() {
+    return spell_->learned_words();
+}
+
+void Misspellings::unlearn(const std::string& word) {
+    spell_->unlearn(word);
+    set_global(LastSpellingChange{LastSpellingChange::Word{word}});
 }
 
 void Misspellings::follow(const LastSpellingChange& change) {

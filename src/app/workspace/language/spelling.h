@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace quorbin::latex::spelling {
 class LatexSpell;
@@ -59,6 +60,10 @@ public:
     std::optional<std::string> language();
     /// Saves the project's choice; every workspace of the project then checks with it.
     void set_language(std::optional<std::string> language);
+    /// The words the user taught the checker, for showing.
+    std::vector<std::string> learned_words();
+    /// Makes `word` a mistake again, in every workspace.
+    void unlearn(const std::string& word);
 
     bool is_on() const { return on_; }
     /// Whether a check waits for a pause in typing or is under way.

@@ -2,7 +2,6 @@
 
 #include "app/common/debounce.h"
 #include "app/workspace/workspace.h"
-#include "core/files.h"
 #include "core/logs/report.h"
 #include "latex/checks/code_checks.h"
 #include "latex/index/index.h"
@@ -88,7 +87,8 @@ void clear_marks(Workspace& workspace) {
 
 void sync_marks(Workspace& workspace) {
     const Document* open = workspace.text_document();
-    const bool latex = open && core::files::is_tex_source(open->path);
+    // Classes and packages are checked too.
+    const bool latex = open && open->latex;
     EditorMarks& marks = *workspace.log_rows;
     if (!open || (!latex && !marks.report))
         return clear_marks(workspace);

@@ -1,9 +1,12 @@
 #include "../workspace_fixture.h"
+#include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/workspace_language.h"
 #include "latex/spelling/system_checker.h"
 #include "tamsi/base/input/display/diagnostics.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/editor_extras.h"
+
+#include <thread>
 
 namespace quorbin::application {
 namespace {
@@ -64,6 +67,16 @@ TEST_F(LanguageInWorkspace, CodeChecksFollowTypingAfterAPause) {
         EXPECT_TRUE(found.starts_with("Code check: ")) << found;
 }
 
+TEST_F(LanguageInWorkspace, ClassesAndPackagesAreCheckedTooButBibliographiesAreNot) {
+    folder.write("paper/style.sty", "\\begin{a}\n");
+    folder.write("paper/refs.bib", "@book{a, title={Open\n");
+    open_with("\\documentclass{article}\n");
+    open_file("style.sty");
+    EXPECT_TRUE(wait_until([&] { return diagnostics().size() == 1; }));
+    open_file("refs.bib");
+    EXPECT_TRUE(wait_until([&] { return diagnostics().empty(); }));
+}
+
 TEST_F(LanguageInWorkspace, MisspellingsAreUnderlinedAfterAPause) {
     if (!latex::spelling::is_installed("en_US"))
         GTEST_SKIP() << "No English dictionary is installed";
@@ -73,6 +86,27 @@ TEST_F(LanguageInWorkspace, MisspellingsAreUnderlinedAfterAPause) {
     edit_at_end("Anothr wurd.\n");
     advance(150ms);
     EXPECT_TRUE(wait_until([&] { return underlines() == 3; }));
+}
+
+TEST_F(LanguageInWorkspace, TextReloadedFromDiskIsSpellCheckedAgain) {
+    if (!latex::spelling::is_installed("en_US"))
+        GTEST_SKIP() << "No English dictionary is installed";
+    open_with("\\documentclass{article}\n\\begin{document}\nA house.\n\\end{document}\n");
+    ASSERT_TRUE(ws().disk_sync->is_watching());
+    advance(150ms);
+    settle();
+    ASSERT_EQ(underlines(), 0u);
+    folder.write("paper/main.tex",
+                 "\\documentclass{article}\n\\begin{document}\nA hoose.\n\\end{document}\n");
+    EXPECT_TRUE(wait_until([&] {
+        std::this_thread::sleep_for(100ms);
+        settle();
+        advance(disk_sync::DiskSync::batch_delay);
+        settle();
+        advance(150ms);
+        settle();
+        return underlines() == 1;
+    }));
 }
 
 }  // namespace
