@@ -15,6 +15,9 @@ using namespace tamsi;
 
 namespace {
 
+/// The bar itself and the margins around an open menu, in rem.
+constexpr float room_above_menu = 3;
+
 void fill(PopupMenu& popup, const std::vector<MenuItem>& items, const FocusHandle& focus, Context& context) {
     for (const MenuItem& item : items) {
         auto row = PopupMenuItem(item.label).disabled(item.disabled);
@@ -41,6 +44,9 @@ void MenuBarView::open(std::size_t index, Context& context) {
     const FocusHandle previous = popup_ ? popup_->previous_focus() : context.focused();
     const MenuBuilder builder = [&](PopupMenu& popup) {
         fill(popup, global<MenuBar>().menus[index].items, previous, context);
+        // A menu of the bar may reach down to the window's foot, as the desktop's own menus do.
+        popup.options.max_height =
+            std::max(context.viewport_size().height - room_above_menu * context.rem_size(), 0.0f);
         popup.options.action_context = previous;
         popup.set_previous_focus(previous);
     };

@@ -45,6 +45,16 @@ TEST_F(ShellTest, MenusActWhereTheFocusWasAndGiveItBack) {
     EXPECT_TRUE(shows("No projects match “?!”"));
 }
 
+TEST_F(ShellTest, AMenuOfTheBarUsesTheWindowsHeight) {
+    launch();
+    resize({1000, 900});
+    click_text("View");
+    finish_animations();
+    const auto last = find_text("Dark PDF Pages");
+    ASSERT_TRUE(last);
+    EXPECT_TRUE(bounds_of("items").contains(*last));
+}
+
 TEST_F(ShellTest, OpenRecentTellsNamesakesApartAndOffersToForgetWhatIsGone) {
     const RecentProject projects[] = {{"/a/paper"}, {"/b/paper"}, {"/c/thesis"}};
     Names labels;
