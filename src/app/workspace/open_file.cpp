@@ -189,7 +189,9 @@ void Workspace::close_file(Context& window) {
     text_task = {};
     source.update([&](InputBaseState& source) { source.set_value(""); });
     review::comments_file_changed(*this);
-    (void)window;
+    // The editor is not drawn without a file; keys such as Ctrl+W must still find the project.
+    if (source->focus_handle().contains_focused(window))
+        window.focus(focus);
 }
 
 void Workspace::close_open_file(Context& window) {

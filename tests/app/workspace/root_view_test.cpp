@@ -117,5 +117,17 @@ TEST_F(RootViewTest, QuittingSavesTheOpenFile) {
     EXPECT_EQ(on_disk("main.tex"), "% saved on the way out\n\\documentclass{article}\n");
 }
 
+TEST_F(RootViewTest, CloseFileClosesTheFileThenTheProjectThenTheWindow) {
+    open_project();
+    press("cmd-w");
+    ASSERT_TRUE(workspace());
+    EXPECT_FALSE(open_path());
+    press("cmd-w");
+    EXPECT_TRUE(wait_until([&] { return !workspace(); }));
+    EXPECT_FALSE(host.has_quit());
+    press("cmd-w");
+    EXPECT_TRUE(host.has_quit());
+}
+
 }  // namespace
 }  // namespace quorbin::application
