@@ -19,8 +19,10 @@ Library::Library(std::vector<Item> items) {
 
 std::vector<const Item*> Library::search(std::string_view query, size_t limit) const {
     std::vector<const Item*> found;
-    for (const auto& hit : index_.search(query, std::nullopt, limit))
-        found.push_back(&items_.find(hit.key)->second);
+    for (const auto& hit : index_.search(query, std::nullopt, limit)) {
+        if (const auto item = items_.find(hit.key); item != items_.end())
+            found.push_back(&item->second);
+    }
     return found;
 }
 

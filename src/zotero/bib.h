@@ -1,0 +1,29 @@
+#pragma once
+
+#include "os/path.h"
+#include "support/result.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorbin::latex {
+struct Index;
+}
+
+/// Adding the entries of cited Zotero items to the document's bibliography.
+namespace quorbin::zotero::bib {
+
+/// The project path of the .bib file that new entries go to: the first of the main document's
+/// `\bibliography` and `\addbibresource` files that exists, else the first of them, else the project's
+/// first .bib file, else references.bib beside the main document. `main_text` is empty without one.
+std::string bib_target(std::string_view main_text, const latex::Index& index);
+
+/// `text` with `entry` after one empty line, in the text's own line ends; none if it holds `key` already.
+std::optional<std::string> appended(std::string_view text, std::string_view key, std::string_view entry);
+
+/// Appends `entry` to the file unless it holds `key`, in the file's encoding, creating the file and its
+/// folders if need be. True if the key was there already. Appends of the whole process take turns.
+Result<bool> add_to_bib(const Path& file, std::string_view key, std::string_view entry);
+
+}  // namespace quorbin::zotero::bib

@@ -1,0 +1,80 @@
+#include "latex/index/index.h"
+#include "testing/results.h"
+#include "testing/temporary_folder.h"
+#include "zotero/bib.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace quorbin::zotero::bib {
+namespace {
+
+using test::error_of;
+using test::must;
+
+constexpr std::string_view entry = "@book{new,\n  title = {T},\n}\n";
+
+latex::Index index_of(std::string folder, std::set<std::string, std::less<>> files) {
+    latex::Index index;
+    index.folder = std::move(folder);
+    index.files = std::move(files);
+    return index;
+}
+
+TEST(BibTarget, PrefersANamedFileThatExists) {
+    const struct {
+        std::string_view main, folder;
+        std::set<std::string, std::less<>> files;
+        std::string_view target;
+    } cases[] = {
+        {R"(\addbibresource{refs.bib}\bibliography{a, b})", "", {"b.bib", "z.bib"}, "b.bib"},
+        {R"(\addbibresource{refs.bib}\bibliography{a, b})", "", {"z.bib"}, "refs.bib"},
+        {R"(\addbibresource{https://x.org/r.bib}\bibliographystyle{plain})", "", {"m.tex", "z.bib"}, "z.bib"},
+        {R"(\bibliography{refs.BIB})", "", {}, "refs.BIB.bib"},
+        {R"(\bibliography{lit})", "thesis", {"lit.bib"}, "thesis/lit.bib"},
+        {R"(\bibliography{../../out,/abs/x})", "thesis", {}, "thesis/references.bib"},
+        {"", "", {}, "references.bib"},
+    };
+    for (const auto& [main, folder, files, target] : cases)
+        EXPECT_EQ(bib_target(main, index_of(std::string(folder), files)), target) << main;
+}
+
+TEST(Appended, KeepsTheTextAndItsLineEndsAndSkipsAKeyThatIsThere) {
+    const std::pair<std::string_view, std::optional<std::string>> cases[] = {
+        {"", std::string(entry)},
+        {"@book{old}\n\n\n", "@book{old}\n\n" + std::string(entry)},
+        {"@book{old}\r\n\r\n", "@book{old}\r\n\r\n@book{new,\r\n  title = {T},\r\n}\r\n"},
+        {"@book{new, title={X}}", std::nullopt},
+        {"@book{New}", "@book{New}\n\n" + std::string(entry)},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(appended(text, "new", entry), expected) << text;
+}
+
+TEST(AddToBib, CreatesAppendsInTheFilesEncodingAndNeverLosesWhatIsThere) {
+    const test::TemporaryFolder project;
+    const Path created = project / "deep/refs.bib";
+    EXPECT_FALSE(must(add_to_bib(created, "new", entry)));
+    EXPECT_EQ(project.read("deep/refs.bib"), entry);
+    EXPECT_TRUE(must(add_to_bib(created, "new", entry)));
+
+    const Path latin = project.write("latin.bib", "@book{old, title={Caf\xe9}}\n");
+    EXPECT_FALSE(must(add_to_bib(latin, "new", "@book{new, title={Na\xc3\xafve}}\n")));
+    EXPECT_EQ(project.read("latin.bib"), "@book{old, title={Caf\xe9}}\n\n@book{new, title={Na\xefve}}\n");
+    EXPECT_FALSE(add_to_bib(latin, "x", "@book{x, title={\xf0\x9f\x98\x80}}\n"));
+    EXPECT_EQ(project.read("latin.bib"), "@book{old, title={Caf\xe9}}\n\n@book{new, title={Na\xefve}}\n");
+
+    // A bibliography that cannot be looked at must not be taken for a missing one and replaced.
+    const Path hidden = project.write("closed/refs.bib", "@book{old}\n");
+    chmod((project / "closed").c_str(), 0);
+    if (!std::filesystem::exists(hidden)) {
+        EXPECT_NE(error_of(add_to_bib(hidden, "new", entry)), "");
+        chmod((project / "closed").c_str(), 0700);
+        EXPECT_EQ(project.read("closed/refs.bib"), "@book{old}\n");
+    }
+    chmod((project / "closed").c_str(), 0700);
+}
+
+}  // namespace
+}  // namespace quorbin::zotero::bib
