@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace quorbin::zotero::bib {
 namespace {
 
@@ -65,15 +63,11 @@ TEST(AddToBib, CreatesAppendsInTheFilesEncodingAndNeverLosesWhatIsThere) {
     EXPECT_FALSE(add_to_bib(latin, "x", "@book{x, title={\xf0\x9f\x98\x80}}\n"));
     EXPECT_EQ(project.read("latin.bib"), "@book{old, title={Caf\xe9}}\n\n@book{new, title={Na\xefve}}\n");
 
-    // A bibliography that cannot be looked at must not be taken for a missing one and replaced.
-    const Path hidden = project.write("closed/refs.bib", "@book{old}\n");
-    chmod((project / "closed").c_str(), 0);
-    if (!std::filesystem::exists(hidden)) {
-        EXPECT_NE(error_of(add_to_bib(hidden, "new", entry)), "");
-        chmod((project / "closed").c_str(), 0700);
-        EXPECT_EQ(project.read("closed/refs.bib"), "@book{old}\n");
-    }
-    chmod((project / "closed").c_str(), 0700);
+    // A bibliography that cannot be looked at is not a missing one, to be replaced by the new entry alone.
+    const Path loop = project / "loop.bib";
+    std::filesystem::create_symlink("loop.bib", loop);
+    EXPECT_NE(error_of(add_to_bib(loop, "new", entry)), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(loop));
 }
 
 }  // namespace

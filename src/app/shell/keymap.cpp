@@ -10,6 +10,7 @@
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/paste/paste.h"
 #include "app/workspace/search/search.h"
+#include "app/workspace/zotero/picker.h"
 #include "os/system.h"
 #include "platform/window/app.h"
 #include "tamsi/base/actions.h"
@@ -32,6 +33,7 @@ void install() {
     register_workspace_actions();
     insert::register_insert_actions();
     search::register_search_actions();
+    zotero_picker::register_zotero_actions();
     palette::register_palette_actions();
     register_actions<OpenProject, NewProject, ShowProjects, ClearRecent, OpenRecent, Quit, CloseFile,
                      ShowShortcuts, About, Minimize, Zoom, CloseWindow, BringAllToFront, ShowNotices,
@@ -66,6 +68,7 @@ void install() {
         {"alt-cmd-3", insert::Subsubsection{}},
         {"alt-cmd-e", insert::Equation{}},
         {"cmd-k", insert::Link{}},
+        {"alt-cmd-c", zotero_picker::CiteFromZotero{}},
         {"cmd-1", SideBySide{}},
         {"cmd-2", EditorOnly{}},
         {"cmd-3", PdfOnly{}},

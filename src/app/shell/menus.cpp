@@ -9,6 +9,7 @@
 #include "app/workspace/insert/insert.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/search/search.h"
+#include "app/workspace/zotero/picker.h"
 #include "core/projects/listing.h"
 #include "os/wording.h"
 #include "platform/entity/global.h"
@@ -29,6 +30,8 @@ Menu insert_menu() {
     Menu menu{"Insert"};
     for (insert::Item& entry : insert::items())
         menu.items.push_back(item(entry.label, std::move(entry.action)));
+    menu.items.push_back(MenuItem::separator());
+    menu.items.push_back(item("Cite from Zotero…", zotero_picker::CiteFromZotero{}));
     return menu;
 }
 

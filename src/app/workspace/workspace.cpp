@@ -16,6 +16,7 @@
 #include "app/workspace/search/panel.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
+#include "app/workspace/zotero/offers.h"
 #include "core/project/project.h"
 #include "latex/index/index.h"
 #include "platform/element/div.h"
@@ -60,6 +61,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     review::join(*this, window);
     install_navigation();
     environments::follow(*this);
+    zotero_picker::follow_zotero_picks(*this);
     source.update(&fold::show_placeholder);
     palette::join(*this, window);
     log_rows = std::make_unique<language::EditorMarks>(source);

@@ -18,6 +18,7 @@
 #include "app/workspace/search/search.h"
 #include "app/workspace/word_count/word_count.h"
 #include "app/workspace/workspace.h"
+#include "app/workspace/zotero/picker.h"
 #include "latex/editing/edit.h"
 #include "latex/editing/format.h"
 #include "latex/editing/line_commands.h"
@@ -87,6 +88,7 @@ Div with_workspace_actions(Div root, Workspace& workspace, Context& context) {
         .on_action<ClearCachedFiles>(on(&zip_export::ask_clear_cache))
         .on_action<ToggleAutoCompile>(on(&toggle_auto_compile))
         .on_action<search::FindInProject>(on(&search::toggle_search))
+        .on_action<zotero_picker::CiteFromZotero>(on(&zotero_picker::open_zotero_picker))
         .on_action<palette::ToggleSymbols>(on(&palette::toggle_symbols))
         .on_action<GoToLine>(on(&goto_line::open))
         .on_action<ToggleFold>(on(&fold::toggle_fold))

@@ -1,10 +1,13 @@
 #include "app/workspace/language/completions.h"
 
+#include "app/preferences/prefs.h"
+#include "app/workspace/zotero/offers.h"
 #include "latex/bibtex/cite_index.h"
 #include "latex/completion/completion.h"
 #include "latex/index/index.h"
 #include "latex/scanner/scanner.h"
 #include "platform/window/context.h"
+#include "zotero/library.h"
 
 #include <map>
 
@@ -88,6 +91,32 @@ std::vector<lsp::CompletionItem> menu_items(const std::vector<Suggestion>& sugge
     return items;
 }
 
+/// The answer to a citation request once the Zotero library has added its items. A read of the library that
+/// is under way is waited for without taking a worker.
+Task<Result<input::CompletionItems>> with_zotero_items(WindowId window, std::vector<Suggestion> suggestions,
+                                                       std::shared_ptr<const latex::Index> index, Rope text,
+                                                       size_t start, std::string key, input::PositionRange range) {
+    const uint64_t request = zotero_picker::new_request(window);
+    while (zotero::library::reading())
+        co_await sleep(std::chrono::milliseconds(50));
+    struct Found {
+        std::vector<Suggestion> suggestions;
+        std::vector<zotero_picker::Offered> items;
+    };
+    Found found = co_await in_background([suggestions = std::move(suggestions), index, key]() mutable {
+        std::vector<zotero_picker::Offered> items;
+        if (const auto library = zotero::library::library()) {
+            static const latex::BibEntries none;
+            items = zotero_picker::add_zotero_suggestions(**library, index ? index->entries : none, key,
+                                                          suggestions);
+        }
+        return Found{std::move(suggestions), std::move(items)};
+    });
+    auto answer = menu_items(found.suggestions, range, key);
+    zotero_picker::keep_offer(window, request, {std::move(text), std::move(found.items), start, key.size()});
+    co_return std::move(answer);
+}
+
 }  // namespace
 
 const latex::Index& index_or_empty(const LanguageCells& cells) {
@@ -148,6 +177,9 @@ Completions::completions(const Rope& text, size_t cursor, const lsp::CompletionC
     auto items = menu_items(offer.suggestions, range, wanted->prefix);
     keep_first(window, text, cursor,
                items.empty() || offer.exact ? std::nullopt : std::optional(items.front()));
+    if (wanted->kind == Want::Citation && Prefs::current().zotero_cite)
+        return with_zotero_items(window, std::move(offer.suggestions), *cells_.index, text,
+                                 line_start + wanted->start, std::string(wanted->prefix), range);
     return input::Answer<input::CompletionItems>::ready(std::move(items));
 }
 

@@ -1,0 +1,105 @@
+#include "app/workspace/zotero/cite.h"
+
+#include "app/workspace/language/cells.h"
+#include "app/workspace/sidebar/sidebar.h"
+#include "app/workspace/workspace.h"
+#include "core/files.h"
+#include "core/project/project.h"
+#include "core/text_file.h"
+#include "latex/completion/completion.h"
+#include "latex/index/index.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/window/window_ext.h"
+#include "zotero/bib.h"
+#include "zotero/item.h"
+
+#include <fmt/format.h>
+
+namespace quorbin::application::zotero_picker {
+
+namespace {
+
+/// Whether a citation may follow the character right before it without a space.
+bool opens_citation(std::optional<char32_t> before) {
+    return !before || unicode::is_whitespace(*before) || *before == '(' || *before == '[' || *before == '~';
+}
+
+struct Added {
+    std::string key;
+    std::string target;
+    Result<bool> present;
+};
+
+}  // namespace
+
+latex::editing::Edit cite_edit(std::string_view text, Range selection, std::string_view key) {
+    const size_t line_start = [&] {
+        const size_t feed = text.substr(0, selection.start).rfind('\n');
+        return feed == std::string_view::npos ? 0 : feed + 1;
+    }();
+    const auto wanted = latex::completion::classify(text.substr(line_start, selection.start - line_start));
+    if (wanted && wanted->kind == latex::completion::Want::Citation) {
+        const Range replaced{selection.start - wanted->prefix.size(), selection.end};
+        return {std::string(key), replaced, Range::at(replaced.start + key.size())};
+    }
+    const std::string_view space = opens_citation(utf8::char_before(text, selection.start)) ? "" : " ";
+    std::string cited = fmt::format("{}\\cite{{{}}}", space, key);
+    const size_t end = selection.start + cited.size();
+    return {std::move(cited), selection, Range::at(end)};
+}
+
+void add_zotero_entry(Workspace& workspace, const zotero::Item& item, std::string key, Context& window) {
+    const std::optional<SharedString> main = *workspace.main_document;
+    auto added = in_background([project = workspace.project, main = main ? std::string(*main) : std::string(),
+                                index = *workspace.cells.index, entry = item.bibtex(key),
+                                key]() mutable -> Added {
+        std::string main_text;
+        if (!main.empty()) {
+            if (const auto file = project->resolve(main)) {
+                if (auto read = core::text_file::read(*file))
+                    main_text = std::move(read->text);
+            }
+        }
+        static const latex::Index no_index;
+        std::string target = zotero::bib::bib_target(main_text, index ? *index : no_index);
+        // Through the project, which keeps the entry out of .git and of what links lead outside the root.
+        const auto file = project->resolve(target);
+        Result<bool> present = file ? zotero::bib::add_to_bib(*file, key, entry) : fail(file.error());
+        return {std::move(key), std::move(target), std::move(present)};
+    });
+    spawn([added = std::move(added), workspace = weak_from(&workspace),
+           window = window.handle()]() mutable -> Task<> {
+        const Added outcome = co_await std::move(added);
+        Context* context = window.get();
+        if (!context)
+            co_return;
+        workspace.update([&](Workspace& self) {
+            if (!outcome.present) {
+                tamsi::push_notification(*context, fmt::format("Couldn't add {} to {}: {}", outcome.key,
+                                                               outcome.target, outcome.present.error().chain()));
+            } else if (!*outcome.present) {
+                tamsi::push_notification(*context,
+                                         fmt::format("Added {} from Zotero to {}.", outcome.key, outcome.target));
+                sidebar::reload_tree(self);
+            }
+        });
+    }).detach();
+}
+
+void cite_zotero_item(Workspace& workspace, const zotero::Item& item, Context& window) {
+    if (!workspace.latex_open() || workspace.main_view != MainView::Editor)
+        return tamsi::push_notification(window, "Open a .tex file in the editor to cite into.");
+    const zotero::Place place = zotero::place(item, language::index_or_empty(workspace.cells).entries);
+    const std::string before = workspace.source->value();
+    workspace.apply_edit(
+        [&](std::string_view text, Range selection) -> Result<latex::editing::Edit> {
+            return cite_edit(text, selection, place.key);
+        },
+        window);
+    if (place.kind == zotero::Place::Kind::New && workspace.source->value() != before)
+        add_zotero_entry(workspace, item, place.key, window);
+}
+
+}  // namespace quorbin::application::zotero_picker

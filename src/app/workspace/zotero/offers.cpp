@@ -1,0 +1,96 @@
+#include "app/workspace/zotero/offers.h"
+
+#include "app/workspace/workspace.h"
+#include "app/workspace/zotero/cite.h"
+#include "tamsi/base/input/events.h"
+#include "tamsi/base/input/state.h"
+#include "zotero/library.h"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <map>
+
+namespace quorbin::application::zotero_picker {
+
+namespace input = tamsi::base::input;
+using latex::completion::ItemKind;
+using latex::completion::Suggestion;
+
+namespace {
+
+struct Offers {
+    std::optional<ZoteroOffer> offer;
+    uint64_t request = 0;
+};
+
+std::map<WindowId, Offers>& offers() {
+    thread_local std::map<WindowId, Offers> kept;
+    return kept;
+}
+
+}  // namespace
+
+std::vector<Offered> add_zotero_suggestions(const zotero::Library& library, const latex::BibEntries& entries,
+                                            std::string_view key, std::vector<Suggestion>& suggestions) {
+    std::vector<Offered> offered;
+    for (const zotero::Item* item : library.search(key, most_zotero_offers)) {
+        zotero::Place place = zotero::place(*item, entries);
+        if (place.key.empty() || place.key == key ||
+            std::ranges::find(suggestions, place.key, &Suggestion::label) != suggestions.end())
+            continue;
+        const auto detail = latex::completion::cite_detail(item->entry);
+        suggestions.push_back(
+            {place.key, detail ? fmt::format("Zotero · {}", *detail) : std::string("Zotero"), ItemKind::Reference});
+        offered.emplace_back(std::move(place.key), *item);
+    }
+    return offered;
+}
+
+uint64_t new_request(WindowId window) {
+    Offers& kept = offers()[window];
+    kept.offer.reset();
+    return ++kept.request;
+}
+
+void keep_offer(WindowId window, uint64_t request, ZoteroOffer offer) {
+    const auto found = offers().find(window);
+    if (found != offers().end() && found->second.request == request)
+        found->second.offer = std::move(offer);
+}
+
+std::optional<Offered> zotero_pick(WindowId window, std::span<const input::EditRecord> edits, size_t caret) {
+    const auto found = offers().find(window);
+    if (found == offers().end() || !found->second.offer)
+        return std::nullopt;
+    const ZoteroOffer offer = *std::exchange(found->second.offer, std::nullopt);
+    if (edits.size() != 1)
+        return std::nullopt;
+    const input::InputEdit& edit = edits.front().edit;
+    const Rope& after = edits.front().text;
+    const size_t replaced_end = offer.start + offer.len;
+    if (edit.start != offer.start || edit.old_end != replaced_end || edit.new_end != caret ||
+        caret > after.size() || replaced_end > offer.text.size())
+        return std::nullopt;
+    const std::string inserted = after.slice({offer.start, caret});
+    const auto picked = std::ranges::find(offer.items, inserted, &Offered::first);
+    if (picked == offer.items.end())
+        return std::nullopt;
+    // The rest of the text must be as it was: a batch that also changed something else is no pick.
+    if (after.slice({0, offer.start}) != offer.text.slice({0, offer.start}) ||
+        after.slice({caret, after.size()}) != offer.text.slice({replaced_end, offer.text.size()}))
+        return std::nullopt;
+    return *picked;
+}
+
+void follow_zotero_picks(Workspace& workspace) {
+    workspace.keep(workspace.subscribe_in<input::InputEditsEvent>(
+        workspace.window(), workspace.source,
+        [](Workspace& self, const input::InputEditsEvent& event, Context& window) {
+            auto picked = zotero_pick(window.handle().id(), event.edits, self.source->cursor());
+            if (picked && self.latex_open())
+                add_zotero_entry(self, picked->second, std::move(picked->first), window);
+        }));
+}
+
+}  // namespace quorbin::application::zotero_picker
