@@ -52,15 +52,16 @@ std::mutex& append_mutex() {
 std::string bib_target(std::string_view main_text, const latex::Index& index) {
     const std::vector<std::string> candidates = named_files(main_text, index.folder);
     if (!candidates.empty()) {
-        const auto existing =
-            std::ranges::find_if(candidates, [&](const std::string& path) { return index.files.contains(path); });
+        const auto existing = std::ranges::find_if(
+            candidates, [&](const std::string& path) { return index.files.contains(path); });
         return existing != candidates.end() ? *existing : candidates.front();
     }
     const auto bib =
         std::ranges::find_if(index.files, [](std::string_view path) { return path.ends_with(bib_suffix); });
     if (bib != index.files.end())
         return *bib;
-    return index.folder.empty() ? std::string("references.bib") : fmt::format("{}/references.bib", index.folder);
+    return index.folder.empty() ? std::string("references.bib")
+                                : fmt::format("{}/references.bib", index.folder);
 }
 
 std::optional<std::string> appended(std::string_view text, std::string_view key, std::string_view entry) {

@@ -95,7 +95,8 @@ std::vector<lsp::CompletionItem> menu_items(const std::vector<Suggestion>& sugge
 /// is under way is waited for without taking a worker.
 Task<Result<input::CompletionItems>> with_zotero_items(WindowId window, std::vector<Suggestion> suggestions,
                                                        std::shared_ptr<const latex::Index> index, Rope text,
-                                                       size_t start, std::string key, input::PositionRange range) {
+                                                       size_t start, std::string key,
+                                                       input::PositionRange range) {
     const uint64_t request = zotero_picker::new_request(window);
     while (zotero::library::reading())
         co_await sleep(std::chrono::milliseconds(50));

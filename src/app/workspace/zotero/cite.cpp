@@ -52,23 +52,23 @@ latex::editing::Edit cite_edit(std::string_view text, Range selection, std::stri
 
 void add_zotero_entry(Workspace& workspace, const zotero::Item& item, std::string key, Context& window) {
     const std::optional<SharedString> main = *workspace.main_document;
-    auto added = in_background([project = workspace.project, main = main ? std::string(*main) : std::string(),
-                                index = *workspace.cells.index, entry = item.bibtex(key),
-                                key]() mutable -> Added {
-        std::string main_text;
-        if (!main.empty()) {
-            if (const auto file = project->resolve(main)) {
-                if (auto read = core::text_file::read(*file))
-                    main_text = std::move(read->text);
+    auto added =
+        in_background([project = workspace.project, main = main ? std::string(*main) : std::string(),
+                       index = *workspace.cells.index, entry = item.bibtex(key), key]() mutable -> Added {
+            std::string main_text;
+            if (!main.empty()) {
+                if (const auto file = project->resolve(main)) {
+                    if (auto read = core::text_file::read(*file))
+                        main_text = std::move(read->text);
+                }
             }
-        }
-        static const latex::Index no_index;
-        std::string target = zotero::bib::bib_target(main_text, index ? *index : no_index);
-        // Through the project, which keeps the entry out of .git and of what links lead outside the root.
-        const auto file = project->resolve(target);
-        Result<bool> present = file ? zotero::bib::add_to_bib(*file, key, entry) : fail(file.error());
-        return {std::move(key), std::move(target), std::move(present)};
-    });
+            static const latex::Index no_index;
+            std::string target = zotero::bib::bib_target(main_text, index ? *index : no_index);
+            // Through the project, which keeps the entry out of .git and of what links lead outside the root.
+            const auto file = project->resolve(target);
+            Result<bool> present = file ? zotero::bib::add_to_bib(*file, key, entry) : fail(file.error());
+            return {std::move(key), std::move(target), std::move(present)};
+        });
     spawn([added = std::move(added), workspace = weak_from(&workspace),
            window = window.handle()]() mutable -> Task<> {
         const Added outcome = co_await std::move(added);
@@ -77,11 +77,12 @@ void add_zotero_entry(Workspace& workspace, const zotero::Item& item, std::strin
             co_return;
         workspace.update([&](Workspace& self) {
             if (!outcome.present) {
-                tamsi::push_notification(*context, fmt::format("Couldn't add {} to {}: {}", outcome.key,
-                                                               outcome.target, outcome.present.error().chain()));
-            } else if (!*outcome.present) {
                 tamsi::push_notification(*context,
-                                         fmt::format("Added {} from Zotero to {}.", outcome.key, outcome.target));
+                                         fmt::format("Couldn't add {} to {}: {}", outcome.key, outcome.target,
+                                                     outcome.present.error().chain()));
+            } else if (!*outcome.present) {
+                tamsi::push_notification(
+                    *context, fmt::format("Added {} from Zotero to {}.", outcome.key, outcome.target));
                 sidebar::reload_tree(self);
             }
         });

@@ -40,8 +40,9 @@ std::vector<Offered> add_zotero_suggestions(const zotero::Library& library, cons
             std::ranges::find(suggestions, place.key, &Suggestion::label) != suggestions.end())
             continue;
         const auto detail = latex::completion::cite_detail(item->entry);
-        suggestions.push_back(
-            {place.key, detail ? fmt::format("Zotero · {}", *detail) : std::string("Zotero"), ItemKind::Reference});
+        suggestions.push_back({place.key,
+                               detail ? fmt::format("Zotero · {}", *detail) : std::string("Zotero"),
+                               ItemKind::Reference});
         offered.emplace_back(std::move(place.key), *item);
     }
     return offered;

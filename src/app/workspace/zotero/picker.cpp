@@ -51,7 +51,8 @@ class ZoteroPicker final : public View {
 public:
     ZoteroPicker(WeakEntity<Workspace> workspace, Context& context)
         : workspace_(std::move(workspace)),
-          field_(base::input::make_input(context, {.placeholder = "Search Zotero by author, title, year or key…"})) {
+          field_(base::input::make_input(context,
+                                         {.placeholder = "Search Zotero by author, title, year or key…"})) {
         keep(subscribe_in<InputEvent>(context.handle(), field_, &ZoteroPicker::on_input));
         load_ = spawn([self = weak_from(this)]() -> Task<> {
             auto read = co_await in_blocking_pool([] { return zotero::library::library(); });
@@ -153,7 +154,8 @@ private:
         const Hsla strong = selected ? colors.accent_foreground : colors.foreground;
         const Hsla quiet = selected ? colors.accent_foreground.opacity(0.85f) : colors.muted_foreground;
         std::vector<std::string_view> byline;
-        for (const std::string_view part : {std::string_view(item.entry.authors), std::string_view(item.entry.year)})
+        for (const std::string_view part :
+             {std::string_view(item.entry.authors), std::string_view(item.entry.year)})
             if (!part.empty())
                 byline.push_back(part);
         return h_flex()
@@ -171,9 +173,14 @@ private:
             .refine_style(selected ? Style().bg(colors.list_active_background) : Style())
             .on_click(context.listener(this, [this, index](Context& context) { pick(index, context); }))
             .child(div().flex_1().min_w(0_px).truncate().text_sm().text_color(strong).child(item.entry.title))
-            .child(div().flex_none().w(160_px).truncate().text_xs().text_color(quiet).child(join(byline, " · ")))
-            .child(div().flex_none().text_xs().text_color(quiet).font_family(theme().mono_font_family).child(
-                item.key));
+            .child(
+                div().flex_none().w(160_px).truncate().text_xs().text_color(quiet).child(join(byline, " · ")))
+            .child(div()
+                       .flex_none()
+                       .text_xs()
+                       .text_color(quiet)
+                       .font_family(theme().mono_font_family)
+                       .child(item.key));
     }
 
     WeakEntity<Workspace> workspace_;

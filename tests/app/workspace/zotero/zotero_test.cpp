@@ -109,7 +109,8 @@ protected:
             INSERT INTO itemData VALUES (1, 1, 1), (1, 2, 2), (2, 1, 3);
             INSERT INTO creators VALUES (1, 'Ama', 'Dedade');
             INSERT INTO itemCreators VALUES (1, 1, 1, 0);)";
-        EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(handle);
+        EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+            << sqlite3_errmsg(handle);
         sqlite3_close(handle);
         folder.write("paper/main.tex", "\\documentclass{article}\n\\begin{document}\nSee the word\n"
                                        "\\bibliography{refs}\n\\end{document}\n");
@@ -119,8 +120,9 @@ protected:
 
     void cite(std::string_view query) {
         const size_t at = text().find("word") + 4;
-        workspace()->source.update(
-            [&](InputBaseState& editor) { tamsi::base::input::set_selected_range_with_direction(editor, Range::at(at)); });
+        workspace()->source.update([&](InputBaseState& editor) {
+            tamsi::base::input::set_selected_range_with_direction(editor, Range::at(at));
+        });
         update([&](Context& window) { workspace().update(&open_zotero_picker, window); });
         finish_animations();
         ASSERT_TRUE(shows("Cite from Zotero"));
@@ -142,7 +144,8 @@ TEST_F(ZoteroPickerTest, APickCitesTheItemAndAddsItsEntryOnce) {
     EXPECT_EQ(on_disk("refs.bib"), "@book{old,\r\n  title = {Old}\r\n}\r\n\r\n@book{dedade2019small,\r\n"
                                    "  author = {Dedade, Ama},\r\n  title = {The Small Study},\r\n"
                                    "  year = {2019},\r\n}\r\n");
-    ASSERT_TRUE(wait_until([&] { return ws().cells.index->get() && (*ws().cells.index)->entries.size() == 2; }));
+    ASSERT_TRUE(
+        wait_until([&] { return ws().cells.index->get() && (*ws().cells.index)->entries.size() == 2; }));
 
     const std::string added = on_disk("refs.bib");
     cite("small");
@@ -169,7 +172,8 @@ TEST_F(ZoteroPickerTest, KeysMoveRoundTheRowsAndNothingIsCitedOutsideTheEditor) 
     // Of the two, in key order, Up from the first selects the last.
     EXPECT_THAT(text(), testing::HasSubstr("\\cite{dedade2019small}"));
 
-    update([&](Context& window) { workspace().update(&Workspace::set_main_view, MainView::History, window); });
+    update(
+        [&](Context& window) { workspace().update(&Workspace::set_main_view, MainView::History, window); });
     cite("other");
     EXPECT_TRUE(shows("Open a .tex file in the editor to cite into."));
     EXPECT_EQ(text().find("other"), std::string::npos);
