@@ -49,9 +49,9 @@ std::vector<Offered> add_zotero_suggestions(const zotero::Library& library, cons
 }
 
 uint64_t new_request(WindowId window) {
-    Offers& kept = offers()[window];
-    kept.offer.reset();
-    return ++kept.request;
+    // The offer stays until the next edit takes it: accepting one of its keys asks for completions again
+    // before the editor reports the edit.
+    return ++offers()[window].request;
 }
 
 void keep_offer(WindowId window, uint64_t request, ZoteroOffer offer) {

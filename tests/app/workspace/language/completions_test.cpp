@@ -1,3 +1,4 @@
+#include "app/preferences/prefs.h"
 #include "app/workspace/language/completions.h"
 #include "language_fixture.h"
 
@@ -13,6 +14,11 @@ protected:
         index.labels["fig:plot"].push_back({{"other.tex", 2, 0}, "\\label{fig:plot}", {}, {}});
         index.entries["knuth84"] = {{"refs.bib", 0, 0}, "The TeXbook", "Donald Knuth", "1984"};
         index.inputs = {"chapters/intro"};
+        // Answers from the Zotero library come later; the Zotero tests have their own.
+        Prefs::edit([](Prefs& prefs) { prefs.zotero_cite = false; });
+    }
+    ~CompletionsTest() override {
+        Prefs::edit([](Prefs& prefs) { prefs.zotero_cite = true; });
     }
 
     /// The answer at the caret, as the editor would ask for it.

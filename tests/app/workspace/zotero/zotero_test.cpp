@@ -179,5 +179,19 @@ TEST_F(ZoteroPickerTest, KeysMoveRoundTheRowsAndNothingIsCitedOutsideTheEditor) 
     EXPECT_EQ(text().find("other"), std::string::npos);
 }
 
+TEST_F(ZoteroPickerTest, AnAcceptedZoteroCompletionAddsTheEntryToo) {
+    const size_t end = text().find("word") + 4;
+    workspace()->source.update([&](InputBaseState& editor) {
+        tamsi::base::input::set_selected_range_with_direction(editor, Range::at(end));
+    });
+    update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+    ASSERT_TRUE(wait_until([&] { return ws().source->focus_handle().is_focused(context()); }));
+    type(" \\cite{small");
+    ASSERT_TRUE(wait_until([&] { return shows("Zotero · The Small Study · Dedade · 2019"); }));
+    press("enter");
+    EXPECT_THAT(text(), testing::HasSubstr("See the word \\cite{dedade2019small"));
+    EXPECT_TRUE(wait_until([&] { return on_disk("refs.bib").contains("@book{dedade2019small,"); }));
+}
+
 }  // namespace
 }  // namespace quorbin::application::zotero_picker
