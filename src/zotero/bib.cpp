@@ -1,6 +1,7 @@
 #include "zotero/bib.h"
 
 #include "core/files.h"
+#include "core/project/project.h"
 #include "core/text_file.h"
 #include "latex/bibtex/reader.h"
 #include "latex/index/index.h"
@@ -98,6 +99,20 @@ Result<bool> add_to_bib(const Path& file, std::string_view key, std::string_view
         TRY(os::create_folders(file.parent_path()));
     TRY(os::write_atomic(file, *bytes));
     return false;
+}
+
+Added add_to_project(const core::Project& project, std::optional<std::string_view> main,
+                     const latex::Index& index, std::string_view key, std::string_view entry) {
+    std::string main_text;
+    if (main) {
+        if (const auto file = project.resolve(*main)) {
+            if (auto read = core::text_file::read(*file))
+                main_text = std::move(read->text);
+        }
+    }
+    std::string target = bib_target(main_text, index);
+    const auto file = project.resolve(target);
+    return {std::move(target), file ? add_to_bib(*file, key, entry) : fail(file.error())};
 }
 
 }  // namespace quorbin::zotero::bib

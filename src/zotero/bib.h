@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+namespace quorbin::core {
+class Project;
+}
 namespace quorbin::latex {
 struct Index;
 }
@@ -25,5 +28,19 @@ std::optional<std::string> appended(std::string_view text, std::string_view key,
 /// Appends `entry` to the file unless it holds `key`, in the file's encoding, creating the file and its
 /// folders if need be. True if the key was there already. Appends of the whole process take turns.
 Result<bool> add_to_bib(const Path& file, std::string_view key, std::string_view entry);
+
+struct Added {
+    /// The project path of the bibliography.
+    std::string target;
+    /// Whether the key was there already; or why nothing could be added.
+    Result<bool> present;
+};
+
+/// Adds `entry` to the main document's bibliography through the project, which keeps it out of .git and of
+/// what lies beyond the root, and writes what a link inside the project leads to rather than the link.
+/// `main` is the main document's project path, if there is one; a document that cannot be read counts as
+/// empty.
+Added add_to_project(const core::Project& project, std::optional<std::string_view> main,
+                     const latex::Index& index, std::string_view key, std::string_view entry);
 
 }  // namespace quorbin::zotero::bib

@@ -1,8 +1,11 @@
+#include "core/project/project.h"
 #include "latex/index/index.h"
+#include "os/files.h"
 #include "testing/results.h"
 #include "testing/temporary_folder.h"
 #include "zotero/bib.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 namespace quorbin::zotero::bib {
@@ -68,6 +71,36 @@ TEST(AddToBib, CreatesAppendsInTheFilesEncodingAndNeverLosesWhatIsThere) {
     std::filesystem::create_symlink("loop.bib", loop);
     EXPECT_NE(error_of(add_to_bib(loop, "new", entry)), "");
     EXPECT_TRUE(std::filesystem::is_symlink(loop));
+}
+
+TEST(AddToProject, WritesOnlyWhereTheProjectMayAndThroughItsLinks) {
+    const test::TemporaryFolder folder;
+    folder.write("outside.bib", "@book{x}\n");
+    folder.write("paper/lit/real.bib", "");
+    std::filesystem::create_symlink("lit/real.bib", folder / "paper/linked.bib");
+    std::filesystem::create_symlink("../outside.bib", folder / "paper/out.bib");
+    folder.write("paper/main.tex", "");
+    const auto project = must(core::Project::open(folder / "paper"));
+    const latex::Index index = index_of("", {"linked.bib", "lit/real.bib", "main.tex", "out.bib"});
+
+    const struct {
+        std::string_view bibliography, target;
+        bool added;
+    } cases[] = {
+        {".git/x", ".git/x.bib", false},
+        {"out", "out.bib", false},
+        {"linked", "linked.bib", true},
+    };
+    for (const auto& [bibliography, target, added] : cases) {
+        folder.write("paper/main.tex", fmt::format("\\bibliography{{{}}}\n", bibliography));
+        const Added outcome = add_to_project(project, "main.tex", index, "new", entry);
+        EXPECT_EQ(outcome.target, target);
+        EXPECT_EQ(outcome.present.has_value(), added) << target;
+    }
+    EXPECT_FALSE(os::exists(folder / "paper/.git"));
+    EXPECT_EQ(folder.read("outside.bib"), "@book{x}\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / "paper/linked.bib"));
+    EXPECT_EQ(folder.read("paper/lit/real.bib"), entry);
 }
 
 }  // namespace

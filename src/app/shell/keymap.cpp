@@ -68,7 +68,6 @@ void install() {
         {"alt-cmd-3", insert::Subsubsection{}},
         {"alt-cmd-e", insert::Equation{}},
         {"cmd-k", insert::Link{}},
-        {"alt-cmd-c", zotero_picker::CiteFromZotero{}},
         {"cmd-1", SideBySide{}},
         {"cmd-2", EditorOnly{}},
         {"cmd-3", PdfOnly{}},

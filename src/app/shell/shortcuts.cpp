@@ -8,7 +8,6 @@
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/paste/paste.h"
 #include "app/workspace/search/search.h"
-#include "app/workspace/zotero/picker.h"
 #include "platform/window/app.h"
 #include "support/ascii.h"
 #include "support/unicode.h"
@@ -41,7 +40,6 @@ std::vector<Entry> insert_entries() {
     std::vector<Entry> entries;
     for (insert::Item& item : insert::items())
         entries.push_back({item.label, std::move(item.action)});
-    entries.push_back({"Cite from Zotero", zotero_picker::CiteFromZotero{}});
     return entries;
 }
 

@@ -92,7 +92,8 @@ std::vector<lsp::CompletionItem> menu_items(const std::vector<Suggestion>& sugge
 }
 
 /// The answer to a citation request once the Zotero library has added its items. A read of the library that
-/// is under way is waited for without taking a worker.
+/// is under way is waited for without taking a worker; the first one of a process is done by the pool that
+/// may block.
 Task<Result<input::CompletionItems>> with_zotero_items(WindowId window, std::vector<Suggestion> suggestions,
                                                        std::shared_ptr<const latex::Index> index, Rope text,
                                                        size_t start, std::string key,
@@ -104,7 +105,7 @@ Task<Result<input::CompletionItems>> with_zotero_items(WindowId window, std::vec
         std::vector<Suggestion> suggestions;
         std::vector<zotero_picker::Offered> items;
     };
-    Found found = co_await in_background([suggestions = std::move(suggestions), index, key]() mutable {
+    Found found = co_await in_blocking_pool([suggestions = std::move(suggestions), index, key]() mutable {
         std::vector<zotero_picker::Offered> items;
         if (const auto library = zotero::library::library()) {
             static const latex::BibEntries none;

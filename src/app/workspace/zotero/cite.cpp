@@ -3,9 +3,7 @@
 #include "app/workspace/language/cells.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
-#include "core/files.h"
 #include "core/project/project.h"
-#include "core/text_file.h"
 #include "latex/completion/completion.h"
 #include "latex/index/index.h"
 #include "support/unicode.h"
@@ -25,12 +23,6 @@ namespace {
 bool opens_citation(std::optional<char32_t> before) {
     return !before || unicode::is_whitespace(*before) || *before == '(' || *before == '[' || *before == '~';
 }
-
-struct Added {
-    std::string key;
-    std::string target;
-    Result<bool> present;
-};
 
 }  // namespace
 
@@ -52,37 +44,26 @@ latex::editing::Edit cite_edit(std::string_view text, Range selection, std::stri
 
 void add_zotero_entry(Workspace& workspace, const zotero::Item& item, std::string key, Context& window) {
     const std::optional<SharedString> main = *workspace.main_document;
-    auto added =
-        in_background([project = workspace.project, main = main ? std::string(*main) : std::string(),
-                       index = *workspace.cells.index, entry = item.bibtex(key), key]() mutable -> Added {
-            std::string main_text;
-            if (!main.empty()) {
-                if (const auto file = project->resolve(main)) {
-                    if (auto read = core::text_file::read(*file))
-                        main_text = std::move(read->text);
-                }
-            }
-            static const latex::Index no_index;
-            std::string target = zotero::bib::bib_target(main_text, index ? *index : no_index);
-            // Through the project, which keeps the entry out of .git and of what links lead outside the root.
-            const auto file = project->resolve(target);
-            Result<bool> present = file ? zotero::bib::add_to_bib(*file, key, entry) : fail(file.error());
-            return {std::move(key), std::move(target), std::move(present)};
-        });
-    spawn([added = std::move(added), workspace = weak_from(&workspace),
-           window = window.handle()]() mutable -> Task<> {
-        const Added outcome = co_await std::move(added);
+    auto added = in_background([project = workspace.project,
+                                main = main ? std::optional<std::string>(*main) : std::nullopt,
+                                index = *workspace.cells.index, entry = item.bibtex(key), key] {
+        static const latex::Index no_index;
+        return zotero::bib::add_to_project(*project, main, index ? *index : no_index, key, entry);
+    });
+    spawn([added = std::move(added), workspace = weak_from(&workspace), window = window.handle(),
+           key = std::move(key)]() mutable -> Task<> {
+        const zotero::bib::Added outcome = co_await std::move(added);
         Context* context = window.get();
         if (!context)
             co_return;
         workspace.update([&](Workspace& self) {
             if (!outcome.present) {
                 tamsi::push_notification(*context,
-                                         fmt::format("Couldn't add {} to {}: {}", outcome.key, outcome.target,
+                                         fmt::format("Couldn't add {} to {}: {}", key, outcome.target,
                                                      outcome.present.error().chain()));
             } else if (!*outcome.present) {
-                tamsi::push_notification(
-                    *context, fmt::format("Added {} from Zotero to {}.", outcome.key, outcome.target));
+                tamsi::push_notification(*context,
+                                         fmt::format("Added {} from Zotero to {}.", key, outcome.target));
                 sidebar::reload_tree(self);
             }
         });

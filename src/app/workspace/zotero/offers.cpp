@@ -1,7 +1,9 @@
 #include "app/workspace/zotero/offers.h"
 
+#include "app/workspace/language/cells.h"
 #include "app/workspace/workspace.h"
 #include "app/workspace/zotero/cite.h"
+#include "latex/index/index.h"
 #include "tamsi/base/input/events.h"
 #include "tamsi/base/input/state.h"
 #include "zotero/library.h"
@@ -89,7 +91,10 @@ void follow_zotero_picks(Workspace& workspace) {
         workspace.window(), workspace.source,
         [](Workspace& self, const input::InputEditsEvent& event, Context& window) {
             auto picked = zotero_pick(window.handle().id(), event.edits, self.source->cursor());
-            if (picked && self.latex_open())
+            // A key that the project's bibliography has already names the work there, maybe in another
+            // file than the one that new entries go to, which would then hold it twice.
+            if (picked && self.latex_open() &&
+                !language::index_or_empty(self.cells).entries.contains(picked->first))
                 add_zotero_entry(self, picked->second, std::move(picked->first), window);
         }));
 }

@@ -1,5 +1,6 @@
 #include "../../../zotero/schema.h"
 #include "../workspace_fixture.h"
+#include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/zotero/cite.h"
 #include "app/workspace/zotero/offers.h"
 #include "app/workspace/zotero/picker.h"
@@ -191,6 +192,26 @@ TEST_F(ZoteroPickerTest, AnAcceptedZoteroCompletionAddsTheEntryToo) {
     press("enter");
     EXPECT_THAT(text(), testing::HasSubstr("See the word \\cite{dedade2019small"));
     EXPECT_TRUE(wait_until([&] { return on_disk("refs.bib").contains("@book{dedade2019small,"); }));
+}
+
+TEST_F(ZoteroPickerTest, AcceptingAWorkThatAnotherFileHoldsAddsNothing) {
+    folder.write("paper/other.bib", "@book{ama19, title = {The Small Study}, year = {2019}}\n");
+    workspace().update(&sidebar::reload_tree);
+    ASSERT_TRUE(
+        wait_until([&] { return ws().cells.index->get() && (*ws().cells.index)->entries.size() == 2; }));
+    const size_t end = text().find("word") + 4;
+    workspace()->source.update([&](InputBaseState& editor) {
+        tamsi::base::input::set_selected_range_with_direction(editor, Range::at(end));
+    });
+    update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+    ASSERT_TRUE(wait_until([&] { return ws().source->focus_handle().is_focused(context()); }));
+    // Nothing in the entry speaks of Dedade, so only the library offers it, under the entry's key.
+    type(" \\cite{dedade");
+    ASSERT_TRUE(wait_until([&] { return shows("Zotero · The Small Study · Dedade · 2019"); }));
+    press("enter");
+    EXPECT_THAT(text(), testing::HasSubstr("See the word \\cite{ama19"));
+    settle();
+    EXPECT_EQ(on_disk("refs.bib"), old_entries);
 }
 
 }  // namespace
