@@ -5,6 +5,8 @@
 #include "support/numbers.h"
 #include "support/strings.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace quorbin::latex::marks {
@@ -30,11 +32,28 @@ std::optional<std::string_view> last_command(std::string_view context) {
     return std::nullopt;
 }
 
+/// Whether `line` reports an undefined command, in TeX's own form or in the "file:line: " form that
+/// `-file-line-error` gives it.
+bool reports_undefined(std::string_view line) {
+    constexpr std::string_view message = "Undefined control sequence";
+    if (line.starts_with("! ") && line.substr(2).starts_with(message))
+        return true;
+    // "./chapters/intro.tex:12: Undefined control sequence."
+    const auto at = line.find(fmt::format(": {}", message));
+    if (at == std::string_view::npos)
+        return false;
+    const std::string_view place = line.substr(0, at);
+    const auto colon = place.rfind(':');
+    const std::string_view number = colon == std::string_view::npos ? "" : place.substr(colon + 1);
+    return colon > 0 && !number.empty() &&
+           std::ranges::all_of(number, [](char c) { return ascii::is_digit(c); });
+}
+
 /// For each TeX line number, the first command that the log calls undefined there.
 std::map<std::uint32_t, std::string_view> undefined_commands(std::span<const std::string> log) {
     std::map<std::uint32_t, std::string_view> commands;
     for (std::size_t at = 0; at + 1 < log.size(); ++at) {
-        if (!log[at].starts_with("! Undefined control sequence"))
+        if (!reports_undefined(log[at]))
             continue;
         const std::string_view next = log[at + 1];
         if (!next.starts_with("l."))

@@ -31,6 +31,13 @@ TEST(CompileMarks, PlaceTheUndefinedCommandOfTheLogContext) {
     EXPECT_EQ(marked(text, found.marks[0]), "\\foo");
     EXPECT_EQ(found.marks[0].severity, Severity::Error);
 
+    // As the engines write it when they run with -file-line-error.
+    const std::vector<std::string> file_line_log{"./main.tex:3: Undefined control sequence.",
+                                                 "l.3 \\foobar and \\foo", "here"};
+    const auto file_line = compile_marks(file_line_log, cards, "main.tex", text);
+    ASSERT_EQ(file_line.marks.size(), 1u);
+    EXPECT_EQ(marked(text, file_line.marks[0]), "\\foo");
+
     const auto without_log = compile_marks({}, cards, "main.tex", text);
     ASSERT_EQ(without_log.marks.size(), 1u);
     EXPECT_EQ(marked(text, without_log.marks[0]), "\\foobar and \\foo here");
