@@ -68,23 +68,25 @@ Element render_tab(const LogsPanel& panel, size_t position, const Report* report
 }
 
 Element render_header(const LogsPanel& panel, const Report* report) {
+    // In a narrow panel the tabs are cut off, not the buttons that copy and close.
+    Div tabs_row = h_flex().gap(0.25_rem);
+    for (size_t position = 0; position < tabs.size(); ++position)
+        tabs_row.child(div().flex_none().child(render_tab(panel, position, report)));
+    tabs_row.child(div().flex_none().child(
+        Button("log-tab-raw")
+            .small()
+            .subtle()
+            .selected(!panel.tab)
+            .label("Raw log")
+            .on_click([choose = panel.choose_tab](Context& context) { choose(std::nullopt, context); })));
     Div header = h_flex()
                      .flex_none()
                      .border_b(1_px)
                      .border_color(theme().colors.border)
                      .px(0.5_rem)
                      .py(0.25_rem)
-                     .gap(0.25_rem);
-    for (size_t position = 0; position < tabs.size(); ++position)
-        header.child(render_tab(panel, position, report));
-    header.child(
-        Button("log-tab-raw")
-            .small()
-            .subtle()
-            .selected(!panel.tab)
-            .label("Raw log")
-            .on_click([choose = panel.choose_tab](Context& context) { choose(std::nullopt, context); }));
-    header.child(div().flex_1());
+                     .gap(0.25_rem)
+                     .child(div().flex_1().min_w(0_px).overflow_hidden().child(std::move(tabs_row)));
     if (!panel.tab && report) {
         header.child(Button("copy-raw-log")
                          .small()

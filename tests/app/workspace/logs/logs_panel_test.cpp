@@ -87,6 +87,18 @@ TEST_F(LogsPanelTest, InvitesACompileUntilThereIsAReport) {
     EXPECT_TRUE(shows("Compile stopped."));
 }
 
+TEST_F(LogsPanelTest, ANarrowPanelCutsOffItsTabsButKeepsItsButtons) {
+    outcome = Outcome{report_with({card(Error, "Undefined control sequence.", "main.tex", 7)})};
+    tab = std::nullopt;
+    show_panel({260, 320});
+    for (const char* button : {"copy-raw-log", "close-logs"}) {
+        ASSERT_TRUE(find(button)) << button;
+        EXPECT_LE(find(button)->right(), 260) << button;
+    }
+    click(center_of("close-logs"));
+    EXPECT_THAT(log, ElementsAre("close"));
+}
+
 TEST_F(LogsPanelTest, ShowsTheCardsOfTheChosenKind) {
     outcome = Outcome{
         report_with({card(Warning, "Citation undefined", "main.tex", 3), card(BadBox, "Overfull \\hbox")})};
