@@ -28,13 +28,24 @@ struct OverlayColours {
     Hsla highlight;
 };
 
+/// `colour` as it is drawn on the pages. A light theme's accent is about as dark as a dark page, and a dark
+/// theme's as light as a light one, so an accent on the pages' side of middle grey has its lightness turned
+/// over.
+Hsla against_pages(Hsla colour, bool dark_pages) {
+    constexpr float middle = 0.5f;
+    if ((colour.l < middle) == dark_pages)
+        colour.l = 1 - colour.l;
+    return colour;
+}
+
 OverlayColours overlay_colours(bool dark_pages) {
     const auto& colors = tamsi::theme().colors;
+    const Hsla primary = against_pages(colors.primary_background, dark_pages);
     return {
-        .selection = colors.primary_background.opacity(0.3f),
+        .selection = primary.opacity(0.3f),
         .found = colors.base_yellow.opacity(0.3f),
-        .current_outline = colors.primary_background,
-        .link_hover = colors.primary_background.opacity(dark_pages ? 0.3f : 0.14f),
+        .current_outline = primary,
+        .link_hover = primary.opacity(dark_pages ? 0.3f : 0.14f),
         .highlight = colors.base_yellow.opacity(0.35f),
     };
 }

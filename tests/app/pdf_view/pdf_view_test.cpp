@@ -6,6 +6,7 @@
 #include "pdf/sample.h"
 #include "platform/entity/global.h"
 #include "support/overloaded.h"
+#include "tamsi/component/theme/theme.h"
 #include "testing/results.h"
 #include "testing/temporary_folder.h"
 #include "ui_testing/component_test.h"
@@ -299,6 +300,34 @@ TEST_F(PdfViewTest, DarkPagesShowAtOnceAndAreThenRenderedAgain) {
     EXPECT_EQ(colours::current(), pdf::PageColours::FollowTheme);
     EXPECT_FALSE(document().rasters.cache().is_stale());
     EXPECT_EQ(color_at(paper), 0xFFFFFFu);
+}
+
+TEST_F(PdfViewTest, ASelectionShowsOnLightAndOnDarkPages) {
+    open_loaded();
+    drag(point_of("We", true), point_of("find", true));
+    ASSERT_TRUE(view->selection());
+    // In the box of the "e", above its ink.
+    const pdf::Rect box = (*document().text)[0].rects(view->selection()->glyphs_on(0)).at(0);
+    const Point selected = point_of("We", true) + Point{box.x1 - 1.5f - box.x0, box.y0 + 2 - box.center_y()} *
+                                                      document().layout.zoom();
+    const Point paper = point_of("We find") + Point{0, 150};
+    const auto difference = [&] {
+        int sum = 0;
+        for (const int shift : {0, 8, 16})
+            sum += std::abs(int(color_at(selected) >> shift & 0xFF) - int(color_at(paper) >> shift & 0xFF));
+        return sum;
+    };
+    for (const auto theme : {tamsi::ThemeMode::Light, tamsi::ThemeMode::Dark}) {
+        tamsi::Theme::change(theme);
+        for (const auto shade : {pdf::PageColours::Light, pdf::PageColours::Dark}) {
+            colours::set_page_colours(shade);
+            settle();
+            advance(std::chrono::milliseconds(150));
+            settle();
+            EXPECT_GT(difference(), 48) << (tamsi::theme().is_dark() ? "dark" : "light") << " theme, "
+                                        << (shade == pdf::PageColours::Dark ? "dark" : "light") << " pages";
+        }
+    }
 }
 
 TEST_F(PdfViewTest, ZoomingKeepsTheReadersPlaceAndRendersOnceAfterTheLastStep) {
