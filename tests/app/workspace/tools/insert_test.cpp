@@ -50,7 +50,9 @@ TEST_F(InsertTest, EveryMenuListsTheCommandsInOneOrder) {
     Labels in_bar;
     for (const MenuItem& item : menu->items)
         in_bar.push_back(item.label);
-    EXPECT_EQ(in_bar, expected);
+    Labels with_zotero = expected;
+    with_zotero.insert(with_zotero.end(), {"", "Cite from Zotero…"});
+    EXPECT_EQ(in_bar, with_zotero);
 
     // The table lists what has keys, in the same order.
     for (const shortcuts::Section& section : shortcuts::sections()) {
