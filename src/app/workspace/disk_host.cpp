@@ -98,7 +98,7 @@ void DiskHost::shown_file_changed(const disk_sync::Paths& paths) {
     if (!image || !paths.contains(image->path.view()))
         return;
     const auto file = workspace_.project->resolve(image->path);
-    if (Context* window = workspace_.window().get(); window && (!file || !os::exists(*file))) {
+    if (Context* window = workspace_.window().get(); window && (!file || !os::is_file(*file))) {
         workspace_.close_file(*window);
         workspace_.notify();
     }
