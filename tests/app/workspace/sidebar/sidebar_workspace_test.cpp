@@ -50,6 +50,21 @@ TEST_F(SidebarWorkspace, LoadsTheTreeAndSelectsTheOpenFile) {
     EXPECT_EQ(selected(), "ch/intro.tex");
 }
 
+TEST_F(SidebarWorkspace, AReloadLeavesAMainDocumentChosenWhileItRanAlone) {
+    folder.write("paper/other.tex", "\\documentclass{article}\n");
+    auto reloaded = [&] { return !ws().tree->task.is_pending(); };
+    act([](Workspace& open, Context&) {
+        sidebar::reload_tree(open);
+        open.adopt_main_document(SharedString("other.tex"));
+    });
+    ASSERT_TRUE(wait_until(reloaded));
+    EXPECT_EQ(ws().main_document.value(), "other.tex");
+
+    act([](Workspace& open, Context&) { sidebar::reload_tree(open); });
+    ASSERT_TRUE(wait_until(reloaded));
+    EXPECT_EQ(ws().main_document.value(), "main.tex");
+}
+
 TEST_F(SidebarWorkspace, RenamingAFolderOffersToUpdateItsReferences) {
     update([&](Context&) {
         workspace().update([](Workspace& open) {
