@@ -1,8 +1,8 @@
 #include "app/workspace/sidebar/entry_jobs.h"
 
 #include "core/files.h"
+#include "core/projects/relocate.h"
 #include "os/files.h"
-#include "os/trash.h"
 
 #include <fmt/format.h>
 
@@ -63,7 +63,7 @@ Result<> trash_entry(const core::Project& project, std::string_view path) {
     const auto entry = TRY(project.resolve_entry(path));
     if (entry == project.root())
         return fail("cannot move the project root to the Trash");
-    return os::move_to_trash(entry);
+    return core::projects::move_to_trash(entry);
 }
 
 bool settings_main_under(const core::Project& project, std::string_view path) {

@@ -50,6 +50,12 @@ TEST_F(EntryJobsOnDisk, CreateOnlyWhatIsNotThere) {
 }
 
 TEST_F(EntryJobsOnDisk, TrashALinkAndNotWhatItLeadsTo) {
+    home.write(".local/share/Trash/info", "not a folder");
+    EXPECT_TRUE(error_of(trash_entry(project, "main.tex"))
+                    .starts_with(fmt::format("Couldn't move {} to the Trash: ", home / "paper/main.tex")));
+    EXPECT_EQ(home.read("paper/main.tex"), "");
+    ASSERT_TRUE(os::remove_file(home / ".local/share/Trash/info"));
+
     home.write("paper/figures/a.png", "picture");
     ASSERT_TRUE(os::create_link(home / "paper/figures", home / "paper/shortcut"));
     EXPECT_EQ(error_of(trash_entry(project, "shortcut")), "no error");
@@ -59,6 +65,7 @@ TEST_F(EntryJobsOnDisk, TrashALinkAndNotWhatItLeadsTo) {
     EXPECT_EQ(error_of(trash_entry(project, "figures")), "no error");
     EXPECT_EQ(home.read(".local/share/Trash/files/figures/a.png"), "picture");
     EXPECT_EQ(error_of(trash_entry(project, "")), "cannot move the project root to the Trash");
+
     EXPECT_EQ(error_of(trash_entry(project, ".git/config")),
               "access to '.git/config' is not allowed (files inside .git are protected)");
 }
