@@ -74,6 +74,9 @@ void quit() {
 }
 
 void close_window(Context& window) {
+    // The detached PDF window, which gives the PDF back to the main one.
+    if (&window != global<Live>().window.get())
+        return window.dispatch_action(CloseFile{});
     if (const Result<> saved = save_open_file(); !saved)
         return ask_quit_anyway(saved.error(), window);
     remember_window(window);

@@ -51,6 +51,19 @@ TEST_F(PdfWindowTest, DetachingTwiceOpensOneWindowThatShowsThePdf) {
     EXPECT_TRUE(Prefs::current().pdf_window);
 }
 
+TEST_F(PdfWindowTest, CloseWindowThereGivesThePdfBackAndLeavesTheMainWindowWhereItWas) {
+    open_project();
+    const auto main_window = Prefs::current().window;
+    detach();
+    ASSERT_EQ(windows().size(), 2u);
+    windows()[1].update([](Context& window) { window.dispatch_action(CloseWindow{}); });
+    settle();
+    EXPECT_EQ(windows().size(), 1u);
+    EXPECT_EQ(ws().view.layout, ViewLayout::SideBySide);
+    EXPECT_FALSE(WorkspaceFixture::host.has_quit());
+    EXPECT_EQ(Prefs::current().window, main_window);
+}
+
 TEST_F(PdfWindowTest, ClosingTheWindowGivesThePdfBackAndRemembersWhereItWas) {
     Prefs::edit([](Prefs& prefs) { prefs.pdf_window = WindowState{{.bounds = {{10, 10}, {600, 500}}}}; });
     open_project();
