@@ -2,6 +2,7 @@
 
 #include "app/workspace/workspace.h"
 #include "support/log.h"
+#include "tamsi/component/window/window_ext.h"
 
 namespace quorbin::application {
 
@@ -9,6 +10,12 @@ void Workspace::alert(std::string message) {
     SharedString text(std::move(message));
     log::error("{}", text.view());
     emit(Alert{std::move(text)});
+}
+
+void Workspace::show_alerts(Context& window) {
+    keep(subscribe_in<Alert>(window.handle(), entity_from(this), [](const Alert& alert, Context& window) {
+        tamsi::push_notification(window, alert.message.str());
+    }));
 }
 
 Task<bool> alert::saved_before(Task<Result<>> save, std::string what, WeakEntity<Workspace> workspace) {

@@ -22,7 +22,6 @@
 #include "platform/element/div.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/input/input.h"
-#include "tamsi/component/window/window_ext.h"
 
 namespace quorbin::application {
 
@@ -54,9 +53,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
         if (event.kind == InputEvent::Change)
             edited();
     }));
-    keep(subscribe_in<Alert>(window.handle(), entity_from(this), [](const Alert& alert, Context& window) {
-        tamsi::push_notification(window, alert.message.str());
-    }));
+    show_alerts(window);
 
     review::join(*this, window);
     install_navigation();

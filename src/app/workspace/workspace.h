@@ -200,6 +200,8 @@ public:
 
     /// Logs `message` and shows it in the workspace's window.
     void alert(std::string message);
+    /// Shows each alert of this workspace as a notification of its own in `window`, in their order.
+    void show_alerts(Context& window);
 
     /// The open text file, if that is what is shown.
     Document* text_document() { return application::text_document(document); }
