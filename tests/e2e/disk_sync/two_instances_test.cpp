@@ -1,0 +1,91 @@
+#include "e2e/harness/virtual_desktop.h"
+#include "support/strings.h"
+#include "testing/eventually.h"
+#include "testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::test {
+namespace {
+
+/// Whether an editor has the keyboard, by the band behind the caret's line in the source column.
+bool editor_has_keyboard(const Screenshot& shot) {
+    const int x = static_cast<int>(0.55 * shot.width);
+    for (int y = shot.height / 10; y < shot.height * 7 / 10; ++y) {
+        if (shot.color_at(x, y) == 0xf5f5f5)
+            return true;
+    }
+    return false;
+}
+
+/// The right end of the ink on the editor's first line, which grows with its text.
+int first_line_end(const Screenshot& shot) {
+    int end = 0;
+    for (int y = shot.height * 16 / 100; y < shot.height * 18 / 100; ++y) {
+        for (int x = shot.width * 19 / 100; x < shot.width * 60 / 100; ++x) {
+            const std::uint32_t color = shot.color_at(x, y);
+            if ((color >> 16 & 0xff) < 200 && (color >> 8 & 0xff) < 200)
+                end = std::max(end, x);
+        }
+    }
+    return end;
+}
+
+// Two copies of the program on one project: what each types reaches the file, and neither writes its older
+// text over what the other saved.
+TEST(DiskSync, TwoInstancesOnOneProjectKeepWhatEachTyped) {
+    VirtualDesktop desktop;
+    const TemporaryFolder home;
+    const Path project = home.write("paper/main.tex", "\\documentclass{article}\n").parent_path();
+    const auto launch = [&] {
+        return desktop.launch({.program = QUORBIN_PROGRAM,
+                               .arguments = {project.string()},
+                               .environment = {{"XDG_CONFIG_HOME", (home / "config").string()},
+                                               {"XDG_STATE_HOME", (home / "state").string()}}});
+    };
+    const auto windows = [&] {
+        const auto found = desktop.run("xdotool", {"search", "--onlyvisible", "--name", "^Quorbin$"});
+        std::vector<std::string> ids;
+        for (const auto id : split_whitespace(found))
+            ids.emplace_back(id);
+        return ids;
+    };
+    // Until the keyboard has moved, screenshots would show the window that had it, and keys would go there.
+    const auto focus = [&](const std::string& window) {
+        desktop.run("xdotool", {"windowactivate", "--sync", window});
+        ASSERT_TRUE(eventually([&] { return desktop.wait_for_window("^Quorbin$") == window; }));
+    };
+    const auto file_has = [&](std::initializer_list<std::string_view> parts) {
+        const auto text = home.read("paper/main.tex");
+        return std::ranges::all_of(parts, [&](std::string_view part) { return text.contains(part); });
+    };
+
+    Program first = launch();
+    const auto first_window = desktop.wait_for_window("^Quorbin$");
+    ASSERT_TRUE(eventually([&] { return editor_has_keyboard(desktop.screenshot()); }));
+    desktop.type("one ");
+    ASSERT_TRUE(eventually([&] { return file_has({"one ", "\\documentclass{article}"}); }));
+
+    Program second = launch();
+    ASSERT_TRUE(eventually([&] { return windows().size() == 2; }));
+    const auto both = windows();
+    const auto second_window = both.front() == first_window ? both.back() : both.front();
+    focus(second_window);
+    ASSERT_TRUE(eventually([&] { return editor_has_keyboard(desktop.screenshot()); }));
+    desktop.type("two ");
+    ASSERT_TRUE(eventually([&] { return file_has({"one ", "two ", "\\documentclass{article}"}); }))
+        << home.read("paper/main.tex");
+    const int both_typed = first_line_end(desktop.screenshot());
+
+    // The first has nothing unsaved, so it takes the second's version and goes on from there.
+    focus(first_window);
+    ASSERT_TRUE(eventually([&] { return first_line_end(desktop.screenshot()) >= both_typed - 2; }));
+    desktop.type("three ");
+    EXPECT_TRUE(eventually([&] { return file_has({"one ", "two ", "three ", "\\documentclass{article}"}); }))
+        << home.read("paper/main.tex");
+    desktop.press("ctrl+q");
+    EXPECT_TRUE(first.wait_for_exit().success());
+}
+
+}  // namespace
+}  // namespace quorbin::test
