@@ -36,8 +36,10 @@ Path Store::blob_path(std::string_view blob) const {
 }
 
 Result<os::FileLock> Store::lock(std::stop_token stop) const {
-    // Creating the folders must not bring back a project that was moved or deleted, as an empty one.
-    TRY(Project::open(root_));
+    // Creating the folders must not bring back a project that was moved or deleted, as an empty one, nor
+    // write through a state folder that a link leads out of the project.
+    auto project = TRY(Project::open(root_));
+    TRY(project.resolve((Path(state_folder) / "history").native()));
     TRY(os::create_folders(dir_));
     auto file = TRY(os::FileLock::open(dir_ / "lock"));
     TRY(with_context(file.lock(stop), "locking the history"));

@@ -162,10 +162,17 @@ TEST_F(HistoryStore, RecordingGoesOnAfterALineTornInsideACharacter) {
     EXPECT_EQ(must(store.versions()), (std::vector{first, second}));
 }
 
-TEST_F(HistoryStore, ALinkedHistoryFolderWorksButALinkedIndexIsNotWrittenThrough) {
+// A project may come from anyone: its history is written only inside it.
+TEST_F(HistoryStore, AHistoryFolderLinkedInsideWorksButNoLinkIsWrittenThroughToOutside) {
     const test::TemporaryFolder outside;
     must(os::create_folders(folder / ".quorbin"));
     must(os::create_link(outside.path(), store.dir()));
+    EXPECT_FALSE(store.take(Reason::Opened));
+    EXPECT_TRUE(must(os::list_folder(outside.path())).empty());
+
+    must(os::remove_file(store.dir()));
+    must(os::create_folders(folder / "kept"));
+    must(os::create_link("../kept", store.dir()));
     EXPECT_EQ(contents(take(Reason::Opened, "one")).at("main.tex"), "one");
 
     must(os::remove_file(folder / index_file));

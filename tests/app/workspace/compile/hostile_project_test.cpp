@@ -100,5 +100,26 @@ TEST_F(HostileProject, OpeningAndCompilingRunsNoneOfItsCommandsAndChangesNothing
     EXPECT_EQ(inside.at("-dash.tex"), "Dashed.\n");
 }
 
+// The program's own folder of the project, as a link to elsewhere: neither the history of the opening and the
+// save nor the compile's output goes through it.
+TEST_F(HostileProject, AStateFolderThatLeadsOutsideIsNotWrittenThrough) {
+    folder.write("elsewhere/keep.txt", "mine");
+    folder.write("linked/main.tex", "\\documentclass{article}\n\\begin{document}\nHello.\n\\end{document}\n");
+    fs::create_directory_symlink("../elsewhere", folder / "linked/.quorbin");
+    const auto before = contents(folder / "elsewhere");
+    open_project("linked");
+    ASSERT_EQ(open_path(), "main.tex");
+    type("New. ");
+    ASSERT_TRUE(workspace().update([](Workspace& self) { return self.save_now(); }));
+    update([&](Context& window) {
+        workspace().update([&](Workspace& self) { compile::recompile(self, window); });
+    });
+    ASSERT_TRUE(wait_until([&] { return !ws().compile->running; }));
+    settle();
+
+    EXPECT_EQ(contents(folder / "elsewhere"), before);
+    EXPECT_TRUE(on_disk("main.tex").starts_with("New. "));
+}
+
 }  // namespace
 }  // namespace quorbin::application
