@@ -37,8 +37,9 @@ public:
           editor_font_size_(prefs.view.font_size) {
         show_stored_mode();
         keep(observe_global<Theme>(callback(&PreferencesForm::show_stored_mode)));
-        keep(subscribe<SelectEvent>(mode_select_, [this] {
-            appearance::set_mode(static_cast<ThemeChoice>(mode_select_->selected_index().value()));
+        keep(subscribe<SelectEvent>(mode_select_, [this](const SelectEvent& event) {
+            if (const auto row = mode_select_->selected_index(); event.value && row)
+                appearance::set_mode(static_cast<ThemeChoice>(*row));
         }));
         store_choices(light_select_, &Appearance::light_theme);
         store_choices(dark_select_, &Appearance::dark_theme);
@@ -65,7 +66,9 @@ private:
     void store_choices(const Entity<SelectState>& select, std::optional<std::string> Appearance::* field,
                        std::optional<std::string> implied = {}) {
         keep(subscribe<SelectEvent>(select, [=](const SelectEvent& event) {
-            const std::string text(event.value.value());
+            if (!event.value)
+                return;
+            const std::string text(*event.value);
             appearance::change([&](Appearance& stored) {
                 stored.*field = text == implied ? std::nullopt : std::optional(text);
             });
