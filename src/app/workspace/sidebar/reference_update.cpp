@@ -8,6 +8,9 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/window/window_ext.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace quorbin::application::sidebar {
 
 namespace references = latex::references;
@@ -21,12 +24,6 @@ std::optional<OpenText> open_text(const Workspace& workspace) {
     if (!open || !core::files::is_tex(open->path))
         return std::nullopt;
     return OpenText{open->path.str(), SharedString(workspace.source->value())};
-}
-
-Scan reference_scan(const Workspace& workspace, std::string from, std::string to,
-                    std::optional<std::string> main) {
-    return {open_text(workspace),      std::move(from), std::move(to),
-            workspace.tree->tex_files, workspace.files, std::move(main)};
 }
 
 /// Applies the edits as the user's own, last first, so that the earlier offsets stay valid. Returns how
@@ -45,13 +42,41 @@ size_t edit_open_document(Workspace& workspace, const Scan& scan, const UpdateOu
     return edits.size();
 }
 
+/// The file that was open when the update began, if another one is open now: it was saved when it was left,
+/// so its references are mended on disk like the others'.
+std::optional<Scan> left_meanwhile(const Workspace& workspace, const Scan& scan) {
+    const Document* open = workspace.text_document();
+    if (!scan.open || (open && open->path == scan.open->path))
+        return std::nullopt;
+    Scan on_disk = scan;
+    on_disk.tex_files = {scan.open->path};
+    on_disk.open.reset();
+    return on_disk;
+}
+
+}  // namespace
+
+Scan reference_scan(const Workspace& workspace, std::string from, std::string to,
+                    std::optional<std::string> main) {
+    return {open_text(workspace),      std::move(from), std::move(to),
+            workspace.tree->tex_files, workspace.files, std::move(main)};
+}
+
 void update_references(Workspace& workspace, Scan scan, Context& window) {
     // The editor's text may have changed since the question was asked.
     scan.open = open_text(workspace);
     spawn([weak = weak_from(&workspace), handle = window.handle(), project = workspace.project,
            scan = std::move(scan)]() -> Task<> {
-        const UpdateOutcome outcome =
+        UpdateOutcome outcome =
             co_await in_blocking_pool([project, scan] { return update_references(scan, *project); });
+        std::optional<Scan> left;
+        weak.update([&](Workspace& open) { left = left_meanwhile(open, scan); });
+        if (left) {
+            UpdateOutcome rest =
+                co_await in_blocking_pool([project, left] { return update_references(*left, *project); });
+            std::ranges::move(rest.found, std::back_inserter(outcome.found));
+            std::ranges::move(rest.errors, std::back_inserter(outcome.errors));
+        }
         weak.update([&](Workspace& open) {
             Context* window = handle.get();
             if (!window)
@@ -63,8 +88,6 @@ void update_references(Workspace& workspace, Scan scan, Context& window) {
         });
     }).detach();
 }
-
-}  // namespace
 
 void offer_reference_update(Workspace& workspace, std::string from, std::string to,
                             std::optional<std::string> main, Context& window) {

@@ -16,6 +16,8 @@ class Workspace;
 
 namespace quorbin::application::sidebar {
 
+struct Scan;
+
 /// Reads the project's tree in the background, then updates the panel and the lists of files. Of two quick
 /// reloads only the later applies.
 void reload_tree(Workspace& workspace);
@@ -49,5 +51,12 @@ void open_tree_selection(Workspace& workspace, Context& window);
 /// document from before the move.
 void offer_reference_update(Workspace& workspace, std::string from, std::string to,
                             std::optional<std::string> main, Context& window);
+/// What a search for references to the entry that moved from `from` to `to` needs, the open document's text
+/// as the editor holds it among it.
+Scan reference_scan(const Workspace& workspace, std::string from, std::string to,
+                    std::optional<std::string> main);
+/// Plans the edits of `scan` again and makes them: in the files on disk, and in the editor for the open
+/// document.
+void update_references(Workspace& workspace, Scan scan, Context& window);
 
 }  // namespace quorbin::application::sidebar

@@ -1,5 +1,6 @@
 #include "../workspace_fixture.h"
 #include "app/workspace/sidebar/file_tree.h"
+#include "app/workspace/sidebar/reference_scan.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "tamsi/base/controls/tree/tree_state.h"
 #include "tamsi/base/input/folding.h"
@@ -79,6 +80,18 @@ TEST_F(SidebarWorkspace, RenamingAFolderOffersToUpdateItsReferences) {
     EXPECT_TRUE(text().starts_with("% unsaved\n"));
     EXPECT_TRUE(text().contains("\\input{chapters/intro}"));
     EXPECT_TRUE(wait_until([&] { return tree().index_of("chapters/intro.tex").has_value(); }));
+}
+
+TEST_F(SidebarWorkspace, AnUpdateMendsOnDiskTheFileThatWasLeftWhileItRan) {
+    type("% unsaved\n");
+    act([](Workspace& open, Context& window) {
+        sidebar::update_references(open, sidebar::reference_scan(open, "ch", "chapters", "main.tex"), window);
+        open.close_open_file(window);
+    });
+    ASSERT_TRUE(wait_until([&] { return on_disk("main.tex").contains("\\input{chapters/intro}"); }));
+    finish_animations();
+    EXPECT_TRUE(shows("Updated 1 reference."));
+    EXPECT_TRUE(on_disk("main.tex").starts_with("% unsaved\n"));
 }
 
 TEST_F(SidebarWorkspace, RenamingTheMainDocumentsFolderMovesItAndOffersNothing) {
