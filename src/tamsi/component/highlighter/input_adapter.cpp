@@ -4,6 +4,7 @@
 #include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/highlighter/folds.h"
+#include "tamsi/component/highlighter/opening.h"
 #include "tamsi/component/highlighter/syntax_highlighter.h"
 
 namespace quorbin::tamsi::highlighter {
@@ -53,6 +54,7 @@ public:
             inner_ = std::make_unique<SyntaxHighlighter>(requested_name_);
         if (inner_)
             inner_->edit_tree(edits, update.text);
+        opening_.reset();
         if (parse_here || !incremental) {
             long_text_folds_.reset();
             edited_since_folds_.clear();
@@ -77,6 +79,8 @@ public:
     }
 
     std::vector<Highlight> styles(Range range, const HighlightStyleResolver& resolver) override {
+        if (opening_)
+            return opening_->styles(range, resolver);
         return inner_ ? inner_->styles(range, resolver) : std::vector{Highlight{range, {}}};
     }
 
@@ -93,6 +97,17 @@ public:
     }
 
 private:
+    /// Shows the colours of the text's start until the whole is parsed.
+    Task<> parse_opening(Rope text, WeakEntity<InputBaseState> editor) {
+        auto parsed = co_await in_background([name = requested_name_, text](std::stop_token stop) {
+            return OpeningHighlight::parse(name, text, std::move(stop));
+        });
+        if (!parsed)
+            co_return;
+        opening_ = std::move(parsed);
+        editor.notify();
+    }
+
     /// Once the main thread has given up, further edits only add to the work; it waits for the background.
     bool is_worth_trying() const {
         return !pending_.is_pending() &&
@@ -119,6 +134,8 @@ private:
                                 WeakEntity<InputBaseState> editor) {
         if (delay > 0ms)
             co_await sleep(delay);
+        if (!inner_ || !inner_->has_tree())
+            co_await parse_opening(text, editor);
         auto [parsed, folds] = co_await in_background(
             [copy = inner_ ? inner_->clone() : nullptr, name = requested_name_, text, want_folds,
              before = long_text_folds_, edited = edited_since_folds_](std::stop_token stop) mutable {
@@ -137,6 +154,7 @@ private:
             });
 
         inner_ = std::move(parsed);
+        opening_.reset();
         edited_since_folds_.clear();
         if (!want_folds) {
             long_text_folds_.reset();
@@ -152,6 +170,8 @@ private:
     std::string language_;
     bool needs_parse_;
     std::unique_ptr<SyntaxHighlighter> inner_;
+    /// While the whole text has no tree yet and nothing was edited.
+    std::unique_ptr<OpeningHighlight> opening_;
     /// Those of the last parse, moved along with the edits since: searching a long text again would stall.
     std::optional<std::vector<FoldRange>> long_text_folds_;
     /// What the edits since the last parse in the background wrote, for it to search again.

@@ -1,6 +1,7 @@
 #include "support/strings.h"
 #include "tamsi/component/highlighter/folds.h"
 #include "tamsi/component/highlighter/input_adapter.h"
+#include "tamsi/component/highlighter/opening.h"
 #include "tamsi/component/highlighter/queries.h"
 #include "tamsi/component/highlighter/syntax_context.h"
 #include "tamsi/component/highlighter/syntax_highlighter.h"
@@ -127,6 +128,30 @@ TEST(SyntaxHighlighter, FinishesAParseThatRanOutOfTime) {
     EXPECT_FALSE(highlighter.update_edits({}, text, spent));
     EXPECT_TRUE(highlighter.update_edits({}, text));
     EXPECT_EQ(marked(highlighter, Range{0, 1}), "<punctuation|[>");
+}
+
+TEST(OpeningHighlight, ColoursTheStartOfALongTextAsTheWholeDoes) {
+    const Rope text("[\n" + repeat("{\"k\": 1},\n", 30'000) + "1\n]");
+    const auto opening = OpeningHighlight::parse("json", text);
+    ASSERT_TRUE(opening);
+    SyntaxHighlighter whole("json");
+    whole.replace_text(text);
+    const Names names;
+    EXPECT_EQ(opening->styles({0, 50'000}, names), whole.styles({0, 50'000}, names));
+
+    // Where the parsed start was cut off, and after it, the text is plain.
+    EXPECT_THAT(opening->styles({100'000, 100'010}, names), ElementsAre(Highlight{{100'000, 100'010}, {}}));
+    const auto across = opening->styles({60'000, 66'000}, names);
+    for (size_t piece = 1; piece < across.size(); ++piece)
+        EXPECT_EQ(across[piece - 1].range.end, across[piece].range.start);
+    EXPECT_EQ(across.front().range.start, 60'000);
+    EXPECT_EQ(across.back().range.end, 66'000);
+    EXPECT_EQ(across.back().style, HighlightStyle{});
+    EXPECT_LT(across.back().range.start, 66'000 - OpeningHighlight::margin);
+
+    // Not worth it for a short text, and not possible without a line break soon after the start.
+    EXPECT_FALSE(OpeningHighlight::parse("json", Rope("[1]")));
+    EXPECT_FALSE(OpeningHighlight::parse("json", Rope("[" + repeat("1,", 200'000) + "1]")));
 }
 
 TEST(SyntaxHighlighter, FoldsNamedNodesWithoutAQuery) {
