@@ -38,6 +38,27 @@ CaptureList::CaptureList(const Rope& text, Range range, std::span<const NamedRan
     std::ranges::sort(endpoints_);
 }
 
+void CaptureList::follow(const syntax::Edit& edit) {
+    const auto moved = [&](size_t offset, bool opens) {
+        if (offset < edit.start || (offset == edit.start && !opens))
+            return offset;
+        if (offset >= edit.old_end)
+            return offset - edit.old_end + edit.new_end;
+        return opens ? edit.new_end : edit.start;
+    };
+    range_ = {moved(range_.start, false), moved(range_.end, false)};
+    std::vector<Range> captures;
+    for (Endpoint& endpoint : endpoints_) {
+        endpoint.offset = moved(endpoint.offset, endpoint.opens);
+        if (endpoint.capture >= captures.size())
+            captures.resize(endpoint.capture + 1);
+        (endpoint.opens ? captures[endpoint.capture].start : captures[endpoint.capture].end) =
+            endpoint.offset;
+    }
+    std::erase_if(endpoints_, [&](const Endpoint& endpoint) { return captures[endpoint.capture].empty(); });
+    std::ranges::sort(endpoints_);
+}
+
 std::vector<Highlight> CaptureList::styles(const HighlightStyleResolver& resolver) const {
     if (endpoints_.empty())
         return {{range_, {}}};

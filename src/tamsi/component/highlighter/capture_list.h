@@ -1,5 +1,6 @@
 #pragma once
 
+#include "syntax/span.h"
 #include "tamsi/base/input/language/highlighter.h"
 #include "tamsi/component/highlighter/language_registry.h"
 
@@ -14,6 +15,11 @@ public:
     CaptureList(const Rope& text, Range range, std::span<const NamedRange> captures);
 
     Range range() const { return range_; }
+
+    /// Moves the range and the captures along with an edit of the text, as those of a tree that was edited
+    /// but not parsed again would move. Text inserted at a capture's edges stays outside it, and a capture
+    /// that the edit removes is gone; the range keeps a start or end where the edit starts.
+    void follow(const syntax::Edit& edit);
 
     /// Pieces that tile the range. Where captures overlap, each property comes from the last one to open that
     /// sets it. Neighbours of equal style stay apart where a capture ends.

@@ -98,12 +98,17 @@ void SyntaxHighlighter::forget_syntax() {
 void SyntaxHighlighter::edit_tree(std::span<const syntax::Edit> edits, const Rope& text) {
     text_ = text;
     progress_ = Progress::Edited;
-    last_captures_.reset();
     if (edits.empty())
         forget_syntax();
-    if (!tree_)
+    if (!tree_) {
+        last_captures_.reset();
         return;
+    }
     for (const syntax::Edit& edit : edits) {
+        // The colours of the range shown last follow the edit as the tree's would: a frame after a key then
+        // asks no query of a long text's tree.
+        if (last_captures_)
+            last_captures_->follow(edit);
         tree_->edit(edit);
         if (queries_->injections)
             injections_.edit(edit);

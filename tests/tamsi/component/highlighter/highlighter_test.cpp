@@ -113,6 +113,32 @@ TEST(SyntaxHighlighter, TilesTheRangeWithTheInnermostCaptures) {
     EXPECT_EQ(marked(highlighter, Range{2, 4}), "<boolean|al>");
 }
 
+TEST(SyntaxHighlighter, ColoursFollowEditsUntilTheNextParse) {
+    SyntaxHighlighter highlighter("json");
+    highlighter.replace_text(Rope("[12, true, 3]"));
+    EXPECT_EQ(
+        marked(highlighter),
+        "<punctuation|[><number|12><punctuation|,> <boolean|true><punctuation|,> <number|3><punctuation|]>");
+
+    // Into a number, over a whole value and its comma, and before the first bracket.
+    const auto at = [](size_t offset) { return TextPoint{0, offset}; };
+    const std::array edits{syntax::Edit{2, 2, 3, at(2), at(2), at(3)},
+                           syntax::Edit{5, 11, 5, at(5), at(11), at(5)},
+                           syntax::Edit{0, 0, 1, at(0), at(0), at(1)}};
+    const std::array replacements{"9", "", " "};
+    std::string text = "[12, true, 3]";
+    for (size_t step = 0; step < edits.size(); ++step) {
+        text.replace(edits[step].start, edits[step].old_end - edits[step].start, replacements[step]);
+        highlighter.edit_tree(std::span(&edits[step], 1), Rope(text));
+    }
+    EXPECT_EQ(marked(highlighter), " <punctuation|[><number|192><punctuation|,> <number|3><punctuation|]>");
+
+    ASSERT_TRUE(highlighter.parse());
+    SyntaxHighlighter fresh("json");
+    fresh.replace_text(Rope(text));
+    EXPECT_EQ(marked(highlighter), marked(fresh));
+}
+
 TEST(SyntaxHighlighter, FallsBackToPlainText) {
     LanguageRegistry::singleton().register_language(
         "faulty", {.name = "faulty", .grammar = syntax::Language::json(), .highlights = "(no_such_node) @x"});
