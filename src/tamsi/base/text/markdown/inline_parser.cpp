@@ -364,7 +364,9 @@ private:
 
     bool read_footnote() {
         const auto label = scan_footnote_label(rest());
-        auto identifier = label ? normalize_label(label->value) : "";
+        if (!label)
+            return false;
+        auto identifier = normalize_label(label->value);
         if (!labels_.footnotes.contains(identifier))
             return false;
         add(FootnoteReference, label->size).identifier = std::move(identifier);

@@ -78,6 +78,10 @@ TEST(MarkdownImport, FootnotesAreNumberedByFirstReferenceAlsoInsideEachOther) {
     EXPECT_EQ(document.targets->size(), 6U);
 }
 
+TEST(MarkdownImport, ABracketThatIsNoFootnoteStaysTextBesideADefinitionOfABlankLabel) {
+    expect_outlines({{"a[^\n\n[^\v]: x\n", "a[^"}, {"[^\v]: x\n\nb[^ c", "b[^ c"}});
+}
+
 TEST(MarkdownImport, ShownTextMapsBackToItsSource) {
     for (const auto& [source, expected] : std::initializer_list<StringHalves>{
              {"a &amp; \\*b", "a |~&amp;| |~\\*|b"},
