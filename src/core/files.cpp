@@ -1,9 +1,11 @@
 #include "core/files.h"
 
 #include "os/files.h"
+#include "os/leftovers.h"
 #include "os/system.h"
 #include "os/temporary.h"
 #include "support/ascii.h"
+#include "support/numbers.h"
 #include "support/strings.h"
 #include "support/utf8.h"
 
@@ -15,6 +17,32 @@ namespace quorbin::core::files {
 namespace {
 
 using Names = std::initializer_list<std::string_view>;
+
+/// As deep as a project's folders are looked into for what a cut-off save left.
+constexpr int swept_levels = 12;
+
+/// The process that wrote the temporary file `name`, by the number that `temporary_beside` put in it.
+std::optional<int> writer_of(std::string_view name) {
+    if (!name.ends_with(temporary_suffix))
+        return std::nullopt;
+    name.remove_suffix(temporary_suffix.size());
+    name = name.substr(name.rfind('.') + 1);
+    return parse_integer<int32_t>(name.substr(0, name.find('-')));
+}
+
+void remove_stale_temporaries_in(const Path& folder, int levels) {
+    for (const auto& entry : os::list_folder(folder).value_or(std::vector<os::FolderEntry>())) {
+        if (entry.kind == os::FileKind::Folder) {
+            // Our own folder holds the project's settings, which are saved the same way.
+            const bool skipped = entry.name != ".quorbin" && is_ignored_folder(entry.name);
+            if (!skipped && levels > 1)
+                remove_stale_temporaries_in(entry.path, levels - 1);
+        } else if (const auto writer = writer_of(entry.name); entry.kind == os::FileKind::File && writer &&
+                                                              *writer > 0 && !os::process_exists(*writer)) {
+            std::ignore = os::remove_file(entry.path);
+        }
+    }
+}
 
 bool is_among(std::string_view name, std::span<const std::string_view> names) {
     return std::ranges::find(names, name) != names.end();
@@ -96,6 +124,10 @@ Path temporary_beside(const Path& target) {
     static std::atomic<uint64_t> counter = 0;
     auto suffix = fmt::format(".{}-{}{}", os::process_id(), counter++, temporary_suffix);
     return os::TemporaryFile::name_beside(target, suffix);
+}
+
+void remove_stale_temporaries(const Path& root) {
+    remove_stale_temporaries_in(root, swept_levels);
 }
 
 bool is_ignored_folder(std::string_view name) {

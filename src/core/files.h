@@ -38,6 +38,9 @@ inline constexpr std::string_view temporary_suffix = ".quorbin-tmp";
 
 /// A new name beside `target` for its future contents. It ends with `temporary_suffix`.
 Path temporary_beside(const Path& target);
+/// Removes what saves that were cut short left below `root`: the files named by `temporary_beside` whose
+/// process has ended. A running process's may be in use, and stay, as does every link.
+void remove_stale_temporaries(const Path& root);
 
 /// The names that are no part of a project: tools' folders, and the desktop's and our own scratch files.
 bool is_ignored_folder(std::string_view name);

@@ -17,6 +17,7 @@
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/zotero/offers.h"
+#include "core/files.h"
 #include "core/project/project.h"
 #include "latex/index/index.h"
 #include "platform/element/div.h"
@@ -72,6 +73,8 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
         open_at(**main_document, std::nullopt, true, window);
     window.defer([editor = source](Context& window) { window.focus(editor->focus_handle()); });
     history::record(*this, history::Reason::Opened).detach();
+    // A save that was cut short, by a crash or a kill, left its temporary file beside the file it was for.
+    in_background([root] { core::files::remove_stale_temporaries(root); }).detach();
 }
 
 Workspace::~Workspace() = default;

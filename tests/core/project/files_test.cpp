@@ -46,6 +46,27 @@ TEST(ProjectPaths, NamesAndMovesAreChecked) {
                 ElementsAre(Upload{"/x/data/", "figures/data"}));
 }
 
+TEST(StaleTemporaries, OnlyThoseOfAnEndedProcessAreRemoved) {
+    const test::TemporaryFolder folder;
+    const auto own = temporary_beside(folder / "main.tex").filename().string();
+    // No process has a number this high.
+    constexpr std::string_view ended = ".main.tex.99999999-3.quorbin-tmp";
+    const std::string kept[] = {own, "notes.quorbin-tmp", "main.tex"};
+    for (const auto& name :
+         {std::string(ended), "chapters/" + std::string(ended), ".quorbin/" + std::string(ended)})
+        folder.write(name, "x");
+    for (const auto& name : kept)
+        folder.write(name, "x");
+    must(os::create_link(folder / "main.tex", folder / ".b.tex.99999999-0.quorbin-tmp"));
+
+    remove_stale_temporaries(folder.path());
+    EXPECT_FALSE(os::exists(folder / ended) || os::exists(folder / "chapters" / ended) ||
+                 os::exists(folder / ".quorbin" / ended));
+    for (const auto& name : kept)
+        EXPECT_TRUE(os::exists(folder / name)) << name;
+    EXPECT_TRUE(os::is_link(folder / ".b.tex.99999999-0.quorbin-tmp"));
+}
+
 TEST(CopyRecursive, SkipsLinksAndNeverCopiesOntoItself) {
     test::TemporaryFolder folder;
     auto file = folder.write("from/deep/a", "text");

@@ -107,6 +107,15 @@ TEST_F(DiskFaults, AFileOrFolderThatMayNotBeWrittenIsToldAndKeepsTheText) {
     }
 }
 
+TEST_F(Faults, WhatASaveCutShortLeftIsClearedWhenTheProjectOpens) {
+    // No process has a number this high.
+    folder.write("paper/.main.tex.99999999-0.quorbin-tmp", "half a save");
+    open_at(folder / "paper");
+    settle();
+    EXPECT_FALSE(os::exists(folder / "paper/.main.tex.99999999-0.quorbin-tmp"));
+    EXPECT_EQ(os::read_file(folder / "paper/main.tex").value(), old_text);
+}
+
 TEST_F(Faults, AProjectRemovedOrRenamedFromOutsideKeepsTheTextAndSaysWhy) {
     for (const bool renamed : {true, false}) {
         SCOPED_TRACE(renamed ? "renamed" : "removed");
