@@ -1,0 +1,271 @@
+#include "latex/rules/balance.h"
+
+#include "latex/editing/blocks.h"
+#include "latex/editing/lines.h"
+#include "latex/rules/keys.h"
+#include "latex/rules/verb.h"
+#include "support/strings.h"
+
+#include <algorithm>
+
+namespace quorbin::latex::rules::balance {
+namespace {
+
+using projection::ConstructKey;
+using projection::ConstructRole;
+using projection::Role;
+
+/// The role a segment's piece of markup plays, if it plays one.
+std::optional<std::pair<std::uint32_t, Role>> markup(const projection::Segment& segment) {
+    if (const auto* hidden = segment.hidden(); hidden && hidden->side)
+        return std::pair{hidden->side->construct, hidden->side->role};
+    if (const auto* atom = segment.atom(); atom && (atom->role == Role::Begin || atom->role == Role::End))
+        return std::pair{atom->construct, atom->role};
+    return std::nullopt;
+}
+
+const projection::Construct* record(const projection::ChunkView& view, std::uint32_t construct) {
+    return construct < view.constructs.size() ? view.constructs[construct].construct : nullptr;
+}
+
+bool is_environment(const projection::ChunkView& view, std::uint32_t construct) {
+    const auto* found = record(view, construct);
+    return found && found->key.kind == ConstructKey::Kind::Environment;
+}
+
+bool is_tabular(const projection::Projection& projection, const Delimiter& delimiter) {
+    const auto view = projection.view(delimiter.chunk);
+    const auto* found = record(*view, delimiter.construct);
+    return found && found->role == ConstructRole::Tabular;
+}
+
+/// The piece of `construct` in the chunk that plays `role`.
+std::optional<Delimiter> partner(const projection::Projection& projection, std::size_t chunk,
+                                 std::uint32_t construct, Role role, bool own_line) {
+    const auto view = projection.view(chunk);
+    const std::size_t base = projection.chunks()[chunk].span.start;
+    for (const auto& leaf : view->leaves) {
+        for (const auto& segment : leaf.segments) {
+            const auto piece = markup(segment);
+            if (piece && piece->first == construct && piece->second == role) {
+                const Range range{base + segment.source.start, base + segment.source.end};
+                return Delimiter{std::string(projection.source().substr(range.start, range.size())), chunk,
+                                 construct, range, own_line};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool starts_with_break(std::string_view text) {
+    return !text.empty() && (text.front() == '\n' || text.front() == '\r');
+}
+
+bool ends_with_blank_line(std::string_view text) {
+    return text.ends_with("\n\n") || text.ends_with("\n\r\n");
+}
+
+/// Line ends that make a blank line follow what `text` ends with.
+void end_with_blank_line(std::string& text, std::string_view line_end) {
+    if (ends_with_blank_line(text))
+        return;
+    text += line_end;
+    if (!text.ends_with(std::string(line_end) + std::string(line_end)))
+        text += line_end;
+}
+
+}  // namespace
+
+std::vector<Cut> unpaired(const projection::Projection& projection, std::size_t start, std::size_t end) {
+    std::vector<Cut> cuts;
+    if (start >= end || projection.chunks().empty())
+        return cuts;
+    const std::string_view source = projection.source();
+    const std::size_t last = projection.chunk_at(end);
+    for (std::size_t chunk = projection.chunk_at(start); chunk <= last; ++chunk) {
+        const auto view = projection.view(chunk);
+        const std::size_t base = projection.chunks()[chunk].span.start;
+        for (const auto& leaf : view->leaves) {
+            for (const auto& segment : leaf.segments) {
+                const auto piece = markup(segment);
+                const Range range{base + segment.source.start, base + segment.source.end};
+                if (!piece || range.start < start || range.end > end)
+                    continue;
+                const auto [construct, role] = *piece;
+                Delimiter delimiter{std::string(source.substr(range.start, range.size())), chunk, construct,
+                                    range, role != Role::Grid && is_environment(*view, construct)};
+                if (role == Role::Begin || role == Role::Grid) {
+                    cuts.push_back({role == Role::Begin ? Unpaired::Open : Unpaired::Separator,
+                                    std::move(delimiter)});
+                    continue;
+                }
+                const auto open = std::ranges::find_if(cuts.rbegin(), cuts.rend(),
+                                                       [](const Cut& cut) { return cut.role == Unpaired::Open; });
+                if (open != cuts.rend() && open->delimiter.chunk == chunk &&
+                    open->delimiter.construct == construct)
+                    cuts.erase(std::prev(open.base()), cuts.end());
+                else
+                    cuts.push_back({Unpaired::Close, std::move(delimiter)});
+            }
+        }
+    }
+    return cuts;
+}
+
+void push_delimiter(std::string& into, const Delimiter& delimiter, bool something_precedes,
+                    std::string_view line_end) {
+    if (delimiter.own_line && something_precedes && !starts_with_break(delimiter.text) && !into.ends_with('\n'))
+        into += line_end;
+    into += delimiter.text;
+}
+
+Kept kept(const projection::Projection& projection, Range selection) {
+    const auto cuts = unpaired(projection, selection.start, selection.end);
+    const std::string_view source = projection.source();
+    const std::string_view line_end = editing::line_end_at(source, selection.start);
+    const std::size_t start = selection.start;
+    const std::size_t start_chunk = projection.chunks().empty() ? 0 : projection.chunk_at(start);
+    Kept result;
+
+    std::size_t next = 0;
+    for (; next < cuts.size() && cuts[next].role == Unpaired::Close; ++next)
+        push_delimiter(result.before, cuts[next].delimiter, !result.before.empty(), line_end);
+    const bool only_closings = next == cuts.size();
+
+    bool opened = false;
+    for (std::size_t i = next; i < cuts.size(); ++i) {
+        const Cut& cut = cuts[i];
+        std::string& after = result.after;
+        if (cut.role != Unpaired::Open) {
+            push_delimiter(after, cut.delimiter, !after.empty(), line_end);
+            continue;
+        }
+        if (opened) {
+            push_delimiter(after, cut.delimiter, false, line_end);
+            continue;
+        }
+        opened = true;
+        if (is_tabular(projection, cut.delimiter) && cut.delimiter.chunk > start_chunk && result.before.empty() &&
+            after.empty()) {
+            if (!starts_with_break(cut.delimiter.text) && start > 0) {
+                const bool after_break = source[start - 1] == '\n';
+                const bool after_blank = after_break && start >= 2 &&
+                                         (source[start - 2] == '\n' ||
+                                          (source[start - 2] == '\r' && start >= 3 && source[start - 3] == '\n'));
+                if (!after_break) {
+                    after += line_end;
+                    after += line_end;
+                } else if (!after_blank) {
+                    after += line_end;
+                }
+            }
+            push_delimiter(after, cut.delimiter, false, line_end);
+            continue;
+        }
+        const bool at_line_start = start == 0 || source[start - 1] == '\n' || result.before.ends_with('\n');
+        push_delimiter(after, cut.delimiter, !at_line_start && !after.ends_with('\n'), line_end);
+    }
+
+    if (!cuts.empty()) {
+        const Cut& tail = cuts.back();
+        const std::size_t end = selection.end;
+        if (tail.role == Unpaired::Close && is_tabular(projection, tail.delimiter) &&
+            tail.delimiter.chunk < projection.chunk_at(end) && end < source.size() && source[end] != '\n' &&
+            source[end] != '\r')
+            end_with_blank_line(only_closings ? result.before : result.after, line_end);
+    }
+    return result;
+}
+
+Edit replace_balanced(const projection::Projection& projection, std::size_t start, std::size_t end,
+                      std::string_view text) {
+    if (auto edit = verb::typed(projection, {start, end}, text))
+        return *std::move(edit);
+    const Kept around = kept(projection, {start, end});
+    std::string replacement = around.before;
+    replacement += text;
+    const std::size_t caret = start + replacement.size();
+    replacement += around.after;
+    return Edit{std::move(replacement), {start, end}, Range::at(caret)};
+}
+
+std::optional<Edit> typed(const projection::Projection& projection, Range selection, std::string_view text) {
+    if (auto edit = verb::typed(projection, selection, text))
+        return edit;
+    if (selection.empty() && !projection.chunks().empty()) {
+        const std::size_t chunk = projection.chunk_at(selection.start);
+        const std::size_t base = projection.chunks()[chunk].span.start;
+        const auto view = projection.view(chunk);
+        if (selection.start >= base) {
+            const std::size_t caret = selection.start - base;
+            const auto display = std::ranges::find_if(view->constructs, [&](const projection::Occurrence& o) {
+                return o.construct && o.construct->role == ConstructRole::DisplayMath && o.start < caret &&
+                       caret < o.end;
+            });
+            if (display != view->constructs.end())
+                if (auto edit = editing::fill_body(projection.source(), selection.start, text))
+                    return edit;
+        }
+    }
+    if (unpaired(projection, selection.start, selection.end).empty())
+        return std::nullopt;
+    return replace_balanced(projection, selection.start, selection.end, text);
+}
+
+std::string fragment(const projection::Projection& projection, std::size_t start, std::size_t end) {
+    const auto cuts = unpaired(projection, start, end);
+    const std::string_view source = projection.source();
+    const std::string_view line_end = editing::line_end_at(source, start);
+    std::string result;
+
+    for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+        if (cut->role != Unpaired::Close)
+            continue;
+        if (const auto open = partner(projection, cut->delimiter.chunk, cut->delimiter.construct, Role::Begin,
+                                      cut->delimiter.own_line))
+            push_delimiter(result, *open, !result.empty(), line_end);
+    }
+
+    std::vector<const Delimiter*> separators;
+    for (const Cut& cut : cuts) {
+        if (cut.role != Unpaired::Separator || !is_tabular(projection, cut.delimiter))
+            continue;
+        const bool paired = std::ranges::any_of(cuts, [&](const Cut& other) {
+            return other.role != Unpaired::Separator && other.delimiter.chunk == cut.delimiter.chunk &&
+                   other.delimiter.construct == cut.delimiter.construct;
+        });
+        if (!paired)
+            separators.push_back(&cut.delimiter);
+    }
+    if (separators.empty()) {
+        result += source.substr(start, end - start);
+    } else {
+        constexpr std::string_view blanks = " \t";
+        std::size_t from = start;
+        bool first = true;
+        for (const Delimiter* separator : separators) {
+            std::string_view piece = source.substr(from, separator->range.start - from);
+            if (!first)
+                piece = trim_start(piece, blanks);
+            piece = trim_end(piece, blanks);
+            result += piece;
+            const bool row_break =
+                separator->text.contains("\\\\") || separator->text.contains("\\tabularnewline");
+            result += row_break ? '\n' : '\t';
+            from = separator->range.end;
+            first = false;
+        }
+        result += trim_start(source.substr(from, end - from), blanks);
+    }
+
+    for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+        if (cut->role != Unpaired::Open)
+            continue;
+        if (const auto close = partner(projection, cut->delimiter.chunk, cut->delimiter.construct, Role::End,
+                                       cut->delimiter.own_line))
+            push_delimiter(result, *close, true, line_end);
+    }
+    return result;
+}
+
+}  // namespace quorbin::latex::rules::balance

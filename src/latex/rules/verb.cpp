@@ -1,0 +1,86 @@
+#include "latex/rules/verb.h"
+
+#include "support/strings.h"
+
+#include <algorithm>
+
+namespace quorbin::latex::rules::verb {
+namespace {
+
+using projection::ConstructRole;
+
+constexpr std::string_view candidates = "|+!/=@#:;^~-.,'\"";
+
+/// The `\verb` whose body holds the selection, with its chunk's start.
+struct Found {
+    const projection::Occurrence* verb = nullptr;
+    std::shared_ptr<const projection::ChunkView> view;
+    std::size_t base = 0;
+};
+
+std::optional<Found> around(const projection::Projection& projection, Range selection) {
+    if (projection.chunks().empty())
+        return std::nullopt;
+    const std::size_t chunk = projection.chunk_at(selection.start);
+    if (projection.chunk_at(selection.end) != chunk)
+        return std::nullopt;
+    const std::size_t base = projection.chunks()[chunk].span.start;
+    if (selection.start < base)
+        return std::nullopt;
+    auto view = projection.view(chunk);
+    const std::size_t from = selection.start - base;
+    const std::size_t to = selection.end - base;
+    for (const auto& occurrence : view->constructs) {
+        if (occurrence.construct && occurrence.construct->role == ConstructRole::Verb && occurrence.group &&
+            occurrence.group->start <= from && to <= occurrence.group->end)
+            return Found{&occurrence, std::move(view), base};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool in_verb(const projection::Projection& projection, Range selection) {
+    return around(projection, selection).has_value();
+}
+
+std::optional<Edit> typed(const projection::Projection& projection, Range selection, std::string_view text) {
+    const auto found = around(projection, selection);
+    if (!found)
+        return std::nullopt;
+    const std::string_view source = projection.source();
+    const auto& verb = *found->verb;
+    const std::size_t body_start = found->base + verb.group->start;
+    const std::size_t body_end = found->base + verb.group->end;
+    if (body_start == 0)
+        return std::nullopt;
+    const char delimiter = source[body_start - 1];
+    const std::string_view command = source.substr(found->base + verb.start, body_start - 1 - found->base - verb.start);
+
+    std::string cleaned = replace_all(text, "\r\n", " ");
+    for (char& c : cleaned)
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    if (cleaned == text && !text.contains(delimiter))
+        return std::nullopt;
+
+    std::string body(source.substr(body_start, selection.start - body_start));
+    body += cleaned;
+    const std::size_t caret_in_body = body.size();
+    body += source.substr(selection.end, body_end - selection.end);
+    if (!body.contains(delimiter))
+        return insert(selection.start, selection.end, cleaned);
+
+    const auto fresh = std::ranges::find_if(candidates, [&](char c) { return !body.contains(c); });
+    if (fresh == candidates.end())
+        return Edit::select(Range::at(selection.start));
+    const std::size_t start = found->base + verb.start;
+    std::string rewritten(command);
+    rewritten += *fresh;
+    const std::size_t caret = start + rewritten.size() + caret_in_body;
+    rewritten += body;
+    rewritten += *fresh;
+    return Edit{std::move(rewritten), {start, found->base + verb.end}, Range::at(caret)};
+}
+
+}  // namespace quorbin::latex::rules::verb

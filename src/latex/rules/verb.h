@@ -1,0 +1,20 @@
+#pragma once
+
+#include "latex/projection/projection.h"
+#include "latex/rules/edit.h"
+
+#include <optional>
+#include <string_view>
+
+// Typing into the body of a `\verb`, which must stay on one line and must not hold its own delimiter.
+
+namespace quorbin::latex::rules::verb {
+
+/// Whether the selection lies inside the body of one `\verb`.
+bool in_verb(const projection::Projection& projection, Range selection);
+
+/// Typing into a `\verb` body: line breaks become spaces, and a typed delimiter changes the delimiter.
+/// Nothing where plain typing is right.
+std::optional<Edit> typed(const projection::Projection& projection, Range selection, std::string_view text);
+
+}  // namespace quorbin::latex::rules::verb

@@ -1,0 +1,90 @@
+#include "latex/rules/balance.h"
+#include "latex/rules/verb.h"
+#include "rules_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::latex::rules::balance {
+namespace {
+
+using editing::outcome;
+using testing::Marked;
+
+std::string replaced(std::string_view marked, std::string_view text) {
+    Marked m(marked);
+    return outcome(m.text, replace_balanced(m.projection, m.selection.start, m.selection.end, text));
+}
+
+std::string typed_over(std::string_view marked, std::string_view text) {
+    Marked m(marked);
+    return outcome(m.text, typed(m.projection, m.selection, text));
+}
+
+std::string copied(std::string_view marked) {
+    Marked m(marked);
+    return fragment(m.projection, m.selection.start, m.selection.end);
+}
+
+TEST(Balance, ReplacingKeepsTheMarkupTheSelectionCuts) {
+    struct Case {
+        const char* marked;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        // From inside bold to after it: the closing brace stays before the new text.
+        {"A \\textbf{bo«ld} af»ter", "X", "A \\textbf{bo}X|ter"},
+        // From before bold into it: the opening stays after the new text.
+        {"A «be \\textbf{bo»ld} after", "X", "A X|\\textbf{ld} after"},
+        // Deleting from mid-line into a list keeps its opening on a line of its own.
+        {"Intro «text\n\\begin{itemize}\n\\item o»ne\n\\end{itemize}\n", "",
+         "Intro |\n\\begin{itemize}\n\\item ne\n\\end{itemize}\n"},
+        // From a line start the opening follows directly.
+        {"«Intro text\n\\begin{itemize}\n\\item o»ne\n\\end{itemize}\n", "N",
+         "N|\\begin{itemize}\n\\item ne\n\\end{itemize}\n"},
+        // A whole group is balanced: everything goes.
+        {"A «\\textbf{bold}» after", "X", "A X| after"},
+    };
+    for (const auto& [marked, text, expected] : cases)
+        EXPECT_EQ(replaced(marked, text), expected) << marked;
+}
+
+TEST(Balance, TypingDeclinesWhereThePlainEditKeepsTheLatexWhole) {
+    EXPECT_EQ(typed_over("A «\\textbf{bold}» after", "X"), "nothing");
+    EXPECT_EQ(typed_over("Plain te|xt", "X"), "nothing");
+    EXPECT_EQ(typed_over("A \\textbf{bo«ld} af»ter", "X"), "A \\textbf{bo}X|ter");
+    EXPECT_EQ(typed_over("See \\verb|a«»b| here", "|"), "See \\verb+a||b+ here");
+}
+
+TEST(Balance, UnpairedPiecesOfASelection) {
+    Marked m("A \\textbf{bo«ld} and \\textbf{it»al} end");
+    const auto cuts = unpaired(m.projection, m.selection.start, m.selection.end);
+    ASSERT_EQ(cuts.size(), 2u);
+    EXPECT_EQ(cuts[0].role, Unpaired::Close);
+    EXPECT_EQ(cuts[0].delimiter.text, "}");
+    EXPECT_EQ(cuts[1].role, Unpaired::Open);
+    EXPECT_EQ(cuts[1].delimiter.text, "\\textbf{");
+    EXPECT_TRUE(unpaired(m.projection, m.selection.start, m.selection.start).empty());
+}
+
+TEST(Balance, FragmentsStandAlone) {
+    EXPECT_EQ(copied("A \\textbf{bo«ld} af»ter"), "\\textbf{ld} af");
+    EXPECT_EQ(copied("A «be \\textbf{it»al} after"), "be \\textbf{it}");
+    EXPECT_EQ(copied("Plain «text» here"), "text");
+    EXPECT_EQ(copied("\\begin{tabular}{cc}\n«a & b \\\\\nc» & d\n\\end{tabular}\n"), "a\tb\nc");
+}
+
+TEST(Balance, PushDelimiterPutsEnvironmentsOnLinesOfTheirOwn) {
+    const Delimiter environment{"\\end{itemize}", 0, 0, {}, true};
+    std::string text = "x";
+    push_delimiter(text, environment, true, "\r\n");
+    EXPECT_EQ(text, "x\r\n\\end{itemize}");
+    text = "x";
+    push_delimiter(text, environment, false, "\n");
+    EXPECT_EQ(text, "x\\end{itemize}");
+    text = "x";
+    push_delimiter(text, Delimiter{"}", 0, 0, {}, false}, true, "\n");
+    EXPECT_EQ(text, "x}");
+}
+
+}  // namespace
+}  // namespace quorbin::latex::rules::balance
