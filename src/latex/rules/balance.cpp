@@ -2,6 +2,7 @@
 
 #include "latex/editing/blocks.h"
 #include "latex/editing/lines.h"
+#include "latex/rules/cell.h"
 #include "latex/rules/keys.h"
 #include "latex/rules/verb.h"
 #include "support/strings.h"
@@ -181,11 +182,17 @@ Edit replace_balanced(const projection::Projection& projection, std::size_t star
                       std::string_view text) {
     if (auto edit = verb::typed(projection, {start, end}, text))
         return *std::move(edit);
-    const Kept around = kept(projection, {start, end});
-    std::string replacement = around.before;
-    replacement += text;
+    const Kept markup = kept(projection, {start, end});
+    std::string replacement = markup.before;
+    if (keys::in_table_cell(projection, start) && keys::in_table_cell(projection, end)) {
+        auto written = cell::in_cell_text(cell::around(projection.source(), {start, end}, markup), text);
+        replacement += written.text;
+        replacement += written.separator;
+    } else {
+        replacement += text;
+    }
     const std::size_t caret = start + replacement.size();
-    replacement += around.after;
+    replacement += markup.after;
     return Edit{std::move(replacement), {start, end}, Range::at(caret)};
 }
 
@@ -207,7 +214,10 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
                     return edit;
         }
     }
-    if (unpaired(projection, selection.start, selection.end).empty())
+    const bool balanced = unpaired(projection, selection.start, selection.end).empty();
+    if (balanced && (!keys::in_table_cell(projection, selection.start) ||
+                     !keys::in_table_cell(projection, selection.end) ||
+                     cell::cell_safe(projection, selection, text)))
         return std::nullopt;
     return replace_balanced(projection, selection.start, selection.end, text);
 }

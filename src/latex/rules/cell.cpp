@@ -1,0 +1,192 @@
+#include "latex/rules/cell.h"
+
+#include "latex/projection/table/body.h"
+#include "latex/rules/balance.h"
+#include "latex/rules/keys.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quorbin::latex::rules::balance::cell {
+namespace {
+
+constexpr std::array<std::string_view, 27> grid_commands{
+    "cr",       "end",        "crcr",       "span",       "verb",        "begin",       "hline",
+    "cline",    "noalign",    "endhead",    "endfoot",    "toprule",     "midrule",     "multirow",
+    "rowcolor", "cmidrule",   "lstinline",  "hdashline",  "cdashline",   "mintinline",  "bottomrule",
+    "multicolumn", "specialrule", "endlastfoot", "addlinespace", "endfirsthead", "tabularnewline",
+};
+
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+/// Backslashes that stand together right before `end`.
+std::size_t backslashes_before(std::string_view text, std::size_t end) {
+    std::size_t count = 0;
+    while (count < end && text[end - 1 - count] == '\\')
+        ++count;
+    return count;
+}
+
+/// Whether `text` ends with a backslash that escapes what follows.
+bool ends_with_escape(std::string_view text) {
+    return backslashes_before(text, text.size()) % 2 == 1;
+}
+
+/// Whether `text` ends with an unescaped `c`.
+bool ends_with_unescaped(std::string_view text, char c) {
+    return text.ends_with(c) && backslashes_before(text, text.size() - 1) % 2 == 0;
+}
+
+/// The run of letters at the end of `text`, when an unescaped backslash stands before it.
+std::optional<std::string_view> trailing_control_word(std::string_view text) {
+    std::size_t start = text.size();
+    while (start > 0 && is_letter(text[start - 1]))
+        --start;
+    if (start == 0 || text[start - 1] != '\\' || backslashes_before(text, start) % 2 == 0)
+        return std::nullopt;
+    return text.substr(start);
+}
+
+bool is_row_break_name(std::string_view name) {
+    return name == "cr" || name == "crcr" || name == "span" || name == "tabularnewline";
+}
+
+bool in_cells(const projection::Projection& projection, Range selection) {
+    return keys::in_table_cell(projection, selection.start) && keys::in_table_cell(projection, selection.end);
+}
+
+}  // namespace
+
+std::string_view letters(std::string_view text) {
+    const auto end = std::ranges::find_if_not(text, is_letter);
+    return text.substr(0, static_cast<std::size_t>(end - text.begin()));
+}
+
+bool joins_off_grid(std::string_view run, std::string_view after) {
+    std::string joined(run);
+    joined += letters(after);
+    return std::ranges::find(grid_commands, joined) != grid_commands.end();
+}
+
+CellText in_cell_text(Around around, std::string_view text) {
+    std::string result;
+    bool escaped = ends_with_escape(around.before);
+    const auto row_break = [&](std::size_t& next) {
+        const bool ends_in_space = result.ends_with(' ');
+        const bool space_next = next < text.size() && text[next] == ' ';
+        if (ends_in_space && space_next)
+            ++next;
+        else if (!ends_in_space && !space_next)
+            result += ' ';
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (escaped) {
+            escaped = false;
+            if (c == '\\' && i == 0) {
+                // The backslash before the text and this one would end the row.
+                std::size_t next = 1;
+                row_break(next);
+                i = next;
+                continue;
+            }
+            result += c;
+            ++i;
+            continue;
+        }
+        if (c == '#' || c == '%' || c == '&') {
+            result += '\\';
+            result += c;
+            ++i;
+            continue;
+        }
+        if (c != '\\') {
+            result += c;
+            ++i;
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '\\') {
+            std::size_t next = i + 2;
+            row_break(next);
+            i = next;
+            continue;
+        }
+        const std::string_view name = letters(text.substr(i + 1));
+        const bool at_end = i + 1 + name.size() == text.size();
+        if (is_row_break_name(name) && (!at_end || joins_off_grid(name, around.after))) {
+            std::size_t next = i + 1 + name.size();
+            row_break(next);
+            i = next;
+            continue;
+        }
+        result += c;
+        escaped = true;
+        ++i;
+    }
+    const std::size_t first = result.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && result[first] == '[' && projection::table::takes_a_length(around.before))
+        result = result.substr(0, first) + "{[}" + result.substr(first + 1);
+
+    if (ends_with_escape(around.before) && !result.empty()) {
+        const char lead = result.front();
+        if (lead == ')' || lead == ']' || (lead == '(' && !result.contains("\\)")) ||
+            (lead == '[' && !result.contains("\\]")))
+            result.insert(0, " ");
+    }
+    if (ends_with_unescaped(around.before, '$') && result.starts_with('$'))
+        result.insert(0, " ");
+
+    std::string end_text = result.empty() ? std::string(around.before) : result;
+    if (!result.empty() && std::ranges::all_of(result, is_letter))
+        if (const auto word = trailing_control_word(around.before))
+            end_text = "\\" + std::string(*word) + result;
+    std::string_view separator;
+    const std::string_view after = around.after;
+    const auto word = trailing_control_word(end_text);
+    if (ends_with_escape(end_text) && !after.empty() && std::string_view("\\$&{}()[]").contains(after.front()))
+        separator = " ";
+    else if (word && !after.empty() && is_letter(after.front()) && joins_off_grid(*word, after))
+        separator = " ";
+    else if (ends_with_unescaped(end_text, '$') && after.starts_with('$'))
+        separator = " ";
+    return {std::move(result), separator};
+}
+
+Around around(std::string_view source, Range selection, const Kept& markup) {
+    return {markup.before.empty() ? source.substr(0, selection.start) : std::string_view(markup.before),
+            markup.after.empty() ? source.substr(selection.end) : std::string_view(markup.after)};
+}
+
+CellText in_cell_text(const projection::Projection& projection, Range selection, std::string_view text) {
+    const Kept markup = kept(projection, selection);
+    return in_cell_text(around(projection.source(), selection, markup), text);
+}
+
+bool cell_safe(const projection::Projection& projection, Range selection, std::string_view text) {
+    const CellText written = in_cell_text(projection, selection, text);
+    return written.text == text && written.separator.empty();
+}
+
+bool cell_escapable(const projection::Projection& projection, Range selection, std::string_view text) {
+    if (!in_cells(projection, selection) || text.contains('&') || text.contains('\\'))
+        return false;
+    const Kept markup = kept(projection, selection);
+    return !around(projection.source(), selection, markup).before.ends_with('\\');
+}
+
+Edit char_in_cell(const projection::Projection& projection, std::size_t start, std::size_t end) {
+    if (in_cells(projection, {start, end}) && !cell_safe(projection, {start, end}, "")) {
+        const std::string_view source = projection.source();
+        std::size_t at = start;
+        while (at > 0 && is_letter(source[at - 1]))
+            --at;
+        if (const std::size_t run = backslashes_before(source, at); run % 2 == 1)
+            start = at - 1;
+        return replace_balanced(projection, start, end, "");
+    }
+    return insert(start, end, "");
+}
+
+}  // namespace quorbin::latex::rules::balance::cell
