@@ -1,0 +1,95 @@
+#include "latex/rules/brace.h"
+
+#include "latex/projection/lexer.h"
+#include "latex/rules/paste.h"
+#include "latex/rules/verb.h"
+
+namespace quorbin::latex::rules::brace {
+namespace {
+
+using projection::ConstructRole;
+
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+bool after_command(std::string_view source, std::size_t at) {
+    at = std::min(at, source.size());
+    while (at > 0 && source[at - 1] == ']') {
+        const std::size_t open = source.rfind('[', at - 1);
+        if (open == std::string_view::npos)
+            return false;
+        at = open;
+    }
+    if (at > 0 && source[at - 1] == '*')
+        --at;
+    const std::size_t letters_end = at;
+    while (at > 0 && is_letter(source[at - 1]))
+        --at;
+    if (at == letters_end || at == 0 || source[at - 1] != '\\')
+        return false;
+    std::size_t backslashes = 0;
+    while (backslashes < at && source[at - 1 - backslashes] == '\\')
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+std::string_view paragraph(const projection::Projection& projection, std::size_t at) {
+    if (projection.chunks().empty())
+        return {};
+    return projection.chunks()[projection.chunk_at(at)].span.text(projection.source());
+}
+
+bool in_math_or_verbatim(const projection::Projection& projection, std::size_t at) {
+    if (projection.chunks().empty())
+        return false;
+    if (verb::in_verb(projection, Range::at(at)))
+        return true;
+    const std::size_t chunk = projection.chunk_at(at);
+    const std::size_t base = projection.chunks()[chunk].span.start;
+    if (at < base)
+        return false;
+    const auto local = at - base;
+    for (const auto& occurrence : projection.view(chunk)->constructs) {
+        if (!occurrence.construct || !(occurrence.start < local && local < occurrence.end))
+            continue;
+        switch (occurrence.construct->role) {
+        case ConstructRole::Verb:
+        case ConstructRole::InlineMath:
+        case ConstructRole::DisplayMath:
+        case ConstructRole::Diagram:
+        case ConstructRole::Chemistry:
+        case ConstructRole::Verbatim: return true;
+        default: break;
+        }
+    }
+    return false;
+}
+
+bool pairs_brace(const projection::Projection& projection, Range selection, std::string_view text) {
+    if (text.size() != 1 || !selection.empty())
+        return false;
+    const std::size_t caret = selection.start;
+    const std::string_view source = projection.source();
+    if (text == "{")
+        return after_command(source, caret) && !paste::takes_source(projection, selection);
+    if (text == "}")
+        return !projection.chunks().empty() && caret < source.size() && source[caret] == '}' &&
+               !in_math_or_verbatim(projection, caret) &&
+               projection::open_groups(paragraph(projection, caret)) == 0;
+    return false;
+}
+
+std::optional<Edit> empty_argument(const projection::Projection& projection, std::size_t caret) {
+    const std::string_view source = projection.source();
+    if (caret == 0 || caret >= source.size() || source[caret - 1] != '{' || source[caret] != '}')
+        return std::nullopt;
+    if (!after_command(source, caret - 1) || !paste::takes_source(projection, Range::at(caret)) ||
+        in_math_or_verbatim(projection, caret - 1))
+        return std::nullopt;
+    return insert(caret - 1, caret + 1, "");
+}
+
+}  // namespace quorbin::latex::rules::brace

@@ -1,0 +1,162 @@
+#include "latex/rules/paste.h"
+
+#include "latex/rules/verb.h"
+#include "latex/scanner/in_source.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
+#include <algorithm>
+
+namespace quorbin::latex::rules::paste {
+namespace {
+
+using projection::ConstructRole;
+using projection::Local;
+
+bool ascii_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+bool ascii_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool ascii_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool ascii_punctuation(char c) {
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
+}
+
+bool escaped_at(std::string_view text, std::size_t at) {
+    std::size_t count = 0;
+    while (count < at && text[at - 1 - count] == '\\')
+        ++count;
+    return count % 2 == 1;
+}
+
+bool alphanumeric(std::optional<char32_t> c) {
+    return c && unicode::is_alphanumeric(*c);
+}
+
+/// What entering text inside `occurrence`, strictly, decides; nothing when it decides nothing.
+std::optional<bool> decided_by(const projection::Occurrence& occurrence, std::string_view chunk, Local from,
+                               Local to) {
+    if (!occurrence.construct)
+        return std::nullopt;
+    const auto inside_body = [&] {
+        return occurrence.group && occurrence.group->start <= from && to <= occurrence.group->end;
+    };
+    switch (occurrence.construct->role) {
+    case ConstructRole::Verb:
+    case ConstructRole::Chip:
+    case ConstructRole::Glyph:
+    case ConstructRole::Ligature:
+    case ConstructRole::TextMacro:
+    case ConstructRole::InlineMath:
+    case ConstructRole::DisplayMath:
+    case ConstructRole::Diagram:
+    case ConstructRole::Chemistry:
+    case ConstructRole::Verbatim: return true;
+    case ConstructRole::Link:
+        if (chunk.substr(occurrence.start).starts_with("\\url"))
+            return true;
+        return !inside_body();
+    case ConstructRole::TextStyle:
+    case ConstructRole::Color:
+    case ConstructRole::Heading:
+    case ConstructRole::Note:
+    case ConstructRole::Keywords: return !inside_body();
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool takes_source(const projection::Projection& projection, Range selection) {
+    if (projection.chunks().empty())
+        return false;
+    if (verb::in_verb(projection, selection))
+        return true;
+    const std::string_view source = projection.source();
+    const std::size_t chunk = projection.chunk_at(selection.start);
+    const std::size_t base = projection.chunks()[chunk].span.start;
+    if (selection.start >= base && in_source(source.substr(base, selection.start - base)))
+        return true;
+    if (const auto shown = projection.to_leaf(projection.stop(selection.start, true), true)) {
+        const auto* leaf = projection.leaf(shown->leaf);
+        if (leaf && (leaf->is<projection::leaf_role::Picture>() || leaf->is<projection::leaf_role::Source>()))
+            return true;
+    }
+    if (projection.chunk_at(selection.end) != chunk || selection.start < base)
+        return false;
+    const auto view = projection.view(chunk);
+    const auto from = static_cast<Local>(selection.start - base);
+    const auto to = static_cast<Local>(selection.end - base);
+    const std::string_view text = projection.chunks()[chunk].span.text(source);
+    for (const auto& occurrence : view->constructs) {
+        if (occurrence.start < from && to < occurrence.end)
+            if (const auto decided = decided_by(occurrence, text, from, to); decided && *decided)
+                return true;
+    }
+    return false;
+}
+
+std::vector<Range> math_spans(std::string_view text) {
+    std::vector<Range> spans;
+    std::optional<std::size_t> open;
+    const auto opens_inline = [&](std::size_t at) { return at + 1 >= text.size() || !ascii_space(text[at + 1]); };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] != '$' || escaped_at(text, at))
+            continue;
+        if (!open) {
+            if (text.substr(at).starts_with("$$") && !(at + 2 < text.size() && ascii_digit(text[at + 2]))) {
+                const std::size_t close = text.find("$$", at + 2);
+                const std::size_t end = close == std::string_view::npos ? text.size() : close + 2;
+                spans.push_back({at, end});
+                at = end - 1;
+                continue;
+            }
+            if (opens_inline(at))
+                open = at;
+            continue;
+        }
+        const bool after_space = ascii_space(text[at - 1]);
+        const bool before_digit = at + 1 < text.size() && ascii_digit(text[at + 1]);
+        if (!after_space && !before_digit) {
+            spans.push_back({*open, at + 1});
+            open.reset();
+        } else {
+            open.reset();
+            if (opens_inline(at))
+                open = at;
+        }
+    }
+    return spans;
+}
+
+bool is_tie(std::string_view text, std::size_t at) {
+    if (at == 0 || at >= text.size() || text[at] != '~' || at + 1 >= text.size())
+        return false;
+    const bool left_ok = text[at - 1] == '.' || alphanumeric(utf8::char_before(text, at));
+    const char next = text[at + 1];
+    return left_ok && (next == '(' || next == '\\' || alphanumeric(utf8::char_at(text, at + 1)));
+}
+
+bool is_latex(std::string_view text) {
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        if (text[at] == '\\' && (ascii_letter(text[at + 1]) || ascii_punctuation(text[at + 1])))
+            return true;
+        if (text[at] == '^' && (text[at + 1] == '{' || ascii_letter(text[at + 1]) || ascii_digit(text[at + 1])))
+            return true;
+    }
+    if (!math_spans(text).empty())
+        return true;
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (is_tie(text, at))
+            return true;
+    return false;
+}
+
+}  // namespace quorbin::latex::rules::paste

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "latex/projection/projection.h"
+#include "support/range.h"
+
+#include <string_view>
+#include <vector>
+
+// What text entering the rendered document is: LaTeX already, formulas, or prose; and whether the place it
+// enters takes it as LaTeX source, unchanged.
+
+namespace quorbin::latex::rules::paste {
+
+/// Whether text at the selection goes into the source unchanged: a `\verb` body, a formula, a chip, text
+/// shown as source, or a command's hidden markup.
+bool takes_source(const projection::Projection& projection, Range selection);
+
+/// The formulas written with `$` or `$$` in a plain text, in order.
+std::vector<Range> math_spans(std::string_view text);
+
+/// Whether the text looks like LaTeX: a command or escape, a formula, a superscript or a tie.
+bool is_latex(std::string_view text);
+
+/// Whether the `~` at `at` ties two words.
+bool is_tie(std::string_view text, std::size_t at);
+
+}  // namespace quorbin::latex::rules::paste

@@ -1,0 +1,117 @@
+#include "latex/rules/special.h"
+
+#include "latex/rules/keys.h"
+#include "latex/rules/paste.h"
+
+#include <algorithm>
+
+namespace quorbin::latex::rules::special {
+namespace {
+
+bool latex_escape_follows(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_{|}~`").contains(c);
+}
+
+bool blank(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+}
+
+}  // namespace
+
+std::optional<std::string> in_prose(const projection::Projection& projection, Range selection,
+                                    std::string_view text) {
+    if (text.find_first_of("#%&^_") == std::string_view::npos)
+        return std::nullopt;
+    if (text.size() > 1)
+        for (std::size_t at = 0; at + 1 < text.size(); ++at)
+            if (text[at] == '\\' && latex_escape_follows(text[at + 1]))
+                return std::nullopt;
+    if (paste::takes_source(projection, selection) || keys::in_table_cell(projection, selection.start) ||
+        keys::in_table_cell(projection, selection.end))
+        return std::nullopt;
+
+    const std::string_view source = projection.source();
+    const std::size_t line_start = source.rfind('\n', selection.start == 0 ? 0 : selection.start - 1);
+    const std::size_t from = selection.start == 0 || line_start == std::string_view::npos ? 0 : line_start + 1;
+    std::size_t backslashes = 0;
+    while (backslashes < selection.start - from && source[selection.start - 1 - backslashes] == '\\')
+        ++backslashes;
+    const std::size_t line_end = std::min(source.find('\n', selection.end), source.size());
+    bool line_start_state = blank(source.substr(from, selection.start - from)) &&
+                            blank(source.substr(selection.end, line_end - selection.end));
+
+    const auto spans = paste::math_spans(text);
+    const auto in_math = [&](std::size_t at) {
+        return std::ranges::any_of(spans, [&](Range span) { return span.contains(at); });
+    };
+    std::string result;
+    bool escaped = backslashes % 2 == 1;
+    bool comment = false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        const bool was_escaped = escaped;
+        escaped = c == '\\' && !was_escaped;
+        if (c == '\n') {
+            comment = false;
+            line_start_state = true;
+            result += c;
+            continue;
+        }
+        const bool at_line_start = line_start_state;
+        if (c != ' ' && c != '\t' && c != '\r')
+            line_start_state = false;
+        if (was_escaped || comment || in_math(at)) {
+            result += c;
+            continue;
+        }
+        switch (c) {
+        case '#': result += "\\#"; break;
+        case '&': result += "\\&"; break;
+        case '_': result += "\\_"; break;
+        case '^': result += "\\textasciicircum{}"; break;
+        case '%':
+            if (at_line_start) {
+                comment = true;
+                result += c;
+            } else {
+                result += "\\%";
+            }
+            break;
+        default: result += c;
+        }
+    }
+    if (result == text)
+        return std::nullopt;
+    return result;
+}
+
+std::optional<Edit> keep_space_after_control_word(const projection::Projection& projection, const Edit& edit) {
+    if (edit.text.empty() || (edit.text.front() != ' ' && edit.text.front() != '\t') ||
+        projection.chunks().empty())
+        return std::nullopt;
+    const std::size_t start = edit.range.start;
+    const std::size_t chunk = projection.chunk_at(start);
+    const std::size_t base = projection.chunks()[chunk].span.start;
+    if (start < base)
+        return std::nullopt;
+    const auto local = static_cast<projection::Local>(start - base);
+    const auto view = projection.view(chunk);
+    const auto spot = std::ranges::find_if(view->printed, [&](projection::LocalRange r) { return r.end == local; });
+    if (spot == view->printed.end())
+        return std::nullopt;
+    const std::size_t word_end = base + spot->start;
+    std::string text = "{}";
+    if (word_end == start) {
+        text += edit.text;
+    } else {
+        text += projection.source().substr(word_end, start - word_end);
+        text += std::string_view(edit.text).substr(1);
+    }
+    const std::ptrdiff_t growth = static_cast<std::ptrdiff_t>(text.size()) -
+                                  static_cast<std::ptrdiff_t>(edit.text.size()) -
+                                  static_cast<std::ptrdiff_t>(start - word_end);
+    const auto moved = [&](std::size_t at) { return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + growth); };
+    return Edit{std::move(text), {word_end, edit.range.end}, {moved(edit.selection.start), moved(edit.selection.end)}};
+}
+
+}  // namespace quorbin::latex::rules::special
