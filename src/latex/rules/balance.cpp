@@ -16,13 +16,33 @@ using projection::ConstructKey;
 using projection::ConstructRole;
 using projection::Role;
 
+/// The markup piece of an open construct whose markup shows as its source: its opening or its closing
+/// text exactly.
+std::optional<std::pair<std::uint32_t, Role>> shown_markup(const projection::ChunkView& view,
+                                                           const projection::Segment& segment) {
+    if (!segment.is_text() || !segment.style.has(projection::Style::Source))
+        return std::nullopt;
+    for (std::uint32_t index = 0; index < view.constructs.size(); ++index) {
+        const auto& occurrence = view.constructs[index];
+        if (!occurrence.construct || occurrence.construct->open != projection::OpenMode::Source ||
+            !occurrence.group)
+            continue;
+        if (segment.source == projection::LocalRange{occurrence.start, occurrence.group->start})
+            return std::pair{index, Role::Begin};
+        if (segment.source == projection::LocalRange{occurrence.group->end, occurrence.end})
+            return std::pair{index, Role::End};
+    }
+    return std::nullopt;
+}
+
 /// The role a segment's piece of markup plays, if it plays one.
-std::optional<std::pair<std::uint32_t, Role>> markup(const projection::Segment& segment) {
+std::optional<std::pair<std::uint32_t, Role>> markup(const projection::ChunkView& view,
+                                                     const projection::Segment& segment) {
     if (const auto* hidden = segment.hidden(); hidden && hidden->side)
         return std::pair{hidden->side->construct, hidden->side->role};
     if (const auto* atom = segment.atom(); atom && (atom->role == Role::Begin || atom->role == Role::End))
         return std::pair{atom->construct, atom->role};
-    return std::nullopt;
+    return shown_markup(view, segment);
 }
 
 const projection::Construct* record(const projection::ChunkView& view, std::uint32_t construct) {
@@ -47,7 +67,7 @@ std::optional<Delimiter> partner(const projection::Projection& projection, std::
     const std::size_t base = projection.chunks()[chunk].span.start;
     for (const auto& leaf : view->leaves) {
         for (const auto& segment : leaf.segments) {
-            const auto piece = markup(segment);
+            const auto piece = markup(*view, segment);
             if (piece && piece->first == construct && piece->second == role) {
                 const Range range{base + segment.source.start, base + segment.source.end};
                 return Delimiter{std::string(projection.source().substr(range.start, range.size())), chunk,
@@ -88,7 +108,7 @@ std::vector<Cut> unpaired(const projection::Projection& projection, std::size_t 
         const std::size_t base = projection.chunks()[chunk].span.start;
         for (const auto& leaf : view->leaves) {
             for (const auto& segment : leaf.segments) {
-                const auto piece = markup(segment);
+                const auto piece = markup(*view, segment);
                 const Range range{base + segment.source.start, base + segment.source.end};
                 if (!piece || range.start < start || range.end > end)
                     continue;
@@ -96,12 +116,12 @@ std::vector<Cut> unpaired(const projection::Projection& projection, std::size_t 
                 Delimiter delimiter{std::string(source.substr(range.start, range.size())), chunk, construct,
                                     range, role != Role::Grid && is_environment(*view, construct)};
                 if (role == Role::Begin || role == Role::Grid) {
-                    cuts.push_back({role == Role::Begin ? Unpaired::Open : Unpaired::Separator,
-                                    std::move(delimiter)});
+                    cuts.push_back(
+                        {role == Role::Begin ? Unpaired::Open : Unpaired::Separator, std::move(delimiter)});
                     continue;
                 }
-                const auto open = std::ranges::find_if(cuts.rbegin(), cuts.rend(),
-                                                       [](const Cut& cut) { return cut.role == Unpaired::Open; });
+                const auto open = std::ranges::find_if(
+                    cuts.rbegin(), cuts.rend(), [](const Cut& cut) { return cut.role == Unpaired::Open; });
                 if (open != cuts.rend() && open->delimiter.chunk == chunk &&
                     open->delimiter.construct == construct)
                     cuts.erase(std::prev(open.base()), cuts.end());
@@ -115,7 +135,8 @@ std::vector<Cut> unpaired(const projection::Projection& projection, std::size_t 
 
 void push_delimiter(std::string& into, const Delimiter& delimiter, bool something_precedes,
                     std::string_view line_end) {
-    if (delimiter.own_line && something_precedes && !starts_with_break(delimiter.text) && !into.ends_with('\n'))
+    if (delimiter.own_line && something_precedes && !starts_with_break(delimiter.text) &&
+        !into.ends_with('\n'))
         into += line_end;
     into += delimiter.text;
 }
@@ -146,13 +167,14 @@ Kept kept(const projection::Projection& projection, Range selection) {
             continue;
         }
         opened = true;
-        if (is_tabular(projection, cut.delimiter) && cut.delimiter.chunk > start_chunk && result.before.empty() &&
-            after.empty()) {
+        if (is_tabular(projection, cut.delimiter) && cut.delimiter.chunk > start_chunk &&
+            result.before.empty() && after.empty()) {
             if (!starts_with_break(cut.delimiter.text) && start > 0) {
                 const bool after_break = source[start - 1] == '\n';
-                const bool after_blank = after_break && start >= 2 &&
-                                         (source[start - 2] == '\n' ||
-                                          (source[start - 2] == '\r' && start >= 3 && source[start - 3] == '\n'));
+                const bool after_blank =
+                    after_break && start >= 2 &&
+                    (source[start - 2] == '\n' ||
+                     (source[start - 2] == '\r' && start >= 3 && source[start - 3] == '\n'));
                 if (!after_break) {
                     after += line_end;
                     after += line_end;
@@ -215,9 +237,9 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
         }
     }
     const bool balanced = unpaired(projection, selection.start, selection.end).empty();
-    if (balanced && (!keys::in_table_cell(projection, selection.start) ||
-                     !keys::in_table_cell(projection, selection.end) ||
-                     cell::cell_safe(projection, selection, text)))
+    if (balanced &&
+        (!keys::in_table_cell(projection, selection.start) ||
+         !keys::in_table_cell(projection, selection.end) || cell::cell_safe(projection, selection, text)))
         return std::nullopt;
     return replace_balanced(projection, selection.start, selection.end, text);
 }

@@ -11,10 +11,11 @@ namespace quorbin::latex::rules::balance::cell {
 namespace {
 
 constexpr std::array<std::string_view, 27> grid_commands{
-    "cr",       "end",        "crcr",       "span",       "verb",        "begin",       "hline",
-    "cline",    "noalign",    "endhead",    "endfoot",    "toprule",     "midrule",     "multirow",
-    "rowcolor", "cmidrule",   "lstinline",  "hdashline",  "cdashline",   "mintinline",  "bottomrule",
-    "multicolumn", "specialrule", "endlastfoot", "addlinespace", "endfirsthead", "tabularnewline",
+    "cr",           "end",          "crcr",           "span",        "verb",        "begin",
+    "hline",        "cline",        "noalign",        "endhead",     "endfoot",     "toprule",
+    "midrule",      "multirow",     "rowcolor",       "cmidrule",    "lstinline",   "hdashline",
+    "cdashline",    "mintinline",   "bottomrule",     "multicolumn", "specialrule", "endlastfoot",
+    "addlinespace", "endfirsthead", "tabularnewline",
 };
 
 bool is_letter(char c) {
@@ -126,7 +127,8 @@ CellText in_cell_text(Around around, std::string_view text) {
         ++i;
     }
     const std::size_t first = result.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && result[first] == '[' && projection::table::takes_a_length(around.before))
+    if (first != std::string::npos && result[first] == '[' &&
+        projection::table::takes_a_length(around.before))
         result = result.substr(0, first) + "{[}" + result.substr(first + 1);
 
     if (ends_with_escape(around.before) && !result.empty()) {
@@ -145,7 +147,8 @@ CellText in_cell_text(Around around, std::string_view text) {
     std::string_view separator;
     const std::string_view after = around.after;
     const auto word = trailing_control_word(end_text);
-    if (ends_with_escape(end_text) && !after.empty() && std::string_view("\\$&{}()[]").contains(after.front()))
+    if (ends_with_escape(end_text) && !after.empty() &&
+        std::string_view("\\$&{}()[]").contains(after.front()))
         separator = " ";
     else if (word && !after.empty() && is_letter(after.front()) && joins_off_grid(*word, after))
         separator = " ";

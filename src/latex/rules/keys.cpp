@@ -13,8 +13,7 @@ std::optional<CaretContext> context(const projection::Projection& projection, st
     const projection::Leaf* leaf = view ? view->leaf(owner->leaf) : nullptr;
     if (!leaf)
         return std::nullopt;
-    const bool blank =
-        std::ranges::all_of(leaf->text, [](unsigned char c) { return std::isspace(c) != 0; });
+    const bool blank = std::ranges::all_of(leaf->text, [](unsigned char c) { return std::isspace(c) != 0; });
     return CaretContext{owner->chunk, owner->leaf, leaf->role, blank};
 }
 

@@ -26,7 +26,8 @@ bool ascii_digit(char c) {
 }
 
 bool ascii_punctuation(char c) {
-    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+           (c >= '{' && c <= '~');
 }
 
 bool escaped_at(std::string_view text, std::size_t at) {
@@ -106,7 +107,9 @@ bool takes_source(const projection::Projection& projection, Range selection) {
 std::vector<Range> math_spans(std::string_view text) {
     std::vector<Range> spans;
     std::optional<std::size_t> open;
-    const auto opens_inline = [&](std::size_t at) { return at + 1 >= text.size() || !ascii_space(text[at + 1]); };
+    const auto opens_inline = [&](std::size_t at) {
+        return at + 1 >= text.size() || !ascii_space(text[at + 1]);
+    };
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (text[at] != '$' || escaped_at(text, at))
             continue;
@@ -148,7 +151,8 @@ bool is_latex(std::string_view text) {
     for (std::size_t at = 0; at + 1 < text.size(); ++at) {
         if (text[at] == '\\' && (ascii_letter(text[at + 1]) || ascii_punctuation(text[at + 1])))
             return true;
-        if (text[at] == '^' && (text[at + 1] == '{' || ascii_letter(text[at + 1]) || ascii_digit(text[at + 1])))
+        if (text[at] == '^' &&
+            (text[at + 1] == '{' || ascii_letter(text[at + 1]) || ascii_digit(text[at + 1])))
             return true;
     }
     if (!math_spans(text).empty())

@@ -9,7 +9,8 @@ namespace quorbin::latex::rules::special {
 namespace {
 
 bool latex_escape_follows(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_{|}~`").contains(c);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_{|}~`").contains(c);
 }
 
 bool blank(std::string_view text) {
@@ -32,7 +33,8 @@ std::optional<std::string> in_prose(const projection::Projection& projection, Ra
 
     const std::string_view source = projection.source();
     const std::size_t line_start = source.rfind('\n', selection.start == 0 ? 0 : selection.start - 1);
-    const std::size_t from = selection.start == 0 || line_start == std::string_view::npos ? 0 : line_start + 1;
+    const std::size_t from =
+        selection.start == 0 || line_start == std::string_view::npos ? 0 : line_start + 1;
     std::size_t backslashes = 0;
     while (backslashes < selection.start - from && source[selection.start - 1 - backslashes] == '\\')
         ++backslashes;
@@ -85,7 +87,8 @@ std::optional<std::string> in_prose(const projection::Projection& projection, Ra
     return result;
 }
 
-std::optional<Edit> keep_space_after_control_word(const projection::Projection& projection, const Edit& edit) {
+std::optional<Edit> keep_space_after_control_word(const projection::Projection& projection,
+                                                  const Edit& edit) {
     if (edit.text.empty() || (edit.text.front() != ' ' && edit.text.front() != '\t') ||
         projection.chunks().empty())
         return std::nullopt;
@@ -96,7 +99,8 @@ std::optional<Edit> keep_space_after_control_word(const projection::Projection& 
         return std::nullopt;
     const auto local = static_cast<projection::Local>(start - base);
     const auto view = projection.view(chunk);
-    const auto spot = std::ranges::find_if(view->printed, [&](projection::LocalRange r) { return r.end == local; });
+    const auto spot =
+        std::ranges::find_if(view->printed, [&](projection::LocalRange r) { return r.end == local; });
     if (spot == view->printed.end())
         return std::nullopt;
     const std::size_t word_end = base + spot->start;
@@ -110,8 +114,12 @@ std::optional<Edit> keep_space_after_control_word(const projection::Projection& 
     const std::ptrdiff_t growth = static_cast<std::ptrdiff_t>(text.size()) -
                                   static_cast<std::ptrdiff_t>(edit.text.size()) -
                                   static_cast<std::ptrdiff_t>(start - word_end);
-    const auto moved = [&](std::size_t at) { return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + growth); };
-    return Edit{std::move(text), {word_end, edit.range.end}, {moved(edit.selection.start), moved(edit.selection.end)}};
+    const auto moved = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + growth);
+    };
+    return Edit{std::move(text),
+                {word_end, edit.range.end},
+                {moved(edit.selection.start), moved(edit.selection.end)}};
 }
 
 }  // namespace quorbin::latex::rules::special

@@ -55,7 +55,8 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
     if (body_start == 0)
         return std::nullopt;
     const char delimiter = source[body_start - 1];
-    const std::string_view command = source.substr(found->base + verb.start, body_start - 1 - found->base - verb.start);
+    const std::string_view command =
+        source.substr(found->base + verb.start, body_start - 1 - found->base - verb.start);
 
     std::string cleaned = replace_all(text, "\r\n", " ");
     for (char& c : cleaned)

@@ -41,6 +41,8 @@ TEST(Balance, ReplacingKeepsTheMarkupTheSelectionCuts) {
         // From a line start the opening follows directly.
         {"«Intro text\n\\begin{itemize}\n\\item o»ne\n\\end{itemize}\n", "N",
          "N|\\begin{itemize}\n\\item ne\n\\end{itemize}\n"},
+        // Markup shown as source while the selection opens it is kept all the same.
+        {"A «be \\emph{it»al} after", "X", "A X|\\emph{al} after"},
         // A whole group is balanced: everything goes.
         {"A «\\textbf{bold}» after", "X", "A X| after"},
     };
@@ -69,6 +71,7 @@ TEST(Balance, UnpairedPiecesOfASelection) {
 TEST(Balance, FragmentsStandAlone) {
     EXPECT_EQ(copied("A \\textbf{bo«ld} af»ter"), "\\textbf{ld} af");
     EXPECT_EQ(copied("A «be \\textbf{it»al} after"), "be \\textbf{it}");
+    EXPECT_EQ(copied("A «be \\emph{it»al} after"), "be \\emph{it}");
     EXPECT_EQ(copied("Plain «text» here"), "text");
     EXPECT_EQ(copied("\\begin{tabular}{cc}\n«a & b \\\\\nc» & d\n\\end{tabular}\n"), "a\tb\nc");
 }

@@ -67,8 +67,8 @@ TEST(Braces, PairedAfterACommandName) {
         std::size_t at;
         bool command;
     } cases[] = {
-        {"\\textbf", 7, true},   {"\\section*", 9, true}, {"\\includegraphics[width=3cm]", 27, true},
-        {"\\\\textbf", 8, false}, {"text", 4, false},     {"\\", 1, false},
+        {"\\textbf", 7, true},    {"\\section*", 9, true}, {"\\includegraphics[width=3cm]", 27, true},
+        {"\\\\textbf", 8, false}, {"text", 4, false},      {"\\", 1, false},
     };
     for (const auto& [source, at, command] : cases)
         EXPECT_EQ(brace::after_command(source, at), command) << source;
