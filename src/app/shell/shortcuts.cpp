@@ -66,6 +66,7 @@ std::vector<Group> catalog() {
              {"Cut", input::Cut{}},
              {"Copy", input::Copy{}},
              {"Paste", input::Paste{}, paste::PastePlainText{}},
+             {"Paste as plain text", paste::PastePlainText{}},
              {"Select all", input::SelectAll{}},
              {"Find", input::Search{}},
              {"Find and replace", input::Replace{}},

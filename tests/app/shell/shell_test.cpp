@@ -83,6 +83,7 @@ TEST_F(ShellTest, TheShortcutsAreThoseThatWouldWork) {
     for (const shortcuts::Row& row : sections.at(1).rows)
         edit[row.label] = row.keys;
     EXPECT_EQ(edit["Paste"], Names{"Ctrl+V"});
+    EXPECT_EQ(edit["Paste as plain text"], Names{"Ctrl+Shift+V"});
     EXPECT_EQ(edit["Go to definition"], Names{"F12"});
 }
 
