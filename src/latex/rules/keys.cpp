@@ -1,25 +1,481 @@
 #include "latex/rules/keys.h"
 
+#include "latex/editing/lines.h"
+#include "latex/editing/lists.h"
+#include "latex/rules/balance.h"
+#include "latex/rules/cell.h"
+#include "latex/rules/item.h"
+#include "latex/rules/verb.h"
+#include "support/strings.h"
+#include "support/utf8.h"
+
 #include <algorithm>
 #include <cctype>
 
 namespace quorbin::latex::rules::keys {
+namespace {
+
+using projection::ConstructRole;
+using projection::Role;
+
+bool blank_text(std::string_view text) {
+    return std::ranges::all_of(text, [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+bool is_chip(const projection::Occurrence& entry) {
+    return entry.construct && entry.construct->role == ConstructRole::Chip;
+}
+
+bool is_keyword(const projection::Occurrence& entry) {
+    return entry.construct && (entry.construct->role == ConstructRole::Keywords ||
+                               entry.construct->role == ConstructRole::Chemistry);
+}
+
+bool is_inline_wrapper(const projection::Occurrence& entry) {
+    if (!entry.construct)
+        return false;
+    switch (entry.construct->role) {
+    case ConstructRole::TextStyle:
+    case ConstructRole::Color:
+    case ConstructRole::Verb:
+    case ConstructRole::Link: return true;
+    default: return false;
+    }
+}
+
+/// The construct and side of a segment's markup.
+std::optional<std::pair<std::uint32_t, Role>> markup(const projection::Segment& segment) {
+    if (const auto* hidden = segment.hidden(); hidden && hidden->side)
+        return std::pair{hidden->side->construct, hidden->side->role};
+    if (const auto* atom = segment.atom(); atom && (atom->role == Role::Begin || atom->role == Role::End))
+        return std::pair{atom->construct, atom->role};
+    return std::nullopt;
+}
+
+/// The line break that ends `at`'s line, and where the next line starts.
+Edit line_breaks(std::string_view source, std::size_t at, std::size_t count, std::size_t caret_breaks) {
+    const auto next = editing::line_after(source, at);
+    if (!next)
+        return insert(source.size(), source.size(), "\n");
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += next->line_break;
+    return Edit{text, Range::at(next->start),
+                Range::at(next->start + next->line_break.size() * caret_breaks)};
+}
+
+std::pair<std::string_view, std::optional<std::string_view>> next_two_lines(std::string_view source,
+                                                                            std::size_t start) {
+    const std::size_t end = editing::line_end(source, start);
+    std::string_view first = source.substr(start, end - start);
+    if (first.ends_with('\r'))
+        first.remove_suffix(1);
+    const auto after = editing::line_after(source, start);
+    if (!after)
+        return {first, std::nullopt};
+    const std::size_t second_end = editing::line_end(source, after->start);
+    return {first, source.substr(after->start, second_end - after->start)};
+}
+
+/// Inline wrappers open around the break are closed before it and opened again after it.
+Edit split_inline(const projection::Projection& projection, std::size_t pos, std::size_t end, Edit edit) {
+    const std::size_t chunk = projection.chunk_at(pos);
+    if (edit.range != Range{pos, end} || !edit.selection.empty() || projection.chunk_at(end) != chunk)
+        return edit;
+    const std::size_t caret = edit.selection.start;
+    if (caret < pos || caret > pos + edit.text.size())
+        return edit;
+    const std::size_t base = projection.chunks()[chunk].span.start;
+    const auto view = projection.view(chunk);
+    const std::size_t s0 = pos - base;
+    const std::size_t e = end - base;
+
+    std::optional<projection::Local> block;
+    for (const auto& entry : view->constructs)
+        if (!is_inline_wrapper(entry) && entry.start < s0 && e < entry.end)
+            block = std::max(block.value_or(0), entry.start);
+    std::vector<const projection::Occurrence*> wrappers;
+    for (const auto& entry : view->constructs)
+        if (is_inline_wrapper(entry) && entry.group && entry.group->start <= s0 && e <= entry.group->end &&
+            (!block || entry.start > *block))
+            wrappers.push_back(&entry);
+    if (wrappers.empty())
+        return edit;
+    std::ranges::sort(wrappers, [](const auto* a, const auto* b) {
+        return std::tuple{a->start, a->end, a->group->start, a->group->end} <
+               std::tuple{b->start, b->end, b->group->start, b->group->end};
+    });
+
+    std::size_t s = s0;
+    while (!wrappers.empty() && s == wrappers.back()->group->start) {
+        s = wrappers.back()->start;
+        wrappers.pop_back();
+    }
+    std::size_t big_e = e;
+    while (!wrappers.empty() && big_e == wrappers.back()->group->end) {
+        big_e = wrappers.back()->end;
+        wrappers.pop_back();
+    }
+    const std::string_view text = projection.chunks()[chunk].span.text(projection.source());
+    std::string joined(text.substr(e, big_e - e));
+    for (auto it = wrappers.rbegin(); it != wrappers.rend(); ++it)
+        joined += text.substr((*it)->group->end, (*it)->end - (*it)->group->end);
+    const std::size_t lead = joined.size();
+    joined += edit.text;
+    for (const auto* wrapper : wrappers)
+        joined += text.substr(wrapper->start, wrapper->group->start - wrapper->start);
+    joined += text.substr(s, s0 - s);
+    const std::size_t start = base + s;
+    const std::size_t new_caret =
+        caret == pos + edit.text.size() ? start + joined.size() : start + (caret - pos) + lead;
+    return Edit{std::move(joined), {start, base + big_e}, Range::at(new_caret)};
+}
+
+/// The break that Enter makes in a leaf of `context`'s kind, from `pos` to `to`.
+Edit break_edit(const projection::Projection& projection, const CaretContext& context, std::size_t pos,
+                std::size_t to, bool line_break) {
+    const std::string_view source = projection.source();
+    using namespace projection::leaf_role;
+    if (context.is<Picture>() || context.is<Source>()) {
+        const std::string_view indent = indent_before(source, pos);
+        const std::size_t start = line_start(source, pos);
+        const std::string text = "\n" + std::string(indent);
+        if (pos == start + indent.size())
+            return Edit{text, {start, to}, Range::at(pos + 1)};
+        return insert(pos, to, text);
+    }
+    if (const auto* header = std::get_if<Header>(&context.role)) {
+        const bool extra = header->flag == 2;
+        if (pos == to)
+            return into_body(source, pos, extra);
+        return replacing(source, pos, to,
+                         [&](std::string_view text, std::size_t at) { return into_body(text, at, extra); });
+    }
+    if (context.is<Cell>())
+        return Edit::select(Range::at(to));
+    if (context.is<Caption>())
+        return insert(pos, to, "\n");
+    if (context.is<Label>())
+        return Edit::select(Range::at(to));
+    if (context.is<Heading>()) {
+        if (pos == to)
+            if (const auto title = heading_titled_at(projection, pos)) {
+                const std::size_t start = line_start(source, title->heading.start);
+                return Edit{"\n\n", Range::at(start), Range::at(pos + 2)};
+            }
+        if (pos == to)
+            return below(source, pos);
+        return replacing(source, pos, to,
+                         [](std::string_view text, std::size_t at) { return below(text, at); });
+    }
+    if (const auto* item = std::get_if<Item>(&context.role)) {
+        if (line_break)
+            return insert(pos, to, "\\\\\n");
+        return item::enter(projection, context.chunk, *item, pos, to, context.blank);
+    }
+    // A paragraph.
+    if (!context.blank) {
+        if (line_break)
+            return insert(pos, to, "\\\\\n");
+        return insert(pos, to, "\n\n" + std::string(indent_before(source, pos)));
+    }
+    if (pos == to)
+        if (auto left = item::enter_on_empty_end(projection, pos))
+            return *left;
+    const std::size_t start = line_start(source, pos);
+    const std::string_view before = source.substr(start, pos - start);
+    if (!blank_text(before))
+        return Edit{"\n", {pos, to}, Range::at(pos + 1)};
+    return Edit{"\n" + std::string(before), {start, to}, Range::at(pos + 1)};
+}
+
+/// The target of one step from the caret: the next caret stop, or the end of the word.
+std::optional<std::size_t> step_target(const projection::Projection& projection, std::size_t caret,
+                                       bool forward, bool by_word) {
+    const std::string_view source = projection.source();
+    const auto step = [&](std::size_t from) -> std::optional<std::size_t> {
+        if (forward ? from >= source.size() : from == 0)
+            return std::nullopt;
+        return projection.scan(
+            forward ? utf8::next_boundary(source, from) : utf8::previous_boundary(source, from), forward);
+    };
+    auto next = step(caret);
+    if (!next || !by_word)
+        return next;
+    const auto word_char = [&](std::size_t from, std::size_t to) {
+        const std::size_t at = std::min(from, to);
+        return at < source.size() && (std::isalnum(static_cast<unsigned char>(source[at])) ||
+                                      source[at] == '_' || static_cast<unsigned char>(source[at]) >= 0x80);
+    };
+    std::size_t at = caret;
+    bool in_word = false;
+    while (next) {
+        const bool word = word_char(at, *next);
+        if (in_word && !word)
+            break;
+        in_word = in_word || word;
+        at = *next;
+        next = step(at);
+    }
+    return at;
+}
+
+}  // namespace
 
 std::optional<CaretContext> context(const projection::Projection& projection, std::size_t at) {
-    const auto owner = projection.owner(at);
+    const auto owner = projection.owner(projection.stop(at, true));
     if (!owner)
         return std::nullopt;
     const auto view = projection.view(owner->chunk);
     const projection::Leaf* leaf = view ? view->leaf(owner->leaf) : nullptr;
     if (!leaf)
         return std::nullopt;
-    const bool blank = std::ranges::all_of(leaf->text, [](unsigned char c) { return std::isspace(c) != 0; });
-    return CaretContext{owner->chunk, owner->leaf, leaf->role, blank};
+    return CaretContext{owner->chunk, owner->leaf, leaf->role, blank_text(leaf->text)};
 }
 
 bool in_table_cell(const projection::Projection& projection, std::size_t at) {
     const auto found = context(projection, at);
     return found && found->is<projection::leaf_role::Cell>();
+}
+
+std::string_view indent_before(std::string_view source, std::size_t at) {
+    at = std::min(at, source.size());
+    const std::size_t start = line_start(source, at);
+    const std::string_view line = source.substr(start, at - start);
+    return line.substr(0, std::min(line.find_first_not_of(" \t"), line.size()));
+}
+
+Edit into_body(std::string_view source, std::size_t at, bool extra_line) {
+    const auto next = editing::line_after(source, at);
+    if (!next)
+        return insert(source.size(), source.size(), "\n");
+    const auto [line, after] = next_two_lines(source, next->start);
+    const std::string_view trimmed = trim(line);
+    std::size_t count = 0;
+    if (!trimmed.empty())
+        count = trimmed.size() > 4 && trimmed.starts_with("\\end{") ? 1 : 2;
+    else
+        count = after && !trim(*after).empty() ? 1 : 0;
+    if (extra_line)
+        ++count;
+    return line_breaks(source, at, count, extra_line ? 1 : 0);
+}
+
+Edit below(std::string_view source, std::size_t at) {
+    const auto next = editing::line_after(source, at);
+    if (!next)
+        return insert(source.size(), source.size(), "\n");
+    const auto [line, after] = next_two_lines(source, next->start);
+    const std::string_view trimmed = trim(line);
+    std::size_t count = 0;
+    if (!trimmed.empty())
+        count = trimmed.starts_with('\\') ? 1 : 0;
+    else
+        count = after && !trim(*after).empty() ? 1 : 0;
+    return line_breaks(source, at, count, 0);
+}
+
+Edit replacing(std::string_view source, std::size_t start, std::size_t end,
+               FunctionRef<Edit(std::string_view, std::size_t)> step) {
+    if (start >= end)
+        return step(source, start);
+    const Edit removal = insert(start, end, "");
+    const std::string between = after(source, removal);
+    return then(between, removal, step(between, start));
+}
+
+std::optional<HeadingTitle> heading_titled_at(const projection::Projection& projection, std::size_t at) {
+    const auto owner = projection.owner(at);
+    if (!owner)
+        return std::nullopt;
+    const auto view = projection.view(owner->chunk);
+    const projection::Leaf& leaf = view->leaves[owner->leaf];
+    if (!leaf.is<projection::leaf_role::Heading>())
+        return std::nullopt;
+    const std::size_t base = projection.chunks()[owner->chunk].span.start;
+    for (const auto& segment : leaf.segments) {
+        const auto piece = markup(segment);
+        if (!piece)
+            continue;
+        if (piece->first >= view->constructs.size())
+            return std::nullopt;
+        const auto& entry = view->constructs[piece->first];
+        if (!entry.construct || entry.construct->role != ConstructRole::Heading || !entry.group ||
+            at != base + entry.group->start)
+            return std::nullopt;
+        return HeadingTitle{{base + entry.start, base + entry.end}, {at, base + entry.group->end}};
+    }
+    return std::nullopt;
+}
+
+Edit join(std::string_view source, std::size_t start, std::size_t end, bool forward) {
+    const std::string_view between = source.substr(start, end - start);
+    const auto feeds = static_cast<std::size_t>(std::ranges::count(between, '\n'));
+    const bool has_item = between.contains("\\item");
+    std::string text;
+    if (feeds > 0) {
+        const std::string_view tail = between.substr(between.rfind('\n') + 1);
+        if (feeds == 1 && !has_item)
+            text = "";
+        else if (!blank_text(tail))
+            text = "\n";
+        else
+            text = "\n" + std::string(tail);
+    } else if (has_item) {
+        text = " ";
+    }
+    const std::size_t caret = forward ? start : start + text.size();
+    return Edit{std::move(text), {start, end}, Range::at(caret)};
+}
+
+std::optional<Edit> unwrap(const projection::Projection& projection, std::size_t chunk,
+                           std::uint32_t leaf_index, std::size_t start, std::size_t end) {
+    const auto view = projection.view(chunk);
+    const projection::Leaf* leaf = view->leaf(leaf_index);
+    if (!leaf)
+        return std::nullopt;
+    const std::size_t base = projection.chunks()[chunk].span.start;
+    for (const auto& segment : leaf->segments) {
+        const auto piece = markup(segment);
+        if (!piece || base + segment.source.start != start || base + segment.source.end != end ||
+            piece->second == Role::Grid)
+            continue;
+        const auto construct = piece->first;
+        std::optional<projection::LocalRange> opening, closing;
+        for (const auto& candidate : view->leaves)
+            for (const auto& other : candidate.segments)
+                if (const auto side = markup(other); side && side->first == construct) {
+                    if (side->second == Role::Begin && !opening)
+                        opening = other.source;
+                    if (side->second == Role::End)
+                        closing = other.source;
+                }
+        if (!opening || !closing || construct >= view->constructs.size())
+            return std::nullopt;
+        if (is_chip(view->constructs[construct]))
+            return insert(base + opening->start, base + closing->end, "");
+        const std::string_view text = projection.chunks()[chunk].span.text(projection.source());
+        const std::string_view content = text.substr(opening->end, closing->start - opening->end);
+        const std::size_t caret =
+            piece->second == Role::Begin ? base + opening->start : base + opening->start + content.size();
+        return Edit{std::string(content), {base + opening->start, base + closing->end}, Range::at(caret)};
+    }
+    return std::nullopt;
+}
+
+bool ends_comment(std::string_view source, const Edit& edit) {
+    const std::size_t a = std::min(edit.range.start, source.size());
+    const std::size_t start = line_start(source, a);
+    bool comment = false;
+    for (std::size_t at = start; at < a; ++at) {
+        if (source[at] != '%')
+            continue;
+        std::size_t backslashes = 0;
+        while (at - backslashes > start && source[at - 1 - backslashes] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0) {
+            comment = true;
+            break;
+        }
+    }
+    if (!comment)
+        return false;
+    const std::string_view replaced = source.substr(a, std::min(edit.range.end, source.size()) - a);
+    return replaced.contains('\n') && !(edit.text.starts_with('\n') || edit.text.starts_with("\r\n"));
+}
+
+Edit enter(const projection::Projection& projection, std::size_t start, std::size_t end, bool line_break) {
+    const auto found = context(projection, end);
+    if (!found)
+        return insert(start, end, "\n");
+    const std::size_t base = projection.chunks()[found->chunk].span.start;
+    const auto view = projection.view(found->chunk);
+    const std::size_t s = start >= base ? start - base : 0;
+    const std::size_t e = end >= base ? end - base : 0;
+    std::optional<std::size_t> enclosing_end;
+    for (const auto& entry : view->constructs) {
+        const bool chip = is_chip(entry) && entry.start < s && e < entry.end;
+        const bool keyword =
+            is_keyword(entry) && entry.group && entry.group->start <= s && e <= entry.group->end;
+        if (chip || keyword)
+            enclosing_end = std::max<std::size_t>(enclosing_end.value_or(0), entry.end);
+    }
+    const std::size_t pos = enclosing_end ? base + *enclosing_end : start;
+    const std::size_t to = enclosing_end ? pos : end;
+
+    Edit edit = break_edit(projection, *found, pos, to, line_break);
+    using namespace projection::leaf_role;
+    if ((found->is<Paragraph>() || found->is<Item>()) && !found->blank)
+        edit = split_inline(projection, pos, to, std::move(edit));
+    if (enclosing_end && start < end) {
+        const Edit removal = insert(start, end, "");
+        const std::vector<Edit> both{removal, edit};
+        if (auto merged = merge(projection.source(), both))
+            return *merged;
+    }
+    return edit;
+}
+
+std::optional<Edit> delete_at(const projection::Projection& projection, std::size_t start, std::size_t end,
+                              bool forward, bool by_word) {
+    const std::string_view source = projection.source();
+    if (start < end) {
+        Edit edit = balance::replace_balanced(projection, start, end, "");
+        if (ends_comment(source, edit)) {
+            edit.text.insert(0, "\n");
+            edit.selection = Range::at(edit.selection.start + 1);
+        }
+        return edit;
+    }
+    const std::size_t caret = start;
+    const auto here = context(projection, caret);
+    if (!forward) {
+        if (const auto title = heading_titled_at(projection, caret))
+            return Edit{std::string(source.substr(title->title.start, title->title.size())), title->heading,
+                        Range::at(title->heading.start)};
+        if (here && here->is<projection::leaf_role::Item>())
+            if (auto left = editing::leave_list(source, caret))
+                return left;
+    }
+    const auto target = step_target(projection, caret, forward, by_word);
+    if (!target || *target == caret)
+        return std::nullopt;
+    const Range range = Range::between(caret, *target);
+    const auto from = projection.owner(caret);
+    const auto to = projection.owner(*target);
+    const auto moved = Edit::select(Range::at(*target));
+
+    std::optional<Edit> edit;
+    const bool document_end =
+        from && projection.chunks()[from->chunk].span.kind == projection::ChunkKind::DocumentEnd;
+    if (from && to && *from == *to && !document_end) {
+        if (by_word) {
+            edit = balance::replace_balanced(projection, range.start, range.end, "");
+        } else if (auto unwrapped = unwrap(projection, from->chunk, from->leaf, range.start, range.end)) {
+            edit = std::move(unwrapped);
+        } else if (!balance::unpaired(projection, range.start, range.end).empty()) {
+            edit = balance::replace_balanced(projection, range.start, range.end, "");
+        } else {
+            edit = balance::cell::char_in_cell(projection, range.start, range.end);
+        }
+    } else {
+        const auto joins = [&](const std::optional<projection::Owner>& owner) {
+            if (!owner)
+                return false;
+            const auto& leaf = projection.view(owner->chunk)->leaves[owner->leaf];
+            return leaf.is<projection::leaf_role::Paragraph>() || leaf.is<projection::leaf_role::Item>();
+        };
+        std::string between(source.substr(range.start, range.size()));
+        if (const std::size_t item = between.find("\\item"); item != std::string::npos)
+            between.erase(item, 5);
+        if (joins(from) && joins(to) && blank_text(between))
+            edit = join(source, range.start, range.end, forward);
+        else
+            edit = moved;
+    }
+    if (ends_comment(source, *edit))
+        return moved;
+    return edit;
 }
 
 }  // namespace quorbin::latex::rules::keys

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "latex/projection/projection.h"
+#include "latex/rules/edit.h"
+#include "support/function_ref.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +27,41 @@ struct CaretContext {
     }
 };
 
-/// Nothing when no leaf owns `at`.
+/// Nothing when no leaf owns `at`, snapped to a caret stop (forward first).
 std::optional<CaretContext> context(const projection::Projection& projection, std::size_t at);
 
 /// Whether a leaf of the table cell role owns `at`.
 bool in_table_cell(const projection::Projection& projection, std::size_t at);
+
+/// Enter, or Shift+Enter with `line_break`: always an edit.
+Edit enter(const projection::Projection& projection, std::size_t start, std::size_t end, bool line_break);
+/// Backspace, or Delete with `forward`; nothing where the key does nothing.
+std::optional<Edit> delete_at(const projection::Projection& projection, std::size_t start, std::size_t end,
+                              bool forward, bool by_word);
+
+/// Enter on a line of labels: the caret goes to the start of the body, with room before text that follows.
+Edit into_body(std::string_view source, std::size_t at, bool extra_line);
+/// Enter in a heading: the caret goes to the line below, with a line opened before a command there.
+Edit below(std::string_view source, std::size_t at);
+/// `step` at `start`, after deleting the selection when there is one.
+Edit replacing(std::string_view source, std::size_t start, std::size_t end,
+               FunctionRef<Edit(std::string_view, std::size_t)> step);
+
+struct HeadingTitle {
+    Range heading;
+    Range title;
+};
+/// The sectioning command whose title starts at `at`.
+std::optional<HeadingTitle> heading_titled_at(const projection::Projection& projection, std::size_t at);
+/// The blanks that open `at`'s line, up to `at`.
+std::string_view indent_before(std::string_view source, std::size_t at);
+/// Joins the two leaves around the source `start`..`end`.
+Edit join(std::string_view source, std::size_t start, std::size_t end, bool forward);
+/// Removing the one hidden piece `start`..`end` of a construct in the leaf: the construct gives way to its
+/// content, or goes whole when it is a chip.
+std::optional<Edit> unwrap(const projection::Projection& projection, std::size_t chunk, std::uint32_t leaf,
+                           std::size_t start, std::size_t end);
+/// Whether the edit would let a `%` comment take in the next line.
+bool ends_comment(std::string_view source, const Edit& edit);
 
 }  // namespace quorbin::latex::rules::keys

@@ -2,6 +2,7 @@
 #include "latex/rules/balance.h"
 #include "latex/rules/cell.h"
 #include "latex/rules/edit.h"
+#include "latex/rules/keys.h"
 
 #include <gtest/gtest.h>
 
@@ -50,14 +51,19 @@ bool shown_as_source(const projection::Projection& projection, std::size_t at) {
     return false;
 }
 
-/// An accepted edit replaces exactly the selection and leaves balanced LaTeX balanced.
-void expect_sound(const std::string& text, Range selection, const Edit& edit, std::string_view what) {
-    EXPECT_EQ(edit.range, selection) << what << "\n" << text;
+/// An accepted edit leaves balanced LaTeX balanced.
+void expect_balanced(const std::string& text, Range selection, const Edit& edit, std::string_view what) {
     const std::string changed = after(text, edit);
     EXPECT_LE(edit.selection.end, changed.size()) << what;
     EXPECT_TRUE(projection::balanced(changed)) << what << " over " << selection << " of\n"
                                                << text << "\ngives\n"
                                                << changed;
+}
+
+/// An accepted edit replaces exactly the selection and leaves balanced LaTeX balanced.
+void expect_sound(const std::string& text, Range selection, const Edit& edit, std::string_view what) {
+    EXPECT_EQ(edit.range, selection) << what << "\n" << text;
+    expect_balanced(text, selection, edit, what);
 }
 
 TEST(RandomEdits, AcceptedEditsKeepTheLatexWhole) {
@@ -89,6 +95,15 @@ TEST(RandomEdits, AcceptedEditsKeepTheLatexWhole) {
         EXPECT_EQ(deletion.range.end, selection.end);
         if (deletion.range == selection && !deletion.text.empty())
             expect_sound(text, selection, deletion, "deletion");
+
+        // The editor's Enter takes an unbalanced selection out first.
+        if (balance::unpaired(projection, selection.start, selection.end).empty())
+            expect_balanced(text, selection,
+                            keys::enter(projection, selection.start, selection.end, round % 2 == 0), "enter");
+        for (const bool forward : {false, true})
+            if (const auto edit =
+                    keys::delete_at(projection, selection.start, selection.end, forward, round % 3 == 0))
+                expect_balanced(text, selection, *edit, forward ? "delete" : "backspace");
 
         const std::string copied = balance::fragment(projection, selection.start, selection.end);
         if (!projection::balanced(text.substr(selection.start, selection.size())) &&

@@ -1,0 +1,183 @@
+#include "latex/rules/item.h"
+
+#include "latex/editing/lines.h"
+#include "latex/rules/keys.h"
+#include "support/strings.h"
+
+#include <algorithm>
+
+namespace quorbin::latex::rules::item {
+namespace {
+
+std::string_view marker_text(std::uint8_t kind) {
+    return kind == 2 ? "\\item[] " : "\\item ";
+}
+
+/// A new item line's text, with the caret between the brackets of a description item.
+Edit new_item(std::string text, Range range, std::uint8_t kind) {
+    const std::size_t back = kind == 2 ? 2 : 0;
+    const std::size_t caret = range.start + text.size() - back;
+    return Edit{std::move(text), range, Range::at(caret)};
+}
+
+std::optional<std::uint32_t> paragraph_leaf(const projection::Block& block) {
+    if (const auto* paragraph = std::get_if<projection::block::Paragraph>(&block.value))
+        return paragraph->leaf;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Marker Marker::of(const projection::Projection& projection, std::size_t chunk, projection::Local marker) {
+    const std::string_view source = projection.source();
+    const std::size_t at = std::min(projection.chunks()[chunk].span.start + marker, source.size());
+    const std::size_t start = quorbin::line_start(source, at);
+    const std::string_view before = source.substr(start, at - start);
+    const bool only_blanks = std::ranges::all_of(before, [](char c) { return c == ' ' || c == '\t'; });
+    return {only_blanks ? before : std::string_view(), start, only_blanks};
+}
+
+std::optional<std::uint32_t> last_block_of_item(std::span<const projection::Block> blocks,
+                                                std::uint32_t leaf) {
+    for (const auto& block : blocks) {
+        if (const auto* list = std::get_if<projection::block::List>(&block.value)) {
+            for (const auto& item : list->items) {
+                if (item.size() >= 2) {
+                    const auto first = paragraph_leaf(item.front());
+                    const auto last = paragraph_leaf(item.back());
+                    if (first && last && *last == leaf)
+                        return first;
+                }
+                if (auto found = last_block_of_item(item, leaf))
+                    return found;
+            }
+            continue;
+        }
+        const auto* body = std::visit(
+            [](const auto& value) -> const std::vector<projection::Block>* {
+                if constexpr (requires { value.body; })
+                    return &value.body;
+                else
+                    return nullptr;
+            },
+            block.value);
+        if (body)
+            if (auto found = last_block_of_item(*body, leaf))
+                return found;
+    }
+    return std::nullopt;
+}
+
+Edit enter(const projection::Projection& projection, std::size_t chunk,
+           const projection::leaf_role::Item& item, std::size_t position, std::size_t end, bool is_blank) {
+    const Marker marker = Marker::of(projection, chunk, item.start);
+    if (is_blank && item.last != 0 && position == end && marker.starts_line) {
+        if (auto left = keys::leave_environment(
+                projection, chunk, item.list, marker.line_start, item.last == 2,
+                item.nested ? std::optional<std::string_view>("\\item ") : std::nullopt)) {
+            left->selection = Range::at(left->selection.end);
+            return *left;
+        }
+    }
+    std::string text = "\n";
+    text += marker.indent;
+    text += marker_text(item.kind);
+    return new_item(std::move(text), {position, end}, item.kind);
+}
+
+std::optional<Edit> enter_on_empty_end(const projection::Projection& projection, std::size_t caret) {
+    const auto owner = projection.owner(projection.stop(caret, true));
+    if (!owner)
+        return std::nullopt;
+    const auto view = projection.view(owner->chunk);
+    const auto first = last_block_of_item(view->blocks, owner->leaf);
+    if (!first)
+        return std::nullopt;
+    const projection::Leaf* leaf = view->leaf(*first);
+    const auto* item = leaf ? std::get_if<projection::leaf_role::Item>(&leaf->role) : nullptr;
+    if (!item)
+        return std::nullopt;
+
+    const std::string_view source = projection.source();
+    const std::size_t line = line_start(source, std::min(caret, source.size()));
+    std::size_t text_end = line;
+    while (text_end > 0 && std::string_view(" \t\r\n").contains(source[text_end - 1]))
+        --text_end;
+    const auto next = editing::line_after(source, text_end);
+    const std::size_t u = next ? std::min(next->start, line) : line;
+
+    const Marker marker = Marker::of(projection, owner->chunk, item->start);
+    if (marker.starts_line) {
+        if (auto left = keys::leave_environment(projection, owner->chunk, item->list, line, false,
+                                                item->nested ? std::optional<std::string_view>("\\item ")
+                                                             : std::nullopt);
+            left && left->range.start == line) {
+            left->range.start = u;
+            left->selection = Range::at(left->selection.end - (line - u));
+            return left;
+        }
+    }
+    std::string text(marker.indent);
+    text += marker_text(item->kind);
+    const std::size_t line_end = editing::line_end(source, line);
+    return new_item(std::move(text), {u, line_end}, item->kind);
+}
+
+}  // namespace quorbin::latex::rules::item
+
+namespace quorbin::latex::rules::keys {
+
+std::optional<Edit> leave_environment(const projection::Projection& projection, std::size_t chunk,
+                                      std::uint32_t list, std::size_t line_start, bool only_item,
+                                      std::optional<std::string_view> continuation) {
+    const auto view = projection.view(chunk);
+    if (list >= view->constructs.size() || view->constructs[list].area.kind != projection::Area::Kind::Two)
+        return std::nullopt;
+    const auto& entry = view->constructs[list];
+    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::size_t g = base + entry.area.first.start;
+    const std::size_t h = base + entry.area.second.start;
+    const std::size_t l = base + entry.area.second.end;
+    const std::string_view source = projection.source();
+
+    const auto after_line = editing::line_after(source, line_start);
+    if (!after_line || after_line->start != h)
+        return std::nullopt;
+    const auto after_close = editing::line_after(source, l);
+    const std::size_t u = after_close ? after_close->start : source.size();
+    const std::string_view closing = source.substr(h, u - h);
+    const std::string_view indent = closing.substr(0, closing.find_first_not_of(" \t"));
+
+    std::string text;
+    std::size_t start = line_start;
+    bool removed = false;
+    const std::size_t list_start = base + entry.start;
+    if (only_item && trim(source.substr(g, list_start - g)).empty()) {
+        start = g;
+        removed = true;
+    } else {
+        text = closing;
+        if (!text.ends_with('\n'))
+            text += '\n';
+    }
+    if (continuation) {
+        text += indent;
+        text += *continuation;
+    }
+    const std::size_t caret = start + text.size();
+    if (u < source.size()) {
+        const std::size_t next_end = editing::line_end(source, u);
+        const bool has_text = !trim(source.substr(u, next_end - u)).empty();
+        if (continuation)
+            text += '\n';
+        else if (has_text)
+            text += "\n\n";
+        else if (!removed)
+            text += '\n';
+    } else if (continuation) {
+        text += '\n';
+    }
+    return Edit{std::move(text), {start, u}, Range::at(caret)};
+}
+
+}  // namespace quorbin::latex::rules::keys

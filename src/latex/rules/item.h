@@ -1,0 +1,43 @@
+#pragma once
+
+#include "latex/projection/projection.h"
+#include "latex/rules/edit.h"
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+// Enter in a list item: a new item, or leaving the list from an empty last item.
+
+namespace quorbin::latex::rules::item {
+
+/// Where an item's `\item` stands on its line.
+struct Marker {
+    /// The blanks before it, when nothing else is.
+    std::string_view indent;
+    std::size_t line_start = 0;
+    bool starts_line = false;
+
+    static Marker of(const projection::Projection& projection, std::size_t chunk, projection::Local marker);
+};
+
+/// Enter in the item from `position` to `end`.
+Edit enter(const projection::Projection& projection, std::size_t chunk,
+           const projection::leaf_role::Item& item, std::size_t position, std::size_t end, bool blank);
+/// Enter on an empty line at the end of an item's text.
+std::optional<Edit> enter_on_empty_end(const projection::Projection& projection, std::size_t caret);
+/// The first paragraph leaf of the list item whose last paragraph is `leaf`.
+std::optional<std::uint32_t> last_block_of_item(std::span<const projection::Block> blocks,
+                                                std::uint32_t leaf);
+
+}  // namespace quorbin::latex::rules::item
+
+namespace quorbin::latex::rules::keys {
+
+/// Moves the list's `\end` line above the empty item line at `line_start`; with `continuation`, a new item of
+/// the outer list follows.
+std::optional<Edit> leave_environment(const projection::Projection& projection, std::size_t chunk,
+                                      std::uint32_t list, std::size_t line_start, bool only_item,
+                                      std::optional<std::string_view> continuation);
+
+}  // namespace quorbin::latex::rules::keys

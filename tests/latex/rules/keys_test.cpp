@@ -1,0 +1,107 @@
+#include "latex/rules/item.h"
+#include "latex/rules/keys.h"
+#include "rules_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::latex::rules::keys {
+namespace {
+
+using editing::outcome;
+using testing::Marked;
+
+std::string entered(std::string_view marked, bool line_break = false) {
+    Marked m(marked);
+    return outcome(m.text, enter(m.projection, m.selection.start, m.selection.end, line_break));
+}
+
+std::string deleted(std::string_view marked, bool forward = false, bool by_word = false) {
+    Marked m(marked);
+    return outcome(m.text, delete_at(m.projection, m.selection.start, m.selection.end, forward, by_word));
+}
+
+TEST(EnterKey, BreaksWhatTheUserSees) {
+    struct Case {
+        const char* marked;
+        bool line_break;
+        const char* expected;
+    } cases[] = {
+        {"One two| three", false, "One two\n\n| three"},
+        {"One two| three", true, "One two\\\\\n| three"},
+        // Open inline wrappers close before the break and open again after it.
+        {"A \\textbf{ab|cd} z", false, "A \\textbf{ab}\n\n\\textbf{|cd} z"},
+        {"A \\textbf{|abcd} z", false, "A \n\n\\textbf{|abcd} z"},
+        {"A \\textbf{abcd|} z", false, "A \\textbf{abcd}\n\n| z"},
+        // Inside a citation the break goes after it.
+        {"See \\cite{ke|y} here", false, "See \\cite{key}\n\n| here"},
+        // In a heading the caret goes below; at the start of its title the heading moves down.
+        {"\\section{Ti|tle}\nText\n", false, "\\section{Title}\n|Text\n"},
+    };
+    for (const auto& [marked, line_break, expected] : cases)
+        EXPECT_EQ(entered(marked, line_break), expected) << marked;
+    EXPECT_EQ(entered("Para.\n\n\\section{|Title}\nText\n"), "Para.\n\n\n\n\\section{|Title}\nText\n");
+}
+
+TEST(EnterKey, StartsItemsAndLeavesLists) {
+    struct Case {
+        const char* marked;
+        const char* expected;
+    } cases[] = {
+        {"\\begin{itemize}\n  \\item one| two\n\\end{itemize}\n",
+         "\\begin{itemize}\n  \\item one\n  \\item | two\n\\end{itemize}\n"},
+        {"\\begin{description}\n\\item[a] one|\n\\end{description}\n",
+         "\\begin{description}\n\\item[a] one\n\\item[|] \n\\end{description}\n"},
+        // An empty last item leaves the list, and a blank line parts it from the text after it.
+        {"\\begin{itemize}\n\\item one\n\\item |\n\\end{itemize}\nAfter\n",
+         "\\begin{itemize}\n\\item one\n\\end{itemize}\n|\n\nAfter\n"},
+        // The only item: the list goes.
+        {"Before\n\n\\begin{itemize}\n\\item |\n\\end{itemize}\n", "Before\n\n|"},
+        // Nested: a new item of the outer list.
+        {"\\begin{itemize}\n\\item a\n  \\begin{itemize}\n  \\item b\n  \\item |\n  "
+         "\\end{itemize}\n\\end{itemize}\n",
+         "\\begin{itemize}\n\\item a\n  \\begin{itemize}\n  \\item b\n  \\end{itemize}\n  \\item "
+         "|\n\\end{itemize}\n"},
+    };
+    for (const auto& [marked, expected] : cases)
+        EXPECT_EQ(entered(marked), expected) << marked;
+}
+
+TEST(DeleteKey, RemovesWhatTheUserSees) {
+    struct Case {
+        const char* marked;
+        bool forward;
+        const char* expected;
+    } cases[] = {
+        {"Plain te|xt", false, "Plain t|xt"},
+        {"Plain te|xt", true, "Plain te|t"},
+        // The heading becomes a paragraph.
+        {"\\section{|Title}\n\nText\n", false, "|Title\n\nText\n"},
+        // Backspace over the hidden closing brace removes the formatting.
+        {"A \\textbf{x}| b", false, "A x| b"},
+        // Two paragraphs join.
+        {"First.\n\n|Second.", false, "First.\n|Second."},
+        // A line break behind a comment is not deleted.
+        {"Text % note\n|More", false, "Text % note|\nMore"},
+        // A selection keeps the markup it cuts.
+        {"A \\textbf{bo«ld} af»ter", false, "A \\textbf{bo}|ter"},
+    };
+    for (const auto& [marked, forward, expected] : cases)
+        EXPECT_EQ(deleted(marked, forward), expected) << marked;
+    EXPECT_EQ(deleted("Two words| here", false, true), "Two | here");
+    EXPECT_EQ(deleted("Two |words here", true, true), "Two | here");
+}
+
+TEST(KeyHelpers, LinesAndJoins) {
+    EXPECT_EQ(indent_before("  \tx = 1", 5), "  \t");
+    EXPECT_EQ(outcome("a\nb\n", into_body("a\nb\n", 0, false)), "a\n|\n\nb\n");
+    EXPECT_EQ(outcome("a\n\\end{x}\n", into_body("a\n\\end{x}\n", 0, false)), "a\n|\n\\end{x}\n");
+    EXPECT_EQ(outcome("a\n\\b\n", below("a\n\\b\n", 0)), "a\n|\n\\b\n");
+    EXPECT_EQ(outcome("a\nb", below("a\nb", 0)), "a\n|b");
+    EXPECT_EQ(outcome("a \\item b", join("a \\item b", 1, 8, false)), "a |b");
+    EXPECT_EQ(outcome("a\n  \\item b", join("a\n  \\item b", 1, 10, false)), "a\n|b");
+    EXPECT_TRUE(ends_comment("x % c\ny", insert(5, 6, "")));
+    EXPECT_FALSE(ends_comment("x \\% c\ny", insert(6, 7, "")));
+}
+
+}  // namespace
+}  // namespace quorbin::latex::rules::keys
