@@ -47,5 +47,15 @@ TEST_F(EditingCommandsTest, EachCommandIsOneUndoStepInTheDocumentsLineEnds) {
     EXPECT_THAT(text(), testing::HasSubstr("\r\none word\r\ntwo\r\n"));
 }
 
+TEST_F(EditingCommandsTest, ARefusalIsShownAndChangesNothing) {
+    const std::string before = text();
+    select("document}\r\none");
+    press("cmd-b");
+    finish_animations();
+    EXPECT_TRUE(shows("Selection crosses different brace groups"));
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(selected(), "document}\r\none");
+}
+
 }  // namespace
 }  // namespace quorbin::application
