@@ -2,6 +2,7 @@
 #include "app/workspace/alert.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/history/panel.h"
+#include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"
 #include "core/history/store.h"
 #include "core/project/project.h"
@@ -50,8 +51,14 @@ Result<> check_recorded(const core::history::Store& store, const std::string& pa
 Task<Result<>> write_back(Workspace& workspace, std::string path, std::string blob, SharedString text) {
     if (Document* document = workspace.text_document(); document && document->path == path) {
         document->dirty = true;
-        workspace.source.update(
-            [&](tamsi::base::input::InputBaseState& editor) { editor.replace_text(text.view()); });
+        // The comments are placed again in the restored text, as after a reload, not carried through one
+        // edit that replaced everything.
+        workspace.review->live.expect(std::string(text.view()));
+        workspace.source.update([&](tamsi::base::input::InputBaseState& editor) {
+            editor.buffer().history().break_transaction_coalescing();
+            editor.replace_text(text.view());
+            editor.buffer().history().break_transaction_coalescing();
+        });
         return workspace.save();
     }
     return in_blocking_pool(

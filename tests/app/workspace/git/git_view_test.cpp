@@ -253,6 +253,102 @@ TEST_F(GitViewTest, TheMessageOutlivesTheViewAndTheCommitsAreReadAgain) {
     EXPECT_EQ(panel()->commits.front().subject, "Start");
 }
 
+TEST_F(GitViewTest, PullAndPushAreDisabledWithTheFirstReasonThatApplies) {
+    folder.write("paper/main.tex", "\\documentclass{article}\n");
+    git({"init", "--initial-branch=main"});
+    identify();
+    open_project();
+    show_git();
+    /// What hovering over a button brings up: its tooltip, or nothing.
+    auto tooltip_of = [&](ElementId id) {
+        move_mouse({1, 1});
+        advance(700ms);
+        const auto before = texts();
+        move_mouse(center_of(id));
+        advance(700ms);
+        std::string found;
+        for (const auto& text : texts()) {
+            if (std::ranges::find(before, text) == before.end())
+                found += text;
+        }
+        return found;
+    };
+    /// The tooltips of Pull and Push, empty where the button is enabled.
+    auto blockers = [&] {
+        reread();
+        return std::pair(tooltip_of("git-pull"), tooltip_of("git-push"));
+    };
+    const std::string no_remote_to_push =
+        "This repository has no remote to push to. Add one outside Quorbin with git remote add.";
+    // No commit yet outweighs having no remote.
+    EXPECT_EQ(blockers(), std::pair(std::string("Nothing to pull yet: this repository has no commit."),
+                                    std::string("Nothing to push yet: this repository has no commit.")));
+
+    git({"add", "-A"});
+    git({"commit", "-m", "Start"});
+    EXPECT_EQ(blockers(), std::pair(std::string("This repository has no remote to pull from. Add one outside "
+                                                "Quorbin with git remote add."),
+                                    no_remote_to_push));
+
+    git({"remote", "add", "north", "/nowhere/north.git"});
+    git({"remote", "add", "south", "/nowhere/south.git"});
+    EXPECT_EQ(blockers(),
+              std::pair(std::string("This branch doesn't follow a remote branch yet. Push to set "
+                                    "that up, or run git branch --set-upstream-to outside Quorbin."),
+                        std::string("This repository has several remotes and none is called "
+                                    "origin. Set an upstream outside Quorbin with git push "
+                                    "--set-upstream.")));
+
+    // A detached HEAD outweighs everything but a missing first commit.
+    git({"checkout", "--detach"});
+    const std::string detached = "HEAD is detached. Switch to a branch outside Quorbin first.";
+    EXPECT_EQ(blockers(), std::pair(detached, detached));
+    EXPECT_TRUE(shows("detached HEAD"));
+
+    workspace().update([](Workspace& self) { self.git->panel->running = versions::Op::Commit; });
+    const std::string busy = "Another git operation is running.";
+    EXPECT_EQ(blockers(), std::pair(busy, busy));
+}
+
+TEST_F(GitViewTest, InARepositorySubfolderOnlyItsOwnFilesAndCommitsShow) {
+    folder.write("paper/main.tex", "\\documentclass{article}\n");
+    folder.write("paper/chapters/one.tex", "one\n");
+    folder.write("slides/talk.tex", "talk\n");
+    git({"init", "--initial-branch=main"}, "");
+    identify("");
+    git({"add", "-A"}, "");
+    git({"commit", "-m", "Start"}, "");
+    folder.write("slides/talk.tex", "changed\n");
+    git({"commit", "-am", "Only the slides"}, "");
+    folder.write("slides/talk.tex", "changed again\n");
+    folder.write("paper/chapters/one.tex", "changed\n");
+    folder.write("paper/.quorbin/comments/thread.jsonl", "{}\n");
+    open_project();
+    show_git();
+    EXPECT_EQ(status()->files, (std::vector<FileStatus>{{"chapters/one.tex", Change::Modified}}));
+    EXPECT_TRUE(shows("chapters/one.tex"));
+    EXPECT_FALSE(shows("talk.tex"));
+    EXPECT_FALSE(shows("thread.jsonl"));
+    EXPECT_EQ(view().changes->size(), 1u);
+
+    workspace().update([](Workspace& self) { versions::show_tab(self, Tab::Commits); });
+    ASSERT_TRUE(wait_until([&] { return !panel()->commits.empty(); }));
+    ASSERT_EQ(panel()->commits.size(), 1u);
+    EXPECT_EQ(panel()->commits.front().subject, "Start");
+    workspace().update([&](Workspace& self) { versions::select_commit(self, panel()->commits.front()); });
+    ASSERT_TRUE(wait_until([&] { return panel()->picked && panel()->picked->listed(); }));
+    const auto files = *panel()->picked->listed();
+    EXPECT_EQ(files,
+              (std::vector<FileStatus>{{"chapters/one.tex", Change::Added}, {"main.tex", Change::Added}}));
+
+    workspace().update([](Workspace& self) { versions::show_tab(self, Tab::Changes); });
+    finish_animations();
+    write_message("The first chapter");
+    click_on("git-commit");
+    ASSERT_TRUE(appears("Committed 1 file."));
+    EXPECT_EQ(git({"status", "--porcelain", "--untracked-files=no"}, ""), " M slides/talk.tex\n");
+}
+
 TEST(GitDescribe, AddsTheCredentialAdviceOnlyWhereGitWantedAPassword) {
     using core::git::Error;
     const std::string advice = "\n\nQuorbin doesn't handle passwords or tokens.";

@@ -3,7 +3,9 @@
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/history/panel.h"
+#include "app/workspace/review/review.h"
 #include "core/history/store.h"
+#include "core/review/store.h"
 #include "tamsi/base/input/state.h"
 
 #include <thread>
@@ -222,6 +224,42 @@ TEST_F(HistoryTest, RestoringTheOpenFileIsOneEditBetweenTwoRecordings) {
     workspace()->source.update(
         [](InputBaseState& editor) { editor.replay_history(tamsi::base::input::HistoryDirection::Undo); });
     EXPECT_EQ(text(), main_text("two"));
+}
+
+TEST_F(HistoryTest, ARestoreMovesAGuessedCommentPlaceWithoutConfirmingIt) {
+    const std::string before = main_text("We show that the bound surely holds.");
+    const std::string after = main_text("We show that the bound always holds.");
+    edit_and_autosave(before);
+    workspace().update([](Workspace& self) { history::record(self, Reason::Compiled).detach(); });
+    ASSERT_TRUE(recorded(2));
+    edit_and_autosave(after);
+    // Written on a text that neither version has, so its place in each is a guess.
+    const std::string written = main_text("We show that the bound holds.");
+    const std::string words = "We show that the bound holds.";
+    const auto anchor =
+        core::review::Anchor::capture(written, Range::sized(written.find(words), words.size()));
+    ASSERT_TRUE(anchor);
+    ASSERT_TRUE(core::review::Store(folder / "paper")
+                    .open({core::review::AuthorKind::Person, "Grace"}, "main.tex", *anchor, "Which bound?"));
+    workspace().update([](Workspace& self) { review::reload_comments(self); });
+    ASSERT_TRUE(wait_until([&] { return !ws().review->live.shown().empty(); }));
+    ASSERT_TRUE(ws().review->live.tracked()[0].fuzzy);
+
+    show_history();
+    ASSERT_TRUE(wait_until([&] { return panel()->versions.size() >= 3; }));
+    const auto& listed = panel()->versions;
+    const size_t older = std::ranges::find(listed, Reason::Compiled,
+                                           [](const history::Entry& entry) { return entry.version.why; }) -
+                         listed.begin();
+    ASSERT_LT(older, listed.size());
+    select(older);
+    restore_and_confirm();
+    ASSERT_TRUE(appears("Restored main.tex from"));
+    ASSERT_EQ(text(), before);
+    const auto shown = ws().review->live.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].second.start, before.find("We show"));
+    EXPECT_TRUE(ws().review->live.tracked()[0].fuzzy);
 }
 
 TEST_F(HistoryTest, RestoringAClosedFileWritesItsRecordedBytes) {
