@@ -1,0 +1,222 @@
+#include "latex/rules/quotes.h"
+
+#include "latex/rules/paste.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace quorbin::latex::rules::quotes {
+namespace {
+
+constexpr std::string_view opening = "``";
+constexpr std::string_view closing = "''";
+
+constexpr std::array<std::string_view, 59> shorthand_languages{
+    "german",     "ngerman",    "austrian",  "naustrian",  "swissgerman",   "nswissgerman",   "germanb",
+    "ngermanb",   "dutch",      "nederlands", "afrikaans", "danish",        "norsk",          "norwegian",
+    "nynorsk",    "swedish",    "finnish",   "polish",     "czech",         "slovak",         "slovene",
+    "slovenian",  "croatian",   "serbian",   "serbianc",   "hungarian",     "magyar",         "russian",
+    "ukrainian",  "bulgarian",  "belarusian", "macedonian", "latin",        "esperanto",      "catalan",
+    "italian",    "portuguese", "portuges",  "brazil",     "brazilian",     "spanish",        "french",
+    "francais",   "galician",   "lowersorbian", "uppersorbian", "lsorbian", "usorbian",       "friulan",
+    "interlingua", "basque",    "estonian",  "latvian",    "lithuanian",    "icelandic",      "turkish",
+    "romanian",   "greek",      "polutonikogreek",
+};
+
+constexpr std::array<std::string_view, 10> language_commands{
+    "usepackage",      "RequirePackage",   "documentclass",   "babelprovide",     "selectlanguage",
+    "foreignlanguage", "setmainlanguage",  "setotherlanguage", "setdefaultlanguage", "begin",
+};
+
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+char lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) { return lower(x) == lower(y); });
+}
+
+bool names_shorthand_language(std::string_view argument) {
+    std::size_t at = 0;
+    while (at < argument.size()) {
+        while (at < argument.size() && !(is_letter(argument[at]) || (argument[at] >= '0' && argument[at] <= '9')))
+            ++at;
+        const std::size_t start = at;
+        while (at < argument.size() && (is_letter(argument[at]) || (argument[at] >= '0' && argument[at] <= '9')))
+            ++at;
+        const std::string_view word = argument.substr(start, at - start);
+        if (!word.empty() && std::ranges::any_of(shorthand_languages, [&](std::string_view name) {
+                return equal_ignoring_case(word, name);
+            }))
+            return true;
+    }
+    return false;
+}
+
+/// Whether the end of `before` lies in typewriter text.
+bool in_typewriter(std::string_view before) {
+    std::vector<bool> groups;
+    bool pending = false;
+    bool rest = false;
+    for (std::size_t at = 0; at < before.size();) {
+        const char c = before[at];
+        if (is_space(c)) {
+            ++at;
+        } else if (c == '%') {
+            at = std::min(before.find('\n', at), before.size());
+            pending = false;
+        } else if (c == '\\') {
+            if (at + 1 < before.size() && !is_letter(before[at + 1])) {
+                at += 2;
+                pending = false;
+                continue;
+            }
+            std::size_t end = at + 1;
+            while (end < before.size() && is_letter(before[end]))
+                ++end;
+            const std::string_view name = before.substr(at + 1, end - at - 1);
+            at = end;
+            if (name == "texttt") {
+                pending = true;
+            } else if (name == "tt" || name == "ttfamily") {
+                if (groups.empty())
+                    rest = true;
+                else
+                    groups.back() = true;
+            } else if (name == "begingroup") {
+                groups.push_back(false);
+            } else if (name == "endgroup") {
+                if (!groups.empty())
+                    groups.pop_back();
+            } else {
+                pending = false;
+            }
+        } else if (c == '{') {
+            groups.push_back(pending);
+            pending = false;
+            ++at;
+        } else if (c == '}') {
+            if (!groups.empty())
+                groups.pop_back();
+            ++at;
+        } else {
+            pending = false;
+            ++at;
+        }
+    }
+    return rest || std::ranges::find(groups, true) != groups.end();
+}
+
+}  // namespace
+
+bool has_shorthand_language(std::string_view text) {
+    std::string clean;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        clean += line.substr(0, std::min(line.find('%'), line.size()));
+        if (end == text.size())
+            break;
+        clean += '\n';
+        start = end + 1;
+    }
+    const std::string_view source = clean;
+    for (std::size_t at = source.find('\\'); at != std::string_view::npos; at = source.find('\\', at + 1)) {
+        std::size_t end = at + 1;
+        while (end < source.size() && is_letter(source[end]))
+            ++end;
+        const std::string_view name = source.substr(at + 1, end - at - 1);
+        if (std::ranges::find(language_commands, name) == language_commands.end())
+            continue;
+        std::vector<std::string_view> arguments;
+        std::size_t p = end;
+        const auto skip_spaces = [&] {
+            while (p < source.size() && is_space(source[p]))
+                ++p;
+        };
+        skip_spaces();
+        while (p < source.size() && (source[p] == '[' || source[p] == '{')) {
+            const char open = source[p];
+            int braces = open == '{' ? 1 : 0;
+            std::size_t q = p + 1;
+            bool closed = false;
+            for (; q < source.size(); ++q) {
+                if (source[q] == '{') {
+                    ++braces;
+                } else if (source[q] == '}') {
+                    if (--braces == 0 && open == '{') {
+                        closed = true;
+                        break;
+                    }
+                } else if (source[q] == ']' && open == '[' && braces == 0) {
+                    closed = true;
+                    break;
+                }
+            }
+            if (!closed)
+                break;
+            arguments.push_back(source.substr(p + 1, q - p - 1));
+            p = q + 1;
+            skip_spaces();
+        }
+        if (name == "begin") {
+            if (arguments.empty())
+                continue;
+            std::string_view environment = arguments.front();
+            if (environment.ends_with('*'))
+                environment.remove_suffix(1);
+            if (environment != "otherlanguage")
+                continue;
+            arguments.erase(arguments.begin());
+        }
+        if (std::ranges::any_of(arguments, names_shorthand_language))
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::string_view> curly(const projection::Projection& projection, Range selection,
+                                      std::string_view text) {
+    if (text != "\"" || projection.chunks().empty() || paste::takes_source(projection, selection))
+        return std::nullopt;
+    const std::string_view source = projection.source();
+    const std::size_t p = std::min(selection.start, source.size());
+    const std::size_t chunk_start = projection.chunks()[projection.chunk_at(p)].span.start;
+    const std::string_view before = source.substr(std::min(chunk_start, p), p - std::min(chunk_start, p));
+
+    std::size_t backslashes = 0;
+    while (backslashes < before.size() && before[before.size() - 1 - backslashes] == '\\')
+        ++backslashes;
+    if (backslashes % 2 == 1)
+        return std::nullopt;
+    std::size_t dollars = 0;
+    for (std::size_t at = 0; at < before.size(); ++at) {
+        if (before[at] == '\\') {
+            ++at;
+            continue;
+        }
+        if (before[at] == '$')
+            ++dollars;
+    }
+    if (dollars % 2 == 1 || in_typewriter(before) || has_shorthand_language(source))
+        return std::nullopt;
+    if (before.empty())
+        return opening;
+    const auto last = utf8::last_char(before);
+    if (last && (unicode::is_whitespace(*last) || std::u32string_view(U"([{`~-").contains(*last)))
+        return opening;
+    return closing;
+}
+
+}  // namespace quorbin::latex::rules::quotes
