@@ -15,20 +15,21 @@ constexpr std::string_view opening = "``";
 constexpr std::string_view closing = "''";
 
 constexpr std::array<std::string_view, 59> shorthand_languages{
-    "german",     "ngerman",    "austrian",  "naustrian",  "swissgerman",   "nswissgerman",   "germanb",
-    "ngermanb",   "dutch",      "nederlands", "afrikaans", "danish",        "norsk",          "norwegian",
-    "nynorsk",    "swedish",    "finnish",   "polish",     "czech",         "slovak",         "slovene",
-    "slovenian",  "croatian",   "serbian",   "serbianc",   "hungarian",     "magyar",         "russian",
-    "ukrainian",  "bulgarian",  "belarusian", "macedonian", "latin",        "esperanto",      "catalan",
-    "italian",    "portuguese", "portuges",  "brazil",     "brazilian",     "spanish",        "french",
-    "francais",   "galician",   "lowersorbian", "uppersorbian", "lsorbian", "usorbian",       "friulan",
-    "interlingua", "basque",    "estonian",  "latvian",    "lithuanian",    "icelandic",      "turkish",
-    "romanian",   "greek",      "polutonikogreek",
+    "german",     "ngerman",     "austrian",     "naustrian",    "swissgerman",     "nswissgerman",
+    "germanb",    "ngermanb",    "dutch",        "nederlands",   "afrikaans",       "danish",
+    "norsk",      "norwegian",   "nynorsk",      "swedish",      "finnish",         "polish",
+    "czech",      "slovak",      "slovene",      "slovenian",    "croatian",        "serbian",
+    "serbianc",   "hungarian",   "magyar",       "russian",      "ukrainian",       "bulgarian",
+    "belarusian", "macedonian",  "latin",        "esperanto",    "catalan",         "italian",
+    "portuguese", "portuges",    "brazil",       "brazilian",    "spanish",         "french",
+    "francais",   "galician",    "lowersorbian", "uppersorbian", "lsorbian",        "usorbian",
+    "friulan",    "interlingua", "basque",       "estonian",     "latvian",         "lithuanian",
+    "icelandic",  "turkish",     "romanian",     "greek",        "polutonikogreek",
 };
 
 constexpr std::array<std::string_view, 10> language_commands{
-    "usepackage",      "RequirePackage",   "documentclass",   "babelprovide",     "selectlanguage",
-    "foreignlanguage", "setmainlanguage",  "setotherlanguage", "setdefaultlanguage", "begin",
+    "usepackage",      "RequirePackage",  "documentclass",    "babelprovide",       "selectlanguage",
+    "foreignlanguage", "setmainlanguage", "setotherlanguage", "setdefaultlanguage", "begin",
 };
 
 bool is_letter(char c) {
@@ -44,16 +45,19 @@ char lower(char c) {
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::ranges::equal(a, b, [](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() &&
+           std::ranges::equal(a, b, [](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool names_shorthand_language(std::string_view argument) {
     std::size_t at = 0;
     while (at < argument.size()) {
-        while (at < argument.size() && !(is_letter(argument[at]) || (argument[at] >= '0' && argument[at] <= '9')))
+        while (at < argument.size() &&
+               !(is_letter(argument[at]) || (argument[at] >= '0' && argument[at] <= '9')))
             ++at;
         const std::size_t start = at;
-        while (at < argument.size() && (is_letter(argument[at]) || (argument[at] >= '0' && argument[at] <= '9')))
+        while (at < argument.size() &&
+               (is_letter(argument[at]) || (argument[at] >= '0' && argument[at] <= '9')))
             ++at;
         const std::string_view word = argument.substr(start, at - start);
         if (!word.empty() && std::ranges::any_of(shorthand_languages, [&](std::string_view name) {

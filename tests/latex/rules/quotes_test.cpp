@@ -33,7 +33,8 @@ TEST(SmartQuotes, OpenOrCloseOrStayStraight) {
         Marked m(marked);
         EXPECT_EQ(curly(m.projection, m.selection, "\"").value_or("straight"), expected) << marked;
     }
-    Marked german("\\documentclass{article}\n\\usepackage[ngerman]{babel}\n\\begin{document}\nSay |hi\n\\end{document}\n");
+    Marked german("\\documentclass{article}\n\\usepackage[ngerman]{babel}\n\\begin{document}\nSay "
+                  "|hi\n\\end{document}\n");
     EXPECT_EQ(curly(german.projection, german.selection, "\""), std::nullopt);
     Marked letter("Say |hi");
     EXPECT_EQ(curly(letter.projection, letter.selection, "a"), std::nullopt);

@@ -3,6 +3,7 @@
 #include "latex/rules/cell.h"
 #include "latex/rules/edit.h"
 #include "latex/rules/keys.h"
+#include "latex/rules/typing.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,8 @@ TEST(RandomEdits, AcceptedEditsKeepTheLatexWhole) {
                      "replace");
         if (const auto edit = balance::typed(projection, selection, typing))
             expect_sound(text, selection, *edit, "typing");
+        if (const auto edit = typed(projection, selection, typing))
+            expect_balanced(text, selection, *edit, "typing with room");
         const Edit deletion = balance::cell::char_in_cell(projection, selection.start, selection.end);
         EXPECT_LE(deletion.range.start, selection.start);
         EXPECT_EQ(deletion.range.end, selection.end);

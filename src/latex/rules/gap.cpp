@@ -1,0 +1,209 @@
+#include "latex/rules/gap.h"
+
+#include "latex/rules/balance.h"
+#include "latex/rules/keys.h"
+#include "support/strings.h"
+
+#include <algorithm>
+
+namespace quorbin::latex::rules::gap {
+namespace {
+
+using projection::ConstructRole;
+
+bool blank_text(std::string_view text) {
+    return trim(text).empty();
+}
+
+/// The line that holds `at`, without its line break.
+std::string_view line_at(std::string_view source, std::size_t at) {
+    const std::size_t start = line_start(source, at);
+    std::string_view line = source.substr(start, quorbin::line_end(source, at) - start);
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return line;
+}
+
+bool in_paragraph_chunk(const projection::Projection& projection, std::size_t at) {
+    const auto& chunk = projection.chunks()[projection.chunk_at(line_start(projection.source(), at))];
+    return chunk.span.kind == projection::ChunkKind::Paragraph;
+}
+
+bool only_inclusions(const projection::ChunkView& view, std::string_view text) {
+    bool any = false;
+    std::size_t covered = 0;
+    std::string rest;
+    for (const auto& entry : view.constructs) {
+        if (!entry.construct || entry.start < covered)
+            continue;
+        const bool inclusion = entry.construct->role == ConstructRole::Chip &&
+                               (entry.construct->chip() == projection::Chip::Include ||
+                                entry.construct->chip() == projection::Chip::Bibliography ||
+                                entry.construct->chip() == projection::Chip::BibliographyStyle);
+        if (!inclusion)
+            return false;
+        rest += text.substr(covered, entry.start - covered);
+        covered = entry.end;
+        any = true;
+    }
+    rest += text.substr(std::min(covered, text.size()));
+    return any && blank_text(rest);
+}
+
+}  // namespace
+
+std::optional<Edge> edge(const projection::Projection& projection, std::size_t chunk) {
+    const auto& span = projection.chunks()[chunk].span;
+    if (span.kind == projection::ChunkKind::DocumentEnd)
+        return Edge::DocumentEnd;
+    const auto view = projection.view(chunk);
+    if (view->sole && view->sole->role == ConstructRole::Title)
+        return Edge::TitleBlock;
+    if (span.kind == projection::ChunkKind::Paragraph &&
+        only_inclusions(*view, span.text(projection.source()).substr(0, span.content_len)))
+        return Edge::IncludeParagraph;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> edge_line(const projection::Projection& projection, std::size_t at) {
+    if (projection.chunks().empty())
+        return std::nullopt;
+    const std::size_t chunk = projection.chunk_at(at);
+    const auto kind = edge(projection, chunk);
+    const auto& span = projection.chunks()[chunk].span;
+    const std::string_view source = projection.source();
+    if (kind == Edge::TitleBlock || kind == Edge::IncludeParagraph) {
+        if (at == span.start)
+            return span.start;
+        const std::size_t content_end = span.start + span.content_len;
+        if (at == content_end) {
+            const std::size_t feed = source.find('\n', content_end);
+            if (feed != std::string_view::npos)
+                return feed + 1;
+        }
+        return std::nullopt;
+    }
+    if (kind == Edge::DocumentEnd) {
+        if (at == span.start || at == quorbin::line_end(source, span.start) ||
+            (at + 1 == quorbin::line_end(source, span.start) && source[at] == '\r'))
+            return span.start;
+    }
+    return std::nullopt;
+}
+
+std::optional<Edit> gap_room(const projection::Projection& projection, std::size_t at) {
+    if (projection.chunks().empty())
+        return std::nullopt;
+    const std::string_view source = projection.source();
+    at = std::min(at, source.size());
+    const std::size_t chunk = projection.chunk_at(at);
+    const auto& span = projection.chunks()[chunk].span;
+    const bool in_gap = edge(projection, chunk) != Edge::DocumentEnd && at > span.start + span.content_len &&
+                        at > 0 && source[at - 1] == '\n' &&
+                        (at == source.size() || blank_text(line_at(source, at)));
+    const auto edge_place = edge_line(projection, at);
+    if (!in_gap && !edge_place)
+        return std::nullopt;
+    const std::size_t place = edge_place.value_or(at);
+
+    std::string prefix;
+    if (place > 0 && source[place - 1] == '\n') {
+        const std::size_t before = line_start(source, place - 1);
+        if (!blank_text(line_at(source, before)) && in_paragraph_chunk(projection, before))
+            prefix = "\n";
+    }
+    std::size_t suffix = 0;
+    if (place < source.size() && !blank_text(line_at(source, place))) {
+        suffix = in_paragraph_chunk(projection, place) ? 2 : 1;
+    } else if (const std::size_t feed = source.find('\n', place);
+               feed != std::string_view::npos && feed + 1 < source.size()) {
+        suffix = !blank_text(line_at(source, feed + 1)) && in_paragraph_chunk(projection, feed + 1) ? 1 : 0;
+    }
+    if (place == at && prefix.empty() && suffix == 0)
+        return std::nullopt;
+    std::string text = prefix + std::string(suffix, '\n');
+    const Edit room{std::move(text), Range::at(place), Range::at(place + prefix.size())};
+    return room.with_line_ends_of(source);
+}
+
+std::optional<Edit> room(const projection::Projection& projection, Range selection) {
+    if (!selection.empty())
+        return std::nullopt;
+    return gap_room(projection, selection.start);
+}
+
+}  // namespace quorbin::latex::rules::gap
+
+namespace quorbin::latex::rules::header {
+namespace {
+
+using projection::ConstructRole;
+
+bool holds_paragraphs(ConstructRole role) {
+    switch (role) {
+    case ConstructRole::DefinitionLike:
+    case ConstructRole::TheoremLike:
+    case ConstructRole::List:
+    case ConstructRole::Quote:
+    case ConstructRole::Abstract:
+    case ConstructRole::Frame: return true;
+    default: return false;
+    }
+}
+
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::optional<keys::CaretContext> labels_only(const projection::Projection& projection, std::size_t at) {
+    auto found = keys::context(projection, at);
+    const auto* line = found ? std::get_if<projection::leaf_role::Header>(&found->role) : nullptr;
+    if (!line || line->flag != 0)
+        return std::nullopt;
+    return found;
+}
+
+}  // namespace
+
+bool in_mark(const projection::Projection& projection, std::size_t chunk, std::size_t at) {
+    const std::string_view source = projection.source();
+    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::size_t local = at >= base ? at - base : 0;
+    for (const auto& entry : projection.view(chunk)->constructs)
+        if (entry.construct && !holds_paragraphs(entry.construct->role) && entry.start < local &&
+            local < entry.end)
+            return true;
+    const std::size_t start = line_start(source, at);
+    for (std::size_t p = start; p < at; ++p)
+        if (source[p] == '%' && (p == start || source[p - 1] != '\\'))
+            return true;
+    std::size_t letters = at;
+    while (letters > 0 && is_letter(source[letters - 1]))
+        --letters;
+    return letters < at && letters > 0 && source[letters - 1] == '\\' && at < source.size() &&
+           is_letter(source[at]);
+}
+
+std::optional<Edit> room(const projection::Projection& projection, Range selection) {
+    const auto start = labels_only(projection, selection.start);
+    if (!start)
+        return std::nullopt;
+    const auto end = labels_only(projection, selection.end);
+    const bool same_line = end && end->chunk == start->chunk && end->blank == start->blank;
+    if (in_mark(projection, start->chunk, selection.start) ||
+        (same_line && in_mark(projection, start->chunk, selection.end)) ||
+        !balance::unpaired(projection, selection.start, selection.end).empty())
+        return std::nullopt;
+    const std::string_view source = projection.source();
+    if (same_line)
+        return keys::replacing(
+            source, selection.start, selection.end,
+            [](std::string_view text, std::size_t at) { return keys::into_body(text, at, false); });
+    const std::size_t feed = source.find('\n', selection.start);
+    if (feed == std::string_view::npos)
+        return std::nullopt;
+    const std::string line_end = feed > 0 && source[feed - 1] == '\r' ? "\r\n" : "\n";
+    return insert(selection.start, selection.end, line_end);
+}
+
+}  // namespace quorbin::latex::rules::header

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "latex/projection/projection.h"
+#include "latex/rules/edit.h"
+
+#include <cstddef>
+#include <optional>
+
+// Making room for new text where the caret stands but no text of the document is shown: in a gap between
+// blocks, at the edge of a block that takes no text, or under a line of labels. A room edit inserts the line
+// breaks a new paragraph or line needs and leaves its caret where the new text goes.
+
+namespace quorbin::latex::rules::gap {
+
+/// A block that text cannot go into, at whose edges a new paragraph starts.
+enum class Edge : std::uint8_t {
+    TitleBlock,
+    /// A paragraph of only file inclusions and bibliography commands.
+    IncludeParagraph,
+    DocumentEnd,
+};
+
+std::optional<Edge> edge(const projection::Projection& projection, std::size_t chunk);
+
+/// Room for typing at a caret in a gap or at a block's edge.
+std::optional<Edit> room(const projection::Projection& projection, Range selection);
+std::optional<Edit> gap_room(const projection::Projection& projection, std::size_t at);
+/// Where a new paragraph goes at the edge of a block that takes no text.
+std::optional<std::size_t> edge_line(const projection::Projection& projection, std::size_t at);
+
+}  // namespace quorbin::latex::rules::gap
+
+namespace quorbin::latex::rules::header {
+
+/// Room under a line of labels below an environment's title, where typing would otherwise start the line.
+std::optional<Edit> room(const projection::Projection& projection, Range selection);
+/// Whether `at` lies in markup where no line may be broken: a construct, a comment or a command name.
+bool in_mark(const projection::Projection& projection, std::size_t chunk, std::size_t at);
+
+}  // namespace quorbin::latex::rules::header

@@ -1,0 +1,51 @@
+#include "latex/rules/typing.h"
+
+#include "latex/rules/balance.h"
+#include "latex/rules/gap.h"
+#include "latex/rules/special.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace quorbin::latex::rules {
+namespace {
+
+bool has_non_space(std::string_view text) {
+    return std::ranges::any_of(text, [](unsigned char c) { return std::isspace(c) == 0; });
+}
+
+std::optional<Edit> room_for(const projection::Projection& projection, Range selection,
+                             std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    if (auto room = gap::room(projection, selection))
+        return room;
+    if (has_non_space(text))
+        return header::room(projection, selection);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Edit> typed(const projection::Projection& projection, Range selection, std::string_view text) {
+    const Edit plain = insert(selection.start, selection.end, text);
+    if (const auto room = room_for(projection, selection, text))
+        return put_in(projection.source(), *room, plain);
+    if (auto balanced = balance::typed(projection, selection, text)) {
+        if (auto spaced = special::keep_space_after_control_word(projection, *balanced))
+            return spaced;
+        return balanced;
+    }
+    return special::keep_space_after_control_word(projection, plain);
+}
+
+std::optional<Edit> before_composition(const projection::Projection& projection, Range selection,
+                                       std::string_view text) {
+    if (auto room = room_for(projection, selection, text))
+        return room;
+    if (!balance::unpaired(projection, selection.start, selection.end).empty())
+        return balance::replace_balanced(projection, selection.start, selection.end, "");
+    return std::nullopt;
+}
+
+}  // namespace quorbin::latex::rules

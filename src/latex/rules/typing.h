@@ -1,0 +1,21 @@
+#pragma once
+
+#include "latex/projection/projection.h"
+#include "latex/rules/edit.h"
+
+#include <optional>
+#include <string_view>
+
+// What typing does at a selection of the rendered document.
+
+namespace quorbin::latex::rules {
+
+/// The edit for typing `text` over the selection; nothing when the source editor may type it itself.
+std::optional<Edit> typed(const projection::Projection& projection, Range selection, std::string_view text);
+
+/// Before an input method composes `text`: the room it goes into, or the selection taken out with the markup
+/// it cuts kept.
+std::optional<Edit> before_composition(const projection::Projection& projection, Range selection,
+                                       std::string_view text);
+
+}  // namespace quorbin::latex::rules

@@ -1,0 +1,59 @@
+#include "latex/rules/gap.h"
+#include "latex/rules/typing.h"
+#include "rules_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::latex::rules {
+namespace {
+
+using editing::outcome;
+using testing::Marked;
+
+std::string typing(std::string_view marked, std::string_view text) {
+    Marked m(marked);
+    return outcome(m.text, typed(m.projection, m.selection, text));
+}
+
+TEST(Typing, MakesRoomAndKeepsTheLatexWhole) {
+    struct Case {
+        const char* marked;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Plain te|xt", "x", "nothing"},
+        // Between two paragraphs the new text gets a paragraph of its own.
+        {"First.\n|\nSecond.", "New", "First.\n\nNew|\n\nSecond."},
+        {"First.\r\n|\r\nSecond.", "New", "First.\r\n\r\nNew|\r\n\r\nSecond."},
+        // Over a selection from inside bold to after it, the closing brace stays before the new text.
+        {"A \\textbf{bo«ld} af»ter", "X", "A \\textbf{bo}X|ter"},
+        {"We use \\LaTeX| here", " ", "We use \\LaTeX{} | here"},
+        {"Use \\verb|a«»| now", "|", "Use \\verb+a||+ now"},
+    };
+    for (const auto& [marked, text, expected] : cases)
+        EXPECT_EQ(typing(marked, text), expected) << marked;
+    // Typing nothing makes no room.
+    EXPECT_EQ(typing("First.\n|\nSecond.", ""), "nothing");
+}
+
+TEST(Typing, RoomsAtTheEdgesOfBlocksWithoutText) {
+    const char* before_end = "\\documentclass{article}\n\\begin{document}\nText.\n|\\end{document}\n";
+    Marked m(before_end);
+    EXPECT_EQ(outcome(m.text, gap::room(m.projection, m.selection)),
+              "\\documentclass{article}\n\\begin{document}\nText.\n\n|\n\\end{document}\n");
+    Marked input("A.\n\n\\input{chapter}\n|\nB.");
+    EXPECT_EQ(gap::edge(input.projection, input.projection.chunk_at(input.text.find("\\input"))),
+              gap::Edge::IncludeParagraph);
+    Marked selection("First.\n«\n»Second.");
+    EXPECT_EQ(gap::room(selection.projection, selection.selection), std::nullopt);
+}
+
+TEST(Typing, BeforeCompositionTakesOutAnUnbalancedSelection) {
+    Marked m("A \\textbf{bo«ld} af»ter");
+    EXPECT_EQ(outcome(m.text, before_composition(m.projection, m.selection, "k")), "A \\textbf{bo}|ter");
+    Marked plain("Plain «te»xt");
+    EXPECT_EQ(before_composition(plain.projection, plain.selection, "k"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorbin::latex::rules
