@@ -4,6 +4,7 @@
 #include "latex/editing/lines.h"
 #include "latex/rules/cell.h"
 #include "latex/rules/keys.h"
+#include "latex/rules/table_typed.h"
 #include "latex/rules/verb.h"
 #include "support/strings.h"
 
@@ -220,6 +221,8 @@ Edit replace_balanced(const projection::Projection& projection, std::size_t star
 
 std::optional<Edit> typed(const projection::Projection& projection, Range selection, std::string_view text) {
     if (auto edit = verb::typed(projection, selection, text))
+        return edit;
+    if (auto edit = table::typed::typed(projection, selection, text))
         return edit;
     if (selection.empty() && !projection.chunks().empty()) {
         const std::size_t chunk = projection.chunk_at(selection.start);

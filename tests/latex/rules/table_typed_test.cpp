@@ -1,0 +1,51 @@
+#include "latex/rules/balance.h"
+#include "latex/rules/table_typed.h"
+#include "rules_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::latex::rules::table::typed {
+namespace {
+
+using editing::outcome;
+using testing::Marked;
+
+#define GRID(spec, cell) "\\begin{tabular}{" spec "}\na & " cell " \\\\\n\\end{tabular}\n"
+
+TEST(CellTyping, MathAndGroupsInCells) {
+    struct Case {
+        const char* marked;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {GRID("cc", "b|"), "$", GRID("cc", "b\\(|\\)")},
+        {GRID("c>{$}c<{$}", "b|"), "$", GRID("c>{$}c<{$}", "b\\$|")},
+        {GRID("cc", "$x|$"), "$", GRID("cc", "$x$|")},
+        {GRID("c>{$}c<{$}", "x|"), "^", GRID("c>{$}c<{$}", "x^{|}")},
+        {GRID("c>{$}c<{$}", "\\text{a|}"), "^", GRID("c>{$}c<{$}", "\\text{a\\textasciicircum{}|}")},
+        {GRID("cc", "b|"), "^", GRID("cc", "b\\textasciicircum{}|")},
+        {GRID("cc", "b|"), "{", GRID("cc", "b{|}")},
+        {GRID("cc", "{b|}"), "}", GRID("cc", "{b}|")},
+        {GRID("cc", "b|"), "}", GRID("cc", "b\\}|")},
+        {GRID("cc", "b\\|"), "(", GRID("cc", "b\\(|\\)")},
+        {GRID("cc", "b|"), "]", "nothing"},
+        {GRID("cc", "b|"), "x", "nothing"},
+        {"Prose |here", "$", "nothing"},
+    };
+    for (const auto& [marked, text, expected] : cases) {
+        Marked m(marked);
+        EXPECT_EQ(outcome(m.text, typed(m.projection, m.selection, text)), expected) << marked << " " << text;
+    }
+}
+
+TEST(CellTyping, TextGroups) {
+    EXPECT_TRUE(in_text_group("x + \\text{a"));
+    EXPECT_TRUE(in_text_group("\\mbox{a "));
+    EXPECT_FALSE(in_text_group("\\text{a} + b"));
+    EXPECT_FALSE(in_text_group("a + b"));
+}
+
+#undef GRID
+
+}  // namespace
+}  // namespace quorbin::latex::rules::table::typed
