@@ -48,14 +48,18 @@ std::string names_folder(const Workspace& workspace) {
     return open ? std::string(files::parent(open->path.view())) : std::string();
 }
 
+/// TeX would read a name with one of these as a comment, a parameter, a command or a group, and the figure's
+/// closing brace would be lost: such files can't be included as they are named.
+bool is_includable(std::string_view path) {
+    return files::is_graphic(path) && path.find_first_of("%#\\{}") == std::string_view::npos;
+}
+
 ImagePlaces image_places(const Workspace& workspace) {
     ImagePlaces places{.folder = names_folder(workspace), .root = workspace.project->root()};
     // The tree's last reload, so that opening reads no folder. It may not have come yet.
     if (workspace.files) {
         for (const std::string& path : *workspace.files) {
-            // TeX would read a name with one of these as a comment, a parameter, a command or a group, and
-            // the figure's closing brace would be lost; such files can't be included as they are named.
-            if (files::is_graphic(path) && path.find_first_of("%#\\{}") == std::string::npos)
+            if (is_includable(path))
                 places.images.push_back(files::as_written(places.folder, path));
         }
     }
@@ -250,23 +254,27 @@ void FigureDialog::import(std::vector<attach::Source> sources, Context& context)
     if (!workspace)
         return;
     workspace.update([&](Workspace& self) {
-        attach::import_then(
-            self, std::move(sources), context,
-            [dialog = weak_from(this)](Workspace& workspace, Result<std::vector<attach::Insertion>> imported,
-                                       Context& window) {
-                if (!imported)
-                    return push_notification(
-                        window, fmt::format("Couldn't add the image: {}", imported.error().chain()));
-                sidebar::reload_tree(workspace);
-                const bool image = !imported->empty() && imported->front().kind == figures::FileKind::Graphic;
-                const auto taken = attach::taken_labels(workspace);
-                dialog.update([&](FigureDialog& self) {
-                    if (image)
-                        self.choose(imported->front().path, taken);
-                    else
-                        self.fail("That is not an image LaTeX can include.");
-                });
-            });
+        attach::import_then(self, std::move(sources), context,
+                            [dialog = weak_from(this)](Workspace& workspace,
+                                                       Result<std::vector<attach::Insertion>> imported,
+                                                       Context& window) {
+                                if (!imported)
+                                    return push_notification(window, fmt::format("Couldn't add the image: {}",
+                                                                                 imported.error().chain()));
+                                sidebar::reload_tree(workspace);
+                                // A file already in the project keeps its name, which may be one TeX can't
+                                // include.
+                                const bool image = !imported->empty() &&
+                                                   imported->front().kind == figures::FileKind::Graphic &&
+                                                   is_includable(imported->front().path);
+                                const auto taken = attach::taken_labels(workspace);
+                                dialog.update([&](FigureDialog& self) {
+                                    if (image)
+                                        self.choose(imported->front().path, taken);
+                                    else
+                                        self.fail("That is not an image LaTeX can include.");
+                                });
+                            });
     });
 }
 

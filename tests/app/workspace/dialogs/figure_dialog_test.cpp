@@ -128,6 +128,10 @@ TEST_F(FigureDialogTest, OnlyTheFirstDroppedImageIsTakenAndAnUploadIsChosen) {
     };
     drop({outside});
     EXPECT_TRUE(shows("Drop an image (pdf, png, jpg, jpeg, eps)."));
+    // A picture of the project keeps its name, and TeX would take this one's % for a comment.
+    drop({ws().project->root() / "figures/50%.png"});
+    ASSERT_TRUE(wait_until([&] { return shows("That is not an image LaTeX can include."); }));
+    EXPECT_FALSE(shows("Image: figures/50%.png"));
     drop({outside, picture, folder.write("elsewhere/second.png", png)});
     ASSERT_TRUE(wait_until([&] { return shows("Image: figures/Photo-One.png"); }));
     EXPECT_FALSE(os::exists(ws().project->root() / "figures/second.png"));
