@@ -54,6 +54,15 @@ bool is_includable(std::string_view path) {
     return files::is_graphic(path) && path.find_first_of("%#\\{}") == std::string_view::npos;
 }
 
+/// The first of the imported files, if it is an image that a figure can name. A file already in the project
+/// keeps its name, which may be one that TeX can't include.
+const std::string* includable_image(const std::vector<attach::Insertion>& imported) {
+    if (imported.empty() || imported.front().kind != figures::FileKind::Graphic ||
+        !is_includable(imported.front().path))
+        return nullptr;
+    return &imported.front().path;
+}
+
 ImagePlaces image_places(const Workspace& workspace) {
     ImagePlaces places{.folder = names_folder(workspace), .root = workspace.project->root()};
     // The tree's last reload, so that opening reads no folder. It may not have come yet.
@@ -262,15 +271,11 @@ void FigureDialog::import(std::vector<attach::Source> sources, Context& context)
                                     return push_notification(window, fmt::format("Couldn't add the image: {}",
                                                                                  imported.error().chain()));
                                 sidebar::reload_tree(workspace);
-                                // A file already in the project keeps its name, which may be one TeX can't
-                                // include.
-                                const bool image = !imported->empty() &&
-                                                   imported->front().kind == figures::FileKind::Graphic &&
-                                                   is_includable(imported->front().path);
+                                const std::string* image = includable_image(*imported);
                                 const auto taken = attach::taken_labels(workspace);
                                 dialog.update([&](FigureDialog& self) {
                                     if (image)
-                                        self.choose(imported->front().path, taken);
+                                        self.choose(*image, taken);
                                     else
                                         self.fail("That is not an image LaTeX can include.");
                                 });
