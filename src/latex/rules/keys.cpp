@@ -5,6 +5,7 @@
 #include "latex/rules/balance.h"
 #include "latex/rules/cell.h"
 #include "latex/rules/item.h"
+#include "latex/rules/table.h"
 #include "latex/rules/verb.h"
 #include "support/strings.h"
 #include "support/utf8.h"
@@ -151,8 +152,12 @@ Edit break_edit(const projection::Projection& projection, const CaretContext& co
         return replacing(source, pos, to,
                          [&](std::string_view text, std::size_t at) { return into_body(text, at, extra); });
     }
-    if (context.is<Cell>())
+    if (const auto* cell = std::get_if<Cell>(&context.role)) {
+        const auto moved = table::enter(projection, context.chunk, *cell, to, line_break);
+        if (const auto* edit = moved.as_edit())
+            return *edit;
         return Edit::select(Range::at(to));
+    }
     if (context.is<Caption>())
         return insert(pos, to, "\n");
     if (context.is<Label>())

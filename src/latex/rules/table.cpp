@@ -1,7 +1,11 @@
 #include "latex/rules/table.h"
 
 #include "latex/editing/blocks.h"
+#include "latex/editing/lines.h"
+#include "latex/projection/lexer.h"
 #include "latex/projection/table/body.h"
+#include "latex/rules/keys.h"
+#include "support/strings.h"
 
 #include <algorithm>
 #include <ranges>
@@ -47,3 +51,224 @@ Result<editing::Edit> wrap(std::string_view text, Range selection, std::size_t r
 }
 
 }  // namespace quorbin::latex::rules::table
+
+namespace quorbin::latex::rules::table {
+namespace {
+
+using projection::ConstructRole;
+using projection::table::Align;
+
+std::optional<CellPlace> cell_at(const projection::Projection& projection, std::size_t caret) {
+    const auto context = keys::context(projection, caret);
+    const auto* where = context ? std::get_if<projection::leaf_role::Cell>(&context->role) : nullptr;
+    if (!where)
+        return std::nullopt;
+    return cell(projection, context->chunk, *where);
+}
+
+std::optional<char> letter_of(Align align) {
+    switch (align) {
+    case Align::Left: return 'l';
+    case Align::Center: return 'c';
+    case Align::Right: return 'r';
+    }
+    return std::nullopt;
+}
+
+bool is_alignment_letter(char c) {
+    return c == 'l' || c == 'c' || c == 'r';
+}
+
+/// The grid column of a cell: the spans of the cells before it.
+std::size_t grid_column(const projection::table::Row& row, std::size_t cell) {
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < cell && i < row.cells.size(); ++i)
+        column += row.cells[i].span();
+    return column;
+}
+
+/// The cell's whole text selected.
+Edit select_cell(const CellPlace& place, std::size_t row, std::size_t cell) {
+    const auto& content = place.table->table.rows[row].cells[cell].content;
+    return Edit::select({place.chunk_offset + content.start, place.chunk_offset + content.end});
+}
+
+RuleOutcome align_column(const CellPlace& place, Align align, std::size_t caret) {
+    const auto& grid = place.table->table;
+    const auto* column = aligner(grid, place.row, place.cell);
+    if (!column || column->align == align || column->letter >= place.chunk_text.size() ||
+        !is_alignment_letter(place.chunk_text[column->letter]))
+        return RuleOutcome::declined();
+    const std::string letter(1, *letter_of(align));
+    const std::string edited = after(place.chunk_text, insert(column->letter, column->letter + 1, letter));
+    const auto reread =
+        projection::table::read(std::string_view(edited).substr(grid.span.start, grid.span.size()));
+    if (!reread || reread->rows.size() != grid.rows.size() || reread->columns.size() != grid.columns.size())
+        return RuleOutcome::declined();
+    const auto* now = aligner(*reread, place.row, place.cell);
+    if (!now || now->align != align)
+        return RuleOutcome::declined();
+    const std::size_t at = place.chunk_offset + column->letter;
+    return RuleOutcome::edit(Edit{letter, {at, at + 1}, Range::at(caret)});
+}
+
+bool blank_lines(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+RuleOutcome delete_table(const projection::Projection& projection, const CellPlace& place) {
+    const std::string_view source = projection.source();
+    const auto& grid = place.table->table;
+    Range range{place.chunk_offset + grid.span.start, place.chunk_offset + grid.span.end};
+    for (const auto& entry : place.view->constructs) {
+        if (entry.construct && entry.construct->role == ConstructRole::TableFloat &&
+            place.chunk_offset + entry.start <= range.start && range.end <= place.chunk_offset + entry.end) {
+            range = {place.chunk_offset + entry.start, place.chunk_offset + entry.end};
+            break;
+        }
+    }
+    const std::size_t first_line = line_start(source, range.start);
+    const std::size_t last_stop = text::line_stop(source, range.end);
+    const auto only_blanks = [](std::string_view text) {
+        return std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\t'; });
+    };
+    if (only_blanks(source.substr(first_line, range.start - first_line)) &&
+        only_blanks(source.substr(range.end, last_stop - range.end))) {
+        const auto next = editing::line_after(source, range.end);
+        Range whole{first_line, next ? next->start : source.size()};
+        const bool blank_before =
+            first_line == 0 || blank_lines(source.substr(line_start(source, first_line - 1),
+                                                         first_line - line_start(source, first_line - 1)));
+        if (blank_before && whole.end < source.size()) {
+            const std::size_t stop = text::line_stop(source, whole.end);
+            if (blank_lines(source.substr(whole.end, stop - whole.end))) {
+                const auto after_blank = editing::line_after(source, whole.end);
+                whole.end = after_blank ? after_blank->start : source.size();
+            }
+        }
+        range = whole;
+    }
+    if (!projection::balanced(source.substr(range.start, range.size())))
+        return RuleOutcome::declined();
+    return RuleOutcome::edit(insert(range.start, range.end, ""));
+}
+
+}  // namespace
+
+std::optional<CellPlace> cell(const projection::Projection& projection, std::size_t chunk,
+                              const projection::leaf_role::Cell& where) {
+    if (chunk >= projection.chunks().size())
+        return std::nullopt;
+    auto view = projection.view(chunk);
+    if (where.table >= view->tables.size())
+        return std::nullopt;
+    const auto* table = &view->tables[where.table];
+    if (where.row >= table->table.rows.size())
+        return std::nullopt;
+    const auto& span = projection.chunks()[chunk].span;
+    return CellPlace{
+        span.text(projection.source()), span.start, table, where.row, where.cell, std::move(view)};
+}
+
+const projection::table::Column* aligner(const projection::table::Table& table, std::size_t row,
+                                         std::size_t cell) {
+    if (row >= table.rows.size())
+        return nullptr;
+    const std::size_t column = grid_column(table.rows[row], cell);
+    return column < table.columns.size() ? &table.columns[column] : nullptr;
+}
+
+RuleOutcome command(const projection::Projection& projection, std::size_t caret,
+                    const TableCommand& command) {
+    const auto place = cell_at(projection, caret);
+    if (!place)
+        return RuleOutcome::declined();
+    if (const auto* align = std::get_if<Align>(&command.value))
+        return align_column(*place, *align, caret);
+    if (std::holds_alternative<TableCommand::DeleteTable>(command.value))
+        return delete_table(projection, *place);
+    // Reshaping, borders and captions are not carried out here yet.
+    return RuleOutcome::declined();
+}
+
+std::uint8_t column_align(const projection::Projection& projection, std::size_t caret) {
+    const auto place = cell_at(projection, caret);
+    if (!place)
+        return no_cell;
+    const auto* column = aligner(place->table->table, place->row, place->cell);
+    if (!column || column->letter >= place->chunk_text.size() ||
+        !is_alignment_letter(place->chunk_text[column->letter]))
+        return set_width;
+    return static_cast<std::uint8_t>(column->align);
+}
+
+RuleOutcome step(const projection::Projection& projection, std::size_t chunk,
+                 const projection::leaf_role::Cell& where, std::size_t caret, bool backwards) {
+    const auto place = cell(projection, chunk, where);
+    if (!place)
+        return RuleOutcome::declined();
+    const auto& rows = place->table->table.rows;
+    std::vector<std::pair<std::size_t, std::size_t>> flat;
+    std::optional<std::size_t> index;
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        for (std::size_t cell = 0; cell < rows[row].cells.size(); ++cell) {
+            if (row == where.row && cell == where.cell)
+                index = flat.size();
+            flat.emplace_back(row, cell);
+        }
+    if (!index)
+        return RuleOutcome::declined();
+    const Edit stay = Edit::select(Range::at(caret));
+    if (backwards) {
+        if (*index == 0)
+            return RuleOutcome::edit(stay);
+        const auto [row, cell] = flat[*index - 1];
+        return RuleOutcome::edit(select_cell(*place, row, cell));
+    }
+    if (*index + 1 >= flat.size())
+        // A new row below would go here; until rows can be added, Tab at the end stays.
+        return RuleOutcome::edit(stay);
+    const auto [row, cell] = flat[*index + 1];
+    return RuleOutcome::edit(select_cell(*place, row, cell));
+}
+
+RuleOutcome enter(const projection::Projection& projection, std::size_t chunk,
+                  const projection::leaf_role::Cell& where, std::size_t caret, bool upwards) {
+    const auto place = cell(projection, chunk, where);
+    if (!place || where.cell >= place->table->table.rows[where.row].cells.size())
+        return RuleOutcome::declined();
+    const auto& rows = place->table->table.rows;
+    const std::size_t column = grid_column(rows[where.row], where.cell);
+    const Edit stay = Edit::select(Range::at(caret));
+    if (upwards && where.row == 0)
+        return RuleOutcome::edit(stay);
+    if (!upwards && where.row + 1 >= rows.size())
+        return RuleOutcome::edit(stay);
+    const std::size_t target = upwards ? where.row - 1 : where.row + 1;
+    std::size_t first = 0;
+    for (std::size_t cell = 0; cell < rows[target].cells.size(); ++cell) {
+        const std::size_t span = rows[target].cells[cell].span();
+        if (first <= column && column < first + span)
+            return RuleOutcome::edit(select_cell(*place, target, cell));
+        first += span;
+    }
+    return RuleOutcome::declined();
+}
+
+}  // namespace quorbin::latex::rules::table
+
+namespace quorbin::latex::rules::table::text {
+
+std::optional<Edit> merged(std::string_view text, std::span<const Piece> pieces) {
+    std::vector<Edit> edits;
+    for (const Piece& piece : pieces)
+        edits.push_back(Edit{piece.text, piece.range, Range::at(piece.range.start)});
+    return merge(text, edits);
+}
+
+std::size_t line_stop(std::string_view text, std::size_t offset) {
+    const std::size_t feed = std::min(text.find('\n', offset), text.size());
+    return feed > offset && text[feed - 1] == '\r' ? feed - 1 : feed;
+}
+
+}  // namespace quorbin::latex::rules::table::text

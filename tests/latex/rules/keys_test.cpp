@@ -34,6 +34,9 @@ TEST(EnterKey, BreaksWhatTheUserSees) {
         {"A \\textbf{abcd|} z", false, "A \\textbf{abcd}\n\n| z"},
         // Inside a citation the break goes after it.
         {"See \\cite{ke|y} here", false, "See \\cite{key}\n\n| here"},
+        // In a table cell the caret goes to the cell below.
+        {"\\begin{tabular}{c}\na| \\\\\nb \\\\\n\\end{tabular}\n", false,
+         "\\begin{tabular}{c}\na \\\\\n«b» \\\\\n\\end{tabular}\n"},
         // In a heading the caret goes below; at the start of its title the heading moves down.
         {"\\section{Ti|tle}\nText\n", false, "\\section{Title}\n|Text\n"},
     };
