@@ -33,12 +33,17 @@ void normalize(std::vector<Decoration>& decorations, const Rope& text) {
 }  // namespace
 
 void DecorationIndex::rebuild(std::span<const Range> ranges) {
+    rebuild(ranges.size(), [&](size_t position) { return ranges[position]; });
+}
+
+void DecorationIndex::rebuild(size_t count, FunctionRef<Range(size_t)> range_of) {
     // The order of the last time is most likely still right.
-    std::erase_if(slots_, [&](const Slot& slot) { return slot.position >= ranges.size(); });
-    while (slots_.size() < ranges.size())
+    if (slots_.size() > count)
+        std::erase_if(slots_, [&](const Slot& slot) { return slot.position >= count; });
+    while (slots_.size() < count)
         slots_.push_back({.position = slots_.size()});
     for (Slot& slot : slots_)
-        slot.range = ranges[slot.position];
+        slot.range = range_of(slot.position);
     const auto start = [](const Slot& slot) { return slot.range.start; };
     if (!std::ranges::is_sorted(slots_, {}, start))
         std::ranges::sort(slots_, {}, start);
@@ -71,9 +76,8 @@ void DecorationIndex::query(Range slots, Range range, std::vector<size_t>& hits)
 
 template <typename Decoration>
 void DecorationCollections<Decoration>::DecorationEntries::reindex() {
-    std::vector<Range> ranges(decorations.size());
-    std::ranges::transform(decorations, ranges.begin(), &Decoration::range);
-    index.rebuild(ranges);
+    // Without a copy of the ranges: this runs for every edit, over every decoration after it.
+    index.rebuild(decorations.size(), [&](size_t position) { return decorations[position].range; });
 }
 
 template <typename Decoration>
@@ -109,13 +113,20 @@ void DecorationCollections<Decoration>::adjust_for_edits(const EditMap& edits, s
     for (auto& [id, entries] : collections_) {
         if (entries.index.max_end() <= first_edited)
             continue;
+        bool emptied = false;
         for (Decoration& decoration : entries.decorations) {
             Range& range = decoration.range;
-            if (range.end > first_edited)
-                range = range.empty() ? Range::at(edits.adjust_point_for_edits(range.start))
-                                      : edits.adjust_range_for_edits(range);
+            if (range.end <= first_edited)
+                continue;
+            if (range.empty()) {
+                range = Range::at(edits.adjust_point_for_edits(range.start));
+            } else {
+                range = edits.adjust_range_for_edits(range);
+                emptied = emptied || range.empty();
+            }
         }
-        drop_empty(entries.decorations);
+        if (emptied)
+            drop_empty(entries.decorations);
         entries.reindex();
     }
 }

@@ -3,6 +3,7 @@
 // What the application attaches to ranges of the text. It stays on its text through every edit.
 
 #include "platform/text/text_style.h"
+#include "support/function_ref.h"
 #include "tamsi/base/input/buffer/edit_shift.h"
 
 #include <map>
@@ -47,6 +48,8 @@ class DecorationIndex {
 public:
     /// Cheap while the ranges keep their order.
     void rebuild(std::span<const Range> ranges);
+    /// The same, with the range of the `i`th of `count` given by `range_of(i)`.
+    void rebuild(size_t count, FunctionRef<Range(size_t)> range_of);
 
     size_t max_end() const { return slots_.empty() ? 0 : slots_[slots_.size() / 2].max_end; }
     /// Adds the positions in the list of those that overlap `range`, and of the empty ones at its start.
