@@ -5,6 +5,7 @@
 #include "latex/projection/lexer.h"
 #include "latex/projection/table/body.h"
 #include "latex/rules/keys.h"
+#include "latex/rules/reshape.h"
 #include "support/strings.h"
 
 #include <algorithm>
@@ -187,7 +188,10 @@ RuleOutcome command(const projection::Projection& projection, std::size_t caret,
         return align_column(*place, *align, caret);
     if (std::holds_alternative<TableCommand::DeleteTable>(command.value))
         return delete_table(projection, *place);
-    // Reshaping, borders and captions are not carried out here yet.
+    if (const auto* shape = std::get_if<Shape>(&command.value))
+        return reshape::reshape(place->chunk_text, place->chunk_offset, place->table->table, place->row,
+                                place->cell, *shape);
+    // Borders and captions are not carried out here yet.
     return RuleOutcome::declined();
 }
 
@@ -225,9 +229,11 @@ RuleOutcome step(const projection::Projection& projection, std::size_t chunk,
         const auto [row, cell] = flat[*index - 1];
         return RuleOutcome::edit(select_cell(*place, row, cell));
     }
-    if (*index + 1 >= flat.size())
-        // A new row below would go here; until rows can be added, Tab at the end stays.
-        return RuleOutcome::edit(stay);
+    if (*index + 1 >= flat.size()) {
+        const auto added = reshape::reshape(place->chunk_text, place->chunk_offset, place->table->table,
+                                            where.row, 0, Shape::RowBelow);
+        return added.as_edit() ? added : RuleOutcome::edit(stay);
+    }
     const auto [row, cell] = flat[*index + 1];
     return RuleOutcome::edit(select_cell(*place, row, cell));
 }
@@ -242,8 +248,11 @@ RuleOutcome enter(const projection::Projection& projection, std::size_t chunk,
     const Edit stay = Edit::select(Range::at(caret));
     if (upwards && where.row == 0)
         return RuleOutcome::edit(stay);
-    if (!upwards && where.row + 1 >= rows.size())
-        return RuleOutcome::edit(stay);
+    if (!upwards && where.row + 1 >= rows.size()) {
+        const auto added = reshape::reshape(place->chunk_text, place->chunk_offset, place->table->table,
+                                            where.row, column, Shape::RowBelow);
+        return added.as_edit() ? added : RuleOutcome::edit(stay);
+    }
     const std::size_t target = upwards ? where.row - 1 : where.row + 1;
     std::size_t first = 0;
     for (std::size_t cell = 0; cell < rows[target].cells.size(); ++cell) {

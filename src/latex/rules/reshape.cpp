@@ -1,0 +1,395 @@
+#include "latex/rules/reshape.h"
+
+#include "latex/editing/lines.h"
+#include "latex/projection/table/body.h"
+#include "support/strings.h"
+
+#include <algorithm>
+#include <map>
+
+namespace quorbin::latex::rules::table::reshape {
+namespace {
+
+using projection::table::Cell;
+using projection::table::Row;
+using projection::table::Table;
+
+constexpr std::string_view spans_several =
+    "This cell spans several columns. Put the caret in a cell of one column to delete that column.";
+
+bool blank_run(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\t'; });
+}
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+/// The first grid column of each cell.
+std::size_t first_column(const Row& row, std::size_t cell) {
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < cell && i < row.cells.size(); ++i)
+        column += row.cells[i].span();
+    return column;
+}
+
+/// The cell of `row` whose columns cover `column`, with its first column.
+std::optional<std::pair<std::size_t, std::size_t>> covering(const Row& row, std::size_t column) {
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+        const std::size_t span = row.cells[i].span();
+        if (first <= column && column < first + span)
+            return std::pair{i, first};
+        first += span;
+    }
+    return std::nullopt;
+}
+
+text::Piece count_piece(const Cell& cell, std::size_t count) {
+    return {{cell.multicolumn->count.start, cell.multicolumn->count.end}, std::to_string(count)};
+}
+
+struct RowFacts {
+    std::size_t text_start = 0;
+    std::size_t line_start = 0;
+    bool starts_line = false;
+    std::size_t line_end = 0;
+    bool ends_line = false;
+    std::string_view indent;
+    std::string_view line_break;
+};
+
+RowFacts facts(std::string_view text, const Row& row) {
+    RowFacts result;
+    const Cell& first = row.cells.front();
+    std::size_t at = first.start;
+    while (at < first.end && is_blank(text[at]))
+        ++at;
+    result.text_start = at;
+    result.line_start = line_start(text, at);
+    result.starts_line = blank_run(text.substr(result.line_start, at - result.line_start));
+    result.line_end = text::line_stop(text, row.end);
+    result.ends_line = blank_run(text.substr(row.end, result.line_end - row.end));
+    const std::string_view lead = text.substr(result.line_start, at - result.line_start);
+    result.indent = lead.substr(0, std::min(lead.find_first_not_of(" \t"), lead.size()));
+    result.line_break = editing::line_end_at(text, row.end);
+    return result;
+}
+
+std::string separator_at(std::string_view text, std::size_t at) {
+    return at < text.size() && is_blank(text[at]) ? "" : " ";
+}
+
+std::optional<std::vector<text::Piece>> insert_row(std::string_view text, const Table& table, std::size_t row,
+                                                   bool below) {
+    const Row& current = table.rows[row];
+    const RowFacts fact = facts(text, current);
+    std::string cells;
+    for (std::size_t i = 1; i < table.columns.size(); ++i)
+        cells += " & ";
+    std::string trailing(text.substr(current.break_end, current.end - current.break_end));
+    for (const Row& other : table.rows)
+        if (text.substr(other.break_end, other.end - other.break_end) != trailing)
+            trailing.clear();
+    const bool own_break = current.break_end > current.break_start;
+    const std::string line = std::string(fact.indent) + cells + " \\\\" + trailing;
+    std::vector<text::Piece> pieces;
+    if (below && fact.ends_line) {
+        if (!own_break)
+            pieces.push_back({Range::at(current.break_start), " \\\\"});
+        pieces.push_back({Range::at(fact.line_end), std::string(fact.line_break) + line});
+    } else if (below) {
+        std::string inserted = own_break ? "" : " \\\\";
+        inserted += " " + cells + " \\\\" + trailing + separator_at(text, current.end);
+        pieces.push_back({Range::at(current.end), inserted});
+    } else if (fact.starts_line) {
+        pieces.push_back({Range::at(fact.line_start), line + std::string(fact.line_break)});
+    } else {
+        const std::size_t at = current.cells.front().start;
+        pieces.push_back({Range::at(at), " " + cells + " \\\\" + trailing + separator_at(text, at)});
+    }
+    return pieces;
+}
+
+std::optional<std::vector<text::Piece>> insert_column(std::string_view text, const Table& table,
+                                                      std::size_t row, std::size_t cell, bool right) {
+    const Row& current = table.rows[row];
+    if (current.cells.empty() || cell >= current.cells.size())
+        return std::nullopt;
+    const std::size_t first = first_column(current, cell);
+    const std::size_t last = first + current.cells[cell].span() - 1;
+    const std::size_t neighbour = right ? last : first;
+    const std::size_t insertion = right ? last + 1 : first;
+    if (neighbour >= table.columns.size())
+        return std::nullopt;
+    const auto& column = table.columns[neighbour];
+    const std::string_view spec_text = text.substr(column.start, column.end - column.start);
+    std::vector<text::Piece> pieces;
+    if (right) {
+        std::size_t at = column.end;
+        while (at < table.spec.end && text[at] == '|')
+            ++at;
+        pieces.push_back(
+            {Range::at(at), std::string(spec_text) + std::string(text.substr(column.end, at - column.end))});
+    } else {
+        std::size_t at = column.start;
+        while (at > table.spec.start && text[at - 1] == '|')
+            --at;
+        pieces.push_back(
+            {Range::at(at), std::string(text.substr(at, column.start - at)) + std::string(spec_text)});
+    }
+    for (const Row& each : table.rows) {
+        if (each.cells.empty())
+            return std::nullopt;
+        const auto found = covering(each, neighbour);
+        if (!found)
+            return std::nullopt;
+        const auto [index, start] = *found;
+        const Cell& covered = each.cells[index];
+        const std::size_t span = covered.span();
+        if (covered.multicolumn && span == table.columns.size()) {
+            pieces.push_back(count_piece(covered, span + 1));
+        } else if (right && start + span > insertion) {
+            if (!covered.multicolumn)
+                return std::nullopt;
+            pieces.push_back(count_piece(covered, span + 1));
+        } else if (right) {
+            std::size_t at = covered.end;
+            if (!covered.multicolumn && !blank_run(text.substr(covered.after, covered.end - covered.after)))
+                at = covered.after;
+            const bool after_blank = at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t');
+            pieces.push_back({Range::at(at), after_blank ? "&  " : "&"});
+        } else if (insertion > start) {
+            if (!covered.multicolumn)
+                return std::nullopt;
+            pieces.push_back(count_piece(covered, span + 1));
+        } else if (index > 0) {
+            pieces.push_back({Range::at(covered.start), "  &"});
+        } else {
+            std::size_t at = covered.start;
+            while (at < covered.end && (text[at] == ' ' || text[at] == '\t'))
+                ++at;
+            pieces.push_back({Range::at(at), "& "});
+        }
+    }
+    auto moved = rules(text, table.rules, {insertion, true});
+    pieces.insert(pieces.end(), moved.begin(), moved.end());
+    return pieces;
+}
+
+std::optional<std::vector<text::Piece>> delete_row(std::string_view text, const Table& table,
+                                                   std::size_t row) {
+    if (table.rows.size() <= 1)
+        return std::nullopt;
+    const Row& current = table.rows[row];
+    const RowFacts fact = facts(text, current);
+    if (fact.starts_line && fact.ends_line) {
+        const auto next = editing::line_after(text, fact.line_end);
+        if (!next)
+            return std::nullopt;
+        return std::vector<text::Piece>{{{fact.line_start, next->start}, ""}};
+    }
+    if (fact.starts_line) {
+        const std::size_t end =
+            current.end < text.size() && text[current.end] == ' ' ? current.end + 1 : current.end;
+        return std::vector<text::Piece>{{{fact.text_start, end}, ""}};
+    }
+    return std::vector<text::Piece>{{{current.cells.front().start, current.end}, ""}};
+}
+
+std::optional<std::vector<text::Piece>> delete_column(std::string_view text, const Table& table,
+                                                      std::size_t row, std::size_t cell) {
+    const Row& current = table.rows[row];
+    if (table.columns.size() <= 1 || cell >= current.cells.size())
+        return std::nullopt;
+    const std::size_t deleted = first_column(current, cell);
+    if (deleted >= table.columns.size())
+        return std::nullopt;
+    const auto& column = table.columns[deleted];
+    std::size_t spec_end = column.end;
+    while (spec_end < table.spec.end && text[spec_end] == '|')
+        ++spec_end;
+    std::vector<text::Piece> pieces{{{column.start, spec_end}, ""}};
+    const bool bars = text.substr(table.spec.start, table.spec.size()).contains('|');
+    for (const Row& each : table.rows) {
+        if (each.cells.empty())
+            return std::nullopt;
+        const auto found = covering(each, deleted);
+        if (!found)
+            return std::nullopt;
+        const auto [index, start] = *found;
+        const Cell& covered = each.cells[index];
+        const std::size_t span = covered.span();
+        if (covered.multicolumn && span == 2) {
+            const auto& format = covered.multicolumn->column;
+            const std::size_t remaining = start == deleted ? start + 1 : start;
+            const auto& under = table.columns[remaining];
+            const bool braced = format.start > 0 && text[format.start - 1] == '{' &&
+                                format.end < text.size() && text[format.end] == '}';
+            const bool same = text.substr(format.start, format.end - format.start) ==
+                              text.substr(under.start, under.end - under.start);
+            if (!bars && braced && same) {
+                std::size_t from = covered.start;
+                while (from < covered.end && is_blank(text[from]))
+                    ++from;
+                pieces.push_back({{from, covered.content.end + 1},
+                                  std::string(text.substr(covered.content.start, covered.content.size()))});
+            } else {
+                pieces.push_back(count_piece(covered, 1));
+            }
+        } else if (covered.multicolumn && span > 2) {
+            pieces.push_back(count_piece(covered, span - 1));
+        } else if (index > 0) {
+            pieces.push_back({{each.cells[index - 1].end, covered.end}, ""});
+        } else {
+            if (each.cells.size() < 2)
+                return std::nullopt;
+            std::size_t from = covered.start;
+            while (from < covered.end && (text[from] == ' ' || text[from] == '\t'))
+                ++from;
+            std::size_t to = each.cells[1].start;
+            if (to < text.size() && text[to] == ' ')
+                ++to;
+            pieces.push_back({{from, to}, ""});
+        }
+    }
+    auto moved = rules(text, table.rules, {deleted, false});
+    pieces.insert(pieces.end(), moved.begin(), moved.end());
+    return pieces;
+}
+
+}  // namespace
+
+std::vector<text::Piece> rules(std::string_view text, std::span<const projection::table::Rule> rules,
+                               ColumnChange change) {
+    struct Moved {
+        const projection::table::Rule* rule;
+        std::size_t first;
+        std::size_t end;
+    };
+    std::vector<Moved> moved;
+    for (const auto& rule : rules) {
+        if (!rule.source)
+            continue;
+        std::size_t first = rule.first_column;
+        std::size_t end = rule.end_column;
+        if (change.inserted) {
+            if (first >= change.column)
+                ++first;
+            if (end > change.column)
+                ++end;
+        } else {
+            if (first > change.column)
+                --first;
+            if (end > change.column)
+                --end;
+        }
+        moved.push_back({&rule, first, end});
+    }
+    std::vector<text::Piece> pieces;
+    std::map<std::size_t, bool> whole_lines;
+    for (const Moved& each : moved) {
+        const auto& source = *each.rule->source;
+        if (each.first == each.rule->first_column && each.end == each.rule->end_column)
+            continue;
+        if (each.first < each.end) {
+            pieces.push_back({{source.columns.start, source.columns.end},
+                              std::to_string(each.first + 1) + "-" + std::to_string(each.end)});
+            continue;
+        }
+        // Removed: with its line when nothing else stands there and no other rule on it survives.
+        const std::size_t start = line_start(text, source.command.start);
+        const std::size_t stop = text::line_stop(text, source.command.start);
+        std::string rest(text.substr(start, stop - start));
+        bool survivor = false;
+        for (const Moved& other : moved) {
+            const auto& where = *other.rule->source;
+            if (where.command.start < start || where.command.end > stop)
+                continue;
+            std::fill(rest.begin() + (where.command.start - start),
+                      rest.begin() + (where.command.end - start), ' ');
+            survivor = survivor || other.first < other.end;
+        }
+        if (blank_run(trim_end(rest, "\r")) && !survivor) {
+            if (!whole_lines.contains(start)) {
+                whole_lines[start] = true;
+                const auto next = editing::line_after(text, stop);
+                pieces.push_back({{start, next ? next->start : text.size()}, ""});
+            }
+            continue;
+        }
+        std::size_t from = source.command.start;
+        while (from > start && (text[from - 1] == ' ' || text[from - 1] == '\t'))
+            --from;
+        pieces.push_back({{from, source.command.end}, ""});
+    }
+    return pieces;
+}
+
+RuleOutcome reshape(std::string_view chunk_text, std::size_t chunk_offset, const Table& table,
+                    std::size_t row, std::size_t cell, Shape shape) {
+    if (row >= table.rows.size() || table.rows[row].cells.empty())
+        return RuleOutcome::declined();
+    const Row& current = table.rows[row];
+    if (shape == Shape::DeleteColumn && cell < current.cells.size() && current.cells[cell].span() > 1)
+        return RuleOutcome::refused(std::string(spans_several));
+
+    std::optional<std::vector<text::Piece>> pieces;
+    std::size_t target_row = row;
+    std::size_t target_cell = cell;
+    std::ptrdiff_t rows_change = 0;
+    std::ptrdiff_t columns_change = 0;
+    switch (shape) {
+    case Shape::RowAbove:
+    case Shape::RowBelow:
+        pieces = insert_row(chunk_text, table, row, shape == Shape::RowBelow);
+        target_row = shape == Shape::RowBelow ? row + 1 : row;
+        rows_change = 1;
+        break;
+    case Shape::ColumnLeft:
+    case Shape::ColumnRight:
+        pieces = insert_column(chunk_text, table, row, cell, shape == Shape::ColumnRight);
+        target_cell = shape == Shape::ColumnRight ? cell + 1 : cell;
+        columns_change = 1;
+        break;
+    case Shape::DeleteRow:
+        pieces = delete_row(chunk_text, table, row);
+        target_row = std::min(row, table.rows.size() >= 2 ? table.rows.size() - 2 : 0);
+        rows_change = -1;
+        break;
+    case Shape::DeleteColumn:
+        pieces = delete_column(chunk_text, table, row, cell);
+        target_cell = std::min(cell, table.columns.size() >= 2 ? table.columns.size() - 2 : 0);
+        columns_change = -1;
+        break;
+    }
+    if (!pieces)
+        return RuleOutcome::declined();
+    std::ranges::sort(
+        *pieces, [](const text::Piece& a, const text::Piece& b) { return a.range.start < b.range.start; });
+    const auto edit = text::merged(chunk_text, *pieces);
+    if (!edit)
+        return RuleOutcome::declined();
+    const std::string edited = after(chunk_text, *edit);
+    const std::ptrdiff_t growth =
+        static_cast<std::ptrdiff_t>(edit->text.size()) - static_cast<std::ptrdiff_t>(edit->range.size());
+    const std::size_t end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(table.span.end) + growth);
+    const auto grid =
+        projection::table::read(std::string_view(edited).substr(table.span.start, end - table.span.start));
+    if (!grid ||
+        static_cast<std::ptrdiff_t>(grid->rows.size()) !=
+            static_cast<std::ptrdiff_t>(table.rows.size()) + rows_change ||
+        static_cast<std::ptrdiff_t>(grid->columns.size()) !=
+            static_cast<std::ptrdiff_t>(table.columns.size()) + columns_change)
+        return RuleOutcome::declined();
+    const auto& new_row = grid->rows[std::min(target_row, grid->rows.size() - 1)];
+    std::size_t caret = edit->range.start;
+    if (!new_row.cells.empty())
+        caret =
+            table.span.start + new_row.cells[std::min(target_cell, new_row.cells.size() - 1)].content.start;
+    return RuleOutcome::edit(Edit{edit->text,
+                                  {chunk_offset + edit->range.start, chunk_offset + edit->range.end},
+                                  Range::at(chunk_offset + caret)});
+}
+
+}  // namespace quorbin::latex::rules::table::reshape
