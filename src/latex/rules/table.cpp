@@ -4,6 +4,7 @@
 #include "latex/editing/lines.h"
 #include "latex/projection/lexer.h"
 #include "latex/projection/table/body.h"
+#include "latex/rules/borders.h"
 #include "latex/rules/keys.h"
 #include "latex/rules/reshape.h"
 #include "support/strings.h"
@@ -191,8 +192,16 @@ RuleOutcome command(const projection::Projection& projection, std::size_t caret,
     if (const auto* shape = std::get_if<Shape>(&command.value))
         return reshape::reshape(place->chunk_text, place->chunk_offset, place->table->table, place->row,
                                 place->cell, *shape);
-    // Borders and captions are not carried out here yet.
-    return RuleOutcome::declined();
+    const auto as_outcome = [](std::optional<Edit> edit) {
+        return edit ? RuleOutcome::edit(*std::move(edit)) : RuleOutcome::declined();
+    };
+    if (const auto* style = std::get_if<BorderStyle>(&command.value))
+        return as_outcome(borders::set_borders(place->chunk_text, place->chunk_offset, place->table->table,
+                                               place->row, place->cell, *style));
+    const auto where = std::get<CaptionPlace>(command.value);
+    const std::size_t chunk = projection.chunk_at(caret);
+    return as_outcome(caption::set_caption_pos(projection, chunk, place->chunk_text, place->chunk_offset,
+                                               place->table->table, where, caret));
 }
 
 std::uint8_t column_align(const projection::Projection& projection, std::size_t caret) {
