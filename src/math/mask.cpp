@@ -1,0 +1,165 @@
+#include "math/mask.h"
+
+#include "os/files.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <fmt/format.h>
+
+namespace quorbin::math::mask {
+
+namespace {
+
+constexpr size_t header_size = 12;
+/// Above it a pixel counts as coloured ink; at it, as grey.
+constexpr int grey_chroma = 32;
+
+int chroma(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    return std::max({r, g, b}) - std::min({r, g, b});
+}
+
+void put_u32(std::string& out, std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+std::uint32_t get_u32(std::span<const std::uint8_t> bytes, size_t at) {
+    return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+           static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+/// `a × b × c`, or none when it does not fit.
+std::optional<std::uint64_t> product(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    std::uint64_t ab = 0;
+    std::uint64_t abc = 0;
+    if (__builtin_mul_overflow(a, b, &ab) || __builtin_mul_overflow(ab, c, &abc))
+        return std::nullopt;
+    return abc;
+}
+
+}  // namespace
+
+Rgba off_paper(Rgba pixel) {
+    const auto [r, g, b, a] = pixel;
+    const unsigned least = std::min({r, g, b});
+    if (least == 255)
+        return {0, 0, 0, 0};
+    const unsigned coverage = 255 - least;
+    auto lift = [&](unsigned channel) { return static_cast<std::uint8_t>((channel - least) * 255 / coverage); };
+    return {lift(r), lift(g), lift(b), static_cast<std::uint8_t>(coverage)};
+}
+
+Mask Mask::of(const pdf::PageImage& page) {
+    const auto& pixels = page.pixels;
+    const size_t count = pixels.size() / pdf::PageImage::bytes_per_pixel;
+    bool coloured = false;
+    for (size_t i = 0; i < count && !coloured; ++i) {
+        const auto* p = &pixels[i * 4];
+        coloured = chroma(p[0], p[1], p[2]) > grey_chroma;
+    }
+    std::vector<std::uint8_t> bytes;
+    if (coloured) {
+        bytes.resize(count * 4);
+        for (size_t i = 0; i < count; ++i) {
+            const auto* p = &pixels[i * 4];
+            const auto lifted = off_paper({p[0], p[1], p[2], p[3]});
+            std::memcpy(&bytes[i * 4], lifted.data(), 4);
+        }
+    } else {
+        bytes.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const auto* p = &pixels[i * 4];
+            bytes[i] = static_cast<std::uint8_t>(255 - (unsigned{p[0]} + p[1] + p[2]) / 3);
+        }
+    }
+    Mask mask;
+    mask.paint = coloured ? Paint::Colour : Paint::Alpha;
+    mask.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+    mask.width = page.width;
+    mask.height = page.height;
+    return mask;
+}
+
+std::vector<std::uint8_t> Mask::tinted(Rgb colour) const {
+    const auto& in = *bytes;
+    std::vector<std::uint8_t> out;
+    if (paint == Paint::Alpha) {
+        out.resize(in.size() * 4);
+        for (size_t i = 0; i < in.size(); ++i) {
+            out[i * 4] = colour[0];
+            out[i * 4 + 1] = colour[1];
+            out[i * 4 + 2] = colour[2];
+            out[i * 4 + 3] = in[i];
+        }
+        return out;
+    }
+    out = in;
+    for (size_t i = 0; i + 4 <= out.size(); i += 4) {
+        if (chroma(out[i], out[i + 1], out[i + 2]) <= grey_chroma)
+            std::copy(colour.begin(), colour.end(), out.begin() + static_cast<ptrdiff_t>(i));
+    }
+    return out;
+}
+
+bool Mask::operator==(const Mask& other) const {
+    return paint == other.paint && width == other.width && height == other.height && *bytes == *other.bytes &&
+           *marks == *other.marks;
+}
+
+std::string file_name(std::uint64_t key) {
+    return fmt::format("{:016x}.ink", key);
+}
+
+void store(const Path& folder, std::uint64_t key, const Mask& mask) {
+    std::string out;
+    out.reserve(header_size + mask.marks->size() * 4 + mask.bytes->size());
+    put_u32(out, mask.width);
+    put_u32(out, mask.height);
+    put_u32(out, static_cast<std::uint32_t>(mask.marks->size()));
+    for (float mark : *mask.marks)
+        put_u32(out, std::bit_cast<std::uint32_t>(mark));
+    out.append(reinterpret_cast<const char*>(mask.bytes->data()), mask.bytes->size());
+    // A file that cannot be written only costs typesetting the formula again in a later run.
+    (void)os::write_atomic(folder / file_name(key), out);
+}
+
+std::optional<Mask> parse(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < header_size)
+        return std::nullopt;
+    const std::uint32_t width = get_u32(bytes, 0);
+    const std::uint32_t height = get_u32(bytes, 4);
+    const std::uint64_t count = get_u32(bytes, 8);
+    const std::uint64_t rest = bytes.size() - header_size;
+    if (count * 4 > rest)
+        return std::nullopt;
+    const std::uint64_t paint_size = rest - count * 4;
+    // Header fields are the file's to choose: 4 × 2³¹ × 2³¹ would wrap to 0 in 64 bits and pass for an
+    // empty paint, so every product is checked.
+    Mask mask;
+    if (product(width, height, 1) == paint_size)
+        mask.paint = Paint::Alpha;
+    else if (product(width, height, 4) == paint_size)
+        mask.paint = Paint::Colour;
+    else
+        return std::nullopt;
+    std::vector<float> marks(count);
+    for (size_t i = 0; i < count; ++i)
+        marks[i] = std::bit_cast<float>(get_u32(bytes, header_size + i * 4));
+    const auto paint = bytes.subspan(header_size + count * 4);
+    mask.bytes = std::make_shared<const std::vector<std::uint8_t>>(paint.begin(), paint.end());
+    mask.marks = std::make_shared<const std::vector<float>>(std::move(marks));
+    mask.width = width;
+    mask.height = height;
+    return mask;
+}
+
+std::optional<Mask> load(const Path& folder, std::uint64_t key) {
+    auto read = os::read_file(folder / file_name(key));
+    if (!read)
+        return std::nullopt;
+    const auto& text = *read;
+    return parse({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+}
+
+}  // namespace quorbin::math::mask

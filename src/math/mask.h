@@ -1,0 +1,62 @@
+#pragma once
+
+#include "os/path.h"
+#include "pdf/page_image.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+// What a typeset picture inked, without its paper and without a fixed colour, so that it can be drawn in any
+// text colour. Masks are kept in small files too, so that a later run shows a formula without TeX.
+namespace quorbin::math::mask {
+
+using Rgb = std::array<std::uint8_t, 3>;
+using Rgba = std::array<std::uint8_t, 4>;
+
+/// How a mask stores its pixels.
+enum class Paint : std::uint8_t {
+    Alpha,   ///< A byte of ink coverage a pixel: black or grey ink only.
+    Colour,  ///< Red, green, blue and a straight alpha a pixel: the picture has coloured ink.
+};
+
+/// An immutable value; copies share their bytes. The bytes hold width × height pixels of `paint`'s kind, row by
+/// row from the top.
+struct Mask {
+    Paint paint = Paint::Alpha;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes = std::make_shared<std::vector<std::uint8_t>>();
+    /// Heights of the equation numbers, in pixels of the raster, in the order of the page's text.
+    std::shared_ptr<const std::vector<float>> marks = std::make_shared<std::vector<float>>();
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+
+    /// The mask of dark ink on white paper. The raster's own alpha is not looked at; marks are left empty.
+    static Mask of(const pdf::PageImage& page);
+
+    /// Four bytes a pixel, straight alpha. Black and grey ink take `colour`; coloured ink keeps its own, so
+    /// that a red formula stays red on a dark theme.
+    std::vector<std::uint8_t> tinted(Rgb colour) const;
+
+    bool operator==(const Mask& other) const;
+};
+
+/// A pixel of ink printed on white paper, taken back off it: white becomes transparent, and the colour is what
+/// would give the pixel over white at the coverage left.
+Rgba off_paper(Rgba pixel);
+
+/// The name of a key's file: 16 lower-case hexadecimal digits and ".ink".
+std::string file_name(std::uint64_t key);
+
+/// Writes the mask's file in `folder`, atomically. A failure is ignored: the formula is typeset again.
+void store(const Path& folder, std::uint64_t key, const Mask& mask);
+
+/// None when the file is missing, unreadable, or its header does not fit its length.
+std::optional<Mask> load(const Path& folder, std::uint64_t key);
+
+/// The mask of a file's bytes, as `load` reads them.
+std::optional<Mask> parse(std::span<const std::uint8_t> bytes);
+
+}  // namespace quorbin::math::mask
