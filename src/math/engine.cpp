@@ -30,10 +30,6 @@ const std::error_category& installation_category() {
     return category;
 }
 
-Error installation_problem(std::string message) {
-    return Error(std::move(message), {1, installation_category()});
-}
-
 Result<std::pair<TeXEngine, Path>> installed_engine() {
     for (const TeXEngine engine : TeXEngine::all) {
         if (const auto program = engine.locate())
@@ -118,6 +114,10 @@ Result<EngineOutput> run_engine(const Path& folder, std::string_view document, s
     auto pdf =
         TRY(with_context(os::read_file(folder / pdf_name), "{} wrote no PDF: {}", engine.name(), errors));
     return EngineOutput{std::move(pdf), std::move(errors)};
+}
+
+Error installation_problem(std::string message) {
+    return Error(std::move(message), {1, installation_category()});
 }
 
 bool is_installation_problem(const Error& error) {

@@ -20,6 +20,9 @@ struct EngineOutput {
 /// as long as it gives a PDF.
 Result<EngineOutput> run_engine(const Path& folder, std::string_view document, std::stop_token stop);
 
+/// An error for which `is_installation_problem` holds.
+Error installation_problem(std::string message);
+
 /// Whether a run failed for want of an engine or of a download, so that no other document would fare better.
 bool is_installation_problem(const Error& error);
 

@@ -2,10 +2,11 @@
 
 #include "os/files.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <fmt/format.h>
 
 namespace quorbin::math::mask {
 
@@ -46,7 +47,9 @@ Rgba off_paper(Rgba pixel) {
     if (least == 255)
         return {0, 0, 0, 0};
     const unsigned coverage = 255 - least;
-    auto lift = [&](unsigned channel) { return static_cast<std::uint8_t>((channel - least) * 255 / coverage); };
+    auto lift = [&](unsigned channel) {
+        return static_cast<std::uint8_t>((channel - least) * 255 / coverage);
+    };
     return {lift(r), lift(g), lift(b), static_cast<std::uint8_t>(coverage)};
 }
 

@@ -23,8 +23,8 @@ enum class Paint : std::uint8_t {
     Colour,  ///< Red, green, blue and a straight alpha a pixel: the picture has coloured ink.
 };
 
-/// An immutable value; copies share their bytes. The bytes hold width × height pixels of `paint`'s kind, row by
-/// row from the top.
+/// An immutable value; copies share their bytes. The bytes hold width × height pixels of `paint`'s kind, row
+/// by row from the top.
 struct Mask {
     Paint paint = Paint::Alpha;
     std::shared_ptr<const std::vector<std::uint8_t>> bytes = std::make_shared<std::vector<std::uint8_t>>();
@@ -43,8 +43,8 @@ struct Mask {
     bool operator==(const Mask& other) const;
 };
 
-/// A pixel of ink printed on white paper, taken back off it: white becomes transparent, and the colour is what
-/// would give the pixel over white at the coverage left.
+/// A pixel of ink printed on white paper, taken back off it: white becomes transparent, and the colour is
+/// what would give the pixel over white at the coverage left.
 Rgba off_paper(Rgba pixel);
 
 /// The name of a key's file: 16 lower-case hexadecimal digits and ".ink".

@@ -32,6 +32,9 @@ public:
         return &found->second.value;
     }
 
+    void erase(const Key& key) { entries_.erase(key); }
+    void clear() { entries_.clear(); }
+
     /// Replacing a key's value drops nothing else.
     Value& insert(Key key, Value value) {
         if (entries_.size() >= limit_ && !entries_.contains(key))

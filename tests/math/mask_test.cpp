@@ -82,8 +82,8 @@ TEST(Mask, FilesWhoseHeaderDoesNotFitTheirLengthLoadAsNone) {
     EXPECT_EQ(empty->paint, Paint::Alpha);
     EXPECT_TRUE(empty->bytes->empty());
 
-    for (const auto& bad : {header(3, 2, 0).substr(0, 11), header(3, 2, 2) + pixels, header(3, 2, 0) + pixels + "x",
-                            header(3, 2, 0) + pixels.substr(1),
+    for (const auto& bad : {header(3, 2, 0).substr(0, 11), header(3, 2, 2) + pixels,
+                            header(3, 2, 0) + pixels + "x", header(3, 2, 0) + pixels.substr(1),
                             // 4 × 2³¹ × 2³¹ wraps to 0 in 64 bits: it must not pass for an empty colour mask.
                             header(0x8000'0000U, 0x8000'0000U, 0)})
         EXPECT_FALSE(parse_text(bad)) << bad.size();

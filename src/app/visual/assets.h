@@ -1,0 +1,285 @@
+#pragma once
+
+#include "latex/figures/figure_files.h"
+#include "latex/labels/numbers.h"
+#include "math/equation.h"
+#include "math/mask.h"
+#include "math/preamble.h"
+#include "math/typeset.h"
+#include "os/files.h"
+#include "platform/entity/model.h"
+#include "platform/paint/color.h"
+#include "platform/paint/image.h"
+#include "platform/task/clock.h"
+#include "platform/task/task.h"
+#include "support/bounded.h"
+#include "support/shared_string.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <stop_token>
+#include <vector>
+
+namespace quorbin::core {
+class Project;
+}
+
+// The pictures of formulas, diagrams and figures that the editors draw. Asking never waits: what is not at
+// hand is queued, `flush` starts it in the background, and the entity notifies when results have arrived.
+namespace quorbin::application::visual {
+
+/// The state of one asked-for picture.
+template <typename T>
+struct Slot {
+    enum class State : std::uint8_t { Pending, Ready, Failed };
+
+    State state = State::Pending;
+    std::optional<T> value;           ///< When ready.
+    std::optional<SharedString> why;  ///< When failed, if known.
+
+    static Slot pending() { return {}; }
+    static Slot ready(T value) { return {State::Ready, std::move(value), std::nullopt}; }
+    static Slot failed(std::optional<SharedString> why = std::nullopt) {
+        return {State::Failed, std::nullopt, std::move(why)};
+    }
+    bool is_pending() const { return state == State::Pending; }
+    bool is_ready() const { return state == State::Ready; }
+    bool is_failed() const { return state == State::Failed; }
+};
+
+/// Something ready to draw, in logical pixels.
+struct Picture {
+    SharedImage image;
+    /// Heights of the equation numbers.
+    std::shared_ptr<const std::vector<float>> marks = std::make_shared<std::vector<float>>();
+    Size size;
+
+    /// `scale` is in device pixels a logical one.
+    static Picture from_rgba(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels,
+                             float scale);
+};
+
+/// A typeset formula or diagram. A math formula with a TeX error still has its picture, with the error.
+struct Drawn {
+    math::mask::Mask mask;
+    std::optional<math::PageError> error;
+};
+
+/// The colour and text size that a picture is drawn in.
+struct Ink {
+    Rgba colour;
+    float text_size = 13;
+
+    math::mask::Rgb rgb() const;
+};
+
+/// The live preview of a display formula that is being edited.
+struct LiveMath {
+    enum class State : std::uint8_t {
+        Ready,    ///< `picture` is of the present source.
+        Earlier,  ///< `picture` is the chunk's last good one.
+        Waiting,  ///< Nothing to show.
+        Failed,   ///< Typesetting failed with `message`; `picture` is the last good one, if any.
+    };
+    State state = State::Waiting;
+    std::optional<Picture> picture;
+    /// Whether the present source is being typeset.
+    bool pending = false;
+    SharedString message;
+};
+
+/// The math tooltip's answer.
+struct Glance {
+    enum class State : std::uint8_t { Ready, Pending, Failed };
+    State state = State::Pending;
+    std::optional<Picture> picture;
+    std::optional<SharedString> why;
+};
+
+/// What a figure shows.
+struct FigurePreview {
+    enum class State : std::uint8_t {
+        Ready,    ///< `picture`.
+        Svg,      ///< `path`, which the framework draws itself.
+        Pending,  ///< Still being found or loaded.
+        Missing,  ///< Not found, or not loadable.
+    };
+    State state = State::Pending;
+    std::optional<Picture> picture;
+    Path path;
+    std::string name;
+};
+
+/// Which file an `\includegraphics` name denotes.
+struct ResolveSlot {
+    enum class State : std::uint8_t { Pending, Found, Missing };
+    State state = State::Pending;
+    Path path;
+    std::optional<os::FileTime> modified;
+
+    bool is_pending() const { return state == State::Pending; }
+};
+
+/// Typesets a preamble and equations in a folder, at a scale, until stopped.
+using Typesetter = std::function<Result<std::vector<math::Typeset>>(
+    const Path& folder, std::string_view preamble, std::span<const math::Equation>, float scale,
+    std::stop_token stop)>;
+
+/// What background typesetting was asked for.
+struct Request {
+    std::optional<std::uint64_t> chunk;
+    math::Equation equation;
+    math::Preamble preamble;
+    std::uint64_t key = 0;
+    float size = 0;  ///< The text size divided by 10.
+    bool tip = false;
+};
+
+/// The typesetting run in progress. Dropping it stops it.
+struct Running {
+    std::optional<std::uint64_t> owner;
+    std::vector<std::uint64_t> keys;
+    std::stop_source cancel;
+    bool tip = false;
+
+    Running() = default;
+    Running(Running&&) = default;
+    Running& operator=(Running&&) = default;
+    ~Running() { cancel.request_stop(); }
+};
+
+/// A figure lookup or load not started yet.
+struct FigureJob {
+    enum class Kind : std::uint8_t { Resolve, Load };
+    Kind kind = Kind::Resolve;
+    std::string name;
+    latex::figures::ImageDirs dirs;
+    std::uint64_t key = 0;  ///< The `resolved` digest of the folders, or the figure key.
+    Path path;
+};
+
+struct ResolvedKey {
+    std::uint64_t dirs = 0;
+    std::string name;
+
+    bool operator==(const ResolvedKey&) const = default;
+};
+
+struct TintedKey {
+    std::uint64_t formula = 0;
+    std::uint32_t colour = 0;
+
+    bool operator==(const TintedKey&) const = default;
+};
+
+struct KeyHash {
+    size_t operator()(const ResolvedKey& key) const;
+    size_t operator()(const TintedKey& key) const;
+};
+
+/// The picture entity: what formulas, diagrams and figures look like, from memory, and the requests for what
+/// is not known yet. The fields are read by the renderer; change them through the operations.
+class Assets final : public Model {
+public:
+    /// `folder` holds the mask files and the cached figure previews; `scale` is in device pixels a logical
+    /// one.
+    Assets(Path folder, float scale);
+
+    // Asking. None of these waits.
+
+    /// A formula or diagram of a paragraph. `display` takes the snippet's first picture; otherwise its inline
+    /// formula. A chunk keeps its last good picture.
+    Slot<Picture> ask_source(std::string_view snippet, bool display, const Ink& ink,
+                             std::optional<std::uint64_t> chunk);
+    /// The preview of a display formula being edited in `chunk`.
+    LiveMath live_math(std::uint64_t chunk, std::string_view source, const Ink& ink);
+    /// The math tooltip's formula, which goes before everything else.
+    Glance glance(std::string_view source, const Ink& ink, std::uint64_t chunk);
+    /// The pictures of `equations` that are ready, in order; everything else that was queued is dropped, and
+    /// a run of the same owner for none of them is stopped.
+    std::vector<std::optional<Picture>> ask_only(std::uint64_t owner,
+                                                 std::span<const math::Equation> equations, const Ink& ink);
+    FigurePreview figure(std::string_view name, const latex::figures::ImageDirs& dirs);
+
+    // Drawing.
+
+    Picture picture(std::uint64_t key, const math::mask::Mask& mask, math::mask::Rgb colour);
+    Slot<Picture> pictured(std::uint64_t key, const Slot<Drawn>& slot, const Ink& ink);
+    void remember(std::optional<std::uint64_t> chunk, std::uint64_t key, const Drawn& drawn);
+    void forget_pending(std::span<const std::uint64_t> keys);
+
+    // What rows show besides pictures. Each bumps `generation` when it changes something.
+
+    void set_numbers(std::optional<latex::labels::Numbers> numbers);
+    void set_cite_keys(std::shared_ptr<const std::set<std::string>> keys);
+    void set_preamble(math::Preamble preamble);
+    /// Figure files of the project changed: names are looked up again, so that an image added since shows
+    /// and a regenerated one is read again.
+    void images_changed();
+    /// Rebuilds the typesetting preamble from `preamble` and `reqno`. Does not notify.
+    void retypeset();
+
+    /// Starts what was asked for since: the figure jobs, and one typesetting run if none is running.
+    void flush();
+    void flush_figures();
+
+    // The formula keys, the same in every run.
+    std::uint64_t formula_key(std::string_view source, std::optional<bool> display, float size) const;
+    static std::uint64_t figure_key(const Path& path, std::optional<os::FileTime> modified);
+
+    Path folder;
+    float scale = 1;
+    std::shared_ptr<const core::Project> project;
+    Typesetter typesetter;
+    /// Equation numbers on the right.
+    bool reqno = true;
+    math::Preamble preamble;
+    math::Preamble math_preamble;
+
+    Bounded<std::uint64_t, Slot<Drawn>> drawn;
+    Bounded<TintedKey, Picture, KeyHash> tinted;
+    Bounded<std::uint64_t, std::pair<std::uint64_t, math::mask::Mask>> chunk_masks;
+    Bounded<std::uint64_t, Slot<Picture>> figures;
+    Bounded<ResolvedKey, ResolveSlot, KeyHash> resolved;
+    std::vector<Request> requests;
+    std::vector<FigureJob> figure_jobs;
+    std::optional<Running> running;
+    std::optional<std::uint64_t> owner;
+    bool figures_busy = false;
+    Task<> watch;
+    /// The typesetter is downloading packages.
+    bool fetching = false;
+    /// When and why the last run failed for every formula at once.
+    std::optional<std::pair<Instant, SharedString>> blocked;
+    std::uint64_t resolve_epoch = 0;
+    std::optional<latex::labels::Numbers> numbers;
+    std::shared_ptr<const std::set<std::string>> cite_keys;
+    /// Bumped by every change that can alter a drawn row.
+    std::uint64_t generation = 0;
+
+private:
+    Slot<Drawn> ask(std::uint64_t key, std::optional<math::Equation> equation, const Ink& ink,
+                    std::optional<std::uint64_t> chunk, bool tip);
+    struct RunResult;
+    void finish_run(RunResult result);
+    Task<> run_task_;
+    Task<> figure_task_;
+};
+
+/// Typesets `equations`, bisecting a batch that fails as a whole, so that one formula that breaks the
+/// document spares the others. Blocks.
+std::vector<Slot<Drawn>> typeset(const Typesetter& typesetter, const Path& folder, std::string_view preamble,
+                                 std::span<const math::Equation> equations, float scale,
+                                 std::stop_token stop);
+
+/// The preview of a figure file, PDFs from the PNG cache in `cache` when it has them. None for what cannot be
+/// read, or would be too large to hold. Blocks.
+std::optional<Picture> load_figure(const Path& cache, std::uint64_t key, const Path& path);
+
+/// Whether the extension of `path` is `extension`, ASCII letters in either case.
+bool has_ext(const Path& path, std::string_view extension);
+
+}  // namespace quorbin::application::visual

@@ -1,0 +1,280 @@
+#include "app/visual/assets.h"
+#include "core/project/project.h"
+#include "math/engine.h"
+#include "os/files.h"
+#include "platform/paint/image_codec.h"
+#include "testing/results.h"
+#include "testing/temporary_folder.h"
+#include "ui_testing/ui_test.h"
+
+#include <mutex>
+
+namespace quorbin::application::visual {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Stands in for TeX: a formula is a picture of as many black pixels as its source has bytes, unless it holds
+/// `\broken`, which spoils the whole batch.
+struct FakeTeX {
+    struct Calls {
+        std::mutex mutex;
+        std::vector<size_t> sizes;
+        std::vector<float> scales;
+    };
+    std::shared_ptr<Calls> calls = std::make_shared<Calls>();
+    std::shared_ptr<std::optional<Error>> fails_with = std::make_shared<std::optional<Error>>();
+
+    Typesetter typesetter() const {
+        return [calls = calls, fails = fails_with](const Path&, std::string_view,
+                                                   std::span<const math::Equation> equations, float scale,
+                                                   std::stop_token) -> Result<std::vector<math::Typeset>> {
+            {
+                const std::lock_guard lock(calls->mutex);
+                calls->sizes.push_back(equations.size());
+                calls->scales.push_back(scale);
+            }
+            if (*fails)
+                return std::unexpected(**fails);
+            std::vector<math::Typeset> pages;
+            for (const auto& equation : equations) {
+                if (equation.source.find("\\broken") != std::string::npos)
+                    return fail("TeX stopped");
+                const auto width = static_cast<std::uint32_t>(equation.source.size());
+                math::Typeset page{{std::vector<std::uint8_t>(width * 4, 0), width, 1}, {0.5F}, std::nullopt};
+                if (equation.source.find("\\bad") != std::string::npos)
+                    page.error = math::PageError{"Undefined control sequence.", 2};
+                pages.push_back(std::move(page));
+            }
+            return pages;
+        };
+    }
+    std::vector<size_t> sizes() const {
+        const std::lock_guard lock(calls->mutex);
+        return calls->sizes;
+    }
+};
+
+math::Equation equation(std::string source, std::optional<math::Diagram> diagram = std::nullopt) {
+    return {std::move(source), 0, diagram};
+}
+
+const Ink black{{0, 0, 0, 1}, 13};
+const Ink white{{1, 1, 1, 1}, 13};
+
+class AssetsTest : public test::UiTest {
+protected:
+    Entity<Assets> make(float scale = 1) {
+        auto assets = make_entity<Assets>(cache / "display", scale);
+        assets.update([&](Assets& self) { self.typesetter = tex.typesetter(); });
+        return assets;
+    }
+
+    /// Asks as the inline preview does, then waits for every run to end.
+    std::vector<std::optional<Picture>> ask(Entity<Assets>& assets, std::vector<math::Equation> equations,
+                                            const Ink& ink = black) {
+        std::vector<std::optional<Picture>> pictures;
+        assets.update([&](Assets& self) {
+            pictures = self.ask_only(1, equations, ink);
+            self.flush();
+        });
+        return pictures;
+    }
+    void finish(Entity<Assets>& assets) {
+        EXPECT_TRUE(wait_until([&] { return !assets->running && assets->requests.empty(); }));
+    }
+
+    test::TemporaryFolder cache;
+    FakeTeX tex;
+};
+
+TEST_F(AssetsTest, AFormulaThatBreaksItsBatchIsIsolatedByBisecting) {
+    const std::vector equations{equation("a"), equation("bb"), equation("\\broken"), equation("dddd")};
+    const auto slots = typeset(tex.typesetter(), cache.path(), "", equations, 2, {});
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{4, 2, 2, 1, 1}));
+    ASSERT_EQ(slots.size(), 4U);
+    EXPECT_EQ(slots[0].value->mask.width, 1U);
+    EXPECT_TRUE(slots[2].is_failed());
+    EXPECT_FALSE(slots[2].why);
+    EXPECT_EQ(slots[3].value->mask.width, 4U);
+
+    // A diagram with a TeX error fails with it; a formula keeps its picture and the error.
+    const std::vector errors{equation("\\bad", math::Diagram::Tikz), equation("\\bad x")};
+    const auto shown = typeset(tex.typesetter(), cache.path(), "", errors, 2, {});
+    EXPECT_EQ(shown[0].why->view(), "line 2: Undefined control sequence.");
+    ASSERT_TRUE(shown[1].is_ready());
+    EXPECT_EQ(shown[1].value->error->message, "Undefined control sequence.");
+}
+
+TEST_F(AssetsTest, AFormulaIsTypesetOnceTintedPerColourAndReadFromItsMaskFileInALaterRun) {
+    auto assets = make(2);
+    const std::vector formulas{equation("x^2"), equation("\\bad y")};
+    const auto first = ask(assets, {formulas[0], formulas[0]});
+    EXPECT_FALSE(first[0] || first[1]);
+    EXPECT_EQ(assets->requests.size(), 0U);  // One request for both, and it has started.
+    finish(assets);
+    ask(assets, formulas);
+    finish(assets);
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{1, 1}));
+    EXPECT_FLOAT_EQ(tex.calls->scales[0], 1.3F * 2);
+
+    const auto dark = ask(assets, formulas, black);
+    const auto light = ask(assets, formulas, white);
+    EXPECT_EQ(tex.sizes().size(), 2U);
+    ASSERT_TRUE(dark[0] && light[0] && dark[1]);
+    EXPECT_NE(dark[0]->image, light[0]->image);
+    EXPECT_EQ(dark[0]->image->to_rgba()[0], 0);
+    EXPECT_EQ(light[0]->image->to_rgba()[0], 255);
+    EXPECT_EQ(dark[0]->size, (Size{1.5F, 0.5F}));
+    EXPECT_EQ(*dark[0]->marks, std::vector<float>{0.25F});
+
+    // Only the formula without an error was kept on disk.
+    auto later = make(2);
+    ask(later, formulas);
+    finish(later);
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{1, 1, 1}));
+    EXPECT_TRUE(ask(later, {formulas[0]})[0]);
+}
+
+TEST_F(AssetsTest, WithoutAnEngineNothingIsStoredOrQueuedForThirtySeconds) {
+    auto assets = make();
+    *tex.fails_with = math::installation_problem("Math pictures need Tectonic or TeX. Project Settings > "
+                                                 "Manage TeX engines & packages shows how to get one.");
+    ask(assets, {equation("a"), equation("b")});
+    finish(assets);
+    ASSERT_TRUE(assets->blocked);
+    EXPECT_TRUE(assets->blocked->second.view().starts_with("Math pictures need Tectonic or TeX."));
+    EXPECT_FALSE(assets->drawn.size());
+
+    assets.update([&](Assets& self) {
+        const auto slot = self.ask_source("\\[ c \\]", true, black, 7);
+        EXPECT_EQ(slot.why->view(), assets->blocked->second.view());
+        EXPECT_TRUE(self.requests.empty());
+    });
+    advance(30s);
+    assets.update(
+        [&](Assets& self) { EXPECT_TRUE(self.ask_source("\\[ c \\]", true, black, 7).is_pending()); });
+}
+
+TEST_F(AssetsTest, TextSizesMakeSeparateRunsAndAnEditedFormulaKeepsItsChunksLastPicture) {
+    auto assets = make();
+    assets.update([&](Assets& self) {
+        (void)self.ask_source("\\[ a \\]", true, black, std::nullopt);
+        (void)self.ask_source("\\[ a \\]", true, Ink{black.colour, 20}, std::nullopt);
+        (void)self.live_math(3, "\\[ b \\]", black);
+        self.flush();
+    });
+    finish(assets);
+    EXPECT_EQ(tex.sizes(), (std::vector<size_t>{2, 1}));
+
+    assets.update([&](Assets& self) {
+        EXPECT_EQ(self.live_math(3, "\\[ b \\]", black).state, LiveMath::State::Ready);
+        (void)self.live_math(3, "\\[ bc \\]", black);
+        const auto editing = self.live_math(3, "\\[ bcd \\]", black);
+        EXPECT_EQ(editing.state, LiveMath::State::Earlier);
+        EXPECT_TRUE(editing.pending);
+        EXPECT_EQ(self.requests.size(), 1U);  // The chunk's older source is no longer asked for.
+        const auto none = self.live_math(3, "no formula", black);
+        EXPECT_EQ(none.state, LiveMath::State::Earlier);
+        EXPECT_FALSE(none.pending);
+        EXPECT_EQ(self.live_math(4, "no formula", black).state, LiveMath::State::Waiting);
+    });
+}
+
+TEST_F(AssetsTest, AskingForNoFormulasDropsTheQueueAndStopsTheOwnersRun) {
+    auto assets = make();
+    assets.update([&](Assets& self) {
+        (void)self.ask_only(1, std::vector{equation("a")}, black);
+        self.flush();
+        (void)self.ask_only(1, std::vector{equation("a"), equation("b")}, black);
+        ASSERT_TRUE(self.running);
+        EXPECT_FALSE(self.running->cancel.stop_requested());
+        (void)self.ask_only(1, {}, black);
+        EXPECT_TRUE(self.running->cancel.stop_requested());
+        EXPECT_TRUE(self.requests.empty());
+        EXPECT_EQ(self.drawn.find(self.formula_key("b", std::nullopt, 1.3F)), nullptr);
+    });
+}
+
+TEST_F(AssetsTest, TheEquationNumberSideGoesIntoTheTypesettingPreamble) {
+    auto assets = make();
+    assets.update([&](Assets& self) {
+        const auto before = self.generation;
+        self.set_preamble(math::Preamble("\\usepackage{amsmath}\n"));
+        EXPECT_EQ(self.math_preamble.text(), "\\usepackage{amsmath}\n");
+        EXPECT_GT(self.generation, before);
+        self.reqno = false;
+        self.set_preamble(math::Preamble("\\documentclass[leqno]{article}\n"));
+        EXPECT_EQ(self.math_preamble.text(),
+                  "\\PassOptionsToPackage{leqno}{amsmath}\n\\documentclass[leqno]{article}\n");
+        self.reqno = true;
+        self.retypeset();
+        EXPECT_TRUE(self.math_preamble.text().starts_with("\\PassOptionsToPackage{reqno}{amsmath}\n"));
+
+        const auto numbers = self.generation;
+        self.set_cite_keys(std::make_shared<std::set<std::string>>(std::set<std::string>{"a"}));
+        self.set_cite_keys(std::make_shared<std::set<std::string>>(std::set<std::string>{"a"}));
+        EXPECT_EQ(self.generation, numbers + 1);
+    });
+}
+
+TEST_F(AssetsTest, FiguresAreFoundInTheProjectAndFoundAgainWhenImageFilesChange) {
+    const test::TemporaryFolder root;
+    root.write("main.tex", "\\documentclass{article}\n");
+    root.write("plot.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>");
+    auto assets = make();
+    assets.update([&](Assets& self) {
+        self.project = std::make_shared<core::Project>(*core::Project::open(root.path()));
+    });
+    const latex::figures::ImageDirs dirs;
+    auto look = [&](std::string_view name) {
+        FigurePreview preview;
+        assets.update([&](Assets& self) {
+            preview = self.figure(name, dirs);
+            self.flush();
+        });
+        return preview;
+    };
+    EXPECT_EQ(look("photo").state, FigurePreview::State::Pending);
+    EXPECT_EQ(look("plot").state, FigurePreview::State::Pending);
+    EXPECT_TRUE(wait_until([&] { return !assets->figures_busy; }));
+    EXPECT_EQ(look("photo").state, FigurePreview::State::Missing);
+    EXPECT_EQ(look("plot").state, FigurePreview::State::Svg);
+
+    // An image added later shows once the project's images are said to have changed.
+    const auto png = encode_png(*Image::from_rgba(3, 2, std::vector<std::uint8_t>(24, 200)));
+    root.write("photo.png", *png);
+    EXPECT_EQ(look("photo").state, FigurePreview::State::Missing);
+    assets.update([](Assets& self) { self.images_changed(); });
+    (void)look("photo");
+    EXPECT_TRUE(wait_until([&] { return !assets->figures_busy; }));
+    const auto shown = look("photo");
+    ASSERT_EQ(shown.state, FigurePreview::State::Ready);
+    EXPECT_EQ(shown.picture->size, (Size{3, 2}));
+}
+
+TEST_F(AssetsTest, PdfFiguresAreCachedAsPngAndHugePagesAreRefused) {
+    const test::TemporaryFolder root;
+    auto pdf = [&](std::string_view name, int side) {
+        return root.write(name, fmt::format("%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                                            "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                                            "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 {0} {0}]>>endobj\n"
+                                            "trailer<</Root 1 0 R>>\n%%EOF\n",
+                                            side));
+    };
+    const auto small = load_figure(cache / "figures", 5, pdf("small.pdf", 10));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->size, (Size{10, 10}));
+    EXPECT_TRUE(os::exists(cache / "figures/0000000000000005.png"));
+    test::must(os::remove_file(root / "small.pdf"));
+    EXPECT_TRUE(load_figure(cache / "figures", 5, root / "small.pdf"));
+
+    // At two pixels a point this page would take 3.3 GB.
+    EXPECT_FALSE(load_figure(cache / "figures", 6, pdf("poster.pdf", 14400)));
+    EXPECT_FALSE(load_figure(cache / "figures", 7, root.write("broken.png", "not an image")));
+    EXPECT_TRUE(has_ext("a/b.PdF", "pdf"));
+    EXPECT_FALSE(has_ext("a.pdf/b", "pdf"));
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual
