@@ -8,6 +8,7 @@
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/language/workspace_language.h"
+#include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/search/search.h"
 #include "app/workspace/sidebar/sidebar.h"
@@ -63,6 +64,8 @@ void DiskHost::notify_user(std::string message) {
 
 void DiskHost::wrote(std::string_view path, const disk_sync::Bytes& bytes) {
     workspace_.wrote(path, bytes);
+    if (const auto& main = workspace_.main_document.value(); main && *main == path)
+        math_preview::reset_main_preamble(workspace_);
     if (const Document* open = workspace_.text_document(); open && open->path == path)
         review::comments_saved_text(workspace_);
     history::wrote(workspace_, path, *bytes);
@@ -89,6 +92,12 @@ void DiskHost::show_disk_text(std::string text) {
     });
     review::comments_follow_reload(workspace_);
     workspace_.read_open_text();
+    if (workspace_.latex_open()) {
+        const auto& main = workspace_.main_document.value();
+        const bool main_open = main && *main == workspace_.text_document()->path;
+        math_preview::refresh_preamble(workspace_, main_open ? text : std::string());
+        math_preview::schedule_math(workspace_);
+    }
     // Setting the text is no edit, which would have asked for these itself.
     language::schedule_spelling(workspace_);
 }
@@ -124,6 +133,13 @@ void DiskHost::files_changed(const disk_sync::Paths& paths) {
     // The main document's `\graphicspath`, or the subfiles around the open file, may have changed.
     if (std::ranges::any_of(paths, [](std::string_view path) { return core::files::is_tex(path); }))
         compile::refresh_image_dirs(workspace_);
+    // Pictures are typeset with the main document's preamble, which the open file need not be.
+    const auto& main = workspace_.main_document.value();
+    if (main && paths.contains(main->view())) {
+        math_preview::reset_main_preamble(workspace_);
+        if (const Document* open = workspace_.text_document(); open && open->latex && open->path != *main)
+            math_preview::refresh_preamble(workspace_, "");
+    }
 }
 
 void DiskHost::stop_auto_compile() {

@@ -3,6 +3,7 @@
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/workspace_language.h"
+#include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/workspace.h"
 
 namespace quorbin::application {
@@ -28,6 +29,7 @@ void Workspace::edited() {
     text_task = debounce::after(text_reread_delay, *this, &Workspace::read_open_text);
     language::schedule_spelling(*this);
     language::schedule_code_check(*this);
+    math_preview::schedule_math(*this);
     DiskHost host(*this);
     disk_sync->edited(host);
 }

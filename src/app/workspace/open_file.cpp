@@ -4,6 +4,7 @@
 #include "app/workspace/compile/image_dirs.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/workspace_language.h"
+#include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
@@ -100,6 +101,7 @@ Task<> load(Task<Result<>> save, Load load) {
                 return stop_opening(workspace, load.path);
             workspace.close_file(*window);
             workspace.set_doc(ImageDocument{load.path});
+            math_preview::opened(workspace);
             workspace.notify();
         });
         co_return;
@@ -139,6 +141,7 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
         .latex = latex,
         .encoding = read.encoding,
     });
+    math_preview::opened(workspace);
     review::comments_file_changed(workspace);
     workspace.read_open_text();
     if (place)
@@ -182,6 +185,7 @@ void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool
 
 void Workspace::close_file(Context& window) {
     set_doc(std::monostate{});
+    math_preview::opened(*this);
     opening.reset();
     disk_sync->cancel_autosave();
     compile->auto_task.cancel();

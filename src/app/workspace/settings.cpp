@@ -2,6 +2,7 @@
 #include "app/shell/engine_menu.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/pdf_sync.h"
+#include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "os/files.h"
@@ -76,6 +77,7 @@ bool Workspace::adopt_main_document(std::optional<SharedString> path) {
     pdf.update(&pdf_view::PdfView::clear);
     compile::show_existing_pdf(*this);
     compile::refresh_image_dirs(*this);
+    math_preview::main_document_changed(*this);
     notify();
     return true;
 }

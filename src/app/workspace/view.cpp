@@ -1,5 +1,6 @@
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
+#include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
@@ -34,7 +35,10 @@ void Workspace::set_view(ViewPrefs changed, Context& window) {
         window.focus(source->focus_handle());
     else if (!was_pdf_only && pdf_only)
         window.focus(focus);
+    const bool refit = changed.font_size != view.font_size;
     view = changed;
+    if (refit)
+        math_preview::fit_math_to_font(*this);
     Prefs::edit([&](Prefs& prefs) { prefs.view = changed; });
     pdf_window::sync_pdf_window(*this, window);
     notify();
@@ -81,6 +85,7 @@ void Workspace::toggle_visual(Context& window) {
 
     visual = !visual;
     Prefs::edit([&](Prefs& prefs) { prefs.set_visual(project->root(), visual); });
+    math_preview::refresh_math(*this);
     if (source_shown() && latex_open()) {
         source.update([&](InputBaseState& editor) {
             unfold_selection(editor);

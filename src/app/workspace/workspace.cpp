@@ -10,6 +10,7 @@
 #include "app/workspace/history/history.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/layout/workspace_layout.h"
+#include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/review/review.h"
@@ -64,6 +65,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     palette::join(*this, window);
     log_rows = std::make_unique<language::EditorMarks>(source);
     misspellings = std::make_unique<language::Misspellings>(source, root);
+    math_preview::join(*this);
     sidebar::reload_tree(*this);
     DiskHost host(*this);
     disk_sync->start_watching(host);

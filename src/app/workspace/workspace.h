@@ -57,6 +57,9 @@ struct Index;
 namespace quorbin::application::search {
 struct Panel;
 }
+namespace quorbin::application::math_preview {
+struct MathState;
+}
 namespace quorbin::application::palette {
 struct Palette;
 }
@@ -276,6 +279,8 @@ public:
     std::unique_ptr<history::History> history;
     /// The project's git repository: the file tree's badges and the git view.
     std::unique_ptr<versions::GitView> git;
+    /// The typeset display formulas under their lines in the source editor, and the main preamble.
+    std::unique_ptr<math_preview::MathState> math;
 
     /// The toolbar, the status bar and what the window's layout keeps between frames.
     WorkspaceChrome chrome{*this};

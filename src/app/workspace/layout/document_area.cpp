@@ -1,6 +1,7 @@
 #include "app/workspace/attach/attach.h"
 #include "app/workspace/insert/insert.h"
 #include "app/workspace/layout/workspace_layout.h"
+#include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/transfer/drag_ghost.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
@@ -79,7 +80,9 @@ Element render_document(Workspace& workspace, Context& context) {
                           .child("Pick a file in the tree to edit it."));
         return box;
     }
-    return drop_target(workspace, context).child(editor(workspace));
+    return drop_target(workspace, context)
+        .child(editor(workspace))
+        .child(math_preview::render_math_overlay(workspace));
 }
 
 }  // namespace quorbin::application

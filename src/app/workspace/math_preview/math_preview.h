@@ -1,0 +1,103 @@
+#pragma once
+
+#include "app/visual/assets.h"
+#include "app/workspace/stamped.h"
+#include "math/equation.h"
+#include "math/preamble.h"
+#include "platform/element/element.h"
+#include "platform/entity/subscription.h"
+#include "platform/task/task.h"
+#include "tamsi/base/input/display/spacer_map.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorbin::application {
+class Workspace;
+}
+
+// The source editor shows each display formula of the open file typeset under the line on which it ends, in
+// blank rows that it makes room with. The same code keeps the main document's preamble that pictures and the
+// visual editor are typeset with.
+namespace quorbin::application::math_preview {
+
+/// What the main document's preamble gives the pictures.
+struct MainPreamble {
+    /// The preamble lines that pictures need.
+    std::string lines;
+    /// The text before `\begin{document}`, or all of it.
+    std::string head;
+
+    static MainPreamble from_source(std::string_view text);
+    bool operator==(const MainPreamble&) const = default;
+};
+
+/// A formula with the picture drawn under it, if any.
+struct Shown {
+    math::Equation equation;
+    std::optional<visual::Picture> picture;
+};
+
+/// Hands the editor the spacers that the preview last computed.
+class PreviewSpacers final : public tamsi::base::input::SpacerProvider {
+public:
+    std::vector<tamsi::base::input::Spacer> spacers(Range lines) override;
+
+    std::vector<tamsi::base::input::Spacer> stored;
+};
+
+/// The preview's share of the workspace.
+struct MathState {
+    /// Its own pictures, apart from the visual editor's.
+    Entity<visual::Assets> assets;
+    std::vector<math::Equation> equations;
+    std::vector<Shown> shown;
+    std::shared_ptr<PreviewSpacers> spacers = std::make_shared<PreviewSpacers>();
+    /// The 700 ms wait after typing, then the search for formulas.
+    Task<> math_task;
+    Task<> preamble_task;
+    Task<> fit_task;
+    /// Read from disk when the open file is another one; none until then, and after it changed.
+    Stamped<std::optional<MainPreamble>> main_preamble;
+    math::Preamble preamble;
+    std::string preamble_head;
+    std::vector<Subscription> kept;
+};
+
+/// Sets up the preview for a workspace whose source editor exists.
+void join(Workspace& workspace);
+
+/// The open file changed: reads its preamble, and shows its formulas after the usual wait.
+void opened(Workspace& workspace);
+/// Starts the wait after an edit.
+void schedule_math(Workspace& workspace);
+/// Brings the preamble up to date and, in the source editor, finds and shows the formulas.
+void refresh_math(Workspace& workspace);
+/// `text` is the open file's when it is the main document, and may be empty otherwise.
+void refresh_preamble(Workspace& workspace, std::string_view text);
+/// Whether anything changed.
+bool apply_preamble(Workspace& workspace, const MainPreamble& main);
+/// Forgets the main document's preamble, so that it is read again.
+void reset_main_preamble(Workspace& workspace);
+/// Another file became the main document.
+void main_document_changed(Workspace& workspace);
+void show_math(Workspace& workspace);
+void update_math_spacers(Workspace& workspace);
+void clear_math(Workspace& workspace);
+/// Fits the spacer rows to a new font size, once it has been laid out.
+void fit_math_to_font(Workspace& workspace);
+
+/// The pictures of `old` that carry over to `equations`: those of unchanged formulas before and after the
+/// edit, and that of the one formula being edited.
+std::vector<std::optional<visual::Picture>> earlier_pictures(std::span<const Shown> old,
+                                                             std::span<const math::Equation> equations);
+
+/// Rows for pictures of `height` at a line height.
+size_t spacer_rows(float picture_height, float line_height);
+
+/// Drawn over the source editor, filling it.
+Element render_math_overlay(Workspace& workspace);
+
+}  // namespace quorbin::application::math_preview

@@ -1,0 +1,127 @@
+#include "../workspace_fixture.h"
+#include "app/workspace/math_preview/math_preview.h"
+#include "tamsi/base/input/display/input_display.h"
+
+#include <mutex>
+
+namespace quorbin::application::math_preview {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view paper = "\\documentclass[leqno]{article}\n\\usepackage{amsmath}\n"
+                                   "\\newcommand{\\R}{\\mathbb{R}}\n\\begin{document}\nText.\n"
+                                   "\\[ a + b \\]\nMore.\n\\begin{align}\nx &= \\R\n\\end{align}\n"
+                                   "\\end{document}\n";
+
+class MathPreviewTest : public WorkspaceFixture {
+protected:
+    /// Typesets every formula as a black picture 30 pixels high, and notes the preambles it was given.
+    void fake_tex() {
+        ws().math->assets.update([&](visual::Assets& assets) {
+            assets.typesetter = [seen = preambles](const Path&, std::string_view preamble,
+                                                   std::span<const math::Equation> equations, float,
+                                                   std::stop_token) -> Result<std::vector<math::Typeset>> {
+                {
+                    const std::lock_guard lock(seen->first);
+                    seen->second.emplace_back(preamble);
+                }
+                std::vector<math::Typeset> pages;
+                for (size_t i = 0; i < equations.size(); ++i)
+                    pages.push_back({{std::vector<std::uint8_t>(10 * 30 * 4, 0), 10, 30}, {}, std::nullopt});
+                return pages;
+            };
+        });
+    }
+    /// Waits for the pause after typing and for the pictures.
+    [[nodiscard]] bool shown(size_t pictures) {
+        advance(700ms);
+        return wait_until([&] {
+            return std::ranges::count_if(ws().math->shown, [](const Shown& s) {
+                       return s.picture.has_value();
+                   }) == static_cast<ptrdiff_t>(pictures);
+        });
+    }
+    std::vector<tamsi::base::input::Spacer> spacers() const { return ws().math->spacers->stored; }
+    float line_height() const { return ws().source->display().last_layout->line_height; }
+    std::vector<std::string> typeset_preambles() {
+        const std::lock_guard lock(preambles->first);
+        return preambles->second;
+    }
+
+    std::shared_ptr<std::pair<std::mutex, std::vector<std::string>>> preambles =
+        std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
+};
+
+TEST_F(MathPreviewTest, DisplayFormulasGetRowsUnderTheirLastLineAndKeepThemWhileEdited) {
+    folder.write("paper/main.tex", paper);
+    open_project();
+    fake_tex();
+    ASSERT_TRUE(shown(2));
+    const size_t rows = spacer_rows(30, line_height());
+    EXPECT_EQ(spacers(), (std::vector<tamsi::base::input::Spacer>{{.line = 5, .rows = rows},
+                                                                  {.line = 9, .rows = rows}}));
+    // The document numbers its equations on the left, and its preamble reaches the typesetter.
+    EXPECT_FALSE(ws().math->assets->reqno);
+    ASSERT_FALSE(typeset_preambles().empty());
+    EXPECT_NE(typeset_preambles().back().find("\\newcommand{\\R}"), std::string::npos);
+    EXPECT_NE(typeset_preambles().back().find("{leqno}{amsmath}"), std::string::npos);
+
+    // While the edited formula is typeset again, its old picture stays, and so do its rows.
+    workspace().update([](Workspace& self) {
+        self.source.update([](tamsi::base::input::InputBaseState& editor) {
+            editor.replace_text(std::string(paper).replace(paper.find("a + b"), 5, "a + c"));
+        });
+    });
+    advance(700ms);
+    EXPECT_TRUE(wait_until([&] {
+        return ws().math->shown.size() == 2 &&
+               ws().math->shown[0].equation.source.find("a + c") != std::string::npos;
+    }));
+    ASSERT_TRUE(ws().math->shown[0].picture);
+    EXPECT_EQ(spacers().size(), 2U);
+
+    update([&](Context& window) { workspace().update(&Workspace::close_file, window); });
+    EXPECT_TRUE(spacers().empty());
+}
+
+TEST_F(MathPreviewTest, AnIncludedChapterIsTypesetWithTheMainDocumentsPreamble) {
+    folder.write("paper/main.tex", paper);
+    folder.write("paper/chapter.tex", "Chapter.\n\\begin{equation}\n\\R^2\n\\end{equation}\n");
+    open_project();
+    fake_tex();
+    open_file("chapter.tex");
+    ASSERT_TRUE(shown(1));
+    EXPECT_EQ(spacers().front().line, 3U);
+    EXPECT_NE(typeset_preambles().back().find("\\newcommand{\\R}"), std::string::npos);
+}
+
+TEST(EarlierPictures, KeepThoseOfUnchangedFormulasAndOfTheOneBeingEdited) {
+    const auto picture = [](float height) {
+        return visual::Picture{nullptr, std::make_shared<std::vector<float>>(), {1, height}};
+    };
+    const auto old_list = [&](std::vector<std::string> sources) {
+        std::vector<Shown> old;
+        for (size_t i = 0; i < sources.size(); ++i)
+            old.push_back({{sources[i], i, std::nullopt}, picture(static_cast<float>(i + 1))});
+        return old;
+    };
+    const auto heights = [&](const std::vector<std::string>& before, const std::vector<std::string>& after) {
+        std::vector<math::Equation> equations;
+        for (const auto& source : after)
+            equations.push_back({source, 0, std::nullopt});
+        std::vector<float> out;
+        for (const auto& kept : earlier_pictures(old_list(before), equations))
+            out.push_back(kept ? kept->size.height : 0);
+        return out;
+    };
+    EXPECT_EQ(heights({"a", "b", "c"}, {"a", "B", "c"}), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(heights({"a", "c"}, {"a", "new", "c"}), (std::vector<float>{1, 0, 2}));
+    EXPECT_EQ(heights({"a", "b", "c"}, {"a", "c"}), (std::vector<float>{1, 3}));
+    EXPECT_EQ(heights({"a", "b"}, {"x", "y"}), (std::vector<float>{0, 0}));
+    EXPECT_EQ(heights({}, {"x"}), (std::vector<float>{0}));
+    EXPECT_EQ(spacer_rows(30, 18), 3U);
+}
+
+}  // namespace
+}  // namespace quorbin::application::math_preview
