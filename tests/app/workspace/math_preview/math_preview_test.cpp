@@ -1,6 +1,8 @@
 #include "../workspace_fixture.h"
+#include "app/preferences/appearance.h"
 #include "app/workspace/math_preview/math_preview.h"
 #include "tamsi/base/input/display/input_display.h"
+#include "tamsi/component/theme/theme.h"
 
 #include <mutex>
 
@@ -80,6 +82,16 @@ TEST_F(MathPreviewTest, DisplayFormulasGetRowsUnderTheirLastLineAndKeepThemWhile
     }));
     ASSERT_TRUE(ws().math->shown[0].picture);
     EXPECT_EQ(spacers().size(), 2U);
+
+    // Another theme recolours the pictures at once: the ink takes the new text colour.
+    for (const auto choice : {ThemeChoice::Dark, ThemeChoice::Light}) {
+        appearance::set_mode(choice);
+        settle();
+        const visual::Ink ink{tamsi::theme().colors.foreground.to_rgba()};
+        const auto pixels = ws().math->shown[1].picture->image->to_rgba();
+        EXPECT_EQ(pixels[0], ink.rgb()[0]) << tamsi::theme().is_dark();
+        EXPECT_EQ(pixels[3], 255);
+    }
 
     update([&](Context& window) { workspace().update(&Workspace::close_file, window); });
     EXPECT_TRUE(spacers().empty());
