@@ -1,0 +1,201 @@
+#include "latex/rules/replace.h"
+
+#include "latex/projection/lexer.h"
+#include "latex/rules/balance.h"
+#include "latex/rules/cell.h"
+#include "latex/rules/paste.h"
+#include "latex/rules/special.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quorbin::latex::rules::replace {
+namespace {
+
+constexpr std::array<std::string_view, 5> sentences{
+    "Replace leaves formulas, picture file names, labels and citations, and the text of macros and symbols "
+    "alone.",
+    "Replace leaves the preamble alone, apart from plain text in the title and authors.",
+    "Replacing there would break a table's cells, rows or columns.",
+    "Replacing there would rewrite hidden LaTeX markup.",
+    "Replacing there would unbalance the LaTeX.",
+};
+
+constexpr Reason preamble_reason = 1;
+constexpr Reason grid_reason = 2;
+constexpr Reason markup_reason = 3;
+constexpr Reason balance_reason = 4;
+
+bool overlaps(Range a, Range b) {
+    return a.start < b.end && b.start < a.end;
+}
+
+bool plain_title_text(std::string_view text) {
+    return std::ranges::none_of(text, [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 32 || u == 127 || std::string_view("\\^_{}~#$%&").contains(c);
+    });
+}
+
+bool latex_escape_follows(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_{|}~`").contains(c);
+}
+
+/// In a text cell, `_` and `^` escaped as in prose: the cell rules escape only what splits the grid.
+std::string cell_prose(const projection::Projection& projection, Range match, std::string_view text) {
+    if (text.find_first_of("^_") == std::string_view::npos || paste::takes_source(projection, match))
+        return std::string(text);
+    for (std::size_t at = 0; at + 1 < text.size(); ++at)
+        if (text[at] == '\\' && latex_escape_follows(text[at + 1]))
+            return std::string(text);
+    const auto spans = paste::math_spans(text);
+    std::string result;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool in_math = std::ranges::any_of(spans, [&](Range span) { return span.contains(at); });
+        if (!in_math && text[at] == '_')
+            result += "\\_";
+        else if (!in_math && text[at] == '^')
+            result += "\\textasciicircum{}";
+        else
+            result += text[at];
+    }
+    return result;
+}
+
+struct Checked {
+    std::optional<Reason> left;
+    bool in_table = false;
+    bool math_column = false;
+};
+
+Checked check(const projection::Projection& projection, Range match, std::string_view text) {
+    Checked result;
+    const std::string_view source = projection.source();
+    const std::size_t first = projection.chunk_at(match.start);
+    const std::size_t last = projection.chunk_at(match.end);
+    for (std::size_t chunk = first; chunk <= last; ++chunk) {
+        const auto view = projection.view(chunk);
+        const std::size_t base = projection.chunks()[chunk].span.start;
+        const std::string_view chunk_text = projection.chunks()[chunk].span.text(source);
+        for (const auto& table : view->tables) {
+            const auto& grid = table.table;
+            if (overlaps(match, {base + grid.spec.start, base + grid.spec.end}))
+                return {grid_reason};
+            if (overlaps(match, {base + grid.span.start, base + grid.span.end}))
+                result.in_table = true;
+        }
+        for (const auto& leaf : view->leaves) {
+            const Range range{base + leaf.source.start, base + leaf.source.end};
+            if (!overlaps(match, range) && !(match.start >= range.start && match.end <= range.end))
+                continue;
+            if (leaf.is<projection::leaf_role::Picture>() && chunk == 0 &&
+                projection.chunks()[0].span.kind == projection::ChunkKind::Preamble) {
+                const auto preamble = projection.preamble();
+                const auto runs =
+                    preamble ? projection.declared().title_runs(*preamble) : projection::TitleRuns{};
+                const auto inside = [&](const projection::TitleRun& run) {
+                    return run.start <= match.start && match.end <= run.end;
+                };
+                bool in_run = std::ranges::any_of(runs.title, inside);
+                for (const auto& author : runs.authors)
+                    in_run = in_run || std::ranges::any_of(author, inside);
+                const std::string_view matched = source.substr(match.start, match.size());
+                if (!plain_title_text(text) || matched.find_first_of("\\{}") != std::string_view::npos ||
+                    (match.start > 0 && source[match.start - 1] == '\\') || !in_run)
+                    return {preamble_reason};
+            }
+            if (const auto* cell = std::get_if<projection::leaf_role::Cell>(&leaf.role)) {
+                result.in_table = true;
+                if (cell->table < view->tables.size())
+                    result.math_column =
+                        view->tables[cell->table].table.in_math_column(chunk_text, cell->row, cell->cell);
+            }
+            for (const auto& segment : leaf.segments) {
+                const auto* hidden = segment.hidden();
+                const Range piece{base + segment.source.start, base + segment.source.end};
+                if (!hidden || !overlaps(piece, match))
+                    continue;
+                if (hidden->side && hidden->side->role == projection::Role::Grid)
+                    return {grid_reason};
+                if (piece.start < match.start || piece.end > match.end)
+                    return {markup_reason};
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace
+
+Replaced replace_each(const projection::Projection& projection, std::span<const Range> matches,
+                      std::string_view replacement) {
+    Replaced result;
+    std::vector<Edit> accepted;
+    const std::string_view source = projection.source();
+    if (projection.chunks().empty())
+        return result;
+    for (const Range match : matches) {
+        if (match.empty() || match.end > source.size())
+            continue;
+        std::string text =
+            special::in_prose(projection, match, replacement).value_or(std::string(replacement));
+        const Checked checked = check(projection, match, text);
+        if (checked.left) {
+            result.left.push_back(*checked.left);
+            continue;
+        }
+        if (checked.in_table && !balance::cell::cell_safe(projection, match, text) &&
+            !balance::cell::cell_escapable(projection, match, text)) {
+            result.left.push_back(grid_reason);
+            continue;
+        }
+        if (checked.in_table && !checked.math_column)
+            text = cell_prose(projection, match, text);
+        Edit edit = balance::replace_balanced(projection, match.start, match.end, text);
+        if (auto spaced = special::keep_space_after_control_word(projection, edit))
+            edit = *std::move(spaced);
+
+        const auto& chunks = projection.chunks();
+        const std::size_t from = chunks[projection.chunk_at(match.start)].span.start;
+        const std::size_t to = std::max(chunks[projection.chunk_at(match.end)].span.end, edit.range.end);
+        const std::size_t lo = std::min(from, edit.range.start);
+        const std::string_view before = source.substr(lo, to - lo);
+        std::string changed(source.substr(lo, edit.range.start - lo));
+        changed += edit.text;
+        changed += source.substr(edit.range.end, to - edit.range.end);
+        if (!projection::same_structure(before, changed) && !projection::balanced(changed)) {
+            result.left.push_back(balance_reason);
+            continue;
+        }
+        // Two edits that overlap (two matches in one `\verb` whose delimiter changes) cannot both be made:
+        // the later match is left, and the others are still replaced.
+        if (!accepted.empty() && edit.range.start < accepted.back().range.end) {
+            result.left.push_back(balance_reason);
+            continue;
+        }
+        accepted.push_back(std::move(edit));
+    }
+    result.edit = merge(source, accepted);
+    return result;
+}
+
+std::optional<std::string> left_message(std::span<const Reason> left) {
+    if (left.empty())
+        return std::nullopt;
+    std::vector<Reason> distinct;
+    for (const Reason reason : left)
+        if (std::ranges::find(distinct, reason) == distinct.end())
+            distinct.push_back(reason);
+    std::string joined;
+    for (const Reason reason : distinct) {
+        if (!joined.empty())
+            joined += ' ';
+        joined += sentences[std::min<std::size_t>(reason, sentences.size() - 1)];
+    }
+    if (left.size() == 1)
+        return "This match was left as it is. " + joined;
+    return std::to_string(left.size()) + " of the matches were left as they are. " + joined;
+}
+
+}  // namespace quorbin::latex::rules::replace
