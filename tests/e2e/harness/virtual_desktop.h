@@ -58,7 +58,9 @@ public:
     /// Keys by their X names, separated by spaces: "ctrl+shift+p Return". A number is a key code.
     void press(std::string_view keys) const;
     void type(std::string text) const;
-    /// Positions are device pixels in the window.
+    /// Positions are device pixels in the window, as `screenshot` gives them. (Under a window manager,
+    /// xdotool's `getwindowgeometry` counts the frame's offset twice, so a position worked out from it misses
+    /// by a title bar.)
     void move_mouse(int x, int y) const;
     void click(int x, int y, int count = 1) const;
     /// Positive is towards the end.
