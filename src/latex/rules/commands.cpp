@@ -1,0 +1,182 @@
+#include "latex/rules/commands.h"
+
+#include "latex/projection/lexer.h"
+#include "latex/rules/balance.h"
+#include "latex/rules/cut.h"
+#include "latex/rules/gap.h"
+#include "latex/rules/keys.h"
+#include "latex/scanner/scanner.h"
+#include "support/strings.h"
+
+namespace quorbin::latex::rules::balance::commands {
+namespace {
+
+using projection::ConstructRole;
+namespace role = projection::leaf_role;
+
+constexpr std::string_view block_text = "A figure, table or equation needs a paragraph of its own. It cannot "
+                                        "go inside math, a footnote, a table cell, "
+                                        "a caption, a heading, a float or LaTeX source.";
+constexpr std::string_view labels_text =
+    "This line holds only labels: text on it would start the abstract. Put it in the body below.";
+constexpr std::string_view items_text = "Select within one list item.";
+constexpr std::string_view paragraph_text =
+    "Select within one paragraph: all of each command, environment or formula, or none of it.";
+
+bool labels_only(const std::optional<keys::CaretContext>& context) {
+    const auto* header = context ? std::get_if<role::Header>(&context->role) : nullptr;
+    return header && header->flag == 0;
+}
+
+bool holds_paragraphs(ConstructRole r) {
+    switch (r) {
+    case ConstructRole::DefinitionLike:
+    case ConstructRole::TheoremLike:
+    case ConstructRole::List:
+    case ConstructRole::Quote:
+    case ConstructRole::Abstract:
+    case ConstructRole::Frame: return true;
+    default: return false;
+    }
+}
+
+struct Landing {
+    std::size_t chunk = 0;
+    std::uint32_t leaf = 0;
+    projection::Local local = 0;
+};
+
+std::optional<Landing> land(const projection::Projection& projection, std::size_t at) {
+    if (!projection.owner(at))
+        at = projection.scan(at, true).value_or(projection.scan(at, false).value_or(at));
+    const auto owner = projection.owner(at);
+    if (!owner)
+        return std::nullopt;
+    return Landing{owner->chunk, owner->leaf, projection.local(owner->chunk, at)};
+}
+
+bool in_double_dollars(const projection::Projection& projection, const Landing& where) {
+    const std::string_view text = projection.chunks()[where.chunk].span.text(projection.source());
+    bool inline_math = false;
+    bool display = false;
+    for (const auto& token : scan(text.substr(0, where.local))) {
+        if (token.kind == TokenKind::Dollar && !display)
+            inline_math = !inline_math;
+        else if (token.kind == TokenKind::DoubleDollar && !inline_math)
+            display = !display;
+    }
+    return display;
+}
+
+RuleOutcome run_here(std::string_view source, Range selection, Command run) {
+    auto result = run(source, selection);
+    if (!result)
+        return RuleOutcome::refused(result.error().message());
+    return RuleOutcome::edit(*std::move(result));
+}
+
+}  // namespace
+
+std::pair<std::size_t, std::size_t> lines(std::string_view text, Range selection) {
+    const std::size_t start = quorbin::line_start(text, std::min(selection.start, text.size()));
+    std::size_t end = std::min(text.find('\n', std::min(selection.end, text.size())), text.size());
+    if (end < text.size() && end > 0 && text[end - 1] == '\r')
+        --end;
+    return {start, end};
+}
+
+RuleOutcome in_room(std::string_view source, const Edit& room, Command run) {
+    const std::string between = after(source, room);
+    auto result = run(between, room.selection);
+    if (!result)
+        return RuleOutcome::refused(result.error().message());
+    if (result->range.empty() && result->text.empty())
+        return RuleOutcome::declined();
+    return RuleOutcome::edit(then(between, room, *result));
+}
+
+std::optional<std::string> block_refusal(const projection::Projection& projection, Range selection) {
+    const auto start = land(projection, selection.start);
+    const auto end = land(projection, selection.end);
+    if (!start || !end)
+        return std::nullopt;
+    const auto leaf_of = [&](const Landing& where) {
+        return projection.view(where.chunk)->leaves[where.leaf];
+    };
+    for (const Landing* where : {&*start, &*end}) {
+        const auto& leaf = leaf_of(*where);
+        if (leaf.is<role::Heading>() || leaf.is<role::Caption>() || leaf.is<role::Label>() ||
+            leaf.is<role::Header>() || leaf.is<role::Cell>())
+            return std::string(block_text);
+    }
+    const auto& first = leaf_of(*start);
+    if (first.is<role::Source>() && start->chunk == end->chunk && start->leaf == end->leaf &&
+        first.source.start < start->local && start->local < first.source.end &&
+        first.source.start < end->local && end->local < first.source.end &&
+        projection.raw_chunk() != projection.chunks()[start->chunk].id)
+        return std::string(block_text);
+    if (start->chunk == end->chunk)
+        for (const auto& entry : projection.view(start->chunk)->constructs)
+            if (entry.construct && !holds_paragraphs(entry.construct->role) && entry.start < start->local &&
+                end->local < entry.end)
+                return std::string(block_text);
+    if (in_double_dollars(projection, *start) || in_double_dollars(projection, *end))
+        return std::string(block_text);
+    return std::nullopt;
+}
+
+RuleOutcome command(const projection::Projection& projection, std::size_t start, std::size_t end,
+                    CommandKind kind, Command run) {
+    const Range selection{start, end};
+    const std::string_view source = projection.source();
+    if (kind == CommandKind::InlineWrap || kind == CommandKind::Emphasis) {
+        if (labels_only(keys::context(projection, start)))
+            return RuleOutcome::refused(std::string(labels_text));
+    }
+    if (kind == CommandKind::FigureBlock || kind == CommandKind::WrapBlock)
+        if (auto refusal = block_refusal(projection, selection))
+            return RuleOutcome::refused(*std::move(refusal));
+    if (const auto room = gap::room(projection, selection))
+        return in_room(source, *room, run);
+    const auto header_room = kind == CommandKind::Insert ? header::room(projection, selection) : std::nullopt;
+
+    switch (kind) {
+    case CommandKind::LineCommand: {
+        for (const std::size_t at : {start, end}) {
+            const auto context = keys::context(projection, at);
+            if (context && (context->is<role::Caption>() || context->is<role::Label>() ||
+                            context->is<role::Header>() || context->is<role::Cell>()))
+                return RuleOutcome::declined();
+        }
+        const auto [first, last] = lines(source, selection);
+        if (!unpaired(projection, first, last).empty() ||
+            !projection::balanced(source.substr(first, last - first)))
+            return RuleOutcome::declined();
+        break;
+    }
+    case CommandKind::WrapBlock:
+    case CommandKind::InlineWrap:
+    case CommandKind::KeyCommand:
+    case CommandKind::Emphasis: {
+        const auto verdict = cut::cut(projection, selection, static_cast<std::uint8_t>(kind));
+        if (verdict == cut::spans_items)
+            return RuleOutcome::refused(std::string(items_text));
+        if (verdict != cut::allowed)
+            return RuleOutcome::refused(std::string(paragraph_text));
+        break;
+    }
+    case CommandKind::FigureBlock:
+    case CommandKind::Insert: {
+        if (unpaired(projection, start, end).empty() && !header_room)
+            break;
+        const Edit room = header_room ? *header_room : replace_balanced(projection, start, end, "");
+        auto placed = in_room(source, room, run);
+        if (placed.is_declined())
+            return RuleOutcome::edit(room);
+        return placed;
+    }
+    }
+    return run_here(source, selection, run);
+}
+
+}  // namespace quorbin::latex::rules::balance::commands

@@ -1,0 +1,308 @@
+#include "latex/rules/cut.h"
+
+#include "latex/projection/table/body.h"
+#include "latex/scanner/scanner.h"
+
+#include <algorithm>
+#include <array>
+
+namespace quorbin::latex::rules::cut {
+namespace {
+
+using projection::ConstructRole;
+using Kind = Region::Kind;
+
+constexpr std::array<std::string_view, 30> grouping{
+    "frac",      "dfrac",  "tfrac",  "binom",  "sqrt",    "text",      "textrm",     "textit",
+    "textbf",    "textsf", "texttt", "textup", "emph",    "mbox",      "hbox",       "mathrm",
+    "mathit",    "mathbf", "mathsf", "mathtt", "mathcal", "mathbb",    "boldsymbol", "overline",
+    "underline", "hat",    "bar",    "vec",    "tilde",   "widetilde",
+};
+
+bool is_letter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+/// Whether every group open at the end of `formula` is a text group.
+bool in_text_groups(std::string_view formula) {
+    struct Group {
+        char close;
+        bool text;
+        std::string_view pending;
+    };
+    std::vector<Group> groups;
+    std::string_view pending;
+    for (std::size_t at = 0; at < formula.size();) {
+        const char c = formula[at];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            ++at;
+        } else if (c == '%') {
+            at = std::min(formula.find('\n', at), formula.size());
+        } else if (c == '\\') {
+            std::size_t end = at + 1;
+            while (end < formula.size() && is_letter(formula[end]))
+                ++end;
+            if (end > at + 1) {
+                pending = formula.substr(at + 1, end - at - 1);
+                at = end;
+            } else if (at + 1 < formula.size() && formula[at + 1] == '\\') {
+                pending = "\\";
+                at += 2;
+            } else {
+                pending = {};
+                at += 2;
+            }
+        } else if (c == '[' && !pending.empty()) {
+            groups.push_back({']', false, pending});
+            pending = {};
+            ++at;
+        } else if (c == '{') {
+            const bool text = pending.empty() || std::ranges::find(grouping, pending) != grouping.end();
+            groups.push_back({'}', text, pending});
+            pending = {};
+            ++at;
+        } else if ((c == ']' || c == '}') && !groups.empty() && groups.back().close == c) {
+            pending = groups.back().pending;
+            groups.pop_back();
+            ++at;
+        } else {
+            pending = {};
+            ++at;
+        }
+    }
+    return std::ranges::all_of(groups, [](const Group& group) { return group.text; });
+}
+
+bool uncuttable(ConstructRole role) {
+    switch (role) {
+    case ConstructRole::Verb:
+    case ConstructRole::Chip:
+    case ConstructRole::InlineMath:
+    case ConstructRole::DisplayMath:
+    case ConstructRole::Diagram:
+    case ConstructRole::Chemistry:
+    case ConstructRole::Verbatim: return true;
+    default: return false;
+    }
+}
+
+/// Whether the scanner's dollar tokens before `end` leave a `$$` formula open.
+bool in_double_dollars(std::string_view chunk, std::size_t end) {
+    bool inline_math = false;
+    bool display = false;
+    for (const auto& token : scan(chunk.substr(0, end))) {
+        if (token.kind == TokenKind::Dollar && !display)
+            inline_math = !inline_math;
+        else if (token.kind == TokenKind::DoubleDollar && !inline_math)
+            display = !display;
+    }
+    return display;
+}
+
+}  // namespace
+
+std::vector<projection::Token> tokens(std::string_view text) {
+    std::vector<projection::Token> result;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        projection::lex(line, 0, [&](const projection::Token& token) {
+            projection::Token shifted = token;
+            shifted.start += start;
+            shifted.end += start;
+            shifted.name =
+                token.name.empty()
+                    ? token.name
+                    : text.substr(start + static_cast<std::size_t>(token.name.data() - line.data()),
+                                  token.name.size());
+            result.push_back(shifted);
+            return true;
+        });
+        if (end == text.size())
+            break;
+        start = end + 1;
+    }
+    return result;
+}
+
+std::optional<Range> body(std::string_view text) {
+    if (!text.starts_with("\\begin"))
+        return std::nullopt;
+    const std::size_t last_end = text.rfind("\\end");
+    std::size_t end = last_end == std::string_view::npos ? text.size() : last_end;
+    std::size_t back = end;
+    while (back > 0 && (text[back - 1] == ' ' || text[back - 1] == '\t'))
+        --back;
+    if (back > 0 && text[back - 1] == '\n')
+        end = back >= 2 && text[back - 2] == '\r' ? back - 2 : back - 1;
+    else
+        end = back;
+
+    const auto all = tokens(text);
+    int depth = 0;
+    for (const auto& token : all) {
+        if (token.kind == projection::TokenKind::Begin)
+            ++depth;
+        else if (token.kind == projection::TokenKind::End)
+            --depth;
+        else if (depth == 1 && token.kind == projection::TokenKind::Command && token.name == "item")
+            return Range{token.start, std::max(end, token.start)};
+    }
+
+    std::size_t start = text.find('}');
+    if (start == std::string_view::npos)
+        return std::nullopt;
+    ++start;
+    while (start < text.size() && (text[start] == '[' || text[start] == '{')) {
+        if (text[start] == '[') {
+            const std::size_t close = text.find(']', start);
+            if (close == std::string_view::npos)
+                return std::nullopt;
+            start = close + 1;
+            continue;
+        }
+        int braces = 0;
+        std::optional<std::size_t> close;
+        for (const auto& token : all) {
+            if (token.start < start)
+                continue;
+            if (token.kind == projection::TokenKind::Open)
+                ++braces;
+            else if (token.kind == projection::TokenKind::Close && --braces == 0) {
+                close = token.end;
+                break;
+            }
+        }
+        if (!close)
+            return std::nullopt;
+        start = *close;
+    }
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
+        ++start;
+    if (text.substr(start).starts_with("\r\n"))
+        start += 2;
+    else if (start < text.size() && text[start] == '\n')
+        ++start;
+    return Range{start, std::max(end, start)};
+}
+
+Region region(const projection::Occurrence& entry, std::string_view chunk, projection::Local point,
+              std::uint8_t mode) {
+    if (!(entry.start < point && point < entry.end) || !entry.construct)
+        return {};
+    const auto role = entry.construct->role;
+    if (mode == 4 && (role == ConstructRole::InlineMath || role == ConstructRole::DisplayMath))
+        return {in_text_groups(chunk.substr(entry.start, point - entry.start)) ? Kind::Content : Kind::Atom,
+                0};
+    if (uncuttable(role))
+        return {Kind::Atom, 0};
+    Range inside{entry.start, entry.end};
+    if (entry.group) {
+        inside = {entry.group->start, entry.group->end};
+    } else if (const auto found = body(chunk.substr(entry.start, entry.end - entry.start))) {
+        inside = {entry.start + found->start, entry.start + found->end};
+    }
+    if (point < inside.start || point > inside.end)
+        return {Kind::Markup, 0};
+    const std::string_view source = chunk.substr(entry.start, entry.end - entry.start);
+    const std::size_t relative = point - entry.start;
+    if (role == ConstructRole::Tabular) {
+        const auto grid = projection::table::read(source);
+        if (!grid)
+            return {Kind::Markup, 0};
+        std::size_t number = 0;
+        for (const auto& row : grid->rows)
+            for (const auto& cell : row.cells) {
+                if (cell.start <= relative && relative <= cell.end)
+                    return {Kind::Content, number};
+                ++number;
+            }
+        return {Kind::Markup, 0};
+    }
+    if (role == ConstructRole::List) {
+        int depth = 0;
+        std::optional<std::size_t> item;
+        for (const auto& token : tokens(source)) {
+            if (token.start > relative)
+                break;
+            if (token.kind == projection::TokenKind::Begin)
+                ++depth;
+            else if (token.kind == projection::TokenKind::End)
+                --depth;
+            else if (depth == 1 && token.kind == projection::TokenKind::Command && token.name == "item")
+                item = entry.start + token.start;
+        }
+        return item ? Region{Kind::Content, *item} : Region{Kind::Markup, 0};
+    }
+    return {Kind::Content, 0};
+}
+
+std::uint8_t cut(const projection::Projection& projection, Range selection, std::uint8_t mode) {
+    if (projection.chunks().empty() || selection.start >= selection.end)
+        return allowed;
+    const std::size_t chunk = projection.chunk_at(selection.start);
+    const auto& span = projection.chunks()[chunk].span;
+    if (selection.start < span.start || selection.end - span.start > span.content_len)
+        return cuts_markup;
+    const std::string_view source = projection.source();
+    const std::string_view selected = source.substr(selection.start, selection.size());
+    const auto scanned = scan(selected);
+    const bool structural = std::ranges::any_of(scanned, [](const Token& token) {
+        return token.kind == TokenKind::Begin || token.kind == TokenKind::End ||
+               token.kind == TokenKind::DoubleDollar || token.kind == TokenKind::OpenBracket ||
+               token.kind == TokenKind::CloseBracket || token.kind == TokenKind::BlankLine;
+    });
+    if (structural) {
+        if (mode == 6 ||
+            std::ranges::any_of(scanned, [](const Token& t) { return t.kind == TokenKind::BlankLine; }) ||
+            !projection::balanced(selected))
+            return cuts_markup;
+    } else if (mode == 6) {
+        const auto count = [&](TokenKind kind) {
+            return std::ranges::count_if(scanned, [&](const Token& t) { return t.kind == kind; });
+        };
+        if (count(TokenKind::Dollar) % 2 != 0 || count(TokenKind::OpenParen) != count(TokenKind::CloseParen))
+            return cuts_markup;
+    } else if (!projection::balanced(selected)) {
+        return cuts_markup;
+    }
+
+    const std::string_view text = span.text(source);
+    const auto view = projection.view(chunk);
+    const auto lexed = tokens(text);
+    for (const std::size_t end : {selection.start - span.start, selection.end - span.start}) {
+        if (std::ranges::any_of(lexed,
+                                [&](const projection::Token& t) { return t.start < end && end < t.end; }))
+            return cuts_markup;
+        if (in_double_dollars(text, end)) {
+            const bool held = std::ranges::any_of(view->constructs, [&](const projection::Occurrence& entry) {
+                return entry.construct &&
+                       (entry.construct->role == ConstructRole::InlineMath ||
+                        entry.construct->role == ConstructRole::DisplayMath) &&
+                       region(entry, text, static_cast<projection::Local>(end), mode).kind != Kind::Outside;
+            });
+            if (!held)
+                return cuts_markup;
+        }
+    }
+    const auto from = static_cast<projection::Local>(selection.start - span.start);
+    const auto to = static_cast<projection::Local>(selection.end - span.start);
+    for (const auto& entry : view->constructs) {
+        if (!entry.construct || (mode == 6 && entry.construct->role == ConstructRole::TextStyle))
+            continue;
+        const Region start = region(entry, text, from, mode);
+        const Region finish = region(entry, text, to, mode);
+        if (start.kind == Kind::Outside) {
+            if (finish.kind != Kind::Outside)
+                return cuts_markup;
+            continue;
+        }
+        if (start.kind != Kind::Content || finish.kind != Kind::Content)
+            return cuts_markup;
+        if (start.part != finish.part)
+            return entry.construct->role == ConstructRole::List ? spans_items : cuts_markup;
+    }
+    return allowed;
+}
+
+}  // namespace quorbin::latex::rules::cut
