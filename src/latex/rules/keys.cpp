@@ -4,6 +4,7 @@
 #include "latex/editing/lists.h"
 #include "latex/rules/balance.h"
 #include "latex/rules/cell.h"
+#include "latex/rules/cut.h"
 #include "latex/rules/item.h"
 #include "latex/rules/table.h"
 #include "latex/rules/verb.h"
@@ -481,6 +482,36 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     if (ends_comment(source, *edit))
         return moved;
     return edit;
+}
+
+std::optional<Edit> tab(const projection::Projection& projection, std::size_t start, std::size_t end,
+                        bool backwards) {
+    const auto found = context(projection, end);
+    if (!found)
+        return std::nullopt;
+    using namespace projection::leaf_role;
+    const std::string_view source = projection.source();
+    if (const auto* cell = std::get_if<Cell>(&found->role)) {
+        auto moved = table::step(projection, found->chunk, *cell, end, backwards);
+        if (const auto* edit = moved.as_edit())
+            return *edit;
+        return std::nullopt;
+    }
+    if (backwards)
+        return editing::indent_item(source, {start, end}, editing::ItemMove::Outdent);
+    // Inline wrappers ask the same question: a selection across list items is not one piece.
+    const bool across_items = cut::cut(projection, {start, end}, 3) == cut::spans_items;
+    std::optional<Edit> nested;
+    if (!across_items)
+        nested = editing::indent_item(source, {start, end}, editing::ItemMove::Indent);
+    if (found->is<Caption>() || found->is<Picture>() || found->is<Source>()) {
+        if (nested)
+            return nested;
+        if (start == end)
+            return insert(start, end, "  ");
+        return std::nullopt;
+    }
+    return nested;
 }
 
 }  // namespace quorbin::latex::rules::keys

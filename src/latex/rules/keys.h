@@ -39,6 +39,10 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
 std::optional<Edit> delete_at(const projection::Projection& projection, std::size_t start, std::size_t end,
                               bool forward, bool by_word);
 
+/// Tab, or Shift+Tab with `backwards`: the next cell in a table, else the list items nested or lifted.
+std::optional<Edit> tab(const projection::Projection& projection, std::size_t start, std::size_t end,
+                        bool backwards);
+
 /// Enter on a line of labels: the caret goes to the start of the body, with room before text that follows.
 Edit into_body(std::string_view source, std::size_t at, bool extra_line);
 /// Enter in a heading: the caret goes to the line below, with a line opened before a command there.

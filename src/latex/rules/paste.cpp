@@ -1,7 +1,10 @@
 #include "latex/rules/paste.h"
 
+#include "latex/rules/balance.h"
+#include "latex/rules/commands.h"
 #include "latex/rules/verb.h"
 #include "latex/scanner/in_source.h"
+#include "support/strings.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
 
@@ -71,6 +74,84 @@ std::optional<bool> decided_by(const projection::Occurrence& occurrence, std::st
     case ConstructRole::Keywords: return !inside_body();
     default: return std::nullopt;
     }
+}
+
+/// The lines trimmed, blank ones dropped, joined by spaces; a line with a comment ends with a line feed when
+/// `comments` is set.
+std::string joined_lines(std::string_view text, bool comments) {
+    std::string result;
+    bool after_comment = false;
+    for (const auto piece : split(text, '\n')) {
+        const std::string_view line = trim(piece);
+        if (line.empty())
+            continue;
+        if (!result.empty())
+            result += after_comment ? '\n' : ' ';
+        result += line;
+        after_comment = false;
+        if (comments)
+            for (std::size_t at = 0; at < line.size(); ++at)
+                if (line[at] == '%' && !escaped_at(line, at))
+                    after_comment = true;
+    }
+    return result;
+}
+
+bool looks_like_latex(std::string_view text) {
+    for (std::size_t at = 0; at + 1 < text.size(); ++at)
+        if (text[at] == '\\' && (ascii_letter(text[at + 1]) || ascii_punctuation(text[at + 1])))
+            return true;
+    return false;
+}
+
+/// Prose with the characters special to TeX escaped, except in its own formulas.
+std::string escaped_except_signs(std::string_view text) {
+    std::vector<Range> kept;
+    for (const Range span : math_spans(text)) {
+        const std::string_view piece = text.substr(span.start, span.size());
+        if ((piece.starts_with("$$") && piece.ends_with("$$") && piece.size() >= 4) ||
+            (!piece.starts_with("$$") && piece.size() >= 2 && piece.ends_with('$')))
+            kept.push_back(span);
+    }
+    const auto in_math = [&](std::size_t at) {
+        return std::ranges::any_of(kept, [&](Range span) { return span.contains(at); });
+    };
+    bool superscript = false;
+    for (std::size_t at = 0; at + 1 < text.size(); ++at)
+        if (text[at] == '^' && !in_math(at) &&
+            (text[at + 1] == '{' || ascii_letter(text[at + 1]) || ascii_digit(text[at + 1])))
+            superscript = true;
+    std::string result;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        const bool math = in_math(at);
+        switch (c) {
+        case '%': result += "\\%"; break;
+        case '#':
+        case '$':
+        case '&':
+            if (math)
+                result += c;
+            else
+                (result += '\\') += c;
+            break;
+        case '\\': result += math ? "\\" : "\\textbackslash{}"; break;
+        case '^':
+        case '_':
+        case '{':
+        case '}':
+            if (math || superscript)
+                result += c;
+            else if (c == '^')
+                result += "\\textasciicircum{}";
+            else
+                (result += '\\') += c;
+            break;
+        case '~': result += is_tie(text, at) || math ? "~" : "\\textasciitilde{}"; break;
+        default: result += c;
+        }
+    }
+    return result;
 }
 
 }  // namespace
@@ -161,6 +242,24 @@ bool is_latex(std::string_view text) {
         if (is_tie(text, at))
             return true;
     return false;
+}
+
+Edit pasted_text(const projection::Projection& projection, Range selection, std::string_view pasted,
+                 bool latex) {
+    std::string text = replace_all(pasted, "\r\n", "\n");
+    std::ranges::replace(text, '\r', '\n');
+    if (takes_source(projection, selection))
+        return balance::replace_balanced(projection, selection.start, selection.end, text);
+    const bool one_line = balance::commands::block_refusal(projection, selection).has_value();
+    if (latex || looks_like_latex(text)) {
+        if (one_line)
+            text = joined_lines(text, true);
+    } else {
+        if (one_line && text.contains('\n'))
+            text = joined_lines(text, false);
+        text = escaped_except_signs(text);
+    }
+    return balance::replace_balanced(projection, selection.start, selection.end, text);
 }
 
 }  // namespace quorbin::latex::rules::paste

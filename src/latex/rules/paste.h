@@ -1,6 +1,7 @@
 #pragma once
 
 #include "latex/projection/projection.h"
+#include "latex/rules/edit.h"
 #include "support/range.h"
 
 #include <string_view>
@@ -20,6 +21,11 @@ std::vector<Range> math_spans(std::string_view text);
 
 /// Whether the text looks like LaTeX: a command or escape, a formula, a superscript or a tie.
 bool is_latex(std::string_view text);
+
+/// Plain text pasted over the selection: LaTeX as it is, prose escaped, lines joined where the place holds no
+/// paragraph break. `latex` says the text is known to be LaTeX source.
+Edit pasted_text(const projection::Projection& projection, Range selection, std::string_view text,
+                 bool latex);
 
 /// Whether the `~` at `at` ties two words.
 bool is_tie(std::string_view text, std::size_t at);

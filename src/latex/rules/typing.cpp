@@ -2,6 +2,7 @@
 
 #include "latex/rules/balance.h"
 #include "latex/rules/gap.h"
+#include "latex/rules/paste.h"
 #include "latex/rules/special.h"
 
 #include <algorithm>
@@ -37,6 +38,20 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
         return balanced;
     }
     return special::keep_space_after_control_word(projection, plain);
+}
+
+Edit pasted_text(const projection::Projection& projection, Range selection, std::string_view text,
+                 bool as_source) {
+    Edit edit = paste::pasted_text(projection, selection, text, as_source);
+    if (edit.range != selection || edit.text.empty())
+        return edit;
+    auto room = gap::room(projection, selection);
+    if (!room) {
+        if (!has_non_space(edit.text))
+            return edit;
+        room = header::room(projection, selection);
+    }
+    return room ? put_in(projection.source(), *room, edit) : edit;
 }
 
 std::optional<Edit> before_composition(const projection::Projection& projection, Range selection,

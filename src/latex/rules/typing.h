@@ -13,6 +13,10 @@ namespace quorbin::latex::rules {
 /// The edit for typing `text` over the selection; nothing when the source editor may type it itself.
 std::optional<Edit> typed(const projection::Projection& projection, Range selection, std::string_view text);
 
+/// Plain text pasted over the selection, in a room of its own where the caret stands in a gap.
+Edit pasted_text(const projection::Projection& projection, Range selection, std::string_view text,
+                 bool as_source);
+
 /// Before an input method composes `text`: the room it goes into, or the selection taken out with the markup
 /// it cuts kept.
 std::optional<Edit> before_composition(const projection::Projection& projection, Range selection,

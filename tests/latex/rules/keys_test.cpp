@@ -94,6 +94,18 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
     EXPECT_EQ(deleted("Two |words here", true, true), "Two | here");
 }
 
+TEST(TabKey, CellsListsAndCaptions) {
+    const auto tabbed = [](std::string_view marked, bool backwards) {
+        Marked m(marked);
+        return outcome(m.text, tab(m.projection, m.selection.start, m.selection.end, backwards));
+    };
+    EXPECT_EQ(tabbed("A.\n\n\\begin{tabular}{cc}\na|a & b \\\\\n\\end{tabular}\n", false),
+              "A.\n\n\\begin{tabular}{cc}\naa & «b» \\\\\n\\end{tabular}\n");
+    EXPECT_EQ(tabbed("\\begin{itemize}\n\\item o«ne\n\\item tw»o\n\\end{itemize}\n", false), "nothing");
+    EXPECT_EQ(tabbed("\\begin{figure}\n\\caption{A ca|ption}\n\\end{figure}\n", false),
+              "\\begin{figure}\n\\caption{A ca  |ption}\n\\end{figure}\n");
+}
+
 TEST(KeyHelpers, LinesAndJoins) {
     EXPECT_EQ(indent_before("  \tx = 1", 5), "  \t");
     EXPECT_EQ(outcome("a\nb\n", into_body("a\nb\n", 0, false)), "a\n|\n\nb\n");

@@ -48,6 +48,31 @@ TEST(Typing, RoomsAtTheEdgesOfBlocksWithoutText) {
     EXPECT_EQ(gap::room(selection.projection, selection.selection), std::nullopt);
 }
 
+TEST(Pasting, ProseIsEscapedAndLatexKept) {
+    struct Case {
+        const char* marked;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Text |here", "50% of x_1", "Text 50\\% of x\\_1|here"},
+        {"Text |here", "x^2 + y_1", "Text x^2 + y_1|here"},
+        {"Text |here", "Fig.~3", "Text Fig.~3|here"},
+        {"Text |here", "$x_1$ costs $5", "Text $x_1$ costs \\$5|here"},
+        {"Text |here", "\\emph{a}", "Text \\emph{a}|here"},
+        // A heading holds one line.
+        {"\\section{Ti|tle}\n", "one\ntwo\r\nthree", "\\section{Tione two three|tle}\n"},
+        {"\\section{Ti|tle}\n", "\\a % c\n\\b", "\\section{Ti\\a % c\n\\b|tle}\n"},
+        // Into a formula the text goes as it is.
+        {"A $x|$ b", "a_b", "A $xa_b|$ b"},
+        // In a gap the paste gets a paragraph of its own.
+        {"First.\n|\nSecond.", "New", "First.\n\nNew|\n\nSecond."},
+    };
+    for (const auto& [marked, text, expected] : cases) {
+        Marked m(marked);
+        EXPECT_EQ(outcome(m.text, pasted_text(m.projection, m.selection, text, false)), expected) << marked;
+    }
+}
+
 TEST(Typing, BeforeCompositionTakesOutAnUnbalancedSelection) {
     Marked m("A \\textbf{bo«ld} af»ter");
     EXPECT_EQ(outcome(m.text, before_composition(m.projection, m.selection, "k")), "A \\textbf{bo}|ter");
