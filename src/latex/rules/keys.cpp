@@ -5,6 +5,7 @@
 #include "latex/rules/balance.h"
 #include "latex/rules/cell.h"
 #include "latex/rules/cut.h"
+#include "latex/rules/gap.h"
 #include "latex/rules/item.h"
 #include "latex/rules/table.h"
 #include "latex/rules/verb.h"
@@ -391,6 +392,9 @@ bool ends_comment(std::string_view source, const Edit& edit) {
 }
 
 Edit enter(const projection::Projection& projection, std::size_t start, std::size_t end, bool line_break) {
+    if (start == end)
+        if (const auto edge = gap::edge_line(projection, start))
+            return Edit{"\n", Range::at(*edge), Range::at(*edge)};
     const auto found = context(projection, end);
     if (!found)
         return insert(start, end, "\n");
@@ -457,6 +461,9 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     if (from && to && *from == *to && !document_end) {
         if (by_word) {
             edit = balance::replace_balanced(projection, range.start, range.end, "");
+        } else if (auto stepped = verb::delimiter(projection, from->chunk, from->leaf, range.start, range.end,
+                                                  *target)) {
+            edit = std::move(stepped);
         } else if (auto unwrapped = unwrap(projection, from->chunk, from->leaf, range.start, range.end)) {
             edit = std::move(unwrapped);
         } else if (!balance::unpaired(projection, range.start, range.end).empty()) {

@@ -84,4 +84,34 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
     return Edit{std::move(rewritten), {start, found->base + verb.end}, Range::at(caret)};
 }
 
+std::optional<Edit> delimiter(const projection::Projection& projection, std::size_t chunk,
+                              std::uint32_t leaf_index, std::size_t start, std::size_t end,
+                              std::size_t target) {
+    if (chunk >= projection.chunks().size())
+        return std::nullopt;
+    const auto view = projection.view(chunk);
+    const projection::Leaf* leaf = view->leaf(leaf_index);
+    if (!leaf)
+        return std::nullopt;
+    const std::size_t base = projection.chunks()[chunk].span.start;
+    for (const auto& segment : leaf->segments) {
+        std::optional<std::uint32_t> construct;
+        if (const auto* hidden = segment.hidden(); hidden && hidden->side)
+            construct = hidden->side->construct;
+        else if (const auto* atom = segment.atom(); atom && atom->role != projection::Role::Whole)
+            construct = atom->construct;
+        if (!construct || base + segment.source.start != start || base + segment.source.end != end ||
+            *construct >= view->constructs.size())
+            continue;
+        const auto& entry = view->constructs[*construct];
+        if (!entry.construct || (entry.construct->role != ConstructRole::InlineMath &&
+                                 entry.construct->role != ConstructRole::Verb))
+            return std::nullopt;
+        if (entry.group && entry.group->empty())
+            return insert(base + entry.start, base + entry.end, "");
+        return Edit::select(Range::at(target));
+    }
+    return std::nullopt;
+}
+
 }  // namespace quorbin::latex::rules::verb

@@ -17,4 +17,9 @@ bool in_verb(const projection::Projection& projection, Range selection);
 /// Nothing where plain typing is right.
 std::optional<Edit> typed(const projection::Projection& projection, Range selection, std::string_view text);
 
+/// Deleting the one delimiter `start`..`end` of a formula or a `\verb` in the leaf: an empty one goes whole,
+/// else the caret only steps over the delimiter to `target`. Nothing for other markup.
+std::optional<Edit> delimiter(const projection::Projection& projection, std::size_t chunk, std::uint32_t leaf,
+                              std::size_t start, std::size_t end, std::size_t target);
+
 }  // namespace quorbin::latex::rules::verb

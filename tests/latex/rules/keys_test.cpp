@@ -43,6 +43,9 @@ TEST(EnterKey, BreaksWhatTheUserSees) {
     for (const auto& [marked, line_break, expected] : cases)
         EXPECT_EQ(entered(marked, line_break), expected) << marked;
     EXPECT_EQ(entered("Para.\n\n\\section{|Title}\nText\n"), "Para.\n\n\n\n\\section{|Title}\nText\n");
+    // Before the end of the document a line opens above it.
+    EXPECT_EQ(entered("\\documentclass{article}\n\\begin{document}\nText.\n|\\end{document}\n"),
+              "\\documentclass{article}\n\\begin{document}\nText.\n|\n\\end{document}\n");
 }
 
 TEST(EnterKey, StartsItemsAndLeavesLists) {
@@ -85,6 +88,9 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
         {"First.\n\n|Second.", false, "First.\n|Second."},
         // A line break behind a comment is not deleted.
         {"Text % note\n|More", false, "Text % note|\nMore"},
+        // Onto a formula's delimiter the caret only steps; an empty formula goes.
+        {"A $x$| b", false, "A $x|$ b"},
+        {"A \\(\\)| b", false, "A | b"},
         // A selection keeps the markup it cuts.
         {"A \\textbf{bo«ld} af»ter", false, "A \\textbf{bo}|ter"},
     };
