@@ -59,7 +59,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
 
     review::join(*this, window);
     install_navigation();
-    environments::follow(*this);
+    environments::follow_environments(*this);
     zotero_picker::follow_zotero_picks(*this);
     source.update(&fold::show_placeholder);
     palette::join(*this, window);

@@ -234,7 +234,8 @@ void load_package(Workspace& workspace, figures::Package package, size_t start, 
 FloatPlace place_float(const Workspace& workspace) {
     const std::string text = workspace.source->value();
     const auto selection = workspace.source->selections().active().range();
-    const auto spot = figures::Places(text).spot(selection.start, selection.end, true);
+    // A float at a caret inside a paragraph would cut the paragraph in two, or a word into two words.
+    const auto spot = figures::Places(text).spot(selection.start, selection.end, !selection.empty());
     return {spot.range.start, spot.range.end, spot.multicols};
 }
 

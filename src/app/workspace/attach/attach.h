@@ -59,7 +59,7 @@ PreambleFiles preamble_files(const Workspace& workspace);
 void load_package(Workspace& workspace, latex::figures::Package package, size_t start, size_t end,
                   Context& window);
 /// Where a float goes for the selection: the selection itself if a float may stand there, else the nearest
-/// legal spot.
+/// legal spot. A caret is never taken as it stands: the float goes to the edge of its paragraph.
 FloatPlace place_float(const Workspace& workspace);
 void caret_to_pointer(Workspace& workspace, Point pointer);
 /// Moves the caret to the nearest place where a float may go.

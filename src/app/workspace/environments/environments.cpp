@@ -116,13 +116,13 @@ void environment_edited(Workspace& workspace, const InputEditsEvent& event, Cont
 
 }  // namespace
 
-void follow(Workspace& workspace) {
+void follow_environments(Workspace& workspace) {
     workspace.keep(workspace.observe(workspace.source, &brace_typed));
     workspace.keep(
         workspace.subscribe_in<InputEditsEvent>(workspace.window(), workspace.source, &environment_edited));
 }
 
-void note_key(Workspace& workspace, const KeyDownEvent& event, Context& window) {
+void note_typed_brace(Workspace& workspace, const KeyDownEvent& event, Context& window) {
     const Modifiers& held = event.keystroke.modifiers;
     const bool brace = event.keystroke.text == "}" && !held.secondary() && !(held.control && !held.alt);
     if (!brace || !typed_in_editor(workspace, window)) {

@@ -24,8 +24,8 @@ struct TypedBrace {
 
 /// Closes a `\begin{name}` once its brace is typed or its name picked from the completions, and renames the
 /// matching `\end` while the name is edited. Lives as long as the workspace.
-void follow(Workspace& workspace);
+void follow_environments(Workspace& workspace);
 /// Every key that goes down in the workspace passes here before anything handles it.
-void note_key(Workspace& workspace, const KeyDownEvent& event, Context& window);
+void note_typed_brace(Workspace& workspace, const KeyDownEvent& event, Context& window);
 
 }  // namespace quorbin::application::environments

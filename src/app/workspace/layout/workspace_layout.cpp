@@ -178,7 +178,7 @@ Element editing_layout(Workspace& workspace, std::optional<float> log_height, Co
 /// Escape leaves the history or the git view, or else stops a running compile. With a modifier held it
 /// does neither. Every key is first shown to the environment follow-up.
 void escape(Workspace& workspace, const KeyDownEvent& event, Context& context) {
-    environments::note_key(workspace, event, context);
+    environments::note_typed_brace(workspace, event, context);
     if (event.keystroke.key != "escape" || event.keystroke.modifiers.modified())
         return;
     if (workspace.main_view != MainView::Editor) {

@@ -100,7 +100,8 @@ TEST_F(InsertTest, CommandsActOnlyInAnEditorOfALatexFile) {
 }
 
 TEST_F(InsertTest, TableGoesInAsAFloatOfTwoByTwoCells) {
-    select({41, 41});
+    // From a caret inside "words" the table goes after the paragraph.
+    select({37, 37});
     dispatch(insert::Table{});
     const std::string written = text();
     EXPECT_TRUE(written.starts_with("\\documentclass{article}\nIntro\nsome words\n")) << written;

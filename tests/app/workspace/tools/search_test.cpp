@@ -92,6 +92,11 @@ TEST_F(SearchTest, SaysWhatABadPatternIsAndStopsAtTheBudget) {
     finish_animations();
     EXPECT_TRUE(shows(
         "This deletes at least 2000 matches in 1 file. It writes the files, and can't be undone from here."));
+    // The budget bounds what is listed, never what is replaced.
+    click(find_text("Replace all")->center());
+    EXPECT_TRUE(wait_until([&] { return on_disk("many.tex") == repeat("\n", 2100); }));
+    finish_animations();
+    EXPECT_TRUE(shows("Replaced 2100 matches in 1 file."));
 }
 
 TEST_F(SearchTest, ASelectionSeedsTheQueryAndTheKeyClosesThePanelAgain) {
