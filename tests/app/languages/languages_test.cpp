@@ -65,6 +65,10 @@ TEST_F(Languages, ALongTextIsParsedOnlyOnceTypingPauses) {
 
     insert(0, "\n");
     EXPECT_THAT(highlighter().fold_ranges(editor->text()), ElementsAre(FoldRange{1, 4}));
+    // Until the next parse, the edited lines keep the folds of the last one, moved along.
+    insert(12, "y");
+    EXPECT_TRUE(can_fold(1));
+    EXPECT_FALSE(can_fold(2));
     advance(100ms);
     insert(1, "%");
     advance(149ms);

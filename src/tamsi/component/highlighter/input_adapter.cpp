@@ -93,7 +93,19 @@ public:
     std::vector<FoldRange> fold_ranges_for_edit(Range range, const Rope& text) override {
         if (!inner_)
             return {};
-        return inner_->fold_ranges(text.offset_to_row(range.start), text.offset_to_row(range.end));
+        const size_t first_row = text.offset_to_row(range.start);
+        const size_t last_row = text.offset_to_row(range.end);
+        if (!long_text_folds_)
+            return inner_->fold_ranges(first_row, last_row);
+        // Until the next parse, the edited tree has the folds of the last one moved along with the edits,
+        // which these are; asking the tree would walk a long text from its root on every key.
+        std::vector<FoldRange> near;
+        for (const FoldRange fold : *long_text_folds_) {
+            if (fold.start_line < fold.end_line && fold.start_line <= last_row &&
+                fold.end_line + 1 >= first_row)
+                near.push_back(fold);
+        }
+        return near;
     }
 
 private:
