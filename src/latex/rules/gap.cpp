@@ -1,5 +1,7 @@
 #include "latex/rules/gap.h"
 
+#include "latex/editing/float.h"
+#include "latex/editing/lines.h"
 #include "latex/rules/balance.h"
 #include "latex/rules/keys.h"
 #include "support/strings.h"
@@ -126,13 +128,130 @@ std::optional<Edit> gap_room(const projection::Projection& projection, std::size
     return room.with_line_ends_of(source);
 }
 
-std::optional<Edit> room(const projection::Projection& projection, Range selection) {
-    if (!selection.empty())
+std::optional<std::size_t> gap_after(const projection::Projection& projection, std::size_t chunk) {
+    const auto chunks = projection.chunks();
+    if (chunk + 1 >= chunks.size())
         return std::nullopt;
-    return gap_room(projection, selection.start);
+    const auto& span = chunks[chunk].span;
+    const std::string_view source = projection.source();
+    const std::size_t content_end = span.start + span.content_len;
+    const std::string_view tail = source.substr(content_end, span.end - content_end);
+    const std::size_t feed = tail.find('\n');
+    const std::size_t g = feed == std::string_view::npos ? content_end : content_end + feed + 1;
+    const bool blank_lined = feed != std::string_view::npos && g < span.end;
+    const auto mine = edge(projection, chunk);
+    const auto next = edge(projection, chunk + 1);
+    const bool barrier = next == Edge::IncludeParagraph || next == Edge::DocumentEnd;
+    if (mine == Edge::TitleBlock || mine == Edge::IncludeParagraph) {
+        if (blank_lined)
+            return g;
+        return barrier ? std::optional(chunks[chunk + 1].span.start) : std::nullopt;
+    }
+    if (blank_lined) {
+        if (barrier || std::ranges::count(tail, '\n') >= 3)
+            return g;
+        return std::nullopt;
+    }
+    return barrier ? std::optional(chunks[chunk + 1].span.start) : std::nullopt;
+}
+
+std::optional<Edit> room(const projection::Projection& projection, Range selection) {
+    if (!selection.empty() || projection.chunks().empty())
+        return std::nullopt;
+    const std::size_t caret = selection.start;
+    const auto owner = projection.owner(caret);
+    if (!owner)
+        return gap_room(projection, caret);
+    const auto view = projection.view(owner->chunk);
+    const std::size_t base = projection.chunks()[owner->chunk].span.start;
+    const bool at_label = view->leaves[owner->leaf].is<projection::leaf_role::Label>() &&
+                          std::ranges::any_of(view->constructs, [&](const projection::Occurrence& entry) {
+                              return entry.construct && entry.construct->role == ConstructRole::Chip &&
+                                     entry.construct->chip() == projection::Chip::Label &&
+                                     base + entry.start == caret;
+                          });
+    if (!at_label)
+        return gap_room(projection, caret);
+    const auto left = floats::leave(projection, caret);
+    if (!left)
+        return gap_room(projection, caret);
+    if (!left->text.empty())
+        return left->with_line_ends_of(projection.source());
+    if (auto there = gap_room(projection, left->selection.start))
+        return there;
+    return left;
 }
 
 }  // namespace quorbin::latex::rules::gap
+
+namespace quorbin::latex::rules::floats {
+
+using projection::ConstructRole;
+
+std::optional<Edit> leave(const projection::Projection& projection, std::size_t at) {
+    const auto shown = projection.to_leaf(at, true);
+    const projection::Leaf* leaf = shown ? projection.leaf(shown->leaf) : nullptr;
+    if (!leaf || !(leaf->is<projection::leaf_role::Caption>() || leaf->is<projection::leaf_role::Label>() ||
+                   leaf->is<projection::leaf_role::Picture>()))
+        return std::nullopt;
+    const std::size_t chunk = projection.chunk_at(at);
+    const auto& span = projection.chunks()[chunk].span;
+    const std::size_t base = span.start;
+    const auto view = projection.view(chunk);
+    const std::size_t local = at - std::min(at, base);
+    const projection::Occurrence* floated = nullptr;
+    for (const auto& entry : view->constructs)
+        if (entry.construct &&
+            (entry.construct->role == ConstructRole::Figure ||
+             entry.construct->role == ConstructRole::TableFloat) &&
+            entry.start < local && local < entry.end && (!floated || entry.start < floated->start))
+            floated = &entry;
+    if (!floated)
+        return std::nullopt;
+    const std::string_view source = projection.source();
+    const bool figure_caption =
+        leaf->is<projection::leaf_role::Caption>() && floated->construct->role == ConstructRole::Figure;
+    if (!figure_caption) {
+        const std::size_t start = base + floated->start;
+        const std::size_t snapped = projection.owner(start) ? start : projection.stop(start, true);
+        if (at == snapped) {
+            std::size_t end = start;
+            while (end > 0 && (source[end - 1] == ' ' || source[end - 1] == '\t'))
+                --end;
+            return Edit{"\n\n", {end, start}, Range::at(end)};
+        }
+    }
+    if (leaf->is<projection::leaf_role::Caption>() && shown->offset < leaf->text.size())
+        return std::nullopt;
+    const std::size_t e = base + floated->end;
+    if (floated->end == span.content_len)
+        if (const auto place = gap::gap_after(projection, chunk))
+            return Edit::select(Range::at(*place));
+    const auto next = editing::line_after(source, e);
+    if (!next)
+        return insert(e, e, "\n");
+    const std::size_t y = next->start;
+    const auto line_text = [&](std::size_t from) {
+        const std::size_t stop = quorbin::line_end(source, from);
+        return trim(source.substr(from, stop - from));
+    };
+    const std::size_t first_line = line_start(source, base + floated->start);
+    const bool in_paragraph = first_line > 0 && [&] {
+        const std::size_t before = line_start(source, first_line - 1);
+        return editing::line_block(source.substr(before, first_line - 1 - before)) ==
+               editing::LineBlock::Text;
+    }();
+    if (in_paragraph && y < source.size() && !line_text(y).empty())
+        return Edit::select(Range::at(projection.stop(y, true)));
+    std::size_t count = 2;
+    if (y < source.size() && line_text(y).empty()) {
+        const auto after = editing::line_after(source, y);
+        count = !after || !line_text(after->start).empty() ? 1 : 0;
+    }
+    return Edit{std::string(count, '\n'), Range::at(y), Range::at(y)};
+}
+
+}  // namespace quorbin::latex::rules::floats
 
 namespace quorbin::latex::rules::header {
 namespace {

@@ -22,6 +22,9 @@ enum class Edge : std::uint8_t {
 
 std::optional<Edge> edge(const projection::Projection& projection, std::size_t chunk);
 
+/// The gap place after chunk `chunk`, between it and the next, where the caret may stand for a new block.
+std::optional<std::size_t> gap_after(const projection::Projection& projection, std::size_t chunk);
+
 /// Room for typing at a caret in a gap or at a block's edge.
 std::optional<Edit> room(const projection::Projection& projection, Range selection);
 std::optional<Edit> gap_room(const projection::Projection& projection, std::size_t at);
@@ -29,6 +32,14 @@ std::optional<Edit> gap_room(const projection::Projection& projection, std::size
 std::optional<std::size_t> edge_line(const projection::Projection& projection, std::size_t at);
 
 }  // namespace quorbin::latex::rules::gap
+
+namespace quorbin::latex::rules::floats {
+
+/// Where text typed at `at` goes when the caret stands on a float's caption end, label or picture: a new
+/// paragraph before or after the float, or the paragraph that the float stands in.
+std::optional<Edit> leave(const projection::Projection& projection, std::size_t at);
+
+}  // namespace quorbin::latex::rules::floats
 
 namespace quorbin::latex::rules::header {
 

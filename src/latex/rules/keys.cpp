@@ -392,9 +392,13 @@ bool ends_comment(std::string_view source, const Edit& edit) {
 }
 
 Edit enter(const projection::Projection& projection, std::size_t start, std::size_t end, bool line_break) {
-    if (start == end)
+    if (start == end) {
         if (const auto edge = gap::edge_line(projection, start))
             return Edit{"\n", Range::at(*edge), Range::at(*edge)};
+        if (!line_break)
+            if (auto left = floats::leave(projection, start))
+                return *left;
+    }
     const auto found = context(projection, end);
     if (!found)
         return insert(start, end, "\n");

@@ -43,6 +43,13 @@ TEST(EnterKey, BreaksWhatTheUserSees) {
     for (const auto& [marked, line_break, expected] : cases)
         EXPECT_EQ(entered(marked, line_break), expected) << marked;
     EXPECT_EQ(entered("Para.\n\n\\section{|Title}\nText\n"), "Para.\n\n\n\n\\section{|Title}\nText\n");
+    // At the end of a caption Enter leaves the float; in its middle it breaks the line.
+    EXPECT_EQ(
+        entered("A.\n\n\\begin{figure}\n\\includegraphics{a.png}\n\\caption{Cap|}\n\\end{figure}\n\nB.\n"),
+        "A.\n\n\\begin{figure}\n\\includegraphics{a.png}\n\\caption{Cap}\n\\end{figure}\n|\n\nB.\n");
+    EXPECT_EQ(
+        entered("A.\n\n\\begin{figure}\n\\includegraphics{a.png}\n\\caption{Ca|p}\n\\end{figure}\n\nB.\n"),
+        "A.\n\n\\begin{figure}\n\\includegraphics{a.png}\n\\caption{Ca\n|p}\n\\end{figure}\n\nB.\n");
     // Before the end of the document a line opens above it.
     EXPECT_EQ(entered("\\documentclass{article}\n\\begin{document}\nText.\n|\\end{document}\n"),
               "\\documentclass{article}\n\\begin{document}\nText.\n|\n\\end{document}\n");
@@ -108,8 +115,9 @@ TEST(TabKey, CellsListsAndCaptions) {
     EXPECT_EQ(tabbed("A.\n\n\\begin{tabular}{cc}\na|a & b \\\\\n\\end{tabular}\n", false),
               "A.\n\n\\begin{tabular}{cc}\naa & «b» \\\\\n\\end{tabular}\n");
     EXPECT_EQ(tabbed("\\begin{itemize}\n\\item o«ne\n\\item tw»o\n\\end{itemize}\n", false), "nothing");
-    EXPECT_EQ(tabbed("\\begin{figure}\n\\caption{A ca|ption}\n\\end{figure}\n", false),
-              "\\begin{figure}\n\\caption{A ca  |ption}\n\\end{figure}\n");
+    EXPECT_EQ(
+        tabbed("\\begin{figure}\n\\includegraphics{a.png}\n\\caption{A ca|ption}\n\\end{figure}\n", false),
+        "\\begin{figure}\n\\includegraphics{a.png}\n\\caption{A ca  |ption}\n\\end{figure}\n");
 }
 
 TEST(KeyHelpers, LinesAndJoins) {

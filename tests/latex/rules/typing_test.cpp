@@ -44,6 +44,11 @@ TEST(Typing, RoomsAtTheEdgesOfBlocksWithoutText) {
     Marked input("A.\n\n\\input{chapter}\n|\nB.");
     EXPECT_EQ(gap::edge(input.projection, input.projection.chunk_at(input.text.find("\\input"))),
               gap::Edge::IncludeParagraph);
+    // Between two paragraphs one blank line offers no gap place, two do.
+    Marked one("First.\n\nSecond.|");
+    EXPECT_EQ(gap::gap_after(one.projection, 0), std::nullopt);
+    Marked two("First.\n\n\nSecond.|");
+    EXPECT_EQ(gap::gap_after(two.projection, 0), 7u);
     Marked selection("First.\n«\n»Second.");
     EXPECT_EQ(gap::room(selection.projection, selection.selection), std::nullopt);
 }
