@@ -89,8 +89,11 @@ TEST_F(SidebarWorkspace, AnUpdateMendsOnDiskTheFileThatWasLeftWhileItRan) {
         open.close_open_file(window);
     });
     ASSERT_TRUE(wait_until([&] { return on_disk("main.tex").contains("\\input{chapters/intro}"); }));
-    finish_animations();
-    EXPECT_TRUE(shows("Updated 1 reference."));
+    // The notice follows the write, and shows once it has come in.
+    EXPECT_TRUE(wait_until([&] {
+        finish_animations();
+        return shows("Updated 1 reference.");
+    }));
     EXPECT_TRUE(on_disk("main.tex").starts_with("% unsaved\n"));
 }
 
