@@ -17,17 +17,13 @@ namespace {
 
 constexpr std::string_view does_not_fit = "The selection does not fit in one cell of a table.";
 
-bool blank(std::string_view line) {
-    return std::ranges::all_of(line, [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
-}
-
 /// Whether a line other than the first and the last is blank: a paragraph break, which no cell can hold.
 bool holds_paragraph_break(std::string_view selected) {
     std::vector<std::string_view> lines;
     for (const auto line : selected | std::views::split('\n'))
         lines.emplace_back(line.begin(), line.end());
     return lines.size() > 2 &&
-           std::ranges::any_of(lines | std::views::drop(1) | std::views::take(lines.size() - 2), blank);
+           std::ranges::any_of(lines | std::views::drop(1) | std::views::take(lines.size() - 2), is_blank);
 }
 
 }  // namespace
