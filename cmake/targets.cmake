@@ -53,8 +53,14 @@ function(quorbin_test name)
     quorbin_program(${name} testing ${ARGN})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/tests)
     include(GoogleTest)
+    set(properties TIMEOUT 300 LABELS ${name})
+    if(name MATCHES "^e2e_")
+        # Each end-to-end test starts an X server and the real program: one at a time, so that none of them
+        # misses its deadline waiting on another's desktop.
+        list(APPEND properties RESOURCE_LOCK desktop)
+    endif()
     gtest_discover_tests(${name} TEST_PREFIX ${name}: DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        NO_PRETTY_VALUES PROPERTIES TIMEOUT 300 LABELS ${name})
+        NO_PRETTY_VALUES PROPERTIES ${properties})
 endfunction()
 
 # quorbin_fuzzer(<name> <library>...) builds build/<preset>/fuzz/<name>, a libFuzzer program, as part of
