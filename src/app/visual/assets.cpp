@@ -316,6 +316,14 @@ void Assets::set_numbers(std::optional<latex::labels::Numbers> value) {
     ++generation;
 }
 
+void Assets::set_title_hits(TitleHits hits) {
+    if (hits == title_hits_)
+        return;
+    title_hits_ = std::move(hits);
+    ++generation;
+    notify();
+}
+
 void Assets::set_cite_keys(std::shared_ptr<const std::set<std::string>> keys) {
     const bool same = keys == cite_keys || (keys && cite_keys && *keys == *cite_keys);
     if (same)

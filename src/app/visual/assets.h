@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/visual/find/title_hits.h"
 #include "latex/figures/figure_files.h"
 #include "latex/labels/numbers.h"
 #include "math/equation.h"
@@ -216,6 +217,9 @@ public:
     void set_numbers(std::optional<latex::labels::Numbers> numbers);
     void set_cite_keys(std::shared_ptr<const std::set<std::string>> keys);
     void set_preamble(math::Preamble preamble);
+    /// The find bar's matches in the title block; a change draws the title again.
+    void set_title_hits(TitleHits hits);
+    const TitleHits& title_hits() const { return title_hits_; }
     /// Figure files of the project changed: names are looked up again, so that an image added since shows
     /// and a regenerated one is read again.
     void images_changed();
@@ -267,6 +271,7 @@ private:
     void finish_run(RunResult result);
     Task<> run_task_;
     Task<> figure_task_;
+    TitleHits title_hits_;
 };
 
 /// Typesets `equations`, bisecting a batch that fails as a whole, so that one formula that breaks the

@@ -1,0 +1,401 @@
+#include "app/visual/find/screen.h"
+
+#include "support/utf8.h"
+
+#include <algorithm>
+
+namespace quorbin::application::visual::find {
+namespace {
+
+namespace projection = latex::projection;
+using projection::ConstructRole;
+using Kind = ShownSpan::Kind;
+
+/// Sources that the editor shows as typographic quotes and dashes: searched as typed.
+bool is_ligature_source(std::string_view source) {
+    return !source.empty() &&
+           std::ranges::all_of(source, [](char c) { return c == '\'' || c == '`' || c == '-'; });
+}
+
+bool is_styling(ConstructRole kind) {
+    return kind == ConstructRole::TextStyle || kind == ConstructRole::Color || kind == ConstructRole::Link;
+}
+
+/// The file name of an `\includegraphics`: the first brace group after its options.
+std::optional<std::string_view> graphics_path(std::string_view source) {
+    std::size_t at = source.find('{');
+    const std::size_t options = source.find('[');
+    if (options != std::string_view::npos && options < at) {
+        const std::size_t close = source.find(']', options);
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        at = source.find('{', close);
+    }
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t close = source.find('}', at);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    return source.substr(at + 1, close - at - 1);
+}
+
+struct Builder {
+    const projection::Projection& projection;
+    std::string_view chunk_text;
+    const projection::ChunkView& view;
+    Screen screen;
+    /// The opening marker of each construct whose closing marker is still to come.
+    std::unordered_map<std::uint32_t, Range> open;
+
+    void add(std::string_view text, Range source, Kind kind) {
+        if (text.empty())
+            return;
+        const Range shown = Range::sized(screen.text.size(), text.size());
+        screen.text.append(text);
+        screen.spans.push_back({shown, source, kind});
+    }
+
+    std::string_view source_of(projection::LocalRange range) const {
+        return chunk_text.substr(std::min<std::size_t>(range.start, chunk_text.size()), range.size());
+    }
+
+    void atom(const projection::Leaf& leaf, const projection::Segment& segment,
+              const projection::AtomSegment& atom) {
+        const Range source{segment.source.start, segment.source.end};
+        const std::string_view shown =
+            std::string_view(leaf.text).substr(segment.shown.start, segment.shown.size());
+        const auto* occurrence =
+            atom.construct < view.constructs.size() ? &view.constructs[atom.construct] : nullptr;
+        const auto* construct = occurrence ? occurrence->construct : nullptr;
+        const std::string_view text = source_of(segment.source);
+        if (construct &&
+            (construct->role == ConstructRole::InlineMath || construct->role == ConstructRole::DisplayMath))
+            return add(text, source, Kind::Formula);
+        if (construct && construct->role == ConstructRole::Chip &&
+            construct->chip() != projection::Chip::Bibliography &&
+            construct->chip() != projection::Chip::BibliographyStyle) {
+            const std::string_view argument = occurrence->group ? source_of(*occurrence->group) : text;
+            const auto& style = projection.bibliography_style();
+            return add(projection::shown(construct->chip(), argument, projection.bibliography_preamble(),
+                                         style ? std::optional<std::string_view>(*style) : std::nullopt),
+                       source, Kind::Chip);
+        }
+        if (construct && construct->role == ConstructRole::Image) {
+            if (const auto path = graphics_path(text))
+                return add(*path, source, Kind::Chip);
+        }
+        if (text == "~")
+            return add(" ", source, Kind::Atom);
+        if (is_ligature_source(text))
+            return add(text, source, Kind::Atom);
+        add(shown, source, Kind::Atom);
+    }
+
+    void marker(const projection::Segment& segment, const projection::HiddenSegment& hidden) {
+        if (!hidden.side || hidden.side->construct >= view.constructs.size())
+            return;
+        const auto* construct = view.constructs[hidden.side->construct].construct;
+        if (!construct || !is_styling(construct->role))
+            return;
+        const Range range{segment.source.start, segment.source.end};
+        if (hidden.side->role == projection::Role::Begin) {
+            open[hidden.side->construct] = range;
+        } else if (hidden.side->role == projection::Role::End) {
+            const auto found = open.find(hidden.side->construct);
+            if (found == open.end())
+                return;
+            screen.edges.push_back({found->second, range, true});
+            screen.edges.push_back({range, found->second, false});
+            open.erase(found);
+        }
+    }
+
+    void leaf(const projection::Leaf& leaf) {
+        for (const auto& segment : leaf.segments) {
+            if (segment.is_text()) {
+                const std::string_view shown =
+                    std::string_view(leaf.text).substr(segment.shown.start, segment.shown.size());
+                add(shown, {segment.source.start, segment.source.end}, Kind::Text);
+            } else if (const auto* found = segment.atom()) {
+                atom(leaf, segment, *found);
+            } else if (const auto* hidden = segment.hidden()) {
+                marker(segment, *hidden);
+            }
+        }
+        screen.text.push_back('\n');
+    }
+};
+
+bool same_declared(const std::weak_ptr<const projection::Declared>& a,
+                   const std::weak_ptr<const projection::Declared>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+/// The title and author lines of the preamble, as source runs of the file, in title order.
+std::vector<std::vector<projection::TitleRun>> title_lines_of(const projection::Projection& projection) {
+    const auto chunks = projection.chunks();
+    if (chunks.empty() || chunks[0].span.kind != projection::ChunkKind::Preamble || chunks[0].raw ||
+        projection.raw_chunk() == chunks[0].id || !title_chunk(projection))
+        return {};
+    const std::string_view preamble = chunks[0].span.text(projection.source());
+    auto runs = projection.declared().title_runs(preamble);
+    std::vector<std::vector<projection::TitleRun>> lines;
+    lines.push_back(std::move(runs.title));
+    for (auto& author : runs.authors)
+        lines.push_back(std::move(author));
+    std::erase_if(lines, [](const auto& line) { return line.empty(); });
+    for (auto& line : lines)
+        for (auto& run : line) {
+            run.start += chunks[0].span.start;
+            run.end += chunks[0].span.start;
+        }
+    return lines;
+}
+
+void emit_title(Screen& whole, const std::vector<std::vector<projection::TitleRun>>& lines) {
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::ranges::stable_sort(order, {}, [&](std::size_t i) { return lines[i].front().start; });
+    whole.title_lines.assign(lines.size(), {});
+    for (const std::size_t i : order) {
+        const std::size_t start = whole.text.size();
+        for (const auto& run : lines[i]) {
+            if (run.text.empty())
+                continue;
+            const Range shown = Range::sized(whole.text.size(), run.text.size());
+            whole.text.append(run.text);
+            whole.spans.push_back({shown, {run.start, run.end}, run.literal ? Kind::Text : Kind::Atom});
+        }
+        whole.title_lines[i] = {start, whole.text.size()};
+        whole.text.push_back('\n');
+    }
+}
+
+void append(Screen& whole, const Screen& part, std::size_t source_start) {
+    const std::size_t shift = whole.text.size();
+    whole.text.append(part.text);
+    for (const auto& span : part.spans)
+        whole.spans.push_back({{span.shown.start + shift, span.shown.end + shift},
+                               {span.source.start + source_start, span.source.end + source_start},
+                               span.kind});
+    for (const auto& edge : part.edges)
+        whole.edges.push_back({{edge.first.start + source_start, edge.first.end + source_start},
+                               {edge.second.start + source_start, edge.second.end + source_start},
+                               edge.opener});
+}
+
+/// The source offset of a shown offset inside (or before) a span; `end` says which side of an atom.
+std::size_t to_source(const ShownSpan& span, std::size_t shown, bool end) {
+    if (shown <= span.shown.start)
+        return span.source.start;
+    if (span.kind == Kind::Atom || span.kind == Kind::Chip)
+        return end ? span.source.end : span.source.start;
+    return std::min(span.source.start + (shown - span.shown.start), span.source.end);
+}
+
+}  // namespace
+
+Screen screen_of(const projection::Projection& projection, std::size_t chunk) {
+    const auto view = projection.resting_view(chunk);
+    Builder builder{projection, projection.chunks()[chunk].span.text(projection.source()), *view, {}, {}};
+    for (const auto& leaf : view->leaves)
+        builder.leaf(leaf);
+    std::ranges::stable_sort(builder.screen.edges, {}, [](const Edge& edge) { return edge.first.start; });
+    return std::move(builder.screen);
+}
+
+std::optional<std::size_t> title_chunk(const projection::Projection& projection) {
+    const auto chunks = projection.chunks();
+    if (chunks.empty() || chunks[0].span.kind != projection::ChunkKind::Preamble)
+        return std::nullopt;
+    for (std::size_t chunk = 1; chunk < chunks.size(); ++chunk) {
+        if (!chunks[chunk].span.text(projection.source()).contains("\\maketitle"))
+            continue;
+        const auto view = projection.view(chunk);
+        if (std::ranges::any_of(view->blocks, [](const projection::Block& block) {
+                return std::holds_alternative<projection::block::Title>(block.value);
+            }))
+            return chunk;
+    }
+    return std::nullopt;
+}
+
+ScreenSearch::ScreenSearch() : ranges(std::make_shared<const std::vector<Range>>()) {}
+
+bool ScreenSearch::refresh(const projection::Projection& projection) {
+    const std::weak_ptr<const projection::Declared> declared = projection.shared_declared();
+    if (read && read->version == projection.synced() && read->raw == projection.raw_chunk() &&
+        same_declared(read->declared, declared))
+        return false;
+    if (!read || !same_declared(read->declared, declared))
+        parts.clear();
+    read = Read{projection.synced(), projection.raw_chunk(), declared};
+
+    const auto chunks = projection.chunks();
+    const auto title = title_lines_of(projection);
+    Screen built;
+    std::unordered_map<projection::ChunkId, std::pair<PartKey, Screen>> next;
+    next.reserve(chunks.size());
+    for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
+        if (chunk == 0 && !title.empty()) {
+            emit_title(built, title);
+            continue;
+        }
+        const auto& entry = chunks[chunk];
+        const PartKey key{entry.span.hash, entry.raw || projection.raw_chunk() == entry.id};
+        auto found = parts.find(entry.id);
+        std::pair<PartKey, Screen> part;
+        if (found != parts.end() && found->second.first == key)
+            part = std::move(found->second);
+        else
+            part = {key, screen_of(projection, chunk)};
+        append(built, part.second, entry.span.start);
+        next.emplace(entry.id, std::move(part));
+    }
+    parts = std::move(next);
+    whole = std::move(built);
+    matcher.update(Rope(whole.text));
+    take_hits();
+    return true;
+}
+
+void ScreenSearch::take_hits() {
+    keep.clear();
+    hits.clear();
+    std::vector<Range> found;
+    const auto& spans = whole.spans;
+    const auto& edges = whole.edges;
+
+    // Whether some span shows source text between the two source offsets.
+    const auto text_between = [&](std::size_t from, std::size_t to) {
+        if (from >= to)
+            return false;
+        const auto span = std::ranges::partition_point(
+            spans, [&](const ShownSpan& span) { return span.source.end <= from; });
+        return span != spans.end() && span->source.start < to;
+    };
+
+    for (const Range match : matcher.matches()) {
+        const auto first = std::ranges::partition_point(
+            spans, [&](const ShownSpan& span) { return span.shown.end <= match.start; });
+        const auto last = std::ranges::partition_point(
+            spans, [&](const ShownSpan& span) { return span.shown.end < match.end; });
+        if (first == spans.end() || last == spans.end())
+            continue;
+        Range source{to_source(*first, match.start, false), to_source(*last, match.end, true)};
+        if (source.end < source.start)
+            source.end = source.start;
+
+        for (bool widened = true; widened;) {
+            widened = false;
+            const auto from = std::ranges::partition_point(
+                edges, [&](const Edge& edge) { return edge.first.start < source.start; });
+            for (auto edge = from; edge != edges.end() && edge->first.start <= source.end; ++edge) {
+                if (edge->first.end > source.end)
+                    continue;
+                if (edge->opener && edge->second.start >= source.end && edge->second.end > source.end &&
+                    !text_between(source.end, edge->second.start)) {
+                    source.end = edge->second.end;
+                    widened = true;
+                } else if (!edge->opener && edge->second.end <= source.start &&
+                           edge->second.start < source.start &&
+                           !text_between(edge->second.end, source.start)) {
+                    source.start = edge->second.start;
+                    widened = true;
+                }
+            }
+        }
+
+        std::size_t index = found.size();
+        if (!found.empty() && found.back() == source) {
+            index = found.size() - 1;
+        } else if (!found.empty() && source.start < found.back().end) {
+            continue;
+        } else {
+            found.push_back(source);
+            keep.push_back(false);
+        }
+        for (auto span = first; span <= last && span != spans.end(); ++span) {
+            if (span->shown.end <= match.start || span->shown.start >= match.end)
+                continue;
+            const bool whole_atom = match.start <= span->shown.start && span->shown.end <= match.end;
+            if (span->kind == Kind::Formula || span->kind == Kind::Chip ||
+                (span->kind == Kind::Atom && !whole_atom))
+                keep[index] = true;
+        }
+        hits.push_back({match, index});
+    }
+    ranges = std::make_shared<const std::vector<Range>>(std::move(found));
+    if (current && !hits.empty())
+        current = std::min(*current, hits.size() - 1);
+    else
+        current.reset();
+}
+
+std::optional<Range> ScreenSearch::step_past() {
+    if (hits.empty())
+        return std::nullopt;
+    if (!current) {
+        current = 0;
+        return range_of(0);
+    }
+    const Range here = range_of(*current);
+    for (std::size_t step = 1; step < hits.size(); ++step) {
+        const std::size_t next = (*current + step) % hits.size();
+        if (range_of(next) != here) {
+            current = next;
+            break;
+        }
+    }
+    return range_of(*current);
+}
+
+std::optional<std::size_t> ScreenSearch::title_hit() const {
+    if (!current || *current >= hits.size())
+        return std::nullopt;
+    const Range target = hits[*current].shown;
+    std::size_t count = 0;
+    for (const Range line : whole.title_lines) {
+        for (const Range match : matcher.matches()) {
+            if (match.start < line.start || match.end > line.end)
+                continue;
+            if (match == target)
+                return count;
+            ++count;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> ScreenSearch::hit_from(std::size_t offset) const {
+    if (hits.empty())
+        return std::nullopt;
+    const auto found = std::ranges::partition_point(
+        hits, [&](const FindHit& hit) { return (*ranges)[hit.source].end < offset; });
+    return found == hits.end() ? hits.size() - 1 : static_cast<std::size_t>(found - hits.begin());
+}
+
+std::optional<std::string> ScreenSearch::shown_text(Range source) const {
+    const auto shown_of = [&](std::size_t offset) {
+        const auto span = std::ranges::partition_point(
+            whole.spans, [&](const ShownSpan& span) { return span.source.end <= offset; });
+        if (span == whole.spans.end())
+            return whole.text.size();
+        if (span->kind == Kind::Atom || span->kind == Kind::Chip || offset <= span->source.start)
+            return span->shown.start;
+        return span->shown.start + (offset - span->source.start);
+    };
+    const std::size_t start = shown_of(source.start);
+    const std::size_t end = shown_of(source.end);
+    if (end <= start)
+        return std::nullopt;
+    if (!utf8::is_boundary(whole.text, start) || !utf8::is_boundary(whole.text, end))
+        return std::nullopt;
+    std::string text = whole.text.substr(start, end - start);
+    if (text.contains('\n'))
+        return std::nullopt;
+    return text;
+}
+
+}  // namespace quorbin::application::visual::find

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "latex/projection/projection.h"
+#include "support/range.h"
+#include "tamsi/base/input/features/search_matcher.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// The document as the visual editor shows it, as one searchable text, with a map from every shown stretch
+// back to the source it stands for. Offsets are bytes: "shown" into that text, "source" into the file.
+namespace quorbin::application::visual::find {
+
+struct ShownSpan {
+    enum class Kind : std::uint8_t {
+        /// Shown as itself: a match maps one to one.
+        Text,
+        /// Stands for its whole source; replaceable only as a whole.
+        Atom,
+        /// A formula, searched as its LaTeX; never replaced.
+        Formula,
+        /// A chip or a picture's file name; maps as an atom, never replaced.
+        Chip,
+    };
+
+    Range shown;
+    Range source;
+    Kind kind = Kind::Text;
+};
+
+/// One side of a styling pair: the marker, the other marker, and whether this one opens.
+struct Edge {
+    Range first;
+    Range second;
+    bool opener = false;
+};
+
+struct Screen {
+    std::string text;
+    /// In shown order.
+    std::vector<ShownSpan> spans;
+    /// Sorted by the start of `first`.
+    std::vector<Edge> edges;
+    /// The shown range of each title line: the title, then each author line. Only in the whole document.
+    std::vector<Range> title_lines;
+};
+
+/// What the shown text was built from.
+struct Read {
+    std::optional<std::uint64_t> version;
+    std::optional<latex::projection::ChunkId> raw;
+    /// Compared by identity.
+    std::weak_ptr<const latex::projection::Declared> declared;
+};
+
+/// What a chunk's shown text depends on.
+struct PartKey {
+    std::uint64_t hash = 0;
+    bool raw = false;
+
+    friend bool operator==(const PartKey&, const PartKey&) = default;
+};
+
+struct FindHit {
+    Range shown;
+    /// Into `ScreenSearch::ranges`.
+    std::size_t source = 0;
+};
+
+/// The search over the shown text: the matcher, the hits it maps to the source, and a cache per chunk.
+class ScreenSearch {
+public:
+    ScreenSearch();
+
+    /// Builds the shown text again when the projection's version, its raw chunk or its preamble model
+    /// changed, and then maps the matches again. Returns whether it did.
+    bool refresh(const latex::projection::Projection& projection);
+    /// Maps the matcher's present matches to hits.
+    void take_hits();
+    /// Moves the current hit to the next one with another source range, round the end; returns its range.
+    std::optional<Range> step_past();
+    /// The index of the current hit among the title's matches, when it lies in the title.
+    std::optional<std::size_t> title_hit() const;
+    /// The shown text of a source range, when it is one line of whole characters.
+    std::optional<std::string> shown_text(Range source) const;
+
+    /// The first hit whose source range ends at or after `offset`, else the last; none without hits.
+    std::optional<std::size_t> hit_from(std::size_t offset) const;
+    /// The source range of a hit.
+    Range range_of(std::size_t hit) const { return (*ranges)[hits[hit].source]; }
+    bool keeps(std::size_t hit) const { return keep[hits[hit].source]; }
+
+    tamsi::base::input::SearchMatcher matcher;
+    std::optional<Read> read;
+    Screen whole;
+    /// One flag for each of `ranges`: replace must leave it.
+    std::vector<bool> keep;
+    std::vector<FindHit> hits;
+    std::unordered_map<latex::projection::ChunkId, std::pair<PartKey, Screen>> parts;
+    /// The distinct source ranges of the hits, in document order; replaced whole, so a painter may hold it.
+    std::shared_ptr<const std::vector<Range>> ranges;
+    std::optional<std::size_t> current;
+};
+
+/// The chunk that shows the title block, when the file has its own preamble.
+std::optional<std::size_t> title_chunk(const latex::projection::Projection& projection);
+
+/// The shown text of one chunk, with chunk-local source ranges.
+Screen screen_of(const latex::projection::Projection& projection, std::size_t chunk);
+
+}  // namespace quorbin::application::visual::find

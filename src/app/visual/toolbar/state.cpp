@@ -1,0 +1,190 @@
+#include "app/visual/toolbar/state.h"
+
+#include "latex/editing/list_scopes.h"
+#include "latex/projection/projection.h"
+#include "latex/rules/borders.h"
+#include "latex/rules/cut.h"
+#include "latex/rules/keys.h"
+
+#include <array>
+
+namespace quorbin::application::visual::toolbar {
+namespace {
+
+using latex::projection::ConstructRole;
+using latex::projection::Local;
+using latex::projection::Occurrence;
+using latex::projection::Projection;
+namespace table = latex::rules::table;
+
+constexpr std::array<std::string_view, 7> level_names = {
+    "part", "chapter", "section", "subsection", "subsubsection", "paragraph", "subparagraph",
+};
+
+constexpr std::array<std::string_view, 9> chapter_classes = {
+    "book", "report", "memoir", "jsbook", "scrbook", "amsbook", "ctexrep", "scrreprt", "ctexbook",
+};
+
+constexpr std::uint8_t footnote_mode = 3;
+
+bool is_float_environment(const Occurrence& occurrence) {
+    const auto name = occurrence.construct->key.name;
+    return (occurrence.construct->role == ConstructRole::Figure ||
+            occurrence.construct->role == ConstructRole::TableFloat) &&
+           (name == "figure" || name == "figure*" || name == "table" || name == "table*");
+}
+
+/// The lines of a construct, from the start of its first to the line feed that ends its last, both included.
+bool on_lines_of(std::string_view text, const Occurrence& occurrence, Local offset) {
+    const auto before = text.substr(0, std::min<std::size_t>(occurrence.start, text.size())).rfind('\n');
+    const std::size_t first = before == std::string_view::npos ? 0 : before + 1;
+    const auto after = text.find('\n', std::min<std::size_t>(occurrence.end, text.size()));
+    const std::size_t last = after == std::string_view::npos ? text.size() : after;
+    return first <= offset && offset <= last;
+}
+
+/// Whether a heading, a figure or a table lies wholly inside `selection`.
+bool holds_block(const Projection& projection, Range selection) {
+    const std::size_t first = projection.chunk_at(selection.start);
+    const std::size_t last = projection.chunk_at(selection.end);
+    for (std::size_t chunk = first; chunk <= last && chunk < projection.chunks().size(); ++chunk) {
+        const std::size_t base = projection.chunks()[chunk].span.start;
+        for (const auto& occurrence : projection.view(chunk)->constructs) {
+            if (!occurrence.construct)
+                continue;
+            if (occurrence.construct->role != ConstructRole::Heading && !is_float_environment(occurrence))
+                continue;
+            if (base + occurrence.start >= selection.start && base + occurrence.end <= selection.end)
+                return true;
+        }
+    }
+    return false;
+}
+
+ColumnAlign column_align_at(const Projection& projection, std::size_t head) {
+    const auto code = table::column_align(projection, head);
+    if (code == table::no_cell)
+        return ColumnAlign::None;
+    if (code == table::set_width)
+        return ColumnAlign::SetWidth;
+    switch (static_cast<latex::projection::table::Align>(code)) {
+    case latex::projection::table::Align::Left: return ColumnAlign::Left;
+    case latex::projection::table::Align::Center: return ColumnAlign::Center;
+    case latex::projection::table::Align::Right: return ColumnAlign::Right;
+    }
+    return ColumnAlign::SetWidth;
+}
+
+/// The border style and the caption place of the table whose cell holds `head`.
+void read_table(const Projection& projection, std::size_t head, ToolbarState& state) {
+    const auto context = latex::rules::keys::context(projection, head);
+    if (!context)
+        return;
+    const auto* where = std::get_if<latex::projection::leaf_role::Cell>(&context->role);
+    if (!where)
+        return;
+    const auto place = table::cell(projection, context->chunk, *where);
+    if (!place || !place->table)
+        return;
+    const auto style = table::borders::border_of(place->chunk_text, place->table->table);
+    if (style <= static_cast<std::uint8_t>(table::BorderStyle::NoBorders))
+        state.borders = static_cast<table::BorderStyle>(style);
+    const auto found = table::caption::find_caption(projection, context->chunk, place->table->table);
+    if (found.place <= static_cast<std::uint8_t>(table::CaptionPlace::Below))
+        state.caption = static_cast<table::CaptionPlace>(found.place);
+}
+
+/// Bold, italic, the heading and the list at the caret, from the constructs of its chunk.
+void read_constructs(const Projection& projection, std::size_t chunk, Local caret, ToolbarState& state) {
+    const std::string_view text = projection.chunks()[chunk].span.text(projection.source());
+    const auto view = projection.view(chunk);
+    const Occurrence* list = nullptr;
+    for (const auto& occurrence : view->constructs) {
+        const auto* construct = occurrence.construct;
+        if (!construct)
+            continue;
+        switch (construct->role) {
+        case ConstructRole::TextStyle:
+            if (occurrence.group && occurrence.group->start <= caret && caret <= occurrence.group->end) {
+                if (construct->key.name == "textbf")
+                    state.bold = true;
+                else if (construct->key.name == "textit")
+                    state.italic = true;
+            }
+            break;
+        case ConstructRole::Heading:
+            if (construct->number < level_names.size() && on_lines_of(text, occurrence, caret))
+                state.heading = level_names[construct->number];
+            break;
+        case ConstructRole::List:
+            if (construct->number <= 1 && occurrence.start <= caret && caret <= occurrence.end &&
+                (!list || occurrence.start >= list->start))
+                list = &occurrence;
+            break;
+        default: break;
+        }
+    }
+    if (list)
+        state.list = list->construct->number == 0 ? latex::editing::ListKind::Itemize
+                                                  : latex::editing::ListKind::Enumerate;
+}
+
+}  // namespace
+
+bool has_chapters(std::string_view document_class) {
+    return std::ranges::find(chapter_classes, document_class) != chapter_classes.end();
+}
+
+std::optional<FootnoteRefusal> footnote_refusal(const Projection& projection, Range selection) {
+    if (selection.empty())
+        return std::nullopt;
+    const auto place = refused_place(projection, Range::at(selection.end));
+    if (place) {
+        using Kind = Place::Kind;
+        const bool passes = place->is(Kind::Float) || place->is(Kind::Source) || place->is(Kind::Here) ||
+                            place->is(Kind::TableCell) ||
+                            (place->is(Kind::CardHeader) && !place->is_label_header());
+        if (!passes)
+            return FootnoteRefusal::at(*place);
+    }
+    switch (latex::rules::cut::cut(projection, selection, footnote_mode)) {
+    case latex::rules::cut::cuts_markup: return FootnoteRefusal::of(FootnoteRefusal::Reason::Pieces);
+    case latex::rules::cut::spans_items: return FootnoteRefusal::of(FootnoteRefusal::Reason::ListItems);
+    default: break;
+    }
+    if (holds_block(projection, selection))
+        return FootnoteRefusal::of(FootnoteRefusal::Reason::Blocks);
+    return std::nullopt;
+}
+
+ToolbarState toolbar_state(const Projection& projection, Oriented selection, bool can_undo, bool can_redo) {
+    ToolbarState state;
+    state.can_undo = can_undo;
+    state.can_redo = can_redo;
+    const auto chunks = projection.chunks();
+    if (chunks.empty())
+        return state;
+
+    const auto moves = projection.lists().item_moves(selection.min());
+    state.can_indent = moves.indent;
+    state.can_outdent = moves.outdent;
+
+    const std::size_t head = selection.head;
+    const auto found = std::ranges::find_if(chunks, [&](const auto& chunk) { return chunk.span.end > head; });
+    const std::size_t chunk = found == chunks.end() ? chunks.size() - 1 : found - chunks.begin();
+    const auto& span = chunks[chunk].span;
+    const auto caret = static_cast<Local>(std::min(head > span.start ? head - span.start : 0, span.size()));
+
+    state.raw = projection.raw_chunk() == chunks[chunk].id;
+    state.column_align = column_align_at(projection, head);
+    read_table(projection, head, state);
+    const Range range{selection.min(), selection.max()};
+    state.block_place = refused_place(projection, range);
+    state.footnote_refusal = footnote_refusal(projection, range);
+    read_constructs(projection, chunk, caret, state);
+    const auto& document_class = projection.declared().document_class;
+    state.has_chapters = document_class && has_chapters(*document_class);
+    return state;
+}
+
+}  // namespace quorbin::application::visual::toolbar

@@ -1,0 +1,153 @@
+#include "app/visual/find/screen.h"
+#include "app/visual/find/title_hits.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual::find {
+namespace {
+
+struct Searched {
+    std::string text;
+    latex::projection::Projection projection;
+    ScreenSearch search;
+
+    explicit Searched(std::string source, std::string_view query, bool match_case = false)
+        : text(std::move(source)) {
+        projection.sync(1, [&] { return text; }, 0, 0, false);
+        search.matcher.update_query(query, !match_case);
+        search.refresh(projection);
+    }
+
+    /// The source text of each hit's range.
+    std::vector<std::string> sources() const {
+        std::vector<std::string> result;
+        for (std::size_t i = 0; i < search.hits.size(); ++i) {
+            const Range range = search.range_of(i);
+            result.push_back(text.substr(range.start, range.size()));
+        }
+        return result;
+    }
+    std::vector<bool> kept() const {
+        std::vector<bool> result;
+        for (std::size_t i = 0; i < search.hits.size(); ++i)
+            result.push_back(search.keeps(i));
+        return result;
+    }
+};
+
+using Strings = std::vector<std::string>;
+
+TEST(ScreenSearch, MatchesTheShownTextAcrossMarkup) {
+    const Searched bold("A \\textbf{bold} word.\n", "bold word");
+    EXPECT_EQ(bold.sources(), Strings{"\\textbf{bold} word"});
+    EXPECT_EQ(bold.kept(), std::vector<bool>{false});
+
+    const Searched inside("A \\textbf{bold} word.\n", "old");
+    EXPECT_EQ(inside.sources(), Strings{"old"});
+
+    const Searched dash("Pages 1--2 and 3–4.\n", "--");
+    EXPECT_EQ(dash.sources(), Strings{"--"});
+    const Searched shown_dash("Pages 1--2 and 3–4.\n", "–");
+    EXPECT_EQ(shown_dash.sources(), Strings{"–"});
+}
+
+TEST(ScreenSearch, LeavesFormulasChipsAndPartAtoms) {
+    const Searched math("Let $x+y$ be.\n", "x+y");
+    EXPECT_EQ(math.sources(), Strings{"x+y"});
+    EXPECT_EQ(math.kept(), std::vector<bool>{true});
+
+    const Searched two_in_chip("See \\cite{abab}.\n", "ab");
+    EXPECT_EQ(two_in_chip.search.hits.size(), 2u);
+    EXPECT_EQ(two_in_chip.search.ranges->size(), 1u);
+    EXPECT_EQ(two_in_chip.kept(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(two_in_chip.sources(), (Strings{"\\cite{abab}", "\\cite{abab}"}));
+
+    const Searched half_symbol("Costs 5\\,\\euro{} now.\n", "x");
+    EXPECT_TRUE(half_symbol.search.hits.empty());
+}
+
+TEST(ScreenSearch, NothingSpansParagraphs) {
+    const Searched split("One end\n\nstart two.\n", "end start");
+    EXPECT_TRUE(split.search.hits.empty());
+    EXPECT_EQ(split.search.hit_from(0), std::nullopt);
+}
+
+TEST(ScreenSearch, FindsTheTitleInThePreamble) {
+    const std::string text = "\\documentclass{article}\n\\title{A Study}\n\\author{Ann Lee}\n"
+                             "\\begin{document}\n\\maketitle\n\nA study of Lee.\n\\end{document}\n";
+    const Searched found(text, "study");
+    EXPECT_EQ(found.sources(), (Strings{"Study", "study"}));
+    ScreenSearch search = found.search;
+    search.current = 0;
+    EXPECT_EQ(search.title_hit(), 0u);
+    search.current = 1;
+    EXPECT_EQ(search.title_hit(), std::nullopt);
+
+    const Searched author(text, "lee");
+    EXPECT_EQ(author.sources(), (Strings{"Lee", "Lee"}));
+}
+
+TEST(ScreenSearch, StepPastSkipsSharedRanges) {
+    Searched chip("See \\cite{abab} and ab.\n", "ab");
+    ASSERT_EQ(chip.search.hits.size(), 3u);
+    EXPECT_EQ(chip.search.step_past(), chip.search.range_of(0));
+    EXPECT_EQ(chip.search.current, 0u);
+    EXPECT_EQ(chip.search.step_past(), chip.search.range_of(2));
+    EXPECT_EQ(chip.search.current, 2u);
+
+    Searched only("See \\cite{abab}.\n", "ab");
+    only.search.current = 0;
+    only.search.step_past();
+    EXPECT_EQ(only.search.current, 0u);
+}
+
+TEST(ScreenSearch, HitFromTheCaret) {
+    const Searched words("cat dog cat dog cat\n", "cat");
+    EXPECT_EQ(words.search.hit_from(0), 0u);
+    EXPECT_EQ(words.search.hit_from(5), 1u);
+    EXPECT_EQ(words.search.hit_from(19), 2u);
+    EXPECT_EQ(words.search.hit_from(100), 2u);
+}
+
+TEST(ScreenSearch, RefreshRebuildsOnlyChangedChunks) {
+    Searched two("First para.\n\nSecond para.\n", "para");
+    EXPECT_FALSE(two.search.refresh(two.projection));
+    const auto second_id = two.projection.chunks()[1].id;
+    const auto* kept = &two.search.parts.at(second_id).second;
+    const std::string before = kept->text;
+    two.text = "First paragraph.\n\nSecond para.\n";
+    two.projection.sync(2, [&] { return two.text; }, 0, 0, false);
+    EXPECT_TRUE(two.search.refresh(two.projection));
+    EXPECT_EQ(two.search.parts.at(second_id).second.text, before);
+    EXPECT_EQ(two.sources(), (Strings{"para", "para"}));
+}
+
+TEST(ScreenSearch, ShownTextOfASelection) {
+    const Searched bold("A \\textbf{bold} word.\n\nNext.\n", "");
+    EXPECT_EQ(bold.search.shown_text({2, 20}), "bold word");
+    EXPECT_EQ(bold.search.shown_text({3, 3}), std::nullopt);
+    EXPECT_EQ(bold.search.shown_text({2, 27}), std::nullopt);
+}
+
+TEST(TitleHits, MarksTheCurrentAcrossLines) {
+    TitleHits hits;
+    hits.query = "a";
+    hits.current = 2;
+    hits.hit_color = {0, 0, 0.5, 1};
+    hits.current_color = {0, 0, 0.9, 1};
+    std::size_t counter = 0;
+    const auto first = hits.mark("a ba", counter);
+    const auto second = hits.mark("Aa", counter);
+    ASSERT_EQ(first.size(), 2u);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(counter, 4u);
+    EXPECT_EQ(first[1].style.background_color, hits.hit_color);
+    EXPECT_EQ(second[0].style.background_color, hits.current_color);
+    hits.match_case = true;
+    EXPECT_EQ(hits.ranges("Aa").size(), 1u);
+    hits.query.clear();
+    EXPECT_TRUE(hits.ranges("Aa").empty());
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::find

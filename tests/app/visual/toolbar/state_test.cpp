@@ -1,0 +1,132 @@
+#include "app/visual/toolbar/state.h"
+#include "app/visual/toolbar/tools.h"
+#include "latex/projection/projection.h"
+#include "support/strings.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual::toolbar {
+namespace {
+
+/// A text with its selection marked by « and », or a caret by |, and a projection synced to it.
+struct Marked {
+    std::string text;
+    Oriented selection;
+    latex::projection::Projection projection;
+
+    explicit Marked(std::string_view marked) {
+        text = std::string(marked);
+        if (!text.contains("«"))
+            text = replace_first(text, "|", "«»");
+        const std::size_t start = text.find("«");
+        text = replace_first(text, "«", "");
+        selection = {start, text.find("»")};
+        text = replace_first(text, "»", "");
+        projection.sync(1, [&] { return text; }, selection.tail, selection.head, false);
+    }
+
+    Range range() const { return {selection.min(), selection.max()}; }
+    ToolbarState state() const { return toolbar_state(projection, selection, false, false); }
+};
+
+std::string place_at(std::string_view marked) {
+    Marked m(marked);
+    const auto place = refused_place(m.projection, m.range());
+    return place ? std::string(place->text()) : "none";
+}
+
+std::string footnote_at(std::string_view marked) {
+    Marked m(marked);
+    const auto refusal = footnote_refusal(m.projection, m.range());
+    return refusal ? refusal->text() : "none";
+}
+
+constexpr std::string_view table_body = "\\begin{tabular}{lc}\na & b \\\\\n\\end{tabular}\n";
+
+TEST(RefusedPlace, NamesTheInnermostPlace) {
+    EXPECT_EQ(place_at("Some text| here.\n"), "none");
+    EXPECT_EQ(place_at("Some $x|+y$ here.\n"), "in math");
+    EXPECT_EQ(place_at("Some\\footnote{a n|ote} here.\n"), "in a footnote");
+    EXPECT_EQ(place_at("\\section{Int|ro}\n"), "in a heading");
+    EXPECT_EQ(place_at("\\begin{tabular}{ll}\na| & b \\\\\n\\end{tabular}\n"), "in a table cell");
+    EXPECT_EQ(place_at("\\begin{tabular}{ll}\n$x|+y$ & b \\\\\n\\end{tabular}\n"), "in math");
+    EXPECT_EQ(place_at("\\begin{figure}\n\\centering\n\\includegraphics{a.png}\n\\caption{A ca|ption}\n"
+                       "\\end{figure}\n"),
+              "in a caption");
+    EXPECT_EQ(place_at("\\documentclass{article}\n\\title{T|}\n\\begin{document}\nText.\n\\end{document}\n"),
+              "in the preamble");
+}
+
+TEST(FootnoteRefusal, SaysWhyASelectionCannotBecomeAFootnote) {
+    EXPECT_EQ(footnote_at("One| two.\n"), "none");
+    EXPECT_EQ(footnote_at("One «two» three.\n"), "none");
+    EXPECT_EQ(footnote_at("One «two $x»+y$ three.\n"), "A footnote can't end in math.");
+    EXPECT_EQ(footnote_at("One \\textbf{t«wo} th»ree.\n"),
+              "A footnote can only take in whole pieces: select all of each command or environment, or none "
+              "of it.");
+    EXPECT_EQ(footnote_at("\\begin{itemize}\n\\item F«irst\n\\item Sec»ond\n\\end{itemize}\n"),
+              "A footnote can't take in more than one list item.");
+}
+
+TEST(ToolbarState, ReadsTheCaretsContext) {
+    EXPECT_EQ(Marked("A \\textbf{|bold} word.\n").state().bold, true);
+    EXPECT_EQ(Marked("A \\textbf{bold|} word.\n").state().bold, true);
+    EXPECT_EQ(Marked("A \\textbf{bold} w|ord.\n").state().bold, false);
+    EXPECT_EQ(Marked("A \\textit{it|alic} word.\n").state().italic, true);
+    EXPECT_EQ(Marked("A \\emph{it|alic} word.\n").state().italic, false);
+
+    EXPECT_EQ(Marked("|\\section{Intro}\nText.\n").state().heading, "section");
+    EXPECT_EQ(Marked("\\subsection{Int|ro}\nText.\n").state().heading, "subsection");
+    EXPECT_EQ(Marked("\\section{Intro}\n\nTe|xt.\n").state().heading, std::nullopt);
+
+    const auto nested = Marked("\\begin{itemize}\n\\item One\n\\begin{description}\n\\item[a] T|wo\n"
+                               "\\end{description}\n\\end{itemize}\n")
+                            .state();
+    EXPECT_EQ(nested.list, latex::editing::ListKind::Itemize);
+    const auto second = Marked("\\begin{enumerate}\n\\item One\n\\item T|wo\n\\end{enumerate}\n").state();
+    EXPECT_EQ(second.list, latex::editing::ListKind::Enumerate);
+    EXPECT_TRUE(second.can_indent);
+    EXPECT_FALSE(second.can_outdent);
+    EXPECT_FALSE(
+        Marked("\\begin{enumerate}\n\\item O|ne\n\\item Two\n\\end{enumerate}\n").state().can_indent);
+}
+
+TEST(ToolbarState, ReadsTheTableAtTheCaret) {
+    const auto in_cell = Marked("\\begin{table}\n\\centering\n\\caption{Numbers}\n\\begin{tabular}{lc}\n"
+                                "a| & b \\\\\n\\end{tabular}\n\\end{table}\n")
+                             .state();
+    EXPECT_EQ(in_cell.column_align, ColumnAlign::Left);
+    EXPECT_EQ(in_cell.borders, latex::rules::table::BorderStyle::NoBorders);
+    EXPECT_EQ(in_cell.caption, latex::rules::table::CaptionPlace::Above);
+    EXPECT_EQ(in_cell.block_place, Place::of(Place::Kind::TableCell));
+
+    const auto bare = Marked(std::string(table_body) + "\nAfter| it.\n").state();
+    EXPECT_EQ(bare.column_align, ColumnAlign::None);
+    EXPECT_EQ(bare.borders, std::nullopt);
+    EXPECT_EQ(bare.caption, std::nullopt);
+}
+
+TEST(ToolbarState, ChaptersFollowTheClass) {
+    const auto with = [](std::string_view name) {
+        return Marked(std::string("\\documentclass{") + std::string(name) +
+                      "}\n\\begin{document}\nT|ext.\n\\end{document}\n")
+            .state()
+            .has_chapters;
+    };
+    EXPECT_FALSE(with("article"));
+    EXPECT_TRUE(with("scrreprt"));
+    EXPECT_TRUE(with("book"));
+    EXPECT_FALSE(with("Book"));
+}
+
+TEST(ToolbarState, EmptyProjectionKeepsOnlyTheHistory) {
+    latex::projection::Projection empty;
+    const auto state = toolbar_state(empty, {}, true, false);
+    EXPECT_TRUE(state.can_undo);
+    EXPECT_FALSE(state.can_redo);
+    EXPECT_FALSE(state.block_place);
+    EXPECT_FALSE(state.heading);
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::toolbar
