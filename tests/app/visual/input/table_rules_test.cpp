@@ -1,0 +1,118 @@
+#include "app/visual/input/table_rules.h"
+#include "latex/projection/table/body.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual::rules {
+namespace {
+
+using latex::projection::table::Table;
+
+Table grid(std::string_view text) {
+    auto read = latex::projection::table::read(text);
+    EXPECT_TRUE(read.has_value()) << text << ": " << (read ? "" : read.error().reason());
+    return read.value_or(Table{});
+}
+
+/// Cells 40 px wide and 20 px tall with 10 px between them, the grid's top left at (100, 50).
+std::vector<Placed> laid_out(const Table& table, std::optional<std::uint32_t> skip_row = std::nullopt) {
+    std::vector<Placed> cells;
+    for (std::uint32_t row = 0; row < table.rows.size(); ++row) {
+        if (row == skip_row)
+            continue;
+        std::uint32_t column = 0;
+        for (std::uint32_t cell = 0; cell < table.rows[row].cells.size(); ++cell) {
+            const std::uint32_t span = table.rows[row].cells[cell].span();
+            const float left = 100 + 50 * static_cast<float>(column);
+            const float top = 50 + 30 * static_cast<float>(row);
+            cells.push_back(
+                {Bounds::from_edges(left, top, left + 50 * static_cast<float>(span) - 10, top + 20), row,
+                 cell});
+            column += span;
+        }
+    }
+    return cells;
+}
+
+TEST(TableRules, EdgesLieOutsideAndBetweenExtents) {
+    const std::vector<Extent> extents = {{0, 10}, {20, 30}, {}, {}, {60, std::nullopt}, {std::nullopt, 90}};
+    const auto boundaries = edges(extents);
+    ASSERT_EQ(boundaries.size(), 7u);
+    EXPECT_EQ(boundaries[0], -1.0f);
+    EXPECT_EQ(boundaries[1], 15.0f);
+    EXPECT_EQ(boundaries[2], 30.0f);
+    EXPECT_EQ(boundaries[3], std::nullopt);
+    EXPECT_EQ(boundaries[4], 60.0f);
+    EXPECT_EQ(boundaries[5], std::nullopt);
+    EXPECT_EQ(boundaries[6], 91.0f);
+    EXPECT_EQ(edges({}), std::vector<std::optional<float>>(1));
+}
+
+TEST(TableRules, HorizontalRulesStackOnTheirBoundary) {
+    struct Case {
+        std::string_view text;
+        std::vector<Bounds> expected;
+    };
+    // Rows at 50..70 and 80..100, columns at 100..140 and 150..190: the grid's edges are at 49 and 101 on the
+    // vertical, 99 and 191 on the horizontal, the inner boundary at y = 75.
+    const Case cases[] = {
+        {"\\begin{tabular}{ll}\n\\hline\na & b \\\\\n\\hline\nc & d \\\\\n\\hline\n\\end{tabular}",
+         {Bounds::from_edges(99, 49, 191, 50), Bounds::from_edges(99, 74.5, 191, 75.5),
+          Bounds::from_edges(99, 100, 191, 101)}},
+        {"\\begin{tabular}{ll}\na & b \\\\\n\\hline\\hline\nc & d\n\\end{tabular}",
+         {Bounds::from_edges(99, 73, 191, 74), Bounds::from_edges(99, 76, 191, 77)}},
+        {"\\begin{tabular}{ll}\n\\toprule\na & b \\\\\nc & d \\\\\n\\bottomrule\n\\end{tabular}",
+         {Bounds::from_edges(99, 49, 191, 51), Bounds::from_edges(99, 99, 191, 101)}},
+        {"\\begin{tabular}{ll}\na & b \\\\\n\\hline \\cline{2-2}\nc & d\n\\end{tabular}",
+         {Bounds::from_edges(99, 74.5, 191, 75.5), Bounds::from_edges(145, 74.5, 191, 75.5)}},
+    };
+    for (const Case& each : cases) {
+        const Table table = grid(each.text);
+        EXPECT_EQ(rules(table, laid_out(table)), each.expected) << each.text;
+    }
+}
+
+TEST(TableRules, BarsFollowTheSpecificationAndMulticolumnCells) {
+    // Columns at 100..140, 150..190 and 200..240: boundaries 99, 145, 195 and 241; one row 50..70 gives the
+    // bars 49..71.
+    struct Case {
+        std::string_view text;
+        std::vector<float> lefts;
+    };
+    const Case cases[] = {
+        {"\\begin{tabular}{|l||l|l|}\na & b & c\n\\end{tabular}", {99, 143, 146, 194.5, 240}},
+        {"\\begin{tabular}{|l|l|l|}\n\\multicolumn{2}{c}{a} & c\n\\end{tabular}", {240}},
+        {"\\begin{tabular}{|l|l|l|}\n\\multicolumn{2}{||c}{a} & c\n\\end{tabular}", {99, 102, 240}},
+        {"\\begin{tabular}{l|l|l}\na & \\multicolumn{2}{|c|}{b}\n\\end{tabular}", {143, 146, 240}},
+    };
+    for (const Case& each : cases) {
+        const Table table = grid(each.text);
+        std::vector<float> lefts;
+        for (const Bounds& bar : rules(table, laid_out(table))) {
+            EXPECT_EQ(bar.width(), 1) << each.text;
+            EXPECT_EQ(bar.top(), 49) << each.text;
+            EXPECT_EQ(bar.bottom(), 71) << each.text;
+            lefts.push_back(bar.left());
+        }
+        EXPECT_EQ(lefts, each.lefts) << each.text;
+    }
+}
+
+TEST(TableRules, CellsThatAreNotLaidOutDrawNothingOfTheirOwn) {
+    const Table table = grid(
+        "\\begin{tabular}{|l|}\n\\hline\na \\\\\n\\hline\nb \\\\\n\\hline\nc \\\\\n\\hline\n\\end{tabular}");
+    EXPECT_TRUE(rules(table, {}).empty());
+
+    // Without its middle row, the boundaries around it take the neighbours' edges; it gets no bars.
+    const auto drawn = rules(table, laid_out(table, 1));
+    const std::vector<Bounds> expected = {
+        Bounds::from_edges(99, 49, 141, 50),       Bounds::from_edges(99, 69.5, 141, 70.5),
+        Bounds::from_edges(99, 109.5, 141, 110.5), Bounds::from_edges(99, 130, 141, 131),
+        Bounds::from_edges(99, 49, 100, 70),       Bounds::from_edges(140, 49, 141, 70),
+        Bounds::from_edges(99, 110, 100, 131),     Bounds::from_edges(140, 110, 141, 131),
+    };
+    EXPECT_EQ(drawn, expected);
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::rules
