@@ -56,6 +56,10 @@ public:
     size_t drop_at(size_t position) const;
 
     const std::vector<Span>& spans() const { return spans_; }
+    /// Whether `position` lies strictly inside a span that no float may enter.
+    bool is_inside_span(size_t position) const;
+    /// Whether `position` lies strictly inside a `multicols` environment and inside no span.
+    bool is_in_multicols(size_t position) const;
 
 private:
     struct Environment {
@@ -64,10 +68,8 @@ private:
         Range range;
     };
 
-    bool is_inside_span(size_t position) const;
     bool is_in_body(Range range) const;
     bool is_legal(size_t position) const;
-    bool is_in_multicols(size_t position) const;
 
     std::string_view text_;
     std::optional<DocumentSpan> document_;
