@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/common/overflow.h"
+#include "platform/entity/handler.h"
+#include "support/range.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorbin {
+struct ClipboardItem;
+}
+
+// What the visual editor keeps for its toolbar between renders, and the requests it hands to the workspace.
+namespace quorbin::application::visual::toolbar {
+
+/// A new figure at the caret, or the figure float at `edit`.
+struct FigureRequest {
+    std::optional<Range> edit;
+
+    static FigureRequest fresh() { return {}; }
+    static FigureRequest of(Range figure) { return {figure}; }
+
+    friend bool operator==(const FigureRequest&, const FigureRequest&) = default;
+};
+
+/// Where a new float goes.
+struct FloatPlace {
+    /// A caret when empty.
+    Range range;
+    /// It lies inside a multicols environment.
+    bool multicols = false;
+    /// The selection stands in LaTeX shown as source: the spot was found in the text and the caret stayed.
+    bool in_source = false;
+
+    friend bool operator==(const FloatPlace&, const FloatPlace&) = default;
+};
+
+/// The rows and columns under the pointer in the table-size picker.
+struct TableSize {
+    std::size_t rows = 1;
+    std::size_t columns = 1;
+
+    friend bool operator==(const TableSize&, const TableSize&) = default;
+};
+
+/// Takes a pasted clipboard item that is not text, such as an image; answers whether it did.
+using PasteHandler = std::function<bool(const ClipboardItem&, Context&)>;
+
+struct Toolbar {
+    /// The measured widths of the row, kept from frame to frame.
+    Overflow widths;
+    /// Shared with the open picker, and kept while the editor lives.
+    std::shared_ptr<TableSize> picker = std::make_shared<TableSize>();
+    /// Installed by the workspace: its figure and link dialogs, and its paste of attachments.
+    Handler<FigureRequest> on_figure;
+    Handler<> on_link;
+    PasteHandler on_paste;
+};
+
+}  // namespace quorbin::application::visual::toolbar
