@@ -3,6 +3,7 @@
 #include "benchmarking/target.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/raster/rasterizer.h"
+#include "platform/text/text_system.h"
 #include "platform/ui.h"
 #include "tamsi/base/init.h"
 #include "tamsi/base/input/caret.h"
@@ -53,6 +54,14 @@ public:
         draw();
     }
 
+    /// The pixels that the last frame changed.
+    double repainted_percent() const {
+        double damaged = 0;
+        for (const PixelRect area : window_->last_damage)
+            damaged += static_cast<double>(area.area());
+        return 100 * damaged / (window_width * window_height);
+    }
+
     void draw() {
         const PixelBuffer target{reinterpret_cast<uint8_t*>(pixels_.data()), window_width, window_height,
                                  window_width * 4};
@@ -92,11 +101,17 @@ inline void type_in_the_middle(benchmark::State& state, EditorWindow& window) {
 
     constexpr std::string_view words = "and so it follows that ";
     size_t count = 0;
+    const size_t shaped = text_system().lines_shaped();
+    double repainted = 0;
     for (auto _ : state) {
         const size_t step = count++ % (2 * words.size());
         const std::string typed(slice(words, Range::sized(step, 1)));
         window.press({.key = typed.empty() ? "backspace" : typed == " " ? "space" : typed, .text = typed});
+        repainted += window.repainted_percent();
     }
+    state.counters["lines_shaped"] = benchmark::Counter(
+        static_cast<double>(text_system().lines_shaped() - shaped), benchmark::Counter::kAvgIterations);
+    state.counters["repainted_percent"] = benchmark::Counter(repainted, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace quorbin::tamsi::base::input

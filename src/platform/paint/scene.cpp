@@ -6,7 +6,9 @@
 #include "platform/text/glyph_layout.h"
 #include "support/verify.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quorbin {
 
@@ -83,6 +85,9 @@ void Scene::reset(Size viewport, float scale_factor) {
         list_ = std::make_unique<DisplayList>();
     list_->items.clear();
     list_->glyphs.clear();
+    painted_.clear();
+    painted_sorted_ = true;
+    previous_ = nullptr;
     scale_factor_ = scale_factor;
     opacity_ = 1;
     pixel_bounds_ = PixelRect::nearest({{}, viewport * scale_factor});
@@ -243,6 +248,33 @@ void Scene::replay(const Scene& source, Range items) {
             list_->glyphs.insert(list_->glyphs.end(), first, first + run->count);
         }
     }
+}
+
+std::uint64_t Scene::in_this_state(std::uint64_t key) const {
+    return quick_hash(key, content_mask_.origin, content_mask_.size, opacity_, scale_factor_, pixel_bounds_);
+}
+
+bool Scene::repeat(std::uint64_t key) {
+    if (!previous_ || previous_->scale_factor_ != scale_factor_)
+        return false;
+    key = in_this_state(key);
+    std::vector<Painted>& earlier = previous_->painted_;
+    if (!std::exchange(previous_->painted_sorted_, true))
+        std::ranges::sort(earlier, {}, &Painted::key);
+    const auto found = std::ranges::lower_bound(earlier, key, {}, &Painted::key);
+    if (found == earlier.end() || found->key != key)
+        return false;
+    const std::size_t first = size();
+    replay(*previous_, found->items);
+    painted_.push_back({key, {first, size()}, found->keep});
+    painted_sorted_ = false;
+    return true;
+}
+
+void Scene::remember(std::uint64_t key, std::size_t first, std::shared_ptr<const void> keep) {
+    VERIFY(first <= size());
+    painted_.push_back({in_this_state(key), {first, size()}, std::move(keep)});
+    painted_sorted_ = false;
 }
 
 }  // namespace quorbin

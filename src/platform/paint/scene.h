@@ -7,6 +7,7 @@
 #include "support/range.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -61,14 +62,36 @@ public:
     /// Appends items of another frame at the same scale just as they were there, masks and opacity included.
     void replay(const Scene& source, Range items);
 
+    /// The scene of the frame before this one, whose painting `repeat` may copy. Until the next `reset`.
+    void follow(const Scene* previous) { previous_ = previous; }
+    /// Painting that a caller names by a key standing for all that it depends on, but for the scene's mask,
+    /// opacity and scale. If the frame before painted the same key in the same state, this appends those
+    /// items again, remembers them under the key, and returns true.
+    bool repeat(std::uint64_t key);
+    /// Names the items from `first` on by `key`. `keep` lasts as long as these items, so that a key made of
+    /// its address cannot come to stand for another object.
+    void remember(std::uint64_t key, std::size_t first, std::shared_ptr<const void> keep);
+
     /// The items, for whoever turns them into pixels.
     const DisplayList& display_list() const { return *list_; }
 
 private:
     void add_shadow(Bounds bounds, Corners corner_radii, const BoxShadow& shadow);
     void add_image(Bounds bounds, SharedImage image, Corners corner_radii, Hsla color);
+    std::uint64_t in_this_state(std::uint64_t key) const;
+
+    /// Items that `repeat` can find.
+    struct Painted {
+        std::uint64_t key = 0;
+        Range items;
+        std::shared_ptr<const void> keep;
+    };
 
     std::unique_ptr<DisplayList> list_;
+    mutable std::vector<Painted> painted_;
+    /// Whether `painted_` is sorted by key, which it is once another frame looks into it.
+    mutable bool painted_sorted_ = true;
+    const Scene* previous_ = nullptr;
     PixelRect pixel_bounds_;
     PixelRect clip_;
     Bounds content_mask_;

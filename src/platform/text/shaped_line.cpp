@@ -1,7 +1,9 @@
 #include "platform/text/shaped_line.h"
 
+#include "platform/paint/quick_hash.h"
 #include "platform/paint/scene.h"
 #include "platform/text/clusters.h"
+#include "support/function_ref.h"
 
 #include <algorithm>
 
@@ -97,6 +99,43 @@ struct RowPainter {
     }
 };
 
+/// Paints the rows of `layout`, held by `keep`, unless the frame before painted them alike, and then copies
+/// what it painted.
+void paint_rows(const RowPainter& painter, const std::shared_ptr<const void>& keep,
+                FunctionRef<void(const RowPainter&)> paint) {
+    if (painter.decorations.empty())
+        return;
+    QuickHasher key;
+    key.add(keep.get(), reinterpret_cast<const void*>(painter.paint_stretch), painter.origin,
+            painter.line_height, painter.align, painter.align_width.has_value(),
+            painter.align_width.value_or(0));
+    const auto add_color = [&](const std::optional<Hsla>& color) {
+        key.add(color.has_value());
+        if (color)
+            key.add(color->h, color->s, color->l, color->a);
+    };
+    for (const DecorationRun& run : painter.decorations) {
+        key.add(run.end);
+        add_color(run.color);
+        add_color(run.background_color);
+        key.add(run.underline.has_value(), run.strikethrough.has_value());
+        if (run.underline) {
+            key.add(run.underline->thickness, run.underline->wavy);
+            add_color(run.underline->color);
+        }
+        if (run.strikethrough) {
+            key.add(run.strikethrough->thickness);
+            add_color(run.strikethrough->color);
+        }
+    }
+    Scene& scene = painter.scene;
+    if (scene.repeat(key.value()))
+        return;
+    const std::size_t first = scene.size();
+    paint(painter);
+    scene.remember(key.value(), first, keep);
+}
+
 bool has_background(std::span<const DecorationRun> decorations) {
     return std::ranges::any_of(decorations,
                                [](const DecorationRun& run) { return run.background_color.has_value(); });
@@ -111,31 +150,31 @@ std::shared_ptr<const GlyphLayout> ShapedLine::empty_layout() {
 
 void ShapedLine::paint(Scene& scene, Point origin, float line_height, TextAlign align,
                        std::optional<float> align_width) const {
-    RowPainter{scene, *layout, decorations, paint_stretch_text, origin, line_height, align, align_width}
-        .paint(whole_row(*layout), 0);
+    paint_rows({scene, *layout, decorations, paint_stretch_text, origin, line_height, align, align_width},
+               layout, [&](const RowPainter& painter) { painter.paint(whole_row(*layout), 0); });
 }
 
 void ShapedLine::paint_background(Scene& scene, Point origin, float line_height, TextAlign align,
                                   std::optional<float> align_width) const {
     if (has_background(decorations))
-        RowPainter{scene,  *layout,     decorations, paint_stretch_background,
-                   origin, line_height, align,       align_width}
-            .paint(whole_row(*layout), 0);
+        paint_rows(
+            {scene, *layout, decorations, paint_stretch_background, origin, line_height, align, align_width},
+            layout, [&](const RowPainter& painter) { painter.paint(whole_row(*layout), 0); });
 }
 
 void WrappedLine::paint(Scene& scene, Point origin, float line_height, TextAlign align,
                         std::optional<float> align_width) const {
-    RowPainter{scene,  *layout->unwrapped, decorations, paint_stretch_text,
-               origin, line_height,        align,       align_width}
-        .paint(*layout);
+    paint_rows(
+        {scene, *layout->unwrapped, decorations, paint_stretch_text, origin, line_height, align, align_width},
+        layout, [&](const RowPainter& painter) { painter.paint(*layout); });
 }
 
 void WrappedLine::paint_background(Scene& scene, Point origin, float line_height, TextAlign align,
                                    std::optional<float> align_width) const {
     if (has_background(decorations))
-        RowPainter{scene,  *layout->unwrapped, decorations, paint_stretch_background,
-                   origin, line_height,        align,       align_width}
-            .paint(*layout);
+        paint_rows({scene, *layout->unwrapped, decorations, paint_stretch_background, origin, line_height,
+                    align, align_width},
+                   layout, [&](const RowPainter& painter) { painter.paint(*layout); });
 }
 
 }  // namespace quorbin

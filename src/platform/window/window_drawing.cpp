@@ -50,6 +50,7 @@ void Window::draw() {
 
     drawing = true;
     next.scene.reset(viewport_size(), scale_factor());
+    next.scene.follow(&shown.scene);
     layout.set_scale_factor(scale_factor());
     draw_elements();
     drawing = false;

@@ -236,6 +236,57 @@ TEST(Scene, AReplayedRangeIsWhatWasPainted) {
     EXPECT_EQ(replayed.image->to_rgba(), painted.image->to_rgba());
 }
 
+TEST(Scene, RepeatsTheFrameBeforeOnlyInTheSameState) {
+    Scene before = scene_of([](Scene& scene) {
+        const std::size_t first = scene.size();
+        paint_text(scene, "remembered", {0, 0});
+        scene.remember(7, first, nullptr);
+    });
+    const auto repeats = [&](const Painting& change, std::uint64_t key) {
+        Scene next = scene_of([&](Scene& scene) {
+            scene.follow(&before);
+            change(scene);
+        });
+        const std::size_t first = next.size();
+        if (!next.repeat(key))
+            return false;
+        EXPECT_EQ(next.size() - first, before.size());
+        return true;
+    };
+    EXPECT_TRUE(repeats([](Scene&) {}, 7));
+    EXPECT_FALSE(repeats([](Scene&) {}, 8));
+    EXPECT_FALSE(repeats([](Scene& scene) { scene.set_content_mask({{}, {100, 100}}); }, 7));
+    EXPECT_FALSE(repeats([](Scene& scene) { scene.set_opacity(0.5F); }, 7));
+    EXPECT_FALSE(scene_of([](Scene& scene) { EXPECT_FALSE(scene.repeat(7)); }).size());
+}
+
+TEST(Scene, TextRepeatedFromTheFrameBeforeIsWhatAFreshPaintGives) {
+    const auto paint_lines = [](Scene& scene, Point second, Hsla color, float opacity) {
+        paint_text(scene, "the first line", {0, 0}, {.color = colors::black});
+        scene.set_opacity(opacity);
+        paint_text(scene, "the second line", second, {.color = color, .background_color = colors::yellow});
+        scene.set_opacity(1);
+    };
+    Scene before = scene_of([&](Scene& scene) { paint_lines(scene, {0, 40}, colors::black, 1); });
+    struct Case {
+        Point second;
+        Hsla color;
+        float opacity;
+    };
+    for (const Case& change : {Case{{0, 40}, colors::black, 1}, Case{{0.5F, 40}, colors::black, 1},
+                               Case{{0, 60}, colors::black, 1}, Case{{0, 40}, colors::red, 1},
+                               Case{{0, 40}, colors::black, 0.5F}}) {
+        const Picture fresh(
+            [&](Scene& scene) { paint_lines(scene, change.second, change.color, change.opacity); });
+        Scene next = scene_of([&](Scene& scene) {
+            scene.follow(&before);
+            paint_lines(scene, change.second, change.color, change.opacity);
+        });
+        EXPECT_EQ(Rasterizer().render(next)->to_rgba(), fresh.image->to_rgba()) << change.second.x;
+        before = std::move(next);
+    }
+}
+
 TEST(ImageCodec, DecodesWhatItEncodesAndRefusesTheRest) {
     const std::vector<std::uint8_t> pixels{255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255, 0, 0, 0, 0};
     const std::string png = test::must(encode_png(*Image::from_rgba(4, 1, pixels)));

@@ -15,6 +15,9 @@ namespace {
 constexpr size_t deepest_indent = 256;
 /// A line is read and measured in pieces of this size, so that a long one need never be taken whole.
 constexpr size_t piece_bytes = 4096;
+/// An edited line is read again around the edit in pieces of this size, since an edit mostly moves a row or
+/// two.
+constexpr size_t edited_piece_bytes = 512;
 /// Keeps a row that fits exactly whole, also at the far end of a shaped piece, where positions are coarse.
 constexpr double fit_tolerance = 0.01;
 
@@ -198,7 +201,7 @@ LineItem LineBreaker::wrap_line_item(Range line, Reader read, std::optional<Earl
     }
 
     size_t row = breaks.empty() ? 0 : breaks.back();
-    for (size_t piece_size = piece_bytes; row < len;) {
+    for (size_t piece_size = kept ? edited_piece_bytes : piece_bytes; row < len;) {
         const size_t piece = row;
         const auto text = read(Range{piece, std::min(len, piece + piece_size)} + line.start);
         const bool ends_line = piece + text.size() >= len;

@@ -93,7 +93,9 @@ std::vector<TextRun> LineShaper::runs_for_range(Range bytes) const {
 
 ShapedLine LineShaper::shape(Range bytes) {
     auto runs = runs_for_range(bytes);
-    const std::string_view text = state_.text().view(bytes, scratch_);
+    const std::string_view text = read_.contains(bytes) && !bytes.empty()
+                                      ? slice(read_text_, bytes - read_.start)
+                                      : state_.text().view(bytes, scratch_);
     if (state_.settings.masked)
         return text_system().shape_line(bullets_for(text, runs), font_size_, runs);
     ShapedLine shaped = text_system().shape_line(text, font_size_, runs);
@@ -179,8 +181,12 @@ void LineShaper::layout_line(VisibleLine& line, const ShapingWindow& window) {
             SyntaxColors::Skip);
     layout.first_shaped = rows.start;
     layout.shaped.reserve(rows.size());
+    // The rows are read at once: finding each in the text on its own costs more than shaping it.
+    read_ = Range{layout.rows[rows.start].start, layout.rows[rows.end].start} + line.start;
+    read_text_ = state_.text().view(read_, line_scratch_);
     for (size_t row = rows.start; row < rows.end; ++row)
         layout.shaped.push_back(layout_row(layout.rows[row] + line.start, row + 1 == layout.row_count()));
+    read_ = {};
 }
 
 void LineShaper::layout_lines(std::span<VisibleLine> lines, const ShapingWindow& window) {

@@ -51,6 +51,10 @@ private:
     std::vector<Highlight> styles_;
     std::vector<ColorSwatch> swatches_;
     std::string scratch_;
+    /// The text of the rows that `layout_line` shapes, read at once.
+    Range read_;
+    std::string_view read_text_;
+    std::string line_scratch_;
 };
 
 }  // namespace quorbin::tamsi::base::input
