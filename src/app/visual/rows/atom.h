@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/visual/assets.h"
+#include "app/visual/rows/numbers.h"
+#include "latex/labels/numbers.h"
+#include "latex/projection/construct.h"
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// The payload of an atom: a construct that a paragraph shows closed, as one object in its line.
+namespace quorbin::application::visual::rows {
+
+/// The node kind of atoms.
+inline constexpr const char* atom_kind = "quorbin-atom";
+/// The node kind of the live preview under a display formula being edited.
+inline constexpr const char* preview_kind = "quorbin-math-preview";
+/// The node kind of the notice above a construct shown as LaTeX.
+inline constexpr const char* banner_kind = "quorbin-banner";
+
+namespace atom {
+struct Chip {
+    latex::projection::Chip chip = latex::projection::Chip::Citation;
+    std::string shown;
+    std::optional<latex::labels::Number> number;
+};
+/// A footnote or an endnote.
+struct Note {};
+struct Chemistry {
+    std::string text;
+};
+struct Math {
+    bool display = false;
+    /// From the picture's bottom up to the formula's baseline, in pixels.
+    float depth = 0;
+    std::string source;
+    numbers::Tags tags;
+    Slot<Picture> picture;
+};
+struct Figure {
+    /// Of the line width.
+    std::optional<float> width;
+    FigurePreview preview;
+};
+struct Title {
+    std::string title;
+    std::vector<std::string> authors;
+};
+struct Text {
+    std::string text;
+};
+}  // namespace atom
+
+using Atom =
+    std::variant<atom::Chip, atom::Note, atom::Chemistry, atom::Math, atom::Figure, atom::Title, atom::Text>;
+
+}  // namespace quorbin::application::visual::rows

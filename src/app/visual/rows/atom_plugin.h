@@ -1,0 +1,16 @@
+#pragma once
+
+#include "tamsi/base/text/model/extensions.h"
+
+namespace quorbin::application::visual::rows {
+
+/// Draws the atoms of the rows' paragraphs, each like one glyph of its line.
+class AtomPlugin final : public tamsi::base::text::MarkdownPlugin {
+public:
+    SharedString name() const override;
+    std::optional<tamsi::base::text::InlineElement>
+    render_inline(const tamsi::base::text::MarkdownNode& node,
+                  const tamsi::base::text::InlineRenderContext& run, Context& context) const override;
+};
+
+}  // namespace quorbin::application::visual::rows

@@ -1,0 +1,247 @@
+#include "app/visual/rows/builder.h"
+#include "app/visual/rows/chem.h"
+#include "latex/figures/figure_float.h"
+#include "latex/labels/labels.h"
+#include "latex/projection/project/tabular.h"
+#include "math/source_text.h"
+#include "support/strings.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace quorbin::application::visual::rows {
+
+namespace projection = latex::projection;
+using projection::ConstructRole;
+
+namespace {
+
+constexpr std::string_view includegraphics = "\\includegraphics";
+
+std::string roman(std::uint32_t n) {
+    static constexpr std::pair<std::uint32_t, const char*> numerals[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"},
+    };
+    std::string out;
+    for (const auto& [value, letters] : numerals) {
+        for (; n >= value; n -= value)
+            out += letters;
+    }
+    return out;
+}
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+/// The line count of `text`, where a final line feed starts no other line.
+std::size_t line_count(std::string_view text) {
+    if (text.empty())
+        return 0;
+    const auto breaks = static_cast<std::size_t>(std::ranges::count(text, '\n'));
+    return text.ends_with('\n') ? breaks : breaks + 1;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> parse_includegraphics(std::string_view source) {
+    std::string_view rest = trim(source);
+    if (rest.starts_with(includegraphics))
+        rest.remove_prefix(includegraphics.size());
+    rest = trim_start(rest);
+    if (rest.starts_with('*'))
+        rest = trim_start(rest.substr(1));
+    std::string options;
+    if (rest.starts_with('[')) {
+        if (const auto close = rest.find(']'); close != std::string_view::npos) {
+            options = rest.substr(1, close - 1);
+            rest = trim_start(rest.substr(close + 1));
+        }
+    }
+    if (rest.size() > 1 && rest.starts_with('{') && rest.ends_with('}'))
+        rest = rest.substr(1, rest.size() - 2);
+    return {std::move(options), std::string(trim(rest))};
+}
+
+text::InlineNode Builder::atom_node(const projection::Segment& segment, const projection::AtomSegment& atom) {
+    const std::string_view source = text_.substr(segment.source.start, segment.source.size());
+    Atom payload = atom.construct < view_->constructs.size()
+                       ? this->atom(view_->constructs[atom.construct], source)
+                       : Atom(atom::Text{std::string(trim(source))});
+    text::MarkdownNode node(atom_kind, std::move(payload));
+    node.text = SharedString(source);
+    return text::InlineNode(std::move(node));
+}
+
+Atom Builder::atom(const projection::Occurrence& occurrence, std::string_view source) {
+    const std::string_view argument =
+        occurrence.group ? text_.substr(occurrence.group->start, occurrence.group->size()) : source;
+    const projection::Construct& construct = *occurrence.construct;
+    switch (construct.role) {
+    case ConstructRole::Chip: return chip(occurrence, source, argument);
+    case ConstructRole::Note: return atom::Note{};
+    case ConstructRole::Chemistry: return atom::Chemistry{format_chem(argument)};
+    case ConstructRole::InlineMath: {
+        const auto formula = projection::project::formula_source(occurrence, source);
+        return math_atom(false, formula ? std::string_view(*formula) : source, occurrence);
+    }
+    case ConstructRole::DisplayMath: return math_atom(true, source, occurrence);
+    case ConstructRole::Diagram: return math_atom(true, diagram_source(occurrence.start, source), occurrence);
+    case ConstructRole::Title: {
+        built_.uses_assets = true;
+        const auto preamble = projection_.preamble().value_or(std::string_view());
+        auto [title, authors] = projection_.declared().title(preamble);
+        if (trim(title).empty())
+            title = "\\maketitle";
+        return atom::Title{std::move(title), std::move(authors)};
+    }
+    case ConstructRole::Image: return figure_atom(source);
+    case ConstructRole::Panel:
+        if (construct.number == 0)
+            return atom::Text{fmt::format("Preamble, {} lines", line_count(source))};
+        return atom::Text{"End of document"};
+    default: return atom::Text{std::string(trim(source))};
+    }
+}
+
+atom::Chip Builder::chip(const projection::Occurrence& occurrence, std::string_view source,
+                         std::string_view argument) {
+    const projection::Chip kind = occurrence.construct->chip();
+    const auto& style = projection_.bibliography_style();
+    atom::Chip result{kind,
+                      projection::shown(kind, argument, projection_.bibliography_preamble(),
+                                        style ? std::optional<std::string_view>(*style) : std::nullopt),
+                      std::nullopt};
+    if (kind == projection::Chip::Citation) {
+        built_.uses_assets = true;
+        if (const auto& keys = assets_.cite_keys) {
+            for (const std::string_view part : split(argument, ',')) {
+                const std::string_view key = trim(part);
+                if (key.empty() || key == "*" || key.contains('#') || key.contains('\\'))
+                    continue;
+                if (!keys->contains(std::string(key))) {
+                    result.number = latex::labels::Number{latex::labels::Number::State::Missing, "?"};
+                    break;
+                }
+            }
+        }
+    } else if (kind == projection::Chip::Reference) {
+        built_.uses_assets = true;
+        if (numbers_)
+            result.number = numbers_->reference(source, argument);
+    }
+    return result;
+}
+
+atom::Math Builder::math_atom(bool display, std::string_view source,
+                              const projection::Occurrence& occurrence) {
+    built_.uses_assets = true;
+    atom::Math result;
+    result.display = display;
+    if (display) {
+        const bool alone = view_->sole && (view_->sole->role == ConstructRole::DisplayMath ||
+                                           view_->sole->role == ConstructRole::Diagram);
+        result.picture = assets_.ask_source(source, true, ink(),
+                                            alone ? std::optional<std::uint64_t>(chunk_.id) : std::nullopt);
+        if (numbers_)
+            result.tags = tags(occurrence, result.picture);
+    } else {
+        result.picture = assets_.ask_source(source, false, ink(), std::nullopt);
+    }
+    result.depth = palette_.text_size / 10 * 3.5f;
+    result.source = trim(source);
+    return result;
+}
+
+atom::Figure Builder::figure_atom(std::string_view source) {
+    built_.uses_assets = true;
+    const auto [options, path] = parse_includegraphics(source);
+    auto [given, graphics_path] = projection_.image_dirs();
+    atom::Figure result;
+    result.preview =
+        assets_.figure(path, latex::figures::ImageDirs{std::move(given), std::move(graphics_path)});
+    const auto fraction = latex::figures::width_fraction(options);
+    if (fraction && panel_width_)
+        result.width = *fraction * *panel_width_;
+    else if (fraction)
+        result.width = fraction;
+    else
+        result.width = panel_width_;
+    return result;
+}
+
+std::optional<std::string> Builder::item_marker(const std::vector<projection::Block>& item,
+                                                std::uint32_t& counter) {
+    if (item.empty())
+        return std::nullopt;
+    const auto* first = std::get_if<projection::block::Paragraph>(&item.front().value);
+    const projection::Leaf* leaf = first ? view_->leaf(first->leaf) : nullptr;
+    const auto* role = leaf ? std::get_if<projection::leaf_role::Item>(&leaf->role) : nullptr;
+    if (!role)
+        return std::nullopt;
+    if (role->labelled) {
+        const std::string_view head = role->text > role->start
+                                          ? text_.substr(role->start, role->text - role->start)
+                                          : std::string_view();
+        const auto open = head.find('[');
+        const auto close = head.rfind(']');
+        if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+            return std::nullopt;
+        std::string label(head.substr(open + 1, close - open - 1));
+        label = replace_all(std::move(label), "---", "\u2014");
+        label = replace_all(std::move(label), "--", "\u2013");
+        label = replace_all(std::move(label), "~", "\u00A0");
+        std::erase_if(label, [](char c) { return c == '$' || c == '{' || c == '}'; });
+        return label;
+    }
+    const std::uint32_t n = ++counter;
+    if (role->kind == 1) {
+        switch (role->depth) {
+        case 0:
+        case 1: return fmt::format("{}.", n);
+        case 2: return fmt::format("({})", static_cast<char>('a' + (n - 1) % 26));
+        case 3: return fmt::format("{}.", roman(n));
+        default: return fmt::format("{}.", static_cast<char>('A' + (n - 1) % 26));
+        }
+    }
+    switch (role->depth) {
+    case 0:
+    case 1: return "\u2022";
+    case 2: return "\u2013";
+    case 3: return "\u2217";
+    default: return "\u00B7";
+    }
+}
+
+text::CodeBlock Builder::code(std::uint32_t index) {
+    const projection::Leaf* leaf = view_->leaf(index);
+    text::CodeBlock block(SharedString(leaf ? std::string_view(leaf->text) : std::string_view()),
+                          SharedString("latex"));
+    return std::move(block).with_leaf_key(projection::leaf_key(chunk_.id, index));
+}
+
+std::string Builder::diagram_source(projection::Local start, std::string_view source) {
+    std::optional<std::string> number;
+    if (const auto label = math::algorithm_label(source); label && numbers_) {
+        if (const auto* entry = numbers_->labels->get(*label); entry && !entry->number.empty())
+            number = entry->number;
+    }
+    if (!number) {
+        const auto leading = static_cast<projection::Local>(source.size() - trim_start(source).size());
+        for (const auto& [at, text] : environment_numbers_) {
+            if (at == start + leading) {
+                number = text;
+                break;
+            }
+        }
+    }
+    return number ? math::numbered(source, *number) : std::string(source);
+}
+
+}  // namespace quorbin::application::visual::rows

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/visual/assets.h"
+#include "app/visual/rows/atom.h"
+#include "app/visual/rows/built.h"
+#include "latex/labels/numbers.h"
+#include "latex/projection/projection.h"
+#include "tamsi/base/text/model/block.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The state of one build of a row. Nothing of it outlives the build but what goes into `Built`.
+namespace quorbin::application::visual::rows {
+
+namespace text = tamsi::base::text;
+
+class Builder {
+public:
+    Builder(const latex::projection::Projection& projection, std::size_t chunk, Assets& assets,
+            const Palette& palette);
+
+    Built build() &&;
+
+    BlockNode block(const latex::projection::Block& block);
+    /// The paragraph of leaf `leaf`, tagged with its key.
+    text::Paragraph paragraph(std::uint32_t leaf);
+    /// A code block of the source leaf `leaf`, tagged with its key.
+    text::CodeBlock code(std::uint32_t leaf);
+    /// The marker of a list item; steps `counter` for items without a label of their own.
+    std::optional<std::string> item_marker(const std::vector<latex::projection::Block>& item,
+                                           std::uint32_t& counter);
+    /// The source of a diagram or display starting at `start`, with the number it carries in the document.
+    std::string diagram_source(latex::projection::Local start, std::string_view source);
+    /// The atom of a formula; `source` is what is typeset.
+    atom::Math math_atom(bool display, std::string_view source,
+                         const latex::projection::Occurrence& occurrence);
+
+private:
+    RenderItem item(const latex::projection::Block& block);
+    item::Figure figure(const latex::projection::block::Float& group);
+    FigurePart figure_part(const latex::projection::Block& block);
+    BlockNode list(const latex::projection::block::List& list);
+    BlockNode table(const latex::projection::block::Table& table);
+    BlockNode source_block(std::uint32_t leaf);
+    BlockNode live_preview(std::string_view source);
+
+    text::InlineNode atom_node(const latex::projection::Segment& segment,
+                               const latex::projection::AtomSegment& atom);
+    Atom atom(const latex::projection::Occurrence& occurrence, std::string_view source);
+    atom::Chip chip(const latex::projection::Occurrence& occurrence, std::string_view source,
+                    std::string_view argument);
+    atom::Figure figure_atom(std::string_view source);
+    numbers::Tags tags(const latex::projection::Occurrence& occurrence, const Slot<Picture>& picture);
+    /// The colour that `style` gives the text, if it needs one of its own.
+    std::optional<Hsla> foreground(const latex::projection::Style& style) const;
+    Ink ink() const { return {palette_.ink, palette_.text_size}; }
+    std::string_view chunk_text() const { return text_; }
+
+    const latex::projection::Projection& projection_;
+    const latex::projection::Chunk& chunk_;
+    std::size_t index_;
+    std::shared_ptr<const latex::projection::ChunkView> view_;
+    std::string_view text_;
+    Assets& assets_;
+    Palette palette_;
+    std::optional<latex::labels::Numbers> numbers_;
+    latex::projection::Numbers environment_numbers_;
+    std::optional<float> panel_width_;
+    Built built_;
+};
+
+/// An `\includegraphics` command's options, without their brackets, and its file name.
+std::pair<std::string, std::string> parse_includegraphics(std::string_view source);
+
+/// The luminance of an sRGB colour, from 0 to 1.
+float luminance(Rgba colour);
+
+/// `colour` made readable on a background of luminance `background`.
+Hsla with_contrast(Hsla colour, float background);
+
+}  // namespace quorbin::application::visual::rows

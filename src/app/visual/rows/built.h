@@ -1,0 +1,142 @@
+#pragma once
+
+#include "latex/projection/offset.h"
+#include "latex/projection/view.h"
+#include "platform/paint/color.h"
+#include "tamsi/base/text/inline/ranged.h"
+#include "tamsi/base/text/model/block.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+// What one chunk of the visual editor shows, as rich text: built once from the chunk's view, kept by the row
+// cache, and drawn with its chrome in every frame.
+namespace quorbin::application::visual::rows {
+
+using latex::projection::ChunkId;
+using latex::projection::LeafKey;
+using tamsi::base::text::BlockNode;
+
+/// The colours and the text size that a build depends on. A row built with another palette is built again.
+struct Palette {
+    Hsla faint;
+    Hsla muted;
+    Hsla link;
+    Rgba ink;
+    /// In pixels.
+    float text_size = 16;
+
+    /// From the application theme, for text of `text_size` pixels.
+    static Palette from_theme(float text_size);
+
+    bool operator==(const Palette& other) const {
+        return text_size == other.text_size && ink == other.ink && faint == other.faint &&
+               muted == other.muted && link == other.link;
+    }
+};
+
+enum class FigurePartKind : std::uint8_t { Picture, Table, Caption, Other };
+
+/// One block of a figure float.
+struct FigurePart {
+    FigurePartKind kind = FigurePartKind::Other;
+    BlockNode node;
+};
+
+/// One sub-figure.
+struct Panel {
+    std::vector<FigurePart> parts;
+    /// Of the line width.
+    std::optional<float> width;
+};
+
+/// One line of a figure: a part, or panels side by side.
+using FigureItem = std::variant<FigurePart, std::vector<Panel>>;
+
+namespace item {
+struct Block {
+    BlockNode node;
+};
+/// The block of a `\maketitle` line; pressing it edits the title.
+struct TitleBlock {
+    BlockNode node;
+};
+struct Callout {
+    /// The environment's first paragraph, shown on the title's line.
+    std::optional<BlockNode> header;
+    std::string title;
+    std::vector<BlockNode> body;
+    latex::projection::CalloutKind kind = latex::projection::CalloutKind::Plain;
+};
+/// A figure or table float.
+struct Figure {
+    std::vector<FigureItem> items;
+    /// "Figure" or "Table".
+    const char* label = "Figure";
+    /// It holds only included images, captions and labels, which the figure dialog can edit.
+    bool editable = false;
+};
+}  // namespace item
+
+using RenderItem = std::variant<item::Block, item::TitleBlock, item::Callout, item::Figure>;
+
+/// Which bar stands above a row.
+enum class Mode : std::uint8_t {
+    Plain = 0,           ///< None.
+    FoldedPreamble = 1,  ///< None; the preamble's line is pressable.
+    PreambleSource = 2,  ///< "Document preamble", with "Hide preamble".
+    Raw = 3,             ///< "Editing LaTeX", with "Done".
+};
+
+/// The rendered form of one chunk view. Never changed once made.
+struct Built {
+    /// One per top-level block, and at most one live preview.
+    std::vector<RenderItem> items;
+    /// The ranges of each leaf's shown text drawn in colours of their own, in the order the leaves were
+    /// built.
+    std::vector<std::pair<LeafKey, tamsi::base::text::ColorRanges>> foreground;
+    /// Something read the picture entity, so the row is stale when its generation moves.
+    bool uses_assets = false;
+    bool has_table = false;
+    Mode mode = Mode::Plain;
+};
+
+/// What a press on a row's chrome asks the visual editor to do.
+namespace action {
+/// Put the caret at the start of the preamble.
+struct ShowPreamble {
+    bool operator==(const ShowPreamble&) const = default;
+};
+/// Put the caret at the start of the body.
+struct HidePreamble {
+    bool operator==(const HidePreamble&) const = default;
+};
+/// Select the argument of `\title`.
+struct EditTitle {
+    bool operator==(const EditTitle&) const = default;
+};
+/// Show `chunk` as LaTeX.
+struct EditLatex {
+    ChunkId chunk = 0;
+    bool operator==(const EditLatex&) const = default;
+};
+/// Stop showing the chunk as LaTeX.
+struct FinishLatex {
+    bool operator==(const FinishLatex&) const = default;
+};
+/// Open the figure dialog for the `figure`-th float of `chunk` that lies inside no other construct.
+struct EditFigure {
+    ChunkId chunk = 0;
+    std::uint32_t figure = 0;
+    bool operator==(const EditFigure&) const = default;
+};
+}  // namespace action
+
+using ChunkAction = std::variant<action::ShowPreamble, action::HidePreamble, action::EditTitle,
+                                 action::EditLatex, action::FinishLatex, action::EditFigure>;
+
+}  // namespace quorbin::application::visual::rows

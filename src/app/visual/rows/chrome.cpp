@@ -1,0 +1,360 @@
+#include "app/visual/rows/chrome.h"
+
+#include "os/wording.h"
+#include "platform/window/context.h"
+#include "support/overloaded.h"
+#include "tamsi/base/text/render/block.h"
+#include "tamsi/component/controls/button.h"
+#include "tamsi/component/theme/theme.h"
+
+namespace quorbin::application::visual::rows {
+
+namespace text = tamsi::base::text;
+
+namespace {
+
+constexpr auto edit_latex_tip = os::wording::either("Edit as LaTeX (⌘.)", "Edit as LaTeX (Ctrl+.)");
+/// The widest a figure or a caption is drawn, in pixels.
+constexpr float figure_width = 560;
+
+ElementId block_id(ChunkId chunk, std::uint32_t n) {
+    return ElementId("visual-block", static_cast<std::uint64_t>(chunk << 16 | (n & 0xFFFF)));
+}
+
+text::FlowPosition single(bool last) {
+    const BlockNode none;
+    return text::FlowPosition::at(std::span(&none, 1), 0, last);
+}
+
+/// Draws one row, counting its blocks.
+class RowPainter {
+public:
+    RowPainter(float text_size, ChunkId chunk, const Built& built, const text::NodeContext& nodes,
+               const ActionHandler& on_action, Context& context)
+        : size_(text_size),
+          chunk_(chunk),
+          built_(built),
+          nodes_(nodes),
+          on_action_(on_action),
+          context_(context) {}
+
+    std::vector<Element> paint() &&;
+
+private:
+    Element block(const BlockNode& node, text::FlowPosition position) {
+        return text::render_with_id(node, block_id(chunk_, next_++), position, nodes_, context_);
+    }
+    Element callout(const item::Callout& callout);
+    Element figure(const item::Figure& figure, std::uint32_t index);
+    Element part(const FigurePart& part, const std::optional<ChunkAction>& action);
+
+    float size_;
+    ChunkId chunk_;
+    const Built& built_;
+    const text::NodeContext& nodes_;
+    const ActionHandler& on_action_;
+    Context& context_;
+    std::uint32_t next_ = 0;
+};
+
+std::vector<Element> RowPainter::paint() && {
+    const auto& colors = tamsi::theme().colors;
+    std::vector<Element> out;
+    out.reserve(built_.items.size() + 1);
+    if (built_.mode == Mode::PreambleSource || built_.mode == Mode::Raw) {
+        const bool preamble = built_.mode == Mode::PreambleSource;
+        out.push_back(header_bar(preamble ? "hide-preamble" : "done-raw",
+                                 preamble ? "Document preamble" : "Editing LaTeX",
+                                 {{preamble ? "Hide preamble" : "Done", std::nullopt,
+                                   preamble ? ChunkAction(action::HidePreamble{}) : action::FinishLatex{}}},
+                                 colors.muted_foreground, on_action_)
+                          .mb(0.375_rem)
+                          .px(0.75_rem)
+                          .py(0.25_rem)
+                          .rounded(0.375_rem)
+                          .border()
+                          .border_color(colors.border.opacity(0.6f))
+                          .bg(colors.muted_background.opacity(0.4f))
+                          .into_element());
+    }
+    std::uint32_t figures = 0;
+    for (std::size_t i = 0; i < built_.items.size(); ++i) {
+        const bool first = i == 0;
+        const bool last = i + 1 == built_.items.size();
+        const auto position = [&](const BlockNode& node, bool title) {
+            text::FlowPosition at = text::FlowPosition::at(std::span(&node, 1), 0, last || title);
+            if (!first && at.previous == text::FlowPosition::Previous::Nothing)
+                at.previous = text::FlowPosition::Previous::Other;
+            return at;
+        };
+        match(
+            built_.items[i],
+            [&](const item::Block& each) {
+                Element element = block(each.node, position(each.node, false));
+                if (built_.mode == Mode::FoldedPreamble && first) {
+                    element = clickable_wrapper("show-preamble", chunk_, action::ShowPreamble{},
+                                                colors.muted_background, std::move(element), on_action_)
+                                  .into_element();
+                }
+                out.push_back(std::move(element));
+            },
+            [&](const item::TitleBlock& each) {
+                out.push_back(clickable_wrapper("maketitle-block", chunk_, action::EditTitle{},
+                                                colors.muted_background,
+                                                block(each.node, position(each.node, true)), on_action_)
+                                  .into_element());
+            },
+            [&](const item::Callout& each) { out.push_back(callout(each)); },
+            [&](const item::Figure& each) { out.push_back(figure(each, figures++)); });
+    }
+    return out;
+}
+
+Element RowPainter::callout(const item::Callout& callout) {
+    using latex::projection::CalloutKind;
+    const auto& colors = tamsi::theme().colors;
+    std::vector<Element> header;
+    if (callout.header) {
+        header = render_nodes(chunk_, next_, std::span(&*callout.header, 1), nodes_, context_);
+        next_ += 1;
+    }
+    std::vector<Element> body = render_nodes(chunk_, next_, callout.body, nodes_, context_);
+    next_ += static_cast<std::uint32_t>(callout.body.size());
+
+    Div title = div()
+                    .text_size(px(callout.kind == CalloutKind::Frame ? size_ : 0.95f * size_))
+                    .font_weight(FontWeight::Semibold)
+                    .text_color(colors.foreground)
+                    .child(callout.title);
+    if (callout.kind == CalloutKind::Proof)
+        title.italic();
+    Div heading = h_flex().flex_wrap().items_baseline().gap_x(0.5_rem).child(std::move(title));
+    for (Element& element : header)
+        heading.child(div().min_w(0_px).child(std::move(element)));
+
+    switch (callout.kind) {
+    case CalloutKind::Plain: {
+        Div card = callout_card(colors.border, colors.muted_background.opacity(0.26f))
+                       .v_flex()
+                       .gap(0.375_rem)
+                       .px(1.25_rem)
+                       .py(1_rem)
+                       .justify_center()
+                       .child(std::move(heading));
+        for (Element& element : body)
+            card.child(std::move(element));
+        return std::move(card).into_element();
+    }
+    case CalloutKind::Theorem:
+        return bar_callout(3.5f, colors.border, colors.muted_background.opacity(0.24f),
+                           colors.primary_background.opacity(0.65f), std::move(heading).into_element(),
+                           std::move(body), std::nullopt)
+            .into_element();
+    case CalloutKind::Proof:
+        return bar_callout(2.5f, colors.border, colors.muted_background.opacity(0.14f),
+                           colors.muted_foreground.opacity(0.45f), std::move(heading).into_element(),
+                           std::move(body), colors.muted_foreground)
+            .into_element();
+    case CalloutKind::Frame: {
+        Div strip = h_flex()
+                        .w_full()
+                        .px(1_rem)
+                        .py(0.5_rem)
+                        .bg(colors.primary_background.opacity(0.12f))
+                        .border_b()
+                        .border_color(colors.border.opacity(0.7f))
+                        .justify_between()
+                        .child(std::move(heading))
+                        .child(div().text_xs().text_color(colors.muted_foreground).child("Slide"));
+        Div content = v_flex().w_full().px(1_rem).py(0.75_rem).gap(0.375_rem);
+        for (Element& element : body)
+            content.child(std::move(element));
+        return callout_card(colors.border, colors.muted_background.opacity(0.14f))
+            .v_flex()
+            .child(std::move(strip))
+            .child(std::move(content))
+            .into_element();
+    }
+    }
+    return div().into_element();
+}
+
+Element RowPainter::figure(const item::Figure& figure, std::uint32_t index) {
+    const auto& colors = tamsi::theme().colors;
+    std::optional<ChunkAction> action;
+    if (figure.editable)
+        action = action::EditFigure{chunk_, index};
+    std::vector<BarAction> actions;
+    if (action)
+        actions.push_back({"Edit", "Image, width, caption and label", *action});
+    actions.push_back({"Edit LaTeX", std::string(edit_latex_tip), action::EditLatex{chunk_}});
+
+    // Its id keeps the ids of its buttons apart from those of the other figures.
+    Div frame =
+        v_flex()
+            .id(ElementId("visual-figure", static_cast<std::uint64_t>(chunk_ << 16 | (index & 0xFFFF))))
+            .w_full()
+            .px(1.25_rem)
+            .py(1_rem)
+            .rounded(0.5_rem)
+            .border()
+            .border_color(colors.border.opacity(0.85f))
+            .bg(colors.muted_background.opacity(0.18f))
+            .items_center()
+            .gap(0.625_rem)
+            .child(header_bar("edit-figure", figure.label, std::move(actions), colors.muted_foreground,
+                              on_action_));
+    for (const FigureItem& line : figure.items) {
+        match(
+            line, [&](const FigurePart& each) { frame.child(part(each, action)); },
+            [&](const std::vector<Panel>& panels) {
+                Div row = h_flex().w_full().flex_wrap().justify_center().items_end().gap(0.5_rem);
+                for (const Panel& panel : panels) {
+                    Div column = v_flex().items_center().gap(0.25_rem);
+                    if (panel.width)
+                        column.w(px(figure_width * *panel.width));
+                    for (const FigurePart& each : panel.parts)
+                        column.child(part(each, action));
+                    row.child(std::move(column));
+                }
+                frame.child(std::move(row));
+            });
+    }
+    return std::move(frame).into_element();
+}
+
+Element RowPainter::part(const FigurePart& part, const std::optional<ChunkAction>& action) {
+    const auto& colors = tamsi::theme().colors;
+    Element element = block(part.node, single(true));
+    switch (part.kind) {
+    case FigurePartKind::Picture: {
+        // A single press on an editable figure's picture leaves it to the text; a double press opens the
+        // figure dialog. Other figures are edited as LaTeX.
+        const ChunkAction pressed = action.value_or(action::EditLatex{chunk_});
+        const bool needs_double = action.has_value();
+        return div()
+            .cursor_pointer()
+            .on_mouse_down(MouseButton::Left,
+                           [on_action = on_action_, pressed, needs_double](const MouseDownEvent& event,
+                                                                           Context& context) {
+                               context.stop_propagation();
+                               if (!needs_double || event.click_count >= 2)
+                                   on_action(pressed, static_cast<std::uint64_t>(event.click_count), context);
+                           })
+            .child(std::move(element))
+            .into_element();
+    }
+    case FigurePartKind::Table: return div().w_full().child(std::move(element)).into_element();
+    case FigurePartKind::Caption:
+        return div()
+            .w_full()
+            .flex()
+            .flex_col()
+            .items_center()
+            .text_size(px(0.9f * size_))
+            .child(
+                div().max_w(px(figure_width)).text_color(colors.muted_foreground).child(std::move(element)))
+            .into_element();
+    case FigurePartKind::Other:
+        return div().text_size(px(0.85f * size_)).child(std::move(element)).into_element();
+    }
+    return element;
+}
+
+}  // namespace
+
+std::vector<Element> render_built(float text_size, ChunkId chunk, const Built& built,
+                                  const text::NodeContext& nodes, const ActionHandler& on_action,
+                                  Context& context) {
+    if (!built.has_table)
+        return RowPainter(text_size, chunk, built, nodes, on_action, context).paint();
+    // Tables in rows draw their head like their body, lighter rules, and cells as wide as they need.
+    const auto& colors = tamsi::theme().colors;
+    text::TextViewStyle style = *nodes.style;
+    style.table_head.bg(Hsla());
+    style.border_color = colors.border.opacity(0.45f);
+    style.table_cell = Style();
+    style.table_cell.max_w(auto_length);
+    text::NodeContext tabled = nodes;
+    tabled.style = std::make_shared<const text::TextViewStyle>(std::move(style));
+    return RowPainter(text_size, chunk, built, tabled, on_action, context).paint();
+}
+
+Div header_bar(const std::string& id, const std::string& title, std::vector<BarAction> actions,
+               Hsla title_colour, const ActionHandler& on_action) {
+    Div buttons = h_flex().gap(0.25_rem).on_mouse_down(MouseButton::Left,
+                                                       [](Context& context) { context.stop_propagation(); });
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        tamsi::Button button(ElementId(fmt::format("{}-{}", id, i)));
+        button.subtle().xsmall().label(SharedString(actions[i].label));
+        if (actions[i].tooltip)
+            button.tooltip(SharedString(*actions[i].tooltip));
+        button.on_click([on_action, action = actions[i].action](const ClickEvent& event, Context& context) {
+            const auto clicks =
+                event.source == ClickEvent::Source::Keyboard ? 1 : std::max(event.click_count, 1);
+            on_action(action, static_cast<std::uint64_t>(clicks), context);
+        });
+        buttons.child(std::move(button));
+    }
+    return h_flex()
+        .w_full()
+        .justify_between()
+        .child(div().text_xs().font_weight(FontWeight::Medium).text_color(title_colour).child(title))
+        .child(std::move(buttons));
+}
+
+Div clickable_wrapper(const std::string& id, ChunkId chunk, ChunkAction action, Hsla hover, Element child,
+                      const ActionHandler& on_action) {
+    return div()
+        .id(ElementId(ElementId(id), chunk))
+        .w_full()
+        .rounded(0.375_rem)
+        .cursor_pointer()
+        .hover(Style().bg(hover.opacity(0.5f)))
+        .on_mouse_down(MouseButton::Left,
+                       [on_action, action](const MouseDownEvent& event, Context& context) {
+                           context.stop_propagation();
+                           on_action(action, static_cast<std::uint64_t>(std::max(event.click_count, 1)),
+                                     context);
+                       })
+        .child(std::move(child));
+}
+
+std::vector<Element> render_nodes(ChunkId chunk, std::uint32_t first, std::span<const BlockNode> blocks,
+                                  const text::NodeContext& nodes, Context& context) {
+    std::vector<Element> out;
+    out.reserve(blocks.size());
+    for (std::size_t j = 0; j < blocks.size(); ++j) {
+        out.push_back(text::render_with_id(blocks[j], block_id(chunk, first + static_cast<std::uint32_t>(j)),
+                                           text::FlowPosition::at(blocks, j, j + 1 == blocks.size()), nodes,
+                                           context));
+    }
+    return out;
+}
+
+Div callout_card(Hsla border, Hsla fill) {
+    return div()
+        .w_full()
+        .rounded(0.375_rem)
+        .border()
+        .border_color(border.opacity(0.85f))
+        .bg(fill)
+        .overflow_hidden();
+}
+
+Div bar_callout(float bar_width, Hsla border, Hsla fill, Hsla bar, Element heading, std::vector<Element> body,
+                std::optional<Hsla> end_mark) {
+    Div content =
+        v_flex().flex_1().min_w(0_px).px(1_rem).py(0.75_rem).gap(0.375_rem).child(std::move(heading));
+    for (Element& element : body)
+        content.child(std::move(element));
+    if (end_mark)
+        content.child(h_flex().w_full().justify_end().text_sm().text_color(*end_mark).child("\u25A1"));
+    return callout_card(border, fill)
+        .flex()
+        .flex_row()
+        .child(div().w(px(bar_width)).flex_none().self_stretch().bg(bar))
+        .child(std::move(content));
+}
+
+}  // namespace quorbin::application::visual::rows

@@ -1,0 +1,181 @@
+#include "app/visual/rows/rows.h"
+
+#include "app/visual/rows/build.h"
+#include "app/visual/rows/chrome.h"
+#include "latex/labels/displays.h"
+#include "platform/element/div.h"
+#include "tamsi/component/theme/theme.h"
+
+#include <algorithm>
+
+namespace quorbin::application::visual::rows {
+
+namespace projection = latex::projection;
+
+namespace {
+
+/// The widest a row's text runs, in pixels.
+constexpr float row_width = 820;
+/// Above this many rows or views, those far from the screen go.
+constexpr std::size_t kept_rows = 160;
+/// How many rows on each side of those laid out keep their views.
+constexpr std::size_t kept_margin = 64;
+
+/// What a row was built from, as it stands now.
+struct Key {
+    std::optional<std::uint64_t> preamble_hash;
+    projection::Numbers environment_numbers;
+    DisplayNumbers equation_numbers;
+    std::optional<std::optional<std::string>> bibliography_key;
+};
+
+bool holds_bibliography(const projection::ChunkView& view) {
+    return std::ranges::any_of(view.constructs, [](const projection::Occurrence& occurrence) {
+        return occurrence.construct && occurrence.construct->role == projection::ConstructRole::Chip &&
+               occurrence.construct->chip() == projection::Chip::Bibliography;
+    });
+}
+
+Key key_of(const projection::Projection& projection, std::size_t index, const projection::ChunkView& view,
+           const Assets& assets) {
+    Key key;
+    const auto chunks = projection.chunks();
+    if (chunks.front().span.kind == projection::ChunkKind::Preamble)
+        key.preamble_hash = chunks.front().span.hash;
+    if (const auto& all = projection.theorem_numbers(); index < all.size())
+        key.environment_numbers = all[index];
+    if (assets.numbers) {
+        const auto& displays = projection.displays().entries;
+        const auto below = [&](std::size_t offset) {
+            return static_cast<std::size_t>(
+                std::ranges::lower_bound(displays, offset, {}, &latex::labels::Display::offset) -
+                displays.begin());
+        };
+        const std::size_t lo = below(chunks[index].span.start);
+        const std::size_t hi = below(chunks[index].span.end);
+        if (const auto all = projection.display_numbers(*assets.numbers); all && lo < hi) {
+            const std::size_t end = std::min(hi, all->size());
+            if (lo < end)
+                key.equation_numbers.assign(all->begin() + static_cast<std::ptrdiff_t>(lo),
+                                            all->begin() + static_cast<std::ptrdiff_t>(end));
+        }
+    }
+    if (holds_bibliography(view))
+        key.bibliography_key = projection.bibliography_style();
+    return key;
+}
+
+bool reusable(const Cached& cached, const Key& key, const projection::ChunkView* view, const Assets& assets,
+              const Palette& palette) {
+    return cached.view.get() == view && cached.preamble_hash == key.preamble_hash &&
+           cached.environment_numbers == key.environment_numbers &&
+           cached.equation_numbers == key.equation_numbers &&
+           cached.bibliography_key == key.bibliography_key &&
+           (!cached.built->uses_assets || cached.generation == assets.generation) &&
+           cached.palette == palette;
+}
+
+}  // namespace
+
+Palette Palette::from_theme(float text_size) {
+    const auto& colors = tamsi::theme().colors;
+    return {colors.muted_foreground.opacity(0.7f), colors.muted_foreground, colors.link,
+            colors.foreground.to_rgba(), text_size};
+}
+
+const Cached* RowCache::find(ChunkId id) const {
+    const auto found = entries_.find(id);
+    return found == entries_.end() ? nullptr : &found->second;
+}
+
+Element RowCache::render(std::size_t index, const RowSources& sources, Context& context) {
+    const projection::Projection* projection = sources.projection;
+    if (!sources.palette || !projection || index >= projection->chunks().size() || !sources.assets)
+        return div().into_element();
+    rendered_ = rendered_
+                    ? std::pair{std::min(rendered_->first, index), std::max(rendered_->second, index + 1)}
+                    : std::pair{index, index + 1};
+
+    const projection::Chunk& chunk = projection->chunks()[index];
+    const ChunkId id = chunk.id;
+    std::shared_ptr<const projection::ChunkView> view = projection->view(index);
+    const Palette& palette = *sources.palette;
+    Key key = key_of(*projection, index, *view, *sources.assets);
+    const std::uint64_t generation = sources.assets->generation;
+
+    std::shared_ptr<const Built> built;
+    if (const auto found = entries_.find(id);
+        found != entries_.end() && reusable(found->second, key, view.get(), *sources.assets, palette)) {
+        built = found->second.built;
+    } else {
+        built = std::make_shared<const Built>(sources.assets.update(
+            [&](Assets& assets) { return build(*projection, index, assets, palette); }));
+        entries_.insert_or_assign(id, Cached{std::move(key.preamble_hash), std::move(key.environment_numbers),
+                                             std::move(key.equation_numbers), std::move(key.bibliography_key),
+                                             view, built, generation, palette});
+    }
+
+    // Rows without colours of their own borrow the prepared context.
+    std::optional<tamsi::base::text::NodeContext> own;
+    if (!sources.prepared || !built->foreground.empty()) {
+        if (sources.prepared) {
+            own = *sources.prepared;
+        } else {
+            own = tamsi::base::text::NodeContext::from_app();
+            own->text_size = sources.text_size;
+            if (sources.extensions)
+                own->extensions = sources.extensions;
+        }
+        for (const auto& [leaf, ranges] : built->foreground)
+            own->host_foreground_highlights[leaf] = ranges;
+    }
+    const auto& nodes = own ? *own : *sources.prepared;
+
+    const float size = sources.text_size;
+    Div inner = div().w_full().max_w(px(row_width)).px(2.5_rem).pb(px(0.8f * size)).text_size(px(size));
+    if (index == 0)
+        inner.pt(px(0.8f * size));
+    else if (chunk.span.kind == projection::ChunkKind::Heading)
+        inner.pt(px(0.4f * size));
+    for (Element& element : render_built(size, id, *built, nodes, sources.on_action, context))
+        inner.child(std::move(element));
+    return h_flex().w_full().justify_center().child(std::move(inner)).into_element();
+}
+
+void RowCache::evict(projection::Projection& projection) {
+    if (!rendered_ || rendered_->first >= rendered_->second)
+        return;
+    const auto chunks = projection.chunks();
+    const auto views = static_cast<std::size_t>(
+        std::ranges::count_if(chunks, [](const projection::Chunk& chunk) { return chunk.view != nullptr; }));
+    if (entries_.size() <= kept_rows && views <= kept_rows)
+        return;
+    const std::size_t from = rendered_->first > kept_margin ? rendered_->first - kept_margin : 0;
+    const std::size_t to = rendered_->second + kept_margin;
+    const auto caret_chunks = projection.caret_chunks();
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (i >= from && i < to)
+            continue;
+        if (i == 0 && chunks[0].span.kind == projection::ChunkKind::Preamble)
+            continue;
+        if (std::ranges::find(caret_chunks, chunks[i].id) != caret_chunks.end())
+            continue;
+        projection.drop_view(i);
+    }
+    std::erase_if(entries_, [&](const auto& entry) { return !projection.has_view(entry.first); });
+}
+
+bool CommentRanges::set(std::vector<std::pair<projection::At, projection::At>> given, Hsla given_colour) {
+    const auto same_bits = [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    };
+    const bool same_colour = same_bits(colour.h, given_colour.h) && same_bits(colour.s, given_colour.s) &&
+                             same_bits(colour.l, given_colour.l) && same_bits(colour.a, given_colour.a);
+    if (same_colour && ranges && *ranges == given)
+        return false;
+    ranges = std::make_shared<const std::vector<std::pair<projection::At, projection::At>>>(std::move(given));
+    colour = given_colour;
+    return true;
+}
+
+}  // namespace quorbin::application::visual::rows

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/visual/assets.h"
+#include "app/visual/rows/built.h"
+#include "latex/labels/numbers.h"
+#include "latex/projection/projection.h"
+#include "platform/element/element.h"
+#include "platform/entity/entity.h"
+#include "platform/entity/handler.h"
+#include "tamsi/base/text/model/extensions.h"
+#include "tamsi/base/text/render/node_context.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+// The rows of the visual editor's list, one per chunk: each chunk's `Built` is kept, keyed by the chunk's id,
+// for as long as nothing that it shows has changed.
+namespace quorbin::application::visual::rows {
+
+/// Called with what a press on a row's chrome asks for and the press's click count.
+using ActionHandler = Handler<ChunkAction, std::uint64_t>;
+
+using DisplayNumbers = std::vector<std::vector<std::optional<latex::labels::Number>>>;
+
+/// One entry of the row cache, with everything the row was built from.
+struct Cached {
+    std::optional<std::uint64_t> preamble_hash;
+    std::vector<std::pair<latex::projection::Local, std::string>> environment_numbers;
+    DisplayNumbers equation_numbers;
+    /// None when the view holds no bibliography; else the bibliography style then.
+    std::optional<std::optional<std::string>> bibliography_key;
+    /// Compared by identity.
+    std::shared_ptr<const latex::projection::ChunkView> view;
+    std::shared_ptr<const Built> built;
+    std::uint64_t generation = 0;
+    Palette palette;
+};
+
+/// What the rows read of their editor in one frame.
+struct RowSources {
+    const latex::projection::Projection* projection = nullptr;
+    Entity<Assets> assets;
+    /// No row is built before the editor has set one.
+    std::optional<Palette> palette;
+    /// Prepared once a frame by the editor, if it does; borrowed for rows without colours of their own.
+    const tamsi::base::text::NodeContext* prepared = nullptr;
+    /// Of `extensions()`, made once by the editor.
+    tamsi::base::text::SharedExtensions extensions;
+    /// The body text size, in pixels.
+    float text_size = 16;
+    ActionHandler on_action;
+};
+
+/// The row cache, and the range of rows laid out in the present pass.
+class RowCache {
+public:
+    /// The element of list row `index`; an empty box past the chunks or without a palette.
+    Element render(std::size_t index, const RowSources& sources, Context& context);
+
+    /// At the start of a layout pass, before the list asks for rows.
+    void begin_pass() { rendered_.reset(); }
+    /// The rows asked for since `begin_pass`, as [first, end).
+    std::optional<std::pair<std::size_t, std::size_t>> rendered() const { return rendered_; }
+
+    /// After the rows of a pass are laid out: with more than 160 rows or views, drops the views of the chunks
+    /// more than 64 rows away from those laid out (but the preamble's and those that hold the caret), and the
+    /// rows of every chunk that has no view.
+    void evict(latex::projection::Projection& projection);
+
+    /// When another file is opened.
+    void clear() { entries_.clear(); }
+    std::size_t size() const { return entries_.size(); }
+    const Cached* find(ChunkId id) const;
+
+private:
+    std::unordered_map<ChunkId, Cached> entries_;
+    std::optional<std::pair<std::size_t, std::size_t>> rendered_;
+};
+
+/// The review comments painted over the rows, and their colour.
+struct CommentRanges {
+    std::shared_ptr<const std::vector<std::pair<latex::projection::At, latex::projection::At>>> ranges =
+        std::make_shared<std::vector<std::pair<latex::projection::At, latex::projection::At>>>();
+    Hsla colour;
+
+    /// Takes `ranges` and `colour`; false, and nothing changes, when they are what it holds.
+    bool set(std::vector<std::pair<latex::projection::At, latex::projection::At>> ranges, Hsla colour);
+};
+
+}  // namespace quorbin::application::visual::rows

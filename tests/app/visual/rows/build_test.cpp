@@ -1,0 +1,316 @@
+#include "app/visual/rows/builder.h"
+#include "rows_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual::rows::test {
+namespace {
+
+constexpr std::string_view preamble = "\\documentclass{article}\n\\begin{document}\n\n";
+
+std::string document(std::string_view body) {
+    return std::string(preamble) + std::string(body) + "\n\\end{document}\n";
+}
+
+const text::Paragraph& paragraph_of(const BlockNode& node) {
+    static const text::Paragraph none;
+    if (const auto* paragraph = node.as<text::Paragraph>())
+        return *paragraph;
+    if (const auto* heading = node.as<text::Heading>())
+        return heading->content;
+    ADD_FAILURE() << "not a paragraph";
+    return none;
+}
+
+TEST_F(RowsTest, HeadingsTakeLevelsFromOneToSixAndParagraphsCarryTheirLeafKeys) {
+    open(document("\\part{A}\n\n\\chapter{B}\n\n\\section{C}\n\n\\subparagraph{D}\n\nSome text.\n"));
+    const std::pair<std::string_view, int> levels[] = {
+        {"\\part", 1}, {"\\chapter", 1}, {"\\section", 2}, {"\\subparagraph", 6}};
+    for (const auto& [prefix, level] : levels) {
+        const Built row = built(prefix);
+        const auto* heading = only(row).as<text::Heading>();
+        ASSERT_TRUE(heading) << prefix;
+        EXPECT_EQ(heading->level, level) << prefix;
+    }
+    const std::size_t index = chunk("Some");
+    const Built row = built(index);
+    const auto& paragraph = paragraph_of(only(row));
+    EXPECT_EQ(shown(paragraph), "Some text.");
+    EXPECT_EQ(paragraph.leaf_key(), projection::leaf_key(doc.chunks()[index].id, 0));
+    EXPECT_EQ(row.mode, Mode::Plain);
+    EXPECT_FALSE(row.uses_assets);
+}
+
+TEST_F(RowsTest, SegmentsBecomeMarkedTextAndColouredRanges) {
+    open(std::string("\\documentclass{article}\n\\usepackage{xcolor}\n\\begin{document}\n\n") +
+         "\\textbf{\\textit{\\texttt{all}}} \\textsc{Abc \xC3\xA9} \\textcolor{yellow}{pale} "
+         "\\colorbox{black}{dark} \\textcolor{nosuch}{odd}\n\n\\end{document}\n");
+    const Built row = built("\\textbf");
+    const auto& paragraph = paragraph_of(only(row));
+    const auto node_with = [&](std::string_view content) -> const text::InlineNode* {
+        for (const auto& node : paragraph.inlines()) {
+            if (node.text == content)
+                return &node;
+        }
+        ADD_FAILURE() << "no node " << content;
+        return nullptr;
+    };
+    const auto* all = node_with("all");
+    ASSERT_TRUE(all && all->marks.size() == 1);
+    EXPECT_TRUE(all->marks[0].mark.bold && all->marks[0].mark.italic && all->marks[0].mark.code);
+    EXPECT_EQ(all->marks[0].range, (Range{0, 3}));
+    node_with("ABC \xC3\xA9");
+
+    const auto* dark = node_with("dark");
+    ASSERT_TRUE(dark && dark->marks.size() == 1);
+    EXPECT_EQ(dark->marks[0].mark.highlight, rgb(0x000000));
+    const auto* odd = node_with("odd");
+    ASSERT_TRUE(odd && odd->marks.size() == 1);
+    EXPECT_EQ(odd->marks[0].mark.highlight, palette.faint.opacity(0.18F));
+
+    // Yellow is as light as a page of dark ink, so it is darkened; text on black is made white.
+    ASSERT_EQ(row.foreground.size(), 1U);
+    const auto& [key, ranges] = row.foreground[0];
+    EXPECT_EQ(key, paragraph.leaf_key());
+    const std::string text = shown(paragraph);
+    const auto colour_at = [&](std::string_view word) -> std::optional<Hsla> {
+        const auto at = text.find(word);
+        for (const auto& [range, colour] : ranges) {
+            if (range == Range{at, at + word.size()})
+                return colour;
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(colour_at("pale"));
+    EXPECT_LE(colour_at("pale")->l, 0.3F);
+    EXPECT_EQ(colour_at("dark"), hsla(0, 0, 1, 1));
+    EXPECT_FALSE(colour_at("odd"));
+
+    // On a dark page the same yellow already stands out.
+    palette.ink = {0.95F, 0.95F, 0.95F, 1};
+    const Built light = built("\\textbf");
+    const auto& [_, on_dark] = light.foreground[0];
+    EXPECT_TRUE(std::ranges::any_of(
+        on_dark, [&](const auto& each) { return each.value == Hsla::from_rgba({1, 1, 0, 1}); }));
+}
+
+TEST(RowColours, LowContrastIsLightenedOnDarkBackgroundsAndDarkenedOnLightOnes) {
+    const Hsla grey = hsla(0, 0, 0.5F, 1);
+    EXPECT_EQ(with_contrast(grey, 0.4F).l, 0.7F);
+    EXPECT_EQ(with_contrast(grey, 0.6F).l, 0.3F);
+    EXPECT_EQ(with_contrast(grey, 0.1F).l, 0.5F);
+    EXPECT_NEAR(luminance({1, 1, 0, 1}), 0.9278F, 1e-4);
+}
+
+TEST_F(RowsTest, ListItemsGetMarkersByKindAndDepth) {
+    open(document(
+        "\\begin{enumerate}\n\\item One\n\\item Two\n\\begin{enumerate}\n\\item In\n\\end{enumerate}\n"
+        "\\item[--- x~y] Labelled\n\\item Three\n\nMore.\n\nAnd more.\n\\end{enumerate}\n"));
+    const Built row = built("\\begin{enumerate}");
+    const auto* list = only(row).as<text::ListBlock>();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->ordered);
+    std::vector<std::string> markers;
+    for (const auto& item : list->children)
+        markers.push_back(std::string(item.as<text::ListItem>()->marker.value_or("none")));
+    EXPECT_EQ(markers, (std::vector<std::string>{"1.", "2.", "\u2014 x\u00A0y", "3."}));
+
+    // The nested list is lettered; the last item's three paragraphs are one container.
+    const auto& second = *list->children[1].as<text::ListItem>();
+    const auto* inner = second.children.back().as<text::ListBlock>();
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->children[0].as<text::ListItem>()->marker, SharedString("(a)"));
+    const auto& last = *list->children[3].as<text::ListItem>();
+    ASSERT_EQ(last.children.size(), 1U);
+    const auto* group = last.children[0].as<text::Container>();
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->children.size(), 3U);
+}
+
+TEST_F(RowsTest, DeepListsCountInRomanAndCapitalLetters) {
+    open(document(
+        "\\begin{itemize}\n\\item a\n\\begin{itemize}\n\\item b\n\\begin{itemize}\n\\item c\n"
+        "\\begin{itemize}\n\\item d\n\\end{itemize}\n\\end{itemize}\n\\end{itemize}\n\\end{itemize}\n\n"
+        "\\begin{enumerate}\n\\item a\n\\begin{enumerate}\n\\item b\n\\begin{enumerate}\n\\item c\n"
+        "\\item c\n\\item c\n\\item c\n\\begin{enumerate}\n\\item d\n\\item d\n\\end{enumerate}\n"
+        "\\end{enumerate}\n\\end{enumerate}\n\\end{enumerate}\n"));
+    std::vector<std::string> markers;
+    const std::function<void(const BlockNode&)> collect = [&](const BlockNode& node) {
+        node.walk([&](const BlockNode& each) {
+            if (const auto* item = each.as<text::ListItem>())
+                markers.push_back(std::string(item->marker.value_or("none")));
+        });
+    };
+    collect(only(built("\\begin{itemize}")));
+    collect(only(built("\\begin{enumerate}")));
+    EXPECT_EQ(markers, (std::vector<std::string>{"\u2022", "\u2013", "\u2217", "\u00B7", "1.", "(a)", "i.",
+                                                 "ii.", "iii.", "iv.", "A.", "B."}));
+}
+
+TEST_F(RowsTest, DescriptionItemsAreIndentedContainersWithoutMarkers) {
+    open(document("\\begin{description}\n\\item[Term] Only its line\n\\item[Other] First\n\nSecond\n"
+                  "\\end{description}\n"));
+    const Built row = built("\\begin{description}");
+    const auto* list = only(row).as<text::Container>();
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->indent);
+    ASSERT_EQ(list->children.size(), 2U);
+    EXPECT_EQ(list->children[0].as<text::Container>()->children.size(), 1U);
+    const auto& second = *list->children[1].as<text::Container>();
+    ASSERT_EQ(second.children.size(), 2U);
+    EXPECT_TRUE(second.children[1].as<text::Container>()->indent);
+}
+
+TEST_F(RowsTest, FloatsBecomeFiguresThatAreEditableOnlyWhenTheyHoldImages) {
+    open(document(
+        "\\begin{figure}\n\\centering\n\\includegraphics[width=.5\\linewidth]{plot}\n"
+        "\\caption{A plot.}\n\\label{fig:plot}\n\\end{figure}\n\n"
+        "\\begin{table}\n\\begin{tabular}{lc}\na & b \\\\\n\\multicolumn{2}{c}{wide} \\\\\n"
+        "\\end{tabular}\n\\caption{Numbers.}\n\\end{table}\n\n"
+        "\\begin{figure}\n\\begin{subfigure}{0.45\\linewidth}\n\\includegraphics{a}\n\\end{subfigure}\n"
+        "\\begin{subfigure}{0.45\\linewidth}\n\\includegraphics[width=0.5\\linewidth]{b}\n"
+        "\\end{subfigure}\n\\caption{Two.}\n\\end{figure}\n"));
+    const Built plot = built("\\begin{figure}\n\\centering");
+    ASSERT_EQ(plot.items.size(), 1U);
+    const auto* figure = std::get_if<item::Figure>(&plot.items[0]);
+    ASSERT_TRUE(figure);
+    EXPECT_TRUE(figure->editable);
+    EXPECT_STREQ(figure->label, "Figure");
+    EXPECT_TRUE(plot.uses_assets);
+    std::vector<FigurePartKind> kinds;
+    for (const auto& line : figure->items)
+        kinds.push_back(std::get<FigurePart>(line).kind);
+    EXPECT_EQ(kinds, (std::vector{FigurePartKind::Picture, FigurePartKind::Caption, FigurePartKind::Other}));
+    const auto& picture = std::get<FigurePart>(figure->items[0]).node;
+    const text::Paragraph* inner = nullptr;
+    picture.walk([&](const BlockNode& each) {
+        if (!inner)
+            inner = each.as<text::Paragraph>();
+    });
+    ASSERT_TRUE(inner);
+    const auto found = atoms(*inner);
+    ASSERT_EQ(found.size(), 1U);
+    const auto& image = std::get<atom::Figure>(*found[0]);
+    EXPECT_EQ(image.width, 0.5F);
+    EXPECT_EQ(image.preview.name, "plot");
+
+    const Built numbers = built("\\begin{table}");
+    const auto& table_figure = std::get<item::Figure>(numbers.items[0]);
+    EXPECT_STREQ(table_figure.label, "Table");
+    EXPECT_FALSE(table_figure.editable);
+    EXPECT_TRUE(numbers.has_table);
+    const text::Table* table = nullptr;
+    for (const auto& line : table_figure.items) {
+        if (const auto* part = std::get_if<FigurePart>(&line); part && part->kind == FigurePartKind::Table)
+            part->node.walk([&](const BlockNode& each) { table = table ? table : each.as<text::Table>(); });
+    }
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->rows.size(), 2U);
+    EXPECT_EQ(table->rows[0][0].colspan, 1U);
+    EXPECT_EQ(table->rows[1][0].colspan, 2U);
+    EXPECT_EQ(table->aligns, (std::vector{text::ColumnAlign::Left, text::ColumnAlign::Center}));
+
+    const Built two = built("\\begin{figure}\n\\begin{subfigure}");
+    const auto& panels = std::get<item::Figure>(two.items[0]);
+    EXPECT_FALSE(panels.editable);
+    ASSERT_EQ(panels.items.size(), 2U);
+    const auto& row = std::get<std::vector<Panel>>(panels.items[0]);
+    ASSERT_EQ(row.size(), 2U);
+    EXPECT_EQ(row[0].width, 0.45F);
+    EXPECT_EQ(std::get<FigurePart>(panels.items[1]).kind, FigurePartKind::Caption);
+    // Within a panel an image's width is a share of the panel's.
+    std::vector<std::optional<float>> widths;
+    for (const auto& panel : row) {
+        for (const auto& part : panel.parts) {
+            part.node.walk([&](const BlockNode& each) {
+                if (const auto* paragraph = each.as<text::Paragraph>()) {
+                    for (const Atom* atom : atoms(*paragraph))
+                        widths.push_back(std::get<atom::Figure>(*atom).width);
+                }
+            });
+        }
+    }
+    ASSERT_EQ(widths.size(), 2U);
+    EXPECT_FLOAT_EQ(*widths[0], 0.45F);
+    EXPECT_FLOAT_EQ(*widths[1], 0.225F);
+}
+
+TEST_F(RowsTest, ADisplayShownAsLatexHasItsLivePreviewUnderItsSource) {
+    const std::string text = document("Before.\n\n\\begin{equation}\nE = mc^2\n\\end{equation}\n\nAfter.\n");
+    open(text);
+    const std::size_t index = chunk("\\begin{equation}");
+    EXPECT_EQ(built(index).items.size(), 1U);
+
+    doc.set_raw_chunk(doc.chunks()[index].id);
+    const auto at = text.find("E = mc");
+    doc.sync(version, [&] { return source; }, at, at, false);
+    const Built raw = built(index);
+    EXPECT_EQ(raw.mode, Mode::Raw);
+    ASSERT_EQ(raw.items.size(), 2U);
+    EXPECT_TRUE(only(raw, 0).is<text::CodeBlock>());
+    const auto* preview = only(raw, 1).as<text::CustomBlock>();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->node.name, preview_kind);
+    ASSERT_TRUE(preview->node.data<LiveMath>());
+    EXPECT_TRUE(raw.uses_assets);
+}
+
+TEST_F(RowsTest, ChipsCarryTheirNumbers) {
+    open(document("See \\cite{alpha, *} and \\cite{alpha, beta} and \\cite{#1} and \\ref{eq:one}.\n"));
+    const auto cited = [&] {
+        std::vector<std::optional<std::string>> numbers;
+        for (const Atom* atom : atoms(paragraph_of(only(built("See"))))) {
+            const auto& chip = std::get<atom::Chip>(*atom);
+            numbers.push_back(chip.number ? std::optional(chip.number->text) : std::nullopt);
+        }
+        return numbers;
+    };
+    EXPECT_EQ(cited(), (std::vector<std::optional<std::string>>(4)));
+    assets.update([](Assets& self) {
+        self.set_cite_keys(std::make_shared<const std::set<std::string>>(std::set<std::string>{"alpha"}));
+    });
+    const auto numbers = cited();
+    EXPECT_EQ(numbers,
+              (std::vector<std::optional<std::string>>{std::nullopt, "?", std::nullopt, std::nullopt}));
+    EXPECT_TRUE(built("See").uses_assets);
+}
+
+TEST_F(RowsTest, PanelsAndTitleAtomsSayWhatTheyStandFor) {
+    std::string text = "\\documentclass{article}\n";
+    for (int i = 0; i < 10; ++i)
+        text += "% line\n";
+    text += "\\begin{document}\n\n\\maketitle\n\nText.\n\\end{document}\n";
+    open(text);
+    const Built head = built(0);
+    EXPECT_EQ(head.mode, Mode::FoldedPreamble);
+    const text::Paragraph* marker = nullptr;
+    only(head).walk([&](const BlockNode& each) { marker = marker ? marker : each.as<text::Paragraph>(); });
+    ASSERT_TRUE(marker);
+    const auto found = atoms(*marker);
+    ASSERT_EQ(found.size(), 1U);
+    EXPECT_EQ(std::get<atom::Text>(*found[0]).text, "Preamble, 12 lines");
+
+    const Built title = built("\\maketitle");
+    ASSERT_TRUE(std::holds_alternative<item::TitleBlock>(title.items[0]));
+    const text::Paragraph* inner = nullptr;
+    only(title).walk([&](const BlockNode& each) { inner = inner ? inner : each.as<text::Paragraph>(); });
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(std::get<atom::Title>(*atoms(*inner)[0]).title, "\\maketitle");
+}
+
+TEST(IncludeGraphics, OptionsAndPathAreReadFromTheCommand) {
+    const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
+        {"\\includegraphics*[width=.5\\linewidth]{ fig.png }", "width=.5\\linewidth", "fig.png"},
+        {"\\includegraphics{plot}", "", "plot"},
+        {"\\includegraphics[width=2cm{plot}", "", "[width=2cm{plot}"},
+        {"\\includegraphics[scale=2]", "scale=2", ""},
+    };
+    for (const auto& [source, options, path] : cases) {
+        const auto [read_options, read_path] = parse_includegraphics(source);
+        EXPECT_EQ(read_options, options) << source;
+        EXPECT_EQ(read_path, path) << source;
+    }
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::rows::test

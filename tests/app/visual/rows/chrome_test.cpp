@@ -1,0 +1,137 @@
+#include "app/visual/rows/extensions.h"
+#include "app/visual/rows/rows.h"
+#include "rows_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual::rows::test {
+namespace {
+
+class ChromeTest : public RowsTest {
+protected:
+    /// Shows every row of the document in a column.
+    void show_rows() {
+        show_in_root(
+            [this](Context& context) {
+                RowSources sources;
+                sources.projection = &doc;
+                sources.assets = assets;
+                sources.palette = palette;
+                sources.extensions = extensions;
+                sources.text_size = 16;
+                sources.on_action = [this](const ChunkAction& action, std::uint64_t clicks) {
+                    pressed.emplace_back(action, clicks);
+                };
+                Div column = v_flex().w_full();
+                for (std::size_t i = 0; i < doc.chunks().size(); ++i)
+                    column.child(rows.render(i, sources, context));
+                return std::move(column).into_element();
+            },
+            {1000, 2400});
+    }
+    ChunkId id(std::string_view prefix) const { return doc.chunks()[chunk(prefix)].id; }
+    Bounds block(ChunkId chunk, std::uint32_t n) const {
+        return bounds_of(ElementId("visual-block", static_cast<std::uint64_t>(chunk << 16 | n)));
+    }
+
+    tamsi::base::text::SharedExtensions extensions = rows::extensions();
+    RowCache rows;
+    std::vector<std::pair<ChunkAction, std::uint64_t>> pressed;
+};
+
+constexpr std::string_view plot_figure =
+    "\\documentclass{article}\n\\begin{document}\n\n"
+    "\\begin{figure}\n\\includegraphics{plot}\n\\caption{A plot.}\n\\end{figure}\n\n\\end{document}\n";
+constexpr std::string_view panel_figure =
+    "\\documentclass{article}\n\\begin{document}\n\n"
+    "\\begin{figure}\n\\begin{subfigure}{0.45\\linewidth}\n\\includegraphics{a}\n\\end{subfigure}\n"
+    "\\begin{subfigure}{0.45\\linewidth}\n\\includegraphics{b}\n\\end{subfigure}\n\\end{figure}\n\n"
+    "\\end{document}\n";
+
+TEST_F(ChromeTest, APictureOfAnEditableFigureOpensTheDialogOnlyOnADoublePress) {
+    open(std::string(plot_figure));
+    show_rows();
+    const ChunkId plot = id("\\begin{figure}\n\\includegraphics");
+    const Bounds picture = block(plot, 0);
+    click(picture.center());
+    EXPECT_TRUE(pressed.empty());
+    multi_click(picture.center(), 2);
+    ASSERT_FALSE(pressed.empty());
+    EXPECT_EQ(pressed.back().first, ChunkAction(action::EditFigure{plot, 0}));
+    EXPECT_EQ(pressed.back().second, 2U);
+
+    pressed.clear();
+    click(bounds_of("edit-figure-0").center());
+    ASSERT_EQ(pressed.size(), 1U);
+    EXPECT_EQ(pressed[0].first, ChunkAction(action::EditFigure{plot, 0}));
+    EXPECT_EQ(pressed[0].second, 1U);
+    // The caption follows the picture among the row's blocks.
+    EXPECT_GT(block(plot, 1).top(), picture.bottom() - 1);
+}
+
+TEST_F(ChromeTest, PanelsTakeTheirShareOfTheFigureWidthAndEditAsLatex) {
+    open(std::string(panel_figure));
+    show_rows();
+    const ChunkId panels = id("\\begin{figure}\n\\begin{subfigure}");
+    pressed.clear();
+    click(block(panels, 0).center());
+    ASSERT_EQ(pressed.size(), 1U);
+    EXPECT_EQ(pressed[0].first, ChunkAction(action::EditLatex{panels}));
+    // Only "Edit LaTeX" is offered: the first button of the bar is it.
+    EXPECT_FALSE(find(ElementId("edit-figure-1")));
+    pressed.clear();
+    click(bounds_of("edit-figure-0").center());
+    ASSERT_EQ(pressed.size(), 1U);
+    EXPECT_EQ(pressed[0].first, ChunkAction(action::EditLatex{panels}));
+    // A panel of 0.45 is 252 px wide: its picture is centred in it.
+    const Bounds left = block(panels, 0);
+    const Bounds right = block(panels, 1);
+    EXPECT_NEAR(right.center().x - left.center().x, 252 + 8, 1);
+}
+
+TEST_F(ChromeTest, TheFoldedPreambleAndTheRawBarReportTheirActions) {
+    const std::string text = "\\documentclass{article}\n\\begin{document}\n\nSome prose.\n\\end{document}\n";
+    open(text);
+    show_rows();
+    const ChunkId head = doc.chunks()[0].id;
+    click(bounds_of(ElementId(ElementId("show-preamble"), head)).center());
+    ASSERT_EQ(pressed.size(), 1U);
+    EXPECT_EQ(pressed[0].first, ChunkAction(action::ShowPreamble{}));
+
+    // A chunk shown as LaTeX has the "Editing LaTeX" bar, whose button finishes.
+    const ChunkId prose = id("Some");
+    doc.set_raw_chunk(prose);
+    const auto at = text.find("prose");
+    doc.sync(version, [&] { return source; }, at, at, false);
+    redraw();
+    pressed.clear();
+    click(bounds_of("done-raw-0").center());
+    ASSERT_EQ(pressed.size(), 1U);
+    EXPECT_EQ(pressed[0].first, ChunkAction(action::FinishLatex{}));
+    EXPECT_EQ(pressed[0].second, 1U);
+
+    // The preamble with the caret in it is shown as LaTeX, with a bar to hide it.
+    doc.sync(version, [&] { return source; }, 3, 3, false);
+    redraw();
+    pressed.clear();
+    click(bounds_of("hide-preamble-0").center());
+    ASSERT_EQ(pressed.size(), 1U);
+    EXPECT_EQ(pressed[0].first, ChunkAction(action::HidePreamble{}));
+}
+
+TEST_F(ChromeTest, CalloutBlocksContinueTheRowsNumberingAndRowsAreCapped) {
+    open("\\documentclass{article}\n\\usepackage{amsthm}\n\\newtheorem{theorem}{Theorem}\n\\begin{document}"
+         "\n\n"
+         "\\begin{theorem}[Zorn]\nEvery chain has a "
+         "bound.\n\nSecond.\n\nThird.\n\\end{theorem}\n\n\\end{document}\n");
+    show_rows();
+    const ChunkId theorem = id("\\begin{theorem}");
+    const Bounds header = block(theorem, 0);
+    EXPECT_GT(block(theorem, 1).top(), header.top());
+    EXPECT_GT(block(theorem, 2).top(), block(theorem, 1).top());
+    // Rows are at most 820 wide, 2.5 rem inside on each side.
+    EXPECT_LE(block(theorem, 1).size.width, 820 - 2 * 2.5F * 16);
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::rows::test

@@ -1,0 +1,108 @@
+#include "app/visual/rows/numbers.h"
+#include "latex/labels/labels.h"
+#include "rows_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual::rows::test {
+namespace {
+
+using latex::labels::Number;
+
+class NumbersTest : public RowsTest {
+protected:
+    /// The display's math atom, after its picture was typeset with number marks at `marks`.
+    atom::Math display(std::vector<float> marks) {
+        const std::size_t index = chunk("\\begin{align}");
+        const auto view = doc.view(index);
+        const auto& chunk_text = doc.chunks()[index].span.text(doc.source());
+        for (const auto& occurrence : view->constructs) {
+            if (occurrence.construct->role != projection::ConstructRole::DisplayMath)
+                continue;
+            const auto formula = chunk_text.substr(occurrence.start, occurrence.end - occurrence.start);
+            assets.update([&](Assets& self) {
+                math::mask::Mask mask;
+                mask.width = 4;
+                mask.height = 40;
+                std::vector<std::uint8_t> alpha(4 * 40, 0);
+                for (std::size_t row = 10; row < 30; ++row)
+                    alpha[row * 4 + 1] = 200;
+                mask.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(alpha));
+                mask.marks = std::make_shared<const std::vector<float>>(std::move(marks));
+                self.tinted.clear();
+                self.drawn.insert(self.formula_key(formula, true, palette.text_size / 10),
+                                  Slot<Drawn>::ready(Drawn{mask, std::nullopt}));
+            });
+            break;
+        }
+        const Built row = built(index);
+        const text::Paragraph* paragraph = nullptr;
+        for (const auto& item : row.items) {
+            if (const auto* block = std::get_if<item::Block>(&item))
+                block->node.walk([&](const BlockNode& each) {
+                    paragraph = paragraph ? paragraph : each.as<text::Paragraph>();
+                });
+        }
+        if (!paragraph || atoms(*paragraph).empty())
+            return {};
+        return std::get<atom::Math>(*atoms(*paragraph)[0]);
+    }
+    void compiled(bool stale = false) {
+        auto labels = std::make_shared<const latex::labels::Labels>(
+            latex::labels::Labels::parse("\\newlabel{eq:a}{{1}{1}}\n\\newlabel{eq:c}{{2}{1}}\n"));
+        assets.update(
+            [&](Assets& self) { self.set_numbers(latex::labels::Numbers{labels, nullptr, stale}); });
+    }
+};
+
+constexpr std::string_view aligned =
+    "\\begin{document}\n\nBefore.\n\n\\begin{align}\na &= b \\label{eq:a} \\\\\n"
+    "c &= d \\nonumber \\\\\ne &= f \\label{eq:c}\n\\end{align}\n\nAfter.\n"
+    "\\end{document}\n";
+
+TEST_F(NumbersTest, NumbersStandAtTheirMarksOrAreSpreadBetweenTheInkMargins) {
+    open("\\documentclass{article}\n\\usepackage{amsmath}\n" + std::string(aligned));
+    EXPECT_FALSE(display({5, 35}).tags.any());  // No compile yet.
+
+    compiled();
+    const auto marked = display({5, 35});
+    ASSERT_EQ(marked.tags.numbers.size(), 3U);
+    EXPECT_FALSE(marked.tags.numbers[1]);
+    const auto* rows = std::get_if<numbers::Rows>(&marked.tags.placement);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2U);
+    EXPECT_EQ((*rows)[0], (std::pair<float, Number>{5, {Number::State::Current, "(1)"}}));
+    EXPECT_EQ((*rows)[1].first, 35);
+    EXPECT_TRUE(marked.tags.right);
+
+    // Three marks for two numbered rows: spread between the blank bands above and below the ink.
+    const auto spread = display({5, 20, 35});
+    const auto* margins = std::get_if<numbers::Margins>(&spread.tags.placement);
+    ASSERT_TRUE(margins);
+    EXPECT_EQ(*margins, (numbers::Margins{10, 10}));
+}
+
+TEST_F(NumbersTest, LeqnoPutsTheNumbersOnTheLeft) {
+    open("\\documentclass[leqno]{article}\n\\usepackage{amsmath}\n" + std::string(aligned));
+    compiled(true);
+    const auto tags = display({5, 35}).tags;
+    EXPECT_FALSE(tags.right);
+    ASSERT_TRUE(tags.numbers[0]);
+    EXPECT_EQ(tags.numbers[0]->state, Number::State::Stale);
+}
+
+TEST(BlankBands, AreMeasuredFromTheFirstAndLastRowsWithInk) {
+    const auto picture = [](int width, int height, std::vector<int> inked) {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4), 0);
+        for (int row : inked)
+            rgba[static_cast<std::size_t>(row * width * 4 + 3)] = 255;
+        return Picture{
+            Image::from_rgba(width, height, std::move(rgba)), {}, {10, 2.0F * static_cast<float>(height)}};
+    };
+    EXPECT_EQ(numbers::blank(picture(3, 10, {2, 6})), (numbers::Margins{4, 6}));
+    EXPECT_EQ(numbers::blank(picture(3, 10, {})), (numbers::Margins{}));
+    EXPECT_EQ(numbers::blank(Picture{}), (numbers::Margins{}));
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::rows::test

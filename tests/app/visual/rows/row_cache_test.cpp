@@ -1,0 +1,133 @@
+#include "app/visual/rows/extensions.h"
+#include "app/visual/rows/rows.h"
+#include "rows_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual::rows::test {
+namespace {
+
+class RowCacheTest : public RowsTest {
+protected:
+    RowSources sources() const {
+        RowSources result;
+        result.projection = &doc;
+        result.assets = assets;
+        result.palette = palette;
+        result.extensions = rows::extensions();
+        result.text_size = 16;
+        return result;
+    }
+    /// Lays out rows `first` to `end` as one pass would.
+    void pass(std::size_t first, std::size_t end) {
+        rows_.begin_pass();
+        update([&](Context& context) {
+            for (std::size_t i = first; i < end; ++i)
+                rows_.render(i, sources(), context);
+        });
+    }
+    const Built* row(std::size_t index) const {
+        const Cached* cached = rows_.find(doc.chunks()[index].id);
+        return cached ? cached->built.get() : nullptr;
+    }
+
+    RowCache rows_;
+};
+
+TEST_F(RowCacheTest, OnlyRowsWhoseKeyChangedAreBuiltAgain) {
+    show([](Context&) { return div().into_element(); });
+    open("\\documentclass{article}\n\\begin{document}\n\nPlain prose.\n\nA formula $x^2$.\n\nMore prose.\n"
+         "\n\\end{document}\n");
+    const std::size_t prose = chunk("Plain");
+    const std::size_t formula = chunk("A formula");
+    const std::size_t more = chunk("More");
+    pass(0, doc.chunks().size());
+    EXPECT_EQ(rows_.rendered(), (std::pair<std::size_t, std::size_t>{0, doc.chunks().size()}));
+    const Built* first = row(prose);
+    const Built* math = row(formula);
+    ASSERT_TRUE(first && math);
+    pass(0, doc.chunks().size());
+    EXPECT_EQ(row(prose), first);
+    EXPECT_EQ(row(formula), math);
+
+    // A picture arriving elsewhere rebuilds only the rows that used pictures.
+    assets.update([](Assets& self) { ++self.generation; });
+    pass(0, doc.chunks().size());
+    EXPECT_EQ(row(prose), first);
+    EXPECT_NE(row(formula), math);
+
+    // An edit in one paragraph gives it a new view; the others keep theirs.
+    const Built* later = row(more);
+    source.replace(source.find("More"), 4, "Much more");
+    doc.sync(++version, [&] { return source; }, source.size(), source.size(), false);
+    pass(0, doc.chunks().size());
+    EXPECT_EQ(row(prose), first);
+    EXPECT_NE(row(more), later);
+
+    // Another palette rebuilds every row.
+    palette.text_size = 18;
+    pass(0, doc.chunks().size());
+    EXPECT_NE(row(prose), first);
+
+    // Without a palette, or past the chunks, nothing is built.
+    rows_.clear();
+    RowSources none = sources();
+    none.palette.reset();
+    update([&](Context& context) {
+        rows_.render(prose, none, context);
+        rows_.render(doc.chunks().size(), sources(), context);
+    });
+    EXPECT_EQ(rows_.size(), 0U);
+}
+
+TEST_F(RowCacheTest, EditingThePreambleRebuildsEveryRow) {
+    show([](Context&) { return div().into_element(); });
+    open("\\documentclass{article}\n\\begin{document}\n\nProse.\n\\end{document}\n");
+    const std::size_t prose = chunk("Prose");
+    pass(0, doc.chunks().size());
+    const Built* first = row(prose);
+    source.insert(source.find("\\begin{document}"), "\\newcommand{\\x}{y}\n");
+    doc.sync(++version, [&] { return source; }, source.size(), source.size(), false);
+    pass(0, doc.chunks().size());
+    EXPECT_NE(row(prose), first);
+}
+
+TEST_F(RowCacheTest, RowsFarFromThoseLaidOutLoseTheirViewsAndEntries) {
+    show([](Context&) { return div().into_element(); });
+    std::string text = "\\documentclass{article}\n\\begin{document}\n\n";
+    for (int i = 0; i < 200; ++i)
+        text += "Paragraph " + std::to_string(i) + ".\n\n";
+    text += "\\end{document}\n";
+    open(text, text.find("Paragraph 199"));
+    const std::size_t count = doc.chunks().size();
+    for (std::size_t i = 0; i < count; i += 20)
+        pass(i, std::min(count, i + 20));
+    EXPECT_EQ(rows_.size(), count);
+
+    pass(100, 110);
+    rows_.evict(doc);
+    const std::size_t caret = chunk("Paragraph 199");
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool kept = (i >= 36 && i < 174) || i == 0 || i == caret;
+        EXPECT_EQ(row(i) != nullptr, kept) << i;
+        EXPECT_EQ(doc.has_view(doc.chunks()[i].id), kept) << i;
+    }
+
+    // Below the limit nothing goes.
+    pass(100, 110);
+    rows_.evict(doc);
+    EXPECT_NE(row(36), nullptr);
+}
+
+TEST(CommentRanges, EqualRangesAndColourChangeNothing) {
+    CommentRanges comments;
+    EXPECT_TRUE(comments.set({{1, 4}, {8, 9}}, rgb(0xffcc00).opacity(0.28F)));
+    const auto stored = comments.ranges;
+    EXPECT_FALSE(comments.set({{1, 4}, {8, 9}}, rgb(0xffcc00).opacity(0.28F)));
+    EXPECT_EQ(comments.ranges, stored);
+    EXPECT_TRUE(comments.set({{1, 4}, {8, 10}}, rgb(0xffcc00).opacity(0.28F)));
+    EXPECT_TRUE(comments.set({{1, 4}, {8, 10}}, rgb(0xffcc00).opacity(0.3F)));
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::rows::test
