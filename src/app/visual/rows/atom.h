@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/visual/assets.h"
+#include "app/visual/find/title_hits.h"
 #include "app/visual/rows/numbers.h"
 #include "latex/labels/numbers.h"
 #include "latex/projection/construct.h"
@@ -47,6 +48,8 @@ struct Figure {
 struct Title {
     std::string title;
     std::vector<std::string> authors;
+    /// The find bar's matches in the title and the authors.
+    TitleHits hits;
 };
 struct Text {
     std::string text;

@@ -4,6 +4,7 @@
 #include "math/engine.h"
 #include "platform/element/div.h"
 #include "platform/element/image_element.h"
+#include "platform/element/text_element.h"
 #include "support/overloaded.h"
 #include "support/strings.h"
 #include "tamsi/base/text/inline/flow_item.h"

@@ -99,7 +99,7 @@ Atom Builder::atom(const projection::Occurrence& occurrence, std::string_view so
         auto [title, authors] = projection_.declared().title(preamble);
         if (trim(title).empty())
             title = "\\maketitle";
-        return atom::Title{std::move(title), std::move(authors)};
+        return atom::Title{std::move(title), std::move(authors), assets_.title_hits()};
     }
     case ConstructRole::Image: return figure_atom(source);
     case ConstructRole::Panel:

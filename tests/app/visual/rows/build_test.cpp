@@ -296,6 +296,18 @@ TEST_F(RowsTest, PanelsAndTitleAtomsSayWhatTheyStandFor) {
     only(title).walk([&](const BlockNode& each) { inner = inner ? inner : each.as<text::Paragraph>(); });
     ASSERT_TRUE(inner);
     EXPECT_EQ(std::get<atom::Title>(*atoms(*inner)[0]).title, "\\maketitle");
+    EXPECT_TRUE(title.uses_assets);
+
+    // The find bar's marking of the title travels with the atom.
+    assets.update([](Assets& self) {
+        TitleHits hits;
+        hits.query = "make";
+        self.set_title_hits(hits);
+    });
+    const Built marked = built("\\maketitle");
+    inner = nullptr;
+    only(marked).walk([&](const BlockNode& each) { inner = inner ? inner : each.as<text::Paragraph>(); });
+    EXPECT_EQ(std::get<atom::Title>(*atoms(*inner)[0]).hits.query, "make");
 }
 
 TEST(IncludeGraphics, OptionsAndPathAreReadFromTheCommand) {

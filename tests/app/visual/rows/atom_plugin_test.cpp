@@ -1,0 +1,77 @@
+#include "app/visual/rows/atom_plugin.h"
+#include "rows_fixture.h"
+#include "tamsi/base/text/inline/flow_item.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual::rows::test {
+namespace {
+
+class AtomPluginTest : public RowsTest {
+protected:
+    /// The bounds of `atom` drawn alone, in a run of 16 px text.
+    Bounds drawn(Atom atom) {
+        const text::MarkdownNode node(atom_kind, std::move(atom));
+        show_in_root([&node, this](Context& context) {
+            const text::InlineRenderContext run{{}, 16, 20, 16};
+            auto element = plugin.render_inline(node, run, context);
+            baseline = element ? element->baseline : std::nullopt;
+            return h_flex().child(div().id("atom").child(element ? std::move(element->element) : Element())).into_element();
+        });
+        return bounds_of("atom");
+    }
+    static Picture picture(int width, int height) {
+        return {Image::from_rgba(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4))),
+                {},
+                {static_cast<float>(width), static_cast<float>(height)}};
+    }
+
+    AtomPlugin plugin;
+    std::optional<float> baseline;
+};
+
+TEST_F(AtomPluginTest, FiguresAreScaledIntoTheirBoxAndNeverEnlargedWithoutAWidth) {
+    const std::tuple<int, int, std::optional<float>, Size> cases[] = {
+        {2000, 1000, std::nullopt, {560, 280}},
+        {100, 100, std::nullopt, {100, 100}},
+        {1000, 500, 0.05F, {64, 32}},
+        {100, 100, 0.5F, {280, 280}},
+    };
+    for (const auto& [width, height, fraction, size] : cases) {
+        FigurePreview preview;
+        preview.state = FigurePreview::State::Ready;
+        preview.picture = picture(width, height);
+        const Bounds bounds = drawn(atom::Figure{fraction, preview});
+        EXPECT_EQ(bounds.size.width, size.width) << width << "x" << height;
+        EXPECT_EQ(bounds.size.height, size.height + 2 * 0.25F * 16) << width << "x" << height;
+    }
+}
+
+TEST_F(AtomPluginTest, AReadyInlineFormulaSitsOnTheBaselineAndAPendingOneShowsItsSource) {
+    atom::Math math;
+    math.source = "x^2";
+    math.depth = 5.6F;
+    math.picture = Slot<Picture>::ready(picture(30, 20));
+    const Bounds ready = drawn(math);
+    EXPECT_EQ(ready.size, (Size{30, 20}));
+    EXPECT_EQ(baseline, 20 - 5.6F);
+
+    math.picture = Slot<Picture>::pending();
+    const Bounds pending = drawn(math);
+    EXPECT_FALSE(baseline);
+    EXPECT_GT(pending.size.width, 0);
+    EXPECT_FALSE(plugin.render_inline(text::MarkdownNode(atom_kind, std::string("not an atom")), {}, context()));
+}
+
+TEST_F(AtomPluginTest, ANumberedChipIsWiderThanItsPlainForm) {
+    atom::Chip chip{latex::projection::Chip::Reference, "eq:one", std::nullopt};
+    const float plain = drawn(chip).size.width;
+    chip.number = latex::labels::Number{latex::labels::Number::State::Current, "3"};
+    EXPECT_GT(drawn(chip).size.width, plain);
+    // A quantity has no label before its text.
+    const float quantity = drawn(atom::Chip{latex::projection::Chip::Quantity, "eq:one", std::nullopt}).size.width;
+    EXPECT_LT(quantity, plain);
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::rows::test
