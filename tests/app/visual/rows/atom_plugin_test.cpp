@@ -16,12 +16,15 @@ protected:
             const text::InlineRenderContext run{{}, 16, 20, 16};
             auto element = plugin.render_inline(node, run, context);
             baseline = element ? element->baseline : std::nullopt;
-            return h_flex().child(div().id("atom").child(element ? std::move(element->element) : Element())).into_element();
+            return h_flex()
+                .child(div().id("atom").child(element ? std::move(element->element) : Element()))
+                .into_element();
         });
         return bounds_of("atom");
     }
     static Picture picture(int width, int height) {
-        return {Image::from_rgba(width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4))),
+        return {Image::from_rgba(width, height,
+                                 std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4))),
                 {},
                 {static_cast<float>(width), static_cast<float>(height)}};
     }
@@ -60,7 +63,8 @@ TEST_F(AtomPluginTest, AReadyInlineFormulaSitsOnTheBaselineAndAPendingOneShowsIt
     const Bounds pending = drawn(math);
     EXPECT_FALSE(baseline);
     EXPECT_GT(pending.size.width, 0);
-    EXPECT_FALSE(plugin.render_inline(text::MarkdownNode(atom_kind, std::string("not an atom")), {}, context()));
+    EXPECT_FALSE(
+        plugin.render_inline(text::MarkdownNode(atom_kind, std::string("not an atom")), {}, context()));
 }
 
 TEST_F(AtomPluginTest, ANumberedChipIsWiderThanItsPlainForm) {
@@ -69,7 +73,8 @@ TEST_F(AtomPluginTest, ANumberedChipIsWiderThanItsPlainForm) {
     chip.number = latex::labels::Number{latex::labels::Number::State::Current, "3"};
     EXPECT_GT(drawn(chip).size.width, plain);
     // A quantity has no label before its text.
-    const float quantity = drawn(atom::Chip{latex::projection::Chip::Quantity, "eq:one", std::nullopt}).size.width;
+    const float quantity =
+        drawn(atom::Chip{latex::projection::Chip::Quantity, "eq:one", std::nullopt}).size.width;
     EXPECT_LT(quantity, plain);
 }
 
