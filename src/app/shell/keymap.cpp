@@ -5,6 +5,7 @@
 #include "app/shell/actions.h"
 #include "app/shell/engine_menu.h"
 #include "app/tex_manager/tex_manager.h"
+#include "app/visual/editor/actions.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/insert/insert.h"
 #include "app/workspace/palette/palette.h"
@@ -26,11 +27,13 @@ namespace {
 constexpr std::string_view to_pdf = os::is_macos ? "alt-cmd-right" : "alt-right";
 constexpr std::string_view to_code = os::is_macos ? "alt-cmd-left" : "alt-left";
 constexpr std::string_view symbols = os::is_macos ? "ctrl-cmd-s" : "ctrl-alt-s";
+constexpr std::string_view toggle_visual = os::is_macos ? "ctrl-cmd-v" : "ctrl-alt-v";
 
 }  // namespace
 
 void install() {
     register_workspace_actions();
+    visual::editor::register_visual_actions();
     insert::register_insert_actions();
     search::register_search_actions();
     zotero_picker::register_zotero_actions();
@@ -51,6 +54,8 @@ void install() {
         {"cmd-w", CloseFile{}},
         {"cmd-shift-w", CloseWindow{}},
         {"cmd-shift-v", paste::PastePlainText{}, "VisualEditor"},
+        {toggle_visual, visual::editor::ToggleVisual{}},
+        {"cmd-.", visual::editor::EditAsLatex{}, "VisualEditor"},
         {"cmd-shift-v", input::Paste{}, "Input"},
         {"alt-cmd-f", input::Replace{}, "Input"},
         {"cmd-shift-f", search::FindInProject{}},

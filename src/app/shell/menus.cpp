@@ -5,6 +5,7 @@
 #include "app/shell/actions.h"
 #include "app/shell/engine_menu.h"
 #include "app/tex_manager/tex_manager.h"
+#include "app/visual/editor/actions.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/insert/insert.h"
 #include "app/workspace/palette/palette.h"
@@ -90,6 +91,9 @@ std::vector<Menu> menus() {
         insert_menu(),
         {"View",
          {
+             item("Visual Editor", visual::editor::ToggleVisual{}),
+             item("Edit as LaTeX", visual::editor::EditAsLatex{}),
+             separator,
              item("Editor and PDF", SideBySide{}),
              item("Editor Only", EditorOnly{}),
              item("PDF Only", PdfOnly{}),

@@ -3,6 +3,7 @@
 #include "app/pdf_view/actions.h"
 #include "app/preferences/preferences_dialog.h"
 #include "app/shell/actions.h"
+#include "app/visual/editor/actions.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/insert/insert.h"
 #include "app/workspace/palette/palette.h"
@@ -82,6 +83,8 @@ std::vector<Group> catalog() {
         {"View",
          2,
          {
+             {"Visual editor", visual::editor::ToggleVisual{}},
+             {"Edit as LaTeX", visual::editor::EditAsLatex{}},
              {"Editor and PDF", SideBySide{}},
              {"Editor only", EditorOnly{}},
              {"PDF only", PdfOnly{}},

@@ -1,5 +1,6 @@
 #include "app/workspace/open_file.h"
 
+#include "app/visual/editor/editor.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/image_dirs.h"
 #include "app/workspace/disk_sync/disk_sync.h"
@@ -146,6 +147,12 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
     workspace.read_open_text();
     if (place)
         workspace.reveal(*place);
+    const bool visual = workspace.visual && latex;
+    workspace.visual_editor.update([&](visual::editor::VisualEditor& editor) {
+        editor.file_opened(visual,
+                           place ? visual::editor::SyncReason::Targeted : visual::editor::SyncReason::Fresh);
+    });
+    workspace.sync_visual();
     if (!keep_focus)
         workspace.source.update(&InputBaseState::focus);
     workspace.notify();
@@ -186,6 +193,7 @@ void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool
 void Workspace::close_file(Context& window) {
     set_doc(std::monostate{});
     math_preview::opened(*this);
+    sync_visual();
     opening.reset();
     disk_sync->cancel_autosave();
     compile->auto_task.cancel();

@@ -1,3 +1,4 @@
+#include "app/visual/editor/editor.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/math_preview/math_preview.h"
@@ -16,6 +17,8 @@ namespace {
 
 /// How often the source editor's top line is placed again after a switch, while its layout settles.
 constexpr int placings_after_switch = 3;
+/// The visual editor's body text is set a little larger than the source editor's code.
+constexpr float visual_text_scale = 1.15f;
 
 void unfold_selection(InputBaseState& editor) {
     const CursorSelection active = editor.selections().active();
@@ -37,8 +40,10 @@ void Workspace::set_view(ViewPrefs changed, Context& window) {
         window.focus(focus);
     const bool refit = changed.font_size != view.font_size;
     view = changed;
-    if (refit)
+    if (refit) {
+        sync_visual();
         math_preview::fit_math_to_font(*this);
+    }
     Prefs::edit([&](Prefs& prefs) { prefs.view = changed; });
     pdf_window::sync_pdf_window(*this, window);
     notify();
@@ -67,17 +72,35 @@ bool Workspace::source_shown() const {
     return !visual || !latex_open();
 }
 
+void Workspace::sync_visual() {
+    const float size = static_cast<float>(view.font_size) * visual_text_scale;
+    const bool on = visual && latex_open();
+    visual_editor.update([&](visual::editor::VisualEditor& editor) {
+        editor.set_text_size(size);
+        if (editor.is_shown() == on)
+            return;
+        editor.last_press.reset();
+        const auto reason = std::exchange(editor.pending_reason, std::nullopt);
+        editor.activate(on, reason.value_or(visual::editor::SyncReason::Outside));
+    });
+}
+
 void Workspace::toggle_visual(Context& window) {
     const auto path = path_of(document);
     std::optional<size_t> remembered;
     if (source_top && path && source_top->path == *path)
         remembered = source_top->top;
-    std::optional<size_t> top = remembered;
-    bool caret_shown = source_top && source_top->caret_shown;
-    // Until the visual editor exists, only the source editor can name its place.
+    std::optional<size_t> top;
+    bool caret_shown = false;
     if (source_shown()) {
         top = source_top::top_place(*source, remembered);
         caret_shown = source_top::caret_on_screen(*source);
+    } else {
+        const auto& editor = *visual_editor;
+        top = editor.top_source(remembered);
+        const auto caret = editor.caret_bounds();
+        caret_shown =
+            caret && caret->top() >= editor.viewport.top() && caret->bottom() <= editor.viewport.bottom();
     }
     source_top.reset();
     if (path && top)
@@ -85,7 +108,13 @@ void Workspace::toggle_visual(Context& window) {
 
     visual = !visual;
     Prefs::edit([&](Prefs& prefs) { prefs.set_visual(project->root(), visual); });
-    math_preview::refresh_math(*this);
+    sync_visual();
+    if (!source_shown() && source_top) {
+        visual_editor.update([&](visual::editor::VisualEditor& editor) {
+            editor.pending_top = source_top->top;
+            editor.reveal = source_top->caret_shown ? 3 : 0;
+        });
+    }
     if (source_shown() && latex_open()) {
         source.update([&](InputBaseState& editor) {
             unfold_selection(editor);
@@ -94,6 +123,7 @@ void Workspace::toggle_visual(Context& window) {
         });
         if (source_top)
             keep_source_top_after_layout(placings_after_switch, window);
+        math_preview::refresh_math(*this);
     }
     if (view.layout != ViewLayout::Pdf)
         window.focus(source->focus_handle());

@@ -2,6 +2,7 @@
 
 #include "app/pdf_view/pdf_view.h"
 #include "app/shell/engine_menu.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
@@ -21,6 +22,7 @@
 #include "core/files.h"
 #include "core/project/project.h"
 #include "latex/index/index.h"
+#include "math/cache.h"
 #include "platform/element/div.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/input/input.h"
@@ -66,6 +68,9 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     log_rows = std::make_unique<language::EditorMarks>(source);
     misspellings = std::make_unique<language::Misspellings>(source, root);
     math_preview::join(*this);
+    auto pictures = make_entity<visual::Assets>(math::cache::dir(root) / "visual", window.scale_factor());
+    pictures.update([&](visual::Assets& assets) { assets.project = project; });
+    visual_editor = make_entity<visual::editor::VisualEditor>(source, std::move(pictures));
     sidebar::reload_tree(*this);
     DiskHost host(*this);
     disk_sync->start_watching(host);

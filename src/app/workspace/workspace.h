@@ -70,6 +70,10 @@ class Misspellings;
 namespace quorbin::latex::editing {
 struct Edit;
 }
+namespace quorbin::application::visual::editor {
+class VisualEditor;
+}
+
 namespace quorbin::tamsi::base::input {
 class InputBaseState;
 namespace lsp {
@@ -172,6 +176,8 @@ public:
     void toggle_visual(Context& window);
     /// Whether the source editor is the one shown for the open file.
     bool source_shown() const;
+    /// Hands the visual editor its text size, and switches it on or off with the visual mode.
+    void sync_visual();
     /// Places the top line kept across the last switch again, unless the user scrolled since. Returns whether
     /// it placed.
     bool keep_source_top();
@@ -226,6 +232,8 @@ public:
     // The editors and the open file.
     /// Its text is the only copy of the open file.
     Entity<tamsi::base::input::InputBaseState> source;
+    /// Shows the same text as a document, and edits it through `source`.
+    Entity<visual::editor::VisualEditor> visual_editor;
     std::optional<source_top::Switched> source_top;
     OpenDocument document;
     /// The file being read for opening. A newer request replaces it, and so outdates the older read.

@@ -4,6 +4,8 @@
 #include "app/pdf_view/colours.h"
 #include "app/pdf_view/pdf_view.h"
 #include "app/shell/engine_menu.h"
+#include "app/visual/editor/actions.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/actions/handlers.h"
 #include "app/workspace/compile/pdf_sync.h"
@@ -105,6 +107,11 @@ Div with_workspace_actions(Div root, Workspace& workspace, Context& context) {
         .on_action<Bold>(edit(inline_format, format_with("textbf")))
         .on_action<Italic>(edit(inline_format, format_with("textit")))
         .on_action<ToggleComment>(edit(line_comment, comment))
+        .on_action<visual::editor::ToggleVisual>(on(&Workspace::toggle_visual))
+        .on_action<visual::editor::EditAsLatex>(on([](Workspace& self) {
+            if (!self.source_shown())
+                self.visual_editor.update(&visual::editor::VisualEditor::toggle_raw);
+        }))
         .on_action<SideBySide>(layout(ViewLayout::SideBySide))
         .on_action<EditorOnly>(layout(ViewLayout::Editor))
         .on_action<PdfOnly>(layout(ViewLayout::Pdf))

@@ -1,3 +1,4 @@
+#include "app/visual/editor/editor.h"
 #include "app/workspace/attach/attach.h"
 #include "app/workspace/insert/insert.h"
 #include "app/workspace/layout/workspace_layout.h"
@@ -80,6 +81,8 @@ Element render_document(Workspace& workspace, Context& context) {
                           .child("Pick a file in the tree to edit it."));
         return box;
     }
+    if (!workspace.source_shown())
+        return drop_target(workspace, context).child(workspace.visual_editor);
     return drop_target(workspace, context)
         .child(editor(workspace))
         .child(math_preview::render_math_overlay(workspace));

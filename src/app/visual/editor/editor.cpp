@@ -1,0 +1,343 @@
+#include "app/visual/editor/editor.h"
+
+#include "app/visual/editor/motion.h"
+#include "app/visual/rows/extensions.h"
+#include "latex/projection/project/tabular.h"
+#include "math/equation.h"
+#include "platform/window/context.h"
+#include "support/ascii.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/state.h"
+
+#include <algorithm>
+
+namespace quorbin::application::visual::editor {
+
+using latex::projection::ChunkKind;
+using latex::projection::Local;
+using tamsi::base::input::InputBaseState;
+
+namespace {
+
+constexpr auto blink_phase = std::chrono::milliseconds(500);
+/// Rows laid out beyond the visible area, so that scrolling a little shows finished rows.
+constexpr float row_overdraw = 600;
+/// Layout steps in which a moved caret is still scrolled into view.
+constexpr std::uint8_t reveal_steps = 3;
+/// Writing the shown selection back stops after this many passes, even if the projection keeps moving it.
+constexpr int write_back_limit = 3;
+
+bool phase_visible(Instant epoch) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - epoch).count();
+    return (elapsed / blink_phase.count()) % 2 == 0;
+}
+
+std::string without_crlf(std::string text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        if (text[index] == '\r' && index + 1 < text.size() && text[index + 1] == '\n')
+            continue;
+        result += text[index];
+    }
+    return result;
+}
+
+/// Whether a caret at `caret` would stand just before the opening of a construct at the head of its heading
+/// chunk, where nothing of it shows yet.
+bool before_opening(const latex::projection::Projection& projection, At caret) {
+    const auto chunks = projection.chunks();
+    const std::size_t index = projection.chunk_at(caret);
+    const auto& chunk = chunks[index];
+    if (chunk.span.kind != ChunkKind::Heading)
+        return false;
+    const At start = chunk.span.start;
+    if (caret < start)
+        return false;
+    const std::string_view text = projection.source();
+    for (At at = start; at < caret; ++at) {
+        if (!ascii::is_whitespace(static_cast<unsigned char>(text[at])))
+            return false;
+    }
+    const auto view = projection.view(index);
+    if (view->leaves.empty())
+        return false;
+    const Local local = static_cast<Local>(std::min<At>(caret - start, chunk.span.size()));
+    for (const auto& segment : view->leaves.front().segments) {
+        const auto* atom = segment.atom();
+        const auto* hidden = segment.hidden();
+        const bool opening = (atom && atom->role == latex::projection::Role::Begin) ||
+                             (hidden && hidden->side && hidden->side->role == latex::projection::Role::Begin);
+        if (opening && segment.source.start == local)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void splice_rows(const ListState& rows, const latex::projection::SyncResult& result) {
+    if (result.count == result.end - result.start) {
+        if (result.count > 0)
+            rows.remeasure_items({result.start, result.end});
+    } else {
+        const ListOffset top = rows.logical_scroll_top();
+        rows.splice({result.start, result.end}, result.count);
+        if (result.count > 0 && result.start <= top.item && top.item < result.end)
+            rows.scroll_to({std::min(top.item, result.start + result.count - 1), top.offset_in_item});
+    }
+    for (const std::size_t row : result.remeasure) {
+        if (row < rows.item_count())
+            rows.remeasure_items({row, row + 1});
+    }
+}
+
+VisualEditor::VisualEditor(Entity<InputBaseState> source_state, Entity<Assets> picture_entity)
+    : source(std::move(source_state)),
+      rows(0, row_overdraw),
+      assets(std::move(picture_entity)),
+      extensions(rows::extensions()),
+      blink_epoch(now()) {
+    subscriptions.push_back(observe(source, [this] { sync(SyncReason::Outside); }));
+    subscriptions.push_back(observe(assets, [this] { notify(); }));
+    blink_task = blink(weak_from(this));
+    focus = source->focus_handle();
+}
+
+VisualEditor::~VisualEditor() = default;
+
+Task<> VisualEditor::blink(WeakEntity<VisualEditor> editor) {
+    while (true) {
+        co_await sleep(blink_phase);
+        const bool alive = editor.update([](VisualEditor& self) {
+            if (self.shown && self.focused && phase_visible(self.blink_epoch) != self.caret_on)
+                self.notify();
+        });
+        if (!alive)
+            co_return;
+    }
+}
+
+void VisualEditor::restart_blink() {
+    blink_epoch = now();
+}
+
+At VisualEditor::head() const {
+    return source->selections().active().head();
+}
+
+void VisualEditor::write_selection(At start, At end, bool reversed) {
+    syncing = true;
+    source.update([&](InputBaseState& state) {
+        tamsi::base::input::set_selected_range_with_direction(state, {start, end}, reversed);
+    });
+    syncing = false;
+}
+
+void VisualEditor::sync(SyncReason reason) {
+    if (!shown || syncing)
+        return;
+    bool text_changed = false;
+    bool to_top = false;
+    for (int pass = 0;; ++pass) {
+        const InputBaseState& state = *source;
+        const std::uint64_t version = state.text_generation();
+        const auto& active = state.selections().active();
+        const At start = active.start;
+        const At end = active.end;
+        const bool reversed = active.reversed;
+        const bool marked = state.marked_range().has_value();
+
+        const bool changed = projection.synced() != version;
+        const bool keep_raw = marked || drag.has_value();
+        const auto result = projection.sync(version, [&] { return state.value(); }, start, end, keep_raw);
+        if (changed) {
+            geometry.clear();
+            text_changed = true;
+        }
+        splice_rows(rows, result);
+
+        const Synced now_seen{version, start, end};
+        const SyncReason effective = synced == now_seen ? SyncReason::Internal : reason;
+        if (effective != SyncReason::Internal) {
+            hover.close();
+            restart_blink();
+            after = true;
+            goal = {};
+            reveal = reveal_steps;
+        }
+
+        At shown_start = start;
+        At shown_end = end;
+        if (!marked && !projection.chunks().empty()) {
+            if (start < end) {
+                std::tie(shown_start, shown_end) = projection.shown_selection(start, end);
+            } else {
+                At caret = start;
+                const bool has_preamble = projection.chunks().front().span.kind == ChunkKind::Preamble;
+                if (effective == SyncReason::Fresh && has_preamble && caret == 0)
+                    caret = projection.body_start();
+                caret = projection.stop(caret, true);
+                if (effective != SyncReason::Internal && before_opening(projection, caret))
+                    caret = motion::horizontal(projection, caret, true, false);
+                shown_start = shown_end = caret;
+            }
+        }
+
+        synced = Synced{version, shown_start, shown_end};
+        const At body = projection.body_start();
+        if ((effective == SyncReason::Targeted || effective == SyncReason::Fresh) && start < body &&
+            shown_start >= body)
+            to_top = true;
+        if (shown_start == start && shown_end == end)
+            break;
+        write_selection(shown_start, shown_end, !active.empty() && reversed);
+        if (pass + 1 >= write_back_limit)
+            break;
+    }
+    if (to_top) {
+        reveal = 0;
+        rows.scroll_to({0, 0});
+    }
+
+    const bool reqno = projection.declared().numbers_right;
+    if (reqno != assets->reqno) {
+        assets.update([&](Assets& pictures) {
+            pictures.reqno = reqno;
+            pictures.retypeset();
+        });
+    }
+    (void)text_changed;
+    sync_math_tip();
+    notify();
+}
+
+void VisualEditor::sync_math_tip() {
+    const auto& active = source->selections().active();
+    const auto chunks = projection.chunks();
+    if (!active.empty() || !shown || chunks.empty()) {
+        math_tip = std::monostate{};
+        return;
+    }
+    const At caret = active.start;
+    const std::size_t index = projection.chunk_at(caret);
+    const auto& chunk = chunks[index];
+    const At chunk_start = chunk.span.start;
+    const Local local =
+        caret < chunk_start ? 0 : static_cast<Local>(std::min<At>(caret - chunk_start, chunk.span.size()));
+    const auto view = projection.view(index);
+    const std::string_view text =
+        std::string_view(projection.source()).substr(chunk_start, chunk.span.size());
+    for (const auto& occurrence : view->constructs) {
+        if (!occurrence.construct ||
+            occurrence.construct->role != latex::projection::ConstructRole::InlineMath)
+            continue;
+        if (!(occurrence.start < local && local < occurrence.end))
+            continue;
+        const auto formula_text = text.substr(occurrence.start, occurrence.end - occurrence.start);
+        const auto formula_source = latex::projection::project::formula_source(occurrence, formula_text);
+        std::string formula = without_crlf(formula_source ? *formula_source : std::string(formula_text));
+        if (math::inline_is_blank(formula)) {
+            math_tip = std::monostate{};
+            return;
+        }
+        const At key = chunk_start + occurrence.start;
+        if (const auto* dismissed = std::get_if<math_tip::Dismissed>(&math_tip);
+            dismissed && dismissed->anchor == key)
+            return;
+        auto* shown_tip = std::get_if<std::unique_ptr<math_tip::Tip>>(&math_tip);
+        if (!shown_tip || !*shown_tip || (*shown_tip)->key != key) {
+            auto tip = std::make_unique<math_tip::Tip>();
+            tip->key = key;
+            tip->chunk = chunk.id;
+            tip->formula = std::move(formula);
+            tip->changed = now();
+            math_tip = std::move(tip);
+            return;
+        }
+        math_tip::Tip& tip = **shown_tip;
+        if (tip.chunk != chunk.id || tip.formula != formula) {
+            tip.chunk = chunk.id;
+            tip.formula = std::move(formula);
+            tip.changed = now();
+            // The preview's owner starts its refresh when it sees the change; an older one is cancelled.
+            tip.refresh = {};
+        }
+        return;
+    }
+    math_tip = std::monostate{};
+}
+
+void VisualEditor::activate(bool show, SyncReason reason) {
+    shown = show;
+    synced.reset();
+    drag.reset();
+    page_move.reset();
+    pending_top.reset();
+    projection.set_raw_chunk(std::nullopt);
+    const auto& active = source->selections().active();
+    write_selection(active.start, active.end, !active.empty() && active.reversed);
+    if (shown) {
+        sync(reason);
+    } else {
+        focused = false;
+        math_tip = std::monostate{};
+    }
+}
+
+void VisualEditor::file_opened(bool show, SyncReason reason) {
+    geometry.clear();
+    assets.update([](Assets& pictures) { pictures.chunk_masks.clear(); });
+    math_tip = std::monostate{};
+    rows.scroll_to({0, 0});
+    pending_reason = show ? std::nullopt : std::optional(reason);
+    activate(show, reason);
+}
+
+void VisualEditor::set_numbers(std::optional<latex::labels::Numbers> numbers) {
+    assets.update([&](Assets& pictures) {
+        pictures.set_numbers(std::move(numbers));
+        pictures.notify();
+    });
+}
+
+void VisualEditor::set_preamble(math::Preamble preamble, std::string main_preamble) {
+    projection.set_main_preamble(std::move(main_preamble));
+    assets.update([&](Assets& pictures) { pictures.set_preamble(std::move(preamble)); });
+    if (auto* tip = std::get_if<std::unique_ptr<math_tip::Tip>>(&math_tip); tip && *tip)
+        (*tip)->last.reset();
+    sync(SyncReason::Internal);
+    notify();
+}
+
+void VisualEditor::set_cite_keys(std::shared_ptr<const std::set<std::string>> keys) {
+    assets.update([&](Assets& pictures) {
+        pictures.set_cite_keys(std::move(keys));
+        pictures.notify();
+    });
+}
+
+void VisualEditor::set_image_chapters(std::vector<std::string> chapters) {
+    if (projection.set_image_chapters(std::move(chapters)))
+        assets.update([](Assets& pictures) { ++pictures.generation; });
+    notify();
+}
+
+void VisualEditor::numbers_stale() {
+    assets.update([](Assets& pictures) {
+        ++pictures.generation;
+        pictures.notify();
+    });
+}
+
+void VisualEditor::set_text_size(float size) {
+    if (size == text_size)
+        return;
+    text_size = size;
+    if (auto* tip = std::get_if<std::unique_ptr<math_tip::Tip>>(&math_tip); tip && *tip)
+        (*tip)->last.reset();
+    rows.remeasure();
+    notify();
+}
+
+}  // namespace quorbin::application::visual::editor

@@ -1,0 +1,270 @@
+#pragma once
+
+#include "app/visual/assets.h"
+#include "app/visual/editor/motion.h"
+#include "app/visual/rows/rows.h"
+#include "latex/projection/projection.h"
+#include "platform/element/element.h"
+#include "platform/element/list.h"
+#include "platform/entity/subscription.h"
+#include "platform/input/focus.h"
+#include "platform/paint/color.h"
+#include "platform/task/clock.h"
+#include "platform/task/task.h"
+#include "support/range.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace quorbin::latex::editing {
+struct Edit;
+}
+namespace quorbin::tamsi::base::input {
+class InputBaseState;
+}
+
+// The visual editor: the body of the open LaTeX file drawn as a document and edited in place. It owns no
+// text: the source editor's state holds the only copy of the file, its selections and its one undo history,
+// and every edit made here goes into that state and comes back through `sync`.
+namespace quorbin::application::visual::editor {
+
+using latex::projection::At;
+using latex::projection::ChunkId;
+using latex::projection::LeafKey;
+
+/// Why the projection is brought into step with the source.
+enum class SyncReason : std::uint8_t {
+    /// A file was opened to show a given place: the caret is only snapped to a caret stop.
+    Targeted = 0,
+    /// A file was opened with no place to show: a caret at the very start goes to the body's start.
+    Fresh = 1,
+    /// This editor changed the source or the view itself, and has done the caret's bookkeeping.
+    Internal = 2,
+    /// The source changed or moved by itself.
+    Outside = 3,
+};
+
+/// What a caller of `select` says about the caret besides its place.
+struct CaretIntent {
+    enum class Kind : std::uint8_t {
+        /// Keyboard motion: keeps `goal` and the side, and scrolls the caret into view.
+        Moved,
+        /// Forgets the goal, takes the later side, and scrolls the caret into view.
+        Reset,
+        /// The pointer put it there: takes the hit's side and forgets the goal, without scrolling.
+        Pointer,
+        /// Changes nothing besides the selection.
+        Keep,
+    };
+    Kind kind = Kind::Reset;
+    motion::Goal goal;
+    bool after = true;
+
+    static CaretIntent moved(motion::Goal goal, bool after) { return {Kind::Moved, goal, after}; }
+    static CaretIntent reset() { return {Kind::Reset, {}, true}; }
+    static CaretIntent pointer(bool after) { return {Kind::Pointer, {}, after}; }
+    static CaretIntent keep() { return {Kind::Keep, {}, true}; }
+};
+
+/// What the last `sync` established.
+struct Synced {
+    std::uint64_t version = 0;
+    At start = 0;
+    At end = 0;
+
+    bool operator==(const Synced&) const = default;
+};
+
+/// A Page Up or Down whose caret placement waits for the next layout.
+struct PageMove {
+    Point target;
+    float delta = 0;
+    /// The rows' scroll offset when it was asked for.
+    float scroll = 0;
+    /// Page steps still to do, signed by direction.
+    int steps = 0;
+    bool extend = false;
+};
+
+/// The caret's side where one offset has two places on screen, and the vertical goal, around a trial edit.
+struct SavedCaret {
+    std::optional<ChunkId> raw;
+    motion::Goal goal;
+    At anchor = 0;
+    At head = 0;
+    bool after = true;
+};
+
+/// Where the last press went: a caret place, or a control inside a row.
+struct LastPress {
+    struct Control {};
+    std::variant<motion::Caret, Control> place;
+};
+
+/// The preview of the inline formula that holds the caret.
+namespace math_tip {
+
+struct Last {
+    Picture picture;
+    Rgba colour;
+    float text_size = 0;
+};
+
+struct Tip {
+    /// The formula's source offset.
+    At key = 0;
+    ChunkId chunk = 0;
+    std::string formula;
+    std::optional<std::string> source;
+    std::optional<Instant> changed;
+    std::optional<Last> last;
+    bool displayed = false;
+    std::optional<std::string> error;
+    std::optional<Bounds> placed_at;
+    std::optional<Bounds> caret;
+    Task<> refresh;
+};
+
+struct Dismissed {
+    At anchor = 0;
+};
+
+using State = std::variant<std::monostate, Dismissed, std::unique_ptr<Tip>>;
+
+}  // namespace math_tip
+
+/// The hover tooltip's subject and the caret tooltip's key, as far as synchronisation resets them.
+struct HoverTip {
+    enum class Kind : std::uint8_t { Reference, Comment };
+    struct Subject {
+        Kind kind = Kind::Reference;
+        std::uint64_t key = 0;
+        bool operator==(const Subject&) const = default;
+    };
+    std::optional<Subject> subject;
+    Task<> pending;
+
+    void close() {
+        subject.reset();
+        pending = {};
+    }
+};
+
+class VisualEditor final : public View {
+public:
+    VisualEditor(Entity<tamsi::base::input::InputBaseState> source, Entity<Assets> assets);
+    ~VisualEditor() override;
+
+    Element render(Context& context) override;
+
+    // Synchronisation.
+
+    /// Brings the projection, the rows and the shown selection into step with the source.
+    void sync(SyncReason reason);
+    /// Switches the view on or off.
+    void activate(bool shown, SyncReason reason);
+    /// The workspace loaded another file into the source.
+    void file_opened(bool shown, SyncReason reason);
+    void set_numbers(std::optional<latex::labels::Numbers> numbers);
+    void set_preamble(math::Preamble preamble, std::string main_preamble);
+    void set_cite_keys(std::shared_ptr<const std::set<std::string>> keys);
+    void set_image_chapters(std::vector<std::string> chapters);
+    void numbers_stale();
+    /// The body text size in pixels, from the editor font size.
+    void set_text_size(float size);
+
+    // Edits and history.
+
+    /// Applies `edit` to the source as one undo step, and follows it.
+    void apply(const latex::editing::Edit& edit, Context& window);
+    /// An edit source: the edit that a command makes of the whole text at a selection, or why it makes none.
+    using EditSource = std::function<Result<latex::editing::Edit>(std::string_view text, Range selection)>;
+    /// Runs a command through the balancing rules at the selection; shows a refusal.
+    void apply_edit(std::uint8_t kind, const EditSource& edit, Context& window);
+    void history(bool undo, Context& window);
+    void select(At anchor, At head, CaretIntent intent);
+    /// Shows the chunk under the caret as LaTeX, or back as a document.
+    void toggle_raw();
+
+    // Geometry of the last frame.
+
+    /// The caret's window position and the leaf it stands in; none when that leaf is not laid out.
+    std::optional<std::pair<Point, const LeafGeometry*>> caret_place(At offset, bool after) const;
+    /// The caret rectangle of the selection's head, when laid out.
+    std::optional<Bounds> caret_bounds() const;
+    /// The source offset shown at the top of the view.
+    std::optional<At> top_source(std::optional<At> hint) const;
+    SavedCaret saved_caret() const;
+    /// The text shown for a source range, when the source still holds `expected` there.
+    std::optional<std::string> drawn(At start, At end, std::string_view expected) const;
+    /// The work that needs the fresh geometry; answers whether another frame is needed.
+    bool finish_prepaint(Frame frame, Bounds bounds, std::optional<Range> decorated);
+    /// The caret to paint, if any, after the blink and focus bookkeeping.
+    std::optional<Bounds> caret_step(bool focused);
+
+    /// The element of one row. Reuses the chunk's cached row when nothing that it shows changed.
+    Element render_chunk(std::size_t index, Context& context);
+    void set_comment_ranges(std::vector<std::pair<At, At>> ranges, Hsla colour);
+
+    /// The head of the source's active selection.
+    At head() const;
+    bool is_shown() const { return shown; }
+
+    // The entity's data.
+
+    Entity<tamsi::base::input::InputBaseState> source;
+    FocusHandle focus;
+    latex::projection::Projection projection;
+    ListState rows;
+    Frame geometry;
+    Entity<Assets> assets;
+    rows::RowCache row_cache;
+    tamsi::base::text::SharedExtensions extensions;
+    std::optional<tamsi::base::text::NodeContext> render_context;
+    rows::CommentRanges comment_ranges;
+    HoverTip hover;
+    math_tip::State math_tip;
+    std::vector<Subscription> subscriptions;
+    Task<> blink_task;
+    std::optional<Synced> synced;
+    std::optional<std::pair<At, At>> drag;
+    std::optional<At> pending_top;
+    std::optional<rows::Palette> palette;
+    motion::Goal goal;
+    Instant blink_epoch;
+    std::optional<Instant> last_key_at;
+    std::optional<PageMove> page_move;
+    std::optional<LastPress> last_press;
+    Range visible_rows;
+    Bounds viewport;
+    float text_size = 16;
+    bool shown = false;
+    bool focused = false;
+    bool caret_on = true;
+    bool syncing = false;
+    bool after = true;
+    std::optional<SyncReason> pending_reason;
+    std::uint8_t reveal = 0;
+
+    /// After a change of caret or text: the caret shows at once and is scrolled into view.
+    void restart_blink();
+
+private:
+    static Task<> blink(WeakEntity<VisualEditor> editor);
+    void sync_math_tip();
+    /// Writes a selection into the source without following it here.
+    void write_selection(At start, At end, bool reversed);
+    bool rows_reach_outside(std::optional<Range> decorated) const;
+    bool carry_out_page_move();
+    bool bring_caret_into_view();
+};
+
+/// Moves the given rows of a list as `sync` reports: splices when the count changed, keeping the top row.
+void splice_rows(const ListState& rows, const latex::projection::SyncResult& result);
+
+}  // namespace quorbin::application::visual::editor

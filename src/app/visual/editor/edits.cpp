@@ -1,0 +1,99 @@
+#include "app/visual/editor/editor.h"
+#include "app/workspace/edit_in_editor.h"
+#include "latex/editing/edit.h"
+#include "latex/rules/commands.h"
+#include "platform/window/context.h"
+#include "tamsi/base/input/buffer/undo_manager.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/window/window_ext.h"
+
+namespace quorbin::application::visual::editor {
+
+using tamsi::base::input::HistoryDirection;
+using tamsi::base::input::InputBaseState;
+
+namespace {
+
+constexpr std::uint8_t reveal_steps = 3;
+
+}  // namespace
+
+void VisualEditor::apply(const latex::editing::Edit& edit, Context&) {
+    hover.close();
+    restart_blink();
+    goal = {};
+    reveal = reveal_steps;
+    syncing = true;
+    after = true;
+    source.update([&](InputBaseState& state) {
+        state.unmark_text();
+        apply_to_editor(state, edit);
+    });
+    syncing = false;
+    sync(SyncReason::Internal);
+}
+
+void VisualEditor::apply_edit(std::uint8_t kind, const EditSource& edit, Context& window) {
+    sync(SyncReason::Internal);
+    const auto& active = source->selections().active();
+    namespace commands = latex::rules::balance::commands;
+    const auto outcome =
+        commands::command(projection, active.start, active.end, static_cast<commands::CommandKind>(kind),
+                          [&](std::string_view text, Range range) { return edit(text, range); });
+    if (const auto* made = outcome.as_edit())
+        return apply(*made, window);
+    if (const auto* refusal = outcome.refusal())
+        tamsi::push_notification(window, *refusal);
+}
+
+void VisualEditor::history(bool undo, Context&) {
+    last_key_at = now();
+    hover.close();
+    restart_blink();
+    goal = {};
+    reveal = reveal_steps;
+    syncing = true;
+    after = true;
+    source.update([&](InputBaseState& state) {
+        state.replay_history(undo ? HistoryDirection::Undo : HistoryDirection::Redo);
+    });
+    syncing = false;
+    sync(SyncReason::Internal);
+}
+
+void VisualEditor::select(At anchor, At head_at, CaretIntent intent) {
+    hover.close();
+    restart_blink();
+    switch (intent.kind) {
+    case CaretIntent::Kind::Moved:
+        after = intent.after;
+        goal = intent.goal;
+        reveal = reveal_steps;
+        break;
+    case CaretIntent::Kind::Reset:
+        after = true;
+        goal = {};
+        reveal = reveal_steps;
+        break;
+    case CaretIntent::Kind::Pointer:
+        after = intent.after;
+        goal = {};
+        break;
+    case CaretIntent::Kind::Keep: break;
+    }
+    write_selection(std::min(anchor, head_at), std::max(anchor, head_at), head_at < anchor);
+    sync(SyncReason::Internal);
+}
+
+void VisualEditor::toggle_raw() {
+    const auto chunks = projection.chunks();
+    if (!shown || chunks.empty())
+        return;
+    const std::size_t index = std::min(projection.chunk_at(head()), chunks.size() - 1);
+    const auto id = chunks[index].id;
+    projection.set_raw_chunk(projection.raw_chunk() == id ? std::nullopt : std::optional(id));
+    reveal = reveal_steps;
+    sync(SyncReason::Internal);
+}
+
+}  // namespace quorbin::application::visual::editor

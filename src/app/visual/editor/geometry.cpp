@@ -1,0 +1,240 @@
+#include "app/visual/editor/editor.h"
+#include "app/visual/editor/motion.h"
+#include "os/system.h"
+#include "support/utf8.h"
+#include "tamsi/base/input/state.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+
+namespace quorbin::application::visual::editor {
+
+namespace {
+
+constexpr float caret_width = 1.5f;
+/// How far inside the view a revealed caret stays from its edges.
+constexpr float reveal_margin = 24;
+/// Of the viewport's height, one page step.
+constexpr float page_share = 0.9f;
+constexpr auto blink_phase_ms = 500;
+
+bool caret_visible(Instant epoch) {
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - epoch).count();
+    return (elapsed / blink_phase_ms) % 2 == 0;
+}
+
+bool same(const std::optional<Bounds>& a, const std::optional<Bounds>& b) {
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || *a == *b;
+}
+
+}  // namespace
+
+std::optional<std::pair<Point, const LeafGeometry*>> VisualEditor::caret_place(At offset, bool side) const {
+    const auto position = projection.to_leaf(offset, true);
+    if (!position)
+        return std::nullopt;
+    const LeafGeometry* leaf = geometry.find(position->leaf);
+    if (!leaf)
+        return std::nullopt;
+    const auto point = geometry.point(position->leaf, position->offset, side);
+    if (!point)
+        return std::nullopt;
+    return std::pair(*point, leaf);
+}
+
+std::optional<Bounds> VisualEditor::caret_bounds() const {
+    const auto place = caret_place(head(), after);
+    if (!place)
+        return std::nullopt;
+    const auto [point, leaf] = place.value();
+    const float height = leaf->caret_height();
+    const float top = point.y + (leaf->line_height() - height) / 2;
+    return Bounds{{point.x - caret_width / 2, top}, {caret_width, height}};
+}
+
+std::optional<At> VisualEditor::top_source(std::optional<At> hint) const {
+    if (pending_top)
+        return pending_top;
+    const auto chunks = projection.chunks();
+    if (chunks.empty())
+        return std::nullopt;
+    const auto holds_top = [&](At offset) {
+        const auto place = caret_place(offset, true);
+        return place && place->first.y <= viewport.top() &&
+               viewport.top() < place->first.y + place->second->line_height();
+    };
+    if (hint && *hint <= projection.source().size() && holds_top(*hint))
+        return hint;
+    const std::size_t top_row = std::min(rows.logical_scroll_top().item, chunks.size() - 1);
+    const At row_start = chunks[top_row].span.start;
+    const auto found = motion::hit(projection, geometry, viewport.origin);
+    if (!found)
+        return row_start;
+    const At place = std::visit([](const auto& at) { return at.offset; }, *found);
+    if (holds_top(place) || projection.chunk_at(place) > top_row)
+        return place;
+    return row_start;
+}
+
+SavedCaret VisualEditor::saved_caret() const {
+    const auto& active = source->selections().active();
+    return {projection.raw_chunk(), goal, active.anchor(), active.head(), after};
+}
+
+std::optional<std::string> VisualEditor::drawn(At start, At end, std::string_view expected) const {
+    const auto& text = source->text();
+    if (!(start <= end && end <= text.size()))
+        return std::nullopt;
+    const std::string now_there = text.slice({start, end});
+    const std::string whole = projection.source();
+    if (!utf8::is_boundary(whole, start) || !utf8::is_boundary(whole, end) || now_there != expected)
+        return std::nullopt;
+    std::string shown;
+    const auto chunks = projection.chunks();
+    for (std::size_t index = projection.chunk_at(start); index < chunks.size(); ++index) {
+        const auto& chunk = chunks[index];
+        if (chunk.span.start >= end)
+            break;
+        const auto view = projection.view(index);
+        for (const auto& leaf : view->leaves) {
+            const At leaf_start = chunk.span.start + leaf.source.start;
+            const At leaf_end = chunk.span.start + leaf.source.end;
+            if (leaf_end <= start || leaf_start >= end)
+                continue;
+            const auto from = leaf.shown_at(
+                static_cast<latex::projection::Local>(std::max(start, leaf_start) - chunk.span.start));
+            const auto to = leaf.shown_at(
+                static_cast<latex::projection::Local>(std::min(end, leaf_end) - chunk.span.start));
+            const std::string_view piece =
+                std::string_view(leaf.text).substr(from, to > from ? to - from : 0);
+            // Words joined by single spaces, whatever separated them on screen.
+            std::size_t at = 0;
+            while (at < piece.size()) {
+                while (at < piece.size() && (piece[at] == ' ' || piece[at] == '\n' || piece[at] == '\t'))
+                    ++at;
+                const std::size_t word = at;
+                while (at < piece.size() && !(piece[at] == ' ' || piece[at] == '\n' || piece[at] == '\t'))
+                    ++at;
+                if (at > word) {
+                    if (!shown.empty())
+                        shown += ' ';
+                    shown.append(piece.substr(word, at - word));
+                }
+            }
+        }
+    }
+    if (shown.empty())
+        return std::nullopt;
+    return shown;
+}
+
+bool VisualEditor::rows_reach_outside(std::optional<Range> decorated) const {
+    if (!decorated || visible_rows.empty())
+        return false;
+    return visible_rows.start < decorated->start || decorated->end < visible_rows.end;
+}
+
+bool VisualEditor::carry_out_page_move() {
+    const auto move = std::exchange(page_move, std::nullopt);
+    if (!move)
+        return false;
+    const float scroll_now = -rows.scroll_px_offset_for_scrollbar().y;
+    const float y = move->target.y + move->delta - (move->scroll - scroll_now);
+    std::optional<motion::Caret> target;
+    if (y > viewport.bottom() || y < viewport.top()) {
+        target = motion::Caret{motion::document_edge(projection, y > viewport.bottom()), true};
+    } else if (const auto found = motion::hit(projection, geometry, {move->target.x, y})) {
+        if (const auto* caret = std::get_if<motion::Caret>(&*found))
+            target = *caret;
+        else
+            target = motion::Caret{std::get<motion::GapPlace>(*found).offset, true};
+    }
+    if (!target)
+        return false;
+    const At anchor = move->extend ? source->selections().active().anchor() : target->offset;
+    const At to = move->extend ? motion::selection_end(projection, target->offset) : target->offset;
+    select(anchor, to, CaretIntent::moved(motion::Goal::column(move->target.x), target->after));
+    if (move->steps != 0) {
+        const int sign = move->steps > 0 ? 1 : -1;
+        const float delta = page_share * rows.viewport_bounds().height() * static_cast<float>(sign);
+        if (const auto caret = caret_bounds()) {
+            page_move = PageMove{
+                .target = {goal.is_set() ? goal.x : caret->center().x, caret->center().y},
+                .delta = delta,
+                .scroll = -rows.scroll_px_offset_for_scrollbar().y,
+                .steps = move->steps - sign,
+                .extend = move->extend,
+            };
+        }
+        rows.scroll_by(delta);
+    }
+    return true;
+}
+
+bool VisualEditor::bring_caret_into_view() {
+    if (reveal == 0 || drag)
+        return false;
+    if (const auto caret = caret_bounds()) {
+        if (caret->top() < viewport.top() + reveal_margin) {
+            rows.scroll_by(caret->top() - viewport.top() - reveal_margin);
+        } else if (caret->bottom() > viewport.bottom() - reveal_margin) {
+            rows.scroll_by(caret->bottom() - viewport.bottom() + reveal_margin);
+        } else {
+            reveal = 0;
+            return false;
+        }
+    } else {
+        const auto chunks = projection.chunks();
+        if (!chunks.empty()) {
+            const std::size_t row = std::min(projection.chunk_at(head()), chunks.size() - 1);
+            rows.scroll_to({row, 0});
+        }
+    }
+    --reveal;
+    return true;
+}
+
+bool VisualEditor::finish_prepaint(Frame frame, Bounds bounds, std::optional<Range> decorated) {
+    geometry = std::move(frame);
+    viewport = bounds;
+    if (const auto rendered = row_cache.rendered())
+        visible_rows = {rendered->first, rendered->second};
+    if (!visible_rows.empty())
+        row_cache.evict(projection);
+    assets.update([](Assets& pictures) { pictures.flush(); });
+    bool again = rows_reach_outside(decorated);
+    if (carry_out_page_move())
+        again = true;
+    if (const auto* tip = std::get_if<std::unique_ptr<math_tip::Tip>>(&math_tip);
+        tip && *tip && (*tip)->displayed && !same((*tip)->placed_at, caret_bounds()))
+        again = true;
+    if (const auto top = std::exchange(pending_top, std::nullopt)) {
+        if (const auto place = caret_place(*top, true)) {
+            rows.scroll_by(place->first.y - viewport.top());
+            return true;
+        }
+    }
+    if (bring_caret_into_view())
+        again = true;
+    return again;
+}
+
+std::optional<Bounds> VisualEditor::caret_step(bool focused_now) {
+    if (focused_now && !focused)
+        restart_blink();
+    focused = focused_now;
+    if (const auto key = std::exchange(last_key_at, std::nullopt);
+        key && os::environment_variable("QRB_VISUAL_LOG")) {
+        const double ms = std::chrono::duration<double, std::milli>(now() - *key).count();
+        std::fputs(fmt::format("visual: key to paint {:.1f} ms\n", ms).c_str(), stderr);
+    }
+    caret_on = caret_visible(blink_epoch);
+    if (!focused || !caret_on)
+        return std::nullopt;
+    return caret_bounds();
+}
+
+}  // namespace quorbin::application::visual::editor

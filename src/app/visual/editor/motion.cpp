@@ -1,0 +1,431 @@
+#include "app/visual/editor/motion.h"
+
+#include "latex/editing/lines.h"
+#include "support/segmentation.h"
+#include "support/unicode.h"
+#include "support/utf8.h"
+
+#include <algorithm>
+
+namespace quorbin::application::visual::motion {
+
+using latex::projection::chunk_of;
+using latex::projection::ChunkKind;
+using latex::projection::ConstructRole;
+using latex::projection::Leaf;
+using latex::projection::leaf_of;
+using latex::projection::Local;
+namespace leaf_role = latex::projection::leaf_role;
+
+namespace {
+
+constexpr char32_t right_single_quote = U'\u2019';
+
+const Leaf* leaf_of_key(const Projection& projection, LeafKey key) {
+    return projection.leaf(key);
+}
+
+std::uint32_t shown_length(const Leaf& leaf) {
+    return static_cast<std::uint32_t>(leaf.text.size());
+}
+
+/// Source offsets that show at one place: the probe left of the drawn caret takes the earliest.
+bool prefer_earlier(const Geometry& geometry, LeafKey leaf, std::uint32_t shown, bool after, Point probe) {
+    const auto drawn = geometry.point(leaf, shown, after);
+    return drawn && probe.x < drawn->x;
+}
+
+std::optional<Caret> caret_in(const Projection& projection, const Geometry& geometry, LeafKey leaf,
+                              Point point) {
+    const auto found = geometry.caret_at(leaf, point);
+    if (!found)
+        return std::nullopt;
+    const auto [shown, after] = *found;
+    const auto offset =
+        projection.to_source(leaf, shown, prefer_earlier(geometry, leaf, shown, after, point));
+    if (!offset)
+        return std::nullopt;
+    return Caret{*offset, after};
+}
+
+/// The chunk that holds an offset, capped at the last chunk.
+std::size_t holding(const Projection& projection, At offset) {
+    return std::min(projection.chunk_at(offset), projection.chunks().size() - 1);
+}
+
+/// The number of chunks that end at or before `offset`, capped at the last chunk.
+std::size_t ending_before(const Projection& projection, At offset) {
+    const auto chunks = projection.chunks();
+    const auto count = static_cast<std::size_t>(std::ranges::count_if(
+        chunks, [offset](const latex::projection::Chunk& chunk) { return chunk.span.end <= offset; }));
+    return std::min(count, chunks.size() - 1);
+}
+
+std::optional<std::size_t> chunk_index(const Projection& projection, LeafKey leaf) {
+    return projection.index_of(chunk_of(leaf));
+}
+
+bool is_document_end(const Projection& projection, std::size_t chunk) {
+    return projection.chunks()[chunk].span.kind == ChunkKind::DocumentEnd;
+}
+
+/// Leaves on which the document may end with a plain caret; after any other, the end is a gap place.
+bool takes_end_caret(const Leaf& leaf) {
+    return leaf.is<leaf_role::Item>() || leaf.is<leaf_role::Paragraph>() || leaf.is<leaf_role::Heading>() ||
+           leaf.is<leaf_role::Header>() || leaf.is<leaf_role::Cell>();
+}
+
+std::optional<At> near_side(const Projection& projection, LeafKey key, bool forward) {
+    const Leaf* leaf = leaf_of_key(projection, key);
+    if (!leaf)
+        return std::nullopt;
+    return forward ? projection.to_source(key, 0, true)
+                   : projection.to_source(key, shown_length(*leaf), false);
+}
+
+std::optional<At> far_side(const Projection& projection, LeafKey key, bool forward) {
+    const Leaf* leaf = leaf_of_key(projection, key);
+    if (!leaf)
+        return std::nullopt;
+    return forward ? projection.to_source(key, shown_length(*leaf), false)
+                   : projection.to_source(key, 0, true);
+}
+
+}  // namespace
+
+bool is_word(char32_t c) {
+    return unicode::is_alphanumeric(c) || c == U'\'' || c == right_single_quote || c == U'_';
+}
+
+std::uint32_t boundary(std::string_view text, std::uint32_t offset, bool forward, bool by_word) {
+    const auto length = static_cast<std::uint32_t>(text.size());
+    offset = std::min(offset, length);
+    if (!by_word) {
+        if (forward)
+            return offset >= length ? length
+                                    : static_cast<std::uint32_t>(next_grapheme_boundary(text, offset));
+        return offset == 0 ? 0 : static_cast<std::uint32_t>(previous_grapheme_boundary(text, offset));
+    }
+    std::size_t at = offset;
+    if (forward) {
+        while (at < text.size() && !is_word(utf8::decode(text, at).value))
+            at = utf8::next_boundary(text, at);
+        while (at < text.size() && is_word(utf8::decode(text, at).value))
+            at = utf8::next_boundary(text, at);
+    } else {
+        while (at > 0 && !is_word(utf8::decode_before(text, at).value))
+            at = utf8::previous_boundary(text, at);
+        while (at > 0 && is_word(utf8::decode_before(text, at).value))
+            at = utf8::previous_boundary(text, at);
+    }
+    return static_cast<std::uint32_t>(at);
+}
+
+std::optional<EdgeKind> edge(const Projection& projection, std::size_t chunk) {
+    if (chunk >= projection.chunks().size())
+        return std::nullopt;
+    return latex::rules::gap::edge(projection, chunk);
+}
+
+std::optional<At> gap(const Projection& projection, std::size_t chunk) {
+    if (chunk + 1 >= projection.chunks().size())
+        return std::nullopt;
+    return latex::rules::gap::gap_after(projection, chunk);
+}
+
+std::optional<At> gap_beyond(const Projection& projection, LeafKey leaf, std::optional<LeafKey> neighbour,
+                             bool forward) {
+    if (projection.chunks().empty())
+        return std::nullopt;
+    std::optional<At> far;
+    const auto neighbour_chunk = neighbour ? chunk_index(projection, *neighbour) : std::nullopt;
+    if (neighbour && neighbour_chunk && !is_document_end(projection, *neighbour_chunk))
+        far = near_side(projection, *neighbour, forward);
+    else if (neighbour && !neighbour_chunk)
+        return std::nullopt;
+    else
+        far = forward ? projection.source().size() + 1 : 0;
+    const auto near = far_side(projection, leaf, forward);
+    if (!far || !near)
+        return std::nullopt;
+    const At low = std::min(*far, *near);
+    const At high = std::max(*far, *near);
+    const std::size_t first = ending_before(projection, low);
+    const std::size_t last = ending_before(projection, high);
+    std::optional<At> found;
+    for (std::size_t chunk = first; chunk <= last; ++chunk) {
+        const auto place = gap(projection, chunk);
+        if (!place || *place <= low || *place >= high)
+            continue;
+        if (forward)
+            return place;
+        found = place;
+    }
+    return found;
+}
+
+std::optional<HitPlace> hit(const Projection& projection, const Geometry& geometry, Point point) {
+    if (geometry.empty() || projection.chunks().empty())
+        return std::nullopt;
+    const auto nearest = geometry.nearest(point);
+    if (!nearest)
+        return std::nullopt;
+    const auto chunk = chunk_index(projection, *nearest);
+    if (!chunk)
+        return std::nullopt;
+    if (is_document_end(projection, *chunk)) {
+        if (*chunk > 0) {
+            if (const auto place = gap(projection, *chunk - 1))
+                return GapPlace{*place};
+        }
+    } else if (const auto bounds = geometry.bounds(*nearest)) {
+        std::optional<bool> forward;
+        if (point.y >= bounds->bottom())
+            forward = true;
+        else if (point.y < bounds->top())
+            forward = false;
+        if (forward) {
+            const auto neighbour = projection.neighbor(*nearest, *forward);
+            if (const auto place = gap_beyond(projection, *nearest, neighbour, *forward))
+                return GapPlace{*place};
+        }
+    }
+    const auto caret = caret_in(projection, geometry, *nearest, point);
+    if (!caret)
+        return std::nullopt;
+    return *caret;
+}
+
+std::optional<Caret> resolve(const Projection& projection, const Geometry& geometry, LeafKey leaf,
+                             Point point) {
+    return caret_in(projection, geometry, leaf, point);
+}
+
+std::optional<At> chip_key(const Projection& projection, const Geometry& geometry, Point point) {
+    const auto nearest = geometry.nearest(point);
+    if (!nearest)
+        return std::nullopt;
+    const auto bounds = geometry.bounds(*nearest);
+    if (!bounds || point.y < bounds->top() || point.y >= bounds->bottom())
+        return std::nullopt;
+    const auto found = geometry.caret_at(*nearest, point);
+    if (!found)
+        return std::nullopt;
+    auto [shown, after] = *found;
+    if (prefer_earlier(geometry, *nearest, shown, after, point)) {
+        if (shown == 0)
+            return std::nullopt;
+        --shown;
+    }
+    const auto chunk = chunk_index(projection, *nearest);
+    const Leaf* leaf = leaf_of_key(projection, *nearest);
+    if (!chunk || !leaf)
+        return std::nullopt;
+    const auto view = projection.view(*chunk);
+    for (const auto& segment : leaf->segments) {
+        if (!(segment.shown.start <= shown && shown < segment.shown.end))
+            continue;
+        const auto* atom = segment.atom();
+        if (!atom || atom->construct >= view->constructs.size())
+            return std::nullopt;
+        const auto& occurrence = view->constructs[atom->construct];
+        if (!occurrence.construct || occurrence.construct->role != ConstructRole::Chip || !occurrence.group)
+            return std::nullopt;
+        return projection.chunks()[*chunk].span.start + occurrence.group->end;
+    }
+    return std::nullopt;
+}
+
+std::optional<Vertical> vertical(const Projection& projection, const Geometry& geometry, At offset,
+                                 bool after, Goal goal, bool down) {
+    const auto start = projection.to_leaf(offset, true);
+    if (!start)
+        return std::nullopt;
+    const LeafKey leaf = start->leaf;
+    const auto caret_point = geometry.point(leaf, start->offset, after);
+    const auto height = geometry.line_height(leaf);
+    const auto bounds = geometry.bounds(leaf);
+    if (!caret_point || !height || !bounds)
+        return std::nullopt;
+    const float goal_x = goal.keeps_column() ? goal.x : caret_point->x;
+
+    float y = down ? caret_point->y + 1.5f * *height : caret_point->y - 0.5f * *height;
+    while (bounds->top() <= y && y < bounds->bottom()) {
+        const Point probe{goal_x, y};
+        if (const auto found = geometry.caret_at(leaf, probe)) {
+            const auto [shown, side] = *found;
+            const auto target =
+                projection.to_source(leaf, shown, prefer_earlier(geometry, leaf, shown, side, probe));
+            if (target && (*target != offset || side != after)) {
+                const auto back = projection.to_leaf(*target, true);
+                const auto drawn = back ? geometry.point(leaf, back->offset, side) : std::nullopt;
+                if (back && back->leaf == leaf && drawn && drawn->y != caret_point->y &&
+                    (down ? drawn->y > caret_point->y : drawn->y < caret_point->y))
+                    return Vertical{{*target, side}, goal_x};
+            }
+        }
+        if (*height <= 0)
+            break;
+        y += down ? *height : -*height;
+    }
+
+    std::optional<LeafKey> neighbour = projection.neighbor(leaf, down);
+    while (neighbour) {
+        const Leaf* next = leaf_of_key(projection, *neighbour);
+        if (!next || !next->is<leaf_role::Picture>())
+            break;
+        neighbour = projection.neighbor(*neighbour, down);
+    }
+    if (const auto place = gap_beyond(projection, leaf, neighbour, down))
+        return Vertical{{*place, true}, goal_x};
+    if (neighbour) {
+        if (const auto next_bounds = geometry.bounds(*neighbour)) {
+            const float next_y = down ? next_bounds->top() + 1 : next_bounds->bottom() - 1;
+            const auto caret = resolve(projection, geometry, *neighbour, {goal_x, next_y});
+            if (!caret)
+                return std::nullopt;
+            return Vertical{*caret, goal_x};
+        }
+        const auto side = near_side(projection, *neighbour, down);
+        if (!side)
+            return std::nullopt;
+        return Vertical{{*side, true}, goal_x};
+    }
+    const auto own = down ? far_side(projection, leaf, true) : far_side(projection, leaf, false);
+    if (!own)
+        return std::nullopt;
+    return Vertical{{*own, true}, goal_x};
+}
+
+std::optional<Caret> line_edge(const Projection& projection, const Geometry& geometry, At offset, bool after,
+                               bool end) {
+    const auto start = projection.to_leaf(offset, true);
+    if (!start)
+        return std::nullopt;
+    const auto caret_point = geometry.point(start->leaf, start->offset, after);
+    const auto height = geometry.line_height(start->leaf);
+    const auto bounds = geometry.bounds(start->leaf);
+    if (!caret_point || !height || !bounds)
+        return std::nullopt;
+    const Point probe{end ? bounds->right() + 1 : bounds->left() - 1, caret_point->y + 0.5f * *height};
+    const auto found = geometry.caret_at(start->leaf, probe);
+    if (!found)
+        return std::nullopt;
+    const auto target = projection.to_source(start->leaf, found->first, !end);
+    if (!target)
+        return std::nullopt;
+    return Caret{*target, found->second};
+}
+
+std::optional<At> into_hidden_label(const Projection& projection, At offset) {
+    const auto owner = projection.owner(offset);
+    if (!owner)
+        return std::nullopt;
+    const auto& chunk = projection.chunks()[owner->chunk];
+    const auto view = projection.view(owner->chunk);
+    const Leaf* leaf = view->leaf(owner->leaf);
+    if (!leaf)
+        return std::nullopt;
+    const auto* item = std::get_if<leaf_role::Item>(&leaf->role);
+    if (!item || item->kind == 2)
+        return std::nullopt;
+    if (projection.local(owner->chunk, offset) != item->text)
+        return std::nullopt;
+    for (const auto& segment : leaf->segments) {
+        const auto* hidden = segment.hidden();
+        if (!hidden || !hidden->side || hidden->side->role != latex::projection::Role::End ||
+            hidden->side->construct >= view->constructs.size())
+            continue;
+        const auto& occurrence = view->constructs[hidden->side->construct];
+        if (!occurrence.construct || occurrence.construct->role != ConstructRole::ItemLabel)
+            continue;
+        if (!occurrence.group)
+            return std::nullopt;
+        return chunk.span.start + occurrence.group->end;
+    }
+    return std::nullopt;
+}
+
+At horizontal(const Projection& projection, At offset, bool forward, bool by_word) {
+    const At snapped = projection.stop(offset, forward);
+    if (!forward && snapped == offset) {
+        if (const auto label = into_hidden_label(projection, offset))
+            return *label;
+    }
+    if (forward ? snapped > offset : snapped < offset)
+        return snapped;
+    const auto position = projection.to_leaf(snapped, forward);
+    if (!position)
+        return snapped;
+    const Leaf* leaf = leaf_of_key(projection, position->leaf);
+    if (!leaf)
+        return snapped;
+    const std::uint32_t length = shown_length(*leaf);
+    std::uint32_t shown = position->offset;
+    while (forward ? shown < length : shown > 0) {
+        shown = boundary(leaf->text, shown, forward, by_word);
+        const auto mapped = projection.to_source(position->leaf, shown, forward);
+        if (mapped && (forward ? *mapped > snapped : *mapped < snapped))
+            return *mapped;
+    }
+    if (const auto neighbour = projection.neighbor(position->leaf, forward)) {
+        const auto side = near_side(projection, *neighbour, forward);
+        if (side && (forward ? *side > snapped : *side < snapped))
+            return *side;
+    }
+    return snapped;
+}
+
+At document_edge(const Projection& projection, bool forward) {
+    const auto chunks = projection.chunks();
+    if (!forward)
+        return projection.stop(projection.body_start(), true);
+    At end = projection.source().size();
+    if (!chunks.empty() && chunks.back().span.kind == ChunkKind::DocumentEnd)
+        end = chunks.back().span.start == 0 ? 0 : chunks.back().span.start - 1;
+    const At stop = projection.stop(end, false);
+    if (chunks.empty())
+        return stop;
+    if (const auto owner = projection.owner(stop)) {
+        const Leaf* leaf = projection.view(owner->chunk)->leaf(owner->leaf);
+        if (leaf && takes_end_caret(*leaf))
+            return stop;
+    }
+    return gap(projection, holding(projection, stop)).value_or(stop);
+}
+
+At selection_end(const Projection& projection, At offset) {
+    const auto chunks = projection.chunks();
+    if (chunks.empty())
+        return offset;
+    const std::size_t chunk = holding(projection, offset);
+    if (chunks[chunk].span.kind == ChunkKind::DocumentEnd && chunks[chunk].span.start == offset)
+        return offset == 0 ? 0 : latex::editing::line_end(projection.source(), offset - 1);
+    return offset;
+}
+
+std::pair<At, At> word_at(const Projection& projection, At offset) {
+    const auto position = projection.to_leaf(offset, true);
+    if (!position)
+        return {offset, offset};
+    const Leaf* leaf = leaf_of_key(projection, position->leaf);
+    if (!leaf)
+        return {offset, offset};
+    const std::string_view text = leaf->text;
+    const std::size_t at = std::min<std::size_t>(position->offset, text.size());
+    std::size_t start = at;
+    while (start > 0 && is_word(utf8::decode_before(text, start).value))
+        start = utf8::previous_boundary(text, start);
+    std::size_t end = at;
+    while (end < text.size() && is_word(utf8::decode(text, end).value))
+        end = utf8::next_boundary(text, end);
+    if (end == at && start == at && at < text.size())
+        end = next_grapheme_boundary(text, at);
+    const auto from = projection.to_source(position->leaf, static_cast<std::uint32_t>(start), false);
+    const auto to = projection.to_source(position->leaf, static_cast<std::uint32_t>(end), true);
+    if (!from || !to || *to < *from)
+        return {offset, offset};
+    return {*from, *to};
+}
+
+}  // namespace quorbin::application::visual::motion

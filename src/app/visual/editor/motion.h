@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/visual/editor/frame.h"
+#include "latex/projection/projection.h"
+#include "latex/rules/gap.h"
+
+#include <optional>
+#include <string_view>
+#include <utility>
+
+// Where the caret goes, and which source offset lies under a point. The caret lives in the source; these
+// functions turn between source offsets and the leaves laid out in the last frame, and change nothing.
+namespace quorbin::application::visual::motion {
+
+using latex::projection::At;
+using latex::projection::LeafKey;
+using latex::projection::Projection;
+using EdgeKind = latex::rules::gap::Edge;
+
+/// A letter or digit of any script, an apostrophe, a right single quotation mark or an underscore.
+bool is_word(char32_t c);
+
+/// The place under a window point: a caret in the nearest leaf, or a gap place beside it.
+std::optional<HitPlace> hit(const Projection& projection, const Geometry& geometry, Point point);
+/// The caret under `point` in `leaf`.
+std::optional<Caret> resolve(const Projection& projection, const Geometry& geometry, LeafKey leaf,
+                             Point point);
+/// The end of the argument of the chip under `point`, which puts the caret after its key.
+std::optional<At> chip_key(const Projection& projection, const Geometry& geometry, Point point);
+
+struct Vertical {
+    Caret caret;
+    /// The column to keep for the next vertical move.
+    float goal_x = 0;
+};
+/// One line up or down from the caret, keeping the goal's column; skips pictures.
+std::optional<Vertical> vertical(const Projection& projection, const Geometry& geometry, At offset,
+                                 bool after, Goal goal, bool down);
+/// The start or end of the caret's visual line.
+std::optional<Caret> line_edge(const Projection& projection, const Geometry& geometry, At offset, bool after,
+                               bool end);
+/// One grapheme or one word left or right, across hidden markup and into the neighbouring leaves.
+At horizontal(const Projection& projection, At offset, bool forward, bool by_word);
+/// The start of the body, or the end of the document's last text.
+At document_edge(const Projection& projection, bool forward);
+/// A selection end that keeps the line break before `\end{document}` out.
+At selection_end(const Projection& projection, At offset);
+/// A backward step that lands in a label hidden at the start of a list item: the end of its key.
+std::optional<At> into_hidden_label(const Projection& projection, At offset);
+/// The gap place after chunk `chunk`, if its blank lines and its neighbours offer one.
+std::optional<At> gap(const Projection& projection, std::size_t chunk);
+/// The nearest gap place between `leaf` and its neighbour in the direction.
+std::optional<At> gap_beyond(const Projection& projection, LeafKey leaf, std::optional<LeafKey> neighbour,
+                             bool forward);
+std::optional<EdgeKind> edge(const Projection& projection, std::size_t chunk);
+/// The word around the offset, or one grapheme where there is none.
+std::pair<At, At> word_at(const Projection& projection, At offset);
+/// The next grapheme or word boundary in a leaf's shown text.
+std::uint32_t boundary(std::string_view text, std::uint32_t offset, bool forward, bool by_word);
+
+}  // namespace quorbin::application::visual::motion

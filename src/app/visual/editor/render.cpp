@@ -1,0 +1,112 @@
+#include "app/visual/editor/editor.h"
+#include "app/visual/editor/surface.h"
+#include "app/visual/rows/extensions.h"
+#include "platform/element/div.h"
+#include "platform/window/context.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/theme/theme.h"
+
+namespace quorbin::application::visual::editor {
+
+namespace {
+
+/// Rows around the last laid-out ones whose decorations are worked out too, so that a small scroll shows
+/// them.
+constexpr std::size_t decorated_margin = 4;
+
+using Layer = latex::projection::Projection::Layer<Hsla>;
+using Ranges = std::vector<std::pair<At, At>>;
+
+tamsi::base::text::LeafColorRanges
+to_color_ranges(std::unordered_map<LeafKey, latex::projection::Projection::Decorations<Hsla>::Ranges> map) {
+    tamsi::base::text::LeafColorRanges result;
+    for (auto& [leaf, ranges] : map) {
+        auto& target = result[leaf];
+        target.reserve(ranges.size());
+        for (const auto& [range, colour] : ranges)
+            target.push_back({{range.first, range.second}, colour});
+    }
+    return result;
+}
+
+}  // namespace
+
+Element VisualEditor::render_chunk(std::size_t index, Context& context) {
+    if (index < projection.chunks().size()) {
+        if (visible_rows.empty())
+            visible_rows = {index, index + 1};
+        else
+            visible_rows = {std::min(visible_rows.start, index), std::max(visible_rows.end, index + 1)};
+    }
+    rows::RowSources sources{
+        .projection = &projection,
+        .assets = assets,
+        .palette = palette,
+        .prepared = render_context ? &*render_context : nullptr,
+        .extensions = extensions,
+        .text_size = text_size,
+    };
+    return row_cache.render(index, sources, context);
+}
+
+void VisualEditor::set_comment_ranges(std::vector<std::pair<At, At>> ranges, Hsla colour) {
+    if (comment_ranges.set(std::move(ranges), colour))
+        notify();
+}
+
+Element VisualEditor::render(Context&) {
+    const auto& colors = tamsi::theme().colors;
+    palette = rows::Palette::from_theme(text_size);
+    auto nodes = tamsi::base::text::NodeContext::from_app();
+    nodes.text_size = text_size;
+    nodes.extensions = extensions;
+    render_context = std::move(nodes);
+
+    const auto& active = source->selections().active();
+    std::vector<Layer> layers;
+    if (!comment_ranges.ranges->empty())
+        layers.push_back({comment_ranges.ranges, comment_ranges.colour});
+    layers.push_back(
+        {std::make_shared<const Ranges>(Ranges{{active.start, active.end}}), colors.selection_background});
+    const auto marked = source->marked_range();
+    layers.push_back(
+        {std::make_shared<const Ranges>(marked ? Ranges{{marked->start, marked->end}} : Ranges{}),
+         colors.foreground, true});
+
+    std::optional<Range> decorated;
+    if (!visible_rows.empty())
+        decorated = Range{visible_rows.start > decorated_margin ? visible_rows.start - decorated_margin : 0,
+                          visible_rows.end + decorated_margin};
+    const Range span = decorated.value_or(Range{0, 0});
+    auto decorations = projection.decorate<Hsla>(layers, span.start, span.end);
+
+    auto row_list = list(rows, this, [](VisualEditor& self, std::size_t index, Context& context) {
+        return self.render_chunk(index, context);
+    });
+    row_list.size_full();
+
+    surface::Surface::Decorations maps{
+        .backgrounds = to_color_ranges(std::move(decorations.first)),
+        .underlines = to_color_ranges(std::move(decorations.second)),
+        .decorated = decorated,
+        .any = decorations.any,
+    };
+    Element surface = surface::Surface(entity_from(this), std::move(row_list), focus, std::move(maps));
+
+    Div surface_box = div()
+                          .id("visual-surface")
+                          .key_context("VisualEditor")
+                          .track_focus(focus)
+                          .flex_1()
+                          .min_h(0_px)
+                          .w_full()
+                          .overflow_hidden()
+                          .cursor_text()
+                          .child(std::move(surface));
+
+    Div root = v_flex().id("visual-editor").key_context("Input").size_full().bg(colors.background);
+    root.child(std::move(surface_box));
+    return std::move(root);
+}
+
+}  // namespace quorbin::application::visual::editor

@@ -1,0 +1,160 @@
+#include "app/visual/editor/surface.h"
+
+#include "app/visual/editor/editor.h"
+#include "platform/paint/scene.h"
+#include "platform/paint/vector_path.h"
+#include "platform/window/context.h"
+#include "support/utf8.h"
+#include "tamsi/component/theme/theme.h"
+
+#include <algorithm>
+
+namespace quorbin::application::visual::surface {
+
+using editor::VisualEditor;
+using latex::projection::LeafKey;
+
+namespace {
+
+constexpr float underline_thickness = 1.5f;
+constexpr float wave_step = 2;
+constexpr float wave_amplitude = 1.25f;
+constexpr float wave_width = 1.2f;
+
+void fill(Context& context, Bounds bounds, Hsla color) {
+    context.scene().paint_quad({.bounds = bounds, .background = color});
+}
+
+}  // namespace
+
+std::vector<Underline> underlines_of(const motion::Geometry& geometry, LeafKey leaf, std::string_view text,
+                                     const tamsi::base::text::ColorRanges& ranges, float line_height,
+                                     float caret_height) {
+    std::vector<Underline> result;
+    const float below = (line_height + caret_height) / 2;
+    const auto span = [&](float y, float start, float end, Hsla color) {
+        result.push_back({{{start, y + below}, {std::max(end - start, 0.0f), underline_thickness}}, color});
+    };
+    for (const auto& [range, color] : ranges) {
+        if (range.empty() || range.end > text.size() || !utf8::is_boundary(text, range.start) ||
+            !utf8::is_boundary(text, range.end))
+            continue;
+        const auto start = static_cast<std::uint32_t>(range.start);
+        const auto end = static_cast<std::uint32_t>(range.end);
+        const auto a = geometry.point(leaf, start, true);
+        const auto b = geometry.point(leaf, end, false);
+        if (!a || !b)
+            continue;
+        if (a->y == b->y) {
+            span(a->y, a->x, b->x, color);
+            continue;
+        }
+        struct Line {
+            float y, start, end;
+        };
+        std::vector<Line> lines;
+        for (std::size_t at = range.start; at < range.end; at = utf8::next_boundary(text, at)) {
+            const auto next = static_cast<std::uint32_t>(utf8::next_boundary(text, at));
+            const auto from = geometry.point(leaf, static_cast<std::uint32_t>(at), true);
+            const auto to = geometry.point(leaf, next, false);
+            if (!from || !to)
+                continue;
+            if (!lines.empty() && lines.back().y == from->y)
+                lines.back().end = to->x;
+            else
+                lines.push_back({from->y, from->x, to->x});
+        }
+        for (const Line& line : lines)
+            span(line.y, line.start, line.end, color);
+    }
+    return result;
+}
+
+std::vector<Point> wave_points(float start, float end, float y) {
+    std::vector<Point> points;
+    const float middle = y + 1;
+    points.push_back({start, middle});
+    bool up = true;
+    float x = start;
+    while (x + wave_step <= end) {
+        x += wave_step;
+        points.push_back({x, middle + (up ? -wave_amplitude : wave_amplitude)});
+        up = !up;
+    }
+    if (x < end) {
+        // Part of the way towards the next turning point.
+        const float fraction = (end - x) / wave_step;
+        const float from = points.back().y;
+        const float to = middle + (up ? -wave_amplitude : wave_amplitude);
+        points.push_back({end, from + (to - from) * fraction});
+    }
+    return points;
+}
+
+Surface::Surface(Entity<VisualEditor> editor, Element child, FocusHandle focus, Decorations decorations)
+    : editor_(std::move(editor)),
+      child_(std::move(child)),
+      focus_(std::move(focus)),
+      decorations_(std::move(decorations)) {}
+
+LayoutId Surface::request_layout(Context& context) {
+    return child_.request_layout(context);
+}
+
+void Surface::prepaint(Bounds bounds, Context& context) {
+    editor_.update([](VisualEditor& editor) {
+        editor.visible_rows = {};
+        editor.row_cache.begin_pass();
+    });
+    const auto backgrounds = std::move(decorations_.backgrounds);
+    auto leaves = tamsi::base::text::collect_leaf_geometry(backgrounds, [&] { child_.prepaint(context); });
+    const bool again = editor_.update([&](VisualEditor& editor) {
+        return editor.finish_prepaint(editor::Frame(std::move(leaves)), bounds, decorations_.decorated);
+    });
+    if (again)
+        context.request_animation_frame();
+}
+
+void Surface::paint(Bounds bounds, Context& context) {
+    child_.paint(context);
+    const auto& colors = tamsi::theme().colors;
+    const Hsla misspelled = colors.danger_background;
+
+    const VisualEditor& editor = *editor_;
+    std::vector<Underline> underlines;
+    for (const auto& [key, ranges] : decorations_.underlines) {
+        const LeafGeometry* laid_out = editor.geometry.find(key);
+        const auto* leaf = editor.projection.leaf(key);
+        if (!laid_out || !leaf)
+            continue;
+        auto shapes = underlines_of(editor.geometry, key, leaf->text, ranges, laid_out->line_height(),
+                                    laid_out->caret_height());
+        underlines.insert(underlines.end(), shapes.begin(), shapes.end());
+    }
+
+    context.with_content_mask(bounds, [&] {
+        for (const Underline& underline : underlines) {
+            if (underline.bounds.bottom() < bounds.top() || underline.bounds.top() > bounds.bottom())
+                continue;
+            if (underline.color != misspelled) {
+                fill(context, underline.bounds, underline.color);
+                continue;
+            }
+            const auto points =
+                wave_points(underline.bounds.left(), underline.bounds.right(), underline.bounds.top());
+            PathBuilder path = PathBuilder::stroke(wave_width);
+            path.move_to(points.front());
+            for (std::size_t index = 1; index < points.size(); ++index)
+                path.line_to(points[index]);
+            if (auto built = path.build())
+                context.scene().paint_path(*built, underline.color);
+        }
+    });
+
+    const bool focused = focus_.is_focused(context) && context.is_window_active();
+    const auto caret = editor_.update([&](VisualEditor& self) { return self.caret_step(focused); });
+    if (caret)
+        context.with_content_mask(bounds, [&] { fill(context, *caret, colors.caret); });
+}
+
+}  // namespace quorbin::application::visual::surface

@@ -1,0 +1,187 @@
+#include "app/visual/editor/editor.h"
+#include "latex/editing/edit.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/state.h"
+#include "testing/temporary_folder.h"
+#include "ui_testing/component_test.h"
+
+namespace quorbin::application::visual::editor {
+namespace {
+
+using tamsi::base::input::InputBaseState;
+
+constexpr std::string_view paper = "\\documentclass{article}\n"
+                                   "\\begin{document}\n"
+                                   "Hello $x + y$ and $ $ here.\n"
+                                   "\n"
+                                   "Second paragraph.\n"
+                                   "\\end{document}\n";
+
+class VisualEditorTest : public test::ComponentTest {
+protected:
+    void SetUp() override {
+        show_in_root([this](Context& context) -> Element {
+            if (!editor) {
+                source = tamsi::base::input::make_editor(context, {"latex", std::string(paper)});
+                auto pictures = make_entity<Assets>(Path(folder.path()), 1.0f);
+                pictures.update([](Assets& assets) {
+                    assets.typesetter = [](const Path&, std::string_view, std::span<const math::Equation>,
+                                           float, std::stop_token) -> Result<std::vector<math::Typeset>> {
+                        return fail("No TeX here");
+                    };
+                });
+                editor = make_entity<VisualEditor>(source, std::move(pictures));
+            }
+            return editor;
+        });
+    }
+
+    void open_fresh(SyncReason reason = SyncReason::Fresh) {
+        update([&](Context&) { editor.update([&](VisualEditor& self) { self.file_opened(true, reason); }); });
+    }
+    void set_caret(At offset) {
+        update([&](Context&) {
+            source.update([&](InputBaseState& state) {
+                tamsi::base::input::set_selected_range_with_direction(state, Range::at(offset));
+            });
+        });
+    }
+    const tamsi::base::input::CursorSelection& selection() const { return source->selections().active(); }
+    template <typename T>
+    const T* tip() const {
+        if constexpr (std::same_as<T, math_tip::Tip>) {
+            const auto* shown = std::get_if<std::unique_ptr<math_tip::Tip>>(&editor->math_tip);
+            return shown ? shown->get() : nullptr;
+        } else {
+            return std::get_if<T>(&editor->math_tip);
+        }
+    }
+
+    test::TemporaryFolder folder;
+    Entity<InputBaseState> source;
+    Entity<VisualEditor> editor;
+};
+
+TEST_F(VisualEditorTest, FollowsNothingWhileHidden) {
+    set_caret(3);
+    EXPECT_FALSE(editor->synced);
+    EXPECT_TRUE(editor->projection.chunks().empty());
+    EXPECT_EQ(selection().start, 3u);
+}
+
+TEST_F(VisualEditorTest, AFreshFileShowsTheCaretAtTheBodysStartAndWritesItBack) {
+    open_fresh();
+    const At body = paper.find("Hello");
+    EXPECT_EQ(selection().start, body);
+    EXPECT_EQ(selection().end, body);
+    ASSERT_TRUE(editor->synced);
+    EXPECT_EQ(editor->synced->start, body);
+
+    // Opened to show a place, the caret is only snapped.
+    set_caret(0);
+    open_fresh(SyncReason::Targeted);
+    EXPECT_EQ(selection().start, editor->projection.stop(0, true));
+}
+
+TEST_F(VisualEditorTest, EditsAndUndoShareTheSourcesOneHistory) {
+    open_fresh();
+    const At at = paper.find("Second");
+    update([&](Context& window) {
+        editor.update([&](VisualEditor& self) {
+            self.apply({.text = "My ", .range = Range::at(at), .selection = Range::at(at + 3)}, window);
+        });
+    });
+    EXPECT_EQ(source->value().substr(at, 9), "My Second");
+    EXPECT_EQ(selection().start, at + 3);
+
+    update([&](Context& window) { editor.update([&](VisualEditor& self) { self.history(true, window); }); });
+    EXPECT_EQ(source->value(), paper);
+    update([&](Context& window) { editor.update([&](VisualEditor& self) { self.history(false, window); }); });
+    EXPECT_EQ(source->value().substr(at, 9), "My Second");
+    // The source editor's own undo takes it back as well.
+    update([&](Context&) {
+        source.update(
+            [](InputBaseState& state) { state.replay_history(tamsi::base::input::HistoryDirection::Undo); });
+    });
+    EXPECT_EQ(source->value(), paper);
+}
+
+TEST_F(VisualEditorTest, SelectSetsTheDirectionAndOnlyKeyboardMovesScroll) {
+    open_fresh();
+    const At hello = paper.find("Hello");
+    update([&](Context&) {
+        editor.update([&](VisualEditor& self) {
+            self.reveal = 0;
+            self.select(hello + 4, hello + 1, CaretIntent::pointer(false));
+        });
+    });
+    EXPECT_EQ(selection().start, hello + 1);
+    EXPECT_EQ(selection().end, hello + 4);
+    EXPECT_TRUE(selection().reversed);
+    EXPECT_FALSE(editor->after);
+    EXPECT_EQ(editor->reveal, 0);
+
+    update([&](Context&) {
+        editor.update([&](VisualEditor& self) {
+            self.select(hello + 2, hello + 2, CaretIntent::moved({1, 30}, true));
+            EXPECT_EQ(self.reveal, 3);
+        });
+    });
+    EXPECT_TRUE(selection().empty());
+    EXPECT_EQ(editor->goal, (motion::Goal{1, 30}));
+}
+
+TEST_F(VisualEditorTest, EditAsLatexTogglesTheCaretsChunkAndEndsWhenTheCaretLeaves) {
+    open_fresh();
+    const auto raw_id = [&] { return editor->projection.raw_chunk(); };
+    update([&](Context&) { editor.update(&VisualEditor::toggle_raw); });
+    const auto first = raw_id();
+    ASSERT_TRUE(first);
+    update([&](Context&) { editor.update(&VisualEditor::toggle_raw); });
+    EXPECT_FALSE(raw_id());
+
+    update([&](Context&) { editor.update(&VisualEditor::toggle_raw); });
+    set_caret(paper.find("Second"));
+    EXPECT_FALSE(raw_id());
+}
+
+TEST_F(VisualEditorTest, TheMathTipFollowsACaretInsideAnInlineFormula) {
+    open_fresh();
+    const At formula = paper.find("$x");
+    set_caret(formula + 2);
+    const auto* shown = tip<math_tip::Tip>();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->key, formula);
+    EXPECT_NE(shown->formula.find("x + y"), std::string::npos);
+
+    // At the formula's very edge, or in a blank one, there is none.
+    set_caret(formula);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(editor->math_tip));
+    set_caret(paper.find("$ $") + 1);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(editor->math_tip));
+
+    // Dismissed at this formula, it stays away while the caret stays in it.
+    update([&](Context&) {
+        editor.update([&](VisualEditor& self) { self.math_tip = math_tip::Dismissed{formula}; });
+    });
+    set_caret(formula + 3);
+    EXPECT_TRUE(tip<math_tip::Dismissed>());
+}
+
+TEST_F(VisualEditorTest, SwitchingOffForgetsThePressAndTheRawChunk) {
+    open_fresh();
+    update([&](Context&) { editor.update(&VisualEditor::toggle_raw); });
+    update([&](Context&) {
+        editor.update([](VisualEditor& self) {
+            self.drag = std::pair<At, At>(1, 2);
+            self.activate(false, SyncReason::Outside);
+        });
+    });
+    EXPECT_FALSE(editor->shown);
+    EXPECT_FALSE(editor->drag);
+    EXPECT_FALSE(editor->projection.raw_chunk());
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(editor->math_tip));
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::editor

@@ -1,0 +1,205 @@
+#include "app/visual/editor/motion.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace quorbin::application::visual::motion {
+namespace {
+
+using latex::projection::LeafKey;
+
+Projection project(std::string text, At caret = 0) {
+    Projection projection;
+    projection.sync(1, [&] { return text; }, caret, caret, false);
+    return projection;
+}
+
+LeafKey leaf_at(const Projection& projection, At offset) {
+    return projection.to_leaf(offset, true).value().leaf;
+}
+
+/// Leaves laid out as lines of `width` characters, 10 px a character and 20 px a line, one leaf under the
+/// other, in the order given.
+class Lines final : public Geometry {
+public:
+    static constexpr float advance = 10;
+    static constexpr float height = 20;
+
+    void add(LeafKey leaf, std::uint32_t length, std::uint32_t width) {
+        leaves_[leaf] = {top_, length, width};
+        top_ += height * static_cast<float>(length / width + 1) + gap;
+    }
+
+    std::optional<float> line_height(LeafKey leaf) const override {
+        return leaves_.contains(leaf) ? std::optional(height) : std::nullopt;
+    }
+    std::optional<Point> point(LeafKey leaf, std::uint32_t shown, bool after) const override {
+        const auto found = leaves_.find(leaf);
+        if (found == leaves_.end())
+            return std::nullopt;
+        const auto& laid = found->second;
+        std::uint32_t line = shown / laid.width;
+        std::uint32_t column = shown % laid.width;
+        if (!after && column == 0 && line > 0) {
+            --line;
+            column = laid.width;
+        }
+        return Point{advance * static_cast<float>(column), laid.top + height * static_cast<float>(line)};
+    }
+    std::optional<Bounds> bounds(LeafKey leaf) const override {
+        const auto found = leaves_.find(leaf);
+        if (found == leaves_.end())
+            return std::nullopt;
+        const auto& laid = found->second;
+        const auto lines = static_cast<float>(laid.length / laid.width + 1);
+        return Bounds{{0, laid.top}, {advance * static_cast<float>(laid.width), height * lines}};
+    }
+    std::optional<LeafKey> nearest(Point at) const override {
+        std::optional<LeafKey> best;
+        float distance = 0;
+        for (const auto& [key, laid] : leaves_) {
+            const Bounds box = *bounds(key);
+            const float dy = std::max({box.top() - at.y, at.y - box.bottom(), 0.0f});
+            if (!best || dy < distance) {
+                best = key;
+                distance = dy;
+            }
+        }
+        return best;
+    }
+    std::optional<std::pair<std::uint32_t, bool>> caret_at(LeafKey leaf, Point at) const override {
+        const auto found = leaves_.find(leaf);
+        if (found == leaves_.end())
+            return std::nullopt;
+        const auto& laid = found->second;
+        const auto line = static_cast<std::uint32_t>(std::max(0.0f, (at.y - laid.top) / height));
+        const auto column =
+            std::min(static_cast<std::uint32_t>(std::max(0.0f, at.x / advance + 0.5f)), laid.width);
+        return std::pair(std::min(line * laid.width + column, laid.length), true);
+    }
+    bool empty() const override { return leaves_.empty(); }
+
+private:
+    static constexpr float gap = 10;
+    struct Laid {
+        float top = 0;
+        std::uint32_t length = 0;
+        std::uint32_t width = 0;
+    };
+    std::map<LeafKey, Laid> leaves_;
+    float top_ = 0;
+};
+
+TEST(Motion, GapsFollowTheBlankLinesAndTheKindsOfBothChunks) {
+    struct Case {
+        std::string text;
+        std::optional<At> gap;
+    };
+    const Case cases[] = {
+        {"Ab\n\nCd\n", std::nullopt},
+        {"Ab\n\n\nCd\n", 3},
+        {"Ab\n\n\\input{x}\n", 3},
+        {"Ab\n", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        const Projection projection = project(text);
+        EXPECT_EQ(gap(projection, 0), expected) << text;
+    }
+}
+
+TEST(Motion, LeftAndRightStepOverHiddenMarkupAndIntoTheNextLeaf) {
+    const Projection projection = project("Ab \\textbf{cd}\n\nEf\n");
+    EXPECT_EQ(horizontal(projection, 0, true, false), 1u);
+    // Past the closing brace that nothing shows, into the next paragraph.
+    const At end_of_bold = std::string_view("Ab \\textbf{cd").size();
+    EXPECT_EQ(horizontal(projection, end_of_bold, true, false), projection.source().find("Ef"));
+    EXPECT_EQ(horizontal(projection, projection.source().find("Ef"), false, false), end_of_bold + 1);
+    EXPECT_EQ(horizontal(projection, 0, false, false), 0u);
+    EXPECT_EQ(horizontal(projection, 0, true, true), 2u);
+}
+
+TEST(Motion, WordsTakeApostrophesAndAGraphemeWhereThereIsNone) {
+    const Projection projection = project("I don't know  x\n");
+    EXPECT_EQ(word_at(projection, 4), (std::pair<At, At>(2, 7)));
+    EXPECT_EQ(word_at(projection, 13), (std::pair<At, At>(13, 14)));
+    EXPECT_TRUE(is_word(U'\u2019'));
+    EXPECT_FALSE(is_word(U'-'));
+    EXPECT_EQ(boundary("don't stop", 0, true, true), 5u);
+    EXPECT_EQ(boundary("don't stop", 10, false, true), 6u);
+}
+
+TEST(Motion, DocumentEdgesAndSelectionEndsStayInsideTheBody) {
+    const std::string text = "\\documentclass{article}\n\\begin{document}\nHello\n\\end{document}\n";
+    const Projection projection = project(text);
+    const At hello = text.find("Hello");
+    const At end = text.find("\\end{document}");
+    EXPECT_EQ(document_edge(projection, false), hello);
+    EXPECT_EQ(document_edge(projection, true), hello + 5);
+    EXPECT_EQ(selection_end(projection, end), hello + 5);
+    EXPECT_EQ(selection_end(projection, hello + 2), hello + 2);
+}
+
+TEST(Motion, UpAndDownKeepTheColumnAndEndAtTheLeafsEdges) {
+    const Projection projection = project("aaaaabbbbbcc\n");
+    Lines lines;
+    const LeafKey leaf = leaf_at(projection, 0);
+    lines.add(leaf, 12, 5);
+
+    const auto down = vertical(projection, lines, 1, true, {}, true);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->caret.offset, 6u);
+    EXPECT_EQ(down->goal_x, 10);
+
+    // A column kept from before wins over the caret's own, and comes back unchanged.
+    const auto kept = vertical(projection, lines, 6, true, Goal::column(40), true);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->caret.offset, 12u);
+    EXPECT_EQ(kept->goal_x, 40);
+
+    const auto last = vertical(projection, lines, 11, true, {}, true);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->caret, (Caret{12, true}));
+    const auto first = vertical(projection, lines, 2, true, {}, false);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->caret, (Caret{0, true}));
+
+    EXPECT_FALSE(vertical(projection, Lines(), 1, true, {}, true));
+}
+
+TEST(Motion, DownPassesPicturesAndLandsInTheLeafAfter) {
+    const std::string text = "Ab\n\\[ x \\]\nCd\n";
+    const Projection projection = project(text);
+    Lines lines;
+    lines.add(leaf_at(projection, 0), 2, 10);
+    const At after = text.find("Cd");
+    lines.add(leaf_at(projection, after), 2, 10);
+    const auto down = vertical(projection, lines, 1, true, {}, true);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->caret.offset, after + 1);
+}
+
+TEST(Motion, HitsFindCaretsAndTheGapBelowAParagraph) {
+    const std::string text = "Ab\n\n\nCd\n";
+    const Projection projection = project(text);
+    EXPECT_FALSE(hit(projection, Lines(), {0, 0}));
+
+    Lines lines;
+    lines.add(leaf_at(projection, 0), 2, 10);
+    const At next = text.find("Cd");
+    lines.add(leaf_at(projection, next), 2, 10);
+    EXPECT_EQ(hit(projection, lines, {10, 5}), HitPlace(Caret{1, true}));
+    // Below the first paragraph's box, but nearer to it than to the next.
+    EXPECT_EQ(hit(projection, lines, {10, 24}), HitPlace(GapPlace{3}));
+}
+
+TEST(Motion, LineEdgesAreThoseOfTheVisualLine) {
+    const Projection projection = project("aaaaabbbbbcc\n");
+    Lines lines;
+    lines.add(leaf_at(projection, 0), 12, 5);
+    EXPECT_EQ(line_edge(projection, lines, 7, true, false)->offset, 5u);
+    EXPECT_EQ(line_edge(projection, lines, 7, true, true)->offset, 10u);
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::motion
