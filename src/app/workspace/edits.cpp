@@ -1,3 +1,4 @@
+#include "app/visual/editor/editor.h"
 #include "app/workspace/edit_in_editor.h"
 #include "app/workspace/workspace.h"
 #include "latex/editing/edit.h"
@@ -9,15 +10,26 @@ namespace quorbin::application {
 
 using namespace tamsi::base::input;
 
-void Workspace::edit_selection([[maybe_unused]] CommandKind kind, const EditFunction& edit, Context& window) {
+void Workspace::edit_selection(CommandKind kind, const EditFunction& edit, Context& window) {
     if (!source->focus_handle().is_focused(window) || !latex_open())
         return;
+    if (!source_shown()) {
+        return visual_editor.update(
+            [&](visual::editor::VisualEditor& editor) { editor.apply_edit(kind, edit, window); });
+    }
     apply_to_source(edit, window);
 }
 
 void Workspace::apply_edit(const EditFunction& edit, Context& window) {
-    if (latex_open())
-        apply_to_source(edit, window);
+    if (!latex_open())
+        return;
+    if (!source_shown()) {
+        // Commands that are not among the Insert menu's are checked as insertions.
+        constexpr CommandKind insertion = 2;
+        return visual_editor.update(
+            [&](visual::editor::VisualEditor& editor) { editor.apply_edit(insertion, edit, window); });
+    }
+    apply_to_source(edit, window);
 }
 
 void Workspace::apply_to_source(const EditFunction& edit, Context& window) {

@@ -1,6 +1,8 @@
+#include "app/visual/editor/editor.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/image_dirs.h"
 #include "app/workspace/workspace.h"
+#include "latex/index/index.h"
 #include "latex/outline.h"
 #include "latex/references/references.h"
 #include "support/rope.h"
@@ -17,6 +19,21 @@ struct Reading {
     std::vector<std::string> image_folders;
 };
 
+/// Hands the project's citation keys to the visual editor, which marks citations of unknown keys.
+void share_cite_keys(Workspace& workspace) {
+    const auto& index = *workspace.cells.index;
+    if (!index)
+        return;
+    std::set<std::string> keys;
+    for (const auto& [key, entry] : index->entries)
+        keys.insert(key);
+    std::shared_ptr<const std::set<std::string>> shared;
+    if (!keys.empty())
+        shared = std::make_shared<const std::set<std::string>>(std::move(keys));
+    workspace.visual_editor.update(
+        [&](visual::editor::VisualEditor& editor) { editor.set_cite_keys(std::move(shared)); });
+}
+
 }  // namespace
 
 void Workspace::read_open_text() {
@@ -27,6 +44,7 @@ void Workspace::read_open_text() {
             compile::open_preamble_read(*this, {});
             notify();
         }
+        share_cite_keys(*this);
         return;
     }
     struct Snapshot {
@@ -40,6 +58,7 @@ void Workspace::read_open_text() {
             workspace.source->text_generation() != snapshot.version)
             return;
         compile::open_preamble_read(workspace, std::move(reading.image_folders));
+        share_cite_keys(workspace);
         if (workspace.outline != reading.headings) {
             workspace.outline = std::move(reading.headings);
             workspace.notify();

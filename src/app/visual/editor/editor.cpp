@@ -325,7 +325,10 @@ void VisualEditor::set_image_chapters(std::vector<std::string> chapters) {
 
 void VisualEditor::numbers_stale() {
     assets.update([](Assets& pictures) {
-        ++pictures.generation;
+        if (pictures.numbers && !pictures.numbers->stale) {
+            pictures.numbers->stale = true;
+            ++pictures.generation;
+        }
         pictures.notify();
     });
 }

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace quorbin::application::visual::editor {
@@ -142,15 +144,24 @@ bool VisualEditor::carry_out_page_move() {
     if (!move)
         return false;
     const float scroll_now = -rows.scroll_px_offset_for_scrollbar().y;
-    const float y = move->target.y + move->delta - (move->scroll - scroll_now);
+    const float scrolled = scroll_now - move->scroll;
+    const float y = move->target.y + move->delta - scrolled;
+    const bool down = move->delta > 0;
+    // The document's edge only when the rows ran out before a whole page: otherwise a target that the
+    // scroll did not bring into view is taken at the viewport's edge.
+    const bool stopped_short = std::abs(scrolled) + 0.5f < std::abs(move->delta);
+    const bool beyond = down ? y > viewport.bottom() : y < viewport.top();
     std::optional<motion::Caret> target;
-    if (y > viewport.bottom() || y < viewport.top()) {
-        target = motion::Caret{motion::document_edge(projection, y > viewport.bottom()), true};
-    } else if (const auto found = motion::hit(projection, geometry, {move->target.x, y})) {
-        if (const auto* caret = std::get_if<motion::Caret>(&*found))
-            target = *caret;
-        else
-            target = motion::Caret{std::get<motion::GapPlace>(*found).offset, true};
+    if (stopped_short && beyond) {
+        target = motion::Caret{motion::document_edge(projection, down), true};
+    } else {
+        const float inside = std::clamp(y, viewport.top(), std::max(viewport.top(), viewport.bottom() - 1));
+        if (const auto found = motion::hit(projection, geometry, {move->target.x, inside})) {
+            if (const auto* caret = std::get_if<motion::Caret>(&*found))
+                target = *caret;
+            else
+                target = motion::Caret{std::get<motion::GapPlace>(*found).offset, true};
+        }
     }
     if (!target)
         return false;

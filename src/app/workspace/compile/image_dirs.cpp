@@ -1,5 +1,6 @@
 #include "app/workspace/compile/image_dirs.h"
 
+#include "app/visual/editor/editor.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/workspace.h"
 #include "core/text_file.h"
@@ -30,6 +31,8 @@ std::vector<std::string> graphics_dirs(const Workspace& workspace) {
 }
 
 void set_image_dirs(Workspace& workspace, std::vector<std::string> chapters) {
+    workspace.visual_editor.update(
+        [&](visual::editor::VisualEditor& editor) { editor.set_image_chapters(chapters); });
     *workspace.cells.image_dirs = latex::figures::ImageDirs{
         .given = std::move(chapters),
         .graphics_path = graphics_dirs(workspace),

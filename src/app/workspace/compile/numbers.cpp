@@ -1,5 +1,6 @@
 #include "app/workspace/compile/numbers.h"
 
+#include "app/visual/editor/editor.h"
 #include "app/workspace/compile/document_reader.h"
 #include "app/workspace/compile/numbers_job.h"
 #include "app/workspace/compile/pipeline.h"
@@ -29,6 +30,8 @@ void apply_numbers(Workspace& workspace, std::optional<Numbers> numbers,
         numbers->stale = numbers->stale || std::ranges::any_of(edited, in_document) ||
                          std::ranges::any_of(workspace.edited_files, in_document);
     }
+    workspace.visual_editor.update(
+        [&](visual::editor::VisualEditor& editor) { editor.set_numbers(numbers); });
     // The editor's completions read this very cell.
     *workspace.cells.numbers = std::move(numbers);
     auto changed = std::exchange(compile.pending_disk_changes, std::nullopt);
@@ -59,6 +62,7 @@ void mark_numbers_stale(Workspace& workspace) {
         numbers->stale = true;
         workspace.notify();
     }
+    workspace.visual_editor.update(&visual::editor::VisualEditor::numbers_stale);
 }
 
 void mark_numbers_stale_for(Workspace& workspace, std::string_view path) {

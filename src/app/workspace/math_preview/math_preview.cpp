@@ -1,6 +1,7 @@
 #include "app/workspace/math_preview/math_preview.h"
 
 #include "app/common/debounce.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "core/text_file.h"
@@ -201,6 +202,10 @@ bool apply_preamble(Workspace& workspace, const MainPreamble& main) {
     if (lines_differ) {
         preview.preamble = math::Preamble(main.lines);
         preview.assets.update([&](visual::Assets& assets) { assets.set_preamble(preview.preamble); });
+    }
+    if (lines_differ || heads_differ) {
+        workspace.visual_editor.update(
+            [&](visual::editor::VisualEditor& editor) { editor.set_preamble(preview.preamble, main.head); });
     }
     // The `\graphicspath` of the head is followed by the workspace's image folders themselves.
     if (heads_differ)

@@ -183,5 +183,81 @@ TEST_F(VisualEditorTest, SwitchingOffForgetsThePressAndTheRawChunk) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(editor->math_tip));
 }
 
+TEST_F(VisualEditorTest, DrawsTheBodyAndKnowsWhereItsCaretAndTextAre) {
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    EXPECT_TRUE(find_text("Second paragraph."));
+    EXPECT_FALSE(find_text("\\documentclass{article}"));
+    EXPECT_FALSE(editor->geometry.empty());
+    const auto caret = editor->caret_bounds();
+    ASSERT_TRUE(caret);
+    // At the start of the body's first line, which starts where the next paragraph does.
+    const auto second_line = find_text("Second paragraph.").value_or(Bounds());
+    EXPECT_NEAR(caret->left(), second_line.left(), 2);
+    EXPECT_LT(caret->bottom(), second_line.top());
+
+    const At second = paper.find("Second");
+    EXPECT_EQ(editor->drawn(second, second + 17, "Second paragraph."), "Second paragraph.");
+    // A quote of text that has changed since gives nothing.
+    EXPECT_FALSE(editor->drawn(second, second + 17, "Another paragraph"));
+}
+
+class LongDocument : public VisualEditorTest {
+protected:
+    void SetUp() override {
+        std::string text = "\\documentclass{article}\n\\begin{document}\n";
+        for (int index = 0; index < 60; ++index)
+            text += "Paragraph number " + std::to_string(index) + ".\n\n";
+        text += "\\end{document}\n";
+        long_text = text;
+        show_in_root(
+            [this](Context& context) -> Element {
+                if (!editor) {
+                    source = tamsi::base::input::make_editor(context, {"latex", long_text});
+                    editor =
+                        make_entity<VisualEditor>(source, make_entity<Assets>(Path(folder.path()), 1.0f));
+                }
+                return editor;
+            },
+            {600, 300});
+    }
+    std::string long_text;
+};
+
+TEST_F(LongDocument, APageMoveFromACaretJustAboveTheViewStaysInTheView) {
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    const At middle = long_text.find("Paragraph number 30");
+    set_caret(middle);
+    ASSERT_TRUE(editor->caret_bounds());
+    // Scroll the caret's line just out of view at the top, then ask for a page down from it.
+    const Bounds caret = *editor->caret_bounds();
+    update([&](Context&) {
+        editor.update([&](VisualEditor& self) {
+            const float above = caret.bottom() + 2 - self.viewport.top();
+            self.rows.scroll_by(above);
+            self.reveal = 0;
+            self.notify();
+        });
+    });
+    const Bounds viewport = editor->viewport;
+    update([&](Context&) {
+        editor.update([&](VisualEditor& self) {
+            const auto moved = self.caret_place(middle, true).value().first;
+            const float delta = 0.9f * viewport.height();
+            self.page_move = PageMove{
+                .target = {moved.x, moved.y},
+                .delta = delta,
+                .scroll = -self.rows.scroll_px_offset_for_scrollbar().y,
+                .steps = 0,
+            };
+            self.rows.scroll_by(delta);
+            self.notify();
+        });
+    });
+    EXPECT_GT(selection().start, middle);
+    EXPECT_LT(selection().start, long_text.find("\\end{document}") - 2);
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::editor
