@@ -326,3 +326,97 @@ TEST(IncludeGraphics, OptionsAndPathAreReadFromTheCommand) {
 
 }  // namespace
 }  // namespace quorbin::application::visual::rows::test
+
+namespace quorbin::application::visual::rows::test {
+namespace {
+
+constexpr std::string_view paper = R"(\documentclass{article}
+\usepackage{amsmath,amsthm,graphicx}
+\newtheorem{theorem}{Theorem}
+\title{A Paper}
+\author{Ada \and Bob}
+\begin{document}
+
+\maketitle
+
+\section{Introduction}
+
+Text with $x^2$ inline and a reference \ref{eq:a}.
+
+\begin{theorem}[Zorn] Every chain has an upper bound.
+
+\begin{itemize}
+\item Nested \begin{align}a\end{align}
+\end{itemize}
+\end{theorem}
+
+\begin{proof}
+Obvious.
+\end{proof}
+
+\begin{equation}
+E = mc^2 \label{eq:a}
+\end{equation}
+
+\begin{itemize}
+\item One
+\begin{theorem}
+Inside.
+\end{theorem}
+\end{itemize}
+
+\ce{SO4^2-}
+
+\end{document}
+)";
+
+TEST_F(RowsTest, APaperBuildsEveryRowWithItsCalloutsFormulasAndTitle) {
+    open(std::string(paper));
+    for (std::size_t i = 0; i < doc.chunks().size(); ++i)
+        EXPECT_FALSE(built(i).items.empty()) << doc.chunks()[i].span.text(doc.source());
+
+    const Built theorem = built("\\begin{theorem}[Zorn]");
+    const auto* callout = std::get_if<item::Callout>(&theorem.items[0]);
+    ASSERT_TRUE(callout);
+    EXPECT_EQ(callout->title, "Theorem 1 (Zorn).");
+    EXPECT_EQ(callout->kind, projection::CalloutKind::Theorem);
+    ASSERT_TRUE(callout->header);
+    EXPECT_EQ(shown(*callout->header->as<text::Paragraph>()), "Every chain has an upper bound.");
+
+    const Built proof = built("\\begin{proof}");
+    EXPECT_EQ(std::get<item::Callout>(proof.items[0]).kind, projection::CalloutKind::Proof);
+
+    // A display alone in its chunk is one math atom, asked for as that chunk's.
+    const Built equation = built("\\begin{equation}");
+    const text::Paragraph* inner = nullptr;
+    only(equation).walk([&](const BlockNode& each) { inner = inner ? inner : each.as<text::Paragraph>(); });
+    ASSERT_TRUE(inner);
+    const auto& math = std::get<atom::Math>(*atoms(*inner)[0]);
+    EXPECT_TRUE(math.display);
+    EXPECT_FLOAT_EQ(math.depth, 16 * 0.35F);
+    EXPECT_TRUE(equation.uses_assets);
+
+    // Below the top level a callout keeps its paragraphs but not its title line.
+    const Built list = built("\\begin{itemize}\n\\item One");
+    bool nested = false;
+    only(list).walk([&](const BlockNode& each) {
+        if (const auto* container = each.as<text::Container>(); container && !container->children.empty()) {
+            if (const auto* paragraph = container->children[0].as<text::Paragraph>())
+                nested = nested || shown(*paragraph) == "Inside.";
+        }
+    });
+    EXPECT_TRUE(nested);
+
+    const Built title = built("\\maketitle");
+    only(title).walk([&](const BlockNode& each) { inner = each.as<text::Paragraph>() ? each.as<text::Paragraph>() : inner; });
+    const auto& block = std::get<atom::Title>(*atoms(*inner)[0]);
+    EXPECT_EQ(block.title, "A Paper");
+    EXPECT_EQ(block.authors, (std::vector<std::string>{"Ada", "Bob"}));
+
+    const Built chem = built("\\ce");
+    only(chem).walk([&](const BlockNode& each) { inner = each.as<text::Paragraph>() ? each.as<text::Paragraph>() : inner; });
+    EXPECT_EQ(std::get<atom::Chemistry>(*atoms(*inner)[0]).text, "SO₄²⁻");
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::rows::test
