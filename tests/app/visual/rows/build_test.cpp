@@ -408,13 +408,17 @@ TEST_F(RowsTest, APaperBuildsEveryRowWithItsCalloutsFormulasAndTitle) {
     EXPECT_TRUE(nested);
 
     const Built title = built("\\maketitle");
-    only(title).walk([&](const BlockNode& each) { inner = each.as<text::Paragraph>() ? each.as<text::Paragraph>() : inner; });
+    only(title).walk([&](const BlockNode& each) {
+        inner = each.as<text::Paragraph>() ? each.as<text::Paragraph>() : inner;
+    });
     const auto& block = std::get<atom::Title>(*atoms(*inner)[0]);
     EXPECT_EQ(block.title, "A Paper");
     EXPECT_EQ(block.authors, (std::vector<std::string>{"Ada", "Bob"}));
 
     const Built chem = built("\\ce");
-    only(chem).walk([&](const BlockNode& each) { inner = each.as<text::Paragraph>() ? each.as<text::Paragraph>() : inner; });
+    only(chem).walk([&](const BlockNode& each) {
+        inner = each.as<text::Paragraph>() ? each.as<text::Paragraph>() : inner;
+    });
     EXPECT_EQ(std::get<atom::Chemistry>(*atoms(*inner)[0]).text, "SO₄²⁻");
 }
 
