@@ -1,0 +1,126 @@
+#include "app/visual/editor/editor.h"
+#include "benchmarking/documents.h"
+#include "benchmarking/target.h"
+#include "latex/editing/edit.h"
+#include "os/temporary.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/host/raster/rasterizer.h"
+#include "platform/window/app.h"
+#include "support/log.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/base/overlay/root.h"
+#include "tamsi/component/init.h"
+
+namespace quorbin::application::visual::editor {
+namespace {
+
+using tamsi::base::input::InputBaseState;
+
+constexpr int window_width = 1600;
+constexpr int window_height = 1000;
+
+/// Shows whichever visual editor it holds.
+struct Holder final : View {
+    Element render(Context&) override { return editor ? Element(editor) : Element(); }
+    Entity<VisualEditor> editor;
+};
+
+/// A window with the visual editor over a source editor holding `document`, its frames turned into pixels.
+class VisualWindow {
+public:
+    explicit VisualWindow(const std::string& document) {
+        log::set_level(log::Level::Warn);
+        tamsi::init();
+        handle_ =
+            *application_.open_window({.bounds = WindowBounds{.bounds = {{}, {window_width, window_height}}}},
+                                      [&](Context& context) -> AnyView {
+                                          source =
+                                              tamsi::base::input::make_editor(context, {"latex", document});
+                                          holder = make_entity<Holder>();
+                                          return make_entity<tamsi::base::Root>(holder, context);
+                                      });
+        window_ = &static_cast<HeadlessWindow&>(handle_->get()->host_window());
+        source.update(&InputBaseState::focus);
+        draw();
+    }
+
+    /// A new visual editor, not shown yet, as the workspace makes one for a project.
+    void replace_editor() {
+        holder.update([&](Holder& self) {
+            self.editor = make_entity<VisualEditor>(source, make_entity<Assets>(Path(folder_.path()), 1.0f));
+            self.notify();
+        });
+        draw();
+    }
+
+    void switch_on(bool on) {
+        holder->editor.update([&](VisualEditor& editor) { editor.activate(on, SyncReason::Outside); });
+        draw();
+    }
+
+    void draw() {
+        const PixelBuffer target{reinterpret_cast<uint8_t*>(pixels_.data()), window_width, window_height,
+                                 window_width * 4};
+        do {
+            while (window_->draw_if_due())
+                rasterizer_.paint(window_->delegate.presented_scene(), target, window_->last_damage);
+            host_.run_due();
+        } while (window_->frame_due && *window_->frame_due <= host_.now());
+    }
+
+    HeadlessHost host_;
+    App application_{host_};
+    os::TemporaryFolder folder_ = os::TemporaryFolder::create("quorbin-bench-").value();
+    std::optional<WindowHandle> handle_;
+    HeadlessWindow* window_ = nullptr;
+    Rasterizer rasterizer_;
+    std::vector<uint32_t> pixels_ = std::vector<uint32_t>(size_t{window_width} * window_height);
+    Entity<InputBaseState> source;
+    Entity<Holder> holder;
+};
+
+/// From the switch to the visual editor until its first screen is in the window's pixels, for a file
+/// that the visual editor has not seen yet: the text is cut into chunks, and the rows in view are built.
+void switch_to_visual(benchmark::State& state, const std::string& (*document)()) {
+    VisualWindow window(document());
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.replace_editor();
+        state.ResumeTiming();
+        window.switch_on(true);
+    }
+    bench::set_target(state, document == &bench::paper ? "under 150 ms" : "under 150 ms, in the book");
+}
+
+/// An edit in the middle of a paragraph in view, through the editor's one road for edits, until its pixels
+/// are on screen. Every other edit takes the letter out again.
+void edit_to_pixels(benchmark::State& state, const std::string& (*document)()) {
+    VisualWindow window(document());
+    window.replace_editor();
+    window.switch_on(true);
+    const std::string text = window.source->text().to_string();
+    const std::size_t paragraph = text.find("\n\n", text.size() / 2);
+    const std::size_t at = text.find(' ', paragraph + 2) + 1;
+    window.holder->editor.update([&](VisualEditor& editor) { editor.select(at, at, CaretIntent::reset()); });
+    window.draw();
+    bool typed = false;
+    for (auto _ : state) {
+        const latex::editing::Edit edit = typed ? latex::editing::Edit{"", {at, at + 1}, Range::at(at)}
+                                                : latex::editing::Edit{"x", Range::at(at), Range::at(at + 1)};
+        typed = !typed;
+        window.handle_->update([&](Context& context) {
+            window.holder->editor.update([&](VisualEditor& editor) { editor.apply(edit, context); });
+        });
+        window.draw();
+    }
+    bench::set_target(state, document == &bench::paper ? "median under 4 ms" : "median under 8 ms");
+}
+
+BENCHMARK_CAPTURE(switch_to_visual, paper, bench::paper)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(switch_to_visual, book, bench::book)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(edit_to_pixels, paper, bench::paper)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(edit_to_pixels, book, bench::book)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorbin::application::visual::editor
