@@ -1,4 +1,6 @@
 #include "app/preferences/preferences_dialog.h"
+#include "app/visual/editor/editor.h"
+#include "latex/editing/edit.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/geometry.h"
@@ -92,6 +94,42 @@ TEST_F(ViewTest, ACaretOnScreenStaysOnScreen) {
     toggle();
     const size_t shown = *page_rows(*ws().source);
     EXPECT_EQ(top_row(), 250 + 1 - shown);
+}
+
+TEST_F(ViewTest, TheVisualEditorOpensAtTheSourcesTopLineAndEditsTheSameText) {
+    std::string text = "\\documentclass{article}\n\\begin{document}\n";
+    for (int paragraph = 1; paragraph < 120; ++paragraph)
+        text += fmt::format("Paragraph {}.\n\n", paragraph);
+    text += "\\end{document}\n";
+    folder.write("paper/doc.tex", text);
+    open_file("doc.tex");
+    settle();
+    scroll_to_row(100);
+    toggle();
+    ASSERT_FALSE(ws().source_shown());
+    advance(std::chrono::milliseconds(20));
+    settle();
+    EXPECT_FALSE(find("source-editor"));
+    EXPECT_TRUE(find("visual-editor"));
+    const auto& visual = *ws().visual_editor;
+    const auto& projection = visual.projection;
+    const auto top = visual.top_source(std::nullopt);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(projection.chunk_at(*top), projection.chunk_at(ws().source->text().line_start_offset(100)));
+
+    // One text and one history: an edit made here is in the source, and the source editor takes it back.
+    const size_t at = text.find("Paragraph 60.");
+    update([&](Context& window) {
+        workspace()->visual_editor.update([&](visual::editor::VisualEditor& editor) {
+            editor.apply({.text = "First ", .range = Range::at(at), .selection = Range::at(at + 6)}, window);
+        });
+    });
+    EXPECT_EQ(ws().source->value().substr(at, 19), "First Paragraph 60.");
+    toggle();
+    EXPECT_TRUE(ws().source_shown());
+    workspace()->source.update([](InputBaseState& editor) { editor.replay_history(HistoryDirection::Undo); });
+    settle();
+    EXPECT_EQ(ws().source->value(), text);
 }
 
 TEST_F(ViewTest, TheLayoutMovesTheKeyboardAndIsRemembered) {
