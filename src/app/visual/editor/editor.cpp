@@ -207,7 +207,8 @@ void VisualEditor::sync(SyncReason reason) {
             pictures.retypeset();
         });
     }
-    (void)text_changed;
+    if (text_changed || reason != SyncReason::Internal)
+        sync_misspelled();
     sync_math_tip();
     notify();
 }
@@ -275,8 +276,8 @@ void VisualEditor::activate(bool show, SyncReason reason) {
     page_move.reset();
     pending_top.reset();
     projection.set_raw_chunk(std::nullopt);
-    const auto& active = source->selections().active();
-    write_selection(active.start, active.end, !active.empty() && active.reversed);
+    auto_scroll.stop();
+    collapse_cursors_and_end_typing_run();
     if (shown) {
         sync(reason);
     } else {

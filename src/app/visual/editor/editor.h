@@ -2,16 +2,24 @@
 
 #include "app/visual/assets.h"
 #include "app/visual/editor/motion.h"
+#include "app/visual/input/spell.h"
+#include "app/visual/input/text_input.h"
 #include "app/visual/rows/rows.h"
 #include "latex/projection/projection.h"
+#include "platform/element/div.h"
 #include "platform/element/element.h"
 #include "platform/element/list.h"
 #include "platform/entity/subscription.h"
+#include "platform/input/clipboard.h"
+#include "platform/input/events.h"
 #include "platform/input/focus.h"
+#include "platform/input/input_handler.h"
 #include "platform/paint/color.h"
 #include "platform/task/clock.h"
 #include "platform/task/task.h"
+#include "support/function_ref.h"
 #include "support/range.h"
+#include "tamsi/base/scroll/auto_scroll.h"
 
 #include <cstdint>
 #include <functional>
@@ -155,7 +163,7 @@ struct HoverTip {
     }
 };
 
-class VisualEditor final : public View {
+class VisualEditor final : public View, public InputHandler {
 public:
     VisualEditor(Entity<tamsi::base::input::InputBaseState> source, Entity<Assets> assets);
     ~VisualEditor() override;
@@ -211,6 +219,81 @@ public:
     Element render_chunk(std::size_t index, Context& context);
     void set_comment_ranges(std::vector<std::pair<At, At>> ranges, Hsla colour);
 
+    // Keys (visual/input/keys.cpp).
+
+    /// Registers the listeners of the editing and motion actions on the editing surface.
+    Div on_keys(Div element);
+    /// Selects up to `target`, from the selection's anchor when extending.
+    void go(At target, bool side, bool extend, motion::Goal column);
+    void move_along(bool forward, bool by_word, bool extend);
+    void move_line(bool down, bool extend);
+    void move_to_line_edge(bool end, bool extend);
+    /// The body's first caret stop or the document's last caret place.
+    void body_edge(bool end, bool extend);
+    void page(bool down, bool extend);
+    void escape(Context& window);
+    void enter(bool secondary, bool line_break, Context& window);
+    void cut(Context& window);
+    void delete_at(bool forward, bool by_word, Context& window);
+    void delete_to_line_edge(bool end, Context& window);
+    void tab(bool outdent, Context& window);
+    void indent_item(bool outdent, Context& window);
+
+    // Text input and composition (visual/input/text_input.cpp). Offsets are UTF-16 units of the source.
+
+    std::optional<Utf16Selection> selected_text_range(Context& window) override;
+    std::optional<Range> marked_text_range(Context& window) override;
+    std::optional<std::string> text_for_range(Range range, std::optional<Range>& adjusted,
+                                              Context& window) override;
+    void replace_text_in_range(std::optional<Range> range, std::string_view text, Context& window) override;
+    void replace_and_mark_text_in_range(std::optional<Range> range, std::string_view text,
+                                        std::optional<Range> selection, Context& window) override;
+    void unmark_text(Context& window) override;
+    std::optional<Bounds> bounds_for_range(Range range, Bounds element_bounds, Context& window) override;
+    std::optional<std::size_t> character_index_for_point(Point point, Context& window) override;
+    bool accepts_text_input(Context& window) override;
+    /// Commits typed text at the selection, or over the marked text, through the typing rules.
+    void type_text(std::string_view text, Context& window);
+    /// Takes a composition out of the source again; the selection from before it, when that worked.
+    std::optional<Range> uncompose(const std::optional<input::Composing>& record);
+    /// Leaves the active selection alone in the source, and starts a new undo step for what is typed next.
+    void collapse_cursors_and_end_typing_run();
+
+    // The clipboard (visual/input/clipboard.cpp).
+
+    /// Takes a clipboard item that is a file or a picture; answers whether it did.
+    using PasteHandler = std::function<bool(const ClipboardItem& item, Context& window)>;
+    /// Puts the selection's LaTeX on the clipboard; false when nothing is selected.
+    bool copy();
+    /// Pastes the clipboard's text; with `plain`, as LaTeX source whatever it looks like.
+    void paste(bool plain, Context& window);
+    /// Pastes LaTeX as itself, and rich text converted to LaTeX for its place.
+    void rich_paste(Context& window);
+    void set_on_paste(PasteHandler handler);
+
+    // The pointer (visual/input/pointer.cpp).
+
+    void mouse_down(const MouseDownEvent& event, Context& window);
+    void context_menu(const MouseDownEvent& event, Context& window);
+    /// Follows drags and releases anywhere in the window during the next frame.
+    void track_pointer(Context& window);
+    void mouse_dragged(const MouseMoveEvent& event, Context& window);
+    void drag_to(Point point);
+    void end_drag();
+    /// A press on a control inside a row.
+    void press_control(const rows::ChunkAction& action, std::uint64_t clicks, Context& window);
+
+    // Spelling (visual/input/spell.cpp).
+
+    void set_spelling(std::optional<spell::Spelling> spelling);
+    /// Takes the marks as they stand now.
+    void sync_misspelled();
+    void learn_spelling();
+    void correct_spelling(std::string_view replacement, Context& window);
+
+    /// The rules and bars of the tables laid out in the last frame (visual/input/table_rules.cpp).
+    std::vector<Bounds> table_rules() const;
+
     /// The head of the source's active selection.
     At head() const;
     bool is_shown() const { return shown; }
@@ -250,11 +333,27 @@ public:
     bool after = true;
     std::optional<SyncReason> pending_reason;
     std::uint8_t reveal = 0;
+    std::optional<input::Composing> composing;
+    /// The fragment of the last copy made here, which pastes back as the source it was.
+    std::optional<std::string> copied;
+    PasteHandler on_paste;
+    spell::SpellState spell;
+    /// Where the pointer was at the last drag step, for the auto-scroll to extend from.
+    std::optional<Point> drag_point;
+    tamsi::base::AutoScroll auto_scroll;
 
     /// After a change of caret or text: the caret shows at once and is scrolled into view.
     void restart_blink();
 
 private:
+    void key_activity();
+    float scroll_offset() const;
+    /// Writes into the source without following it here; `sync` follows.
+    void write_source(FunctionRef<void(tamsi::base::input::InputBaseState&)> change);
+    void typing_started();
+    std::pair<At, At> leaf_range(At offset) const;
+    void select_unit(At offset, bool side, int clicks);
+
     static Task<> blink(WeakEntity<VisualEditor> editor);
     void sync_math_tip();
     /// Writes a selection into the source without following it here.

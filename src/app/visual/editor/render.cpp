@@ -3,6 +3,7 @@
 #include "app/visual/rows/extensions.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
+#include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
 
@@ -45,6 +46,9 @@ Element VisualEditor::render_chunk(std::size_t index, Context& context) {
         .prepared = render_context ? &*render_context : nullptr,
         .extensions = extensions,
         .text_size = text_size,
+        .on_action = Context::listener(
+            this, [](VisualEditor& self, const rows::ChunkAction& action, std::uint64_t clicks,
+                     Context& window) { self.press_control(action, clicks, window); }),
     };
     return row_cache.render(index, sources, context);
 }
@@ -68,6 +72,13 @@ Element VisualEditor::render(Context&) {
         layers.push_back({comment_ranges.ranges, comment_ranges.colour});
     layers.push_back(
         {std::make_shared<const Ranges>(Ranges{{active.start, active.end}}), colors.selection_background});
+    if (spell.spelling && !spell.misspelled->empty()) {
+        auto misspelled = std::make_shared<Ranges>();
+        misspelled->reserve(spell.misspelled->size());
+        for (const Range range : *spell.misspelled)
+            misspelled->push_back({range.start, range.end});
+        layers.push_back({std::move(misspelled), colors.danger_background, true});
+    }
     const auto marked = source->marked_range();
     layers.push_back(
         {std::make_shared<const Ranges>(marked ? Ranges{{marked->start, marked->end}} : Ranges{}),
@@ -93,16 +104,25 @@ Element VisualEditor::render(Context&) {
     };
     Element surface = surface::Surface(entity_from(this), std::move(row_list), focus, std::move(maps));
 
-    Div surface_box = div()
-                          .id("visual-surface")
-                          .key_context("VisualEditor")
-                          .track_focus(focus)
-                          .flex_1()
-                          .min_h(0_px)
-                          .w_full()
-                          .overflow_hidden()
-                          .cursor_text()
-                          .child(std::move(surface));
+    Div surface_box =
+        div()
+            .id("visual-surface")
+            .key_context("VisualEditor")
+            .track_focus(focus)
+            .flex_1()
+            .min_h(0_px)
+            .w_full()
+            .overflow_hidden()
+            .cursor_text()
+            .on_mouse_down(MouseButton::Left, Context::listener(this, &VisualEditor::mouse_down))
+            .on_mouse_down(MouseButton::Right, Context::listener(this, &VisualEditor::context_menu))
+            .on_action<tamsi::base::input::LearnSpelling>(
+                Context::listener(this, [](VisualEditor& self) { self.learn_spelling(); }))
+            .on_action<tamsi::base::input::CorrectSpelling>(Context::listener(
+                this, [](VisualEditor& self, const tamsi::base::input::CorrectSpelling& action,
+                         Context& window) { self.correct_spelling(action.replacement, window); }))
+            .child(std::move(surface));
+    surface_box = on_keys(std::move(surface_box));
 
     Div root = v_flex().id("visual-editor").key_context("Input").size_full().bg(colors.background);
     root.child(std::move(surface_box));

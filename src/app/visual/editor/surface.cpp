@@ -151,6 +151,17 @@ void Surface::paint(Bounds bounds, Context& context) {
         }
     });
 
+    const auto table_rules = editor.table_rules();
+    if (!table_rules.empty())
+        context.with_content_mask(bounds, [&] {
+            for (const Bounds& rule : table_rules)
+                fill(context, rule, colors.foreground);
+        });
+
+    if (focus_.is_focused(context))
+        context.handle_input(focus_, editor_, bounds);
+    editor_.update([&](VisualEditor& self) { self.track_pointer(context); });
+
     const bool focused = focus_.is_focused(context) && context.is_window_active();
     const auto caret = editor_.update([&](VisualEditor& self) { return self.caret_step(focused); });
     if (caret)

@@ -1,6 +1,8 @@
 #include "app/visual/input/clipboard.h"
 
+#include "app/visual/editor/editor.h"
 #include "app/visual/toolbar/refusal.h"
+#include "app/workspace/paste/paste.h"
 #include "latex/figures/drop.h"
 #include "latex/paste/paste.h"
 #include "latex/projection/projection.h"
@@ -8,8 +10,12 @@
 #include "latex/rules/commands.h"
 #include "latex/rules/edit.h"
 #include "latex/rules/gap.h"
+#include "latex/rules/paste.h"
+#include "latex/rules/typing.h"
 #include "latex/rules/verb.h"
+#include "platform/window/app.h"
 #include "support/strings.h"
+#include "tamsi/base/input/state.h"
 
 #include <string>
 
@@ -116,3 +122,58 @@ std::optional<latex::editing::Edit> pasted_html(const latex::projection::Project
 }
 
 }  // namespace quorbin::application::visual::input
+namespace quorbin::application::visual::editor {
+
+bool VisualEditor::copy() {
+    const Range selection = source->selections().active().range();
+    if (selection.empty())
+        return false;
+    std::string fragment = latex::rules::balance::fragment(projection, selection.start, selection.end);
+    app().write_clipboard(ClipboardItem::from_text(fragment));
+    copied = std::move(fragment);
+    return true;
+}
+
+void VisualEditor::paste(bool plain, Context& window) {
+    last_key_at = now();
+    hover.close();
+    const auto item = app().read_clipboard();
+    if (!item)
+        return;
+    if (on_paste && on_paste(*item, window))
+        return;
+    if (!item->text)
+        return;
+    sync(SyncReason::Internal);
+    const Range selection = source->selections().active().range();
+    // A fragment copied here goes back in as the source it was.
+    const bool as_source = plain || copied == item->text;
+    apply(latex::rules::pasted_text(projection, selection, *item->text, as_source), window);
+}
+
+void VisualEditor::rich_paste(Context& window) {
+    last_key_at = now();
+    hover.close();
+    sync(SyncReason::Internal);
+    const Range selection = source->selections().active().range();
+    const auto item = app().read_clipboard();
+    if (!item)
+        return paste(false, window);
+    if ((item->text && latex::rules::paste::is_latex(*item->text)) ||
+        latex::rules::paste::takes_source(projection, selection))
+        return paste(false, window);
+    auto html = application::paste::html::clipboard_html(*item);
+    if (!html)
+        html = application::paste::rtf::clipboard_html(*item);
+    if (!html)
+        return paste(false, window);
+    if (const auto edit = input::pasted_html(projection, selection, *html))
+        return apply(*edit, window);
+    paste(false, window);
+}
+
+void VisualEditor::set_on_paste(PasteHandler handler) {
+    on_paste = std::move(handler);
+}
+
+}  // namespace quorbin::application::visual::editor

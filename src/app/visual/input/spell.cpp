@@ -1,5 +1,10 @@
 #include "app/visual/input/spell.h"
 
+#include "app/visual/editor/editor.h"
+#include "app/workspace/language/spelling.h"
+#include "latex/rules/balance.h"
+#include "tamsi/base/input/state.h"
+
 #include <algorithm>
 
 namespace quorbin::application::visual::spell {
@@ -57,3 +62,39 @@ bool still_holds(const input::Misspelling& misspelling, const Rope& text) {
 }
 
 }  // namespace quorbin::application::visual::spell
+
+namespace quorbin::application::visual::editor {
+
+void VisualEditor::set_spelling(std::optional<spell::Spelling> spelling) {
+    spell.spelling = std::move(spelling);
+    sync_misspelled();
+    notify();
+}
+
+void VisualEditor::sync_misspelled() {
+    spell.refresh();
+}
+
+void VisualEditor::learn_spelling() {
+    const auto misspelling = std::exchange(spell.misspelling, std::nullopt);
+    if (!misspelling || !spell.spelling)
+        return;
+    spell.spelling->checker->learn(misspelling->word);
+    // The marks of the word go at once, without waiting for the next check.
+    const auto kept =
+        spell::without_word(spell.spelling->marks.get_ranges(), source->text(), misspelling->word);
+    std::vector<tamsi::base::input::TextDecoration> marks;
+    marks.reserve(kept.size());
+    for (const Range range : kept)
+        marks.push_back({range, language::misspelling_style()});
+    (void)spell.spelling->marks.set(std::move(marks));
+}
+
+void VisualEditor::correct_spelling(std::string_view replacement, Context& window) {
+    if (!spell.misspelling || !spell::still_holds(*spell.misspelling, source->text()))
+        return;
+    const Range range = spell.misspelling->range;
+    apply(latex::rules::balance::replace_balanced(projection, range.start, range.end, replacement), window);
+}
+
+}  // namespace quorbin::application::visual::editor

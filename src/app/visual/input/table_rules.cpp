@@ -1,5 +1,6 @@
 #include "app/visual/input/table_rules.h"
 
+#include "app/visual/editor/editor.h"
 #include "latex/projection/projection.h"
 
 #include <algorithm>
@@ -176,3 +177,11 @@ table_rules(const latex::projection::Projection& projection,
 }
 
 }  // namespace quorbin::application::visual::rules
+
+namespace quorbin::application::visual::editor {
+
+std::vector<Bounds> VisualEditor::table_rules() const {
+    return rules::table_rules(projection, geometry.leaves());
+}
+
+}  // namespace quorbin::application::visual::editor

@@ -64,9 +64,7 @@ std::vector<input::TextDecoration> underlines_for_words(const input::InputBaseSt
                                                         std::span<const Range> misspelled) {
     const size_t cursor = editor.marked_range() ? editor.marked_range()->end : editor.cursor();
     const bool typing = editor.selections().active().empty();
-    HighlightStyle style;
-    style.underline =
-        UnderlineStyle{.thickness = 1, .color = tamsi::theme().colors.danger_background, .wavy = true};
+    const HighlightStyle style = misspelling_style();
     std::vector<input::TextDecoration> underlines;
     for (const Range word : misspelled) {
         if (!(typing && word.end == cursor))
@@ -80,6 +78,13 @@ bool same_folder(const Path& a, const Path& b) {
 }
 
 }  // namespace
+
+HighlightStyle misspelling_style() {
+    HighlightStyle style;
+    style.underline =
+        UnderlineStyle{.thickness = 1, .color = tamsi::theme().colors.danger_background, .wavy = true};
+    return style;
+}
 
 std::shared_ptr<latex::spelling::LatexSpell> system_spelling() {
     const auto prefs = Prefs::path();

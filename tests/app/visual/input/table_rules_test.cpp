@@ -1,4 +1,5 @@
 #include "app/visual/input/table_rules.h"
+#include "editor_fixture.h"
 #include "latex/projection/table/body.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,23 @@ TEST(TableRules, CellsThatAreNotLaidOutDrawNothingOfTheirOwn) {
         Bounds::from_edges(99, 110, 100, 131),     Bounds::from_edges(140, 110, 141, 131),
     };
     EXPECT_EQ(drawn, expected);
+}
+
+using VisualTableRules = testing::EditorFixture;
+
+TEST_F(VisualTableRules, ALaidOutTableGetsItsRulesWhereItsCellsAre) {
+    open_paper(testing::article("\\begin{tabular}{|l|l|}\n\\hline\na & b \\\\\n\\hline\nc & d \\\\\n\\hline\n"
+                                "\\end{tabular}"));
+    redraw();
+    const auto drawn = editor->table_rules();
+    // Three rules, and three bars in each of two rows.
+    ASSERT_EQ(drawn.size(), 9u);
+    const auto a = editor->caret_place(value().find("a &"), true);
+    ASSERT_TRUE(a);
+    EXPECT_LT(drawn[0].bottom(), a->first.y + 1);
+    EXPECT_LT(drawn[3].left(), a->first.x);
+    for (const Bounds& rule : drawn)
+        EXPECT_FALSE(rule.is_empty());
 }
 
 }  // namespace

@@ -1,0 +1,261 @@
+#include "latex/rules/keys.h"
+
+#include "app/visual/editor/actions.h"
+#include "app/visual/editor/editor.h"
+#include "app/visual/editor/motion.h"
+#include "app/workspace/paste/paste.h"
+#include "latex/editing/lists.h"
+#include "latex/rules/balance.h"
+#include "latex/rules/brace.h"
+#include "platform/window/context.h"
+#include "tamsi/base/actions.h"
+#include "tamsi/base/input/actions.h"
+#include "tamsi/base/input/state.h"
+
+#include <algorithm>
+
+namespace quorbin::application::visual::editor {
+
+namespace input = tamsi::base::input;
+namespace ui = tamsi::base;
+namespace rules = latex::rules;
+
+namespace {
+
+constexpr std::uint8_t reveal_steps = 3;
+/// A page key scrolls this share of the viewport.
+constexpr float page_share = 0.9f;
+
+template <typename A, typename F>
+void listen(Div& element, const VisualEditor* editor, F f) {
+    element.on_action<A>(Context::listener(editor, std::move(f)));
+}
+
+}  // namespace
+
+void VisualEditor::key_activity() {
+    last_key_at = now();
+    hover.close();
+}
+
+void VisualEditor::go(At target, bool side, bool extend, motion::Goal column) {
+    At anchor = target;
+    if (extend) {
+        anchor = source->selections().active().anchor();
+        target = motion::selection_end(projection, target);
+    }
+    select(anchor, target, CaretIntent::moved(column, side));
+}
+
+void VisualEditor::move_along(bool forward, bool by_word, bool extend) {
+    key_activity();
+    const auto& active = source->selections().active();
+    At target = 0;
+    if (by_word || extend || active.empty())
+        target = motion::horizontal(projection, active.head(), forward, by_word);
+    else
+        target = forward ? active.end : active.start;
+    go(target, true, extend, {});
+}
+
+void VisualEditor::move_line(bool down, bool extend) {
+    key_activity();
+    const auto place = motion::vertical(projection, geometry, head(), after, goal, down);
+    if (!place) {
+        reveal = reveal_steps;
+        notify();
+        return;
+    }
+    go(place->caret.offset, place->caret.after, extend, motion::Goal::column(place->goal_x));
+}
+
+void VisualEditor::move_to_line_edge(bool end, bool extend) {
+    key_activity();
+    const auto edge = motion::line_edge(projection, geometry, head(), after, end);
+    if (!edge) {
+        reveal = reveal_steps;
+        notify();
+        return;
+    }
+    go(edge->offset, edge->after, extend, {});
+}
+
+void VisualEditor::page(bool down, bool extend) {
+    key_activity();
+    if (page_move) {
+        page_move->steps += down ? 1 : -1;
+        page_move->extend = extend;
+        notify();
+        return;
+    }
+    const float delta = (down ? page_share : -page_share) * rows.viewport_bounds().height();
+    if (const auto caret = caret_bounds()) {
+        const float x = goal.is_set() ? goal.x : caret->left() + caret->width() / 2;
+        page_move = PageMove{{x, caret->top() + caret->height() / 2}, delta, scroll_offset(), 0, extend};
+    }
+    rows.scroll_by(delta);
+    notify();
+}
+
+float VisualEditor::scroll_offset() const {
+    return -rows.scroll_px_offset_for_scrollbar().y;
+}
+
+void VisualEditor::escape(Context& window) {
+    if (auto* tip = std::get_if<std::unique_ptr<math_tip::Tip>>(&math_tip);
+        tip && *tip && (*tip)->displayed) {
+        math_tip = math_tip::Dismissed{(*tip)->key};
+        notify();
+        return;
+    }
+    const auto& active = source->selections().active();
+    if (active.empty()) {
+        window.propagate();
+        return;
+    }
+    const At at = active.head();
+    select(at, at, CaretIntent::moved({}, after));
+}
+
+void VisualEditor::enter(bool secondary, bool line_break, Context& window) {
+    if (secondary) {
+        window.propagate();
+        return;
+    }
+    key_activity();
+    const auto& active = source->selections().active();
+    const At start = active.start;
+    const At end = active.end;
+    // Over a selection that cuts a construct in two, Enter only takes the selection out.
+    const bool cuts = !rules::balance::unpaired(projection, start, end).empty();
+    apply(cuts ? rules::balance::replace_balanced(projection, start, end, "")
+               : rules::keys::enter(projection, start, end, line_break),
+          window);
+}
+
+void VisualEditor::cut(Context& window) {
+    key_activity();
+    if (!copy())
+        return;
+    const auto& active = source->selections().active();
+    apply(rules::balance::replace_balanced(projection, active.start, active.end, ""), window);
+}
+
+void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
+    key_activity();
+    const auto& active = source->selections().active();
+    if (!forward && !by_word && active.empty()) {
+        const At caret = active.start;
+        if (const auto edit = rules::brace::empty_argument(projection, caret))
+            return apply(*edit, window);
+        // Backspace from a caret stop steps into a label hidden at the start of a list item, unless the caret
+        // starts a heading's title, which the rule turns into a paragraph.
+        if (!rules::keys::heading_titled_at(projection, caret) && projection.stop(caret, false) == caret) {
+            if (const auto label = motion::into_hidden_label(projection, caret))
+                return apply(latex::editing::Edit::select(Range::at(*label)), window);
+        }
+    }
+    if (const auto edit = rules::keys::delete_at(projection, active.start, active.end, forward, by_word))
+        apply(*edit, window);
+}
+
+void VisualEditor::delete_to_line_edge(bool end, Context& window) {
+    key_activity();
+    const auto& active = source->selections().active();
+    Range range = active.range();
+    if (active.empty()) {
+        const auto edge = motion::line_edge(projection, geometry, active.start, after, end);
+        if (!edge)
+            return;
+        range = Range::between(active.start, edge->offset);
+    }
+    if (!range.empty())
+        apply(rules::balance::replace_balanced(projection, range.start, range.end, ""), window);
+}
+
+void VisualEditor::tab(bool outdent, Context& window) {
+    key_activity();
+    const auto& active = source->selections().active();
+    if (const auto edit = rules::keys::tab(projection, active.start, active.end, outdent))
+        apply(*edit, window);
+}
+
+void VisualEditor::indent_item(bool outdent, Context& window) {
+    key_activity();
+    using latex::editing::ItemMove;
+    const auto edit = latex::editing::indent_item(projection.source(), source->selections().active().range(),
+                                                  outdent ? ItemMove::Outdent : ItemMove::Indent);
+    if (edit)
+        apply(*edit, window);
+}
+
+void VisualEditor::body_edge(bool end, bool extend) {
+    key_activity();
+    const At target =
+        end ? motion::document_edge(projection, true) : projection.stop(projection.body_start(), true);
+    if (extend)
+        go(target, true, true, {});
+    else
+        select(target, target, CaretIntent::moved({}, true));
+}
+
+Div VisualEditor::on_keys(Div element) {
+    using E = VisualEditor;
+    // Motion.
+    listen<input::MoveLeft>(element, this, [](E& e) { e.move_along(false, false, false); });
+    listen<input::MoveRight>(element, this, [](E& e) { e.move_along(true, false, false); });
+    listen<ui::SelectLeft>(element, this, [](E& e) { e.move_along(false, false, true); });
+    listen<ui::SelectRight>(element, this, [](E& e) { e.move_along(true, false, true); });
+    listen<input::MoveToPreviousWord>(element, this, [](E& e) { e.move_along(false, true, false); });
+    listen<input::MoveToNextWord>(element, this, [](E& e) { e.move_along(true, true, false); });
+    listen<input::SelectToPreviousWordStart>(element, this, [](E& e) { e.move_along(false, true, true); });
+    listen<input::SelectToNextWordEnd>(element, this, [](E& e) { e.move_along(true, true, true); });
+    listen<input::MoveUp>(element, this, [](E& e) { e.move_line(false, false); });
+    listen<input::MoveDown>(element, this, [](E& e) { e.move_line(true, false); });
+    listen<ui::SelectUp>(element, this, [](E& e) { e.move_line(false, true); });
+    listen<ui::SelectDown>(element, this, [](E& e) { e.move_line(true, true); });
+    listen<input::MoveHome>(element, this, [](E& e) { e.move_to_line_edge(false, false); });
+    listen<input::MoveEnd>(element, this, [](E& e) { e.move_to_line_edge(true, false); });
+    listen<input::SelectToStartOfLine>(element, this, [](E& e) { e.move_to_line_edge(false, true); });
+    listen<input::SelectToEndOfLine>(element, this, [](E& e) { e.move_to_line_edge(true, true); });
+    listen<input::MoveToStart>(element, this, [](E& e) { e.body_edge(false, false); });
+    listen<input::MoveToEnd>(element, this, [](E& e) { e.body_edge(true, false); });
+    listen<input::SelectToStart>(element, this, [](E& e) { e.body_edge(false, true); });
+    listen<input::SelectToEnd>(element, this, [](E& e) { e.body_edge(true, true); });
+    listen<input::MovePageUp>(element, this, [](E& e) { e.page(false, false); });
+    listen<input::MovePageDown>(element, this, [](E& e) { e.page(true, false); });
+    listen<ui::SelectPageUp>(element, this, [](E& e) { e.page(false, true); });
+    listen<ui::SelectPageDown>(element, this, [](E& e) { e.page(true, true); });
+    listen<input::SelectAll>(element, this,
+                             [](E& e) { e.select(0, e.source->text().size(), CaretIntent::keep()); });
+    listen<input::Escape>(element, this, [](E& e, Context& window) { e.escape(window); });
+    // Editing.
+    listen<input::Backspace>(element, this, [](E& e, Context& window) { e.delete_at(false, false, window); });
+    listen<input::Delete>(element, this, [](E& e, Context& window) { e.delete_at(true, false, window); });
+    listen<input::DeleteToPreviousWordStart>(element, this,
+                                             [](E& e, Context& window) { e.delete_at(false, true, window); });
+    listen<input::DeleteToNextWordEnd>(element, this,
+                                       [](E& e, Context& window) { e.delete_at(true, true, window); });
+    listen<input::DeleteToBeginningOfLine>(
+        element, this, [](E& e, Context& window) { e.delete_to_line_edge(false, window); });
+    listen<input::DeleteToEndOfLine>(element, this,
+                                     [](E& e, Context& window) { e.delete_to_line_edge(true, window); });
+    listen<input::Enter>(element, this, [](E& e, const input::Enter& enter, Context& window) {
+        e.enter(enter.secondary, enter.shift, window);
+    });
+    listen<input::IndentInline>(element, this, [](E& e, Context& window) { e.tab(false, window); });
+    listen<input::OutdentInline>(element, this, [](E& e, Context& window) { e.tab(true, window); });
+    listen<input::Indent>(element, this, [](E& e, Context& window) { e.indent_item(false, window); });
+    listen<input::Outdent>(element, this, [](E& e, Context& window) { e.indent_item(true, window); });
+    listen<EditAsLatex>(element, this, [](E& e) { e.toggle_raw(); });
+    // The clipboard and the history.
+    listen<input::Copy>(element, this, [](E& e) { e.copy(); });
+    listen<input::Cut>(element, this, [](E& e, Context& window) { e.cut(window); });
+    listen<input::Paste>(element, this, [](E& e, Context& window) { e.rich_paste(window); });
+    listen<paste::PastePlainText>(element, this, [](E& e, Context& window) { e.paste(true, window); });
+    listen<input::Undo>(element, this, [](E& e, Context& window) { e.history(true, window); });
+    listen<input::Redo>(element, this, [](E& e, Context& window) { e.history(false, window); });
+    return element;
+}
+
+}  // namespace quorbin::application::visual::editor

@@ -1,0 +1,264 @@
+#include "app/visual/input/pointer.h"
+
+#include "app/visual/editor/editor.h"
+#include "app/visual/editor/motion.h"
+#include "app/visual/input/spell.h"
+#include "math/source_text.h"
+#include "platform/window/context.h"
+#include "support/overloaded.h"
+#include "tamsi/base/input/actions.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/input/context_menus.h"
+#include "tamsi/component/menu/native_menu.h"
+
+#include <algorithm>
+
+namespace quorbin::application::visual {
+
+namespace {
+
+using latex::projection::At;
+using latex::projection::ChunkKind;
+
+bool is_float(std::string_view environment) {
+    return environment == "figure" || environment == "figure*" || environment == "table" ||
+           environment == "table*";
+}
+
+At offset_of(const motion::HitPlace& place) {
+    return std::visit([](const auto& at) { return at.offset; }, place);
+}
+
+/// The caret takes the later of two places at a gap place too.
+bool after_of(const motion::HitPlace& place) {
+    const auto* caret = std::get_if<motion::Caret>(&place);
+    return !caret || caret->after;
+}
+
+}  // namespace
+
+std::vector<Range> input::float_sources(const latex::projection::Projection& projection, std::size_t chunk) {
+    const auto view = projection.view(chunk);
+    if (!view)
+        return {};
+    const std::size_t start = projection.chunks()[chunk].span.start;
+    const auto& constructs = view->constructs;
+    std::vector<Range> floats;
+    for (const auto& entry : constructs) {
+        if (!entry.construct ||
+            entry.construct->key.kind != latex::projection::ConstructKey::Kind::Environment ||
+            !is_float(entry.construct->key.name))
+            continue;
+        const bool enclosed = std::ranges::any_of(constructs, [&](const auto& other) {
+            return &other != &entry && ((other.start < entry.start && other.end >= entry.end) ||
+                                        (other.start == entry.start && other.end > entry.end));
+        });
+        if (!enclosed)
+            floats.push_back({start + entry.start, start + entry.end});
+    }
+    std::ranges::sort(floats, {}, &Range::start);
+    return floats;
+}
+
+namespace editor {
+
+std::pair<At, At> VisualEditor::leaf_range(At offset) const {
+    const auto shown = projection.to_leaf(offset, true);
+    const auto* leaf = shown ? projection.leaf(shown->leaf) : nullptr;
+    if (!leaf)
+        return {offset, offset};
+    const auto start = projection.to_source(shown->leaf, 0, true);
+    const auto end = projection.to_source(shown->leaf, static_cast<std::uint32_t>(leaf->text.size()), false);
+    if (!start || !end)
+        return {offset, offset};
+    return {*start, *end};
+}
+
+void VisualEditor::select_unit(At offset, bool side, int clicks) {
+    const auto range = clicks == 2 ? motion::word_at(projection, offset) : leaf_range(offset);
+    drag = range;
+    select(range.first, range.second, CaretIntent::pointer(side));
+    drag = range;
+}
+
+void VisualEditor::mouse_down(const MouseDownEvent& event, Context& window) {
+    focus.focus(window);
+    std::optional<motion::HitPlace> place;
+    if (event.click_count > 1 && last_press) {
+        const auto* stored = std::get_if<motion::Caret>(&last_press->place);
+        if (!stored)
+            return;
+        place = *stored;
+    } else {
+        place = motion::hit(projection, geometry, event.position);
+        if (!place)
+            return;
+    }
+    const At offset = offset_of(*place);
+
+    // A press outside a composition ends it, keeping what was composed.
+    if (const auto marked = source->marked_range()) {
+        const Range units = source->range_to_utf16(*marked);
+        const std::size_t at = projection.utf16_at(offset);
+        if (at < units.start || at > units.end) {
+            write_source([](tamsi::base::input::InputBaseState& state) { state.unmark_text(); });
+            sync(SyncReason::Internal);
+        }
+    }
+
+    const bool side = after_of(*place);
+    if (event.click_count >= 2)
+        return select_unit(offset, side, event.click_count);
+
+    if (event.modifiers.shift) {
+        last_press = LastPress{motion::Caret{offset, side}};
+        const At anchor = source->selections().active().anchor();
+        drag = std::pair{anchor, anchor};
+        select(anchor, motion::selection_end(projection, offset), CaretIntent::pointer(side));
+        return;
+    }
+    if (const auto key = motion::chip_key(projection, geometry, event.position)) {
+        last_press = LastPress{motion::Caret{*key, side}};
+        drag.reset();
+        select(*key, *key, CaretIntent::pointer(side));
+        return;
+    }
+    last_press = LastPress{motion::Caret{offset, side}};
+    // While a drag is armed the chunk shown as LaTeX stays so; a press on a gap place lets it go at once.
+    if (std::holds_alternative<motion::GapPlace>(*place))
+        drag.reset();
+    else
+        drag = std::pair{offset, offset};
+    select(offset, offset, CaretIntent::pointer(side));
+    drag = std::pair{offset, offset};
+}
+
+void VisualEditor::end_drag() {
+    auto_scroll.stop();
+    if (std::exchange(drag, std::nullopt))
+        sync(SyncReason::Internal);
+}
+
+void VisualEditor::track_pointer(Context& window) {
+    using E = VisualEditor;
+    window.on_mouse_event<MouseMoveEvent>(Context::listener(
+        this, [](E& editor, const MouseMoveEvent& event, DispatchPhase phase, Context& context) {
+            if (phase != DispatchPhase::Bubble)
+                return;
+            if (event.dragging())
+                editor.mouse_dragged(event, context);
+            else if (editor.drag)
+                editor.end_drag();
+        }));
+    window.on_mouse_event<MouseUpEvent>(
+        Context::listener(this, [](E& editor, const MouseUpEvent&, DispatchPhase phase) {
+            if (phase == DispatchPhase::Capture)
+                editor.end_drag();
+        }));
+    window.on_mouse_event<MouseDownEvent>(
+        Context::listener(this, [](E& editor, const MouseDownEvent& event, DispatchPhase phase) {
+            if (phase == DispatchPhase::Capture && event.click_count == 1)
+                editor.last_press.reset();
+        }));
+}
+
+void VisualEditor::mouse_dragged(const MouseMoveEvent& event, Context& window) {
+    if (!drag)
+        return;
+    drag_to(event.position);
+    drag_point = event.position;
+    const auto speed = tamsi::base::AutoScroll::compute_delta(rows.viewport_bounds(), event.position.y);
+    auto_scroll.set(speed, callback_in(window.handle(), [](VisualEditor& editor, float delta) {
+                        editor.rows.scroll_by(delta);
+                        if (editor.drag_point)
+                            editor.drag_to(*editor.drag_point);
+                        editor.notify();
+                    }));
+}
+
+void VisualEditor::drag_to(Point point) {
+    if (!drag)
+        return;
+    const auto [a, b] = *drag;
+    const auto place = motion::hit(projection, geometry, point);
+    if (!place)
+        return;
+    At head_at = motion::selection_end(projection, offset_of(*place));
+    At tail = a;
+    // Whatever the pointer does, the word or leaf that a double or triple click took stays selected.
+    if (head_at < a)
+        tail = b;
+    else if (head_at < b)
+        head_at = b;
+    const auto& active = source->selections().active();
+    if (active.anchor() == tail && active.head() == head_at)
+        return;
+    select(tail, head_at, CaretIntent::pointer(after_of(*place)));
+}
+
+void VisualEditor::context_menu(const MouseDownEvent& event, Context& window) {
+    focus.focus(window);
+    std::optional<tamsi::base::input::Misspelling> misspelling;
+    if (const auto place = motion::hit(projection, geometry, event.position))
+        misspelling = spell::misspelling_at(spell, source->text(), offset_of(*place));
+
+    namespace input = tamsi::base::input;
+    tamsi::NativeMenu menu;
+    tamsi::spelling_context_menu(menu, misspelling);
+    menu.menu("Cut", input::Cut{}).menu("Copy", input::Copy{}).menu("Paste", input::Paste{});
+    menu.separator().menu("Select All", input::SelectAll{});
+    spell.misspelling = std::move(misspelling);
+    menu.show(event.position, window);
+}
+
+void VisualEditor::press_control(const rows::ChunkAction& action, std::uint64_t clicks, Context& window) {
+    focus.focus(window);
+    if (clicks > 1 && last_press) {
+        // The second press of a double click that began in text selects there, not on the control.
+        if (const auto* stored = std::get_if<motion::Caret>(&last_press->place))
+            select_unit(stored->offset, stored->after, static_cast<int>(std::min<std::uint64_t>(clicks, 3)));
+        return;
+    }
+    last_press = LastPress{LastPress::Control{}};
+    const auto chunks = projection.chunks();
+    match(
+        action, [&](const rows::action::ShowPreamble&) { select(0, 0, CaretIntent::reset()); },
+        [&](const rows::action::HidePreamble&) {
+            const At start = projection.stop(projection.body_start(), true);
+            select(start, start, CaretIntent::reset());
+        },
+        [&](const rows::action::EditTitle&) {
+            const bool preamble = !chunks.empty() && chunks.front().span.start == 0 &&
+                                  chunks.front().span.kind == ChunkKind::Preamble;
+            const auto title =
+                preamble
+                    ? math::argument_range(
+                          std::string_view(projection.source()).substr(0, chunks.front().span.end), "title")
+                    : std::nullopt;
+            if (title)
+                select(title->start, title->end, CaretIntent::reset());
+            else
+                select(0, 0, CaretIntent::reset());
+        },
+        [&](const rows::action::EditLatex& latex) {
+            const auto index = projection.index_of(latex.chunk);
+            if (!index)
+                return;
+            projection.set_raw_chunk(latex.chunk);
+            const At start = chunks[*index].span.start;
+            select(start, start, CaretIntent::reset());
+        },
+        [&](const rows::action::FinishLatex&) {
+            const auto raw = projection.raw_chunk();
+            const auto index = raw ? projection.index_of(*raw) : std::nullopt;
+            projection.set_raw_chunk(std::nullopt);
+            const At end = index ? chunks[*index].span.start + chunks[*index].span.content_len : head();
+            select(end, end, CaretIntent::keep());
+        },
+        // The figure dialog belongs to the toolbar's figure request, which is not wired here yet.
+        [&](const rows::action::EditFigure&) {});
+}
+
+}  // namespace editor
+
+}  // namespace quorbin::application::visual

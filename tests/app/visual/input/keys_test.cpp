@@ -1,0 +1,128 @@
+#include "app/visual/editor/actions.h"
+#include "editor_fixture.h"
+#include "tamsi/base/actions.h"
+#include "tamsi/base/input/actions.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual {
+namespace {
+
+namespace input = tamsi::base::input;
+using editor::VisualEditor;
+
+using VisualKeys = testing::EditorFixture;
+
+TEST_F(VisualKeys, LeftAndRightCollapseASelectionAndShiftExtendsIt) {
+    open_paper(testing::article("Hello wide world."));
+    select("wide");
+    const std::size_t wide = value().find("wide");
+    dispatch(input::MoveLeft{});
+    EXPECT_EQ(selection().range(), Range::at(wide));
+    select("wide");
+    dispatch(input::MoveRight{});
+    EXPECT_EQ(selection().range(), Range::at(wide + 4));
+    select("wide");
+    dispatch(tamsi::base::SelectLeft{});
+    EXPECT_EQ(selection().range(), (Range{wide, wide + 3}));
+    dispatch(input::MoveToNextWord{});
+    EXPECT_TRUE(selection().empty());
+    EXPECT_GT(selection().start, wide + 3);
+}
+
+TEST_F(VisualKeys, TheDocumentsStartIsTheBodysFirstStop) {
+    open_paper(testing::article("Hello world."));
+    caret_at("world");
+    dispatch(input::MoveToStart{});
+    EXPECT_EQ(selection().range(), Range::at(value().find("Hello")));
+    act([](VisualEditor& self, Context&) { self.goal = motion::Goal::column(12); });
+    dispatch(input::SelectAll{});
+    // The whole file was asked for, and the column goal stays.
+    EXPECT_LE(selection().start, value().find("Hello"));
+    EXPECT_GE(selection().end, value().find("world."));
+    EXPECT_EQ(editor->goal, motion::Goal::column(12));
+}
+
+TEST_F(VisualKeys, EnterSplitsAParagraph) {
+    open_paper(testing::article("Hello world."));
+    caret_at("world");
+    dispatch(input::Enter{});
+    EXPECT_EQ(value(), testing::article("Hello \n\nworld."));
+}
+
+TEST_F(VisualKeys, EnterOverASelectionThatCutsMarkupOnlyRemovesIt) {
+    open_paper(testing::article("One \\textbf{bold words} here."));
+    select(value().find("One") + 2, value().find("words"));
+    dispatch(input::Enter{});
+    EXPECT_EQ(value(), testing::article("On\\textbf{words} here."));
+}
+
+TEST_F(VisualKeys, EscapeCollapsesASelectionToItsHead) {
+    open_paper(testing::article("Hello world."));
+    select("world");
+    dispatch(input::Escape{});
+    EXPECT_EQ(selection().range(), Range::at(value().find("world") + 5));
+}
+
+TEST_F(VisualKeys, BackspaceRemovesAnEmptyArgumentAndDeletesBalanced) {
+    open_paper(testing::article("Say \\textbf{bold} it."));
+    caret_at("bold", 4);
+    dispatch(input::Backspace{});
+    EXPECT_EQ(value(), testing::article("Say \\textbf{bol} it."));
+    select("ol} i");
+    dispatch(input::Delete{});
+    EXPECT_EQ(value(), testing::article("Say \\textbf{b}t."));
+    undo();
+    EXPECT_EQ(value(), testing::article("Say \\textbf{bol} it."));
+}
+
+TEST_F(VisualKeys, CutNeedsASelectionAndTakesItWhole) {
+    open_paper(testing::article("One \\textbf{bold words} here."));
+    desktop().clipboard = ClipboardItem::from_text("before");
+    caret_at("bold");
+    dispatch(input::Cut{});
+    EXPECT_EQ(desktop().clipboard, ClipboardItem::from_text("before"));
+    EXPECT_FALSE(editor->copied);
+
+    select("words} here");
+    dispatch(input::Cut{});
+    EXPECT_EQ(value(), testing::article("One \\textbf{bold }."));
+    ASSERT_TRUE(desktop().clipboard && desktop().clipboard->text);
+    EXPECT_EQ(*desktop().clipboard->text, "\\textbf{words} here");
+    EXPECT_EQ(editor->copied, desktop().clipboard->text);
+}
+
+TEST_F(VisualKeys, VerticalMotionKeepsItsColumnAndWaitsForALayout) {
+    open_paper(testing::article("Hello world.\n\nSecond paragraph."));
+    caret_at("world");
+    redraw();
+    dispatch(input::MoveDown{});
+    EXPECT_GE(selection().start, value().find("Second"));
+    EXPECT_TRUE(editor->goal.is_set());
+
+    // With nothing laid out there is no line to go to: the caret stays and is to be revealed.
+    const std::size_t before = selection().start;
+    act([](VisualEditor& self, Context&) {
+        self.geometry.clear();
+        self.reveal = 0;
+        self.move_line(false, false);
+        EXPECT_EQ(self.reveal, 3);
+    });
+    EXPECT_EQ(selection().start, before);
+}
+
+TEST_F(VisualKeys, PageKeysBeforeTheNextFrameAreCounted) {
+    open_paper(testing::article("Hello world."));
+    redraw();
+    act([](VisualEditor& self, Context&) {
+        self.page(true, false);
+        ASSERT_TRUE(self.page_move);
+        EXPECT_EQ(self.page_move->steps, 0);
+        self.page(true, true);
+        EXPECT_EQ(self.page_move->steps, 1);
+        EXPECT_TRUE(self.page_move->extend);
+    });
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual

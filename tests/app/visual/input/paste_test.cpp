@@ -1,0 +1,66 @@
+#include "app/workspace/paste/paste.h"
+#include "editor_fixture.h"
+#include "tamsi/base/input/actions.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual {
+namespace {
+
+namespace input = tamsi::base::input;
+using editor::VisualEditor;
+
+using VisualClipboard = testing::EditorFixture;
+
+constexpr std::string_view table = "\\begin{tabular}{ll}\na & b \\\\\nc & d\n\\end{tabular}\n\nText here.";
+
+TEST_F(VisualClipboard, WhatWasCopiedHerePastesBackAsItsSource) {
+    open_paper(testing::article(table));
+    select("a & b");
+    dispatch(input::Copy{});
+    ASSERT_TRUE(editor->copied);
+    const std::string fragment = *editor->copied;
+    EXPECT_EQ(desktop().clipboard, ClipboardItem::from_text(fragment));
+
+    caret_at("here", 4);
+    dispatch(input::Paste{});
+    const std::size_t at = value().find("here") + 4;
+    EXPECT_EQ(value().substr(at, fragment.size()), fragment);
+}
+
+TEST_F(VisualClipboard, PlainTextFromElsewhereIsEscapedUnlessPastedAsSource) {
+    open_paper(testing::article("Text here."));
+    desktop().clipboard = ClipboardItem::from_text("5% off");
+    caret_at("here", 4);
+    dispatch(input::Paste{});
+    EXPECT_EQ(value(), testing::article("Text here5\\% off."));
+
+    dispatch(paste::PastePlainText{});
+    EXPECT_EQ(value(), testing::article("Text here5\\% off5% off."));
+}
+
+TEST_F(VisualClipboard, RichTextIsConvertedAndPicturesGoToTheWorkspace) {
+    open_paper(testing::article("Text here."));
+    std::vector<ClipboardItem> taken;
+    act([&](VisualEditor& self, Context&) {
+        self.set_on_paste([&](const ClipboardItem& item, Context&) {
+            if (!item.image)
+                return false;
+            taken.push_back(item);
+            return true;
+        });
+    });
+    caret_at("here", 4);
+    desktop().clipboard = ClipboardItem{.text = "bold", .html = "<b>bold</b>"};
+    dispatch(input::Paste{});
+    EXPECT_EQ(value(), testing::article("Text here\\textbf{bold}."));
+    EXPECT_TRUE(taken.empty());
+
+    desktop().clipboard = ClipboardItem{.image = ClipboardImage{"image/png", "png"}};
+    dispatch(input::Paste{});
+    EXPECT_EQ(value(), testing::article("Text here\\textbf{bold}."));
+    EXPECT_EQ(taken.size(), 1u);
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual

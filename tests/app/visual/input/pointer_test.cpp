@@ -1,0 +1,117 @@
+#include "app/visual/input/pointer.h"
+#include "editor_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual {
+namespace {
+
+using editor::VisualEditor;
+namespace action = rows::action;
+
+class VisualPointer : public testing::EditorFixture {
+protected:
+    /// A point just after the first character of `word` in the source, where it is laid out.
+    Point on(std::string_view word) {
+        const auto place = editor->caret_place(value().find(word) + 1, true);
+        EXPECT_TRUE(place) << word;
+        return place ? place->first + Point{1, 5} : Point{};
+    }
+    void press(const rows::ChunkAction& control, std::uint64_t clicks = 1) {
+        act([&](VisualEditor& self, Context& window) { self.press_control(control, clicks, window); });
+    }
+};
+
+constexpr std::string_view paper = "\\documentclass{article}\n"
+                                   "\\title{A Paper}\n"
+                                   "\\begin{document}\n"
+                                   "Hello don't worry.\n"
+                                   "\n"
+                                   "Second paragraph here.\n"
+                                   "\\end{document}\n";
+
+TEST_F(VisualPointer, ClicksPlaceTheCaretAndSelectWordsAndLeaves) {
+    open_paper(std::string(paper));
+    const Point second = on("Second");
+    click(second);
+    EXPECT_TRUE(selection().empty());
+    EXPECT_EQ(selection().start, value().find("Second") + 1);
+
+    // The word is the one under the first press, wherever the second one lands.
+    const Point dont = on("don't");
+    mouse_down(dont);
+    mouse_up(dont);
+    mouse_down(second, MouseButton::Left, {}, 2);
+    mouse_up(second, MouseButton::Left, {}, 2);
+    EXPECT_EQ(selection().range(), (Range{value().find("don't"), value().find("don't") + 5}));
+
+    multi_click(second, 3);
+    EXPECT_EQ(selection().range(), (Range{value().find("Second"), value().find("here.") + 5}));
+}
+
+TEST_F(VisualPointer, ShiftClickExtendsFromTheFixedEnd) {
+    open_paper(std::string(paper));
+    const std::size_t hello = value().find("Hello");
+    act([&](VisualEditor& self, Context&) {
+        self.select(hello + 4, hello + 1, editor::CaretIntent::reset());
+    });
+    click(on("Second"), MouseButton::Left, {.shift = true});
+    EXPECT_EQ(selection().start, hello + 4);
+    EXPECT_EQ(selection().end, value().find("Second") + 1);
+    EXPECT_FALSE(selection().reversed);
+}
+
+TEST_F(VisualPointer, DraggingBackFromADoubleClickKeepsTheWord) {
+    open_paper(std::string(paper));
+    const Point word = on("worry");
+    multi_click(word, 2);
+    const std::size_t worry = value().find("worry");
+    EXPECT_EQ(selection().range(), (Range{worry, worry + 5}));
+    mouse_down(word, MouseButton::Left, {}, 2);
+    move_mouse(on("Hello"));
+    EXPECT_EQ(selection().range(), (Range{value().find("Hello") + 1, worry + 5}));
+    EXPECT_TRUE(selection().reversed);
+    move_mouse(word);
+    EXPECT_EQ(selection().range(), (Range{worry, worry + 5}));
+    mouse_up(word);
+    EXPECT_FALSE(editor->drag);
+}
+
+TEST_F(VisualPointer, ControlsMoveTheCaretOrTheRawChunk) {
+    open_paper(std::string(paper));
+    press(action::ShowPreamble{});
+    EXPECT_EQ(selection().range(), Range::at(0));
+    press(action::HidePreamble{});
+    EXPECT_EQ(selection().range(), Range::at(value().find("Hello")));
+    press(action::EditTitle{});
+    EXPECT_EQ(selection().range(), (Range{value().find("A Paper"), value().find("A Paper") + 7}));
+    // A double press that began on a control selects nothing.
+    press(action::EditTitle{}, 2);
+    EXPECT_EQ(selection().range(), (Range{value().find("A Paper"), value().find("A Paper") + 7}));
+
+    const auto chunks = editor->projection.chunks();
+    const auto& last = chunks[chunks.size() - 2];
+    press(action::EditLatex{last.id});
+    EXPECT_EQ(editor->projection.raw_chunk(), last.id);
+    EXPECT_EQ(selection().range(), Range::at(last.span.start));
+    press(action::FinishLatex{});
+    EXPECT_FALSE(editor->projection.raw_chunk());
+    EXPECT_EQ(selection().range(), Range::at(value().find("here.") + 5));
+    // A chunk the projection no longer knows does nothing.
+    press(action::EditLatex{999999});
+    EXPECT_FALSE(editor->projection.raw_chunk());
+}
+
+TEST_F(VisualPointer, AFiguresEditButtonStandsForItsWholeFloat) {
+    open_paper(testing::article("\\begin{figure}\n\\centering\n\\includegraphics{a.png}\n\\caption{One.}\n"
+                                "\\end{figure}"));
+    const auto& projection = editor->projection;
+    const std::size_t chunk = projection.chunk_at(value().find("\\centering"));
+    const auto floats = input::float_sources(projection, chunk);
+    ASSERT_EQ(floats.size(), 1u);
+    EXPECT_EQ(floats[0].start, value().find("\\begin{figure}"));
+    EXPECT_EQ(floats[0].end, value().find("\\end{figure}") + 12);
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual

@@ -1,0 +1,95 @@
+#include "editor_fixture.h"
+#include "tamsi/base/input/actions.h"
+#include "tamsi/base/input/display/decoration_handles.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual {
+namespace {
+
+using editor::VisualEditor;
+namespace input = tamsi::base::input;
+
+class Checker final : public input::SpellChecker {
+public:
+    std::vector<Range> misspelled_words(std::string_view) override { return {}; }
+    std::vector<SharedString> guesses(std::string_view) override { return {SharedString("the")}; }
+    void learn(std::string_view word) override { learned.emplace_back(word); }
+
+    std::vector<std::string> learned;
+};
+
+class VisualSpellingMarks : public testing::EditorFixture {
+protected:
+    void mark(std::vector<std::string_view> words) {
+        std::vector<input::TextDecoration> marks;
+        for (const auto word : words) {
+            for (std::size_t at = value().find(word); at != std::string::npos;
+                 at = value().find(word, at + 1))
+                marks.push_back({Range::sized(at, word.size()), {}});
+        }
+        std::ranges::sort(marks, {}, [](const input::TextDecoration& mark) { return mark.range.start; });
+        (void)collection.set(std::move(marks));
+        act([&](VisualEditor& self, Context&) { self.set_spelling(spell::Spelling{checker, collection}); });
+    }
+    void right_click(std::string_view word, std::size_t into) {
+        const auto place = editor->caret_place(value().find(word) + into, true);
+        ASSERT_TRUE(place);
+        click(place->first + Point{0, 5}, MouseButton::Right);
+    }
+
+    /// As the context menu's items do: from where the focus was before the menu opened.
+    void choose(AnyAction action) {
+        update([&](Context& window) { window.dispatch_action(std::move(action), editor->focus); });
+    }
+
+    std::shared_ptr<Checker> checker = std::make_shared<Checker>();
+    input::TextDecorationCollection collection;
+};
+
+TEST_F(VisualSpellingMarks, TheMenuOffersGuessesAndCorrectionsKeepTheMarkup) {
+    open_paper(testing::article("Say \\textbf{teh} word, teh end."));
+    update([&](Context&) {
+        source.update([&](input::InputBaseState& state) {
+            collection = input::create_decorations_collection(state, {});
+        });
+    });
+    mark({"teh"});
+    EXPECT_EQ(editor->spell.misspelled->size(), 2u);
+
+    const std::size_t caret = selection().start;
+    right_click("teh end", 3);
+    ASSERT_TRUE(editor->spell.misspelling);
+    EXPECT_EQ(editor->spell.misspelling->word, "teh");
+    EXPECT_EQ(selection().start, caret);
+
+    right_click("teh}", 1);
+    choose(input::CorrectSpelling{SharedString("the")});
+    EXPECT_EQ(value(), testing::article("Say \\textbf{the} word, teh end."));
+    // The menu's word is gone now, so choosing again does nothing.
+    choose(input::CorrectSpelling{SharedString("tea")});
+    EXPECT_EQ(value(), testing::article("Say \\textbf{the} word, teh end."));
+}
+
+TEST_F(VisualSpellingMarks, LearningRemovesEveryMarkOfTheWordAtOnce) {
+    open_paper(testing::article("teh Teh teh."));
+    update([&](Context&) {
+        source.update([&](input::InputBaseState& state) {
+            collection = input::create_decorations_collection(state, {});
+        });
+    });
+    mark({"teh", "Teh"});
+    right_click("teh.", 1);
+    choose(input::LearnSpelling{});
+    EXPECT_EQ(checker->learned, std::vector<std::string>{"teh"});
+    const std::size_t upper = value().find("Teh");
+    EXPECT_EQ(collection.get_ranges(), (std::vector<Range>{{upper, upper + 3}}));
+    EXPECT_FALSE(editor->spell.misspelling);
+
+    // Switched off, nothing is underlined.
+    act([](VisualEditor& self, Context&) { self.set_spelling(std::nullopt); });
+    EXPECT_TRUE(editor->spell.misspelled->empty());
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual

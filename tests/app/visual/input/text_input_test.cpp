@@ -1,0 +1,91 @@
+#include "app/visual/input/text_input.h"
+#include "editor_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual {
+namespace {
+
+using editor::VisualEditor;
+
+class VisualTextInput : public testing::EditorFixture {
+protected:
+    void compose(std::string_view text) {
+        act([&](VisualEditor& self, Context& window) {
+            self.replace_and_mark_text_in_range(std::nullopt, text, std::nullopt, window);
+        });
+    }
+    void commit(std::string_view text, std::optional<Range> range = std::nullopt) {
+        act([&](VisualEditor& self, Context& window) { self.replace_text_in_range(range, text, window); });
+    }
+};
+
+TEST_F(VisualTextInput, TypingGoesThroughTheRulesAsTheSourceOfProse) {
+    open_paper(testing::article("Hello world."));
+    caret_at("world", 5);
+    type("50% & \"more\"");
+    EXPECT_EQ(value(), testing::article("Hello world50\\% \\& ``more''."));
+    EXPECT_EQ(selection().start, value().find("''.") + 2);
+}
+
+TEST_F(VisualTextInput, ADeadKeyCommitIsTypedAsTheLetterAlone) {
+    open_paper(testing::article("Caf here."));
+    caret_at("Caf", 3);
+    compose("´");
+    EXPECT_EQ(value(), testing::article("Caf´ here."));
+    EXPECT_TRUE(source->marked_range());
+
+    commit("é");
+    EXPECT_EQ(value(), testing::article("Café here."));
+    EXPECT_FALSE(source->marked_range());
+    EXPECT_EQ(selection().start, value().find("é") + 2);
+    // The accent was taken back, so one undo leaves no trace of the composition.
+    undo();
+    EXPECT_EQ(value(), testing::article("Caf here."));
+}
+
+TEST_F(VisualTextInput, ALongerCommitReplacesTheMarkedText) {
+    open_paper(testing::article("Word here."));
+    caret_at("Word", 4);
+    compose("ni");
+    compose("nihon");
+    commit("日本");
+    EXPECT_EQ(value(), testing::article("Word日本 here."));
+    EXPECT_FALSE(editor->composing);
+}
+
+TEST_F(VisualTextInput, ACompositionInATableCellKeepsTheGrid) {
+    open_paper(testing::article("\\begin{tabular}{ll}\na & b \\\\\nc & d\n\\end{tabular}"));
+    caret_at("a &", 1);
+    compose("A");
+    compose("A&B");
+    commit("A&B");
+    EXPECT_EQ(value(), testing::article("\\begin{tabular}{ll}\naA\\&B & b \\\\\nc & d\n\\end{tabular}"));
+}
+
+TEST_F(VisualTextInput, ARangeOtherThanTheMarkedOneMovesTheSelectionFirst) {
+    open_paper(testing::article("One two."));
+    const std::size_t two = value().find("two");
+    const Range units = input::utf16(*source, two, two + 3);
+    commit("six", units);
+    EXPECT_EQ(value(), testing::article("One six."));
+    // Past the text's end, offsets are its end.
+    EXPECT_EQ(input::bytes(*source, 5, 100000), (Range{5, value().size()}));
+    EXPECT_EQ(input::utf16(*source, 100000, 100000).start, value().size());
+}
+
+TEST_F(VisualTextInput, TheCandidateWindowOpensAtTheCaret) {
+    open_paper(testing::article("Hello world."));
+    caret_at("world");
+    redraw();
+    const auto caret = editor->caret_bounds();
+    ASSERT_TRUE(caret);
+    act([&](VisualEditor& self, Context& window) {
+        EXPECT_EQ(self.bounds_for_range({0, 1}, {}, window), caret);
+        self.set_selected_text_range({0, 3}, window);
+    });
+    EXPECT_EQ(selection().start, value().find("world"));
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual
