@@ -1,6 +1,7 @@
 #include "app/workspace/language/workspace_language.h"
 
 #include "app/common/debounce.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/workspace.h"
 #include "core/logs/report.h"
 #include "latex/checks/code_checks.h"
@@ -133,6 +134,13 @@ void configure_spelling(Workspace& workspace) {
     const Document* open = workspace.text_document();
     workspace.misspellings->configure(open ? std::optional(open->path.str()) : std::nullopt,
                                       workspace.spelling);
+    // The visual editor underlines the same marks and asks the same checker.
+    auto checker = workspace.misspellings->checker();
+    std::optional<visual::spell::Spelling> spelling;
+    if (checker)
+        spelling = visual::spell::Spelling{std::move(checker), workspace.misspellings->marks()};
+    workspace.visual_editor.update(
+        [&](visual::editor::VisualEditor& editor) { editor.set_spelling(std::move(spelling)); });
 }
 
 void schedule_spelling(Workspace& workspace) {
