@@ -22,11 +22,34 @@ Result<SharedLibrary> Cache::get(const Path& folder) {
     const std::scoped_lock lock(reading_mutex_);
     if (auto read_meanwhile = look_up(folder, stamp))
         return *read_meanwhile;
-    is_reading_ = true;
+    set_reading(true);
     auto result = read(folder);
     store(folder, stamp, result);
-    is_reading_ = false;
+    set_reading(false);
     return result;
+}
+
+void Cache::set_reading(bool reading) {
+    std::vector<std::function<void()>> done;
+    {
+        const std::scoped_lock lock(idle_mutex_);
+        is_reading_ = reading;
+        if (!reading)
+            done.swap(idle_waiters_);
+    }
+    for (auto& waiter : done)
+        waiter();
+}
+
+void Cache::when_idle(std::function<void()> done) {
+    {
+        const std::scoped_lock lock(idle_mutex_);
+        if (is_reading_) {
+            idle_waiters_.push_back(std::move(done));
+            return;
+        }
+    }
+    done();
 }
 
 std::optional<Result<SharedLibrary>> Cache::look_up(const Path& folder, const database::Stamp& stamp) const {

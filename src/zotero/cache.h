@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace quorbin::zotero {
 
@@ -25,6 +26,8 @@ public:
     Result<SharedLibrary> get(const Path& folder);
 
     bool is_reading() const { return is_reading_; }
+    /// Calls `done` once no read is under way: at once, or on the reading thread as the read ends.
+    void when_idle(std::function<void()> done);
 
 private:
     struct Cached {
@@ -37,6 +40,7 @@ private:
 
     std::optional<Result<SharedLibrary>> look_up(const Path& folder, const database::Stamp& stamp) const;
     Result<SharedLibrary> read(const Path& folder);
+    void set_reading(bool reading);
     void store(const Path& folder, const database::Stamp& stamp, const Result<SharedLibrary>& result);
 
     Reader read_;
@@ -44,6 +48,8 @@ private:
 
     std::mutex reading_mutex_;  // Taken before `entries_mutex_`, never after.
     std::atomic<bool> is_reading_ = false;
+    std::mutex idle_mutex_;  // Guards the changes of `is_reading_`, so that no waiter misses the end.
+    std::vector<std::function<void()>> idle_waiters_;
     mutable std::mutex entries_mutex_;
     std::map<Path, Cached> entries_;
 };

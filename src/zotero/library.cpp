@@ -52,5 +52,9 @@ bool reading() {
     return shared_cache().is_reading();
 }
 
+void when_idle(std::function<void()> done) {
+    shared_cache().when_idle(std::move(done));
+}
+
 }  // namespace library
 }  // namespace quorbin::zotero

@@ -6,6 +6,7 @@
 #include "support/string_map.h"
 #include "zotero/item.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,8 @@ Result<SharedLibrary> library_in(const Path& home);
 
 /// Whether a read is under way, for which those calls might have to wait. Never blocks.
 bool reading();
+/// Calls `done` once no read is under way: at once, or on the reading thread as the read ends.
+void when_idle(std::function<void()> done);
 
 }  // namespace library
 }  // namespace quorbin::zotero

@@ -73,5 +73,22 @@ TEST_F(LibraryCache, SimultaneousCallersShareOneRead) {
     EXPECT_FALSE(cache.is_reading());
 }
 
+TEST_F(LibraryCache, TellsWhoWaitsWhenTheReadEnds) {
+    std::atomic<int> told = 0;
+    cache.when_idle([&] { ++told; });
+    EXPECT_EQ(told, 1);
+
+    is_held = true;
+    auto reading = std::async(std::launch::async, [this] { return cache.get(folder.path()); });
+    ASSERT_TRUE(test::eventually([&] { return cache.is_reading(); }));
+    cache.when_idle([&] { ++told; });
+    cache.when_idle([&] { ++told; });
+    EXPECT_EQ(told, 1);
+    is_held = false;
+    is_held.notify_all();
+    EXPECT_TRUE(reading.get());
+    EXPECT_EQ(told, 3);
+}
+
 }  // namespace
 }  // namespace quorbin::zotero

@@ -70,8 +70,11 @@ TEST_F(Relocate, TrustsNoCopyThatDiffers) {
     auto copy = must(FolderCopy::plan(project, memory.path()));
     must(copy.write(progress));
     auto damaged = memory.write("chapters/a.tex", text.substr(1) + "y");
+    // File times follow a coarse clock: written this soon after the original, the copy may show its time.
+    const auto original = must(os::metadata(project / "chapters/a.tex")).modified;
+    must(os::set_modified(damaged, original + std::chrono::seconds(1)));
     EXPECT_EQ(error_of(copy.verify(progress)), "The copy does not match the original.");
-    must(os::set_modified(damaged, must(os::metadata(project / "chapters/a.tex")).modified));
+    must(os::set_modified(damaged, original));
     EXPECT_EQ(error_of(copy.verify(progress)), "chapters/a.tex differs from the original.");
     disk.write("paper/new.tex", "");
     EXPECT_EQ(error_of(copy.verify(progress)), "The project changed while it was being copied.");

@@ -154,8 +154,11 @@ struct GitView {
     RepoState state;
     /// The changed files of the last reading by project path, for the file tree. Replaced whole.
     std::shared_ptr<const Changes> changes;
-    /// The scheduled or running reading.
+    /// The running reading.
     Task<> task;
+    /// A reading asked for once a burst of changes has passed. Waiting for it leaves a running one be, whose
+    /// result is still the newest there is.
+    Task<> refresh;
     std::unique_ptr<Panel> panel;
     /// The commit message while the view is closed.
     std::string saved_message;

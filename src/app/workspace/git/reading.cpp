@@ -132,6 +132,8 @@ void close_git(Workspace& workspace) {
 
 void reload_git(Workspace& workspace) {
     GitView& git = *workspace.git;
+    // This reading begins after whatever change asked for the scheduled one.
+    git.refresh.cancel();
     const Path& root = workspace.project->root();
     if (!git.state.repo() && !git.panel) {
         if (std::holds_alternative<RepoState::NoGit>(git.state.value))
@@ -152,7 +154,7 @@ void reload_git(Workspace& workspace) {
 }
 
 void refresh_git(Workspace& workspace) {
-    workspace.git->task = debounce::after(refresh_delay, workspace, &reload_git);
+    workspace.git->refresh = debounce::after(refresh_delay, workspace, &reload_git);
 }
 
 void set_repo_state(Workspace& workspace, RepoState state) {

@@ -6,6 +6,7 @@
 #include "latex/completion/completion.h"
 #include "latex/index/index.h"
 #include "latex/scanner/scanner.h"
+#include "platform/task/channel.h"
 #include "platform/window/context.h"
 #include "zotero/library.h"
 
@@ -99,8 +100,11 @@ Task<Result<input::CompletionItems>> with_zotero_items(WindowId window, std::vec
                                                        size_t start, std::string key,
                                                        input::PositionRange range) {
     const uint64_t request = zotero_picker::new_request(window);
-    while (zotero::library::reading())
-        co_await sleep(std::chrono::milliseconds(50));
+    while (zotero::library::reading()) {
+        auto [sender, receiver] = channel<bool>();
+        zotero::library::when_idle([sender = std::move(sender)] { sender.send(true); });
+        co_await receiver.receive();
+    }
     struct Found {
         std::vector<Suggestion> suggestions;
         std::vector<zotero_picker::Offered> items;

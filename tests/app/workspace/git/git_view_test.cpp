@@ -239,6 +239,26 @@ TEST_F(GitViewTest, InitialisingWritesOurGitignore) {
     EXPECT_TRUE(status()->initial);
 }
 
+TEST_F(GitViewTest, AReadingUnderWaySurvivesARequestForALaterOne) {
+    start_repository();
+    open_project();
+    show_git();
+    // As after initialising: the view waits for a reading while the watcher reports the files it made.
+    workspace().update([](Workspace& self) {
+        self.git->state = {versions::RepoState::Loading{}};
+        versions::reload_git(self);
+        versions::refresh_git(self);
+    });
+    // No time passes here, so only the reading under way can answer.
+    ASSERT_TRUE(wait_until([&] { return status() != nullptr; }));
+    EXPECT_TRUE(view().refresh.is_pending());
+    // The later one is still made, once its pause has passed.
+    advance(400ms);
+    EXPECT_FALSE(view().refresh.is_pending());
+    EXPECT_TRUE(wait_until([&] { return !view().task.is_pending(); }));
+    EXPECT_TRUE(status());
+}
+
 TEST_F(GitViewTest, TheMessageOutlivesTheViewAndTheCommitsAreReadAgain) {
     start_repository();
     open_project();

@@ -307,14 +307,17 @@ TEST(Injections, RandomEditsEndAsAFreshParseWould) {
 }
 
 TEST(CodeBlocks, AreHighlightedOnceTheirLanguageIsRegistered) {
+    // The registry lives as long as the process, so each run of this test brings a language of its own.
+    static int runs = 0;
+    const std::string late = "late" + std::to_string(++runs);
     const auto theme = HighlightTheme::default_light();
-    const base::text::CodeBlock block("[1]", "late");
+    const base::text::CodeBlock block("[1]", late);
     const auto before = code_block_highlighter(theme);
     EXPECT_EQ(before, code_block_highlighter(theme));
     EXPECT_THAT((*before)(block), ElementsAre(Highlight{{0, 3}, {}}));
 
     LanguageRegistry::singleton().register_language(
-        "late", {.name = "late", .grammar = syntax::Language::json(), .highlights = "(number) @number"});
+        late, {.name = late, .grammar = syntax::Language::json(), .highlights = "(number) @number"});
     const auto after = code_block_highlighter(theme);
     EXPECT_NE(after, before);
     EXPECT_THAT((*after)(block), testing::Contains(Highlight{{1, 2}, theme->style("number").value()}));
