@@ -3,6 +3,7 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/shell/engine_menu.h"
 #include "app/visual/editor/editor.h"
+#include "app/workspace/attach/attach.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
@@ -71,6 +72,13 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     auto pictures = make_entity<visual::Assets>(math::cache::dir(root) / "visual", window.scale_factor());
     pictures.update([&](visual::Assets& assets) { assets.project = project; });
     visual_editor = make_entity<visual::editor::VisualEditor>(source, std::move(pictures));
+    visual_editor.update([&](visual::editor::VisualEditor& editor) {
+        editor.set_on_paste([workspace = weak_from(this)](const ClipboardItem& item, Context& context) {
+            return workspace
+                .update([&](Workspace& self) { return attach::paste_attachments(self, item, context); })
+                .value_or(false);
+        });
+    });
     sidebar::reload_tree(*this);
     DiskHost host(*this);
     disk_sync->start_watching(host);

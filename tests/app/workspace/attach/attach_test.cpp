@@ -1,5 +1,7 @@
 #include "../workspace_fixture.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/attach/attach.h"
+#include "tamsi/base/input/actions.h"
 
 namespace quorbin::application::attach {
 namespace {
@@ -48,6 +50,17 @@ TEST_F(AttachTest, APastedScreenshotIsStoredOnceAndFiguredTwiceWithTheirOwnLabel
     EXPECT_THAT(text(), testing::HasSubstr("\\usepackage{graphicx}\n\\begin{document}"));
     EXPECT_THAT(text(),
                 testing::HasSubstr("\\includegraphics[width=0.8\\linewidth]{figures/pasted-image.png}"));
+}
+
+TEST_F(AttachTest, AScreenshotPastedInTheVisualEditorBecomesAFigure) {
+    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    ASSERT_TRUE(ws().visual);
+    desktop().clipboard = ClipboardItem{.image = ClipboardImage{"image/png", png}};
+    update([&](Context& window) {
+        window.dispatch_action(tamsi::base::input::Paste{}, ws().visual_editor->focus);
+    });
+    ASSERT_TRUE(wait_until([&] { return text().contains("fig:pasted-image}"); }));
+    EXPECT_EQ(on_disk("figures/pasted-image.png"), png);
 }
 
 TEST_F(AttachTest, AFigureInAChapterLoadsItsPackageInTheMainDocumentOnDisk) {
