@@ -77,6 +77,29 @@ TEST_F(VisualPointer, DraggingBackFromADoubleClickKeepsTheWord) {
     EXPECT_FALSE(editor->drag);
 }
 
+TEST_F(VisualPointer, APointerHeldBelowTheViewKeepsScrollingAndSelecting) {
+    std::string body;
+    for (int paragraph = 0; paragraph < 80; ++paragraph)
+        body += "Paragraph " + std::to_string(paragraph) + " of the long paper.\n\n";
+    open_paper(testing::article(body));
+    const Point start = on("Paragraph 0");
+    mouse_down(start);
+    const Bounds view = editor->rows.viewport_bounds();
+    move_mouse({start.x, view.bottom() + 4});
+    const std::size_t first_end = selection().end;
+    const float first_scroll = -editor->rows.scroll_px_offset_for_scrollbar().y;
+    for (int tick = 0; tick < 10; ++tick)
+        advance(std::chrono::milliseconds(16));
+    settle();
+    EXPECT_GT(-editor->rows.scroll_px_offset_for_scrollbar().y, first_scroll + 10 * 12 - 1);
+    EXPECT_GT(selection().end, first_end);
+    EXPECT_EQ(selection().start, value().find("Paragraph 0") + 1);
+
+    // Released, the scrolling stops.
+    mouse_up({start.x, view.bottom() + 4});
+    EXPECT_FALSE(editor->auto_scroll.is_active());
+}
+
 TEST_F(VisualPointer, ControlsMoveTheCaretOrTheRawChunk) {
     open_paper(std::string(paper));
     press(action::ShowPreamble{});

@@ -63,6 +63,19 @@ TEST_F(VisualTextInput, ACompositionInATableCellKeepsTheGrid) {
     EXPECT_EQ(value(), testing::article("\\begin{tabular}{ll}\naA\\&B & b \\\\\nc & d\n\\end{tabular}"));
 }
 
+TEST_F(VisualTextInput, ACompositionInAGapGetsARoomOfItsOwn) {
+    open_paper(testing::article("One.\n\n\nTwo."));
+    const auto gap = motion::gap(editor->projection, editor->projection.chunk_at(value().find("One")));
+    ASSERT_TRUE(gap);
+    select(*gap, *gap);
+    compose("ñ");
+    const auto marked = source->marked_range();
+    ASSERT_TRUE(marked);
+    EXPECT_EQ(value().substr(marked->start, marked->size()), "ñ");
+    EXPECT_NE(value().find("One.\n\nñ"), std::string::npos) << value();
+    EXPECT_NE(value().find("ñ\n\nTwo."), std::string::npos) << value();
+}
+
 TEST_F(VisualTextInput, ARangeOtherThanTheMarkedOneMovesTheSelectionFirst) {
     open_paper(testing::article("One two."));
     const std::size_t two = value().find("two");
