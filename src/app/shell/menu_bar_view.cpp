@@ -82,6 +82,7 @@ Element MenuBarView::render(Context& context) {
                   .role(Role::MenuBar)
                   .flex_row_dir()
                   .flex_none()
+                  .h(menu_bar_height)
                   .p(2_px)
                   .text_sm()
                   .bg(theme().tokens.title_bar_background.background)

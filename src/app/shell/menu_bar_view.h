@@ -6,6 +6,9 @@
 
 namespace quorbin::application {
 
+/// Room for a line of small text and the padding around its titles.
+inline constexpr Length menu_bar_height = 2_rem;
+
 /// Draws the `MenuBar`, for a desktop that has no bar of its own. Items are judged and dispatched from where
 /// the focus was before a menu opened.
 class MenuBarView final : public View {

@@ -69,6 +69,15 @@ Task<> after_saving(Task<Result<>> save, WeakEntity<Quorbin> view, WindowHandle 
     });
 }
 
+LayoutStyle menu_bar_style() {
+    LayoutStyle style;
+    style.size.width = full_length;
+    style.size.height = menu_bar_height;
+    style.flex_grow = 0;
+    style.flex_shrink = 0;
+    return style;
+}
+
 }  // namespace
 
 Quorbin::Quorbin(Context& context)
@@ -218,7 +227,7 @@ Element Quorbin::render(Context& context) {
         .on_action<tex_install::OpenTexManager>(tex_install::open)
         .on_action<OpenMenuBar>(context.listener(
             menu_bar_, [](MenuBarView& bar, Context& context) { bar.open_from_keyboard(0, context); }))
-        .child(menu_bar_)
+        .child(cached(menu_bar_, menu_bar_style()))
         .child(std::move(content));
 }
 

@@ -1,6 +1,7 @@
 #include "app/workspace/layout/chrome.h"
 
 #include "app/workspace/header/header.h"
+#include "app/workspace/layout/workspace_layout.h"
 #include "app/workspace/status_bar/status_bar.h"
 #include "app/workspace/workspace.h"
 #include "core/logs/report.h"
@@ -12,6 +13,7 @@ namespace quorbin::application {
 WorkspaceChrome::WorkspaceChrome(Workspace& workspace)
     : header(make_entity<Header>(workspace.project->root(), entity_from(&workspace))),
       status_bar(make_entity<StatusBar>(entity_from(&workspace), workspace.source)),
+      side_column(make_entity<SideColumn>(entity_from(&workspace))),
       panels(make_entity<tamsi::base::ResizableState>()) {}
 
 WorkspaceChrome::~WorkspaceChrome() = default;

@@ -16,6 +16,7 @@ class ResizableState;
 namespace quorbin::application {
 
 class Header;
+class SideColumn;
 class StatusBar;
 class Workspace;
 
@@ -27,6 +28,7 @@ struct WorkspaceChrome {
 
     Entity<Header> header;
     Entity<StatusBar> status_bar;
+    Entity<SideColumn> side_column;
     /// The sizes of the document column and of the log panel below it.
     Entity<tamsi::base::ResizableState> panels;
     /// The log panel's height as last given to `panels`; none while the panel is hidden.

@@ -121,7 +121,7 @@ Element document_column(Workspace& workspace, Context& context) {
     if (workspace.symbols->open)
         column.child(palette::render_symbols(workspace, context));
     if (workspace.text_document())
-        column.child(workspace.chrome.status_bar);
+        column.child(cached(workspace.chrome.status_bar, filling(status_bar_height)));
     return column;
 }
 
@@ -158,7 +158,7 @@ Element editing_layout(Workspace& workspace, std::optional<float> log_height, Co
                    .size(side_column_width)
                    .size_range(side_column_range)
                    .visible(side)
-                   .child(side ? side_column(workspace, context) : Element()))
+                   .child(side ? cached(workspace.chrome.side_column, filling()) : Element()))
         .child(resizable_panel()
                    .size_range(editing_column_range)
                    .visible(view.layout != ViewLayout::Pdf)
@@ -192,6 +192,17 @@ void escape(Workspace& workspace, const KeyDownEvent& event, Context& context) {
 }
 
 }  // namespace
+
+SideColumn::SideColumn(const Entity<Workspace>& workspace) : workspace_(workspace) {}
+
+Element SideColumn::render(Context& context) {
+    const Entity<Workspace> workspace = workspace_.upgrade();
+    if (!workspace)
+        return Element();
+    // Read, so that the column is drawn again whenever the workspace changes.
+    (void)*workspace;
+    return workspace.update([&](Workspace& open) { return side_column(open, context); });
+}
 
 bool logs_shown(const Workspace& workspace) {
     return logs_shown(workspace.view.logs_pinned, workspace.compile->outcome,

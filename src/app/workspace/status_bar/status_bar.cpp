@@ -173,7 +173,7 @@ Element StatusBar::render(Context&) {
     return overflow_.measure(h_flex()
                                  .id("editor-status-bar")
                                  .w_full()
-                                 .h(1.5_rem)
+                                 .h(status_bar_height)
                                  .flex_none()
                                  .px(0.75_rem)
                                  .gap(0.75_rem)

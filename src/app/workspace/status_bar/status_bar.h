@@ -16,6 +16,8 @@ namespace quorbin::application {
 
 class Workspace;
 
+inline constexpr Length status_bar_height = 1.5_rem;
+
 /// The row under the editor: where the caret is, what the selection holds, which editor and which engine.
 /// Each item is also a button. It reads the workspace and the editor as it draws.
 class StatusBar final : public View {

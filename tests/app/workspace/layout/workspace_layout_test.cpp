@@ -4,8 +4,11 @@
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/actions/handlers.h"
 #include "app/workspace/header/header.h"
+#include "app/workspace/search/search.h"
 #include "app/workspace/status_bar/status_bar.h"
 #include "support/json.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/state.h"
 
 namespace quorbin::application {
 namespace {
@@ -87,6 +90,25 @@ TEST_F(WorkspaceLayoutTest, TypingLeavesTheToolbarAndThePdfAloneButForTheUnsaved
     type("ijk");
     EXPECT_EQ(header_notified, 1);
     EXPECT_EQ(pdf_notified, 0);
+}
+
+TEST_F(WorkspaceLayoutTest, TheSideColumnAndTheStatusBarFollowWhatChangesBeneathThem) {
+    open_with("\\documentclass{article}\n\\begin{document}\n\\section{First}\n\\end{document}\n");
+    advance(1s);
+    settle();
+    EXPECT_TRUE(shows("First"));
+    EXPECT_TRUE(shows("Ln 1, Col 1"));
+    ws().source.update([](tamsi::base::input::InputBaseState& editor) {
+        tamsi::base::input::set_cursor_position(editor, {3, 0});
+    });
+    type("\\section{Second}\n");
+    EXPECT_TRUE(shows("Ln 5, Col 1"));
+    advance(1s);
+    settle();
+    EXPECT_TRUE(shows("Second"));
+    update([](Context& window) { window.dispatch_action(search::FindInProject{}); });
+    settle();
+    EXPECT_FALSE(shows("Second"));
 }
 
 TEST_F(WorkspaceLayoutTest, TheFontSizeStepsWithinItsRange) {
