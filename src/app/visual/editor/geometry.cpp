@@ -1,5 +1,6 @@
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/motion.h"
+#include "app/visual/rows/drawn.h"
 #include "os/system.h"
 #include "support/utf8.h"
 #include "tamsi/base/input/state.h"
@@ -91,43 +92,10 @@ std::optional<std::string> VisualEditor::drawn(At start, At end, std::string_vie
     if (!(start <= end && end <= text.size()))
         return std::nullopt;
     const std::string now_there = text.slice({start, end});
-    const std::string whole = projection.source();
+    const std::string& whole = projection.source();
     if (!utf8::is_boundary(whole, start) || !utf8::is_boundary(whole, end) || now_there != expected)
         return std::nullopt;
-    std::string shown;
-    const auto chunks = projection.chunks();
-    for (std::size_t index = projection.chunk_at(start); index < chunks.size(); ++index) {
-        const auto& chunk = chunks[index];
-        if (chunk.span.start >= end)
-            break;
-        const auto view = projection.view(index);
-        for (const auto& leaf : view->leaves) {
-            const At leaf_start = chunk.span.start + leaf.source.start;
-            const At leaf_end = chunk.span.start + leaf.source.end;
-            if (leaf_end <= start || leaf_start >= end)
-                continue;
-            const auto from = leaf.shown_at(
-                static_cast<latex::projection::Local>(std::max(start, leaf_start) - chunk.span.start));
-            const auto to = leaf.shown_at(
-                static_cast<latex::projection::Local>(std::min(end, leaf_end) - chunk.span.start));
-            const std::string_view piece =
-                std::string_view(leaf.text).substr(from, to > from ? to - from : 0);
-            // Words joined by single spaces, whatever separated them on screen.
-            std::size_t at = 0;
-            while (at < piece.size()) {
-                while (at < piece.size() && (piece[at] == ' ' || piece[at] == '\n' || piece[at] == '\t'))
-                    ++at;
-                const std::size_t word = at;
-                while (at < piece.size() && !(piece[at] == ' ' || piece[at] == '\n' || piece[at] == '\t'))
-                    ++at;
-                if (at > word) {
-                    if (!shown.empty())
-                        shown += ' ';
-                    shown.append(piece.substr(word, at - word));
-                }
-            }
-        }
-    }
+    std::string shown = rows::drawn(projection, start, end);
     if (shown.empty())
         return std::nullopt;
     return shown;

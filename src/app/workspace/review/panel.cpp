@@ -1,4 +1,5 @@
 #include "app/shell/shortcuts.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/sidebar/panel_header.h"
@@ -121,8 +122,14 @@ Button panel_button(ElementId id, SharedString label) {
     return std::move(Button(id).xsmall().label(std::move(label)));
 }
 
-/// The text to quote for a source range. The visual editor, once it exists, shows its own drawing of it.
-std::string quote_shown(std::string_view source_text, std::optional<Range>) {
+/// The text to quote for a source range: what the visual editor shows of it while it is shown and the range
+/// still holds that source.
+std::string quote_shown(const Workspace& workspace, std::string_view source_text,
+                        std::optional<Range> range) {
+    if (range && !workspace.source_shown()) {
+        if (auto shown = workspace.visual_editor->drawn(range->start, range->end, source_text))
+            return std::move(*shown);
+    }
     return std::string(source_text);
 }
 
@@ -135,7 +142,7 @@ Element render_draft(Workspace& workspace) {
     const std::string quoted = fits ? text.slice(range) : std::string();
     return card("review-draft", tamsi::theme().colors.base_yellow)
         .gap(0.375_rem)
-        .child(quote_line(quote_shown(quoted, range), false))
+        .child(quote_line(quote_shown(workspace, quoted, range), false))
         .child(tamsi::Input(review.composer).small())
         .child(h_flex()
                    .justify_end()
@@ -206,7 +213,7 @@ Element render_thread(Workspace& workspace, const Listed& entry, Spot spot) {
                        .text_color(open && spot.is_doubtful() ? colors.warning_background
                                                               : colors.muted_foreground)
                        .child(open ? spot.text() : std::string("Resolved")))
-            .child(quote_line(quote_shown(thread.anchor.exact, tracked_range),
+            .child(quote_line(quote_shown(workspace, thread.anchor.exact, tracked_range),
                               open && spot.kind == Spot::Kind::Gone));
     for (const auto& message : thread.messages) {
         head.child(byline(message.by,

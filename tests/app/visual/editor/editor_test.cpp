@@ -195,6 +195,9 @@ TEST_F(VisualEditorTest, DrawsTheBodyAndKnowsWhereItsCaretAndTextAre) {
     const auto second_line = find_text("Second paragraph.").value_or(Bounds());
     EXPECT_NEAR(caret->left(), second_line.left(), 2);
     EXPECT_LT(caret->bottom(), second_line.top());
+    // Drawn in the caret's colour, where the background shows beside it.
+    const Point middle = caret->center();
+    EXPECT_NE(color_at(middle), color_at({middle.x - 4, middle.y}));
 
     const At second = paper.find("Second");
     EXPECT_EQ(editor->drawn(second, second + 17, "Second paragraph."), "Second paragraph.");

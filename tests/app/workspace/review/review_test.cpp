@@ -72,6 +72,23 @@ protected:
     }
 };
 
+TEST_F(ReviewTest, TheVisualEditorQuotesWhatItShows) {
+    folder.write(
+        "paper/main.tex",
+        "\\documentclass{article}\n\\begin{document}\nWe show \\textbf{the bound} holds.\n\\end{document}\n");
+    open_project();
+    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    ASSERT_FALSE(ws().source_shown());
+    select(range_of("\\textbf{the bound} holds"));
+    press("ctrl-shift-c");
+    type("Which one?");
+    press("enter");
+    ASSERT_EQ(threads().size(), 1);
+    EXPECT_EQ(threads()[0].anchor.exact, "\\textbf{the bound} holds");
+    EXPECT_TRUE(panel_lists("the bound holds"));
+    EXPECT_FALSE(shows("\\textbf{the bound} holds"));
+}
+
 TEST_F(ReviewTest, ACommentIsWrittenOnTheSelectionAndThenAnswered) {
     open_project();
     open_file("refs.bib");
