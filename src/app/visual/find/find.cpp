@@ -1,0 +1,408 @@
+#include "app/visual/find/find.h"
+
+#include "app/visual/editor/editor.h"
+#include "latex/rules/replace.h"
+#include "os/system.h"
+#include "platform/element/div.h"
+#include "platform/window/context.h"
+#include "support/strings.h"
+#include "tamsi/base/input/actions.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/events.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/controls/button.h"
+#include "tamsi/component/controls/label.h"
+#include "tamsi/component/input/input.h"
+#include "tamsi/component/theme/theme.h"
+#include "tamsi/component/window/window_ext.h"
+
+#include <fmt/format.h>
+
+namespace quorbin::application::visual::find {
+namespace {
+
+using editor::CaretIntent;
+using editor::VisualEditor;
+using tamsi::Button;
+using tamsi::Icon;
+using tamsi::IconName;
+using tamsi::base::input::InputBaseState;
+namespace input = tamsi::base::input;
+namespace replace = latex::rules::replace;
+
+/// The reason given for a match that touches a formula, a chip, a file name or part of a symbol.
+constexpr replace::Reason kept_reason = 0;
+constexpr float faded_saturation = 0.1f;
+
+Range selection_of(const VisualEditor& editor) {
+    return editor.source->selections().active().range();
+}
+
+/// The first hit that starts at or after `offset`, else the last; none without hits. Starting, not ending,
+/// there: a replacement that ends with the query must not make the replaced text the current hit again.
+std::optional<std::size_t> hit_starting_from(const ScreenSearch& screen, std::size_t offset) {
+    if (screen.hits.empty())
+        return std::nullopt;
+    const auto found = std::ranges::partition_point(
+        screen.hits, [&](const FindHit& hit) { return (*screen.ranges)[hit.source].start < offset; });
+    return found == screen.hits.end() ? screen.hits.size() - 1
+                                      : static_cast<std::size_t>(found - screen.hits.begin());
+}
+
+/// Whether the preamble is shown open, as source, so that the title block is not where the title is.
+bool preamble_open(const VisualEditor& editor) {
+    const auto chunks = editor.projection.chunks();
+    if (chunks.empty() || chunks[0].span.kind != latex::projection::ChunkKind::Preamble)
+        return false;
+    const auto view = editor.projection.view(0);
+    return !view->blocks.empty() &&
+           std::holds_alternative<latex::projection::block::Source>(view->blocks.front().value);
+}
+
+void focus_field(const Entity<InputBaseState>& field) {
+    field.update(&InputBaseState::focus);
+}
+
+Button tool(ElementId id, IconName icon) {
+    return Button(id).xsmall().subtle().icon(Icon(icon));
+}
+
+template <typename F>
+Handler<> on_editor(const VisualEditor& editor, F f) {
+    return [weak = weak_from(&editor), f = std::move(f)](Context& context) mutable {
+        weak.update([&](VisualEditor& self) { f(self, context); });
+    };
+}
+
+void show_left(const std::vector<replace::Reason>& left, Context& context) {
+    if (const auto message = replace::left_message(left))
+        tamsi::push_notification(context, tamsi::Notification(*message));
+}
+
+}  // namespace
+
+void open_find(VisualEditor& editor, bool replacing, Context& context) {
+    if (!editor.find) {
+        auto& made = editor.find.emplace(Find{
+            .query = input::make_input(context, {.placeholder = "Find"}),
+            .replacement = input::make_input(context, {.placeholder = "Replace with"}),
+        });
+        made.match_case = !editor.source->search.matcher.case_insensitive();
+        const std::string last = editor.source->search.query();
+        made.query.update([&](InputBaseState& field) { field.set_value(last); });
+        made.subscriptions.push_back(editor.subscribe_in<input::InputEvent>(
+            context.handle(), made.query,
+            [](VisualEditor& self, const input::InputEvent& event, Context& context) {
+                if (event.kind == input::InputEvent::Change)
+                    find_query_changed(self, context);
+            }));
+    }
+    Find& find = *editor.find;
+    const Range selection = selection_of(editor);
+    find.screen.refresh(editor.projection);
+    const auto seed = find.screen.shown_text(selection);
+    find.open = true;
+    if (replacing)
+        find.replacing = true;
+    focus_field(replacing ? find.replacement : find.query);
+    find.query.update([&](InputBaseState& field) {
+        if (seed)
+            field.set_value(*seed);
+        field.buffer().history().break_transaction_coalescing();
+        field.buffer().selections().remove_all_but_active();
+        input::select_all(field);
+    });
+    if (seed)
+        find_query_changed(editor, context);
+    else
+        refind(editor, context);
+}
+
+void refind(VisualEditor& editor, Context&) {
+    if (!editor.find)
+        return;
+    Find& find = *editor.find;
+    const std::size_t caret = selection_of(editor).start;
+    find.screen.matcher.update_query(find.query->value(), !find.match_case);
+    find.screen.take_hits();
+    find.screen.refresh(editor.projection);
+    find.landed.reset();
+    find.screen.current = find.screen.hit_from(caret);
+    editor.notify();
+}
+
+void find_query_changed(VisualEditor& editor, Context& context) {
+    if (!editor.find)
+        return;
+    const Range selection = selection_of(editor);
+    const auto& screen = editor.find->screen;
+    const auto before = screen.current ? std::optional(screen.range_of(*screen.current)) : std::nullopt;
+    refind(editor, context);
+    if (editor.find->screen.current)
+        return go_to_hit(editor, editor.find->screen.range_of(*editor.find->screen.current), context);
+    if (!before)
+        return;
+    const auto [start, end] = editor.projection.shown_selection(before->start, before->end);
+    if (start == selection.start && end == selection.end)
+        editor.select(selection.start, selection.start, CaretIntent::keep());
+}
+
+void find_step(VisualEditor& editor, bool backward, Context& context) {
+    if (!editor.find)
+        return;
+    Find& find = *editor.find;
+    ScreenSearch& screen = find.screen;
+    const std::size_t count = screen.hits.size();
+    if (!screen.current) {
+        if (count == 0)
+            return;
+        screen.current = 0;
+    } else if (find.landed == screen.current) {
+        screen.current = backward ? (*screen.current + count - 1) % count : (*screen.current + 1) % count;
+    }
+    go_to_hit(editor, screen.range_of(*screen.current), context);
+}
+
+void go_to_hit(VisualEditor& editor, Range source, Context&) {
+    if (!editor.find)
+        return;
+    Find& find = *editor.find;
+    const auto title = title_chunk(editor.projection);
+    if (find.screen.title_hit() && !preamble_open(editor) && title) {
+        editor.rows.scroll_to({*title, 0});
+        editor.notify();
+    } else {
+        editor.select(source.start, source.end, CaretIntent::reset());
+    }
+    if (editor.find)
+        editor.find->landed = editor.find->screen.current;
+}
+
+void cycle_find_focus(VisualEditor& editor, Context&) {
+    if (!editor.find || !editor.find->replacing)
+        return;
+    Find& find = *editor.find;
+    focus_field(find.query->is_focused() ? find.replacement : find.query);
+}
+
+void toggle_replacing(VisualEditor& editor, Context&) {
+    if (!editor.find)
+        return;
+    Find& find = *editor.find;
+    const bool was = std::exchange(find.replacing, !find.replacing);
+    focus_field(was ? find.query : find.replacement);
+    editor.notify();
+}
+
+void close_find(VisualEditor& editor, Context& context) {
+    if (!editor.find)
+        return;
+    editor.find->open = false;
+    context.focus(editor.focus);
+    editor.notify();
+}
+
+void replace_current(VisualEditor& editor, Context& context) {
+    if (!editor.find || !editor.find->screen.current)
+        return;
+    ScreenSearch& screen = editor.find->screen;
+    const std::string text = editor.find->replacement->value();
+    const Range target = screen.range_of(*screen.current);
+    std::vector<replace::Reason> left;
+    if (screen.keeps(*screen.current)) {
+        left.push_back(kept_reason);
+    } else {
+        auto replaced = replace::replace_each(editor.projection, std::span(&target, 1), text);
+        left = std::move(replaced.left);
+        if (replaced.edit) {
+            editor.apply(*replaced.edit, context);
+            if (!editor.find)
+                return;
+            ScreenSearch& after = editor.find->screen;
+            after.refresh(editor.projection);
+            after.current = hit_starting_from(after, replaced.edit->selection.end);
+            if (after.current)
+                go_to_hit(editor, after.range_of(*after.current), context);
+            return;
+        }
+    }
+    show_left(left, context);
+    if (const auto next = screen.step_past())
+        go_to_hit(editor, *next, context);
+}
+
+void replace_all(VisualEditor& editor, Context& context) {
+    if (!editor.find)
+        return;
+    const ScreenSearch& screen = editor.find->screen;
+    const std::string text = editor.find->replacement->value();
+    std::vector<Range> targets;
+    std::vector<replace::Reason> left;
+    for (std::size_t i = 0; i < screen.ranges->size(); ++i) {
+        if (screen.keep[i])
+            left.push_back(kept_reason);
+        else
+            targets.push_back((*screen.ranges)[i]);
+    }
+    auto replaced = replace::replace_each(editor.projection, targets, text);
+    left.insert(left.end(), replaced.left.begin(), replaced.left.end());
+    if (replaced.edit)
+        editor.apply(*replaced.edit, context);
+    show_left(left, context);
+}
+
+std::optional<Handover> active_find(const VisualEditor& editor) {
+    if (!editor.find || !editor.find->open)
+        return std::nullopt;
+    const Find& find = *editor.find;
+    Handover handover{find.query->value(), find.match_case, find.replacing};
+    if (handover.query.empty())
+        return std::nullopt;
+    if (find.screen.current) {
+        const Range range = find.screen.range_of(*find.screen.current);
+        const std::string source = editor.source->text().slice(range);
+        input::SearchMatcher matcher;
+        matcher.update_query(handover.query, !find.match_case);
+        matcher.update(editor.source->text());
+        if (matcher.matches().empty()) {
+            std::string_view rest = source;
+            while (!rest.empty()) {
+                const std::size_t cut = std::min(rest.find_first_of("\r\n"), rest.size());
+                if (!trim(rest.substr(0, cut)).empty()) {
+                    handover.query = std::string(rest.substr(0, cut));
+                    break;
+                }
+                rest.remove_prefix(std::min(cut + 1, rest.size()));
+            }
+        }
+    }
+    return handover;
+}
+
+void follow_sync(VisualEditor& editor) {
+    if (!editor.find || !editor.find->open)
+        return;
+    ScreenSearch& screen = editor.find->screen;
+    if (screen.refresh(editor.projection))
+        screen.current = screen.hit_from(selection_of(editor).start);
+}
+
+void mark_title(VisualEditor& editor) {
+    TitleHits hits;
+    if (editor.find && editor.find->open) {
+        const Find& find = *editor.find;
+        const Hsla selection = tamsi::theme().colors.selection_background;
+        hits.query = find.query->value();
+        hits.match_case = find.match_case;
+        hits.current_color = selection;
+        hits.hit_color = {selection.h, faded_saturation, selection.l, selection.a};
+        if (!preamble_open(editor))
+            hits.current = find.screen.title_hit();
+    }
+    if (editor.assets->title_hits() != hits)
+        editor.assets.update([&](Assets& assets) { assets.set_title_hits(std::move(hits)); });
+}
+
+std::optional<Painted> painted(const VisualEditor& editor) {
+    if (!editor.find || !editor.find->open)
+        return std::nullopt;
+    return Painted{editor.find->screen.ranges, editor.find->screen.current};
+}
+
+Element render_find(VisualEditor& editor, Context&) {
+    mark_title(editor);
+    if (!editor.find || !editor.find->open)
+        return {};
+    const Find& find = *editor.find;
+    const auto& colors = tamsi::theme().colors;
+    const ScreenSearch& screen = find.screen;
+
+    const auto field = [](const Entity<InputBaseState>& state) {
+        return tamsi::Input(state).small().focus_border(false);
+    };
+    auto case_toggle = tool("visual-find-case", IconName::CaseSensitive)
+                           .plain()
+                           .tooltip("Match case")
+                           .selected(find.match_case)
+                           .on_click(on_editor(editor, [](VisualEditor& self, Context& context) {
+                               self.find->match_case = !self.find->match_case;
+                               find_query_changed(self, context);
+                           }));
+    const std::string count =
+        screen.current ? fmt::format("{}/{}", *screen.current + 1, screen.hits.size()) : "0/0";
+    tamsi::Label counter = tamsi::Label(SharedString(count)).min_w(4_rem).text_left();
+    if (screen.ranges->empty())
+        counter.text_color(colors.muted_foreground);
+    const bool mac = os::is_macos;
+    Div first =
+        h_flex()
+            .w_full()
+            .gap(0.5_rem)
+            .items_center()
+            .child(div().flex().flex_1().min_w(0_px).child(field(find.query).suffix(std::move(case_toggle))))
+            .child(
+                tool("visual-find-replace-mode", IconName::Replace)
+                    .tooltip("Replace")
+                    .selected(find.replacing)
+                    .on_click(on_editor(editor, [](VisualEditor& self,
+                                                   Context& context) { toggle_replacing(self, context); })))
+            .child(tool("visual-find-prev", IconName::ChevronUp)
+                       .tooltip(mac ? "Previous match (⇧↩)" : "Previous match (Shift+Enter)")
+                       .on_click(on_editor(editor, [](VisualEditor& self,
+                                                      Context& context) { find_step(self, true, context); })))
+            .child(
+                tool("visual-find-next", IconName::ChevronDown)
+                    .tooltip(mac ? "Next match (↩)" : "Next match (Enter)")
+                    .on_click(on_editor(editor, [](VisualEditor& self,
+                                                   Context& context) { find_step(self, false, context); })))
+            .child(std::move(counter))
+            .child(tool("visual-find-close", IconName::Close)
+                       .tooltip("Close (Esc)")
+                       .on_click(on_editor(
+                           editor, [](VisualEditor& self, Context& context) { close_find(self, context); })));
+
+    Div bar = v_flex()
+                  .id("visual-find")
+                  .key_context("VisualFind")
+                  .on_action<input::Enter>(Context::listener(
+                      &editor, [](VisualEditor& self, const input::Enter& enter,
+                                  Context& context) { find_step(self, enter.shift, context); }))
+                  .on_action<input::Escape>(Context::listener(&editor, &close_find))
+                  .on_action<input::IndentInline>(Context::listener(&editor, &cycle_find_focus))
+                  .on_action<input::OutdentInline>(Context::listener(&editor, &cycle_find_focus))
+                  .w_full()
+                  .flex_none()
+                  .py(0.5_rem)
+                  .px(0.75_rem)
+                  .gap(0.25_rem)
+                  .bg(colors.background)
+                  .border_b(1_px)
+                  .border_color(colors.border)
+                  .child(std::move(first));
+    if (find.replacing) {
+        const bool any = !screen.hits.empty();
+        bar.child(h_flex()
+                      .w_full()
+                      .gap(0.5_rem)
+                      .items_center()
+                      .child(div().flex().flex_1().min_w(0_px).child(field(find.replacement)))
+                      .child(Button("visual-find-replace-one")
+                                 .small()
+                                 .label("Replace")
+                                 .disabled(!any)
+                                 .on_click(on_editor(editor,
+                                                     [](VisualEditor& self, Context& context) {
+                                                         replace_current(self, context);
+                                                     })))
+                      .child(Button("visual-find-replace-all")
+                                 .small()
+                                 .label("Replace all")
+                                 .disabled(!any)
+                                 .on_click(on_editor(editor, [](VisualEditor& self, Context& context) {
+                                     replace_all(self, context);
+                                 }))));
+    }
+    return bar;
+}
+
+}  // namespace quorbin::application::visual::find

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/visual/find/screen.h"
+#include "platform/element/element.h"
+#include "platform/entity/entity.h"
+#include "platform/entity/subscription.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quorbin {
+class Context;
+}
+namespace quorbin::tamsi::base::input {
+class InputBaseState;
+}
+namespace quorbin::application::visual::editor {
+class VisualEditor;
+}
+
+// The visual editor's find and replace bar. It searches the text as shown and replaces through the source,
+// leaving alone what a replacement would damage, and saying why.
+namespace quorbin::application::visual::find {
+
+/// The bar's state: made when it first opens, then kept while the editor lives.
+struct Find {
+    ScreenSearch screen;
+    /// The hit that the caret was last put on; emptied by every new search.
+    std::optional<std::size_t> landed;
+    std::vector<Subscription> subscriptions;
+    Entity<tamsi::base::input::InputBaseState> query;
+    Entity<tamsi::base::input::InputBaseState> replacement;
+    bool open = false;
+    bool replacing = false;
+    bool match_case = false;
+};
+
+/// What the source editor's find panel takes over when the visual editor is left.
+struct Handover {
+    std::string query;
+    bool match_case = false;
+    bool replacing = false;
+
+    friend bool operator==(const Handover&, const Handover&) = default;
+};
+
+void open_find(editor::VisualEditor& editor, bool replacing, Context& context);
+/// The bar, or nothing while it is closed.
+Element render_find(editor::VisualEditor& editor, Context& context);
+void find_query_changed(editor::VisualEditor& editor, Context& context);
+/// Searches again for the field's query, and takes the hit at the caret as the current one.
+void refind(editor::VisualEditor& editor, Context& context);
+void find_step(editor::VisualEditor& editor, bool backward, Context& context);
+void go_to_hit(editor::VisualEditor& editor, Range source, Context& context);
+void cycle_find_focus(editor::VisualEditor& editor, Context& context);
+void toggle_replacing(editor::VisualEditor& editor, Context& context);
+void close_find(editor::VisualEditor& editor, Context& context);
+void replace_current(editor::VisualEditor& editor, Context& context);
+void replace_all(editor::VisualEditor& editor, Context& context);
+std::optional<Handover> active_find(const editor::VisualEditor& editor);
+
+/// For the editor's sync: while the bar is open the hits follow the shown text, and the current one the
+/// caret. The hit last landed on stays as it was.
+void follow_sync(editor::VisualEditor& editor);
+
+/// Hands the title's matches to the picture entity, for the title block's row.
+void mark_title(editor::VisualEditor& editor);
+
+/// The hits' source ranges and the current one, for painting; none while the bar is closed.
+struct Painted {
+    std::shared_ptr<const std::vector<Range>> ranges;
+    std::optional<std::size_t> current;
+};
+std::optional<Painted> painted(const editor::VisualEditor& editor);
+
+}  // namespace quorbin::application::visual::find

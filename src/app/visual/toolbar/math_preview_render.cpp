@@ -1,0 +1,107 @@
+#include "app/visual/editor/editor.h"
+#include "app/visual/toolbar/math_preview.h"
+#include "platform/element/anchored.h"
+#include "platform/element/deferred.h"
+#include "platform/element/div.h"
+#include "platform/element/image_element.h"
+#include "platform/window/context.h"
+#include "tamsi/component/theme/theme.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace quorbin::application::visual::toolbar {
+namespace {
+
+using editor::VisualEditor;
+
+constexpr float window_margin = 8;
+constexpr float error_opacity = 0.55f;
+constexpr int overlay_priority = 100;
+
+}  // namespace
+
+Element render_math_preview(VisualEditor& editor, Context& context) {
+    auto* held = std::get_if<std::unique_ptr<editor::math_tip::Tip>>(&editor.math_tip);
+    editor::math_tip::Tip* tip = held ? held->get() : nullptr;
+    if (!tip)
+        return {};
+    tip->displayed = false;
+    tip->error.reset();
+    tip->placed_at.reset();
+    if (!editor.palette || context.focused() != editor.focus || !tip->source)
+        return {};
+
+    const Ink ink{editor.palette->ink, editor.palette->text_size};
+    const Glance glance =
+        editor.assets.update([&](Assets& assets) { return assets.glance(*tip->source, ink, tip->chunk); });
+    std::optional<Picture> shown;
+    std::optional<std::string> error;
+    switch (glance.state) {
+    case Glance::State::Ready:
+        shown = glance.picture;
+        tip->last = editor::math_tip::Last{*glance.picture, ink.colour, ink.text_size};
+        if (tip->changed) {
+            const auto started = *std::exchange(tip->changed, std::nullopt);
+            if (std::getenv("QRB_VISUAL_LOG")) {
+                const double ms = std::chrono::duration<double, std::milli>(now() - started).count();
+                std::fputs(fmt::format("visual: key to math popup {:.1f} ms\n", ms).c_str(), stderr);
+            }
+        }
+        break;
+    case Glance::State::Pending:
+        if (tip->last)
+            shown = tip->last->picture;
+        break;
+    case Glance::State::Failed:
+        error = error_line(glance.why ? std::string_view(*glance.why) : std::string_view());
+        if (tip->last)
+            shown = tip->last->picture;
+        break;
+    }
+    if (!shown)
+        return {};
+
+    const PreviewSize size = preview_size(shown->size, error.has_value());
+    const auto caret = editor.caret_bounds();
+    if (caret)
+        tip->caret = caret;
+    const std::optional<Bounds> at = caret ? caret : tip->caret;
+    if (!at)
+        return {};
+    const auto place = place_preview(*at, editor.viewport, context.viewport_size().height, size.needed);
+    if (!place)
+        return {};
+    tip->placed_at = *at;
+    tip->displayed = true;
+    tip->error = error;
+
+    const auto& colors = tamsi::theme().colors;
+    Div picture = div().child(img(shown->image).w(Length(size.drawn.width)).h(Length(size.drawn.height)));
+    if (error)
+        picture.opacity(error_opacity);
+    Div box = v_flex()
+                  .id("visual-math-tip")
+                  .max_w(496_px)
+                  .px(0.5_rem)
+                  .py(0.25_rem)
+                  .gap(0.25_rem)
+                  .bg(colors.popover_background)
+                  .border(1_px)
+                  .border_color(colors.border)
+                  .rounded(tamsi::theme().radius)
+                  .shadow(ShadowSize::Medium)
+                  .child(std::move(picture));
+    if (error)
+        box.child(div().text_xs().text_color(colors.danger_background).truncate().child(*error));
+    return deferred(anchored()
+                        .position(place->corner)
+                        .anchor(place->above ? Anchor::BottomLeft : Anchor::TopLeft)
+                        .snap_to_window(Edges::all(window_margin))
+                        .child(std::move(box)),
+                    overlay_priority);
+}
+
+}  // namespace quorbin::application::visual::toolbar

@@ -1,0 +1,125 @@
+#include "../toolbar/editor_fixture.h"
+#include "app/visual/find/find.h"
+#include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/state.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual::find {
+namespace {
+
+class FindBar : public testing::EditorTest {
+protected:
+    void open(bool replacing = false) {
+        on_editor([&](VisualEditor& self, Context& context) { open_find(self, replacing, context); });
+    }
+    /// Types over the query, as the user does.
+    void query(std::string_view text) {
+        editor->find->query.update([&](InputBaseState& field) {
+            field.focus();
+            tamsi::base::input::select_all(field);
+        });
+        settle();
+        type(text);
+    }
+    void replacement(std::string_view text) {
+        editor->find->replacement.update([&](InputBaseState& field) { field.set_value(text); });
+        settle();
+    }
+    std::string counter() const {
+        const auto& screen = editor->find->screen;
+        return screen.current ? std::to_string(*screen.current + 1) + "/" + std::to_string(screen.hits.size())
+                              : "0/0";
+    }
+    std::string selected() const {
+        const auto range = source->selections().active().range();
+        return text().substr(range.start, range.size());
+    }
+    void step(bool backward = false) {
+        on_editor([&](VisualEditor& self, Context& context) { find_step(self, backward, context); });
+    }
+};
+
+TEST_F(FindBar, TypingSelectsAHitAndEnterMovesOnRoundTheEnds) {
+    start("A cat, a \\textbf{cat} and a cat.\n");
+    open();
+    EXPECT_TRUE(find("visual-find"));
+    EXPECT_EQ(counter(), "0/0");
+    query("cat");
+    EXPECT_EQ(counter(), "1/3");
+    EXPECT_EQ(selected(), "cat");
+    step();
+    EXPECT_EQ(counter(), "2/3");
+    step();
+    step();
+    EXPECT_EQ(counter(), "1/3");
+    step(true);
+    EXPECT_EQ(counter(), "3/3");
+    query("dog");
+    EXPECT_EQ(counter(), "0/0");
+    EXPECT_TRUE(source->selections().active().empty());
+}
+
+TEST_F(FindBar, ReplaceMovesOnEvenWhenTheReplacementEndsWithTheQuery) {
+    start("cat and cat and cat.\n");
+    open(true);
+    query("cat");
+    replacement("bobcat");
+    const auto replace = [&] {
+        on_editor([](VisualEditor& self, Context& context) { replace_current(self, context); });
+    };
+    replace();
+    EXPECT_EQ(text(), "bobcat and cat and cat.\n");
+    replace();
+    EXPECT_EQ(text(), "bobcat and bobcat and cat.\n");
+    replace();
+    EXPECT_EQ(text(), "bobcat and bobcat and bobcat.\n");
+}
+
+TEST_F(FindBar, ReplaceLeavesFormulasAndSaysWhy) {
+    start("Let $x$ be x.\n");
+    open(true);
+    query("x");
+    replacement("y");
+    on_editor([](VisualEditor& self, Context& context) { replace_current(self, context); });
+    EXPECT_EQ(text(), "Let $x$ be x.\n");
+    EXPECT_TRUE(told("This match was left as it is. Replace leaves formulas, picture file names, labels and "
+                     "citations, and the text of macros and symbols alone."));
+    EXPECT_EQ(counter(), "2/2");
+    on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
+    EXPECT_EQ(text(), "Let $x$ be y.\n");
+}
+
+TEST_F(FindBar, OpeningSeedsTheQueryFromOneLineOfSelection) {
+    start("A \\textbf{bold} word.\n\nNext one.\n");
+    select_text("bold");
+    open();
+    EXPECT_EQ(editor->find->query->value(), "bold");
+    EXPECT_EQ(counter(), "1/1");
+    select(text().find("word"), text().find("Next") + 2);
+    open();
+    EXPECT_EQ(editor->find->query->value(), "bold");
+}
+
+TEST_F(FindBar, HandsOverWhatTheSourceCanFind) {
+    start("Pages 1--2.\n");
+    EXPECT_EQ(active_find(*editor), std::nullopt);
+    open(true);
+    query("–");
+    EXPECT_EQ(counter(), "0/0");
+    query("--");
+    EXPECT_EQ(active_find(*editor), (Handover{"--", false, true}));
+    on_editor([](VisualEditor& self, Context& context) { close_find(self, context); });
+    EXPECT_EQ(active_find(*editor), std::nullopt);
+}
+
+TEST_F(FindBar, HandsOverTheSourceOfAHitSpelledOtherwise) {
+    start("Wait\\ldots{} here.\n");
+    open();
+    query("…");
+    EXPECT_EQ(counter(), "1/1");
+    EXPECT_EQ(active_find(*editor), (Handover{"\\ldots{}", false, false}));
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::find

@@ -1,0 +1,108 @@
+#include "app/visual/toolbar/commands.h"
+#include "app/visual/toolbar/render.h"
+#include "editor_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::visual::toolbar {
+namespace {
+
+class ToolbarView : public testing::EditorTest {
+protected:
+    void use(Tool tool) {
+        on_editor([&](VisualEditor& self, Context& context) { toolbar::press(self, tool, context); });
+    }
+};
+
+constexpr std::string_view paper =
+    "One paragraph with text.\n\nAnother one.\n\n\\section{Intro}\n\n"
+    "\\begin{itemize}\n\\item First item\n\\item Second $x+y$ item\n\\end{itemize}\n";
+
+TEST_F(ToolbarView, NarrowingMovesToolsIntoMoreInRankOrder) {
+    start(paper, {1400, 600});
+    EXPECT_TRUE(find("visual-tb-indent"));
+    EXPECT_FALSE(find("visual-tb-more"));
+    EXPECT_TRUE(find("visual-tb-raw"));
+
+    resize({560, 600});
+    redraw();
+    ASSERT_TRUE(find("visual-tb-more"));
+    EXPECT_TRUE(find("visual-tb-undo"));
+    click(bounds_of("visual-tb-more").center());
+    EXPECT_TRUE(shows("Indent List Item"));
+    EXPECT_FALSE(shows("Undo"));
+    press("escape");
+    // The strip keeps its LaTeX toggle at the right end.
+    EXPECT_GT(bounds_of("visual-tb-raw").left(), bounds_of("visual-tb-more").right());
+
+    resize({1400, 600});
+    redraw();
+    EXPECT_FALSE(find("visual-tb-more"));
+}
+
+TEST_F(ToolbarView, RefusalsOfCommandsAreShownAndLeaveTheText) {
+    start(paper);
+    const std::string before = text();
+    select(text().find("text"), text().find("Another") + 3);
+    use(Tool::Bold);
+    EXPECT_EQ(text(), before);
+    EXPECT_TRUE(
+        told("Select within one paragraph: all of each command, environment or formula, or none of it."));
+
+    select_text("Intro", true);
+    use(Tool::Equation);
+    EXPECT_EQ(text(), before);
+    EXPECT_TRUE(told("A figure, table or equation can't go in a heading."));
+}
+
+TEST_F(ToolbarView, FootnoteRefusalsReplaceEachOtherAndGo) {
+    start(paper);
+    select(text().find("First") + 2, text().find("Second") + 3);
+    use(Tool::Footnote);
+    EXPECT_TRUE(told("A footnote can't take in more than one list item."));
+
+    advance(std::chrono::seconds(1));
+    select(text().find("Second"), text().find("x+y") + 1);
+    use(Tool::Footnote);
+    EXPECT_TRUE(told("A footnote can't end in math."));
+    EXPECT_FALSE(shows("A footnote can't take in more than one list item."));
+    // The first refusal's removal, due 3 s after it, takes the second away too.
+    advance(std::chrono::milliseconds(1800));
+    EXPECT_FALSE(shows("A footnote can't end in math."));
+}
+
+TEST_F(ToolbarView, TablesGoWhereTheCaretTakesOne) {
+    start(paper);
+    select_text("with", true);
+    on_editor([](VisualEditor& self, Context& context) { insert_table(self, 2, 3, context); });
+    const std::string now = text();
+    const auto table = now.find("\\begin{table}");
+    ASSERT_NE(table, std::string::npos) << now;
+    EXPECT_LT(now.find("One paragraph"), table);
+    EXPECT_GT(now.find("with text."), table);
+    EXPECT_NE(now.find("\\begin{tabular}{ccc}"), std::string::npos) << now;
+
+    select_text("Intro", true);
+    on_editor([](VisualEditor& self, Context& context) { insert_table(self, 2, 2, context); });
+    // A heading takes no block: the next spot below it does.
+    const std::string after = text();
+    EXPECT_NE(after.find("\\section{Intro}\n\n\\begin{table}"), std::string::npos) << after;
+    EXPECT_LT(after.find("{cc}"), after.find("\\begin{itemize}"));
+}
+
+TEST_F(ToolbarView, FigureAndLinkRequestsNeedTheWorkspace) {
+    start(paper);
+    use(Tool::Figure);
+    std::vector<FigureRequest> asked;
+    on_editor([&](VisualEditor& self, Context&) {
+        self.toolbar.on_figure = [&asked](const FigureRequest& request) { asked.push_back(request); };
+    });
+    on_editor([&](VisualEditor& self, Context& context) {
+        request_figure(self, FigureRequest::of({1, 4}), context);
+        EXPECT_TRUE(asked.empty());  // Only once the update is over.
+    });
+    EXPECT_EQ(asked, std::vector<FigureRequest>{FigureRequest::of({1, 4})});
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::toolbar
