@@ -6,6 +6,7 @@
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/features/search.h"
 #include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/state.h"
 
@@ -118,7 +119,17 @@ void Workspace::toggle_visual(Context& window) {
             editor.reveal = source_top->caret_shown ? 3 : 0;
         });
     }
+    // The visual editor's find bar hands its query on to the source editor's.
+    const auto handover = source_shown() ? visual::find::active_find(*visual_editor) : std::nullopt;
     if (source_shown() && latex_open()) {
+        if (handover) {
+            source.update([&](InputBaseState& editor) {
+                namespace input = tamsi::base::input;
+                input::open_search(editor, handover->replacing ? input::SearchMode::Replace
+                                                               : input::SearchMode::Find);
+                input::set_search_query(editor, handover->query, !handover->match_case);
+            });
+        }
         source.update([&](InputBaseState& editor) {
             unfold_selection(editor);
             if (source_top)

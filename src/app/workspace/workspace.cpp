@@ -7,11 +7,13 @@
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/figure_dialog/figure_dialog.h"
 #include "app/workspace/fold/fold.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/layout/workspace_layout.h"
+#include "app/workspace/link_dialog/link_dialog.h"
 #include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/pdf_window/pdf_window.h"
@@ -78,6 +80,10 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
                 .update([&](Workspace& self) { return attach::paste_attachments(self, item, context); })
                 .value_or(false);
         });
+        editor.toolbar.on_figure =
+            Context::listener(this, [](Workspace& self, const visual::toolbar::FigureRequest& request,
+                                       Context& window) { figure_dialog::open(self, request.edit, window); });
+        editor.toolbar.on_link = Context::listener(this, &link_dialog::open);
     });
     sidebar::reload_tree(*this);
     DiskHost host(*this);

@@ -210,6 +210,7 @@ void VisualEditor::sync(SyncReason reason) {
     if (text_changed || reason != SyncReason::Internal)
         sync_misspelled();
     sync_math_tip();
+    find::follow_sync(*this);
     notify();
 }
 

@@ -2,9 +2,11 @@
 
 #include "app/visual/assets.h"
 #include "app/visual/editor/motion.h"
+#include "app/visual/find/find.h"
 #include "app/visual/input/spell.h"
 #include "app/visual/input/text_input.h"
 #include "app/visual/rows/rows.h"
+#include "app/visual/toolbar/toolbar.h"
 #include "latex/projection/projection.h"
 #include "platform/element/div.h"
 #include "platform/element/element.h"
@@ -341,6 +343,10 @@ public:
     /// Where the pointer was at the last drag step, for the auto-scroll to extend from.
     std::optional<Point> drag_point;
     tamsi::base::AutoScroll auto_scroll;
+    /// The toolbar's widths, its picker and the workspace's dialogs.
+    toolbar::Toolbar toolbar;
+    /// The find bar, once it has been opened.
+    std::optional<find::Find> find;
 
     /// After a change of caret or text: the caret shows at once and is scrolled into view.
     void restart_blink();

@@ -1,4 +1,5 @@
 #include "app/visual/editor/editor.h"
+#include "app/visual/toolbar/commands.h"
 #include "app/workspace/edit_in_editor.h"
 #include "latex/editing/edit.h"
 #include "latex/rules/commands.h"
@@ -43,7 +44,8 @@ void VisualEditor::apply_edit(std::uint8_t kind, const EditSource& edit, Context
     if (const auto* made = outcome.as_edit())
         return apply(*made, window);
     if (const auto* refusal = outcome.refusal())
-        tamsi::push_notification(window, *refusal);
+        toolbar::show_refused(*this, kind < static_cast<std::uint8_t>(commands::CommandKind::Insert),
+                              *refusal, window);
 }
 
 void VisualEditor::history(bool undo, Context&) {

@@ -1,6 +1,12 @@
+#include "app/visual/toolbar/render.h"
+
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/surface.h"
+#include "app/visual/find/find.h"
 #include "app/visual/rows/extensions.h"
+#include "app/visual/toolbar/commands.h"
+#include "app/visual/toolbar/math_preview.h"
+#include "app/workspace/insert/insert.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
 #include "tamsi/base/input/actions.h"
@@ -14,6 +20,10 @@ namespace {
 /// Rows around the last laid-out ones whose decorations are worked out too, so that a small scroll shows
 /// them.
 constexpr std::size_t decorated_margin = 4;
+/// Of the find bar's hits other than the current one.
+constexpr float find_hit_saturation = 0.1f;
+/// The rows and columns of a table from the Insert menu, as in the source editor.
+constexpr std::size_t insert_table_size = 2;
 
 using Layer = latex::projection::Projection::Layer<Hsla>;
 using Ranges = std::vector<std::pair<At, At>>;
@@ -58,7 +68,7 @@ void VisualEditor::set_comment_ranges(std::vector<std::pair<At, At>> ranges, Hsl
         notify();
 }
 
-Element VisualEditor::render(Context&) {
+Element VisualEditor::render(Context& context) {
     const auto& colors = tamsi::theme().colors;
     palette = rows::Palette::from_theme(text_size);
     auto nodes = tamsi::base::text::NodeContext::from_app();
@@ -70,6 +80,20 @@ Element VisualEditor::render(Context&) {
     std::vector<Layer> layers;
     if (!comment_ranges.ranges->empty())
         layers.push_back({comment_ranges.ranges, comment_ranges.colour});
+    if (const auto hits = find::painted(*this)) {
+        // Every hit faintly, the current one as a selection.
+        Hsla faint = colors.selection_background;
+        faint.s = find_hit_saturation;
+        auto all = std::make_shared<Ranges>();
+        for (const Range range : *hits->ranges)
+            all->push_back({range.start, range.end});
+        layers.push_back({std::move(all), faint});
+        if (hits->current) {
+            const Range current = find->screen.range_of(*hits->current);
+            layers.push_back({std::make_shared<const Ranges>(Ranges{{current.start, current.end}}),
+                              colors.selection_background});
+        }
+    }
     layers.push_back(
         {std::make_shared<const Ranges>(Ranges{{active.start, active.end}}), colors.selection_background});
     if (spell.spelling && !spell.misspelled->empty()) {
@@ -124,8 +148,35 @@ Element VisualEditor::render(Context&) {
             .child(std::move(surface));
     surface_box = on_keys(std::move(surface_box));
 
-    Div root = v_flex().id("visual-editor").key_context("Input").size_full().bg(colors.background);
-    root.child(std::move(surface_box));
+    namespace input = tamsi::base::input;
+    const auto find_keys = [](bool replacing) {
+        return
+            [replacing](VisualEditor& self, Context& context) { find::open_find(self, replacing, context); };
+    };
+    Div root =
+        v_flex()
+            .id("visual-editor")
+            .key_context("Input")
+            .size_full()
+            .bg(colors.background)
+            .on_action<input::Search>(Context::listener(this, find_keys(false)))
+            .on_action<input::Replace>(Context::listener(this, find_keys(true)))
+            .on_action<insert::Table>(Context::listener(this,
+                                                        [](VisualEditor& self, Context& context) {
+                                                            toolbar::insert_table(self, insert_table_size,
+                                                                                  insert_table_size, context);
+                                                        }))
+            .on_action<insert::Figure>(
+                Context::listener(this,
+                                  [](VisualEditor& self, Context& context) {
+                                      toolbar::request_figure(self, toolbar::FigureRequest::fresh(), context);
+                                  }))
+            .on_action<insert::Link>(Context::listener(
+                this, [](VisualEditor& self, Context& context) { toolbar::request_link(self, context); }));
+    root.child(toolbar::render_toolbar(*this, context))
+        .child(find::render_find(*this, context))
+        .child(std::move(surface_box))
+        .child(toolbar::render_math_preview(*this, context));
     return std::move(root);
 }
 
