@@ -5,13 +5,8 @@
 #include "support/range.h"
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <optional>
-
-namespace quorbin {
-struct ClipboardItem;
-}
 
 // What the visual editor keeps for its toolbar between renders, and the requests it hands to the workspace.
 namespace quorbin::application::visual::toolbar {
@@ -46,18 +41,14 @@ struct TableSize {
     friend bool operator==(const TableSize&, const TableSize&) = default;
 };
 
-/// Takes a pasted clipboard item that is not text, such as an image; answers whether it did.
-using PasteHandler = std::function<bool(const ClipboardItem&, Context&)>;
-
 struct Toolbar {
     /// The measured widths of the row, kept from frame to frame.
     Overflow widths;
     /// Shared with the open picker, and kept while the editor lives.
     std::shared_ptr<TableSize> picker = std::make_shared<TableSize>();
-    /// Installed by the workspace: its figure and link dialogs, and its paste of attachments.
+    /// Installed by the workspace: its figure and link dialogs.
     Handler<FigureRequest> on_figure;
     Handler<> on_link;
-    PasteHandler on_paste;
 };
 
 }  // namespace quorbin::application::visual::toolbar
