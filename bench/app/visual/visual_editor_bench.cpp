@@ -1,12 +1,12 @@
 #include "app/visual/editor/editor.h"
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
-#include "latex/editing/edit.h"
 #include "os/temporary.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/host/raster/rasterizer.h"
 #include "platform/window/app.h"
 #include "support/log.h"
+#include "support/verify.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/overlay/root.h"
@@ -59,6 +59,11 @@ public:
         draw();
     }
 
+    void press(Keystroke keystroke) {
+        window_->delegate.handle_event(KeyDownEvent{std::move(keystroke)});
+        draw();
+    }
+
     void draw() {
         const PixelBuffer target{reinterpret_cast<uint8_t*>(pixels_.data()), window_width, window_height,
                                  window_width * 4};
@@ -93,9 +98,9 @@ void switch_to_visual(benchmark::State& state, const std::string& (*document)())
     bench::set_target(state, document == &bench::paper ? "under 150 ms" : "under 150 ms, in the book");
 }
 
-/// An edit in the middle of a paragraph in view, through the editor's one road for edits, until its pixels
-/// are on screen. Every other edit takes the letter out again.
-void edit_to_pixels(benchmark::State& state, const std::string& (*document)()) {
+/// A key typed in the middle of a paragraph in view, until its pixels are on screen. Every other key is a
+/// Backspace, so the text stays the same size.
+void key_to_pixels(benchmark::State& state, const std::string& (*document)()) {
     VisualWindow window(document());
     window.replace_editor();
     window.switch_on(true);
@@ -104,23 +109,23 @@ void edit_to_pixels(benchmark::State& state, const std::string& (*document)()) {
     const std::size_t at = text.find(' ', paragraph + 2) + 1;
     window.holder->editor.update([&](VisualEditor& editor) { editor.select(at, at, CaretIntent::reset()); });
     window.draw();
+    // The keys reach the source through the visual editor.
+    window.press({.key = "x", .text = "x"});
+    VERIFY(window.source->text().size() == text.size() + 1);
+    window.press({.key = "backspace"});
+    VERIFY(window.source->text().size() == text.size());
     bool typed = false;
     for (auto _ : state) {
-        const latex::editing::Edit edit = typed ? latex::editing::Edit{"", {at, at + 1}, Range::at(at)}
-                                                : latex::editing::Edit{"x", Range::at(at), Range::at(at + 1)};
+        window.press(typed ? Keystroke{.key = "backspace"} : Keystroke{.key = "x", .text = "x"});
         typed = !typed;
-        window.handle_->update([&](Context& context) {
-            window.holder->editor.update([&](VisualEditor& editor) { editor.apply(edit, context); });
-        });
-        window.draw();
     }
     bench::set_target(state, document == &bench::paper ? "median under 4 ms" : "median under 8 ms");
 }
 
 BENCHMARK_CAPTURE(switch_to_visual, paper, bench::paper)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(switch_to_visual, book, bench::book)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(edit_to_pixels, paper, bench::paper)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(edit_to_pixels, book, bench::book)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, paper, bench::paper)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, book, bench::book)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorbin::application::visual::editor
