@@ -61,6 +61,36 @@ bool is_tabular(const projection::Projection& projection, const Delimiter& delim
     return found && found->role == ConstructRole::Tabular;
 }
 
+/// The `\multicolumn` text around the content of the cell whose content holds `at`: from the command to the
+/// content, and from the content past the brace that closes it.
+struct CellWrap {
+    Range content;
+    Range opening;
+    Range closing;
+};
+std::optional<CellWrap> multicolumn_around(const projection::Projection& projection, std::size_t at) {
+    if (projection.chunks().empty())
+        return std::nullopt;
+    const std::size_t chunk = projection.chunk_at(at);
+    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::string_view source = projection.source();
+    for (const auto& table : projection.view(chunk)->tables)
+        for (const auto& row : table.table.rows)
+            for (const auto& cell : row.cells) {
+                const Range content{base + cell.content.start, base + cell.content.end};
+                if (!cell.multicolumn || at < content.start || at > content.end)
+                    continue;
+                std::size_t opening = base + cell.start;
+                while (opening < content.start && (source[opening] == ' ' || source[opening] == '\t'))
+                    ++opening;
+                const std::size_t brace = source.find('}', content.end);
+                if (brace == std::string_view::npos)
+                    return std::nullopt;
+                return CellWrap{content, {opening, content.start}, {content.end, brace + 1}};
+            }
+    return std::nullopt;
+}
+
 /// The piece of `construct` in the chunk that plays `role`.
 std::optional<Delimiter> partner(const projection::Projection& projection, std::size_t chunk,
                                  std::uint32_t construct, Role role, bool own_line) {
@@ -253,12 +283,15 @@ std::string fragment(const projection::Projection& projection, std::size_t start
     const std::string_view line_end = editing::line_end_at(source, start);
     std::string result;
 
+    std::vector<Range> reopened;
     for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
         if (cut->role != Unpaired::Close)
             continue;
         if (const auto open = partner(projection, cut->delimiter.chunk, cut->delimiter.construct, Role::Begin,
-                                      cut->delimiter.own_line))
+                                      cut->delimiter.own_line)) {
             push_delimiter(result, *open, !result.empty(), line_end);
+            reopened.push_back(open->range);
+        }
     }
 
     std::vector<const Delimiter*> separators;
@@ -272,6 +305,15 @@ std::string fragment(const projection::Projection& projection, std::size_t start
         if (!paired)
             separators.push_back(&cut.delimiter);
     }
+    // A selection that leaves a `\multicolumn` cell from inside its content takes the cell's command along.
+    const auto opened = multicolumn_around(projection, start);
+    const auto closed = multicolumn_around(projection, end);
+    const bool leaves_start = separators.empty() && opened && end > opened->content.end;
+    const bool leaves_end = separators.empty() && closed && start < closed->content.start;
+    if (leaves_start && !std::ranges::any_of(reopened, [&](Range range) {
+            return range.start <= opened->opening.start && opened->opening.end <= range.end;
+        }))
+        result += source.substr(opened->opening.start, opened->opening.size());
     if (separators.empty()) {
         result += source.substr(start, end - start);
     } else {
@@ -293,13 +335,20 @@ std::string fragment(const projection::Projection& projection, std::size_t start
         result += trim_start(source.substr(from, end - from), blanks);
     }
 
+    std::vector<Delimiter> closings;
     for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
         if (cut->role != Unpaired::Open)
             continue;
-        if (const auto close = partner(projection, cut->delimiter.chunk, cut->delimiter.construct, Role::End,
-                                       cut->delimiter.own_line))
-            push_delimiter(result, *close, true, line_end);
+        if (auto close = partner(projection, cut->delimiter.chunk, cut->delimiter.construct, Role::End,
+                                 cut->delimiter.own_line))
+            closings.push_back(*std::move(close));
     }
+    if (leaves_end && !std::ranges::any_of(closings, [&](const Delimiter& closing) {
+            return closing.range.start <= closed->closing.start && closed->closing.end <= closing.range.end;
+        }))
+        result += source.substr(closed->closing.start, closed->closing.size());
+    for (const Delimiter& closing : closings)
+        push_delimiter(result, closing, true, line_end);
     return result;
 }
 

@@ -74,6 +74,15 @@ TEST(Balance, FragmentsStandAlone) {
     EXPECT_EQ(copied("A «be \\emph{it»al} after"), "be \\emph{it}");
     EXPECT_EQ(copied("Plain «text» here"), "text");
     EXPECT_EQ(copied("\\begin{tabular}{cc}\n«a & b \\\\\nc» & d\n\\end{tabular}\n"), "a\tb\nc");
+    // Leaving a table from inside a `\multicolumn` cell takes the cell's command along, either way.
+    EXPECT_EQ(
+        copied("A.\n\n\\begin{tabular}{cc}\n\\multicolumn{2}{c}{wi«de} \\\\\n\\end{tabular}\n\nB»ye.\n"),
+        "\\begin{tabular}{cc}\n\\multicolumn{2}{c}{de} \\\\\n\\end{tabular}\n\nB");
+    EXPECT_EQ(
+        copied("A.\n\n\\begin{tabular}{cc}\na & \\multicolumn{1}{c}{«wide} \\\\\n\\end{tabular}\n\nB»ye.\n"),
+        "\\begin{tabular}{cc}\n\\multicolumn{1}{c}{wide} \\\\\n\\end{tabular}\n\nB");
+    EXPECT_EQ(copied("A«.\n\n\\begin{tabular}{cc}\n\\multicolumn{2}{c}{ wi»de } \\\\\n\\end{tabular}\n"),
+              ".\n\n\\begin{tabular}{cc}\n\\multicolumn{2}{c}{ wi }\n\\end{tabular}\n");
 }
 
 TEST(Balance, PushDelimiterPutsEnvironmentsOnLinesOfTheirOwn) {

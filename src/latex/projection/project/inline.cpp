@@ -138,7 +138,10 @@ void Builder::generic(syntax::Node node, Style style) {
         push(end_of(node), std::nullopt, TextSegment{}, with(style, Style::Comment));
     } else if (kind == "inline_formula" || kind == "displayed_equation") {
         source(end_of(node), with(style, Style::Source));
-    } else if (kind == "command_name") {
+    } else if (kind == "command_name" ||
+               (node.child_count() == 0 && start_of(node) < end_of(node) && text[start_of(node)] == '\\')) {
+        // A command's name, or a control sequence that the grammar gives a token of its own (a sectioning
+        // command without a title, an unclosed `\[`): source, so that no edit splits it as text.
         push(end_of(node), std::nullopt, TextSegment{}, with(style, Style::Source));
     } else if (node.child_count() == 0) {
         plain(end_of(node), style);

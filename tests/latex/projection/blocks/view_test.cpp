@@ -117,6 +117,10 @@ TEST(View, RendersOrdinaryConstructs) {
     EXPECT_EQ(flags_of(styled, "code"), 0x8);
     EXPECT_EQ(flags_of(styled, "link"), 0x200);
     EXPECT_EQ(flags_of(view("\\foo{bar}"), "\\foo"), 0x400);
+    // Control sequences that the grammar leaves as tokens of their own are source too, so that no edit
+    // takes them for text: a sectioning command without a title, a display left open.
+    EXPECT_EQ(flags_of(view("\\section{}end"), "\\section"), 0x400);
+    EXPECT_EQ(flags_of(view("\\[\n \na"), "\\["), 0x400);
     EXPECT_EQ(flags_of(view("\\textcolor{nosuch}{hot}"), "hot"), 0x2000);
     // The space that TeX swallows after a control word is recorded.
     EXPECT_EQ(view("\\LaTeX is").printed.size(), 1u);
