@@ -47,6 +47,18 @@ void sync_book(benchmark::State& state) {
     keystroke(state, bench::book(), "under 2 ms");
 }
 
+/// A book with an environment left open near its start, which the chunker shows as broken: every edit
+/// then chunks the whole text again.
+void sync_book_beside_raw(benchmark::State& state) {
+    static const std::string broken = [] {
+        std::string text = bench::book();
+        const std::size_t paragraph = text.find("\n\n", text.find("\\begin{document}"));
+        text.insert(paragraph + 2, "\\begin{itemize}\n\\item left open\n\n");
+        return text;
+    }();
+    keystroke(state, broken, "a whole pass, as after an edit beside broken LaTeX: under 16 ms");
+}
+
 void chunk_book(benchmark::State& state) {
     const std::string& text = bench::book();
     for (auto _ : state)
@@ -57,6 +69,7 @@ void chunk_book(benchmark::State& state) {
 
 BENCHMARK(sync_paper)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sync_book)->Unit(benchmark::kMicrosecond);
+BENCHMARK(sync_book_beside_raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(chunk_book)->Unit(benchmark::kMillisecond);
 
 }  // namespace

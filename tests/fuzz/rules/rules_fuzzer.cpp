@@ -187,8 +187,12 @@ struct Round {
             boundary(text, edit.range.end) != edit.range.end || !quorbin::utf8::is_valid(edit.text))
             fault(what, text, selection, "edit splits a character");
         const Range around = neighbourhood();
-        if (edit.range.start < around.start || edit.range.end > around.end)
-            fault(what, text, selection, "edit reaches beyond the chunks it acts in: " + edit.text);
+        // An edit that only moves the caret may move it anywhere.
+        const bool changes = !edit.range.empty() || !edit.text.empty();
+        if (changes && (edit.range.start < around.start || edit.range.end > around.end))
+            fault(what, text, selection,
+                  "edit over " + std::to_string(edit.range.start) + ".." + std::to_string(edit.range.end) +
+                      " reaches beyond the chunks it acts in: " + edit.text);
         std::string changed = rules::after(text, edit);
         if (edit.selection.start > edit.selection.end || edit.selection.end > changed.size())
             fault(what, text, selection, "selection outside the changed text");

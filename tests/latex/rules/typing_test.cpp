@@ -53,6 +53,21 @@ TEST(Typing, RoomsAtTheEdgesOfBlocksWithoutText) {
     EXPECT_EQ(gap::room(selection.projection, selection.selection), std::nullopt);
 }
 
+TEST(Typing, RoomUnderTheLabelsOfAnAbstract) {
+    const auto room = [](std::string_view marked) {
+        Marked m(marked);
+        return outcome(m.text, header::room(m.projection, m.selection));
+    };
+    // Text typed on the line of labels goes to a paragraph of its own at the start of the abstract's body.
+    EXPECT_EQ(room("A.\n\n\\begin{abstract} \\label{a}|\nText.\n\\end{abstract}\n"),
+              "A.\n\n\\begin{abstract} \\label{a}\n|\n\nText.\n\\end{abstract}\n");
+    // In a label or after a comment sign there is no room to make.
+    EXPECT_EQ(room("A.\n\n\\begin{abstract} \\label{a|b}\nText.\n\\end{abstract}\n"), "nothing");
+    EXPECT_EQ(room("A.\n\n\\begin{abstract} \\label{a} % n|ote\nText.\n\\end{abstract}\n"), "nothing");
+    // Not under a theorem's title, whose line of labels is not the abstract's.
+    EXPECT_EQ(room("A.\n\n\\begin{theorem} \\label{a}|\nText.\n\\end{theorem}\n"), "nothing");
+}
+
 TEST(Pasting, ProseIsEscapedAndLatexKept) {
     struct Case {
         const char* marked;
