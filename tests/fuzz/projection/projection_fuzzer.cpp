@@ -49,6 +49,20 @@ void check_views(const Projection& projection) {
     }
 }
 
+/// The views kept across syncs must be those that building afresh for the same selection gives.
+void check_current(const Projection& projection, At from, At to) {
+    const std::string& text = projection.source();
+    Projection fresh;
+    fresh.sync(1, [&] { return text; }, from, to, false);
+    for (std::size_t i = 0; i < fresh.chunks().size(); ++i) {
+        const auto& kept = projection.view(i)->leaves;
+        const auto& built = fresh.view(i)->leaves;
+        require(kept.size() == built.size());
+        for (std::size_t leaf = 0; leaf < kept.size(); ++leaf)
+            require(kept[leaf].text == built[leaf].text && kept[leaf].source == built[leaf].source);
+    }
+}
+
 void check(const Projection& projection) {
     const std::string& text = projection.source();
     const Chunked fresh = Chunked::of(text);
@@ -77,8 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto sync = [&] {
         const At from = boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
         const At to = boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
-        projection.sync(
-            ++version, [&] { return text; }, std::min(from, to), std::max(from, to), input.ConsumeBool());
+        const bool hold = input.ConsumeBool();
+        projection.sync(++version, [&] { return text; }, std::min(from, to), std::max(from, to), hold);
+        // Held views stay as they were on purpose.
+        if (!hold)
+            check_current(projection, std::min(from, to), std::max(from, to));
     };
     sync();
     for (int edit = 0; edit < most_edits && input.remaining_bytes() > 0; ++edit) {

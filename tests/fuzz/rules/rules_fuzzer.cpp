@@ -1,3 +1,4 @@
+#include "latex/editing/float.h"
 #include "latex/projection/lexer.h"
 #include "latex/projection/projection.h"
 #include "latex/rules/balance.h"
@@ -129,13 +130,29 @@ bool shows_markup(const Projection& projection, Range selection) {
     return false;
 }
 
+/// Whether the range reaches into an atom. The find bar leaves such matches (a formula, a chip) itself,
+/// before it asks the rule.
+bool in_atom(const Projection& projection, Range range) {
+    const auto chunks = projection.chunks();
+    for (std::size_t chunk = projection.chunk_at(range.start);
+         chunk < chunks.size() && chunks[chunk].span.start < range.end; ++chunk) {
+        const std::size_t base = chunks[chunk].span.start;
+        for (const auto& leaf : projection.view(chunk)->leaves)
+            for (const auto& segment : leaf.segments)
+                if (segment.atom() && base + segment.source.start < range.end &&
+                    range.start < base + segment.source.end)
+                    return true;
+    }
+    return false;
+}
+
 /// Whether the text is balanced LaTeX that leaves what follows it alone: no comment or escape runs on.
 bool stands_alone(std::string_view text) {
     return projection::balanced(text) && !projection::balanced(std::string(text) + "}");
 }
 
 /// The model after following an edit must be the one a fresh reading gives.
-void expect_fresh(const Projection& followed, Range selection) {
+void expect_fresh(const Projection& followed, Range selection, const char* after_action) {
     const std::string& text = followed.source();
     Projection fresh;
     fresh.sync(1, [&] { return text; }, selection.start, selection.end, false);
@@ -146,8 +163,15 @@ void expect_fresh(const Projection& followed, Range selection) {
             fault("chunk differs from a fresh reading", text, selection, std::to_string(i));
         const auto& mine = followed.view(i)->leaves;
         const auto& theirs = fresh.view(i)->leaves;
-        if (mine.size() != theirs.size())
-            fault("leaf count differs from a fresh reading", text, selection, std::to_string(i));
+        if (mine.size() != theirs.size()) {
+            std::string leaves = "chunk " + std::to_string(i) + "\nfollowed:";
+            for (const auto& leaf : mine)
+                leaves += "\n  [" + leaf.text + "]";
+            leaves += "\nfresh:";
+            for (const auto& leaf : theirs)
+                leaves += "\n  [" + leaf.text + "]";
+            fault(after_action, text, selection, "leaf count differs from a fresh reading in " + leaves);
+        }
         for (std::size_t leaf = 0; leaf < mine.size(); ++leaf)
             if (mine[leaf].text != theirs[leaf].text || mine[leaf].source != theirs[leaf].source)
                 fault("leaf differs from a fresh reading", text, selection, mine[leaf].text);
@@ -204,7 +228,7 @@ struct Round {
         text = std::move(changed);
         selection = edit.selection;
         projection.sync(++version, [&] { return text; }, selection.start, selection.end, false);
-        expect_fresh(projection, selection);
+        expect_fresh(projection, selection, what);
     }
 
     void accept(const char* what, const std::optional<Edit>& edit, bool must_balance = true) {
@@ -240,7 +264,7 @@ void act(Round& round, FuzzedDataProvider& input) {
             : quorbin::utf8::decode_lossy(input.ConsumeRandomLengthString(12));
     // Text that is not balanced LaTeX by itself may leave the document unbalanced wherever it goes.
     const bool whole = stands_alone(typing);
-    switch (input.ConsumeIntegralInRange(0, 11)) {
+    switch (input.ConsumeIntegralInRange(0, 12)) {
     case 0:
         round.accept("replace",
                      rules::balance::replace_balanced(projection, selection.start, selection.end, typing),
@@ -289,7 +313,7 @@ void act(Round& round, FuzzedDataProvider& input) {
                 boundary(round.text, at + input.ConsumeIntegralInRange<std::size_t>(0, 40));
             const std::size_t end =
                 boundary(round.text, start + input.ConsumeIntegralInRange<std::size_t>(1, 6));
-            if (end > start)
+            if (end > start && !in_atom(projection, {start, end}))
                 matches.push_back({start, end});
             at = end;
         }
@@ -346,6 +370,17 @@ void act(Round& round, FuzzedDataProvider& input) {
              !rules::balance::unpaired(projection, selection.start, selection.end).empty()) &&
             !projection::balanced(copied))
             fault("copy", round.text, selection, copied);
+        break;
+    }
+    case 11: {
+        const std::size_t rows = input.ConsumeIntegralInRange(1, 4);
+        const std::size_t columns = input.ConsumeIntegralInRange(1, 4);
+        const auto wrapped = rules::table::wrap(round.text, selection, rows, columns,
+                                                quorbin::latex::editing::FloatEnv{input.ConsumeBool()});
+        if (wrapped)
+            round.accept("table wrap", *wrapped);
+        else if (wrapped.error().message().empty())
+            fault("table wrap", round.text, selection, "a refusal without a sentence");
         break;
     }
     default:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 // The projection over the visual editor's own views.
 namespace quorbin::latex::projection {
 namespace {
@@ -45,6 +47,26 @@ TEST(RealViews, TypingInAWordKeepsTheOtherViews) {
     const auto shown = projection.to_leaf(bold, true);
     ASSERT_TRUE(shown);
     EXPECT_EQ(projection.to_source(shown->leaf, shown->offset, true), bold);
+}
+
+TEST(RealViews, AStructureOpenedInsideAnotherClosesWhenTheCaretLeaves) {
+    // The caret on the tabular's last line shows the whole float as LaTeX; the view must know that the
+    // tabular, not the float, was opened, or it would stay LaTeX after the caret has left.
+    const std::string text = "A.\n\n\\begin{itemize}\n\\item one\n\\begin{table}\n\\begin{tabular}{cc}\n"
+                             "a & b \\\\\n\\end{tabular}\n\\caption{C}\n\\end{table}\n\\item two\n"
+                             "\\end{itemize}\n\nB.\n";
+    const auto float_as_source = [](const Projection& projection) {
+        const auto view = projection.view(1);
+        return std::ranges::any_of(view->leaves, [](const Leaf& leaf) {
+            return leaf.is<leaf_role::Source>() && leaf.text.starts_with("\\begin{table}");
+        });
+    };
+    Projection projection;
+    const At on_tabular_end = text.find("\\end{tabular}") + 3;
+    projection.sync(1, [&] { return text; }, on_tabular_end, on_tabular_end, false);
+    EXPECT_TRUE(float_as_source(projection));
+    projection.sync(1, [&] { return text; }, 0, 0, false);
+    EXPECT_FALSE(float_as_source(projection));
 }
 
 }  // namespace

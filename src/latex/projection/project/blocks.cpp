@@ -357,9 +357,16 @@ void Builder::nested(syntax::Node node, bool outside_item, std::vector<Block>& o
         return;
     }
     const auto [leaf_count, construct_count, table_count, range_count, skipped_count] = counts;
-    std::optional<Occurrence> own;
-    if (std::holds_alternative<Block>(result) && constructs.size() > construct_count) {
-        own = constructs[construct_count];
+    // The environment's own record stays, so that the view still tells which environment the caret is in;
+    // and so do the records the caret opened inside it, so that the view is built again once the caret
+    // leaves them.
+    std::vector<Occurrence> kept;
+    if (std::holds_alternative<Block>(result)) {
+        for (std::size_t i = construct_count; i < constructs.size(); ++i) {
+            if (i == construct_count || constructs[i].area.touched_by(caret)) {
+                kept.push_back(constructs[i]);
+            }
+        }
     }
     leaves.resize(leaf_count);
     constructs.resize(construct_count);
@@ -369,9 +376,7 @@ void Builder::nested(syntax::Node node, bool outside_item, std::vector<Block>& o
     cursor = saved_cursor;
     range_cursor = saved_range_cursor;
     pending_skip = saved_skip;
-    if (own) {
-        constructs.push_back(*own);
-    }
+    constructs.insert(constructs.end(), kept.begin(), kept.end());
     const auto leaf = open(start_of(node), leaf_role::Source{});
     push(end_of(node), std::nullopt, TextSegment{}, source_style);
     const auto* refusal = std::get_if<Refusal>(&result);
