@@ -373,14 +373,16 @@ void act(Round& round, FuzzedDataProvider& input) {
         break;
     }
     case 11: {
+        // A new table, placed as the visual editor places a block.
         const std::size_t rows = input.ConsumeIntegralInRange(1, 4);
         const std::size_t columns = input.ConsumeIntegralInRange(1, 4);
-        const auto wrapped = rules::table::wrap(round.text, selection, rows, columns,
-                                                quorbin::latex::editing::FloatEnv{input.ConsumeBool()});
-        if (wrapped)
-            round.accept("table wrap", *wrapped);
-        else if (wrapped.error().message().empty())
-            fault("table wrap", round.text, selection, "a refusal without a sentence");
+        const quorbin::latex::editing::FloatEnv environment{input.ConsumeBool()};
+        round.accept("table", rules::balance::commands::command(
+                                  projection, selection.start, selection.end,
+                                  rules::balance::commands::CommandKind::FigureBlock,
+                                  [&](std::string_view text, Range range) {
+                                      return rules::table::wrap(text, range, rows, columns, environment);
+                                  }));
         break;
     }
     default:
