@@ -8,21 +8,29 @@
 namespace quorbin::test {
 namespace {
 
-/// Whether an editor has the keyboard, by the band behind the caret's line in the source column.
+/// The band behind the caret's line in a focused editor, which text never reaches this far right.
+constexpr std::uint32_t caret_line = 0xf5f5f5;
+
+bool on_caret_line(const Screenshot& shot, int y) {
+    return shot.color_at(static_cast<int>(0.55 * shot.width), y) == caret_line;
+}
+
+/// Whether an editor has the keyboard, by the band behind its caret's line.
 bool editor_has_keyboard(const Screenshot& shot) {
-    const int x = static_cast<int>(0.55 * shot.width);
     for (int y = shot.height / 10; y < shot.height * 7 / 10; ++y) {
-        if (shot.color_at(x, y) == 0xf5f5f5)
+        if (on_caret_line(shot, y))
             return true;
     }
     return false;
 }
 
-/// The right end of the ink on the editor's first line, which grows with its text.
-int first_line_end(const Screenshot& shot) {
+/// The right end of the ink on the caret's line in the source column, which grows with its text.
+int caret_line_end(const Screenshot& shot) {
     int end = 0;
-    for (int y = shot.height * 16 / 100; y < shot.height * 18 / 100; ++y) {
-        for (int x = shot.width * 19 / 100; x < shot.width * 60 / 100; ++x) {
+    for (int y = shot.height / 10; y < shot.height * 7 / 10; ++y) {
+        if (!on_caret_line(shot, y))
+            continue;
+        for (int x = shot.width * 19 / 100; x < shot.width * 55 / 100; ++x) {
             const std::uint32_t color = shot.color_at(x, y);
             if ((color >> 16 & 0xff) < 200 && (color >> 8 & 0xff) < 200)
                 end = std::max(end, x);
@@ -33,11 +41,7 @@ int first_line_end(const Screenshot& shot) {
 
 // Two copies of the program on one project: what each types reaches the file, and neither writes its older
 // text over what the other saved.
-//
-// Disabled while it fails on a quiet desktop: the first copy, back in front, keeps its own text with the
-// second's save not taken in, and what is typed there stays "Not saved". By hand, with the same two copies
-// and keys, the first takes the second's version; the difference is not found yet.
-TEST(DiskSync, DISABLED_TwoInstancesOnOneProjectKeepWhatEachTyped) {
+TEST(DiskSync, TwoInstancesOnOneProjectKeepWhatEachTyped) {
     VirtualDesktop desktop;
     const TemporaryFolder home;
     const Path project = home.write("paper/main.tex", "\\documentclass{article}\n").parent_path();
@@ -79,11 +83,13 @@ TEST(DiskSync, DISABLED_TwoInstancesOnOneProjectKeepWhatEachTyped) {
     desktop.type("two ");
     ASSERT_TRUE(eventually([&] { return file_has({"one ", "two ", "\\documentclass{article}"}); }))
         << home.read("paper/main.tex");
-    const int both_typed = first_line_end(desktop.screenshot());
+    const int both_typed = caret_line_end(desktop.screenshot());
+    ASSERT_GT(both_typed, 0);
 
-    // The first has nothing unsaved, so it takes the second's version and goes on from there.
+    // The first has nothing unsaved, so it takes the second's version and goes on from there. What is typed
+    // before it has, it would have to ask about.
     focus(first_window);
-    ASSERT_TRUE(eventually([&] { return first_line_end(desktop.screenshot()) >= both_typed - 2; }));
+    ASSERT_TRUE(eventually([&] { return caret_line_end(desktop.screenshot()) >= both_typed - 2; }));
     desktop.type("three ");
     EXPECT_TRUE(eventually([&] { return file_has({"one ", "two ", "three ", "\\documentclass{article}"}); }))
         << home.read("paper/main.tex");
