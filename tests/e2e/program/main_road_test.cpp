@@ -97,6 +97,20 @@ std::optional<int> caret_row(const Screenshot& shot) {
     return std::nullopt;
 }
 
+/// The top of the first line of text in the editor, by its ink.
+std::optional<int> first_text_row(const Screenshot& shot) {
+    for (int y = static_cast<int>(source_column.top * shot.height);
+         y < static_cast<int>(source_column.bottom * shot.height); ++y) {
+        for (int x = static_cast<int>(source_column.left * shot.width);
+             x < static_cast<int>(source_column.right * shot.width); ++x) {
+            const std::uint32_t color = shot.color_at(x, y);
+            if ((color >> 16 & 0xff) < 200 && (color >> 8 & 0xff) < 200)
+                return y;
+        }
+    }
+    return std::nullopt;
+}
+
 /// Whether the caret's line came to lie at least `rows` pixels below `before`.
 bool caret_went_below(const Screenshot& shot, std::optional<int> before, int pixels) {
     const auto row = caret_row(shot);
@@ -141,6 +155,21 @@ protected:
             desktop.press("Down");
     }
 
+    /// Moves the caret to the first line, and gives the top of its band once the editor shows it there: a
+    /// screenshot taken sooner may still show it where it was.
+    std::optional<int> caret_to_first_line() const {
+        desktop.press("ctrl+Home");
+        std::optional<int> top;
+        const bool shown = eventually([&] {
+            const Screenshot shot = desktop.screenshot();
+            const auto text = first_text_row(shot);
+            top = caret_row(shot);
+            return top && text && *top <= *text;
+        });
+        EXPECT_TRUE(shown) << "the caret is not seen on the first line";
+        return shown ? top : std::nullopt;
+    }
+
     VirtualDesktop desktop;
     const TemporaryFolder home;
     const std::filesystem::path project = home / "projects" / "Road test";
@@ -175,9 +204,8 @@ TEST_F(MainRoad, FromATemplateToAComparedPageAndBackAfterARestart) {
     desktop.press("alt+Right");
     std::optional<Point> mark;
     ASSERT_TRUE(eventually([&] { return (mark = find(desktop.screenshot(), pdf_pane, forward_mark, 3)); }));
-    go_to_line(1);
-    std::optional<int> top;
-    ASSERT_TRUE(eventually([&] { return (top = caret_row(desktop.screenshot())); }));
+    std::optional<int> top = caret_to_first_line();
+    ASSERT_TRUE(top);
     desktop.click(mark->x + 20, mark->y, 2);
     // Ten lines down: the inverse search moved the caret, and typing goes to the editor again.
     ASSERT_TRUE(eventually([&] { return caret_went_below(desktop.screenshot(), top, 100); }));
@@ -194,8 +222,8 @@ TEST_F(MainRoad, FromATemplateToAComparedPageAndBackAfterARestart) {
     ASSERT_TRUE(
         eventually([&] { return (stripe = find(desktop.screenshot(), log_panel, error_stripe, 8)); }));
     desktop.keep_picture("main-road-card");
-    go_to_line(1);
-    ASSERT_TRUE(eventually([&] { return (top = caret_row(desktop.screenshot())); }));
+    top = caret_to_first_line();
+    ASSERT_TRUE(top);
     desktop.click(stripe->x + 120, stripe->y);
     ASSERT_TRUE(eventually([&] { return caret_went_below(desktop.screenshot(), top, 100); }));
     desktop.type("%");
