@@ -331,6 +331,8 @@ public:
     bool shown = false;
     bool focused = false;
     bool caret_on = true;
+    /// Repaints follow the focus coming and going.
+    bool follows_focus = false;
     bool syncing = false;
     bool after = true;
     std::optional<SyncReason> pending_reason;

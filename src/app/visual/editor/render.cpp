@@ -69,6 +69,12 @@ void VisualEditor::set_comment_ranges(std::vector<std::pair<At, At>> ranges, Hsl
 }
 
 Element VisualEditor::render(Context& context) {
+    if (!follows_focus) {
+        // The caret shows and blinks only while focused, which the painting alone would learn too late.
+        follows_focus = true;
+        keep(context.on_focus(focus, context.listener(this, [](VisualEditor& self) { self.notify(); })));
+        keep(context.on_blur(focus, context.listener(this, [](VisualEditor& self) { self.notify(); })));
+    }
     const auto& colors = tamsi::theme().colors;
     palette = rows::Palette::from_theme(text_size);
     auto nodes = tamsi::base::text::NodeContext::from_app();
