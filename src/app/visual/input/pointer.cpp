@@ -3,6 +3,7 @@
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/motion.h"
 #include "app/visual/input/spell.h"
+#include "app/visual/toolbar/commands.h"
 #include "math/source_text.h"
 #include "platform/window/context.h"
 #include "support/overloaded.h"
@@ -255,8 +256,14 @@ void VisualEditor::press_control(const rows::ChunkAction& action, std::uint64_t 
             const At end = index ? chunks[*index].span.start + chunks[*index].span.content_len : head();
             select(end, end, CaretIntent::keep());
         },
-        // The figure dialog belongs to the toolbar's figure request, which is not wired here yet.
-        [&](const rows::action::EditFigure&) {});
+        [&](const rows::action::EditFigure& figure) {
+            const auto index = projection.index_of(figure.chunk);
+            if (!index)
+                return;
+            const auto& span = chunks[*index].span;
+            toolbar::request_figure(
+                *this, toolbar::FigureRequest::of(Range::sized(span.start, span.content_len)), window);
+        });
 }
 
 }  // namespace editor

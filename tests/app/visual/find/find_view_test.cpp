@@ -121,5 +121,25 @@ TEST_F(FindBar, HandsOverTheSourceOfAHitSpelledOtherwise) {
     EXPECT_EQ(active_find(*editor), (Handover{"\\ldots{}", false, false}));
 }
 
+TEST_F(FindBar, TitleHitsReachThePictureEntityWhileTheBarIsOpen) {
+    start("\\documentclass{article}\n\\title{A Study}\n\\begin{document}\n\\maketitle\n\nA study.\n"
+          "\\end{document}\n");
+    open();
+    query("study");
+    EXPECT_EQ(counter(), "2/2");
+    EXPECT_EQ(selected(), "study");
+    EXPECT_EQ(assets->title_hits().query, "study");
+    EXPECT_EQ(assets->title_hits().current, std::nullopt);
+    // The title's source is in the preamble: the view goes to the title block, and the selection stays.
+    step();
+    redraw();
+    EXPECT_EQ(counter(), "1/2");
+    EXPECT_EQ(assets->title_hits().current, 0u);
+    EXPECT_EQ(selected(), "study");
+    on_editor([](VisualEditor& self, Context& context) { close_find(self, context); });
+    redraw();
+    EXPECT_EQ(assets->title_hits(), TitleHits{});
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::find

@@ -24,7 +24,7 @@ protected:
             source.update([&](InputBaseState& state) { state.set_value(text); });
             assets = make_entity<Assets>(folder.path() / "cache", 1.0f);
             editor = make_entity<VisualEditor>(source, assets);
-            editor.update([](VisualEditor& self) { self.activate(true, editor::SyncReason::Internal); });
+            editor.update([](VisualEditor& self) { self.activate(true, editor::SyncReason::Fresh); });
             context.focus(editor->focus);
         });
         redraw();

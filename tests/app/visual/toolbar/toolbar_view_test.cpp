@@ -104,5 +104,18 @@ TEST_F(ToolbarView, FigureAndLinkRequestsNeedTheWorkspace) {
     EXPECT_EQ(asked, std::vector<FigureRequest>{FigureRequest::of({1, 4})});
 }
 
+TEST_F(ToolbarView, AFiguresEditButtonAsksForItsFloat) {
+    start("Text.\n\n\\begin{figure}\n\\centering\n\\includegraphics{a.png}\n\\caption{A}\n\\end{figure}\n");
+    std::vector<FigureRequest> asked;
+    on_editor([&](VisualEditor& self, Context& context) {
+        self.toolbar.on_figure = [&asked](const FigureRequest& request) { asked.push_back(request); };
+        const auto& chunk = self.projection.chunks()[1];
+        self.press_control(rows::action::EditFigure{chunk.id, 0}, 1, context);
+    });
+    const std::size_t begin = text().find("\\begin{figure}");
+    const std::size_t end = text().find("\\end{figure}") + std::string_view("\\end{figure}").size();
+    EXPECT_EQ(asked, std::vector<FigureRequest>{FigureRequest::of({begin, end})});
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::toolbar
