@@ -146,8 +146,11 @@ Element tool_button(VisualEditor& editor, Tool tool, const ToolbarState& state) 
     const ToolSpec& row = spec(tool);
     const ToolLook shows = look(tool, state);
     const Weak weak = weak_from(&editor);
-    Button button =
-        tool_look(row.id).tooltip(SharedString(shows.tip)).disabled(shows.disabled).selected(shows.selected);
+    Button button = tool_look(row.id)
+                        .tooltip(SharedString(shows.tip))
+                        .disabled(shows.disabled)
+                        .selected(shows.selected)
+                        .accessibility_label(SharedString(row.plain_label()));
 
     if (tool == Tool::Heading) {
         const MenuBuilder menu = [state, weak](PopupMenu& menu) { heading_menu(menu, state, weak); };

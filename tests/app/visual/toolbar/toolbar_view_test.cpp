@@ -23,6 +23,9 @@ TEST_F(ToolbarView, NarrowingMovesToolsIntoMoreInRankOrder) {
     EXPECT_TRUE(find("visual-tb-indent"));
     EXPECT_FALSE(find("visual-tb-more"));
     EXPECT_TRUE(find("visual-tb-raw"));
+    // Icon buttons are named for screen readers, without the ellipsis of their menu item.
+    EXPECT_THAT(accessibility_tree().nodes,
+                ::testing::Contains(::testing::Field(&AccessibilityNode::label, "Figure")));
 
     resize({560, 600});
     redraw();
