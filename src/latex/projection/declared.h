@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,21 @@ struct TitleRuns {
 /// The numbered environments of one chunk: the local offset of each `\begin` with its number.
 using Numbers = std::vector<std::pair<Local, std::string>>;
 
+/// What numbering found in each chunk's bytes, kept from one text to the next so that an edit reads only the
+/// chunks it changed.
+class NumberingEvents {
+public:
+    NumberingEvents();
+    ~NumberingEvents();
+    NumberingEvents(NumberingEvents&&) noexcept;
+    NumberingEvents& operator=(NumberingEvents&&) noexcept;
+
+private:
+    friend struct Declared;
+    struct Entries;
+    std::unique_ptr<Entries> entries_;
+};
+
 struct Declared {
     std::optional<std::string> document_class;
     /// Equation numbers stand on the right.
@@ -85,6 +101,10 @@ struct Declared {
 
     /// The numbers that the compiled document gives theorems and algorithms, one list per span of `source`.
     std::vector<Numbers> numbers(std::string_view source, const std::vector<ChunkSpan>& spans) const;
+    /// The same, reading again only the chunks that `events` does not hold, and leaving it holding those of
+    /// `spans`.
+    std::vector<Numbers> numbers(std::string_view source, const std::vector<ChunkSpan>& spans,
+                                 NumberingEvents& events) const;
 
     /// The `\title` and `\author` of a preamble as shown runs, with text macros expanded.
     TitleRuns title_runs(std::string_view preamble) const;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <map>
+#include <unordered_map>
 
 namespace quorbin::latex::projection {
 namespace {
@@ -15,8 +16,10 @@ namespace {
 struct Event {
     Local at = 0;
     std::optional<std::uint8_t> level;  // A heading's.
-    std::string_view environment;       // A `\begin`'s.
+    std::string environment;            // A `\begin`'s.
 };
+
+using Events = std::shared_ptr<const std::vector<Event>>;
 
 constexpr std::uint8_t part_level = 0;
 constexpr std::uint8_t chapter_level = 1;
@@ -53,7 +56,7 @@ std::vector<Event> events(std::string_view chunk) {
                         pending = "\\end{" + std::string(token.name) + "}";
                         return false;
                     }
-                    found.push_back({offset, std::nullopt, token.name});
+                    found.push_back({offset, std::nullopt, std::string(token.name)});
                 }
                 return true;
             });
@@ -75,9 +78,38 @@ bool captioned_algorithm(std::string_view rest, std::string_view name) {
     return caption_at(rest.substr(0, end)).has_value();
 }
 
+/// A chunk's bytes, by their hash and length.
+struct BytesKey {
+    std::uint64_t hash = 0;
+    std::size_t size = 0;
+
+    bool operator==(const BytesKey&) const = default;
+};
+
+struct BytesKeyHash {
+    std::size_t operator()(const BytesKey& key) const {
+        return key.hash ^ (key.size * 0x9E3779B97F4A7C15ULL);
+    }
+};
+
 }  // namespace
 
+struct NumberingEvents::Entries {
+    std::unordered_map<BytesKey, Events, BytesKeyHash> by_bytes;
+};
+
+NumberingEvents::NumberingEvents() : entries_(std::make_unique<Entries>()) {}
+NumberingEvents::~NumberingEvents() = default;
+NumberingEvents::NumberingEvents(NumberingEvents&&) noexcept = default;
+NumberingEvents& NumberingEvents::operator=(NumberingEvents&&) noexcept = default;
+
 std::vector<Numbers> Declared::numbers(std::string_view source, const std::vector<ChunkSpan>& spans) const {
+    NumberingEvents events;
+    return numbers(source, spans, events);
+}
+
+std::vector<Numbers> Declared::numbers(std::string_view source, const std::vector<ChunkSpan>& spans,
+                                       NumberingEvents& cache) const {
     std::vector<Numbers> result(spans.size());
     const bool theorems_numbered = std::ranges::any_of(theorems, [&](const auto& entry) {
         return entry.second.counter && counters.contains(*entry.second.counter);
@@ -88,24 +120,36 @@ std::vector<Numbers> Declared::numbers(std::string_view source, const std::vecto
 
     struct Placed {
         std::size_t span;
-        Event event;
+        const Event* event;
     };
     std::vector<Placed> placed;
     bool chapters = false;
+    auto& known = cache.entries_->by_bytes;
+    decltype(cache.entries_->by_bytes) kept;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         if (!is_body(spans[i].kind))
             continue;
-        for (const Event& event : events(spans[i].text(source))) {
+        const BytesKey key{spans[i].hash, spans[i].size()};
+        Events& found = kept[key];
+        if (!found) {
+            const auto earlier = known.find(key);
+            found = earlier != known.end()
+                        ? earlier->second
+                        : std::make_shared<const std::vector<Event>>(events(spans[i].text(source)));
+        }
+        for (const Event& event : *found) {
             chapters = chapters || event.level == chapter_level;
-            placed.push_back({i, event});
+            placed.push_back({i, &event});
         }
     }
+    known = std::move(kept);
     const std::uint8_t top = chapters ? chapter_level : section_level_number;
 
     std::array<std::uint64_t, level_count> sections{};
     std::map<std::string_view, std::uint64_t> running;
     std::uint64_t algorithms = 0;
-    for (const auto& [span, event] : placed) {
+    for (const auto& [span, found] : placed) {
+        const Event& event = *found;
         if (event.level) {
             const std::uint8_t level = *event.level;
             ++sections[level];

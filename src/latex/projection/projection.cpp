@@ -15,6 +15,8 @@ namespace quorbin::latex::projection {
 
 struct Projection::Caches {
     std::optional<std::vector<Numbers>> theorem_numbers;
+    /// Outlives text changes: what numbering read of each chunk's bytes.
+    NumberingEvents numbering;
     std::shared_ptr<const labels::Displays> displays;
     std::unique_ptr<editing::Lists> lists;
     std::optional<std::vector<std::string>> graphics_dirs;
@@ -334,7 +336,7 @@ const std::vector<Numbers>& Projection::theorem_numbers() const {
         spans.reserve(chunks_.size());
         for (const Chunk& chunk : chunks_)
             spans.push_back(chunk.span);
-        caches_->theorem_numbers = declared_->numbers(source_, spans);
+        caches_->theorem_numbers = declared_->numbers(source_, spans, caches_->numbering);
     }
     return *caches_->theorem_numbers;
 }

@@ -162,3 +162,39 @@ TEST(TitleRuns, ExpandMacrosAndKeepTheirSourceRanges) {
 
 }  // namespace
 }  // namespace quorbin::latex::projection
+
+namespace quorbin::latex::projection {
+namespace {
+
+TEST(Numbering, EventsKeptAcrossEditsNumberAsAFreshReading) {
+    const std::string preamble = "\\newtheorem{theorem}{Theorem}[section]\n";
+    const Declared declared = Declared::read("", preamble);
+    std::string source = preamble + "\\begin{document}\n\\section{A}\n\n\\begin{theorem}x\\end{theorem}\n\n"
+                                    "Prose.\n\n\\begin{theorem}y\\end{theorem}\n\\end{document}\n";
+    NumberingEvents events;
+    const auto read = [&] {
+        const Chunked chunked = Chunked::of(source);
+        return std::pair(declared.numbers(source, chunked.spans, events),
+                         declared.numbers(source, chunked.spans));
+    };
+    const auto edits = {std::pair<std::string_view, std::string_view>{"Prose.", "\\section{B}"},
+                        {"\\section{B}", "\\begin{theorem}z\\end{theorem}"},
+                        {"\\section{A}", "\\section{A}\n\n\\begin{verbatim}\n\\section{C}\n\\end{verbatim}"}};
+    auto [kept, fresh] = read();
+    EXPECT_EQ(kept, fresh);
+    for (const auto& [from, to] : edits) {
+        source.replace(source.find(from), from.size(), to);
+        std::tie(kept, fresh) = read();
+        EXPECT_EQ(kept, fresh) << to;
+    }
+    // The section inside the verbatim body does not count.
+    std::vector<std::string> all;
+    for (const Numbers& numbers : kept) {
+        for (const auto& [at, number] : numbers)
+            all.push_back(number);
+    }
+    EXPECT_EQ(all, (std::vector<std::string>{"1.1", "1.2", "1.3"}));
+}
+
+}  // namespace
+}  // namespace quorbin::latex::projection
