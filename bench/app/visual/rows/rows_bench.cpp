@@ -1,0 +1,93 @@
+#include "app/visual/assets.h"
+#include "app/visual/rows/build.h"
+#include "benchmarking/documents.h"
+#include "benchmarking/target.h"
+#include "latex/labels/displays.h"
+#include "latex/projection/projection.h"
+#include "platform/host/headless/headless_host.h"
+#include "platform/ui.h"
+#include "tamsi/component/init.h"
+
+#include <filesystem>
+
+namespace quorbin::application::visual::rows {
+namespace {
+
+/// A document in its projection, with a picture entity whose typesetter never runs.
+struct Document {
+    explicit Document(const std::string& text) : source(text) {
+        tamsi::init();
+        assets = make_entity<Assets>(std::filesystem::temp_directory_path() / "quorbin-rows-bench", 1);
+        projection.sync(++version, [&] { return source; }, source.size(), source.size(), false);
+        palette = Palette::from_theme(16);
+    }
+
+    Built build_row(std::size_t chunk) {
+        return assets.update([&](Assets& self) { return build(projection, chunk, self, palette); });
+    }
+
+    HeadlessHost host;
+    App application{host};
+    std::string source;
+    latex::projection::Projection projection;
+    Entity<Assets> assets;
+    Palette palette;
+    std::uint64_t version = 0;
+};
+
+/// Every row of a document built once, views included, as when the visual editor first shows it.
+void every_row(benchmark::State& state, const std::string& text) {
+    Document document(text);
+    for (auto _ : state) {
+        for (std::size_t chunk = 0; chunk < document.projection.chunks().size(); ++chunk) {
+            document.projection.drop_view(chunk);
+            benchmark::DoNotOptimize(document.build_row(chunk));
+        }
+    }
+    state.counters["rows"] = static_cast<double>(document.projection.chunks().size());
+}
+BENCHMARK_CAPTURE(every_row, paper, bench::paper())->Unit(benchmark::kMillisecond);
+
+/// The row of the paragraph in the middle of a book, after a character typed in it: the one row that a key
+/// builds again.
+void row_after_a_key(benchmark::State& state) {
+    Document document(bench::book());
+    std::size_t at = document.source.find("\n\n", document.source.size() / 2) + 2;
+    for (auto _ : state) {
+        document.source.insert(at++, "x");
+        document.projection.sync(++document.version, [&] { return document.source; }, at, at, false);
+        benchmark::DoNotOptimize(document.build_row(document.projection.chunk_at(at)));
+    }
+}
+BENCHMARK(row_after_a_key)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quorbin::application::visual::rows
+namespace quorbin::application::visual::rows {
+namespace {
+void sync_only(benchmark::State& state) {
+    Document document(bench::book());
+    std::size_t at = document.source.find("\n\n", document.source.size() / 2) + 2;
+    for (auto _ : state) {
+        document.source.insert(at++, "x");
+        document.projection.sync(++document.version, [&] { return document.source; }, at, at, false);
+    }
+}
+BENCHMARK(sync_only)->Unit(benchmark::kMicrosecond);
+void numbers_only(benchmark::State& state) {
+    Document document(bench::book());
+    std::size_t at = document.source.find("\n\n", document.source.size() / 2) + 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        document.source.insert(at++, "x");
+        document.projection.sync(++document.version, [&] { return document.source; }, at, at, false);
+        state.ResumeTiming();
+        if (state.range(0) == 0)
+            benchmark::DoNotOptimize(document.projection.theorem_numbers());
+        else
+            benchmark::DoNotOptimize(document.projection.displays());
+    }
+}
+BENCHMARK(numbers_only)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+}  // namespace
+}  // namespace quorbin::application::visual::rows
