@@ -260,9 +260,10 @@ void VisualEditor::press_control(const rows::ChunkAction& action, std::uint64_t 
             const auto index = projection.index_of(figure.chunk);
             if (!index)
                 return;
-            const auto& span = chunks[*index].span;
-            toolbar::request_figure(
-                *this, toolbar::FigureRequest::of(Range::sized(span.start, span.content_len)), window);
+            // The rows number their edit buttons in the order of the chunk's outermost floats.
+            const auto floats = input::float_sources(projection, *index);
+            if (figure.figure < floats.size())
+                toolbar::request_figure(*this, toolbar::FigureRequest::of(floats[figure.figure]), window);
         });
 }
 

@@ -134,6 +134,18 @@ TEST_F(VisualPointer, AFiguresEditButtonStandsForItsWholeFloat) {
     ASSERT_EQ(floats.size(), 1u);
     EXPECT_EQ(floats[0].start, value().find("\\begin{figure}"));
     EXPECT_EQ(floats[0].end, value().find("\\end{figure}") + 12);
+
+    // The button asks for its float; one the chunk does not have asks for nothing.
+    std::vector<toolbar::FigureRequest> asked;
+    act([&](VisualEditor& self, Context& window) {
+        self.toolbar.on_figure = [&asked](const toolbar::FigureRequest& request) {
+            asked.push_back(request);
+        };
+        const auto id = self.projection.chunks()[chunk].id;
+        self.press_control(action::EditFigure{id, 1}, 1, window);
+        self.press_control(action::EditFigure{id, 0}, 1, window);
+    });
+    EXPECT_EQ(asked, std::vector<toolbar::FigureRequest>{toolbar::FigureRequest::of(floats[0])});
 }
 
 }  // namespace
