@@ -262,5 +262,29 @@ TEST_F(LongDocument, APageMoveFromACaretJustAboveTheViewStaysInTheView) {
     EXPECT_LT(selection().start, long_text.find("\\end{document}") - 2);
 }
 
+TEST_F(LongDocument, ARevealedCaretEndsTwentyFourPixelsInsideTheView) {
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    set_caret(long_text.find("Paragraph number 20"));
+    ASSERT_TRUE(editor->caret_bounds());
+    // The caret 10 px below the view's top: the rows scroll back by 14 px.
+    update([&](Context&) {
+        editor.update([&](VisualEditor& self) {
+            self.rows.scroll_by(self.caret_bounds()->top() - self.viewport.top() - 10);
+            self.reveal = 0;
+            self.notify();
+        });
+    });
+    ASSERT_NEAR(editor->caret_bounds()->top() - editor->viewport.top(), 10, 1);
+    update([&](Context&) {
+        editor.update([](VisualEditor& self) {
+            self.reveal = 3;
+            self.notify();
+        });
+    });
+    EXPECT_NEAR(editor->caret_bounds()->top() - editor->viewport.top(), 24, 1);
+    EXPECT_EQ(editor->reveal, 0);
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::editor
