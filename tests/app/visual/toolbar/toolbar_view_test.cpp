@@ -120,5 +120,34 @@ TEST_F(ToolbarView, AFiguresEditButtonAsksForItsFloat) {
     EXPECT_EQ(asked, std::vector<FigureRequest>{FigureRequest::of({begin, end})});
 }
 
+TEST_F(ToolbarView, ThePickerKeepsTheLastSizeAndInsertsIt) {
+    start(paper);
+    select_text("Another", true);
+    click(bounds_of("visual-tb-table").center());
+    EXPECT_TRUE(shows("1 × 1"));
+    move_mouse(bounds_of(ElementId("table-size", 406)).center());
+    EXPECT_TRUE(shows("4 × 6"));
+    press("escape");
+    EXPECT_FALSE(shows("4 × 6"));
+    click(bounds_of("visual-tb-table").center());
+    EXPECT_TRUE(shows("4 × 6"));
+    click(bounds_of(ElementId("table-size", 203)).center());
+    EXPECT_NE(text().find("\\begin{tabular}{ccc}"), std::string::npos) << text();
+    EXPECT_FALSE(shows("2 × 3"));
+}
+
+TEST_F(ToolbarView, InATableTheButtonOpensTheTableMenu) {
+    start("\\begin{table}\n\\centering\n\\caption{Numbers}\n\\begin{tabular}{lc}\na & b \\\\\n"
+          "c & d \\\\\n\\end{tabular}\n\\end{table}\n");
+    select(text().find("a &") + 1, text().find("a &") + 1);
+    click(bounds_of("visual-tb-table").center());
+    EXPECT_TRUE(shows("Caption Above"));
+    const auto item = find_text("Delete Row");
+    ASSERT_TRUE(item);
+    click(item->center());
+    EXPECT_EQ(text().find("a & b"), std::string::npos) << text();
+    EXPECT_NE(text().find("c & d"), std::string::npos) << text();
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::toolbar
