@@ -286,5 +286,32 @@ TEST_F(LongDocument, ARevealedCaretEndsTwentyFourPixelsInsideTheView) {
     EXPECT_EQ(editor->reveal, 0);
 }
 
+TEST_F(LongDocument, TheTopLineIsTheHintWhileItHoldsTheTopAndAFarPendingTopIsDropped) {
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    const At line = long_text.find("Paragraph number 10");
+    set_caret(line);
+    update([&](Context&) {
+        editor.update([&](VisualEditor& self) {
+            const auto place = self.caret_place(line, true).value().first;
+            self.rows.scroll_by(place.y - self.viewport.top() + 2);
+            self.reveal = 0;
+            self.notify();
+        });
+    });
+    EXPECT_EQ(editor->top_source(line), line);
+    EXPECT_NE(editor->top_source(line + 200), line + 200);
+
+    const float scrolled = editor->rows.scroll_px_offset_for_scrollbar().y;
+    update([&](Context&) {
+        editor.update([&](VisualEditor& self) {
+            self.pending_top = long_text.find("Paragraph number 59");
+            self.notify();
+        });
+    });
+    EXPECT_FALSE(editor->pending_top);
+    EXPECT_EQ(editor->rows.scroll_px_offset_for_scrollbar().y, scrolled);
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::editor
