@@ -168,6 +168,35 @@ TEST_F(VisualEditorTest, TheMathTipFollowsACaretInsideAnInlineFormula) {
     EXPECT_TRUE(tip<math_tip::Dismissed>());
 }
 
+TEST_F(VisualEditorTest, WhileTextIsMarkedTheSelectionIsTheSourcesAndTheRawChunkStays) {
+    open_fresh();
+    update([&](Context&) { editor.update(&VisualEditor::toggle_raw); });
+    const auto raw = editor->projection.raw_chunk();
+    ASSERT_TRUE(raw);
+    // A composition that begins in another chunk, as an input method may mark text there.
+    const At second = paper.find("Second");
+    update([&](Context& window) {
+        source.update([&](InputBaseState& state) {
+            const Range utf16 = state.range_to_utf16(Range::at(second));
+            state.replace_and_mark_text_in_range(utf16, "ka", std::nullopt, window);
+        });
+    });
+    EXPECT_EQ(editor->projection.raw_chunk(), raw);
+    ASSERT_TRUE(editor->synced);
+    EXPECT_EQ(editor->synced->start, selection().start);
+    EXPECT_EQ(editor->synced->end, selection().end);
+
+    // A newly opened file starts at the top, without the pictures kept for the old one's chunks.
+    update([&](Context&) {
+        editor.update([](VisualEditor& self) {
+            self.assets.update([](Assets& assets) { assets.chunk_masks.insert(7, {1, {}}); });
+            self.file_opened(true, SyncReason::Fresh);
+        });
+    });
+    EXPECT_EQ(editor->assets->chunk_masks.size(), 0u);
+    EXPECT_EQ(editor->rows.logical_scroll_top(), (ListOffset{0, 0}));
+}
+
 TEST_F(VisualEditorTest, SwitchingOffForgetsThePressAndTheRawChunk) {
     open_fresh();
     update([&](Context&) { editor.update(&VisualEditor::toggle_raw); });
