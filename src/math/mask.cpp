@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace quorbin::math::mask {
 
 namespace {
 
 constexpr size_t header_size = 12;
+/// The widest mask whose tinted pixels, four bytes each, a row of a drawable image can hold.
+constexpr std::uint32_t widest = std::numeric_limits<std::int32_t>::max() / 4;
+constexpr std::uint32_t tallest = std::numeric_limits<std::int32_t>::max();
 /// Above it a pixel counts as coloured ink; at it, as grey.
 constexpr int grey_chroma = 32;
 
@@ -137,6 +141,9 @@ std::optional<Mask> parse(std::span<const std::uint8_t> bytes) {
     if (count * 4 > rest)
         return std::nullopt;
     const std::uint64_t paint_size = rest - count * 4;
+    // A side of 2³¹ with the other 0 needs no paint at all, yet no image can be made that wide.
+    if (width > widest || height > tallest)
+        return std::nullopt;
     // Header fields are the file's to choose: 4 × 2³¹ × 2³¹ would wrap to 0 in 64 bits and pass for an
     // empty paint, so every product is checked.
     Mask mask;

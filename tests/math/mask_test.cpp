@@ -85,7 +85,9 @@ TEST(Mask, FilesWhoseHeaderDoesNotFitTheirLengthLoadAsNone) {
     for (const auto& bad : {header(3, 2, 0).substr(0, 11), header(3, 2, 2) + pixels,
                             header(3, 2, 0) + pixels + "x", header(3, 2, 0) + pixels.substr(1),
                             // 4 × 2³¹ × 2³¹ wraps to 0 in 64 bits: it must not pass for an empty colour mask.
-                            header(0x8000'0000U, 0x8000'0000U, 0)})
+                            header(0x8000'0000U, 0x8000'0000U, 0),
+                            // Too wide for any picture to be drawn of it, though it holds no pixels.
+                            header(0x8000'0000U, 0, 0), header(0, 0x8000'0000U, 0)})
         EXPECT_FALSE(parse_text(bad)) << bad.size();
 }
 

@@ -1,6 +1,8 @@
 #include "app/visual/assets.h"
 
 #include "core/project/project.h"
+#include "latex/document/document_files.h"
+#include "latex/labels/labels.h"
 #include "math/engine.h"
 #include "os/files.h"
 #include "pdf/engine/document.h"
@@ -305,8 +307,10 @@ FigurePreview Assets::figure(std::string_view name, const latex::figures::ImageD
 }
 
 void Assets::set_numbers(std::optional<latex::labels::Numbers> value) {
-    const auto same = [](const latex::labels::Numbers& a, const latex::labels::Numbers& b) {
-        return a.stale == b.stale && a.labels == b.labels && a.files == b.files;
+    // A compile that numbers everything as before must not rebuild every row.
+    const auto same_value = [](const auto& a, const auto& b) { return a == b || (a && b && *a == *b); };
+    const auto same = [&](const latex::labels::Numbers& a, const latex::labels::Numbers& b) {
+        return a.stale == b.stale && same_value(a.labels, b.labels) && same_value(a.files, b.files);
     };
     if (!value && !numbers)
         return;
@@ -592,7 +596,8 @@ bool has_ext(const Path& path, std::string_view extension) {
 
 std::optional<Picture> load_figure(const Path& cache, std::uint64_t key, const Path& path) {
     const auto fits = [](std::uint64_t width, std::uint64_t height) {
-        return width * height <= max_figure_pixels;
+        std::uint64_t pixels = 0;
+        return !__builtin_mul_overflow(width, height, &pixels) && pixels <= max_figure_pixels;
     };
     if (!has_ext(path, "pdf")) {
         auto bytes = os::read_file(path);

@@ -42,6 +42,8 @@ struct DocumentFiles {
     /// False if some include could not be worked out or read.
     bool complete = true;
 
+    bool operator==(const DocumentFiles&) const = default;
+
     /// The keys of `files` that are, or lie in, one of `paths`, whatever their case. Nothing if a path has
     /// none while the set is incomplete, since the document may hold it all the same.
     std::optional<std::vector<std::string_view>> held(std::span<const std::string> paths) const;

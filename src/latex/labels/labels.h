@@ -20,6 +20,8 @@ struct Label {
     /// The counter behind the number. Recorded only with hyperref.
     std::optional<std::string> kind;
     std::optional<Cref> cref;
+
+    bool operator==(const Label&) const = default;
 };
 
 /// The labels of the last compile.
@@ -39,6 +41,8 @@ public:
     /// What `\command{argument}` prints; nothing unless every label is known. The argument of a range command
     /// is the text between its outermost braces: `a}{b`.
     std::optional<std::string> reference(std::string_view command, std::string_view argument) const;
+
+    bool operator==(const Labels&) const = default;
 
 private:
     struct Inputs;

@@ -1,5 +1,6 @@
 #include "app/visual/assets.h"
 #include "core/project/project.h"
+#include "latex/labels/labels.h"
 #include "math/engine.h"
 #include "os/files.h"
 #include "platform/paint/image_codec.h"
@@ -215,6 +216,17 @@ TEST_F(AssetsTest, TheEquationNumberSideGoesIntoTheTypesettingPreamble) {
         self.set_cite_keys(std::make_shared<std::set<std::string>>(std::set<std::string>{"a"}));
         self.set_cite_keys(std::make_shared<std::set<std::string>>(std::set<std::string>{"a"}));
         EXPECT_EQ(self.generation, numbers + 1);
+
+        // Label numbers are compared by value: another compile that numbers alike rebuilds no row.
+        const auto compiled = [](std::string_view aux) {
+            return latex::labels::Numbers{
+                std::make_shared<latex::labels::Labels>(latex::labels::Labels::parse(aux)), nullptr, false};
+        };
+        self.set_numbers(compiled("\\newlabel{a}{{1}{2}}\n"));
+        self.set_numbers(compiled("\\newlabel{a}{{1}{2}}\n"));
+        EXPECT_EQ(self.generation, numbers + 2);
+        self.set_numbers(compiled("\\newlabel{a}{{2}{2}}\n"));
+        EXPECT_EQ(self.generation, numbers + 3);
     });
 }
 
