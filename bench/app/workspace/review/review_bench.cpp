@@ -54,10 +54,7 @@ void keystroke_with_threads(benchmark::State& state, const std::string& text, si
         return state.SkipWithError("the threads were not all placed");
     paint(review, window.editor);
     const auto edits = subscribe<InputEditsEvent>(window.editor, [&](const InputEditsEvent& event) {
-        const bool idle = review.live.is_idle();
-        review.live.apply(event.edits);
-        if (!idle)
-            paint(review, window.editor);
+        follow_source_edits(review, window.editor, event.edits, [](const ThreadId&) {});
     });
     window.settle();
     type_in_the_middle(state, window);

@@ -84,9 +84,42 @@ std::optional<Range> widened(std::string_view text, Range range, std::string_vie
     return std::nullopt;
 }
 
+/// The threads that a change reached, each with whether it had text and was a guess before; the others it
+/// only moved, which keeps their size and confirms no guess. Nothing is allocated while a change reaches
+/// none.
+class Reached {
+public:
+    explicit Reached(size_t count) : count_(count) {}
+
+    /// Before `thread` changes.
+    void mark(size_t index, const Tracked& thread) {
+        if (reached_.empty()) {
+            reached_.assign(count_, false);
+            had_text_.assign(count_, false);
+            was_guess_.assign(count_, false);
+        }
+        if (!reached_[index]) {
+            reached_[index] = true;
+            had_text_[index] = !thread.range.empty();
+            was_guess_[index] = thread.fuzzy;
+        }
+    }
+    bool any() const { return !reached_.empty(); }
+    bool at(size_t index) const { return !reached_.empty() && reached_[index]; }
+    bool had_text(size_t index) const { return had_text_[index]; }
+    bool was_guess(size_t index) const { return was_guess_[index]; }
+
+private:
+    size_t count_;
+    std::vector<bool> reached_;
+    std::vector<bool> had_text_;
+    std::vector<bool> was_guess_;
+};
+
 void follow_swap(std::vector<Tracked>& threads, std::optional<Range>* draft, const Rope& before,
-                 const Rope& after, FollowMode mode, std::vector<bool>& touched) {
-    touched.assign(threads.size(), true);
+                 const Rope& after, FollowMode mode, Reached& touched) {
+    for (size_t index = 0; index < threads.size(); ++index)
+        touched.mark(index, threads[index]);
     const std::string old_text = before.to_string();
     const std::string new_text = after.to_string();
     const Remap remap(old_text, new_text);
@@ -116,28 +149,36 @@ void follow_swap(std::vector<Tracked>& threads, std::optional<Range>* draft, con
         *draft = remap.range(**draft);
 }
 
-void follow_edit(std::vector<Tracked>& threads, std::optional<Range>* draft, const Rope& before,
-                 const Rope& after, const InputEdit& edit, FollowMode mode, std::vector<bool>& touched) {
+/// Returns whether the edit reached a thread or the draft; the others it only moved.
+bool follow_edit(std::vector<Tracked>& threads, std::optional<Range>* draft, const Rope& before,
+                 const Rope& after, const InputEdit& edit, FollowMode mode, Reached& touched) {
     const size_t s = edit.start;
     const size_t oe = edit.old_end;
     const size_t ne = edit.new_end;
-    const std::string inserted = slice_of(after, {s, ne});
-    const bool long_insert = utf8::char_count(inserted) >= long_insert_chars;
+    // An edit away from a range only moves it: its text stays as it was.
+    const auto reaches = [&](Range range) { return s <= range.end && range.start <= oe; };
+    bool reached = false;
+    std::optional<std::string> inserted;
     std::optional<std::string> removed;
+    bool long_insert = false;
     for (size_t index = 0; index < threads.size(); ++index) {
         Tracked& thread = threads[index];
         const Range old_range = thread.range;
-        // An edit away from both ranges only moves them: their texts stay as they were.
-        const auto reaches = [&](Range range) { return s <= range.end && range.start <= oe; };
         if (!reaches(old_range) && !reaches(thread.grown)) {
             thread.range = moved(old_range, edit, false);
             thread.grown = moved(thread.grown, edit, false);
+            if (!old_range.empty())
+                thread.detached = false;
             continue;
         }
-        touched[index] = true;
-        const bool keeps =
-            long_insert ||
-            (thread.applying && (inserted == thread.applying->first || inserted == thread.applying->second));
+        if (!inserted) {
+            inserted = slice_of(after, {s, ne});
+            long_insert = utf8::char_count(*inserted) >= long_insert_chars;
+        }
+        reached = true;
+        touched.mark(index, thread);
+        const bool keeps = long_insert || (thread.applying && (*inserted == thread.applying->first ||
+                                                               *inserted == thread.applying->second));
         thread.range = moved(old_range, edit, keeps);
         if (mode == FollowMode::Typing && s < old_range.end && old_range.start < oe && !thread.range.empty())
             thread.fuzzy = false;
@@ -156,7 +197,7 @@ void follow_edit(std::vector<Tracked>& threads, std::optional<Range>* draft, con
 
         if (old_range.empty() && thread.lost) {
             const auto* lost = std::get_if<LostRemoved>(&*thread.lost);
-            if (lost && s == old_range.start && inserted == lost->text)
+            if (lost && s == old_range.start && *inserted == lost->text)
                 thread.range = thread.grown = lost->inside + s;
         }
         if (!old_range.empty() && thread.range.empty() && s <= old_range.start && old_range.end <= oe) {
@@ -167,19 +208,28 @@ void follow_edit(std::vector<Tracked>& threads, std::optional<Range>* draft, con
                 thread.lost = LostRemoved{*removed, inside};
         }
     }
-    if (draft && *draft)
+    if (draft && *draft) {
+        if (reaches(**draft)) {
+            reached = true;
+            if (!inserted)
+                long_insert = utf8::char_count(slice_of(after, {s, ne})) >= long_insert_chars;
+        }
         *draft = moved(**draft, edit, long_insert);
+    }
+    return reached;
 }
 
 /// Settles each thread that the change reached: takes back words typed at its edges, and remembers its text.
-void settle(std::vector<Tracked>& threads, std::span<const Range> before, const std::vector<bool>& touched,
-            const Rope& text) {
+/// A thread that has text, or had it, is no longer detached; those that were only moved were told so then.
+void settle(std::vector<Tracked>& threads, const Reached& touched, const Rope& text) {
+    if (!touched.any())
+        return;
     for (size_t index = 0; index < threads.size(); ++index) {
         Tracked& thread = threads[index];
-        if (!before[index].empty() || !thread.range.empty())
-            thread.detached = false;
-        if (!touched[index])
+        if (!touched.at(index))
             continue;
+        if (touched.had_text(index) || !thread.range.empty())
+            thread.detached = false;
         if (thread.grown != thread.range) {
             const std::string grown_text = slice_of(text, thread.grown);
             if (grown_text == thread.text ||
@@ -206,22 +256,27 @@ bool holds(const Container& threads, const ThreadId& id) {
 
 }  // namespace
 
-void follow(std::vector<Tracked>& threads, std::optional<Range>* draft, Rope& text,
-            std::span<const EditRecord> edits, FollowMode mode) {
-    std::vector<Range> before;
-    before.reserve(threads.size());
-    for (const Tracked& thread : threads)
-        before.push_back(thread.range);
+bool follow(std::vector<Tracked>& threads, std::optional<Range>* draft, Rope& text,
+            std::span<const EditRecord> edits, FollowMode mode, std::vector<ThreadId>* confirmed) {
     const bool anything = !threads.empty() || (draft && *draft);
-    std::vector<bool> touched(threads.size(), false);
+    Reached touched(threads.size());
+    bool reached = false;
     for (const EditRecord& record : edits) {
-        if (anything && is_whole_text(record.edit, text.size(), record.text.size()))
+        if (anything && is_whole_text(record.edit, text.size(), record.text.size())) {
             follow_swap(threads, draft, text, record.text, mode, touched);
-        else
-            follow_edit(threads, draft, text, record.text, record.edit, mode, touched);
+            reached = true;
+        } else {
+            reached = follow_edit(threads, draft, text, record.text, record.edit, mode, touched) || reached;
+        }
         text = record.text;
     }
-    settle(threads, before, touched, text);
+    settle(threads, touched, text);
+    for (size_t index = 0; confirmed && touched.any() && index < threads.size(); ++index) {
+        const Tracked& thread = threads[index];
+        if (touched.at(index) && touched.was_guess(index) && !thread.fuzzy && !thread.range.empty())
+            confirmed->push_back(thread.id);
+    }
+    return reached;
 }
 
 Placement Place::run() const {
@@ -259,7 +314,7 @@ ReloadResult Reload::run() const {
 
 void Live::reset(Rope text) {
     current_ = std::move(text);
-    tracked_.clear();
+    places().clear();
     pending_.reset();
     placing_.reset();
     unplaced_.clear();
@@ -273,13 +328,13 @@ void Live::reset(Rope text) {
 
 void Live::insert(const ThreadId& id, Range range) {
     forget(id);
-    Tracked& thread = tracked_.emplace_back(Tracked{.id = id});
+    Tracked& thread = places().emplace_back(Tracked{.id = id});
     thread.text = slice_of(current_, range);
     thread.range = thread.grown = range;
 }
 
 void Live::forget(const ThreadId& id) {
-    std::erase_if(tracked_, [&](const Tracked& thread) { return thread.id == id; });
+    std::erase_if(places(), [&](const Tracked& thread) { return thread.id == id; });
     if (placing_)
         std::erase(placing_->ids, id);
     if (pending_) {
@@ -289,7 +344,7 @@ void Live::forget(const ThreadId& id) {
 }
 
 void Live::applying(const ThreadId& id, std::string old_text, std::string new_text) {
-    for (Tracked& thread : tracked_) {
+    for (Tracked& thread : places()) {
         if (thread.id == id) {
             thread.applying.emplace(std::move(old_text), std::move(new_text));
             return;
@@ -319,27 +374,19 @@ FollowMode Live::mode_of(std::span<const EditRecord> edits) {
 
 std::vector<ThreadId> Live::apply(std::span<const EditRecord> edits) {
     const FollowMode mode = mode_of(edits);
-    std::vector<ThreadId> were_fuzzy;
-    for (const Tracked& thread : tracked_) {
-        if (thread.fuzzy)
-            were_fuzzy.push_back(thread.id);
-    }
     if (pending_)
         pending_->edits.insert(pending_->edits.end(), edits.begin(), edits.end());
     if (placing_)
         placing_->edits.insert(placing_->edits.end(), edits.begin(), edits.end());
     ++edit_generation_;
-    follow(tracked_, &draft, current_, edits, mode);
-    std::erase_if(were_fuzzy, [&](const ThreadId& id) {
-        const Tracked* thread = find(id);
-        return !thread || thread->fuzzy || thread->range.empty();
-    });
-    return were_fuzzy;
+    std::vector<ThreadId> confirmed;
+    only_moved_ = !follow(places(), &draft, current_, edits, mode, &confirmed);
+    return confirmed;
 }
 
 std::optional<Place> Live::begin_place(std::span<const Candidate> candidates) {
     const auto is_candidate = [&](const ThreadId& id) { return holds(candidates, id); };
-    std::erase_if(tracked_, [&](const Tracked& thread) { return !is_candidate(thread.id); });
+    std::erase_if(places(), [&](const Tracked& thread) { return !is_candidate(thread.id); });
     if (placing_)
         std::erase_if(placing_->ids, [&](const ThreadId& id) { return !is_candidate(id); });
     if (pending_) {
@@ -394,7 +441,7 @@ bool Live::finish_place(Placement result) {
     }
     Rope text = record.text;
     follow(placed_now, nullptr, text, record.edits, FollowMode::Replay);
-    std::ranges::move(placed_now, std::back_inserter(tracked_));
+    std::ranges::move(placed_now, std::back_inserter(places()));
     return true;
 }
 
@@ -402,8 +449,8 @@ Reload Live::begin_reload(Rope text, FunctionRef<std::optional<Anchor>(const Thr
     std::vector<Pending::Batch> batches;
     if (pending_)
         batches = std::move(pending_->batches);
-    if (!tracked_.empty())
-        batches.push_back({current_, std::exchange(tracked_, {})});
+    if (!places().empty())
+        batches.push_back({current_, std::exchange(places(), {})});
     ++reload_generation_;
     ++edit_generation_;
     placing_.reset();
@@ -433,37 +480,37 @@ bool Live::finish_reload(ReloadResult result) {
     });
     Rope text = record.text;
     follow(result.threads, nullptr, text, record.edits, FollowMode::Replay);
-    std::ranges::move(result.threads, std::back_inserter(tracked_));
+    std::ranges::move(result.threads, std::back_inserter(places()));
     return true;
 }
 
 std::vector<std::pair<ThreadId, Range>> Live::shown() const {
-    std::vector<std::pair<ThreadId, Range>> places;
-    for (const Tracked& thread : tracked_) {
+    std::vector<std::pair<ThreadId, Range>> with_text;
+    for (const Tracked& thread : places()) {
         if (!thread.range.empty())
-            places.emplace_back(thread.id, thread.range);
+            with_text.emplace_back(thread.id, thread.range);
     }
-    return places;
+    return with_text;
 }
 
 std::vector<core::review::TrackedRange> Live::to_save() const {
-    std::vector<core::review::TrackedRange> places;
-    for (const Tracked& thread : tracked_) {
+    std::vector<core::review::TrackedRange> saved;
+    for (const Tracked& thread : places()) {
         if (!thread.fuzzy && !(thread.range.empty() && thread.detached))
-            places.push_back({thread.id, thread.range});
+            saved.push_back({thread.id, thread.range});
     }
-    return places;
+    return saved;
 }
 
 const Tracked* Live::find(const ThreadId& id) const {
-    auto found = std::ranges::find(tracked_, id, &Tracked::id);
-    return found == tracked_.end() ? nullptr : &*found;
+    auto found = std::ranges::find(places(), id, &Tracked::id);
+    return found == places().end() ? nullptr : &*found;
 }
 
 const Tracked* Live::placed(const ThreadId& id) const {
     auto found = std::ranges::find_if(
-        tracked_, [&](const Tracked& thread) { return thread.id == id && !thread.range.empty(); });
-    return found == tracked_.end() ? nullptr : &*found;
+        places(), [&](const Tracked& thread) { return thread.id == id && !thread.range.empty(); });
+    return found == places().end() ? nullptr : &*found;
 }
 
 Tracked* Live::placed(const ThreadId& id) {
@@ -477,7 +524,7 @@ bool Live::is_updating(const ThreadId& id) const {
 }
 
 bool Live::is_idle() const {
-    return !pending_ && tracked_.empty() && !draft && !placing_;
+    return !pending_ && places().empty() && !draft && !placing_;
 }
 
 }  // namespace quorbin::application::review

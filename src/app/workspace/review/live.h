@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,14 +38,9 @@ struct LostRemoved {
 
 using Lost = std::variant<LostWhole, LostRemoved>;
 
-/// A thread of the open file with a place that follows every edit.
+/// A thread of the open file with a place that follows every edit. What every edit reads comes first, so
+/// that following one touches a single cache line of each thread.
 struct Tracked {
-    std::optional<Lost> lost;
-    ThreadId id;
-    /// The thread's words as last seen at its place.
-    std::string text;
-    /// A suggestion of this thread that is replacing its old text by its new one.
-    std::optional<std::pair<std::string, std::string>> applying;
     /// Empty when its text is gone.
     Range range;
     /// Also takes in text typed at the edges while that stays within `text`, to give a lost range back.
@@ -53,6 +49,12 @@ struct Tracked {
     bool detached = false;
     /// A guess of the fuzzy search that nobody confirmed yet.
     bool fuzzy = false;
+    ThreadId id;
+    /// The thread's words as last seen at its place.
+    std::string text;
+    /// A suggestion of this thread that is replacing its old text by its new one.
+    std::optional<std::pair<std::string, std::string>> applying;
+    std::optional<Lost> lost;
 };
 
 /// How a change is followed. Only typing confirms a guessed place.
@@ -144,6 +146,10 @@ public:
 
     static constexpr size_t most_recent_swaps = 8;
 
+    Live() = default;
+    Live(const Live&) = delete;
+    Live& operator=(const Live&) = delete;
+
     /// Starts over on `text`; nothing is tracked or running.
     void reset(Rope text);
     /// Tracks `id` anew at `range` of the current text.
@@ -156,6 +162,9 @@ public:
 
     /// Follows one change of the editor. Returns the threads whose guessed place it confirmed.
     std::vector<ThreadId> apply(std::span<const EditRecord> edits);
+    /// Whether the last change only moved every place and the draft along, reaching none of them, as the
+    /// editor moves its own marks: then the marks need not be made again.
+    bool only_moved() const { return only_moved_; }
 
     /// The job that places the candidates not tracked yet, unless none is needed or the same one runs.
     std::optional<Place> begin_place(std::span<const Candidate> candidates);
@@ -180,7 +189,9 @@ public:
     bool is_idle() const;
 
     const Rope& current() const { return current_; }
-    const std::vector<Tracked>& tracked() const { return tracked_; }
+    const std::vector<Tracked>& tracked() const { return *tracked_; }
+    /// The tracked threads, for readers that outlive no update but must see each edit without being told.
+    std::weak_ptr<const std::vector<Tracked>> shared_tracked() const { return tracked_; }
     const std::optional<Pending>& pending() const { return pending_; }
     const std::optional<Placing>& placing() const { return placing_; }
     std::uint64_t edit_generation() const { return edit_generation_; }
@@ -196,18 +207,23 @@ private:
     Rope current_;
     std::optional<Pending> pending_;
     std::optional<Placing> placing_;
-    std::vector<Tracked> tracked_;
+    std::vector<Tracked>& places() { return *tracked_; }
+    const std::vector<Tracked>& places() const { return *tracked_; }
+
+    std::shared_ptr<std::vector<Tracked>> tracked_ = std::make_shared<std::vector<Tracked>>();
     std::deque<std::pair<Rope, Rope>> recent_;
     std::optional<std::string> expected_;
     std::map<ThreadId, Unplaced> unplaced_;
     std::uint64_t place_generation_ = 0;
     std::uint64_t reload_generation_ = 0;
     std::uint64_t edit_generation_ = 0;
+    bool only_moved_ = false;
 };
 
 /// Carries `threads`, and `draft` when given, through `edits`, which start from `text`; `text` ends as the
-/// text after the last one.
-void follow(std::vector<Tracked>& threads, std::optional<Range>* draft, Rope& text,
-            std::span<const EditRecord> edits, FollowMode mode);
+/// text after the last one. Returns whether the edits reached a thread or the draft, or replaced the text.
+/// `confirmed`, when given, gets the threads whose guessed place the edits confirmed.
+bool follow(std::vector<Tracked>& threads, std::optional<Range>* draft, Rope& text,
+            std::span<const EditRecord> edits, FollowMode mode, std::vector<ThreadId>* confirmed = nullptr);
 
 }  // namespace quorbin::application::review

@@ -31,18 +31,20 @@ CommentNote note_of(const Thread& thread) {
     }
     if (thread.suggestion && !thread.suggestion->applied)
         body += fmt::format("\nSuggests: {}", note(thread.suggestion->text, reply_note_chars));
-    return {SharedString(std::move(heading)), SharedString(std::move(body)), {}};
+    return {SharedString(std::move(heading)), SharedString(std::move(body))};
 }
 
-/// The texts of the notes, written again only after the threads changed.
-const std::unordered_map<std::string, CommentNote>& note_texts(Review& review) {
-    if (review.note_texts_version != review.threads_version) {
-        review.note_texts.clear();
-        for (const Listed& entry : review.threads)
-            review.note_texts.emplace(entry.thread.id.text(), note_of(entry.thread));
-        review.note_texts_version = review.threads_version;
-    }
-    return review.note_texts;
+/// Writes the texts of the notes again after the threads changed.
+void write_notes(Review& review) {
+    review.notes->places = review.live.shared_tracked();
+    if (review.note_texts_version == review.threads_version)
+        return;
+    std::unordered_map<std::string, CommentNote> texts;
+    for (const Listed& entry : review.threads)
+        texts.emplace(entry.thread.id.text(), note_of(entry.thread));
+    review.notes->texts =
+        std::make_shared<const std::unordered_map<std::string, CommentNote>>(std::move(texts));
+    review.note_texts_version = review.threads_version;
 }
 
 /// From the place's start to the end of its first line, and never empty.
@@ -105,19 +107,14 @@ void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& sou
             shown.push_back(&thread);
     }
     const Rope& text = source->text();
-    const auto& texts = note_texts(review);
+    write_notes(review);
 
-    // The same threads as last time keep their notes' texts, found without a lookup.
-    const CommentNotes before = *review.notes;
     const bool same_threads = review.painted_version == review.threads_version &&
-                              before->size() == shown.size() &&
                               std::ranges::equal(shown, review.painted_ids, {}, &Tracked::id);
     std::vector<input::RangeDecoration> ranges;
     std::vector<input::GutterDecoration> marks;
-    std::vector<CommentNote> notes;
     ranges.reserve(shown.size() + 2);
     marks.reserve(shown.size());
-    notes.reserve(shown.size());
     // A place that the editor moved as we did, keeping its size, keeps its gutter mark as the editor moved
     // it.
     const auto moved_fills = review.decorations.get_ranges();
@@ -126,16 +123,11 @@ void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& sou
         same_threads && moved_marks.size() == shown.size() && review.painted_marks.size() == shown.size() &&
         moved_fills.size() >= shown.size() && review.painted_ranges.size() >= shown.size();
     for (size_t index = 0; index < shown.size(); ++index) {
-        const ThreadId& id = shown[index]->id;
         const Range range = shown[index]->range;
         ranges.push_back({range, faint, false});
         const bool kept = marks_aligned && moved_fills[index] == range &&
                           review.painted_ranges[index].range.size() == range.size();
         marks.push_back({kept ? moved_marks[index] : gutter_range(text, range), colour, std::nullopt});
-        if (same_threads)
-            notes.push_back({(*before)[index].heading, (*before)[index].body, range});
-        else if (auto found = texts.find(id.text()); found != texts.end())
-            notes.push_back({found->second.heading, found->second.body, range});
     }
     if (!same_threads) {
         review.painted_ids.clear();
@@ -153,7 +145,6 @@ void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& sou
         (void)review.decorations.set(ranges);
         review.painted_ranges = std::move(ranges);
     }
-    *review.notes = std::make_shared<const std::vector<CommentNote>>(std::move(notes));
 
     const bool any_open =
         std::ranges::any_of(review.threads, [](const Listed& entry) { return entry.thread.is_open(); });

@@ -58,10 +58,18 @@ void comments_file_changed(Workspace& workspace) {
         reload_comments(workspace);
 }
 
+void follow_source_edits(Review& review, const Entity<tamsi::base::input::InputBaseState>& source,
+                         std::span<const EditRecord> edits, FunctionRef<void(const ThreadId&)> confirmed) {
+    const bool was_idle = review.live.is_idle();
+    for (const ThreadId& id : review.live.apply(edits))
+        confirmed(id);
+    if (!was_idle && !review.live.only_moved())
+        paint(review, source);
+}
+
 void comments_follow_edits(Workspace& workspace, std::span<const EditRecord> edits) {
     Review& review = *workspace.review;
-    const bool was_idle = review.live.is_idle();
-    for (const ThreadId& id : review.live.apply(edits)) {
+    follow_source_edits(review, workspace.source, edits, [&](const ThreadId& id) {
         if (auto kept = keep_comment_place(workspace, id); !kept) {
             if (!std::exchange(review.place_alerted, true))
                 workspace.alert(
@@ -69,9 +77,7 @@ void comments_follow_edits(Workspace& workspace, std::span<const EditRecord> edi
         } else {
             review.place_alerted = false;
         }
-    }
-    if (!was_idle)
-        paint_comments(workspace);
+    });
 }
 
 void comments_follow_reload(Workspace& workspace) {

@@ -27,11 +27,17 @@ public:
     explicit CommentHover(std::shared_ptr<CommentNotes> notes) : notes_(std::move(notes)) {}
 
     input::Answer<std::optional<input::lsp::Hover>> hover(const Rope&, size_t offset, Context&) override {
-        const CommentNotes shown = *notes_;
+        const auto places = notes_->places.lock();
+        if (!places)
+            return input::Answer<std::optional<input::lsp::Hover>>::ready();
+        const auto texts = notes_->texts;
         std::vector<std::string> pieces;
-        for (const CommentNote& note : *shown) {
-            if (note.range.contains(offset))
-                pieces.push_back(fmt::format("**{}**\n\n{}", markdown(note.heading), markdown(note.body)));
+        for (const Tracked& thread : *places) {
+            if (thread.range.empty() || !thread.range.contains(offset))
+                continue;
+            if (const auto note = texts->find(thread.id.text()); note != texts->end())
+                pieces.push_back(
+                    fmt::format("**{}**\n\n{}", markdown(note->second.heading), markdown(note->second.body)));
         }
         if (pieces.empty())
             return input::Answer<std::optional<input::lsp::Hover>>::ready();

@@ -53,12 +53,17 @@ struct Listed {
 struct CommentNote {
     SharedString heading;
     SharedString body;
-    Range range;
 
     bool operator==(const CommentNote&) const = default;
 };
 
-using CommentNotes = std::shared_ptr<const std::vector<CommentNote>>;
+/// What the tooltips over commented text read: the threads' places, which follow every edit by themselves,
+/// and what each thread says, by its id, written again only when the threads change.
+struct CommentNotes {
+    std::weak_ptr<const std::vector<Tracked>> places;
+    std::shared_ptr<const std::unordered_map<std::string, CommentNote>> texts =
+        std::make_shared<const std::unordered_map<std::string, CommentNote>>();
+};
 
 /// The open file's notes in the source, with the edit generation of `Live` they were found at.
 struct OpenTodos {
@@ -90,19 +95,17 @@ struct Review {
     Task<> place_task;
     Task<> name_task;
     OpenTodos open_todos;
-    /// Shared with the comment hover; replaced whole by each painting.
-    std::shared_ptr<CommentNotes> notes =
-        std::make_shared<CommentNotes>(std::make_shared<const std::vector<CommentNote>>());
+    /// Shared with the comment hover.
+    std::shared_ptr<CommentNotes> notes = std::make_shared<CommentNotes>();
     /// Grows whenever `threads` changes, so that the notes' texts are written again only then.
     std::uint64_t threads_version = 0;
     /// The marks as last given to the editor. It moves them through edits itself, so an edit that moved
     /// them the same way needs no new ones.
     std::vector<tamsi::base::input::RangeDecoration> painted_ranges;
     std::vector<tamsi::base::input::GutterDecoration> painted_marks;
-    /// The heading and body of each thread's note, for `threads_version`.
-    std::unordered_map<std::string, CommentNote> note_texts;
+    /// The `threads_version` that the notes' texts were written for.
     std::uint64_t note_texts_version = std::numeric_limits<std::uint64_t>::max();
-    /// The threads whose notes were painted last, in order, for `painted_version` of the threads.
+    /// The threads whose marks were painted last, in order, for `painted_version` of the threads.
     std::vector<ThreadId> painted_ids;
     std::uint64_t painted_version = std::numeric_limits<std::uint64_t>::max();
     std::vector<Subscription> subscriptions;
@@ -135,6 +138,10 @@ void place_open_file_threads(Workspace& workspace);
 /// Another file, or none, became the open one.
 void comments_file_changed(Workspace& workspace);
 void comments_follow_edits(Workspace& workspace, std::span<const EditRecord> edits);
+/// Carries the threads of `review` through an edit of `source`, tells each thread whose guessed place it
+/// confirmed, and then marks the threads again unless it reached none: the editor moves their marks itself.
+void follow_source_edits(Review& review, const Entity<tamsi::base::input::InputBaseState>& source,
+                         std::span<const EditRecord> edits, FunctionRef<void(const ThreadId&)> confirmed);
 /// The open file's text was just replaced by what is on disk.
 void comments_follow_reload(Workspace& workspace);
 /// The open file was just written.

@@ -8,6 +8,7 @@
 #include "os/files.h"
 #include "support/strings.h"
 #include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/features/providers.h"
 #include "tamsi/base/input/state.h"
 #include "testing/results.h"
 
@@ -121,8 +122,8 @@ TEST_F(ReviewTest, ACommentIsWrittenOnTheSelectionAndThenAnswered) {
     press("ctrl-enter");
     ASSERT_EQ(threads()[0].messages.size(), 2);
     EXPECT_EQ(threads()[0].messages[1].body, "The one of the lemma.");
-    EXPECT_EQ(review().notes->get()->size(), 1);
-    EXPECT_TRUE(review().notes->get()->front().heading.view().ends_with(" · 1 reply"));
+    EXPECT_EQ(review().notes->texts->size(), 1);
+    EXPECT_TRUE(review().notes->texts->at(threads()[0].id.text()).heading.view().ends_with(" · 1 reply"));
 }
 
 TEST_F(ReviewTest, TheCaretInAnotherThreadKeepsTheDraftBeingWritten) {
@@ -197,8 +198,8 @@ TEST_F(ReviewTest, ASuggestionIsAppliedInTheFilesLineEnds) {
     const auto target = review::suggestion_target(ws(), id, "the bound\nholds");
     ASSERT_TRUE(target);
     EXPECT_TRUE(target->second);
-    EXPECT_EQ(review().notes->get()->front().heading.view(), "Checker (agent)");
-    EXPECT_FALSE(review().notes->get()->front().body.view().contains("Suggests"));
+    EXPECT_EQ(review().notes->texts->at(id.text()).heading.view(), "Checker (agent)");
+    EXPECT_FALSE(review().notes->texts->at(id.text()).body.view().contains("Suggests"));
 }
 
 TEST_F(ReviewTest, ARewordedPlaceIsConfirmedOnceByTypingInIt) {
@@ -275,6 +276,44 @@ TEST_F(ReviewTest, ThreadsAreMarkedAndAThreadGoneOnDiskIsNotWrittenAgain) {
     type("new ");
     workspace().update([](Workspace& self) { EXPECT_TRUE(self.save_now()); });
     EXPECT_EQ(threads().size(), 1);
+}
+
+TEST_F(ReviewTest, MarksAndTooltipsFollowTypingThatReachesNoThread) {
+    thread_on("the bound holds", "Which bound?");
+    thread_on("we prove it", "Again?");
+    open_project();
+    ASSERT_TRUE(wait_until([&] { return review().live.shown().size() == 2; }));
+    const auto tooltip_at = [&](size_t offset) {
+        std::string card;
+        update([&](Context& window) {
+            auto answer = review::hovers(review())->hover(ws().source->text(), offset, window);
+            if (answer.is_ready())
+                if (auto hover = answer.take().value())
+                    card = hover->contents.value;
+        });
+        return card;
+    };
+    const auto fills = [&] {
+        auto ranges = review().decorations.get_ranges();
+        std::ranges::sort(ranges);
+        return ranges;
+    };
+    const size_t old_place = range_of("we prove it").start;
+
+    // Typing before both threads moves their marks in the editor, and their tooltips with them.
+    select(Range::at(range_of("We show").start));
+    update([&](Context& window) { workspace().update(&Workspace::restore_editor_focus, window); });
+    type("Now ");
+    EXPECT_EQ(fills(), (std::vector{range_of("the bound holds"), range_of("we prove it")}));
+    EXPECT_TRUE(tooltip_at(range_of("we prove it").start + 1).contains("Again?"));
+    EXPECT_FALSE(tooltip_at(old_place).contains("Again?"));
+
+    // Typing inside one marks it again, over its longer text, and outlines it: the caret selects it.
+    select(Range::at(range_of("bound holds").start));
+    type("upper ");
+    const Range longer = range_of("the upper bound holds");
+    EXPECT_EQ(fills(), (std::vector{longer, longer, range_of("we prove it")}));
+    EXPECT_TRUE(tooltip_at(range_of("upper").start).contains("Which bound?"));
 }
 
 TEST_F(ReviewTest, AProjectReplaceMovesAGuessedPlaceWithoutConfirmingIt) {

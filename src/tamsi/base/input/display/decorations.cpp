@@ -36,14 +36,15 @@ void DecorationIndex::rebuild(std::span<const Range> ranges) {
     rebuild(ranges.size(), [&](size_t position) { return ranges[position]; });
 }
 
-void DecorationIndex::rebuild(size_t count, FunctionRef<Range(size_t)> range_of) {
+void DecorationIndex::resize(size_t count) {
     // The order of the last time is most likely still right.
     if (slots_.size() > count)
         std::erase_if(slots_, [&](const Slot& slot) { return slot.position >= count; });
     while (slots_.size() < count)
         slots_.push_back({.position = slots_.size()});
-    for (Slot& slot : slots_)
-        slot.range = range_of(slot.position);
+}
+
+void DecorationIndex::sort_and_build() {
     const auto start = [](const Slot& slot) { return slot.range.start; };
     if (!std::ranges::is_sorted(slots_, {}, start))
         std::ranges::sort(slots_, {}, start);
@@ -55,6 +56,9 @@ size_t DecorationIndex::build(Range slots) {
         return 0;
     const size_t middle = slots.start + slots.size() / 2;
     Slot& root = slots_[middle];
+    // Half the slots are leaves: they need no calls for their empty children.
+    if (slots.size() == 1)
+        return root.max_end = root.range.end;
     root.max_end = std::max({root.range.end, build({slots.start, middle}), build({middle + 1, slots.end})});
     return root.max_end;
 }

@@ -48,8 +48,15 @@ class DecorationIndex {
 public:
     /// Cheap while the ranges keep their order.
     void rebuild(std::span<const Range> ranges);
-    /// The same, with the range of the `i`th of `count` given by `range_of(i)`.
-    void rebuild(size_t count, FunctionRef<Range(size_t)> range_of);
+    /// The same, with the range of the `i`th of `count` given by `range_of(i)`. It runs for every edit,
+    /// over every decoration after it, so the call is inlined.
+    template <typename RangeOf>
+    void rebuild(size_t count, const RangeOf& range_of) {
+        resize(count);
+        for (Slot& slot : slots_)
+            slot.range = range_of(slot.position);
+        sort_and_build();
+    }
 
     size_t max_end() const { return slots_.empty() ? 0 : slots_[slots_.size() / 2].max_end; }
     /// Adds the positions in the list of those that overlap `range`, and of the empty ones at its start.
@@ -63,6 +70,9 @@ private:
         size_t max_end = 0;
     };
 
+    /// Keeps the slots of the first `count` positions, in their order, and adds the rest.
+    void resize(size_t count);
+    void sort_and_build();
     size_t build(Range slots);
     void query(Range slots, Range range, std::vector<size_t>& hits) const;
 
