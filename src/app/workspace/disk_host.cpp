@@ -1,5 +1,6 @@
 #include "app/workspace/disk_host.h"
 
+#include "app/visual/editor/editor.h"
 #include "app/workspace/compile/image_dirs.h"
 #include "app/workspace/compile/numbers.h"
 #include "app/workspace/compile/pdf_sync.h"
@@ -133,6 +134,11 @@ void DiskHost::files_changed(const disk_sync::Paths& paths) {
     // The main document's `\graphicspath`, or the subfiles around the open file, may have changed.
     if (std::ranges::any_of(paths, [](std::string_view path) { return core::files::is_tex(path); }))
         compile::refresh_image_dirs(workspace_);
+    // A figure named before its file was there, or drawn from an older file, is looked up again.
+    if (std::ranges::any_of(paths, [](std::string_view path) {
+            return core::files::is_graphic(path) || core::files::is_image(path);
+        }))
+        workspace_.visual_editor->assets.update([](visual::Assets& assets) { assets.images_changed(); });
     // Pictures are typeset with the main document's preamble, which the open file need not be.
     const auto& main = workspace_.main_document.value();
     if (main && paths.contains(main->view())) {

@@ -1,4 +1,5 @@
 #include "../workspace_fixture.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "tamsi/base/input/caret.h"
 
@@ -44,6 +45,19 @@ TEST_F(WorkspaceSyncTest, AnOutsideChangeShowsInTheEditorWithTheCaretWhereItWas)
     EXPECT_FALSE(open_text().dirty);
     EXPECT_FALSE(workspace()->source.update([](InputBaseState& editor) {
         return editor.replay_history(tamsi::base::input::HistoryDirection::Undo);
+    }));
+}
+
+TEST_F(WorkspaceSyncTest, AnImageAddedOutsideHasTheVisualEditorsFiguresLookedUpAgain) {
+    const auto& pictures = workspace()->visual_editor->assets;
+    const auto epoch = pictures->resolve_epoch;
+    folder.write("paper/notes.txt", "Not a picture.");
+    pass_burst();
+    EXPECT_EQ(pictures->resolve_epoch, epoch);
+    folder.write("paper/figures/plot.png", "png");
+    EXPECT_TRUE(wait_until([&] {
+        pass_burst();
+        return pictures->resolve_epoch > epoch;
     }));
 }
 
