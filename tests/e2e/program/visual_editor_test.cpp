@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 // The visual editor in the real program: a paper switched from the source editor, typed into, its paragraph
-// split, and all of it undone, judged by what reaches the disk.
+// split, a word emboldened, and all of it undone, judged by what reaches the disk.
 
 namespace quorbin::test {
 namespace {
@@ -57,7 +57,7 @@ protected:
     const std::filesystem::path project = home / "paper";
 };
 
-TEST_F(VisualEditorRoad, TypingAndSplittingInTheVisualEditorIsUndoneByteForByte) {
+TEST_F(VisualEditorRoad, TypingSplittingAndEmboldeningAreUndoneByteForByte) {
     home.write("paper/main.tex", paper);
     Program program = start();
     // Leave the caret at the end of the prose line, in the source editor.
@@ -79,8 +79,14 @@ TEST_F(VisualEditorRoad, TypingAndSplittingInTheVisualEditorIsUndoneByteForByte)
     EXPECT_NE(source().find("Typed \n\nhere\n"), std::string::npos) << source();
     desktop.keep_picture("visual-editor-split");
 
+    // A word selected with the keyboard is emboldened by the formatting command.
+    const std::string split_once = source();
+    desktop.press("End ctrl+shift+Left ctrl+b");
+    ASSERT_TRUE(saved_unlike(split_once));
+    EXPECT_NE(source().find("\n\n\\textbf{here}\n"), std::string::npos) << source();
+
     // One history for the file: everything typed here is undone, to the original bytes.
-    for (int step = 0; step < 12; ++step)
+    for (int step = 0; step < 14; ++step)
         desktop.press("ctrl+z");
     const std::string split = source();
     ASSERT_TRUE(saved_unlike(split));
