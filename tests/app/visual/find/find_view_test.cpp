@@ -55,9 +55,18 @@ TEST_F(FindBar, TypingSelectsAHitAndEnterMovesOnRoundTheEnds) {
     EXPECT_EQ(counter(), "1/3");
     step(true);
     EXPECT_EQ(counter(), "3/3");
+    // The keys of the bar do the same.
+    press("enter");
+    EXPECT_EQ(counter(), "1/3");
+    press("shift-enter");
+    EXPECT_EQ(counter(), "3/3");
     query("dog");
     EXPECT_EQ(counter(), "0/0");
     EXPECT_TRUE(source->selections().active().empty());
+    press("escape");
+    EXPECT_FALSE(editor->find->open);
+    EXPECT_FALSE(find("visual-find"));
+    EXPECT_TRUE(editor->focus.is_focused(context()));
 }
 
 TEST_F(FindBar, ReplaceMovesOnEvenWhenTheReplacementEndsWithTheQuery) {
