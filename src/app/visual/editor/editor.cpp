@@ -274,6 +274,7 @@ void VisualEditor::activate(bool show, SyncReason reason) {
     shown = show;
     synced.reset();
     drag.reset();
+    last_press.reset();
     page_move.reset();
     pending_top.reset();
     projection.set_raw_chunk(std::nullopt);

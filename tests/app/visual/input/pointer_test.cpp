@@ -47,6 +47,10 @@ TEST_F(VisualPointer, ClicksPlaceTheCaretAndSelectWordsAndLeaves) {
 
     multi_click(second, 3);
     EXPECT_EQ(selection().range(), (Range{value().find("Second"), value().find("here.") + 5}));
+
+    // Switched on again, the editor forgets the press a double click would go on from.
+    act([](VisualEditor& self, Context&) { self.activate(true, editor::SyncReason::Outside); });
+    EXPECT_FALSE(editor->last_press);
 }
 
 TEST_F(VisualPointer, ShiftClickExtendsFromTheFixedEnd) {
