@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 // The visual editor in the real program: a paper switched from the source editor, typed into, its paragraph
-// split, a word emboldened, and all of it undone, judged by what reaches the disk.
+// split, a formula and a word changed, and all of it undone, judged by what reaches the disk.
 
 namespace quorbin::test {
 namespace {
@@ -57,20 +57,27 @@ protected:
     const std::filesystem::path project = home / "paper";
 };
 
-TEST_F(VisualEditorRoad, TypingSplittingAndEmboldeningAreUndoneByteForByte) {
+TEST_F(VisualEditorRoad, TypingSplittingAFormulaAndBoldAreUndoneByteForByte) {
     home.write("paper/main.tex", paper);
     Program program = start();
     // Leave the caret at the end of the prose line, in the source editor.
     desktop.press("ctrl+Home");
     for (int line = 1; line < prose_line; ++line)
         desktop.press("Down");
-    desktop.press("End");
+    // Into the formula, just before its closing dollar.
+    desktop.press("End Left Left Left Left Left Left Left Left");
 
     desktop.press("ctrl+alt+v");
     desktop.keep_picture("visual-editor-switched");
-    desktop.type(" Typed here");
+    desktop.type("0");
     ASSERT_TRUE(saved_unlike(paper));
-    EXPECT_NE(source().find("where $K = -1$ holds. Typed here\n"), std::string::npos) << source();
+    EXPECT_NE(source().find("where $K = -10$ holds.\n"), std::string::npos) << source();
+
+    const std::string formula = source();
+    desktop.press("End");
+    desktop.type(" Typed here");
+    ASSERT_TRUE(saved_unlike(formula));
+    EXPECT_NE(source().find("where $K = -10$ holds. Typed here\n"), std::string::npos) << source();
 
     // Enter splits the paragraph in the source as a blank line.
     const std::string typed = source();
@@ -86,7 +93,7 @@ TEST_F(VisualEditorRoad, TypingSplittingAndEmboldeningAreUndoneByteForByte) {
     EXPECT_NE(source().find("\n\n\\textbf{here}\n"), std::string::npos) << source();
 
     // One history for the file: everything typed here is undone, to the original bytes.
-    for (int step = 0; step < 14; ++step)
+    for (int step = 0; step < 16; ++step)
         desktop.press("ctrl+z");
     const std::string split = source();
     ASSERT_TRUE(saved_unlike(split));
