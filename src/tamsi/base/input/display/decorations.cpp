@@ -51,6 +51,17 @@ void DecorationIndex::sort_and_build() {
     build({0, slots_.size()});
 }
 
+void DecorationIndex::shift_past(size_t offset, ptrdiff_t delta) {
+    // A subtree whose end reaches past `offset` has its latest end among the moved ranges, and all of
+    // those moved alike, so it still is.
+    for (Slot& slot : slots_) {
+        if (slot.range.end > offset)
+            slot.range = slot.range.shifted(delta);
+        if (slot.max_end > offset)
+            slot.max_end = offset_by(slot.max_end, delta);
+    }
+}
+
 size_t DecorationIndex::build(Range slots) {
     if (slots.empty())
         return 0;
@@ -118,10 +129,17 @@ void DecorationCollections<Decoration>::adjust_for_edits(const EditMap& edits, s
         if (entries.index.max_end() <= first_edited)
             continue;
         bool emptied = false;
+        // While each decoration lies before the edits or past them, their order stays.
+        bool only_moved = true;
         for (Decoration& decoration : entries.decorations) {
             Range& range = decoration.range;
             if (range.end <= first_edited)
                 continue;
+            if (range.start > edits.edited_end()) {
+                range = range.shifted(edits.delta());
+                continue;
+            }
+            only_moved = false;
             if (range.empty()) {
                 range = Range::at(edits.adjust_point_for_edits(range.start));
             } else {
@@ -131,7 +149,10 @@ void DecorationCollections<Decoration>::adjust_for_edits(const EditMap& edits, s
         }
         if (emptied)
             drop_empty(entries.decorations);
-        entries.reindex();
+        if (only_moved)
+            entries.index.shift_past(first_edited, edits.delta());
+        else
+            entries.reindex();
     }
 }
 

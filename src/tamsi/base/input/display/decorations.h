@@ -58,6 +58,10 @@ public:
         sort_and_build();
     }
 
+    /// After edits that moved every range that ends past `offset` by `delta`, and no other, which keeps
+    /// their order.
+    void shift_past(size_t offset, ptrdiff_t delta);
+
     size_t max_end() const { return slots_.empty() ? 0 : slots_[slots_.size() / 2].max_end; }
     /// Adds the positions in the list of those that overlap `range`, and of the empty ones at its start.
     void query(Range range, std::vector<size_t>& hits) const { query({0, slots_.size()}, range, hits); }

@@ -27,8 +27,8 @@ size_t EditMap::adjust_point_for_edits(size_t offset) const {
 
 Range EditMap::adjust_range_for_edits(Range range) const {
     // Most ranges of a long text lie past the edits, which only move them.
-    if (!edits_.empty() && range.start > edits_.back().range.end && range.start <= range.end)
-        return range.shifted(prefix_deltas_.back());
+    if (!edits_.empty() && range.start > edited_end() && range.start <= range.end)
+        return range.shifted(delta());
     size_t first = edits_before(range.start);
     while (first < edits_.size() && edits_[first].range == Range::at(range.start))
         ++first;

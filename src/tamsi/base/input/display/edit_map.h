@@ -19,6 +19,10 @@ public:
     Range adjust_range_for_edits(Range range) const;
     /// Whether an edit replaces some of `range` or inserts strictly inside it.
     bool cuts(Range range) const;
+    /// Where the last edit ends in the text before them; what starts past it only moves.
+    size_t edited_end() const { return edits_.empty() ? 0 : edits_.back().range.end; }
+    /// How far the edits move what lies past them.
+    ptrdiff_t delta() const { return prefix_deltas_.back(); }
 
 private:
     size_t edits_before(size_t offset) const;

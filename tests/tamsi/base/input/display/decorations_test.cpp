@@ -42,6 +42,31 @@ TEST(Decorations, StayOnTheirText) {
     }
 }
 
+TEST(Decorations, MovedPastAnEditAreStillFoundWhereTheyWent) {
+    const Range places[] = {{2, 4}, {20, 25}, {10, 12}, {30, 31}};
+    const struct {
+        EditShift edit;
+        Range query;
+        std::vector<Range> found;
+    } cases[] = {
+        // Found in the order they were given.
+        {{{6, 6}, 3}, {12, 24}, {{23, 28}, {13, 15}}},
+        // Only the latest end that the index keeps for the moved ranges finds this one.
+        {{{6, 6}, 3}, {14, 15}, {{13, 15}}},
+        {{{5, 8}, 0}, {8, 18}, {{17, 22}, {7, 9}}},
+        {{{4, 6}, 0}, {3, 9}, {{2, 4}, {8, 10}}},
+    };
+    for (const auto& [edit, query, found] : cases) {
+        Decorations decorations;
+        std::vector<RangeDecoration> list;
+        for (const Range place : places)
+            list.push_back({place});
+        decorations.range.create(std::move(list), fifty_bytes);
+        decorations.adjust_for_edits({&edit, 1});
+        EXPECT_EQ(ranges_of(decorations.range.intersecting({&query, 1})), found) << query.start;
+    }
+}
+
 TEST(Decorations, AreCutToTheTextAndFoundByRange) {
     Decorations decorations;
     decorations.range.create({{{4, 2}}, {{3, 3}}, {{100, 110}}, {{40, 60}}, {{8, 9}}}, fifty_bytes);
