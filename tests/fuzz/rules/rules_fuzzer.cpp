@@ -80,6 +80,14 @@ std::size_t boundary(std::string_view text, std::size_t at) {
     return at;
 }
 
+/// Random UTF-8 without NUL bytes: the grammar ends a `%` comment at one, where TeX goes on to the line's
+/// end.
+std::string random_text(FuzzedDataProvider& input, std::size_t most) {
+    std::string text = quorbin::utf8::decode_lossy(input.ConsumeRandomLengthString(most));
+    std::ranges::replace(text, '\0', ' ');
+    return text;
+}
+
 [[noreturn]] void fault(const char* what, std::string_view text, Range selection, std::string_view detail) {
     std::fprintf(stderr, "%s at %zu..%zu of\n", what, selection.start, selection.end);
     std::fwrite(text.data(), 1, text.size(), stderr);
@@ -261,7 +269,7 @@ void act(Round& round, FuzzedDataProvider& input) {
     const std::string typing =
         input.ConsumeBool()
             ? std::string(typings[input.ConsumeIntegralInRange<std::size_t>(0, std::size(typings) - 1)])
-            : quorbin::utf8::decode_lossy(input.ConsumeRandomLengthString(12));
+            : random_text(input, 12);
     // Text that is not balanced LaTeX by itself may leave the document unbalanced wherever it goes.
     const bool whole = stands_alone(typing);
     switch (input.ConsumeIntegralInRange(0, 12)) {
@@ -417,7 +425,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < count; ++i) {
         text += pieces[input.ConsumeIntegralInRange<std::size_t>(0, std::size(pieces) - 1)];
         if (input.ConsumeIntegralInRange(0, 3) == 0)
-            text += quorbin::utf8::decode_lossy(input.ConsumeRandomLengthString(8));
+            text += random_text(input, 8);
     }
     if (text.starts_with("\\documentclass") && input.ConsumeBool())
         text += "\n\\end{document}\n";
