@@ -20,6 +20,8 @@ using tamsi::base::input::InputBaseState;
 namespace {
 
 constexpr auto blink_phase = std::chrono::milliseconds(500);
+/// How long the formula preview waits after the last change to a formula before typesetting it.
+constexpr auto math_tip_pause = std::chrono::milliseconds(150);
 /// Rows laid out beyond the visible area, so that scrolling a little shows finished rows.
 constexpr float row_overdraw = 600;
 /// Layout steps in which a moved caret is still scrolled into view.
@@ -214,6 +216,20 @@ void VisualEditor::sync(SyncReason reason) {
     notify();
 }
 
+std::optional<Picture> math_tip::Tip::last_in(const Ink& ink, Assets& pictures) {
+    if (!last)
+        return std::nullopt;
+    if (last->colour != ink.colour || last->text_size != ink.text_size) {
+        const Glance again = pictures.glance(last->formula, ink, chunk);
+        if (again.state != Glance::State::Ready || !again.picture)
+            return std::nullopt;
+        last->picture = *again.picture;
+        last->colour = ink.colour;
+        last->text_size = ink.text_size;
+    }
+    return last->picture;
+}
+
 void VisualEditor::sync_math_tip() {
     const auto& active = source->selections().active();
     const auto chunks = projection.chunks();
@@ -253,6 +269,8 @@ void VisualEditor::sync_math_tip() {
             tip->key = key;
             tip->chunk = chunk.id;
             tip->formula = std::move(formula);
+            // A new tip is typeset at once; later changes wait for the typing to pause.
+            tip->source = tip->formula;
             tip->changed = now();
             math_tip = std::move(tip);
             return;
@@ -262,8 +280,15 @@ void VisualEditor::sync_math_tip() {
             tip.chunk = chunk.id;
             tip.formula = std::move(formula);
             tip.changed = now();
-            // The preview's owner starts its refresh when it sees the change; an older one is cancelled.
-            tip.refresh = {};
+            tip.refresh = quorbin::after(math_tip_pause, [editor = weak_from(this), key] {
+                editor.update([&](VisualEditor& self) {
+                    auto* held = std::get_if<std::unique_ptr<math_tip::Tip>>(&self.math_tip);
+                    if (!held || !*held || (*held)->key != key)
+                        return;
+                    (*held)->source = (*held)->formula;
+                    self.notify();
+                });
+            });
         }
         return;
     }

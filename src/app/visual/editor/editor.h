@@ -120,6 +120,8 @@ struct LastPress {
 namespace math_tip {
 
 struct Last {
+    /// The formula text the picture was typeset from.
+    std::string formula;
     Picture picture;
     Rgba colour;
     float text_size = 0;
@@ -138,6 +140,10 @@ struct Tip {
     std::optional<Bounds> placed_at;
     std::optional<Bounds> caret;
     Task<> refresh;
+
+    /// The last picture in `ink`: asks again when it was drawn in another colour or size, and gives none
+    /// until that picture is ready.
+    std::optional<Picture> last_in(const Ink& ink, Assets& assets);
 };
 
 struct Dismissed {

@@ -35,32 +35,29 @@ Element render_math_preview(VisualEditor& editor, Context& context) {
         return {};
 
     const Ink ink{editor.palette->ink, editor.palette->text_size};
-    const Glance glance =
-        editor.assets.update([&](Assets& assets) { return assets.glance(*tip->source, ink, tip->chunk); });
     std::optional<Picture> shown;
     std::optional<std::string> error;
-    switch (glance.state) {
-    case Glance::State::Ready:
-        shown = glance.picture;
-        tip->last = editor::math_tip::Last{*glance.picture, ink.colour, ink.text_size};
-        if (tip->changed) {
-            const auto started = *std::exchange(tip->changed, std::nullopt);
-            if (std::getenv("QRB_VISUAL_LOG")) {
-                const double ms = std::chrono::duration<double, std::milli>(now() - started).count();
-                std::fputs(fmt::format("visual: key to math popup {:.1f} ms\n", ms).c_str(), stderr);
+    editor.assets.update([&](Assets& assets) {
+        const Glance glance = assets.glance(*tip->source, ink, tip->chunk);
+        switch (glance.state) {
+        case Glance::State::Ready:
+            shown = glance.picture;
+            tip->last = editor::math_tip::Last{*tip->source, *glance.picture, ink.colour, ink.text_size};
+            if (*tip->source == tip->formula && tip->changed) {
+                const auto started = *std::exchange(tip->changed, std::nullopt);
+                if (std::getenv("QRB_VISUAL_LOG")) {
+                    const double ms = std::chrono::duration<double, std::milli>(now() - started).count();
+                    std::fputs(fmt::format("visual: key to math popup {:.1f} ms\n", ms).c_str(), stderr);
+                }
             }
+            break;
+        case Glance::State::Pending: shown = tip->last_in(ink, assets); break;
+        case Glance::State::Failed:
+            error = error_line(glance.why ? std::string_view(*glance.why) : std::string_view());
+            shown = tip->last_in(ink, assets);
+            break;
         }
-        break;
-    case Glance::State::Pending:
-        if (tip->last)
-            shown = tip->last->picture;
-        break;
-    case Glance::State::Failed:
-        error = error_line(glance.why ? std::string_view(*glance.why) : std::string_view());
-        if (tip->last)
-            shown = tip->last->picture;
-        break;
-    }
+    });
     if (!shown)
         return {};
 

@@ -1,0 +1,89 @@
+#include "tips_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace quorbin::application::visual::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class MathTipTest : public TipsTest {
+protected:
+    editor::math_tip::Tip* tip() const {
+        auto* held = std::get_if<std::unique_ptr<editor::math_tip::Tip>>(&editor->math_tip);
+        return held ? held->get() : nullptr;
+    }
+    bool drawn() const { return find("visual-math-tip").has_value(); }
+};
+
+TEST_F(MathTipTest, ANewTipTypesetsAtOnceAndTypingIsFollowedAfterAPause) {
+    start("Hello $x + y$ here.\n");
+    set_caret(text().find("x +"));
+    frames();
+    ASSERT_TRUE(tip());
+    EXPECT_EQ(tip()->source, tip()->formula);
+    EXPECT_TRUE(drawn());
+
+    replace("y", "yy");
+    ASSERT_TRUE(tip());
+    const std::string before = *tip()->source;
+    EXPECT_NE(tip()->formula, before);
+    advance(100ms);
+    EXPECT_EQ(tip()->source, before);
+    replace("yy", "yyy");
+    advance(100ms);
+    EXPECT_EQ(tip()->source, before) << "each change waits its own pause";
+    advance(60ms);
+    EXPECT_EQ(tip()->source, tip()->formula);
+    frames();
+    EXPECT_TRUE(drawn());
+    EXPECT_EQ(tip()->last->formula, tip()->formula);
+}
+
+TEST_F(MathTipTest, AnErrorDimsTheLastPictureAndAFormulaThatNeverTypesetShowsNothing) {
+    start("Hello $\\bad x$ and $y$ here.\n");
+    set_caret(text().find("x$"));
+    frames();
+    ASSERT_TRUE(tip());
+    EXPECT_FALSE(drawn());
+
+    set_caret(text().find("y$"));
+    frames();
+    EXPECT_TRUE(drawn());
+    EXPECT_FALSE(shows("Undefined control sequence."));
+    replace("$y", "$y\\bad");
+    advance(200ms);
+    frames();
+    ASSERT_TRUE(tip());
+    EXPECT_TRUE(drawn());
+    EXPECT_TRUE(shows("Undefined control sequence."));
+    EXPECT_EQ(tip()->error, "Undefined control sequence.");
+    ASSERT_TRUE(tip()->last);
+    EXPECT_EQ(tip()->last->formula.find("\\bad"), std::string::npos);
+}
+
+TEST_F(MathTipTest, TheLastPictureInAnotherInkIsAskedForAgain) {
+    start("Hello $x$ here.\n");
+    set_caret(text().find("x$"));
+    frames();
+    ASSERT_TRUE(tip() && tip()->last);
+    const Ink red{{1, 0, 0, 1}, 20};
+    ASSERT_NE(tip()->last->colour, red.colour);
+
+    std::optional<Picture> now_shown;
+    assets.update([&](Assets& self) {
+        now_shown = tip()->last_in(red, self);
+        self.flush();
+    });
+    EXPECT_FALSE(now_shown) << "nothing until the picture in the new ink is ready";
+    ASSERT_TRUE(wait_until([&] { return !assets->running && assets->requests.empty(); }));
+    assets.update([&](Assets& self) { now_shown = tip()->last_in(red, self); });
+    EXPECT_TRUE(now_shown);
+    EXPECT_EQ(tip()->last->colour, red.colour);
+    EXPECT_EQ(tip()->last->text_size, red.text_size);
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::testing
