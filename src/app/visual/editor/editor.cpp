@@ -212,6 +212,7 @@ void VisualEditor::sync(SyncReason reason) {
     if (text_changed || reason != SyncReason::Internal)
         sync_misspelled();
     sync_math_tip();
+    tips::caret_tip_moved(*this);
     find::follow_sync(*this);
     notify();
 }

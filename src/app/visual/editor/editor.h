@@ -6,6 +6,7 @@
 #include "app/visual/input/spell.h"
 #include "app/visual/input/text_input.h"
 #include "app/visual/rows/rows.h"
+#include "app/visual/tips/tips.h"
 #include "app/visual/toolbar/toolbar.h"
 #include "latex/projection/projection.h"
 #include "platform/element/div.h"
@@ -320,6 +321,8 @@ public:
     rows::CommentRanges comment_ranges;
     HoverTip hover;
     math_tip::State math_tip;
+    /// The cards over references, citations, labels, links and files.
+    tips::Tips tips;
     std::vector<Subscription> subscriptions;
     Task<> blink_task;
     std::optional<Synced> synced;

@@ -1,0 +1,178 @@
+#include "app/visual/editor/editor.h"
+#include "app/visual/tips/tips.h"
+#include "latex/index/index.h"
+#include "platform/element/anchored.h"
+#include "platform/element/deferred.h"
+#include "platform/element/div.h"
+#include "platform/window/app.h"
+#include "platform/window/context.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/controls/button.h"
+#include "tamsi/component/controls/icon.h"
+#include "tamsi/component/theme/theme.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+namespace quorbin::application::visual::tips {
+namespace {
+
+using editor::VisualEditor;
+using namespace std::chrono_literals;
+
+constexpr auto caret_rest = 400ms;
+constexpr auto copied_shown = 1500ms;
+constexpr float caret_gap = 4;
+constexpr float window_margin = 8;
+constexpr int overlay_priority = 100;
+
+/// The chunk that holds `offset`: the first whose span ends after it, else the last.
+std::size_t chunk_holding(const latex::projection::Projection& projection, std::size_t offset) {
+    const auto chunks = projection.chunks();
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (chunks[i].span.end > offset)
+            return i;
+    }
+    return chunks.size() - 1;
+}
+
+/// The label that a caret at `caret` rests on: inside the command, or just after its closing brace.
+std::optional<Label> label_at_caret(const VisualEditor& editor, std::size_t caret) {
+    const auto& projection = editor.projection;
+    const auto& chunk = projection.chunks()[chunk_holding(projection, caret)];
+    const std::string_view text =
+        std::string_view(projection.source()).substr(chunk.span.start, chunk.span.size());
+    const std::size_t local = caret < chunk.span.start ? 0 : std::min(caret - chunk.span.start, text.size());
+    auto subject = subject_at(text, local);
+    if (!std::holds_alternative<Label>(subject.value_or(Ref{})) && local > 0 && text[local - 1] == '}')
+        subject = subject_at(text, local - 1);
+    if (const auto* label = subject ? std::get_if<Label>(&*subject) : nullptr)
+        return *label;
+    return std::nullopt;
+}
+
+Task<> describe_later(WeakEntity<VisualEditor> weak, Label label) {
+    co_await sleep(caret_rest);
+    std::shared_ptr<const latex::Index> index;
+    std::string path;
+    std::string source;
+    const bool alive = weak.update([&](VisualEditor& self) {
+        if (const auto& navigation = self.tips.navigation) {
+            if (navigation->index)
+                index = *navigation->index;
+            if (navigation->path)
+                path = *navigation->path;
+        }
+        source = self.source->value();
+    });
+    if (!alive)
+        co_return;
+    Content content = co_await in_background([label = std::move(label), index = std::move(index),
+                                              path = std::move(path), source = std::move(source)] {
+        static const latex::Index no_index{};
+        return describe(label, index ? *index : no_index, path, source);
+    });
+    weak.update([&](VisualEditor& self) {
+        if (!self.tips.caret)
+            return;
+        self.tips.caret->content = std::move(content);
+        self.notify();
+    });
+}
+
+bool made_for(const CaretTip& tip, const VisualEditor& editor) {
+    const auto& active = editor.source->selections().active();
+    return tip.version == editor.source->text_generation() && tip.start == active.start &&
+           tip.end == active.end;
+}
+
+Div card() {
+    const auto& colors = tamsi::theme().colors;
+    return v_flex()
+        .id("visual-tip")
+        .occlude()
+        .max_w(420_px)
+        .px(0.5_rem)
+        .py(0.25_rem)
+        .gap(0.25_rem)
+        .bg(colors.popover_background)
+        .border(1_px)
+        .border_color(colors.border)
+        .rounded(tamsi::theme().radius)
+        .shadow(ShadowSize::Medium);
+}
+
+}  // namespace
+
+void caret_tip_moved(VisualEditor& editor) {
+    auto& tips = editor.tips;
+    if (tips.caret && made_for(*tips.caret, editor))
+        return;
+    tips.caret.reset();
+    const auto& active = editor.source->selections().active();
+    if (!editor.is_shown() || !active.empty() || editor.projection.chunks().empty())
+        return;
+    auto label = label_at_caret(editor, active.start);
+    if (!label)
+        return;
+    tips.caret.emplace();
+    tips.caret->version = editor.source->text_generation();
+    tips.caret->start = active.start;
+    tips.caret->end = active.end;
+    tips.caret->task = describe_later(weak_from(&editor), std::move(*label));
+}
+
+void copy_tip_ref(VisualEditor& editor, const std::string& text, Context& window) {
+    app().write_clipboard(ClipboardItem::from_text(text));
+    editor.tips.copied = text;
+    editor.tips.copied_task = quorbin::after(copied_shown, [weak = weak_from(&editor)] {
+        weak.update([](VisualEditor& self) {
+            self.tips.copied.reset();
+            self.notify();
+        });
+    });
+    window.focus(editor.focus);
+    editor.notify();
+}
+
+Element render_tip(VisualEditor& editor, Context& window) {
+    const auto& caret = editor.tips.caret;
+    if (!editor.is_shown() || !caret || !caret->content || caret->content->items.empty() ||
+        !made_for(*caret, editor))
+        return {};
+    const auto bounds = editor.caret_bounds();
+    if (!bounds)
+        return {};
+    const Content& content = *caret->content;
+    const auto& colors = tamsi::theme().colors;
+    Div box = card();
+    for (const Item& item : content.items) {
+        box.child(v_flex()
+                      .child(div().text_sm().text_color(colors.popover_foreground).child(item.title))
+                      .child(div().text_xs().text_color(colors.muted_foreground).child(item.note)));
+    }
+    if (content.copy) {
+        const bool done = editor.tips.copied == content.copy;
+        auto button =
+            tamsi::Button(ElementId("visual-tip-copy"))
+                .small()
+                .subtle()
+                .icon(tamsi::Icon().path(done ? "icons/check.svg" : "icons/copy.svg"))
+                .label(SharedString(done ? std::string("Copied!") : fmt::format("Copy {}", *content.copy)))
+                .on_click(
+                    [weak = weak_from(&editor), text = *content.copy](const ClickEvent&, Context& context) {
+                        weak.update([&](VisualEditor& self) { copy_tip_ref(self, text, context); });
+                    });
+        box.child(h_flex().mt(0.125_rem).child(std::move(button)));
+    }
+    (void)window;
+    return deferred(anchored()
+                        .position({bounds->left(), bounds->bottom() + caret_gap})
+                        .anchor(Anchor::TopLeft)
+                        .snap_to_window(Edges::all(window_margin))
+                        .child(std::move(box)),
+                    overlay_priority);
+}
+
+}  // namespace quorbin::application::visual::tips

@@ -1,0 +1,64 @@
+#include "tips_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace quorbin::application::visual::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CaretTipTest : public TipsTest {
+protected:
+    bool card_shown() {
+        redraw();
+        return find("visual-tip").has_value();
+    }
+    bool card_comes() {
+        advance(450ms);
+        return wait_until([&] { return card_shown(); });
+    }
+};
+
+TEST_F(CaretTipTest, ACaretRestingOnALabelShowsItsCardAndCopiesTheReference) {
+    start("Some text \\label{eq:1} more text.\n\nSee \\ref{eq:1} here.\n");
+    const std::size_t after_label = text().find("} more") + 1;
+
+    set_caret(after_label + 1);
+    advance(450ms);
+    settle();
+    EXPECT_FALSE(card_shown()) << "one character past the brace is off the label";
+
+    set_caret(after_label);
+    advance(200ms);
+    settle();
+    EXPECT_FALSE(card_shown()) << "the card waits for the caret to rest";
+    ASSERT_TRUE(card_comes());
+    EXPECT_TRUE(shows("Label: eq:1"));
+    EXPECT_TRUE(shows("Copy \\ref{eq:1}"));
+
+    click(center_of("visual-tip-copy"));
+    EXPECT_TRUE(shows("Copied!"));
+    EXPECT_EQ(editor->tips.copied, "\\ref{eq:1}");
+    advance(1600ms);
+    redraw();
+    EXPECT_TRUE(shows("Copy \\ref{eq:1}"));
+    EXPECT_FALSE(editor->tips.copied);
+
+    // An edit drops the card at once.
+    replace("more", "most");
+    EXPECT_FALSE(card_shown());
+}
+
+TEST_F(CaretTipTest, AReferenceUnderTheCaretHasNoCard) {
+    start("Some text \\label{eq:1} more text.\n\nSee \\ref{eq:1} here.\n");
+    set_caret(text().find("} here") + 1);
+    advance(450ms);
+    settle();
+    EXPECT_FALSE(editor->tips.caret);
+    EXPECT_FALSE(card_shown());
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::testing
