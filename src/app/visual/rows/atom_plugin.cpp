@@ -171,19 +171,27 @@ Element figure(const atom::Figure& figure, float s) {
         .into_element();
 }
 
+/// One line of the title block, with the find bar's matches in it marked; `counter` runs over all lines.
+StyledText title_line(const std::string& line, const TitleHits& hits, std::size_t& counter) {
+    return StyledText(SharedString(line)).with_highlights(hits.mark(line, counter));
+}
+
 Element title(const atom::Title& title, float s) {
     const auto& colors = tamsi::theme().colors;
-    Div block =
-        v_flex()
-            .items_center()
-            .gap(px(0.4f * s))
-            .py(px(0.6f * s))
-            .child(div().text_size(px(1.7f * s)).font_weight(FontWeight::Semibold).child(title.title));
+    std::size_t counter = 0;
+    Div block = v_flex()
+                    .items_center()
+                    .gap(px(0.4f * s))
+                    .py(px(0.6f * s))
+                    .child(div()
+                               .text_size(px(1.7f * s))
+                               .font_weight(FontWeight::Semibold)
+                               .child(title_line(title.title, title.hits, counter)));
     if (!title.authors.empty()) {
         Div authors =
             h_flex().flex_wrap().justify_center().gap(px(2 * s)).text_color(colors.muted_foreground);
         for (const std::string& author : title.authors)
-            authors.child(div().child(author));
+            authors.child(div().child(title_line(author, title.hits, counter)));
         block.child(std::move(authors));
     }
     return std::move(block).into_element();

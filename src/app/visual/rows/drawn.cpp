@@ -54,10 +54,9 @@ std::string leaf_text(const projection::Projection& projection, const projection
         if (start >= end)
             continue;
         const std::string_view shown = std::string_view(leaf.text).substr(start, end - start);
+        // The atom's text stands where its object character stood, so punctuation stays beside it.
         if (const auto* atom = segment.atom(); atom && shown == object_replacement) {
-            out += ' ';
             out += atom_text(projection, view, chunk_text, segment, *atom);
-            out += ' ';
         } else {
             out += shown;
         }

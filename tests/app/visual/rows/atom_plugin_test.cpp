@@ -78,5 +78,27 @@ TEST_F(AtomPluginTest, ANumberedChipIsWiderThanItsPlainForm) {
     EXPECT_LT(quantity, plain);
 }
 
+TEST_F(AtomPluginTest, TheTitleBlockMarksTheFindBarsHitsOverTitleAndAuthorsWithOneCount) {
+    constexpr std::uint32_t red = 0xff0000;
+    constexpr std::uint32_t green = 0x00ff00;
+    TitleHits hits;
+    hits.query = "waves";
+    hits.hit_color = rgb(red);
+    hits.current_color = rgb(green);
+    // The second hit is the current one: it lies in the first author, after the title's.
+    hits.current = 1;
+    drawn(atom::Title{"Waves", {"Ann Waves", "Bob"}, hits});
+    const Bounds title = *find_text("Waves");
+    const Bounds author = *find_text("Ann Waves");
+    EXPECT_EQ(color_at({title.left() + 1, title.top() + 1}), red);
+    EXPECT_EQ(color_at({author.right() - 8, author.top() + 1}), green);
+    EXPECT_NE(color_at({author.left() + 1, author.top() + 1}), green);
+
+    hits.current.reset();
+    hits.query.clear();
+    drawn(atom::Title{"Waves", {"Ann Waves", "Bob"}, hits});
+    EXPECT_NE(color_at({find_text("Waves")->left() + 1, find_text("Waves")->top() + 1}), red);
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::rows::test

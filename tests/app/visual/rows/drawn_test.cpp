@@ -18,7 +18,7 @@ protected:
 
 TEST_F(DrawnTest, QuotesReadAsTheDocumentShowsThem) {
     open("\\documentclass{article}\n\\begin{document}\n\n\\textbf{Bold} plain\nnext line.\n\n"
-         "Second paragraph, see \\cite{knuth} here.\n\\end{document}\n");
+         "Second paragraph, see \\cite{knuth} here, and (\\ref{eq}).\n\\end{document}\n");
     EXPECT_EQ(between("\\textbf", "plain"), "Bold plain");
     EXPECT_EQ(between("plain", "next"), "plain next");
     EXPECT_EQ(between("plain", "Second"), "plain next line. Second");
@@ -28,12 +28,14 @@ TEST_F(DrawnTest, QuotesReadAsTheDocumentShowsThem) {
     const std::string chip = between("see", "here");
     EXPECT_EQ(chip.find("\xEF\xBF\xBC"), std::string::npos);
     EXPECT_EQ(chip, "see knuth here");
+    // Punctuation around a chip stays where the reader sees it.
+    EXPECT_EQ(between("here,", "})."), "here, and (eq).");
     // A range that ends inside the chip stops before it; one that starts inside it takes it whole.
     EXPECT_EQ(between("see", "\\ci"), "see");
     EXPECT_EQ(between("knu", "here"), "knuth here");
     EXPECT_EQ(between("kn", "th"), "");
     // Past the end it stops at the last chunk, whose marker reads as its source.
-    EXPECT_EQ(drawn(doc, source.find("here"), source.size() + 100), "here. \\end{document}");
+    EXPECT_EQ(drawn(doc, source.find("here"), source.size() + 100), "here, and (eq). \\end{document}");
 }
 
 }  // namespace
