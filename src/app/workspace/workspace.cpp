@@ -85,6 +85,10 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
                                        Context& window) { figure_dialog::open(self, request.edit, window); });
         editor.toolbar.on_link = Context::listener(this, &link_dialog::open);
         editor.tips.navigation = visual::tips::Navigation{cells.index, cells.open_path};
+        editor.tips.open_file =
+            Context::listener(this, [](Workspace& self, const std::string& path, Context& window) {
+                self.open_at(SharedString(path), std::nullopt, false, window);
+            });
     });
     sidebar::reload_tree(*this);
     DiskHost host(*this);

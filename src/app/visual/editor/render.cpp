@@ -146,6 +146,18 @@ Element VisualEditor::render(Context& context) {
             .cursor_text()
             .on_mouse_down(MouseButton::Left, Context::listener(this, &VisualEditor::mouse_down))
             .on_mouse_down(MouseButton::Right, Context::listener(this, &VisualEditor::context_menu))
+            .on_mouse_move(Context::listener(this,
+                                             [](VisualEditor& self, const MouseMoveEvent& event, Context&) {
+                                                 if (!self.is_shown() || event.pressed_button)
+                                                     tips::drop_pointer_tip(self);
+                                                 else
+                                                     tips::pointer_moved(self, event.position);
+                                             }))
+            .on_hover(Context::listener(this,
+                                        [](VisualEditor& self, bool inside, Context&) {
+                                            if (!inside)
+                                                tips::drop_pointer_tip(self);
+                                        }))
             .on_action<tamsi::base::input::LearnSpelling>(
                 Context::listener(this, [](VisualEditor& self) { self.learn_spelling(); }))
             .on_action<tamsi::base::input::CorrectSpelling>(Context::listener(

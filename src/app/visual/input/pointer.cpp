@@ -84,6 +84,9 @@ void VisualEditor::select_unit(At offset, bool side, int clicks) {
 
 void VisualEditor::mouse_down(const MouseDownEvent& event, Context& window) {
     focus.focus(window);
+    if (event.click_count == 1 && event.modifiers.secondary() &&
+        tips::command_click(*this, event.position, window))
+        return;
     std::optional<motion::HitPlace> place;
     if (event.click_count > 1 && last_press) {
         const auto* stored = std::get_if<motion::Caret>(&last_press->place);

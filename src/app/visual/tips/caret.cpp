@@ -24,18 +24,10 @@ using namespace std::chrono_literals;
 constexpr auto caret_rest = 400ms;
 constexpr auto copied_shown = 1500ms;
 constexpr float caret_gap = 4;
+/// Where the pointer's card goes from the pointer: right and down, clear of the cursor.
+constexpr Size pointer_offset{8, 18};
 constexpr float window_margin = 8;
 constexpr int overlay_priority = 100;
-
-/// The chunk that holds `offset`: the first whose span ends after it, else the last.
-std::size_t chunk_holding(const latex::projection::Projection& projection, std::size_t offset) {
-    const auto chunks = projection.chunks();
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (chunks[i].span.end > offset)
-            return i;
-    }
-    return chunks.size() - 1;
-}
 
 /// The label that a caret at `caret` rests on: inside the command, or just after its closing brace.
 std::optional<Label> label_at_caret(const VisualEditor& editor, std::size_t caret) {
@@ -107,6 +99,12 @@ Div card() {
 
 void caret_tip_moved(VisualEditor& editor) {
     auto& tips = editor.tips;
+    const auto& selection = editor.source->selections().active();
+    const Seen seen{editor.source->text_generation(), selection.start, selection.end};
+    if (tips.seen != seen) {
+        tips.seen = seen;
+        drop_pointer_tip(editor);
+    }
     if (tips.caret && made_for(*tips.caret, editor))
         return;
     tips.caret.reset();
@@ -137,14 +135,24 @@ void copy_tip_ref(VisualEditor& editor, const std::string& text, Context& window
 }
 
 Element render_tip(VisualEditor& editor, Context& window) {
+    const Content* shown = nullptr;
+    Point corner;
+    const auto& pointer = editor.tips.pointer;
     const auto& caret = editor.tips.caret;
-    if (!editor.is_shown() || !caret || !caret->content || caret->content->items.empty() ||
-        !made_for(*caret, editor))
+    if (pointer.content && !pointer.content->items.empty()) {
+        shown = &*pointer.content;
+        corner = {pointer.at.x + pointer_offset.width, pointer.at.y + pointer_offset.height};
+    } else if (editor.is_shown() && caret && caret->content && !caret->content->items.empty() &&
+               made_for(*caret, editor)) {
+        const auto bounds = editor.caret_bounds();
+        if (!bounds)
+            return {};
+        shown = &*caret->content;
+        corner = {bounds->left(), bounds->bottom() + caret_gap};
+    } else {
         return {};
-    const auto bounds = editor.caret_bounds();
-    if (!bounds)
-        return {};
-    const Content& content = *caret->content;
+    }
+    const Content& content = *shown;
     const auto& colors = tamsi::theme().colors;
     Div box = card();
     for (const Item& item : content.items) {
@@ -168,7 +176,7 @@ Element render_tip(VisualEditor& editor, Context& window) {
     }
     (void)window;
     return deferred(anchored()
-                        .position({bounds->left(), bounds->bottom() + caret_gap})
+                        .position(corner)
                         .anchor(Anchor::TopLeft)
                         .snap_to_window(Edges::all(window_margin))
                         .child(std::move(box)),

@@ -6,6 +6,7 @@
 #include "latex/scanner/arguments.h"
 #include "latex/scanner/commands.h"
 #include "latex/scanner/scanner.h"
+#include "os/wording.h"
 #include "pdf/links.h"
 #include "support/ascii.h"
 #include "support/overloaded.h"
@@ -18,6 +19,8 @@
 
 namespace quorbin::application::visual::tips {
 namespace {
+
+constexpr std::string_view click_to_open = os::wording::either("Cmd-click to open", "Ctrl-click to open");
 
 std::vector<std::string> keys_of(std::string_view text, Range argument) {
     std::vector<std::string> keys;
@@ -225,7 +228,7 @@ Content describe(const Subject& subject, const latex::Index& index, std::string_
             match(
                 pdf::classify_uri(link.target),
                 [&](const pdf::UrlTarget& url) {
-                    content.items.push_back({url.text, "Cmd-click to open"});
+                    content.items.push_back({url.text, std::string(click_to_open)});
                     content.open = OpenLink{url.text};
                 },
                 [&](const pdf::RefusedTarget& refused) {
@@ -237,7 +240,7 @@ Content describe(const Subject& subject, const latex::Index& index, std::string_
             match(
                 looker.resolve(Kind::File, file.name),
                 [&](const latex::navigate::FoundFile& found) {
-                    content.items.push_back({found.path, "Cmd-click to open"});
+                    content.items.push_back({found.path, std::string(click_to_open)});
                     content.open = OpenFile{found.path};
                 },
                 [&](const latex::navigate::Missing& missing) {

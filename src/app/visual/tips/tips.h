@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/element/element.h"
+#include "platform/layout/geometry.h"
 #include "platform/task/task.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,9 @@ class Context;
 }
 namespace quorbin::latex {
 struct Index;
+}
+namespace quorbin::latex::projection {
+class Projection;
 }
 namespace quorbin::application::visual::editor {
 class VisualEditor;
@@ -110,17 +115,55 @@ struct CaretTip {
     Task<> task;
 };
 
+/// The card under the pointer, and what it was made for.
+struct PointerTip {
+    /// The source offset that the pointer rests on.
+    std::optional<std::size_t> key;
+    /// Where the mouse move that found it was.
+    Point at;
+    std::optional<Content> content;
+    Task<> task;
+};
+
+/// The text version and selection that the cards last saw.
+struct Seen {
+    std::uint64_t version = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    bool operator==(const Seen&) const = default;
+};
+
 /// The cards' state inside the visual editor.
 struct Tips {
+    PointerTip pointer;
+    std::optional<Seen> seen;
     std::optional<CaretTip> caret;
     /// The text most recently copied with a card's copy button, until it is forgotten.
     std::optional<std::string> copied;
     Task<> copied_task;
     std::optional<Navigation> navigation;
+    /// Opens a project file in the workspace; set by the workspace.
+    std::function<void(const std::string& path, Context& window)> open_file;
 };
 
-/// Follows a sync of the visual editor: keeps, drops or starts the caret's card.
+/// Follows a sync of the visual editor: keeps, drops or starts the caret's card, and drops the pointer's
+/// card when the text or the selection changed.
 void caret_tip_moved(editor::VisualEditor& editor);
+/// The index of the chunk that holds `offset`: the first whose span ends after it, else the last. There must
+/// be one.
+std::size_t chunk_holding(const latex::projection::Projection& projection, std::size_t offset);
+/// The source offset of what the pointer at `point` is over: inside a chip's command, or in a link's last
+/// group.
+std::optional<std::size_t> locate(const editor::VisualEditor& editor, Point point);
+/// The card of what the source holds at `offset`, if anything.
+std::optional<Content> chip_content(const editor::VisualEditor& editor, std::size_t offset);
+/// Follows the pointer over the document; a card comes when it rests.
+void pointer_moved(editor::VisualEditor& editor, Point point);
+/// A press with the command key: opens the link or file under the pointer. True when the press ends here,
+/// which it does over anything that has a card.
+bool command_click(editor::VisualEditor& editor, Point point, Context& window);
+/// Takes the pointer's card away, with its pending lookup.
+void drop_pointer_tip(editor::VisualEditor& editor);
 /// Puts `text` on the clipboard and shows the copy button as done for a while.
 void copy_tip_ref(editor::VisualEditor& editor, const std::string& text, Context& window);
 /// The card to draw over the document in this frame, or nothing.

@@ -116,7 +116,7 @@ TEST_F(Describe, CitationsLinksAndFiles) {
     EXPECT_EQ(of(Cite{{"own"}}, "x\n\\bibitem{own} O.\n").items, (std::vector<Item>{{"own", "main.tex:2"}}));
 
     Content link = of(Link{"https://example.org/a"});
-    EXPECT_EQ(link.items, (std::vector<Item>{{"https://example.org/a", "Cmd-click to open"}}));
+    EXPECT_EQ(link.items, (std::vector<Item>{{"https://example.org/a", "Ctrl-click to open"}}));
     EXPECT_EQ(link.open, (decltype(link.open){OpenLink{"https://example.org/a"}}));
     link = of(Link{"file:///etc/passwd"});
     ASSERT_EQ(link.items.size(), 1U);
@@ -124,7 +124,7 @@ TEST_F(Describe, CitationsLinksAndFiles) {
     EXPECT_TRUE(std::holds_alternative<std::monostate>(link.open));
 
     Content file = of(File{"chapters/one"});
-    EXPECT_EQ(file.items, (std::vector<Item>{{"chapters/one.tex", "Cmd-click to open"}}));
+    EXPECT_EQ(file.items, (std::vector<Item>{{"chapters/one.tex", "Ctrl-click to open"}}));
     EXPECT_EQ(file.open, (decltype(file.open){OpenFile{"chapters/one.tex"}}));
     EXPECT_EQ(of(File{"gone"}).items, (std::vector<Item>{{"No file gone", "Not in the project"}}));
 }

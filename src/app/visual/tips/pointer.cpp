@@ -1,0 +1,183 @@
+#include "app/visual/editor/editor.h"
+#include "app/visual/tips/tips.h"
+#include "latex/index/index.h"
+#include "latex/projection/projection.h"
+#include "latex/projection/view.h"
+#include "platform/window/app.h"
+#include "platform/window/context.h"
+#include "support/log.h"
+#include "support/overloaded.h"
+
+#include <chrono>
+
+namespace quorbin::application::visual::tips {
+namespace {
+
+using editor::VisualEditor;
+using latex::projection::ConstructRole;
+using latex::projection::Occurrence;
+using latex::projection::Segment;
+using namespace std::chrono_literals;
+
+constexpr auto pointer_rest = 400ms;
+
+const Occurrence* chip_of(const latex::projection::ChunkView& view, const Segment& segment) {
+    const auto* atom = segment.atom();
+    if (!atom || atom->construct >= view.constructs.size())
+        return nullptr;
+    const Occurrence& occurrence = view.constructs[atom->construct];
+    return occurrence.construct && occurrence.construct->role == ConstructRole::Chip ? &occurrence : nullptr;
+}
+
+/// The source offset that a shown offset of the leaf stands for, looking into chips and links.
+std::optional<std::size_t> probe(const latex::projection::Leaf& leaf,
+                                 const latex::projection::ChunkView& view, std::size_t chunk_start,
+                                 std::uint32_t shown) {
+    for (const Segment& segment : leaf.segments) {
+        if (shown < segment.shown.start || shown >= segment.shown.end)
+            continue;
+        if (const auto* chip = chip_of(view, segment))
+            return chunk_start + chip->start + 1;
+        if (!segment.is_text())
+            continue;
+        for (const Occurrence& occurrence : view.constructs) {
+            if (!occurrence.construct || occurrence.start > segment.source.start ||
+                segment.source.end > occurrence.end)
+                continue;
+            if (occurrence.construct->role == ConstructRole::Link)
+                return chunk_start + occurrence.end - 1;
+            if (occurrence.construct->role == ConstructRole::Chip)
+                return chunk_start + occurrence.start + 1;
+        }
+        return chunk_start + segment.source.start + (shown - segment.shown.start);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::size_t chunk_holding(const latex::projection::Projection& projection, std::size_t offset) {
+    const auto chunks = projection.chunks();
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (chunks[i].span.end > offset)
+            return i;
+    }
+    return chunks.size() - 1;
+}
+
+std::optional<std::size_t> locate(const VisualEditor& editor, Point point) {
+    const auto& geometry = editor.geometry;
+    const auto key = geometry.nearest(point);
+    if (!key)
+        return std::nullopt;
+    const auto box = geometry.bounds(*key);
+    const auto caret = geometry.caret_at(*key, point);
+    const auto index = editor.projection.index_of(latex::projection::chunk_of(*key));
+    if (!box || !box->contains(point) || !caret || !index)
+        return std::nullopt;
+    const auto view = editor.projection.view(*index);
+    const auto* leaf = view ? view->leaf(latex::projection::leaf_of(*key)) : nullptr;
+    if (!leaf)
+        return std::nullopt;
+    const std::size_t chunk_start = editor.projection.chunks()[*index].span.start;
+
+    // A chip under the pointer wins, whichever side of it the caret would go.
+    const float line = geometry.line_height(*key).value_or(0);
+    for (const Segment& segment : leaf->segments) {
+        const auto* chip = chip_of(*view, segment);
+        if (!chip || (caret->first != segment.shown.start && caret->first != segment.shown.end))
+            continue;
+        const auto from = geometry.point(*key, segment.shown.start, true);
+        const auto to = geometry.point(*key, segment.shown.end, false);
+        if (from && to && point.x >= from->x && point.x <= to->x && point.y >= from->y &&
+            point.y <= from->y + line)
+            return chunk_start + chip->start + 1;
+    }
+
+    std::uint32_t shown = caret->first;
+    if (const auto at = geometry.point(*key, shown, caret->second); at && point.x < at->x && shown > 0)
+        --shown;
+    for (const Segment& segment : leaf->segments) {
+        if (segment.atom() && !chip_of(*view, segment) && segment.shown.start <= shown &&
+            shown < segment.shown.end)
+            return std::nullopt;
+    }
+    return probe(*leaf, *view, chunk_start, shown);
+}
+
+std::optional<Content> chip_content(const VisualEditor& editor, std::size_t offset) {
+    const auto& projection = editor.projection;
+    if (projection.chunks().empty())
+        return std::nullopt;
+    const auto& chunk = projection.chunks()[chunk_holding(projection, offset)];
+    const std::string_view source = projection.source();
+    const std::string_view text = source.substr(chunk.span.start, chunk.span.size());
+    const std::size_t local =
+        offset < chunk.span.start ? 0 : std::min(offset - chunk.span.start, text.size());
+    const auto subject = subject_at(text, local);
+    if (!subject)
+        return std::nullopt;
+    static const latex::Index no_index{};
+    const latex::Index* index = &no_index;
+    std::string_view path;
+    if (const auto& navigation = editor.tips.navigation) {
+        if (navigation->index && *navigation->index)
+            index = navigation->index->get();
+        if (navigation->path)
+            path = *navigation->path;
+    }
+    return describe(*subject, *index, path, source);
+}
+
+bool command_click(VisualEditor& editor, Point point, Context& window) {
+    const auto offset = locate(editor, point);
+    const auto content = offset ? chip_content(editor, *offset) : std::nullopt;
+    if (!content)
+        return false;
+    drop_pointer_tip(editor);
+    match(
+        content->open, [](const OpenLink& link) { log::if_failed(app().desktop().open_url(link.address)); },
+        [&](const OpenFile& file) {
+            if (!editor.tips.open_file)
+                return;
+            // The workspace opens the file into this editor: not from inside this editor's own update.
+            window.defer(
+                [open = editor.tips.open_file, path = file.path](Context& context) { open(path, context); });
+        },
+        [](std::monostate) {});
+    return true;
+}
+
+void drop_pointer_tip(VisualEditor& editor) {
+    auto& pointer = editor.tips.pointer;
+    pointer.key.reset();
+    pointer.task = {};
+    if (std::exchange(pointer.content, std::nullopt))
+        editor.notify();
+}
+
+void pointer_moved(VisualEditor& editor, Point point) {
+    auto& pointer = editor.tips.pointer;
+    const auto key = locate(editor, point);
+    if (key && key == pointer.key)
+        return;
+    drop_pointer_tip(editor);
+    if (!key)
+        return;
+    pointer.key = key;
+    pointer.at = point;
+    pointer.task = quorbin::after(pointer_rest, [weak = weak_from(&editor), offset = *key] {
+        weak.update([&](VisualEditor& self) {
+            auto& tip = self.tips.pointer;
+            if (tip.key != offset)
+                return;
+            auto content = chip_content(self, offset);
+            if (!content || content->items.empty())
+                return;
+            tip.content = std::move(*content);
+            self.notify();
+        });
+    });
+}
+
+}  // namespace quorbin::application::visual::tips

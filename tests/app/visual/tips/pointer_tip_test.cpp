@@ -1,0 +1,105 @@
+#include "latex/index/index.h"
+#include "tips_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace quorbin::application::visual::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PointerTipTest : public TipsTest {
+protected:
+    /// The middle of what the source from `from` to `to` is drawn as, on its line.
+    Point middle(std::size_t from, std::size_t to) const {
+        const auto start = editor->caret_place(from, true);
+        const auto end = editor->caret_place(to, false);
+        EXPECT_TRUE(start && end);
+        if (!start || !end)
+            return {};
+        const float line = editor->caret_bounds() ? editor->caret_bounds()->size.height : 16;
+        return {(start->first.x + end->first.x) / 2, start->first.y + line / 2};
+    }
+    Point over(std::string_view what) const {
+        const std::size_t at = text().find(what);
+        EXPECT_NE(at, std::string::npos) << what;
+        return middle(at, at + what.size());
+    }
+    bool card_shown() {
+        redraw();
+        return find("visual-tip").has_value();
+    }
+};
+
+TEST_F(PointerTipTest, ACardComesWhenThePointerRestsOnAChipOrALinkAndGoesWhenItLeaves) {
+    start("Text \\label{a} first.\n\nSee \\ref{a, b} and \\url{https://example.org/x} here.\n");
+    set_caret(text().find("first"));
+    frames();
+
+    move_mouse(over("\\ref{a, b}"));
+    advance(200ms);
+    EXPECT_FALSE(card_shown()) << "the card waits for the pointer to rest";
+    move_mouse(over("\\ref{a, b}") + Point{1, 0});
+    advance(250ms);
+    EXPECT_TRUE(card_shown()) << "a move over the same chip keeps the lookup going";
+    EXPECT_TRUE(shows("Undefined label b"));
+    EXPECT_TRUE(shows("No \\label with this key in the project"));
+    EXPECT_TRUE(shows("Text \\label{a} first."));
+
+    move_mouse(over("here"));
+    EXPECT_FALSE(card_shown());
+
+    move_mouse(over("https://example.org/x"));
+    advance(450ms);
+    EXPECT_TRUE(card_shown());
+    EXPECT_TRUE(shows("Ctrl-click to open"));
+
+    // Typing takes it away at once.
+    replace("here", "there");
+    EXPECT_FALSE(card_shown());
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::testing
+
+namespace quorbin::application::visual::testing {
+namespace {
+
+TEST_F(PointerTipTest, ACtrlClickOpensALinkOrAFileAndEndsThePressOverAnyCard) {
+    start(
+        "Text \\label{a} first.\n\nSee \\ref{a} and \\url{https://example.org/x} and \\input{part} here.\n");
+    std::vector<std::string> opened;
+    auto index = std::make_shared<latex::Index>();
+    index->files = {"part.tex"};
+    index->inputs = {"part.tex"};
+    editor.update([&](VisualEditor& self) {
+        self.tips.open_file = [&opened](const std::string& path, Context&) { opened.push_back(path); };
+        self.tips.navigation = tips::Navigation{std::make_shared<std::shared_ptr<const latex::Index>>(index),
+                                                std::make_shared<std::string>("main.tex")};
+    });
+    set_caret(text().find("first"));
+    frames();
+    const std::size_t caret = source->selections().active().start;
+    const Modifiers ctrl = Modifiers::secondary_key();
+
+    click(over("https://example.org/x"), MouseButton::Left, ctrl);
+    EXPECT_EQ(desktop().opened_urls, (std::vector<std::string>{"https://example.org/x"}));
+    EXPECT_EQ(source->selections().active().start, caret) << "the caret stays where it was";
+
+    click(over("\\ref{a}"), MouseButton::Left, ctrl);
+    EXPECT_EQ(source->selections().active().start, caret);
+
+    click(over("\\input{part}"), MouseButton::Left, ctrl);
+    settle();
+    EXPECT_EQ(opened, (std::vector<std::string>{"part.tex"}));
+    EXPECT_EQ(source->selections().active().start, caret);
+
+    click(over("here"), MouseButton::Left, ctrl);
+    EXPECT_NE(source->selections().active().start, caret) << "over plain text it is an ordinary press";
+    EXPECT_EQ(desktop().opened_urls.size(), 1U);
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::testing
