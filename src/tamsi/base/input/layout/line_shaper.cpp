@@ -91,14 +91,20 @@ std::vector<TextRun> LineShaper::runs_for_range(Range bytes) const {
     return runs;
 }
 
+std::string_view LineShaper::text_of(Range bytes) {
+    return read_.contains(bytes) && !bytes.empty() ? slice(read_text_, bytes - read_.start)
+                                                   : state_.text().view(bytes, scratch_);
+}
+
 ShapedLine LineShaper::shape(Range bytes) {
     auto runs = runs_for_range(bytes);
-    const std::string_view text = read_.contains(bytes) && !bytes.empty()
-                                      ? slice(read_text_, bytes - read_.start)
-                                      : state_.text().view(bytes, scratch_);
     if (state_.settings.masked)
-        return text_system().shape_line(bullets_for(text, runs), font_size_, runs);
-    ShapedLine shaped = text_system().shape_line(text, font_size_, runs);
+        return text_system().shape_line(bullets_for(text_of(bytes), runs), font_size_, runs);
+    return shape(bytes, runs);
+}
+
+ShapedLine LineShaper::shape(Range bytes, std::span<const TextRun> runs) {
+    ShapedLine shaped = text_system().shape_line(text_of(bytes), font_size_, runs);
     expand_tabs(shaped, tab_width_);
     return shaped;
 }
@@ -145,6 +151,52 @@ InputLine LineShaper::layout_row(Range bytes, bool ends_line) {
     return row;
 }
 
+bool LineShaper::is_plain_row(Range bytes, bool ends_line) const {
+    if (state_.settings.masked || bytes.empty() ||
+        !inlays_in({bytes.start, bytes.end + (ends_line ? 1 : 0)}).empty())
+        return false;
+    const auto boxes = state_.display().display_map.wrapper().inline_metrics();
+    auto box = std::ranges::upper_bound(boxes, bytes.start, {},
+                                        [](const InlineMetric& metric) { return metric.range.end; });
+    for (; box != boxes.end() && box->range.start < bytes.end; ++box) {
+        if (!box->range.empty())
+            return false;
+    }
+    return true;
+}
+
+std::optional<InputLine> LineShaper::take_earlier_row(const VisibleLine& line, size_t row_start,
+                                                      std::string_view text, std::span<const TextRun> runs) {
+    auto& earlier_layout = state_.display().last_layout;
+    if (!earlier_layout)
+        return std::nullopt;
+    auto& lines = earlier_layout->lines;
+    const auto earlier = std::ranges::lower_bound(lines, line.line, {}, &VisibleLine::line);
+    if (earlier == lines.end() || earlier->line != line.line ||
+        earlier->layout.shaped_tab_width != tab_width_)
+        return std::nullopt;
+    LineLayout& before = earlier->layout;
+    // A row before an edit of the line starts where it did, one after it as far from the line's end.
+    const size_t from_end = line.layout.len() - row_start;
+    for (const size_t start : {row_start, before.len() >= from_end ? before.len() - from_end : row_start}) {
+        const size_t row = before.rows.row_of(start);
+        if (before.rows[row].start != start || !before.shaped_rows().contains(row))
+            continue;
+        const size_t index = row - before.first_shaped;
+        if (index >= before.shaped_runs.size() || !std::ranges::equal(before.shaped_runs[index], runs))
+            continue;
+        InputLine& shaped = before.shaped[index];
+        const auto fragments = shaped.fragments();
+        if (fragments.size() != 1 || !fragments[0].shaped || fragments[0].shaped->text() != text ||
+            fragments[0].shaped->layout->font_size != font_size_)
+            continue;
+        // Each row is taken once: the frame before is replaced by this one.
+        before.shaped_runs[index].clear();
+        return std::move(shaped);
+    }
+    return std::nullopt;
+}
+
 std::optional<InputLine> LineShaper::layout_window(const VisibleLine& line, XRange span) {
     if (line.layout.len() < long_line_bytes || !inlays_in({line.start, line.bytes().end + 1}).empty())
         return std::nullopt;
@@ -165,6 +217,8 @@ std::optional<InputLine> LineShaper::layout_window(const VisibleLine& line, XRan
 void LineShaper::layout_line(VisibleLine& line, const ShapingWindow& window) {
     LineLayout& layout = line.layout;
     layout.shaped.clear();
+    layout.shaped_runs.clear();
+    layout.shaped_tab_width = tab_width_;
     if (state_.is_multi_line() && !state_.is_code_editor()) {
         const size_t end =
             state_.text().clip_offset(line.start + std::min(layout.len(), direction_probe_bytes), Bias::Left);
@@ -184,8 +238,21 @@ void LineShaper::layout_line(VisibleLine& line, const ShapingWindow& window) {
     // The rows are read at once: finding each in the text on its own costs more than shaping it.
     read_ = Range{layout.rows[rows.start].start, layout.rows[rows.end].start} + line.start;
     read_text_ = state_.text().view(read_, line_scratch_);
-    for (size_t row = rows.start; row < rows.end; ++row)
-        layout.shaped.push_back(layout_row(layout.rows[row] + line.start, row + 1 == layout.row_count()));
+    layout.shaped_runs.reserve(rows.size());
+    for (size_t row = rows.start; row < rows.end; ++row) {
+        const Range bytes = layout.rows[row] + line.start;
+        const bool ends_line = row + 1 == layout.row_count();
+        if (!is_plain_row(bytes, ends_line)) {
+            layout.shaped.push_back(layout_row(bytes, ends_line));
+            layout.shaped_runs.emplace_back();
+            continue;
+        }
+        // Most rows look as they did in the frame before: those are taken again rather than shaped.
+        auto runs = runs_for_range(bytes);
+        auto earlier = take_earlier_row(line, layout.rows[row].start, text_of(bytes), runs);
+        layout.shaped.push_back(earlier ? std::move(*earlier) : InputLine(shape(bytes, runs)));
+        layout.shaped_runs.push_back(std::move(runs));
+    }
     read_ = {};
 }
 

@@ -37,7 +37,14 @@ private:
     void layout_line(VisibleLine& line, const ShapingWindow& window);
     std::optional<InputLine> layout_window(const VisibleLine& line, XRange span);
     InputLine layout_row(Range bytes, bool ends_line);
+    /// Whether the row is only text, so that its runs say all of how it looks.
+    bool is_plain_row(Range bytes, bool ends_line) const;
+    /// The last frame's shaped row with the same `text` and `runs` as the row at `row_start` of `line`.
+    std::optional<InputLine> take_earlier_row(const VisibleLine& line, size_t row_start,
+                                              std::string_view text, std::span<const TextRun> runs);
+    std::string_view text_of(Range bytes);
     ShapedLine shape(Range bytes);
+    ShapedLine shape(Range bytes, std::span<const TextRun> runs);
     ShapedLine shape_plain(std::string_view text, Hsla color, float scale = 1) const;
     std::vector<TextRun> runs_for_range(Range bytes) const;
     std::span<const Inlay> inlays_in(Range offsets) const;

@@ -227,6 +227,55 @@ TEST_F(TextElementTest, StylesAreLayeredAndLongLinesGetNoSyntax) {
     EXPECT_TRUE(input->display().diagnostics.entries().empty());
 }
 
+TEST_F(TextElementTest, ALongLineReshapesOnlyTheRowsThatChanged) {
+    std::string text;
+    for (int word = 0; word < 2'000; ++word)
+        text += std::string(size_t(word % 7 + 1), char('a' + word % 26)) + (word % 11 ? " " : "\t");
+    show_editor(text, {400, 200});
+    // Each shaped row of the long line, by its text and what holds its fragments: a row that is taken again
+    // keeps those.
+    const auto shaped_rows = [&](size_t index) {
+        std::vector<std::pair<std::string, const InlineFragment*>> rows;
+        const VisibleLine& line = layout().lines[index];
+        for (const size_t row : std::views::iota(line.layout.first_shaped, line.layout.shaped_rows().end)) {
+            const auto fragments = line.layout.row(row).fragments();
+            EXPECT_EQ(fragments[0].shaped->text(), input->text().slice(line.layout.rows[row] + line.start))
+                << "row " << row;
+            rows.emplace_back(std::string(fragments[0].shaped->text()), fragments.data());
+        }
+        return rows;
+    };
+    const auto taken_again = [](const auto& before, const auto& after) {
+        return size_t(std::ranges::count_if(
+            after, [&](const auto& row) { return std::ranges::find(before, row) != before.end(); }));
+    };
+
+    const auto before = shaped_rows(0);
+    ASSERT_GT(before.size(), 20);
+    select(Range::at(150));
+    type("x");
+    const auto typed = shaped_rows(0);
+    EXPECT_GE(taken_again(before, typed), typed.size() - 4);
+    EXPECT_LT(taken_again(before, typed), typed.size());
+
+    // A style that changes on a row off screen reshapes that row alone.
+    const size_t row = typed.size() - 2;
+    const size_t styled = layout().lines[0].layout.rows[row].start;
+    change([&](InputBaseState& state) {
+        create_decorations_collection(state, {{{styled, styled + 1}, {.color = colors::green}}});
+    });
+    const auto restyled = shaped_rows(0);
+    EXPECT_EQ(taken_again(typed, restyled), restyled.size() - 1);
+    EXPECT_EQ(layout().lines[0].layout.row(row).fragments()[0].shaped->decorations[0].color, colors::green);
+
+    // A line above moves the long one, and no row of another line is taken for its.
+    select(Range::at(0));
+    type("\n");
+    EXPECT_EQ(shaped_rows(1).front().first, before.front().first);
+    type("y");
+    EXPECT_EQ(shaped_rows(1).front().first.substr(0, 3), "ya\t");
+}
+
 TEST_F(TextElementTest, OnlyWhatIsNearTheViewIsShapedOfALongLine) {
     show_editor(repeated("é", 10'000), {900, 400});
     change([](InputBaseState& state) { request_scroll_offset(state, {0, -40 * line_height}); });
