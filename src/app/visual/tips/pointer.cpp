@@ -156,9 +156,35 @@ void drop_pointer_tip(VisualEditor& editor) {
         editor.notify();
 }
 
+void set_comment_notes(VisualEditor& editor, std::vector<CommentNote> notes) {
+    auto& stored = editor.tips.comment_notes;
+    if (stored ? *stored == notes : notes.empty())
+        return;
+    stored = std::make_shared<const std::vector<CommentNote>>(std::move(notes));
+    editor.tips.pointer.key.reset();
+}
+
 void pointer_moved(VisualEditor& editor, Point point) {
     auto& pointer = editor.tips.pointer;
-    const auto key = locate(editor, point);
+    const auto notes = editor.tips.comment_notes;
+    const auto covers = [&](std::size_t offset) {
+        return notes && std::ranges::any_of(*notes, [&](const CommentNote& note) {
+                   return note.start <= offset && offset < note.end;
+               });
+    };
+    std::optional<PointerKey> key;
+    if (const auto offset = locate(editor, point)) {
+        key = PointerKey{false, *offset};
+    } else if (notes && !notes->empty()) {
+        const auto leaf = editor.geometry.nearest(point);
+        const auto box = leaf ? editor.geometry.bounds(*leaf) : std::nullopt;
+        const auto place = box && box->contains(point)
+                               ? motion::hit(editor.projection, editor.geometry, point)
+                               : std::nullopt;
+        if (const auto* caret = place ? std::get_if<motion::Caret>(&*place) : nullptr;
+            caret && covers(caret->offset))
+            key = PointerKey{true, caret->offset};
+    }
     if (key && key == pointer.key)
         return;
     drop_pointer_tip(editor);
@@ -166,15 +192,23 @@ void pointer_moved(VisualEditor& editor, Point point) {
         return;
     pointer.key = key;
     pointer.at = point;
-    pointer.task = quorbin::after(pointer_rest, [weak = weak_from(&editor), offset = *key] {
+    pointer.task = quorbin::after(pointer_rest, [weak = weak_from(&editor), found = *key] {
         weak.update([&](VisualEditor& self) {
             auto& tip = self.tips.pointer;
-            if (tip.key != offset)
+            if (tip.key != found)
                 return;
-            auto content = chip_content(self, offset);
-            if (!content || content->items.empty())
+            Content content;
+            if (!found.comment)
+                content = chip_content(self, found.offset).value_or(Content{});
+            if (const auto& all = self.tips.comment_notes) {
+                for (const CommentNote& note : *all) {
+                    if (note.start <= found.offset && found.offset < note.end)
+                        content.items.push_back({note.title, note.body});
+                }
+            }
+            if (content.items.empty())
                 return;
-            tip.content = std::move(*content);
+            tip.content = std::move(content);
             self.notify();
         });
     });

@@ -115,10 +115,25 @@ struct CaretTip {
     Task<> task;
 };
 
+/// The note of one review-comment thread over a range of the source.
+struct CommentNote {
+    std::string title;
+    std::string body;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    bool operator==(const CommentNote&) const = default;
+};
+
+/// What the pointer rests on: something with a subject, or commented text only, at a source offset.
+struct PointerKey {
+    bool comment = false;
+    std::size_t offset = 0;
+    bool operator==(const PointerKey&) const = default;
+};
+
 /// The card under the pointer, and what it was made for.
 struct PointerTip {
-    /// The source offset that the pointer rests on.
-    std::optional<std::size_t> key;
+    std::optional<PointerKey> key;
     /// Where the mouse move that found it was.
     Point at;
     std::optional<Content> content;
@@ -142,6 +157,7 @@ struct Tips {
     std::optional<std::string> copied;
     Task<> copied_task;
     std::optional<Navigation> navigation;
+    std::shared_ptr<const std::vector<CommentNote>> comment_notes;
     /// Opens a project file in the workspace; set by the workspace.
     std::function<void(const std::string& path, Context& window)> open_file;
 };
@@ -162,6 +178,8 @@ void pointer_moved(editor::VisualEditor& editor, Point point);
 /// A press with the command key: opens the link or file under the pointer. True when the press ends here,
 /// which it does over anything that has a card.
 bool command_click(editor::VisualEditor& editor, Point point, Context& window);
+/// Takes the review comments' notes, replacing the ones before.
+void set_comment_notes(editor::VisualEditor& editor, std::vector<CommentNote> notes);
 /// Takes the pointer's card away, with its pending lookup.
 void drop_pointer_tip(editor::VisualEditor& editor);
 /// Puts `text` on the clipboard and shows the copy button as done for a while.

@@ -31,6 +31,9 @@ protected:
         redraw();
         return find("visual-tip").has_value();
     }
+    void on_notes(std::vector<tips::CommentNote> notes) {
+        editor.update([&](VisualEditor& self) { tips::set_comment_notes(self, std::move(notes)); });
+    }
 };
 
 TEST_F(PointerTipTest, ACardComesWhenThePointerRestsOnAChipOrALinkAndGoesWhenItLeaves) {
@@ -99,6 +102,45 @@ TEST_F(PointerTipTest, ACtrlClickOpensALinkOrAFileAndEndsThePressOverAnyCard) {
     click(over("here"), MouseButton::Left, ctrl);
     EXPECT_NE(source->selections().active().start, caret) << "over plain text it is an ordinary press";
     EXPECT_EQ(desktop().opened_urls.size(), 1U);
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual::testing
+
+namespace quorbin::application::visual::testing {
+namespace {
+
+TEST_F(PointerTipTest, CommentedTextShowsItsNotesAndAChipInsideShowsBoth) {
+    start("Text \\label{a} first.\n\nSee \\ref{a} in commented words here.\n");
+    set_caret(text().find("first"));
+    frames();
+    const std::size_t from = text().find("See");
+    const std::size_t to = text().find(" here");
+    on_notes({{"Ada, 2 replies", "Say more here.", from, to}});
+
+    move_mouse(over("commented"));
+    advance(450ms);
+    EXPECT_TRUE(card_shown());
+    EXPECT_TRUE(shows("Ada, 2 replies"));
+    EXPECT_TRUE(shows("Say more here."));
+
+    move_mouse(over("\\ref{a}"));
+    advance(450ms);
+    EXPECT_TRUE(card_shown());
+    EXPECT_TRUE(shows("Text \\label{a} first."));
+    EXPECT_TRUE(shows("Say more here."));
+
+    move_mouse(over("first"));
+    EXPECT_FALSE(card_shown()) << "text without a subject or a comment has no card";
+
+    // New notes make the next move look again, even over the same place.
+    move_mouse(over("commented"));
+    advance(450ms);
+    on_notes({{"Bo", "Another.", from, to}});
+    move_mouse(over("commented"));
+    advance(450ms);
+    EXPECT_TRUE(card_shown());
+    EXPECT_TRUE(shows("Another."));
 }
 
 }  // namespace
