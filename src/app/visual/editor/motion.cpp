@@ -291,7 +291,13 @@ std::optional<Vertical> vertical(const Projection& projection, const Geometry& g
             return std::nullopt;
         return Vertical{{*side, true}, goal_x};
     }
-    const auto own = down ? far_side(projection, leaf, true) : far_side(projection, leaf, false);
+    // The last line down or the first line up: the leaf's own edge, staying inside any markup that closes
+    // or opens there, as Left and Right do.
+    const Leaf* own_leaf = leaf_of_key(projection, leaf);
+    if (!own_leaf)
+        return std::nullopt;
+    const auto own = down ? projection.to_source(leaf, shown_length(*own_leaf), true)
+                          : projection.to_source(leaf, 0, false);
     if (!own)
         return std::nullopt;
     return Vertical{{*own, true}, goal_x};

@@ -167,6 +167,18 @@ TEST(Motion, UpAndDownKeepTheColumnAndEndAtTheLeafsEdges) {
     EXPECT_FALSE(vertical(projection, Lines(), 1, true, {}, true));
 }
 
+TEST(Motion, DownFromTheLastLineStaysInsideTheMarkupThatEndsTheLeaf) {
+    const std::string text = "\\textbf{ab} cd \\emph{ef}\n";
+    const Projection projection = project(text);
+    Lines lines;
+    lines.add(leaf_at(projection, 0), 8, 20);
+    const At cd = text.find("cd");
+    const auto down = vertical(projection, lines, cd, true, {}, true);
+    ASSERT_TRUE(down);
+    // Before the closing brace, so that what is typed there is still emphasised.
+    EXPECT_EQ(down->caret, (Caret{text.rfind('}'), true}));
+}
+
 TEST(Motion, DownPassesPicturesAndLandsInTheLeafAfter) {
     const std::string text = "Ab\n\\[ x \\]\nCd\n";
     const Projection projection = project(text);
