@@ -100,5 +100,52 @@ TEST_F(VisualTextInput, TheCandidateWindowOpensAtTheCaret) {
     EXPECT_EQ(selection().start, value().find("world"));
 }
 
+// A dead key followed by a letter leaves the document as typing that letter would, wherever the caret is, and
+// one undo takes it all back.
+TEST_F(VisualTextInput, ADeadKeyCommitEqualsDirectTypingEverywhere) {
+    struct Case {
+        const char* name;
+        std::string paper;
+        std::string_view needle;
+        std::size_t offset;
+        bool gap;
+    };
+    const Case cases[] = {
+        {"paragraph", testing::article("Caf here."), "Caf", 3, false},
+        {"table cell", testing::article("\\begin{tabular}{ll}\na & b \\\\\nc & d\n\\end{tabular}"), "a &", 1,
+         false},
+        {"heading", testing::article("\\section{Caf}\nText."), "Caf}", 3, false},
+        {"list item", testing::article("\\begin{itemize}\n\\item Caf\n\\end{itemize}"), "Caf", 3, false},
+        {"gap", testing::article("One.\n\n\nTwo."), "One", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor = {};
+        const auto place = [&] {
+            if (!c.gap)
+                return caret_at(c.needle, c.offset);
+            const auto gap =
+                motion::gap(editor->projection, editor->projection.chunk_at(value().find("One")));
+            ASSERT_TRUE(gap);
+            select(*gap, *gap);
+        };
+        open_paper(c.paper);
+        place();
+        type("é");
+        const std::string typed = value();
+        EXPECT_NE(typed.find("é"), std::string::npos) << typed;
+        undo();
+        ASSERT_EQ(value(), c.paper);
+
+        place();
+        compose("´");
+        commit("é");
+        EXPECT_EQ(value(), typed);
+        EXPECT_FALSE(source->marked_range());
+        undo();
+        EXPECT_EQ(value(), c.paper);
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual
