@@ -132,6 +132,30 @@ TEST_F(ViewTest, TheVisualEditorOpensAtTheSourcesTopLineAndEditsTheSameText) {
     EXPECT_EQ(ws().source->value(), text);
 }
 
+TEST_F(ViewTest, TheHeaderSwitchAndTheStatusBarChangeTheEditorMode) {
+    settle();
+    ASSERT_TRUE(find("editor-mode"));
+    click(center_of("mode-visual"));
+    EXPECT_TRUE(ws().visual);
+    // The mode already shown is no switch.
+    click(center_of("mode-visual"));
+    EXPECT_TRUE(ws().visual);
+    settle();
+    EXPECT_TRUE(shows("Visual"));
+    click(center_of("status-mode"));
+    EXPECT_FALSE(ws().visual);
+    click(center_of("mode-source"));
+    EXPECT_FALSE(ws().visual);
+
+    // Only a TeX document has a visual editor: no switch, and the mode is no button.
+    folder.write("paper/notes.txt", "notes\n");
+    open_file("notes.txt");
+    settle();
+    EXPECT_FALSE(find("editor-mode"));
+    click(center_of("status-mode"));
+    EXPECT_FALSE(ws().visual);
+}
+
 TEST_F(ViewTest, TheLayoutMovesTheKeyboardAndIsRemembered) {
     ViewPrefs pdf_only = ws().view;
     pdf_only.layout = ViewLayout::Pdf;

@@ -1,5 +1,8 @@
 #include "app/workspace/attach/attach.h"
 
+#include "app/visual/editor/editor.h"
+#include "app/visual/editor/motion.h"
+#include "app/visual/toolbar/commands.h"
 #include "app/workspace/attach/entries.h"
 #include "app/workspace/language/cells.h"
 #include "app/workspace/sidebar/file_tree.h"
@@ -171,6 +174,21 @@ void import(Workspace& workspace, std::vector<Source> sources, Context& window) 
     const auto started_in = open_tex(workspace);
     if (!started_in || sources.empty())
         return;
+    // A paste in the visual editor comes while it handles the key; its caret is asked once that is done.
+    if (workspace.visual_editor.is_updating()) {
+        return window.defer([workspace = weak_from(&workspace), sources, started_in](Context& window) {
+            workspace.update([&](Workspace& self) {
+                if (open_tex(self) == started_in)
+                    import(self, sources, window);
+            });
+        });
+    }
+    // Images that the visual caret has no room for stay out; the visual editor has said why.
+    if (!workspace.source_shown() && std::ranges::any_of(sources, is_image) &&
+        !takes_float(workspace, window))
+        std::erase_if(sources, is_image);
+    if (sources.empty())
+        return;
     import_then(workspace, std::move(sources), window,
                 [started_in](Workspace& workspace, Result<std::vector<Insertion>> imported, Context& window) {
                     if (!imported)
@@ -206,13 +224,15 @@ void insert_attachments(Workspace& workspace, const std::vector<Insertion>& inse
         const auto& [kind, path] = insertions[index];
         const bool more_follow = index + 1 < insertions.size();
         if (kind == Kind::Tex) {
-            workspace.apply_to_source(text_at_selection(input_line(path) + (more_follow ? "\n" : "")),
-                                      window);
+            // Checked by the visual editor, when it is shown, as any inserted text is.
+            workspace.apply_edit(text_at_selection(input_line(path) + (more_follow ? "\n" : "")), window);
             continue;
         }
-        const auto place = place_float(workspace);
-        load_package(workspace, figures::Package::Graphicx, place.start, place.end, window);
-        workspace.apply_to_source(figure_at(labels, path, place.multicols, more_follow), window);
+        const auto place = place_float(workspace, window);
+        if (!place)
+            continue;
+        load_package(workspace, figures::Package::Graphicx, place->start, place->end, window);
+        insert_float(workspace, *place, figure_at(labels, path, place->multicols, more_follow), window);
     }
     window.focus(workspace.source->focus_handle());
 }
@@ -231,15 +251,57 @@ void load_package(Workspace& workspace, figures::Package package, size_t start, 
     select(workspace, Range{start, end});
 }
 
-FloatPlace place_float(const Workspace& workspace) {
+std::optional<FloatPlace> place_float(Workspace& workspace, Context& window) {
+    if (!workspace.source_shown()) {
+        const auto place = workspace.visual_editor.update([&](visual::editor::VisualEditor& editor) {
+            return visual::toolbar::place_float(editor, window);
+        });
+        if (!place)
+            return std::nullopt;
+        return FloatPlace{place->range.start, place->range.end, place->multicols, place->in_source};
+    }
     const std::string text = workspace.source->value();
     const auto selection = workspace.source->selections().active().range();
     // A float at a caret inside a paragraph would cut the paragraph in two, or a word into two words.
     const auto spot = figures::Places(text).spot(selection.start, selection.end, !selection.empty());
-    return {spot.range.start, spot.range.end, spot.multicols};
+    return FloatPlace{spot.range.start, spot.range.end, spot.multicols};
+}
+
+bool takes_float(Workspace& workspace, Context& window) {
+    return workspace.visual_editor.update([&](visual::editor::VisualEditor& editor) {
+        editor.sync(visual::editor::SyncReason::Internal);
+        const auto saved = editor.saved_caret();
+        const bool found = visual::toolbar::place_float(editor, window).has_value();
+        editor.projection.set_raw_chunk(saved.raw);
+        editor.goal = saved.goal;
+        editor.after = saved.after;
+        editor.select(saved.anchor, saved.head, visual::editor::CaretIntent::keep());
+        return found;
+    });
+}
+
+void insert_float(Workspace& workspace, const FloatPlace& place, const FloatEdit& edit, Context& window) {
+    if (place.source_spot || workspace.source_shown())
+        return workspace.apply_to_source(edit, window);
+    workspace.visual_editor.update([&](visual::editor::VisualEditor& editor) {
+        editor.apply_edit(
+            static_cast<std::uint8_t>(latex::rules::balance::commands::CommandKind::FigureBlock), edit,
+            window);
+    });
 }
 
 void caret_to_pointer(Workspace& workspace, Point pointer) {
+    if (!workspace.source_shown()) {
+        workspace.visual_editor.update([&](visual::editor::VisualEditor& editor) {
+            const auto place = visual::motion::hit(editor.projection, editor.geometry, pointer);
+            if (!place)
+                return;
+            const auto offset = std::visit([](const auto& at) { return at.offset; }, *place);
+            const auto* caret = std::get_if<visual::motion::Caret>(&*place);
+            editor.select(offset, offset, visual::editor::CaretIntent::pointer(!caret || caret->after));
+        });
+        return;
+    }
     const auto hit = tamsi::base::input::resolve_mouse_position(*workspace.source, pointer);
     select(workspace, Range::at(hit.offset));
 }

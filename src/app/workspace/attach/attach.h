@@ -2,6 +2,7 @@
 
 #include "app/workspace/attach/labels.h"
 #include "app/workspace/attach/layout.h"
+#include "latex/editing/edit.h"
 #include "latex/figures/packages.h"
 #include "platform/input/clipboard.h"
 #include "platform/layout/geometry.h"
@@ -9,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorbin {
@@ -28,7 +30,13 @@ struct FloatPlace {
     size_t end = 0;
     /// In a `multicols` environment, where the float spans the columns.
     bool multicols = false;
+    /// The place was found in the source, and the float goes in with a source edit; false when the visual
+    /// editor moved its caret to it, and the float goes in through the visual editor's checks.
+    bool source_spot = true;
 };
+
+/// Builds the edit of a float for the text and selection it is handed.
+using FloatEdit = std::function<Result<latex::editing::Edit>(std::string_view text, Range selection)>;
 
 /// A file-tree entry dropped on the document: it goes in at the pointer, without being copied.
 void drop_entry(Workspace& workspace, std::string path, Context& window);
@@ -59,8 +67,13 @@ PreambleFiles preamble_files(const Workspace& workspace);
 void load_package(Workspace& workspace, latex::figures::Package package, size_t start, size_t end,
                   Context& window);
 /// Where a float goes for the selection: the selection itself if a float may stand there, else the nearest
-/// legal spot. A caret is never taken as it stands: the float goes to the edge of its paragraph.
-FloatPlace place_float(const Workspace& workspace);
+/// legal spot. A caret is never taken as it stands: the float goes to the edge of its paragraph. In the
+/// visual editor, none when no spot near its caret takes a float; it has then said why.
+std::optional<FloatPlace> place_float(Workspace& workspace, Context& window);
+/// Whether a float may go at the visual editor's caret; the caret stays where it is. A refusal is shown.
+bool takes_float(Workspace& workspace, Context& window);
+/// Puts a float in at `place`, found by `place_float`, through the editor that found it.
+void insert_float(Workspace& workspace, const FloatPlace& place, const FloatEdit& edit, Context& window);
 void caret_to_pointer(Workspace& workspace, Point pointer);
 /// Moves the caret to the nearest place where a float may go.
 void caret_to_paragraph_edge(Workspace& workspace);

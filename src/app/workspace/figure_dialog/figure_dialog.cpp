@@ -122,10 +122,14 @@ Result<> write_figure(Workspace& workspace, const std::optional<Target>& target,
             apply_in_editor(workspace.source, edit);
         }
     } else {
-        const auto place = attach::place_float(workspace);
-        attach::load_package(workspace, figures::Package::Graphicx, place.start, place.end, window);
-        workspace.apply_to_source(
-            [fields, wide = place.multicols](std::string_view text, Range selection) {
+        // No place only in the visual editor, which has said why.
+        const auto place = attach::place_float(workspace, window);
+        if (!place)
+            return {};
+        attach::load_package(workspace, figures::Package::Graphicx, place->start, place->end, window);
+        attach::insert_float(
+            workspace, *place,
+            [fields, wide = place->multicols](std::string_view text, Range selection) {
                 return Result<latex::editing::Edit>(
                     figures::insert(text, selection, fields, latex::editing::FloatEnv{.wide = wide}));
             },

@@ -2,6 +2,7 @@
 
 #include "app/shell/actions.h"
 #include "app/shell/shortcuts.h"
+#include "app/visual/editor/actions.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/encoding/encoding_button.h"
 #include "app/workspace/header/header_clicks.h"
@@ -11,6 +12,7 @@
 #include "platform/entity/global.h"
 #include "platform/window/context.h"
 #include "tamsi/base/icons/icon_catalog.h"
+#include "tamsi/component/controls/button_group.h"
 #include "tamsi/component/menu/dropdown_menu.h"
 #include "tamsi/component/theme/theme.h"
 
@@ -264,6 +266,20 @@ Element Header::status_group(Context&) const {
                         .child(count));
     }
     group.child(separator());
+    if (state_.visual_available) {
+        const auto mode = [&](const char* id, std::string_view label, bool shows_visual) {
+            return Button(id)
+                .small()
+                .label(std::string(label))
+                .selected(state_.visual == shows_visual)
+                .tooltip(shortcuts::tip("Switch between the source and the visual editor",
+                                        visual::editor::ToggleVisual{}))
+                .on_click(header_clicks::editor_mode(workspace_, shows_visual));
+        };
+        group.child(ButtonGroup("editor-mode")
+                        .child(mode("mode-source", "Source", false))
+                        .child(mode("mode-visual", "Visual", true)));
+    }
     return measured(std::move(group), WidthSlot::fixed(0));
 }
 

@@ -39,6 +39,15 @@ Handler<ClickEvent> save_again(WeakEntity<Workspace> workspace) {
     };
 }
 
+Handler<ClickEvent> editor_mode(WeakEntity<Workspace> workspace, bool visual) {
+    return [workspace = std::move(workspace), visual](Context& context) {
+        workspace.update([&](Workspace& self) {
+            if (self.visual != visual)
+                self.toggle_visual(context);
+        });
+    };
+}
+
 Handler<ClickEvent> offer_utf8(WeakEntity<Workspace> workspace) {
     return [workspace = std::move(workspace)] {
         workspace.update([](Workspace& self) {

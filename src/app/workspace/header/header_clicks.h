@@ -24,6 +24,9 @@ Handler<ClickEvent> open_logs(WeakEntity<Workspace> workspace, core::DiagnosticK
 /// Tries once more to save the open file, and explains why it failed if it does again.
 Handler<ClickEvent> save_again(WeakEntity<Workspace> workspace);
 
+/// Switches to the source editor or to the visual editor; nothing when that one is already the mode.
+Handler<ClickEvent> editor_mode(WeakEntity<Workspace> workspace, bool visual);
+
 /// Offers to convert the open file to UTF-8.
 Handler<ClickEvent> offer_utf8(WeakEntity<Workspace> workspace);
 

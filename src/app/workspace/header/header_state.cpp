@@ -29,6 +29,8 @@ HeaderState HeaderState::of(const Workspace& workspace) {
     state.history = workspace.main_view == MainView::History;
     state.git = workspace.main_view == MainView::Git;
     state.git_changes = workspace.git->changes->size();
+    state.visual_available = workspace.latex_open();
+    state.visual = workspace.visual;
     const auto* report = compile.outcome ? compile.outcome->report() : nullptr;
     if (report) {
         const CardCounts counts = card_counts(**report);

@@ -57,6 +57,10 @@ struct HeaderState {
     bool git = false;
     /// Files that git sees changed in the project.
     std::size_t git_changes = 0;
+    /// A TeX document is open, so either editor may show it.
+    bool visual_available = false;
+    /// The workspace's editor mode is the visual editor.
+    bool visual = false;
 };
 
 }  // namespace quorbin::application

@@ -61,11 +61,13 @@ Function keyed(std::string_view command) {
 void insert_table(Workspace& workspace, Context& window) {
     constexpr size_t rows = 2;
     constexpr size_t columns = 2;
-    const attach::FloatPlace place = attach::place_float(workspace);
+    const auto place = attach::place_float(workspace, window);
+    if (!place)
+        return;
     workspace.source.update([&](tamsi::base::input::InputBaseState& editor) {
-        tamsi::base::input::set_selected_range_with_direction(editor, {place.start, place.end});
+        tamsi::base::input::set_selected_range_with_direction(editor, {place->start, place->end});
     });
-    const editing::FloatEnv environment{.wide = place.multicols};
+    const editing::FloatEnv environment{.wide = place->multicols};
     workspace.apply_to_source(
         [&](std::string_view text, Range selection) -> Result<editing::Edit> {
             return latex::rules::table::wrap(text, selection, rows, columns, environment);

@@ -1,7 +1,6 @@
 #include "app/workspace/palette/palette.h"
 
 #include "app/workspace/compile/compile_state.h"
-#include "app/workspace/edit_in_editor.h"
 #include "app/workspace/layout/log_height.h"
 #include "app/workspace/layout/workspace_layout.h"
 #include "app/workspace/workspace.h"
@@ -102,14 +101,17 @@ void close_symbols(Workspace& workspace, Context& window) {
     window.refresh();
 }
 
-void insert_symbol(Workspace& workspace, const Symbol& symbol, Context&) {
+void insert_symbol(Workspace& workspace, const Symbol& symbol, Context& window) {
     record_recent(workspace.symbols->recent, symbol);
     if (tex_open(workspace)) {
-        const std::string text = workspace.source->value();
-        const Range selected = workspace.source->selections().active().range();
-        const latex::symbols::Insertion made =
-            latex::symbols::insertion(text, selected.start, selected.end, symbol);
-        apply_in_editor(workspace.source, {made.text, made.range, Range::at(made.caret)});
+        // The visual editor checks the insertion against the room its place allows, and says why not.
+        workspace.apply_edit(
+            [&symbol](std::string_view text, Range selected) -> Result<latex::editing::Edit> {
+                const latex::symbols::Insertion made =
+                    latex::symbols::insertion(text, selected.start, selected.end, symbol);
+                return latex::editing::Edit{made.text, made.range, Range::at(made.caret)};
+            },
+            window);
     }
     focus_editor(workspace);
     workspace.notify();

@@ -1,3 +1,4 @@
+#include "app/visual/editor/editor.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"
 #include "tamsi/base/input/state.h"
@@ -93,7 +94,20 @@ bool still_holds(const input::DecorationCollection<Decoration>& collection,
 }  // namespace
 
 void paint_comments(Workspace& workspace) {
-    paint(*workspace.review, workspace.source);
+    Review& review = *workspace.review;
+    paint(review, workspace.source);
+    // The visual editor tints the text once where threads overlap or touch.
+    std::vector<Range> shown;
+    for (const Tracked& thread : review.live.tracked()) {
+        if (!thread.range.empty())
+            shown.push_back(thread.range);
+    }
+    std::vector<std::pair<size_t, size_t>> merged;
+    for (const Range range : union_of(std::move(shown)))
+        merged.emplace_back(range.start, range.end);
+    const Hsla faint = tamsi::theme().colors.base_yellow.opacity(faint_opacity);
+    workspace.visual_editor.update(
+        [&](visual::editor::VisualEditor& editor) { editor.set_comment_ranges(std::move(merged), faint); });
 }
 
 void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& source) {

@@ -1,6 +1,7 @@
 #include "app/workspace/status_bar/status_bar.h"
 
 #include "app/tex_manager/tex_manager.h"
+#include "app/visual/editor/actions.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/workspace.h"
@@ -104,9 +105,11 @@ Element StatusBar::render(Context&) {
     const std::optional<SharedString> selection = selection_text();
 
     bool visual = false;
+    bool tex = false;
     std::string_view engine = "Auto";
     if (const Entity<Workspace> workspace = workspace_.upgrade()) {
-        visual = workspace->latex_open() && !workspace->source_shown();
+        tex = workspace->latex_open();
+        visual = tex && !workspace->source_shown();
         const auto& outcome = workspace->compile->outcome;
         const auto* report = outcome ? outcome->report() : nullptr;
         engine = engine_label(report ? std::optional((*report)->result.engine) : std::nullopt);
@@ -149,12 +152,16 @@ Element StatusBar::render(Context&) {
 
     Div right = h_flex().flex_none();
     if (is_shown(Part::Mode)) {
-        right.child(measured(spaced(div()
-                                        .id("status-mode")
-                                        .px(0.25_rem)
-                                        .rounded(theme().radius)
-                                        .child(visual ? "Visual" : "Source")),
-                             Part::Mode));
+        const std::string_view mode = visual ? "Visual" : "Source";
+        Div item = div().id("status-mode").px(0.25_rem).rounded(theme().radius).child(std::string(mode));
+        // Only a TeX document has a visual editor to switch to.
+        if (tex)
+            item.cursor_pointer()
+                .hover(hovered)
+                .role(Role::Button)
+                .aria_label(fmt::format("{} mode", mode))
+                .on_click(dispatch(application::visual::editor::ToggleVisual{}));
+        right.child(measured(spaced(std::move(item)), Part::Mode));
     }
     if (is_shown(Part::Engine)) {
         right.child(measured(spaced(div()

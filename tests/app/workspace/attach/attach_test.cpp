@@ -63,6 +63,44 @@ TEST_F(AttachTest, AScreenshotPastedInTheVisualEditorBecomesAFigure) {
     EXPECT_EQ(on_disk("figures/pasted-image.png"), png);
 }
 
+TEST_F(AttachTest, InTheVisualEditorADropLandsUnderThePointerAndAFigureAtTheVisualCaret) {
+    const std::string two = "\\documentclass{article}\n\\begin{document}\nOne two.\n\\end{document}\n";
+    folder.write("paper/two.tex", two);
+    open_file("two.tex");
+    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    ASSERT_FALSE(ws().source_shown());
+    settle();
+    const size_t into = two.find("two.");
+    const auto point = ws().visual_editor->caret_place(into, true);
+    ASSERT_TRUE(point);
+    update([&](Context&) {
+        workspace().update([&](Workspace& self) { caret_to_pointer(self, point->first); });
+    });
+    EXPECT_EQ(ws().source->selections().active().range(), Range::at(into));
+
+    // The check for room leaves the caret where it was.
+    bool takes = false;
+    update([&](Context& window) {
+        workspace().update([&](Workspace& self) { takes = takes_float(self, window); });
+    });
+    EXPECT_TRUE(takes);
+    EXPECT_EQ(ws().source->selections().active().range(), Range::at(into));
+    // The visual editor takes its caret between the words as a place for a block; the source editor would
+    // have gone to the paragraph's edge.
+    ASSERT_TRUE(paste({.image = ClipboardImage{"image/png", png}}));
+    ASSERT_TRUE(wait_until([&] { return text().contains("fig:pasted-image}"); }));
+    const size_t figure = text().find("\\begin{figure}");
+    EXPECT_GT(figure, text().find("One"));
+    EXPECT_LT(figure, text().find("two."));
+    EXPECT_LT(text().find("\\usepackage{graphicx}"), text().find("\\begin{document}"));
+
+    // A LaTeX file goes in under the pointer as any typed text would.
+    update([&](Context& window) {
+        workspace().update([&](Workspace& self) { drop_entry(self, "chapters/one.tex", window); });
+    });
+    EXPECT_THAT(text(), testing::HasSubstr("\\input{chapters/one}"));
+}
+
 TEST_F(AttachTest, AFigureInAChapterLoadsItsPackageInTheMainDocumentOnDisk) {
     open_file("chapters/one.tex");
     ASSERT_TRUE(paste({.image = ClipboardImage{"image/png", png}}));

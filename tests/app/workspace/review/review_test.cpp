@@ -1,4 +1,5 @@
 #include "../workspace_fixture.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/search/panel.h"
 #include "app/workspace/search/search.h"
@@ -88,6 +89,18 @@ TEST_F(ReviewTest, TheVisualEditorQuotesWhatItShows) {
     EXPECT_EQ(threads()[0].anchor.exact, "\\textbf{the bound} holds");
     EXPECT_TRUE(panel_lists("the bound holds"));
     EXPECT_FALSE(shows("\\textbf{the bound} holds"));
+
+    // The visual editor tints commented text, once where two threads overlap.
+    const Range first = range_of("\\textbf{the bound} holds");
+    using Marked = std::vector<std::pair<size_t, size_t>>;
+    EXPECT_EQ(*ws().visual_editor->comment_ranges.ranges, (Marked{{first.start, first.end}}));
+    const Range second = range_of("We show \\textbf{the");
+    select(second);
+    press("ctrl-shift-c");
+    type("And this?");
+    press("enter");
+    ASSERT_EQ(threads().size(), 2);
+    EXPECT_EQ(*ws().visual_editor->comment_ranges.ranges, (Marked{{second.start, first.end}}));
 }
 
 TEST_F(ReviewTest, ACommentIsWrittenOnTheSelectionAndThenAnswered) {

@@ -1,4 +1,5 @@
 #include "../workspace_fixture.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/word_count/word_count.h"
 #include "tamsi/base/input/caret.h"
@@ -84,6 +85,31 @@ TEST_F(PaletteTest, ASymbolGoesToTheCaretAndTheRecentStrip) {
     });
     EXPECT_EQ(text(), "");
     EXPECT_EQ(ws().symbols->recent.front()->command, "\\beta");
+}
+
+TEST_F(PaletteTest, InTheVisualEditorASymbolKeepsTheMarkupWhole) {
+    const std::string paper =
+        "\\documentclass{article}\n\\begin{document}\nSee \\textbf{bold} text.\n\\end{document}\n";
+    folder.write("paper/paper.tex", paper);
+    open_file("paper.tex");
+    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    ASSERT_FALSE(ws().source_shown());
+    // From inside the bold word to after it: put in as it stands, the symbol would cut `\textbf{...}` open.
+    const size_t start = paper.find("ld}");
+    const size_t end = paper.find("xt.");
+    update([&](Context&) {
+        workspace()->visual_editor.update([&](visual::editor::VisualEditor& editor) {
+            editor.select(start, end, visual::editor::CaretIntent::reset());
+        });
+    });
+    update([&](Context& window) {
+        workspace().update([&](Workspace& self) { palette::insert_symbol(self, symbol("\\alpha"), window); });
+    });
+    const std::string now = text();
+    EXPECT_THAT(now, testing::HasSubstr("\\alpha"));
+    EXPECT_EQ(std::ranges::count(now, '{'), std::ranges::count(now, '}')) << now;
+    EXPECT_THAT(now, testing::HasSubstr("\\textbf{bo"));
+    EXPECT_EQ(ws().symbols->recent.front()->command, "\\alpha");
 }
 
 }  // namespace
