@@ -1,4 +1,5 @@
 #include "app/visual/editor/editor.h"
+#include "app/visual/tips/tips.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"
 #include "tamsi/base/input/state.h"
@@ -98,16 +99,24 @@ void paint_comments(Workspace& workspace) {
     paint(review, workspace.source);
     // The visual editor tints the text once where threads overlap or touch.
     std::vector<Range> shown;
+    std::vector<visual::tips::CommentNote> notes;
+    const auto& texts = *review.notes->texts;
     for (const Tracked& thread : review.live.tracked()) {
-        if (!thread.range.empty())
-            shown.push_back(thread.range);
+        if (thread.range.empty())
+            continue;
+        shown.push_back(thread.range);
+        if (const auto found = texts.find(thread.id.text()); found != texts.end())
+            notes.push_back({std::string(found->second.heading), std::string(found->second.body),
+                             thread.range.start, thread.range.end});
     }
     std::vector<std::pair<size_t, size_t>> merged;
     for (const Range range : union_of(std::move(shown)))
         merged.emplace_back(range.start, range.end);
     const Hsla faint = tamsi::theme().colors.base_yellow.opacity(faint_opacity);
-    workspace.visual_editor.update(
-        [&](visual::editor::VisualEditor& editor) { editor.set_comment_ranges(std::move(merged), faint); });
+    workspace.visual_editor.update([&](visual::editor::VisualEditor& editor) {
+        editor.set_comment_ranges(std::move(merged), faint);
+        visual::tips::set_comment_notes(editor, std::move(notes));
+    });
 }
 
 void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& source) {

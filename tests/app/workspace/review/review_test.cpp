@@ -101,6 +101,13 @@ TEST_F(ReviewTest, TheVisualEditorQuotesWhatItShows) {
     press("enter");
     ASSERT_EQ(threads().size(), 2);
     EXPECT_EQ(*ws().visual_editor->comment_ranges.ranges, (Marked{{second.start, first.end}}));
+    // Each thread keeps its own note for the tooltip over its words.
+    const auto& notes = ws().visual_editor->tips.comment_notes;
+    ASSERT_TRUE(notes);
+    ASSERT_EQ(notes->size(), 2u);
+    EXPECT_EQ((*notes)[1].start, second.start);
+    EXPECT_EQ((*notes)[1].end, second.end);
+    EXPECT_THAT((*notes)[1].body, testing::HasSubstr("And this?"));
 }
 
 TEST_F(ReviewTest, ACommentIsWrittenOnTheSelectionAndThenAnswered) {
