@@ -100,9 +100,8 @@ std::string FootnoteRefusal::text() const {
     switch (reason) {
     case Reason::At: return fmt::format("A footnote can't end {}.", place.text());
     case Reason::Pieces:
-        return "A footnote can only take in whole pieces: select all of each command or environment, or none "
-               "of "
-               "it.";
+        return "A footnote can only take in whole pieces: select all of each command or environment, "
+               "or none of it.";
     case Reason::ListItems: return "A footnote can't take in more than one list item.";
     case Reason::Blocks: return "A footnote can't hold a heading, a figure or a table.";
     }

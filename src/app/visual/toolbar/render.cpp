@@ -52,6 +52,11 @@ Handler<> on_editor(Weak editor, F f) {
     };
 }
 
+/// The item that dispatches a tool's second action, as in the Cite button's drop-down.
+PopupMenuItem also_item(std::string_view label, MakeAction action) {
+    return PopupMenuItem(SharedString(label)).action(action());
+}
+
 Button tool_look(std::string_view id) {
     return Button(id).small().subtle();
 }
@@ -175,7 +180,7 @@ Element tool_button(VisualEditor& editor, Tool tool, const ToolbarState& state) 
         return button;
     const std::string also_id = fmt::format("{}-also", row.id);
     const MenuBuilder also = [&row](PopupMenu& menu) {
-        menu.item(PopupMenuItem(SharedString(row.also_label)).action(row.also_action()));
+        menu.item(also_item(row.also_label, row.also_action));
     };
     return tamsi::DropdownButton(ElementId(SharedString(also_id)))
         .subtle()
@@ -368,9 +373,7 @@ void more_menu(PopupMenu& menu, const std::vector<Tool>& tools, const ToolbarSta
         });
         menu.item(std::move(item));
         if (!row.also_label.empty())
-            menu.item(PopupMenuItem(SharedString(row.also_label))
-                          .action(row.also_action())
-                          .disabled(shows.disabled));
+            menu.item(also_item(row.also_label, row.also_action).disabled(shows.disabled));
     }
 }
 

@@ -99,6 +99,64 @@ TEST_F(FindBar, ReplaceLeavesFormulasAndSaysWhy) {
     EXPECT_EQ(text(), "Let $x$ be y.\n");
 }
 
+TEST_F(FindBar, ReplaceAllCountsTheRangesItLeftOnce) {
+    // Two matches in one citation share its range, which is left once, as is the formula.
+    start("See \\cite{catcat}, a cat and $cat$.\n");
+    open(true);
+    query("cat");
+    EXPECT_EQ(counter(), "1/4");
+    replacement("dog");
+    on_editor([](VisualEditor& self, Context& context) { replace_all(self, context); });
+    EXPECT_EQ(text(), "See \\cite{catcat}, a dog and $cat$.\n");
+    EXPECT_TRUE(told("2 of the matches were left as they are. Replace leaves formulas, picture file names, "
+                     "labels and citations, and the text of macros and symbols alone."));
+}
+
+TEST_F(FindBar, EnterGoesFirstToTheHitChosenForTheCaret) {
+    start("cat one cat two cat end.\n");
+    open();
+    query("cat");
+    step();
+    EXPECT_EQ(counter(), "2/3");
+    // Typing after the last hit makes that one current: Enter goes there before it moves on.
+    on_editor([&](VisualEditor& self, Context& context) {
+        context.focus(self.focus);
+        const std::size_t at = text().find("end");
+        self.select(at, at, editor::CaretIntent::reset());
+    });
+    type("x");
+    EXPECT_EQ(counter(), "3/3");
+    step();
+    EXPECT_EQ(counter(), "3/3");
+    EXPECT_EQ(source->selections().active().range().start, text().rfind("cat"));
+    step();
+    EXPECT_EQ(counter(), "1/3");
+
+    // Opening again on a caret keeps the query and the caret; Enter then takes the hit at the caret.
+    on_editor([](VisualEditor& self, Context& context) { close_find(self, context); });
+    select(text().find("two"), text().find("two"));
+    open();
+    EXPECT_EQ(editor->find->query->value(), "cat");
+    EXPECT_EQ(counter(), "3/3");
+    EXPECT_TRUE(source->selections().active().empty());
+    step();
+    EXPECT_EQ(counter(), "3/3");
+    EXPECT_EQ(selected(), "cat");
+}
+
+TEST_F(FindBar, TabMovesBetweenTheFieldsOnlyWithTheReplaceRow) {
+    start("A cat.\n");
+    open();
+    press("tab");
+    EXPECT_TRUE(editor->find->query->is_focused());
+    on_editor([](VisualEditor& self, Context& context) { toggle_replacing(self, context); });
+    EXPECT_TRUE(editor->find->replacement->is_focused());
+    press("tab");
+    EXPECT_TRUE(editor->find->query->is_focused());
+    press("shift-tab");
+    EXPECT_TRUE(editor->find->replacement->is_focused());
+}
+
 TEST_F(FindBar, OpeningSeedsTheQueryFromOneLineOfSelection) {
     start("A \\textbf{bold} word.\n\nNext one.\n");
     select_text("bold");

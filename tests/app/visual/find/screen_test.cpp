@@ -62,8 +62,12 @@ TEST(ScreenSearch, LeavesFormulasChipsAndPartAtoms) {
     EXPECT_EQ(two_in_chip.kept(), (std::vector<bool>{true, true}));
     EXPECT_EQ(two_in_chip.sources(), (Strings{"\\cite{abab}", "\\cite{abab}"}));
 
-    const Searched half_symbol("Costs 5\\,\\euro{} now.\n", "x");
-    EXPECT_TRUE(half_symbol.search.hits.empty());
+    const Searched half_symbol("Typeset in \\LaTeX{} today.\n", "TeX");
+    EXPECT_EQ(half_symbol.sources(), Strings{"\\LaTeX{}"});
+    EXPECT_EQ(half_symbol.kept(), std::vector<bool>{true});
+    const Searched whole_symbol("Typeset in \\LaTeX{} today.\n", "in LaTeX");
+    EXPECT_EQ(whole_symbol.sources(), Strings{"in \\LaTeX{}"});
+    EXPECT_EQ(whole_symbol.kept(), std::vector<bool>{false});
 }
 
 TEST(ScreenSearch, NothingSpansParagraphs) {
@@ -110,16 +114,30 @@ TEST(ScreenSearch, HitFromTheCaret) {
 }
 
 TEST(ScreenSearch, RefreshRebuildsOnlyChangedChunks) {
-    Searched two("First para.\n\nSecond para.\n", "para");
+    // Paragraphs long enough that their shown text lives on the heap: a reused part keeps its buffer.
+    Searched two("First para, long enough.\n\nSecond para, long enough.\n", "para");
     EXPECT_FALSE(two.search.refresh(two.projection));
+    const auto first_id = two.projection.chunks()[0].id;
     const auto second_id = two.projection.chunks()[1].id;
-    const auto* kept = &two.search.parts.at(second_id).second;
-    const std::string before = kept->text;
-    two.text = "First paragraph.\n\nSecond para.\n";
+    const char* first_before = two.search.parts.at(first_id).second.text.data();
+    const char* second_before = two.search.parts.at(second_id).second.text.data();
+    two.text = "First paragraph, long enough.\n\nSecond para, long enough.\n";
     two.projection.sync(2, [&] { return two.text; }, 0, 0, false);
     EXPECT_TRUE(two.search.refresh(two.projection));
-    EXPECT_EQ(two.search.parts.at(second_id).second.text, before);
+    EXPECT_NE(two.search.parts.at(first_id).second.text.data(), first_before);
+    EXPECT_EQ(two.search.parts.at(second_id).second.text.data(), second_before);
     EXPECT_EQ(two.sources(), (Strings{"para", "para"}));
+
+    // Showing the second paragraph as LaTeX builds it again, and from then on its source is searched.
+    Searched styled("Plain para, long enough.\n\nA \\textbf{bold} para.\n", "textbf");
+    EXPECT_TRUE(styled.search.hits.empty());
+    const char* plain_before = styled.search.parts.at(styled.projection.chunks()[0].id).second.text.data();
+    styled.projection.set_raw_chunk(styled.projection.chunks()[1].id);
+    const std::size_t inside = styled.text.find("bold");
+    styled.projection.sync(2, [&] { return styled.text; }, inside, inside, false);
+    EXPECT_TRUE(styled.search.refresh(styled.projection));
+    EXPECT_EQ(styled.search.parts.at(styled.projection.chunks()[0].id).second.text.data(), plain_before);
+    EXPECT_EQ(styled.sources(), Strings{"textbf"});
 }
 
 TEST(ScreenSearch, ShownTextOfASelection) {
