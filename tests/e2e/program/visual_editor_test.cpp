@@ -43,7 +43,19 @@ protected:
                                                           {"XDG_CACHE_HOME", (home / "cache").string()},
                                                           {"XDG_DATA_HOME", (home / "data").string()}}});
         desktop.wait_for_window("^Quorbin$");
+        // Keys sent before the source editor holds the text and the focus would be lost: wait for the band
+        // behind the caret's line, which a focused editor draws right of the text.
+        EXPECT_TRUE(eventually([&] { return shows_caret_line(desktop.screenshot()); }));
         return program;
+    }
+    static bool shows_caret_line(const Screenshot& shot) {
+        constexpr std::uint32_t caret_line = 0xf5f5f5;
+        const int x = static_cast<int>(0.55 * shot.width);
+        for (int y = static_cast<int>(0.1 * shot.height); y < static_cast<int>(0.7 * shot.height); ++y) {
+            if (shot.color_at(x, y) == caret_line)
+                return true;
+        }
+        return false;
     }
     std::string source() const { return home.read(project / "main.tex"); }
     /// Saves and waits for the bytes to differ from `before`.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace quorbin::application::visual::rows::test {
 namespace {
 
@@ -11,10 +13,11 @@ class AtomPluginTest : public RowsTest {
 protected:
     /// The bounds of `atom` drawn alone, in a run of 16 px text.
     Bounds drawn(Atom atom) {
-        const text::MarkdownNode node(atom_kind, std::move(atom));
-        show_in_root([&node, this](Context& context) {
+        // The root draws again after this returns, so it holds the node itself.
+        auto node = std::make_shared<const text::MarkdownNode>(atom_kind, std::move(atom));
+        show_in_root([node, this](Context& context) {
             const text::InlineRenderContext run{{}, 16, 20, 16};
-            auto element = plugin.render_inline(node, run, context);
+            auto element = plugin.render_inline(*node, run, context);
             baseline = element ? element->baseline : std::nullopt;
             return h_flex()
                 .child(div().id("atom").child(element ? std::move(element->element) : Element()))

@@ -9,7 +9,8 @@ namespace {
 class PreviewsTest : public RowsTest {
 protected:
     std::vector<std::string> shown_for(const text::MarkdownNode& node) {
-        show_in_root([&node](Context& context) {
+        // The root draws again after this returns, so it holds a copy of the node.
+        show_in_root([node](Context& context) {
             return div()
                 .w(400_px)
                 .child(node.name == banner_kind ? render_banner(node, context)
