@@ -48,6 +48,20 @@ enum class ConstructRole : std::uint8_t {
     Panel = 31,     ///< 0 the preamble, 1 the end of the document.
 };
 
+/// Whether constructs of `role` hold whole paragraphs (theorems, lists, quotes and the like), so that blocks
+/// may stand inside them.
+constexpr bool holds_paragraphs(ConstructRole role) {
+    switch (role) {
+    case ConstructRole::DefinitionLike:
+    case ConstructRole::TheoremLike:
+    case ConstructRole::List:
+    case ConstructRole::Quote:
+    case ConstructRole::Abstract:
+    case ConstructRole::Frame: return true;
+    default: return false;
+    }
+}
+
 /// How the caret area of a placed construct is found (`Area::of`).
 enum class AreaRule : std::uint8_t { None, Span, Lines, Groups, Escape };
 

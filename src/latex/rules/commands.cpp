@@ -28,18 +28,6 @@ bool labels_only(const std::optional<keys::CaretContext>& context) {
     return header && header->flag == 0;
 }
 
-bool holds_paragraphs(ConstructRole r) {
-    switch (r) {
-    case ConstructRole::DefinitionLike:
-    case ConstructRole::TheoremLike:
-    case ConstructRole::List:
-    case ConstructRole::Quote:
-    case ConstructRole::Abstract:
-    case ConstructRole::Frame: return true;
-    default: return false;
-    }
-}
-
 struct Landing {
     std::size_t chunk = 0;
     std::uint32_t leaf = 0;

@@ -258,18 +258,6 @@ namespace {
 
 using projection::ConstructRole;
 
-bool holds_paragraphs(ConstructRole role) {
-    switch (role) {
-    case ConstructRole::DefinitionLike:
-    case ConstructRole::TheoremLike:
-    case ConstructRole::List:
-    case ConstructRole::Quote:
-    case ConstructRole::Abstract:
-    case ConstructRole::Frame: return true;
-    default: return false;
-    }
-}
-
 bool is_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }

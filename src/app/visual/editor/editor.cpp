@@ -24,8 +24,6 @@ constexpr auto blink_phase = std::chrono::milliseconds(500);
 constexpr auto math_tip_pause = std::chrono::milliseconds(150);
 /// Rows laid out beyond the visible area, so that scrolling a little shows finished rows.
 constexpr float row_overdraw = 600;
-/// Layout steps in which a moved caret is still scrolled into view.
-constexpr std::uint8_t reveal_steps = 3;
 /// Writing the shown selection back stops after this many passes, even if the projection keeps moving it.
 constexpr int write_back_limit = 3;
 

@@ -345,6 +345,8 @@ public:
     bool syncing = false;
     bool after = true;
     std::optional<SyncReason> pending_reason;
+    /// Layout steps in which a moved caret is still scrolled into view.
+    static constexpr std::uint8_t reveal_steps = 3;
     std::uint8_t reveal = 0;
     std::optional<input::Composing> composing;
     /// The fragment of the last copy made here, which pastes back as the source it was.

@@ -13,24 +13,12 @@ namespace quorbin::application::visual::editor {
 using tamsi::base::input::HistoryDirection;
 using tamsi::base::input::InputBaseState;
 
-namespace {
-
-constexpr std::uint8_t reveal_steps = 3;
-
-}  // namespace
-
 void VisualEditor::apply(const latex::editing::Edit& edit, Context&) {
-    hover.close();
-    restart_blink();
-    goal = {};
-    reveal = reveal_steps;
-    syncing = true;
-    after = true;
-    source.update([&](InputBaseState& state) {
+    typing_started();
+    write_source([&](InputBaseState& state) {
         state.unmark_text();
         apply_to_editor(state, edit);
     });
-    syncing = false;
     sync(SyncReason::Internal);
 }
 
@@ -50,16 +38,10 @@ void VisualEditor::apply_edit(std::uint8_t kind, const EditSource& edit, Context
 
 void VisualEditor::history(bool undo, Context&) {
     last_key_at = now();
-    hover.close();
-    restart_blink();
-    goal = {};
-    reveal = reveal_steps;
-    syncing = true;
-    after = true;
-    source.update([&](InputBaseState& state) {
+    typing_started();
+    write_source([&](InputBaseState& state) {
         state.replay_history(undo ? HistoryDirection::Undo : HistoryDirection::Redo);
     });
-    syncing = false;
     sync(SyncReason::Internal);
 }
 

@@ -22,7 +22,6 @@ namespace rules = latex::rules;
 
 namespace {
 
-constexpr std::uint8_t reveal_steps = 3;
 /// A page key scrolls this share of the viewport.
 constexpr float page_share = 0.9f;
 

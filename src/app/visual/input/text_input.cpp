@@ -24,8 +24,6 @@ namespace rules = latex::rules;
 using tamsi::base::input::HistoryDirection;
 using tamsi::base::input::InputBaseState;
 
-constexpr std::uint8_t reveal_steps = 3;
-
 bool is_one_character(std::string_view text) {
     return !text.empty() && utf8::char_count(text) == 1;
 }

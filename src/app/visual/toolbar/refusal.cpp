@@ -20,19 +20,6 @@ namespace role = latex::projection::leaf_role;
 
 constexpr auto refusal_shown = std::chrono::seconds(3);
 
-/// Constructs that hold whole paragraphs: inside them a block is refused for what surrounds it there.
-bool holds_paragraphs(ConstructRole kind) {
-    switch (kind) {
-    case ConstructRole::DefinitionLike:
-    case ConstructRole::TheoremLike:
-    case ConstructRole::List:
-    case ConstructRole::Quote:
-    case ConstructRole::Abstract:
-    case ConstructRole::Frame: return true;
-    default: return false;
-    }
-}
-
 bool is_float(const Occurrence& occurrence) {
     const auto name = occurrence.construct->key.name;
     return (occurrence.construct->role == ConstructRole::Figure ||
