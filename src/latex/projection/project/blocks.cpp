@@ -135,6 +135,44 @@ std::optional<ItemLabel> empty_item_brackets(syntax::Node item, std::string_view
     return ItemLabel{Group{between, between, start_of(*error), end_of(*close)}, 3};
 }
 
+std::optional<ItemLabel> split_item_label(syntax::Node item, std::string_view text) {
+    // The grammar reads a label of words only. A formula, a brace group or a comma in it leaves the "[" as
+    // an error, or the label's "]" missing, and the real "]" a child of the item further on.
+    const auto children = item.children();
+    if (children.size() < 4 || children[0].kind() != "\\item") {
+        return std::nullopt;
+    }
+    const auto opening = children[1];
+    const bool lone_bracket = opening.is_error() && opening.text(text) == "[";
+    const auto unclosed = opening.kind() == "brack_group_text" && opening.child(0) &&
+                          opening.child(0)->kind() == "[" && opening.last_child() &&
+                          opening.last_child()->is_missing();
+    if (!lone_bracket && !unclosed) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 2; i < children.size(); ++i) {
+        const auto child = children[i];
+        if (child.kind() == "]" && !child.is_missing() && child.start() < child.end()) {
+            const Local content_start = start_of(opening) + 1;
+            const Local content_end = start_of(child);
+            // LaTeX ends the label at the first "]" outside braces, and on the line where it starts here.
+            std::size_t braces = 0;
+            for (const char c : slice(text, {content_start, content_end})) {
+                if (c == '\n' || c == '\r' || (c == ']' && braces == 0)) {
+                    return std::nullopt;
+                }
+                braces += c == '{' ? 1 : 0;
+                braces -= c == '}' && braces > 0 ? 1 : 0;
+            }
+            return ItemLabel{Group{content_start, content_end, start_of(opening), end_of(child)}, i + 1};
+        }
+        if (child.has_error() || is_comment(child) || child.kind().ends_with("_environment")) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 bool only_tolerated_errors(syntax::Node node, std::string_view text) {
     // Walked with a stack of its own, and only so deep: a document controls how deep its braces nest.
     std::vector<std::pair<syntax::Node, std::uint32_t>> pending{{node, 0}};
@@ -146,15 +184,21 @@ bool only_tolerated_errors(syntax::Node node, std::string_view text) {
         }
         if (next.is_error()) {
             const auto parent = next.parent();
-            const bool empty_label = parent && parent->kind() == "enum_item" && parent->child(1) &&
-                                     *parent->child(1) == next && empty_item_brackets(*parent, text);
-            if (!empty_label && !tolerated_in_table(next, text)) {
+            const bool label = parent && parent->kind() == "enum_item" && parent->child(1) &&
+                               *parent->child(1) == next &&
+                               (empty_item_brackets(*parent, text) || split_item_label(*parent, text));
+            if (!label && !tolerated_in_table(next, text)) {
                 return false;
             }
             continue;
         }
         if (next.is_missing()) {
-            if (!tolerated_in_table(next, text)) {
+            // The "]" of a label that the grammar cut short, closed later in the item.
+            const auto group = next.parent();
+            const auto item = group ? group->parent() : std::nullopt;
+            const bool label = item && item->kind() == "enum_item" && item->child(1) == group &&
+                               split_item_label(*item, text);
+            if (!label && !tolerated_in_table(next, text)) {
                 return false;
             }
             continue;

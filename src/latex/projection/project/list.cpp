@@ -66,6 +66,9 @@ Structured Builder::list_environment(syntax::Node node, const Construct& constru
             label = ItemLabel{*bracketed, 2};
         } else {
             label = empty_item_brackets(item, text);
+            if (!label) {
+                label = split_item_label(item, text);
+            }
             if (label) {
                 payload.text = past_indent(text, label->group.end);
             }
@@ -109,13 +112,8 @@ void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const It
     const auto registered =
         construct(construct::item_label(), brackets.start, brackets.end, std::nullopt, brackets.content());
     const bool description = payload.kind == 2;
-    const auto label_node = item.child(1);
-    const auto walk_label = [&](Style style) {
-        if (label_node && label.head == 2) {
-            scoped([&] { walk(*label_node, brackets.content_end, style); });
-        }
-        plain(brackets.content_end, style);
-    };
+    // The item's own children up to the "]": the label's group, or the pieces the grammar split it into.
+    const auto walk_label = [&](Style style) { scoped([&] { walk(item, brackets.content_end, style); }); };
     if (registered.touched || brackets.content_start == brackets.content_end) {
         push(brackets.content_start, "[", AtomSegment{Role::Begin, registered.index}, mark_style);
         walk_label(description ? bold : no_style);

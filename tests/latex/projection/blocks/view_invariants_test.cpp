@@ -52,6 +52,7 @@ constexpr std::string_view pieces[] = {
     "\\begin{itemize}\n\\item one\n\\item[x] two\n\\item[] three\n\\end{itemize}\n",
     "\\begin{description}\n\\item[Term] text\n\n\\item \\begin{enumerate}\n\\item in\n\\end{enumerate}\n"
     "\\end{description}\n",
+    "\\begin{description}\n\\item[a $x$, {b}] t\n\\item[$y$]\n\\end{description}\n",
     "\\begin{theorem}[Name] \\label{t}\nBody $y$.\n\n\\[ z \\]\n\\end{theorem}\n",
     "\\begin{abstract}\nWe show.\n\\end{abstract}\n",
     "\\begin{quote}\n\\begin{center}\nx\n\\end{center}\n\\end{quote}\n",

@@ -270,6 +270,46 @@ TEST(View, ListsMarkTheirItems) {
     EXPECT_EQ(flags_of(description, "Term"), 0x1);
 }
 
+TEST(View, ItemLabelsThatHoldMoreThanWords) {
+    // The grammar reads only words into an item's label; a formula, a group or a comma splits it.
+    const struct {
+        std::string_view source;
+        std::string_view kinds;
+        std::string_view shown;
+    } cases[] = {
+        {"\\begin{description}\n\\item[$x$] the angle\n\\end{description}", "List", "\uFFFC the angle"},
+        {"\\begin{description}\n\\item[a $y$ b]more\n\\end{description}", "List", "a \uFFFC bmore"},
+        {"\\begin{description}\n\\item[{x}] t\n\\end{description}", "List", "{x} t"},
+        {"\\begin{itemize}\n\\item[a, b] t\n\\item[(i)] u\n\\end{itemize}", "List", "t|u"},
+        // LaTeX ends the label at the first bracket outside braces, on its line: these stay source.
+        {"\\begin{description}\n\\item[$[0,1]$] t\n\\end{description}", "Source", ""},
+        {"\\begin{description}\n\\item[$x$\n] t\n\\end{description}", "Source", ""},
+        {"\\begin{description}\n\\item[$x$ t\n\\end{description}", "Source", ""},
+    };
+    for (const auto& one : cases) {
+        const auto built = view(one.source);
+        ASSERT_EQ(kinds(built), one.kinds) << one.source;
+        if (one.kinds != "List") {
+            continue;
+        }
+        EXPECT_EQ(shown(built), one.shown) << one.source;
+        const auto& list = std::get<block::List>(built.blocks[0].value);
+        for (const auto& item : list.items) {
+            const auto& leaf = built.leaves[std::get<block::Paragraph>(item[0].value).leaf];
+            const auto& role = std::get<leaf_role::Item>(leaf.role);
+            EXPECT_TRUE(role.labelled) << one.source;
+            // The marker's text ends past the whole label and the blanks after it.
+            const auto head = one.source.substr(0, role.text);
+            EXPECT_EQ(head.find_last_not_of(' '), head.rfind(']')) << one.source;
+        }
+    }
+    // The term is bold around its formula; with the caret in it, it shows in its brackets.
+    const std::string_view term = "\\begin{description}\n\\item[a $y$] t\n\\end{description}";
+    EXPECT_EQ(flags_of(view(term), "a "), 0x1);
+    EXPECT_EQ(shown(view(term, 27)), "[a \uFFFC] t");
+    EXPECT_EQ(shown(view(term, 29)), "[a $y$] t");
+}
+
 TEST(View, CalloutsTakeTheirTitles) {
     const auto declared = Declared::read("", "\\newtheorem{conj}{Conjecture}");
     const struct {
