@@ -146,21 +146,22 @@ Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Lo
                 std::optional<LocalRange> brackets;
                 std::size_t next = i + 1;
                 Local body_at = command_end;
-                if (command_end < text.size() && text[command_end] == '[') {
-                    const auto close = text.find(']', command_end);
-                    if (close == std::string_view::npos) {
+                if (next < nodes.size() && nodes[next].kind() == "[" &&
+                    start_of(nodes[next]) == command_end) {
+                    // The bracket's tokens are siblings of the command: the caption is what lies between
+                    // them, and a "]" inside a group of its own does not close it.
+                    std::size_t close = next + 1;
+                    while (close < nodes.size() && nodes[close].kind() != "]") {
+                        ++close;
+                    }
+                    if (close >= nodes.size()) {
                         return refuse();
                     }
-                    brackets = LocalRange{command_end, static_cast<Local>(close + 1)};
-                    // The bracket's tokens are siblings of the command: the caption is what lies between
-                    // them.
-                    while (next < nodes.size() && start_of(nodes[next]) <= close) {
-                        if (start_of(nodes[next]) < close) {
-                            caption.push_back(nodes[next]);
-                        }
-                        ++next;
-                    }
-                    body_at = static_cast<Local>(close + 1);
+                    caption.assign(nodes.begin() + static_cast<std::ptrdiff_t>(next + 1),
+                                   nodes.begin() + static_cast<std::ptrdiff_t>(close));
+                    brackets = LocalRange{command_end, end_of(nodes[close])};
+                    body_at = end_of(nodes[close]);
+                    next = close + 1;
                 }
                 if (next >= nodes.size() || start_of(nodes[next]) != body_at) {
                     return refuse(shows_only);

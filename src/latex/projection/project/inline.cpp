@@ -110,8 +110,9 @@ bool Builder::inline_step(syntax::Node node, Style style) {
     if (kind == "bibstyle_include") {
         // With a bibliography in the document, the style shows on its chip instead.
         const auto* construct = construct::node(kind);
-        return bibliography && construct ? folded(*construct, end_of(node), node_group, style)
-                                         : chip_node(node, node_group, style);
+        return bibliography && construct && !node.has_error()
+                   ? folded(*construct, end_of(node), node_group, style)
+                   : chip_node(node, node_group, style);
     }
     if (kind == "label_reference" || kind == "label_reference_range") {
         return reference(node, node_group, style);

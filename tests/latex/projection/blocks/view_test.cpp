@@ -435,6 +435,12 @@ TEST(View, SubfiguresKnowTheirWidthsAndRows) {
     EXPECT_TRUE(last.row_break);
     EXPECT_TRUE(last.command);
     EXPECT_EQ(kinds(last.body), "Caption Picture");
+    // A sub-float's caption ends at its own bracket, not at one inside a group; without one it is source.
+    const auto bracketed =
+        view("\\begin{figure}\n\\subfloat[$x$, {y]}]{\\includegraphics{c}}\n\\end{figure}");
+    ASSERT_EQ(kinds(bracketed), "Float") << refusal(bracketed);
+    EXPECT_EQ(shown(bracketed), "\uFFFC, {y]}|\uFFFC");
+    EXPECT_EQ(refusal(view("\\begin{figure}\n\\subfloat[L{\\includegraphics{c}}\n\\end{figure}")), "Source");
 }
 
 TEST(View, TabularsBecomeGrids) {
