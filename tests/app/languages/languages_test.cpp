@@ -1,6 +1,7 @@
 #include "app/languages/languages.h"
 #include "support/strings.h"
 #include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/input/input.h"
 #include "tamsi/component/theme/highlight_theme.h"
@@ -76,6 +77,19 @@ TEST_F(Languages, ALongTextIsParsedOnlyOnceTypingPauses) {
     advance(1ms);
     EXPECT_EQ(style_at(2), style_of("comment"));
     EXPECT_FALSE(can_fold(1));
+}
+
+TEST_F(Languages, AFoldMadeBeforeALongTextIsFirstParsedStays) {
+    open_editor("latex", "");
+    update([&](Context&) {
+        editor.update([](InputBaseState& state) {
+            state.replace_text("\\begin{a}\nx\n\\end{a}\n" + repeat("%" + repeat("-", 998) + "\n", 10));
+            set_fold_candidates(state, {{0, 3}});
+            set_folded(state, 0, true);
+        });
+    });
+    EXPECT_EQ(fold_hiding(*editor, 1), (FoldRange{0, 3}));
+    EXPECT_TRUE(can_fold(0));
 }
 
 TEST_F(Languages, BibtexIsHighlightedAndItsEntriesFold) {

@@ -28,7 +28,8 @@ bool unfold_at(InputBaseState& state, Position position);
 std::optional<FoldRange> fold_hiding(const InputBaseState& state, size_t line);
 
 void set_fold_candidates(InputBaseState& state, std::vector<FoldRange> candidates);
-/// Asks `highlighter` anew for the candidates around the text that an edit `inserted`.
+/// Asks `highlighter` anew for the candidates around the text that an edit `inserted`. Until it has read the
+/// text, the candidates stay where the edit moved them.
 void update_fold_candidates(InputBaseState& state, InputHighlighter& highlighter,
                             std::span<const Range> inserted);
 

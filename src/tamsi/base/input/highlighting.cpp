@@ -51,7 +51,7 @@ void InputBaseState::drive_highlighter(const TextChange& change) {
         return;
     if (change.batches.size() == 1)
         update_fold_candidates(*this, *highlighter, change.batches.front().inserted_ranges());
-    else
+    else if (highlighter->knows_fold_ranges())
         set_fold_candidates(*this, highlighter->fold_ranges(text()));
 }
 
@@ -66,8 +66,13 @@ void InputBaseState::run_pending_refresh() {
         return;
     ensure_highlighter();
     if (layout_mode.is_folding()) {
+        // A highlighter that has yet to read the text would take away the candidates, and with them the
+        // folds made in the meantime; it hands over its own once it has read it.
         auto* highlighter = layout_mode.highlighter();
-        set_fold_candidates(*this, highlighter ? highlighter->fold_ranges(text()) : std::vector<FoldRange>());
+        if (!highlighter)
+            set_fold_candidates(*this, {});
+        else if (highlighter->knows_fold_ranges())
+            set_fold_candidates(*this, highlighter->fold_ranges(text()));
     }
     kind_->refresh_language_features(*this);
 }

@@ -84,6 +84,10 @@ public:
         return inner_ ? inner_->styles(range, resolver) : std::vector{Highlight{range, {}}};
     }
 
+    bool knows_fold_ranges() const override {
+        return long_text_folds_ || (inner_ && (!needs_parse_ || inner_->has_tree()));
+    }
+
     std::vector<FoldRange> fold_ranges(const Rope&) override {
         if (long_text_folds_)
             return *long_text_folds_;

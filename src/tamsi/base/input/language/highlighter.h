@@ -45,6 +45,10 @@ public:
     /// Ascending, and covering `range` without gaps.
     virtual std::vector<Highlight> styles(Range range, const HighlightStyleResolver& resolver) = 0;
 
+    /// Whether the ranges below are those of the text. Until a highlighter that reads in the background has
+    /// read the text once, it finds none, and hands what it finds to
+    /// `InputBaseState::apply_highlighter_fold_candidates` when it has.
+    virtual bool knows_fold_ranges() const { return true; }
     virtual std::vector<FoldRange> fold_ranges(const Rope& text) = 0;
     /// The fold ranges that touch the lines of `range`.
     virtual std::vector<FoldRange> fold_ranges_for_edit(Range range, const Rope& text) = 0;

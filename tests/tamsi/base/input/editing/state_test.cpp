@@ -190,6 +190,53 @@ TEST_F(State, TheHighlighterHearsOfEveryChange) {
     EXPECT_EQ(fold_hiding(*input, 1), (FoldRange{0, 3}));
 }
 
+/// Finds its folds as a highlighter that reads in the background does: none until it has read the text,
+/// and then it hands them to the editor.
+struct Reader final : InputHighlighter {
+    bool has_read = false;
+    WeakEntity<InputBaseState> editor;
+
+    static std::vector<FoldRange> folds() { return {{0, 2}, {3, 5}}; }
+    std::string_view language() const override { return "reader"; }
+    std::vector<Highlight> styles(Range range, const HighlightStyleResolver&) override { return {{range}}; }
+    bool knows_fold_ranges() const override { return has_read; }
+    std::vector<FoldRange> fold_ranges(const Rope&) override {
+        return has_read ? folds() : std::vector<FoldRange>();
+    }
+    std::vector<FoldRange> fold_ranges_for_edit(Range, const Rope& all) override { return fold_ranges(all); }
+    void update(const HighlighterUpdate& update) override {
+        has_read = false;
+        editor = update.editor;
+    }
+    void finish() {
+        has_read = true;
+        editor.update(&InputBaseState::apply_highlighter_fold_candidates, folds());
+    }
+};
+
+TEST_F(State, FoldsMadeBeforeTheHighlighterHasReadTheTextStay) {
+    show(make_editor(context()));
+    input.update(&InputBaseState::ensure_highlighter_factory,
+                 [](std::string_view) { return std::make_unique<Reader>(); });
+    // A new text makes a new highlighter, and the next frame catches up with it.
+    update([](InputBaseState& state) {
+        state.replace_text("a\nb\nc\nd\ne\nf");
+        set_fold_candidates(state, Reader::folds());
+        set_folded(state, 0, true);
+        set_folded(state, 3, true);
+    });
+    EXPECT_EQ(fold_hiding(*input, 1), (FoldRange{0, 2}));
+    // They stay through an edit on a fold's last line too.
+    update(
+        [](InputBaseState& state) { state.replace_text_in_ranges({{Range::at(state.text().size()), "g"}}); });
+    EXPECT_EQ(fold_hiding(*input, 4), (FoldRange{3, 5}));
+
+    static_cast<Reader*>(input->layout_mode.highlighter())->finish();
+    settle();
+    EXPECT_EQ(fold_hiding(*input, 1), (FoldRange{0, 2}));
+    EXPECT_EQ(fold_hiding(*input, 4), (FoldRange{3, 5}));
+}
+
 TEST_F(State, TogglesTheInnermostFoldAtALine) {
     show(make_editor(context()));
     set("a\n b\n  c|\n  d\n e\nf");
