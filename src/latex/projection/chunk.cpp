@@ -314,10 +314,6 @@ bool crosses(const Group& group, const std::vector<Line>& lines) {
     return false;
 }
 
-std::uint64_t rotate(std::uint64_t value, int by) {
-    return std::rotl(value, by);
-}
-
 std::uint64_t mix(std::uint64_t value) {
     value ^= value >> 33;
     value *= 0xff51afd7ed558ccdULL;
@@ -335,10 +331,10 @@ std::uint64_t chunk_hash(std::string_view bytes) {
     std::uint64_t hash = 0x9e3779b97f4a7c15ULL ^ (bytes.size() * k2);
     const auto absorb = [&](std::uint64_t word) {
         word *= k1;
-        word = rotate(word, 31);
+        word = std::rotl(word, 31);
         word *= k2;
         hash ^= word;
-        hash = rotate(hash, 27) * 5 + 0x52dce729;
+        hash = std::rotl(hash, 27) * 5 + 0x52dce729;
     };
     std::size_t at = 0;
     for (; at + 8 <= bytes.size(); at += 8) {

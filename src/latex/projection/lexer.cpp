@@ -4,6 +4,7 @@
 #include "support/unicode.h"
 #include "support/utf8.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quorbin::latex::projection {
@@ -63,9 +64,10 @@ std::optional<VerbBody> verb_body(std::string_view text, std::size_t at) {
         return std::nullopt;
     const std::string_view mark = text.substr(at, delimiter.size);
     const std::size_t start = delimiter.end();
-    const std::size_t close = text.find(mark, start);
-    const std::size_t line_break = text.find_first_of("\r\n", start);
-    if (close == std::string_view::npos || line_break < close)
+    // The body ends on its line: look no further than the line's end.
+    const std::string_view line = text.substr(0, std::min(text.find_first_of("\r\n", start), text.size()));
+    const std::size_t close = line.find(mark, start);
+    if (close == std::string_view::npos)
         return std::nullopt;
     return VerbBody{delimiter.value, start, close};
 }

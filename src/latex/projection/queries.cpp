@@ -190,16 +190,25 @@ std::size_t Projection::utf16_at(At at) const {
     at = std::min(at, source_.size());
     while (at > 0 && at < source_.size() && utf8::is_continuation(source_[at]))
         --at;
+    // Eight bytes at a time: each byte that starts a character is one unit, and a four-byte one is two.
     constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
-    std::size_t offset = 0;
-    while (offset + 8 <= at) {
+    const auto word_at = [&](std::size_t offset) {
         std::uint64_t word;
         std::memcpy(&word, source_.data() + offset, 8);
-        if (word & high_bits)
-            break;
+        return word;
+    };
+    std::size_t offset = 0;
+    while (offset + 8 <= at && (word_at(offset) & high_bits) == 0)
         offset += 8;
-    }
     std::size_t units = offset;
+    for (; offset + 8 <= at; offset += 8) {
+        const std::uint64_t word = word_at(offset);
+        // Bit 7 of each byte, beside bits 6 to 4 of the same byte shifted up to it.
+        const std::uint64_t continuations = word & ~(word << 1) & high_bits;
+        const std::uint64_t four_byte_leads = word & (word << 1) & (word << 2) & (word << 3) & high_bits;
+        units += 8 - static_cast<std::size_t>(std::popcount(continuations)) +
+                 static_cast<std::size_t>(std::popcount(four_byte_leads));
+    }
     for (; offset < at; ++offset) {
         const auto byte = static_cast<unsigned char>(source_[offset]);
         units += !utf8::is_continuation(source_[offset]);

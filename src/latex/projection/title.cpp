@@ -74,10 +74,6 @@ void split_literal(const TitleRun& run, std::vector<TitleRun>& into) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 std::vector<TitleRun> prose(const Declared& declared, const std::vector<Piece>& pieces) {
     std::vector<TitleRun> runs;
     bool after_macro = false;

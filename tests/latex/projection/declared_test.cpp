@@ -116,6 +116,10 @@ TEST(Numbering, TheoremsCountWithinTheirSections) {
                        "\\begin{theorem}x\\end{theorem}\n\n\\begin{verbatim}\n\\begin{theorem}\n"
                        "\\end{verbatim}\n"),
               "3.2.1|");
+    // A heading in the preamble does not count; one in a chunk of broken LaTeX does.
+    EXPECT_EQ(numbered(std::string(preamble) + "\\section{P}\n",
+                       "\\section{Broken\n\n\\begin{theorem}x\\end{theorem}\n"),
+              "1.1|");
 }
 
 TEST(Numbering, APartRestartsOnlyWhatIsNumberedWithinParts) {

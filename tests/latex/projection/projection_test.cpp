@@ -1,6 +1,7 @@
 #include "latex/editing/list_scopes.h"
 #include "latex/labels/displays.h"
 #include "latex/projection/projection.h"
+#include "support/utf8.h"
 #include "test_views.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,23 @@ TEST(Queries, Utf16CountsCodeUnitsBefore) {
     EXPECT_EQ(fixture.projection_.utf16_at(6), 3u);
     EXPECT_EQ(fixture.projection_.utf16_at(5), 2u);
     EXPECT_EQ(fixture.projection_.utf16_at(16), 13u);
+    // Past an ASCII start, whole blocks of mixed text count as one character at a time would.
+    std::string mixed = std::string(17, 'a');
+    for (int i = 0; i < 12; ++i)
+        mixed += i % 3 == 0   ? "😀x"
+                 : i % 3 == 1 ? "日本é"
+                              : "\xF4\x8F\xBF\xBF"
+                                "abcdefgh";
+    fixture.set(mixed);
+    for (At at = 0; at <= mixed.size(); ++at) {
+        At start = at;
+        while (start > 0 && start < mixed.size() && utf8::is_continuation(mixed[start]))
+            --start;
+        std::size_t units = 0;
+        for (std::size_t i = 0; i < start; i = utf8::decode(mixed, i).end())
+            units += utf8::decode(mixed, i).value > 0xFFFF ? 2 : 1;
+        EXPECT_EQ(fixture.projection_.utf16_at(at), units) << at;
+    }
     Fixture ascii;
     ascii.set(std::string(30, 'a'));
     EXPECT_EQ(ascii.projection_.utf16_at(17), 17u);
