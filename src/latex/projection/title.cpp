@@ -28,7 +28,7 @@ std::vector<Piece> pieces(std::string_view preamble, Range range) {
     std::size_t at = range.start;
     while (at < range.end) {
         if (preamble[at] != '\\') {
-            const std::size_t next = std::min(preamble.find('\\', at), range.end);
+            const std::size_t next = std::min(preamble.substr(0, range.end).find('\\', at), range.end);
             found.push_back({Piece::Kind::Text, at, next, preamble.substr(at, next - at)});
             at = next;
             continue;
