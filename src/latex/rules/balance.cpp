@@ -122,7 +122,7 @@ void end_with_blank_line(std::string& text, std::string_view line_end) {
     if (ends_with_blank_line(text))
         return;
     text += line_end;
-    if (!text.ends_with(std::string(line_end) + std::string(line_end)))
+    if (!ends_with_blank_line(text))
         text += line_end;
 }
 

@@ -3,6 +3,7 @@
 #include "latex/editing/lines.h"
 #include "latex/projection/lexer.h"
 #include "latex/projection/table/body.h"
+#include "support/ascii.h"
 #include "support/strings.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ std::string without_full_rules(std::string_view text) {
     for (const std::string_view rule : {"\\hline", "\\toprule", "\\midrule", "\\bottomrule"}) {
         for (std::size_t at = result.find(rule); at != std::string::npos; at = result.find(rule, at)) {
             const std::size_t end = at + rule.size();
-            if (end < result.size() && std::isalpha(static_cast<unsigned char>(result[end]))) {
+            if (end < result.size() && ascii::is_alpha(static_cast<unsigned char>(result[end]))) {
                 at = end;
                 continue;
             }

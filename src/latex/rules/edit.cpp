@@ -1,7 +1,8 @@
 #include "latex/rules/edit.h"
 
+#include "support/ascii.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace quorbin::latex::rules {
 
@@ -61,7 +62,7 @@ Edit fill_room(std::string_view source, const Edit& room, FunctionRef<std::strin
 
 std::string pasted_into_room(std::string_view latex, bool block, std::string_view rest) {
     std::string text(latex);
-    if (block && std::ranges::any_of(rest, [](unsigned char c) { return !std::isspace(c); }))
+    if (block && std::ranges::any_of(rest, [](char c) { return !ascii::is_whitespace(c); }))
         text += "\n\n";
     return text;
 }

@@ -9,11 +9,13 @@
 #include "latex/rules/item.h"
 #include "latex/rules/table.h"
 #include "latex/rules/verb.h"
+#include "support/ascii.h"
+#include "support/segmentation.h"
 #include "support/strings.h"
+#include "support/unicode.h"
 #include "support/utf8.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace quorbin::latex::rules::keys {
 namespace {
@@ -22,7 +24,7 @@ using projection::ConstructRole;
 using projection::Role;
 
 bool blank_text(std::string_view text) {
-    return std::ranges::all_of(text, [](unsigned char c) { return std::isspace(c) != 0; });
+    return std::ranges::all_of(text, [](char c) { return ascii::is_whitespace(c); });
 }
 
 bool is_chip(const projection::Occurrence& entry) {
@@ -200,19 +202,20 @@ Edit break_edit(const projection::Projection& projection, const CaretContext& co
 std::optional<std::size_t> step_target(const projection::Projection& projection, std::size_t caret,
                                        bool forward, bool by_word) {
     const std::string_view source = projection.source();
+    // A grapheme at a time, so that a letter never loses its accent or a CR LF half of itself.
     const auto step = [&](std::size_t from) -> std::optional<std::size_t> {
         if (forward ? from >= source.size() : from == 0)
             return std::nullopt;
-        return projection.scan(
-            forward ? utf8::next_boundary(source, from) : utf8::previous_boundary(source, from), forward);
+        return projection.scan(forward ? next_grapheme_boundary(source, from)
+                                       : previous_grapheme_boundary(source, from),
+                               forward);
     };
     auto next = step(caret);
     if (!next || !by_word)
         return next;
     const auto word_char = [&](std::size_t from, std::size_t to) {
         const std::size_t at = std::min(from, to);
-        return at < source.size() && (std::isalnum(static_cast<unsigned char>(source[at])) ||
-                                      source[at] == '_' || static_cast<unsigned char>(source[at]) >= 0x80);
+        return at < source.size() && is_word(utf8::decode(source, at).value);
     };
     std::size_t at = caret;
     bool in_word = false;
@@ -228,6 +231,11 @@ std::optional<std::size_t> step_target(const projection::Projection& projection,
 }
 
 }  // namespace
+
+bool is_word(char32_t c) {
+    constexpr char32_t right_single_quote = U'\u2019';
+    return unicode::is_alphanumeric(c) || c == U'\'' || c == right_single_quote || c == U'_';
+}
 
 std::optional<CaretContext> context(const projection::Projection& projection, std::size_t at) {
     const auto owner = projection.owner(projection.stop(at, true));

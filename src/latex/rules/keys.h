@@ -27,6 +27,10 @@ struct CaretContext {
     }
 };
 
+/// A character of a word, for moving and deleting by word: a letter or digit of any script, an apostrophe, a
+/// right single quotation mark or an underscore.
+bool is_word(char32_t c);
+
 /// Nothing when no leaf owns `at`, snapped to a caret stop (forward first).
 std::optional<CaretContext> context(const projection::Projection& projection, std::size_t at);
 

@@ -5,6 +5,7 @@
 #include "latex/rules/cell.h"
 #include "latex/rules/paste.h"
 #include "latex/rules/special.h"
+#include "support/utf8.h"
 
 #include <algorithm>
 #include <array>
@@ -30,10 +31,12 @@ bool overlaps(Range a, Range b) {
     return a.start < b.end && b.start < a.end;
 }
 
+/// Text that may go into the title or an author as it is: no control character (C0, DEL or C1) and no
+/// character special to TeX.
 bool plain_title_text(std::string_view text) {
-    return std::ranges::none_of(text, [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 32 || u == 127 || std::string_view("\\^_{}~#$%&").contains(c);
+    return std::ranges::none_of(utf8::chars(text), [](const utf8::Char& c) {
+        return c.value < 32 || (c.value >= 127 && c.value <= 159) ||
+               (c.value < 0x80 && std::string_view("\\^_{}~#$%&").contains(static_cast<char>(c.value)));
     });
 }
 

@@ -30,8 +30,8 @@ Edit escaped(const projection::Projection& projection, Range selection, char c) 
 bool in_text_group(std::string_view before) {
     for (const std::string_view command : {"\\text", "\\mbox"}) {
         const std::size_t at = before.rfind(command);
-        if (at != std::string_view::npos)
-            return projection::open_groups(before.substr(at)) > 0;
+        if (at != std::string_view::npos && projection::open_groups(before.substr(at)) > 0)
+            return true;
     }
     return false;
 }

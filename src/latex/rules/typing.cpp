@@ -4,15 +4,15 @@
 #include "latex/rules/gap.h"
 #include "latex/rules/paste.h"
 #include "latex/rules/special.h"
+#include "support/ascii.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace quorbin::latex::rules {
 namespace {
 
 bool has_non_space(std::string_view text) {
-    return std::ranges::any_of(text, [](unsigned char c) { return std::isspace(c) == 0; });
+    return std::ranges::any_of(text, [](char c) { return !ascii::is_whitespace(c); });
 }
 
 std::optional<Edit> room_for(const projection::Projection& projection, Range selection,

@@ -107,6 +107,26 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
     EXPECT_EQ(deleted("Two |words here", true, true), "Two | here");
 }
 
+TEST(DeleteKey, TakesWholeCharactersAndWords) {
+    struct Case {
+        const char* marked;
+        bool forward;
+        bool by_word;
+        const char* expected;
+    } cases[] = {
+        // A letter goes with its combining accent.
+        {"Cafe\u0301| x", false, false, "Caf| x"},
+        {"Caf|e\u0301 x", true, false, "Caf| x"},
+        // An apostrophe belongs to the word; a dash does not.
+        {"It is don't| now", false, true, "It is | now"},
+        {"It is |don't now", true, true, "It is | now"},
+        {"A na\u00efve| x", false, true, "A | x"},
+        {"Wait\u2014then| x", false, true, "Wait\u2014| x"},
+    };
+    for (const auto& [marked, forward, by_word, expected] : cases)
+        EXPECT_EQ(deleted(marked, forward, by_word), expected) << marked;
+}
+
 TEST(TabKey, CellsListsAndCaptions) {
     const auto tabbed = [](std::string_view marked, bool backwards) {
         Marked m(marked);

@@ -46,6 +46,25 @@ TEST(Replace, ReplacesWhatIsSafeAndSaysWhatWasLeft) {
     }
 }
 
+TEST(Replace, TheTitleTakesOnlyPlainText) {
+    const std::string text = "\\documentclass{article}\n\\title{Old title}\n\\begin{document}\n\\maketitle\n"
+                             "Text.\n\\end{document}\n";
+    projection::Projection projection;
+    // With the caret in the body the preamble shows as the title block, not as its source.
+    const std::size_t body = text.find("Text.");
+    projection.sync(1, [&] { return text; }, body, body, false);
+    const std::vector<Range> matches{Range::sized(text.find("Old"), 3)};
+    struct Case {
+        const char* by;
+        bool replaced;
+    } cases[] = {{"New", true}, {"N&w", false}, {"N\u0085w", false}, {"N\tw", false}};
+    for (const auto& [by, replaced] : cases) {
+        const Replaced result = replace_each(projection, matches, by);
+        EXPECT_EQ(result.edit.has_value(), replaced) << by;
+        EXPECT_EQ(result.left, replaced ? std::vector<Reason>{} : std::vector<Reason>{1}) << by;
+    }
+}
+
 TEST(Replace, Messages) {
     EXPECT_EQ(left_message({}), std::nullopt);
     const std::vector<Reason> one{2};

@@ -41,6 +41,8 @@ TEST(CellTyping, MathAndGroupsInCells) {
 TEST(CellTyping, TextGroups) {
     EXPECT_TRUE(in_text_group("x + \\text{a"));
     EXPECT_TRUE(in_text_group("\\mbox{a "));
+    // A closed text group before an open box does not hide the box.
+    EXPECT_TRUE(in_text_group("\\text{a} + \\mbox{b"));
     EXPECT_FALSE(in_text_group("\\text{a} + b"));
     EXPECT_FALSE(in_text_group("a + b"));
 }

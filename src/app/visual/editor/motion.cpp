@@ -2,7 +2,6 @@
 
 #include "latex/editing/lines.h"
 #include "support/segmentation.h"
-#include "support/unicode.h"
 #include "support/utf8.h"
 
 #include <algorithm>
@@ -18,8 +17,6 @@ using latex::projection::Local;
 namespace leaf_role = latex::projection::leaf_role;
 
 namespace {
-
-constexpr char32_t right_single_quote = U'\u2019';
 
 const Leaf* leaf_of_key(const Projection& projection, LeafKey key) {
     return projection.leaf(key);
@@ -92,10 +89,6 @@ std::optional<At> far_side(const Projection& projection, LeafKey key, bool forwa
 }
 
 }  // namespace
-
-bool is_word(char32_t c) {
-    return unicode::is_alphanumeric(c) || c == U'\'' || c == right_single_quote || c == U'_';
-}
 
 std::uint32_t boundary(std::string_view text, std::uint32_t offset, bool forward, bool by_word) {
     const auto length = static_cast<std::uint32_t>(text.size());

@@ -3,6 +3,7 @@
 #include "app/visual/editor/frame.h"
 #include "latex/projection/projection.h"
 #include "latex/rules/gap.h"
+#include "latex/rules/keys.h"
 
 #include <optional>
 #include <string_view>
@@ -17,8 +18,7 @@ using latex::projection::LeafKey;
 using latex::projection::Projection;
 using EdgeKind = latex::rules::gap::Edge;
 
-/// A letter or digit of any script, an apostrophe, a right single quotation mark or an underscore.
-bool is_word(char32_t c);
+using latex::rules::keys::is_word;
 
 /// The place under a window point: a caret in the nearest leaf, or a gap place beside it.
 std::optional<HitPlace> hit(const Projection& projection, const Geometry& geometry, Point point);
