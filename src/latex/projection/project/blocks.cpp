@@ -173,6 +173,20 @@ std::optional<ItemLabel> split_item_label(syntax::Node item, std::string_view te
     return std::nullopt;
 }
 
+namespace {
+
+/// A parenthesis in an item's closed label, as in `\item[i)]`: the grammar's label takes none, and LaTeX
+/// prints it as it stands.
+bool parenthesis_in_label(syntax::Node error, std::string_view text) {
+    const auto label = error.parent();
+    const auto item = label ? label->parent() : std::nullopt;
+    const auto written = error.text(text);
+    return item && item->kind() == "enum_item" && item->child(1) == label && bracket_group(*label) &&
+           !written.empty() && written.find_first_not_of("()") == std::string_view::npos;
+}
+
+}  // namespace
+
 bool only_tolerated_errors(syntax::Node node, std::string_view text) {
     // Walked with a stack of its own, and only so deep: a document controls how deep its braces nest.
     std::vector<std::pair<syntax::Node, std::uint32_t>> pending{{node, 0}};
@@ -187,7 +201,7 @@ bool only_tolerated_errors(syntax::Node node, std::string_view text) {
             const bool label = parent && parent->kind() == "enum_item" && parent->child(1) &&
                                *parent->child(1) == next &&
                                (empty_item_brackets(*parent, text) || split_item_label(*parent, text));
-            if (!label && !tolerated_in_table(next, text)) {
+            if (!label && !parenthesis_in_label(next, text) && !tolerated_in_table(next, text)) {
                 return false;
             }
             continue;

@@ -281,10 +281,13 @@ TEST(View, ItemLabelsThatHoldMoreThanWords) {
         {"\\begin{description}\n\\item[a $y$ b]more\n\\end{description}", "List", "a \uFFFC bmore"},
         {"\\begin{description}\n\\item[{x}] t\n\\end{description}", "List", "{x} t"},
         {"\\begin{itemize}\n\\item[a, b] t\n\\item[(i)] u\n\\end{itemize}", "List", "t|u"},
+        {"\\begin{enumerate}\n\\item[i)] t\n\\item[x=1] u\n\\end{enumerate}", "List", "t|u"},
+        {"\\begin{description}\n\\item[f(x)] t\n\\end{description}", "List", "f(x) t"},
         // LaTeX ends the label at the first bracket outside braces, on its line: these stay source.
         {"\\begin{description}\n\\item[$[0,1]$] t\n\\end{description}", "Source", ""},
         {"\\begin{description}\n\\item[$x$\n] t\n\\end{description}", "Source", ""},
         {"\\begin{description}\n\\item[$x$ t\n\\end{description}", "Source", ""},
+        {"\\begin{enumerate}\n\\item[#] t\n\\end{enumerate}", "Source", ""},
     };
     for (const auto& one : cases) {
         const auto built = view(one.source);
