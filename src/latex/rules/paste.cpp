@@ -97,13 +97,6 @@ std::string joined_lines(std::string_view text, bool comments) {
     return result;
 }
 
-bool looks_like_latex(std::string_view text) {
-    for (std::size_t at = 0; at + 1 < text.size(); ++at)
-        if (text[at] == '\\' && (ascii_letter(text[at + 1]) || ascii_punctuation(text[at + 1])))
-            return true;
-    return false;
-}
-
 /// Prose with the characters special to TeX escaped, except in its own formulas.
 std::string escaped_except_signs(std::string_view text) {
     std::vector<Range> kept;
@@ -228,10 +221,17 @@ bool is_tie(std::string_view text, std::size_t at) {
     return left_ok && (next == '(' || next == '\\' || alphanumeric(utf8::char_at(text, at + 1)));
 }
 
-bool is_latex(std::string_view text) {
-    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+bool has_control_sequence(std::string_view text) {
+    for (std::size_t at = 0; at + 1 < text.size(); ++at)
         if (text[at] == '\\' && (ascii_letter(text[at + 1]) || ascii_punctuation(text[at + 1])))
             return true;
+    return false;
+}
+
+bool is_latex(std::string_view text) {
+    if (has_control_sequence(text))
+        return true;
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
         if (text[at] == '^' &&
             (text[at + 1] == '{' || ascii_letter(text[at + 1]) || ascii_digit(text[at + 1])))
             return true;
@@ -251,7 +251,7 @@ Edit pasted_text(const projection::Projection& projection, Range selection, std:
     if (takes_source(projection, selection))
         return balance::replace_balanced(projection, selection.start, selection.end, text);
     const bool one_line = balance::commands::block_refusal(projection, selection).has_value();
-    if (latex || looks_like_latex(text)) {
+    if (latex || has_control_sequence(text)) {
         if (one_line)
             text = joined_lines(text, true);
     } else {

@@ -19,6 +19,9 @@ bool takes_source(const projection::Projection& projection, Range selection);
 /// The formulas written with `$` or `$$` in a plain text, in order.
 std::vector<Range> math_spans(std::string_view text);
 
+/// Whether the text holds a backslash followed by an ASCII letter or punctuation: a command or an escape.
+bool has_control_sequence(std::string_view text);
+
 /// Whether the text looks like LaTeX: a command or escape, a formula, a superscript or a tie.
 bool is_latex(std::string_view text);
 

@@ -40,18 +40,11 @@ bool plain_title_text(std::string_view text) {
     });
 }
 
-bool latex_escape_follows(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_{|}~`").contains(c);
-}
-
 /// In a text cell, `_` and `^` escaped as in prose: the cell rules escape only what splits the grid.
 std::string cell_prose(const projection::Projection& projection, Range match, std::string_view text) {
-    if (text.find_first_of("^_") == std::string_view::npos || paste::takes_source(projection, match))
+    if (text.find_first_of("^_") == std::string_view::npos || paste::has_control_sequence(text) ||
+        paste::takes_source(projection, match))
         return std::string(text);
-    for (std::size_t at = 0; at + 1 < text.size(); ++at)
-        if (text[at] == '\\' && latex_escape_follows(text[at + 1]))
-            return std::string(text);
     const auto spans = paste::math_spans(text);
     std::string result;
     for (std::size_t at = 0; at < text.size(); ++at) {

@@ -8,11 +8,6 @@
 namespace quorbin::latex::rules::special {
 namespace {
 
-bool latex_escape_follows(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-           std::string_view("!\"#$%&'()*+,-./:;<=>?@[\\]^_{|}~`").contains(c);
-}
-
 bool blank(std::string_view text) {
     return std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
 }
@@ -23,10 +18,8 @@ std::optional<std::string> in_prose(const projection::Projection& projection, Ra
                                     std::string_view text) {
     if (text.find_first_of("#%&^_") == std::string_view::npos)
         return std::nullopt;
-    if (text.size() > 1)
-        for (std::size_t at = 0; at + 1 < text.size(); ++at)
-            if (text[at] == '\\' && latex_escape_follows(text[at + 1]))
-                return std::nullopt;
+    if (paste::has_control_sequence(text))
+        return std::nullopt;
     if (paste::takes_source(projection, selection) || keys::in_table_cell(projection, selection.start) ||
         keys::in_table_cell(projection, selection.end))
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include "latex/rules/edit.h"
 #include "latex/rules/keys.h"
 #include "latex/rules/typing.h"
+#include "support/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ namespace {
 std::string random_document(std::mt19937& random) {
     static constexpr std::string_view pieces[] = {
         "Plain words here. ",
+        "Caf\u00e9 and cafe\u0301, don't \u2014 na\u00efve \u03bb\u1f00. ",
         "Some \\textbf{bold text} and \\emph{emphasis}. ",
         "A formula $x + y$ inline. ",
         "Code \\verb|a+b| here. ",
@@ -52,10 +54,11 @@ bool shown_as_source(const projection::Projection& projection, std::size_t at) {
     return false;
 }
 
-/// An accepted edit leaves balanced LaTeX balanced.
+/// An accepted edit leaves balanced LaTeX balanced, and cuts no character in two.
 void expect_balanced(const std::string& text, Range selection, const Edit& edit, std::string_view what) {
     const std::string changed = after(text, edit);
     EXPECT_LE(edit.selection.end, changed.size()) << what;
+    EXPECT_TRUE(utf8::is_valid(changed)) << what << " over " << selection << " of\n" << text;
     EXPECT_TRUE(projection::balanced(changed)) << what << " over " << selection << " of\n"
                                                << text << "\ngives\n"
                                                << changed;
