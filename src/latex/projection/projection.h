@@ -72,7 +72,7 @@ struct ShownPosition {
     friend bool operator==(const ShownPosition&, const ShownPosition&) = default;
 };
 
-/// A range of shown text in one leaf, with the index of the decoration layer's range it came from.
+/// A range of shown text in one leaf.
 struct ShownRange {
     LeafKey leaf = 0;
     std::uint32_t start = 0;
