@@ -194,8 +194,8 @@ Element VisualEditor::render(Context& context) {
     root.child(toolbar::render_toolbar(*this, context))
         .child(find::render_find(*this, context))
         .child(std::move(surface_box))
-        .child(toolbar::render_math_preview(*this, context))
-        .child(tips::render_tip(*this, context));
+        .child(tips::render_tip(*this, context))
+        .child(toolbar::render_math_preview(*this, context));
     return std::move(root);
 }
 

@@ -165,7 +165,7 @@ Element render_tip(VisualEditor& editor, Context& window) {
         auto button =
             tamsi::Button(ElementId("visual-tip-copy"))
                 .small()
-                .subtle()
+                .outline()
                 .icon(tamsi::Icon().path(done ? "icons/check.svg" : "icons/copy.svg"))
                 .label(SharedString(done ? std::string("Copied!") : fmt::format("Copy {}", *content.copy)))
                 .on_click(

@@ -53,7 +53,10 @@ std::optional<FloatPlace> place_float(VisualEditor& editor, Context& context) {
 
     const auto saved = editor.saved_caret();
     std::optional<std::string> refusal;
-    for (const auto& spot : places.spots(selection.start, selection.end, !place)) {
+    // A float put in at a bare caret would cut its paragraph, or a word, in two: a caret only offers the
+    // edges of its paragraph, as in the source editor. A selection may still be replaced where it stands.
+    const bool offer_selection = !place && !selection.empty();
+    for (const auto& spot : places.spots(selection.start, selection.end, offer_selection)) {
         editor.select(spot.range.start, spot.range.end, editor::CaretIntent::reset());
         const Range landed = selection_of(editor);
         auto refused = commands::block_refusal(editor.projection, landed);

@@ -75,15 +75,23 @@ TEST_F(ToolbarView, FootnoteRefusalsReplaceEachOtherAndGo) {
 }
 
 TEST_F(ToolbarView, TablesGoWhereTheCaretTakesOne) {
+    // A caret inside a paragraph, even inside a word, puts the table at the paragraph's nearer edge.
     start(paper);
-    select_text("with", true);
+    select(text().find("with") + 2, text().find("with") + 2);
     on_editor([](VisualEditor& self, Context& context) { insert_table(self, 2, 3, context); });
     const std::string now = text();
     const auto table = now.find("\\begin{table}");
     ASSERT_NE(table, std::string::npos) << now;
-    EXPECT_LT(now.find("One paragraph"), table);
-    EXPECT_GT(now.find("with text."), table);
+    EXPECT_LT(now.find("One paragraph with text.\n"), table) << now;
+    EXPECT_LT(now.find("\\end{table}"), now.find("Another one.")) << now;
     EXPECT_NE(now.find("\\begin{tabular}{ccc}"), std::string::npos) << now;
+
+    update([&](Context&) { source.update([](InputBaseState& state) { state.set_value(paper); }); });
+    redraw();
+    select(2, 2);
+    on_editor([](VisualEditor& self, Context& context) { insert_table(self, 1, 1, context); });
+    const std::string before = text();
+    EXPECT_LT(before.find("\\end{table}"), before.find("One paragraph with text.\n")) << before;
 
     select_text("Intro", true);
     on_editor([](VisualEditor& self, Context& context) { insert_table(self, 2, 2, context); });

@@ -85,13 +85,13 @@ TEST_F(AttachTest, InTheVisualEditorADropLandsUnderThePointerAndAFigureAtTheVisu
     });
     EXPECT_TRUE(takes);
     EXPECT_EQ(ws().source->selections().active().range(), Range::at(into));
-    // The visual editor takes its caret between the words as a place for a block; the source editor would
-    // have gone to the paragraph's edge.
+    // A caret inside a paragraph sends the figure to the paragraph's nearer edge, as in the source editor:
+    // the paragraph stays whole.
     ASSERT_TRUE(paste({.image = ClipboardImage{"image/png", png}}));
     ASSERT_TRUE(wait_until([&] { return text().contains("fig:pasted-image}"); }));
     const size_t figure = text().find("\\begin{figure}");
-    EXPECT_GT(figure, text().find("One"));
-    EXPECT_LT(figure, text().find("two."));
+    EXPECT_GT(figure, text().find("\\begin{document}"));
+    EXPECT_LT(text().find("\\end{figure}"), text().find("One two.")) << text();
     EXPECT_LT(text().find("\\usepackage{graphicx}"), text().find("\\begin{document}"));
 
     // A LaTeX file goes in under the pointer as any typed text would.
