@@ -104,6 +104,60 @@ TEST_F(VisualPointer, APointerHeldBelowTheViewKeepsScrollingAndSelecting) {
     EXPECT_FALSE(editor->auto_scroll.is_active());
 }
 
+TEST_F(VisualPointer, AReferenceChipTakesTheCaretToItsKeyAndStartsNoDrag) {
+    open_paper(testing::article("See \\ref{sec:a} here.\n\n\\section{A}\\label{sec:a}"));
+    const std::size_t ref = value().find("\\ref");
+    const auto before = editor->caret_place(ref, true);
+    const auto after = editor->caret_place(value().find(" here"), false);
+    ASSERT_TRUE(before && after);
+    const Point chip{(before->first.x + after->first.x) / 2, before->first.y + 5};
+    mouse_down(chip);
+    EXPECT_EQ(selection().range(), Range::at(value().find("sec:a}") + 5));
+    EXPECT_FALSE(editor->drag);
+    // Moving with the button held selects nothing from a chip.
+    move_mouse(on("here"));
+    EXPECT_TRUE(selection().empty());
+    mouse_up(on("here"));
+}
+
+TEST_F(VisualPointer, APressOutsideACompositionKeepsTheComposedTextAndOneInsideLeavesItOpen) {
+    open_paper(testing::article("Hello world.\n\nSecond paragraph here."));
+    caret_at("world", 5);
+    act([](VisualEditor& self, Context& window) {
+        self.replace_and_mark_text_in_range(std::nullopt, "nihon", std::nullopt, window);
+    });
+    ASSERT_TRUE(source->marked_range());
+    click(on("nihon"));
+    EXPECT_TRUE(source->marked_range()) << "a press inside the composition leaves it alone";
+
+    click(on("Second"));
+    EXPECT_FALSE(source->marked_range());
+    EXPECT_EQ(value(), testing::article("Hello worldnihon.\n\nSecond paragraph here."));
+    EXPECT_EQ(selection().range(), Range::at(value().find("Second") + 1));
+}
+
+TEST_F(VisualPointer, AChunkShownAsLatexStaysSoUntilTheButtonComesUp) {
+    open_paper(testing::article("First paragraph.\n\nSecond paragraph here."));
+    const auto& chunks = editor->projection.chunks();
+    const auto first = chunks[editor->projection.chunk_at(value().find("First"))].id;
+    act([&](VisualEditor& self, Context& window) {
+        self.press_control(action::EditLatex{first}, 1, window);
+    });
+    ASSERT_EQ(editor->projection.raw_chunk(), first);
+
+    const Point second = on("Second");
+    mouse_down(second);
+    EXPECT_EQ(editor->projection.raw_chunk(), first) << "kept while the drag is armed";
+    mouse_up(second);
+    EXPECT_FALSE(editor->projection.raw_chunk());
+
+    // A release the window did not see ends the drag at the next move without a button.
+    mouse_down(second);
+    ASSERT_TRUE(editor->drag);
+    send(MouseMoveEvent{on("paragraph here"), std::nullopt, {}});
+    EXPECT_FALSE(editor->drag);
+}
+
 TEST_F(VisualPointer, ControlsMoveTheCaretOrTheRawChunk) {
     open_paper(std::string(paper));
     press(action::ShowPreamble{});
