@@ -134,7 +134,7 @@ void copy_tip_ref(VisualEditor& editor, const std::string& text, Context& window
     editor.notify();
 }
 
-Element render_tip(VisualEditor& editor, Context& window) {
+Element render_tip(VisualEditor& editor, Context&) {
     const Content* shown = nullptr;
     Point corner;
     const auto& pointer = editor.tips.pointer;
@@ -174,7 +174,6 @@ Element render_tip(VisualEditor& editor, Context& window) {
                     });
         box.child(h_flex().mt(0.125_rem).child(std::move(button)));
     }
-    (void)window;
     return deferred(anchored()
                         .position(corner)
                         .anchor(Anchor::TopLeft)
