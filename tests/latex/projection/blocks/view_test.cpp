@@ -283,6 +283,8 @@ TEST(View, ItemLabelsThatHoldMoreThanWords) {
         {"\\begin{itemize}\n\\item[a, b] t\n\\item[(i)] u\n\\end{itemize}", "List", "t|u"},
         {"\\begin{enumerate}\n\\item[i)] t\n\\item[x=1] u\n\\end{enumerate}", "List", "t|u"},
         {"\\begin{description}\n\\item[f(x)] t\n\\end{description}", "List", "f(x) t"},
+        {"\\begin{description}\n\\item[$x$]\n\\begin{itemize}\n\\item a\n\\end{itemize}\n\\end{description}",
+         "List", "\uFFFC|a"},
         // LaTeX ends the label at the first bracket outside braces, on its line: these stay source.
         {"\\begin{description}\n\\item[$[0,1]$] t\n\\end{description}", "Source", ""},
         {"\\begin{description}\n\\item[$x$\n] t\n\\end{description}", "Source", ""},
