@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/visual/assets.h"
+#include "app/visual/completion/completion.h"
 #include "app/visual/editor/motion.h"
 #include "app/visual/find/find.h"
 #include "app/visual/input/spell.h"
@@ -300,6 +301,30 @@ public:
     void learn_spelling();
     void correct_spelling(std::string_view replacement, Context& window);
 
+    // Completion (visual/completion/completion.cpp): the source editor's list, shown and driven here.
+
+    /// Asks the source editor for the completions of the word before the caret.
+    void show_completions(Context& window);
+    /// Closes the list; an answer asked for before now never fills in on Enter.
+    void dismiss_completion();
+    /// Moves the pick through a shown list; false when none shows.
+    bool move_pick(int step);
+    /// Accepts the picked item of a shown list; false when none shows.
+    bool accept_pick(Context& window);
+    /// Accepts an item of the present list; nothing past its end.
+    void accept_completion(std::size_t index, Context& window);
+    /// Inserts `item` over `start`..`end` through the source editor, then steps past a closing brace.
+    void insert_suggestion(const completion::Item& item, At start, At end, Context& window);
+    /// Where no list shows: inserts the first suggestion of an answer that came for this caret since the
+    /// last dismissal. True when it did.
+    bool enter_first_suggestion(Context& window);
+    /// Escape: true when it closed a list or took back a pending key.
+    bool escape_completion(Context& window);
+    /// Forgets the pending key; true when it was there and its insertion has been undone.
+    bool drop_pending_key(Context& window);
+    /// Lets the pending key go once the caret leaves it, the focus goes or the text changes.
+    void watch_pending_key(Context& window);
+
     /// The rules and bars of the tables laid out in the last frame (visual/input/table_rules.cpp).
     std::vector<Bounds> table_rules() const;
 
@@ -360,6 +385,12 @@ public:
     toolbar::Toolbar toolbar;
     /// The find bar, once it has been opened.
     std::optional<find::Find> find;
+    /// The completion row the keys moved to.
+    completion::Pick pick;
+    /// The source editor's count of completion answers at the last dismissal.
+    std::uint64_t request_watermark = 0;
+    /// A key command that the toolbar inserted empty, until it is filled or taken back.
+    std::optional<completion::PendingKey> pending_key;
 
     /// After a change of caret or text: the caret shows at once and is scrolled into view.
     void restart_blink();
@@ -372,6 +403,7 @@ private:
     void typing_started();
     std::pair<At, At> leaf_range(At offset) const;
     void select_unit(At offset, bool side, int clicks);
+    void step_past_brace(At caret, bool edited);
 
     static Task<> blink(WeakEntity<VisualEditor> editor);
     void sync_math_tip();

@@ -14,6 +14,7 @@ using tamsi::base::input::HistoryDirection;
 using tamsi::base::input::InputBaseState;
 
 void VisualEditor::apply(const latex::editing::Edit& edit, Context&) {
+    dismiss_completion();
     typing_started();
     write_source([&](InputBaseState& state) {
         state.unmark_text();
@@ -46,6 +47,7 @@ void VisualEditor::history(bool undo, Context&) {
 }
 
 void VisualEditor::select(At anchor, At head_at, CaretIntent intent) {
+    dismiss_completion();
     hover.close();
     restart_blink();
     switch (intent.kind) {

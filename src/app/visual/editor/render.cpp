@@ -75,6 +75,7 @@ Element VisualEditor::render(Context& context) {
         keep(context.on_focus(focus, context.listener(this, [](VisualEditor& self) { self.notify(); })));
         keep(context.on_blur(focus, context.listener(this, [](VisualEditor& self) { self.notify(); })));
     }
+    watch_pending_key(context);
     const auto& colors = tamsi::theme().colors;
     palette = rows::Palette::from_theme(text_size);
     auto nodes = tamsi::base::text::NodeContext::from_app();
@@ -164,7 +165,7 @@ Element VisualEditor::render(Context& context) {
                 this, [](VisualEditor& self, const tamsi::base::input::CorrectSpelling& action,
                          Context& window) { self.correct_spelling(action.replacement, window); }))
             .child(std::move(surface));
-    surface_box = on_keys(std::move(surface_box));
+    surface_box = completion::on_completion_keys(*this, on_keys(std::move(surface_box)));
 
     namespace input = tamsi::base::input;
     const auto find_keys = [](bool replacing) {
@@ -193,6 +194,7 @@ Element VisualEditor::render(Context& context) {
                 this, [](VisualEditor& self, Context& context) { toolbar::request_link(self, context); }));
     root.child(toolbar::render_toolbar(*this, context))
         .child(find::render_find(*this, context))
+        .child(completion::render_completion(*this, context))
         .child(std::move(surface_box))
         .child(tips::render_tip(*this, context))
         .child(toolbar::render_math_preview(*this, context));

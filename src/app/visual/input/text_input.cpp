@@ -213,6 +213,7 @@ void VisualEditor::replace_and_mark_text_in_range(std::optional<Range> range, st
                                      latex::rules::keys::in_table_cell(projection, began.start)};
         if (!range) {
             if (const auto room = rules::before_composition(projection, active, text)) {
+                dismiss_completion();
                 const auto filled = rules::fill_room(projection.source(), *room,
                                                      [&](std::string_view) { return std::string(text); });
                 const std::size_t start = room->selection.start;

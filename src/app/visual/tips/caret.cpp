@@ -143,7 +143,7 @@ Element render_tip(VisualEditor& editor, Context&) {
         shown = &*pointer.content;
         corner = {pointer.at.x + pointer_offset.width, pointer.at.y + pointer_offset.height};
     } else if (editor.is_shown() && caret && caret->content && !caret->content->items.empty() &&
-               made_for(*caret, editor)) {
+               made_for(*caret, editor) && !completion::shown(*editor.source)) {
         const auto bounds = editor.caret_bounds();
         if (!bounds)
             return {};

@@ -5,6 +5,7 @@
 #include "platform/element/div.h"
 #include "platform/element/image_element.h"
 #include "platform/window/context.h"
+#include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
 
 #include <fmt/format.h>
@@ -31,7 +32,9 @@ Element render_math_preview(VisualEditor& editor, Context& context) {
     tip->displayed = false;
     tip->error.reset();
     tip->placed_at.reset();
-    if (!editor.palette || context.focused() != editor.focus || !tip->source)
+    // The completion list stands where the preview would.
+    if (!editor.palette || context.focused() != editor.focus || !tip->source ||
+        completion::shown(*editor.source))
         return {};
 
     const Ink ink{editor.palette->ink, editor.palette->text_size};

@@ -65,7 +65,10 @@ Result<Edit> always(Edit edit) {
     return edit;
 }
 
+/// Wraps the selection in `\cite{}` or `\ref{}` and lists the keys for it. An empty key stays pending until
+/// one is typed or chosen, and is taken back when the caret leaves it.
 void key_command(VisualEditor& editor, std::string_view command, Context& context) {
+    const std::string before = editor.source->value();
     editor.sync(editor::SyncReason::Internal);
     const Range selection = editor.source->selections().active().range();
     const auto outcome = latex::rules::balance::commands::command(
@@ -75,6 +78,12 @@ void key_command(VisualEditor& editor, std::string_view command, Context& contex
         show_refused(editor, false, *refusal, context);
     else if (const auto* edit = outcome.as_edit())
         editor.apply(*edit, context);
+    const auto& source = *editor.source;
+    if (auto pending = completion::PendingKey::of(
+            before, source.value(), source.selections().active().range(), source.text_generation()))
+        editor.pending_key = pending;
+    editor.show_completions(context);
+    editor.sync(editor::SyncReason::Internal);
     context.focus(editor.focus);
 }
 
@@ -203,6 +212,8 @@ void press(VisualEditor& editor, Tool tool, Context& context) {
         context.dispatch_action(row.action(), editor.focus);
         return;
     }
+    // A key left empty by the last Cite or Ref is taken back before anything else runs.
+    editor.drop_pending_key(context);
     namespace editing = latex::editing;
     const auto format = [&](std::string_view command) {
         run(

@@ -1,0 +1,143 @@
+#include "app/visual/completion/completion.h"
+#include "app/visual/editor/editor.h"
+#include "platform/element/anchored.h"
+#include "platform/element/deferred.h"
+#include "platform/window/context.h"
+#include "tamsi/base/input/actions.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/component/theme/theme.h"
+
+#include <fmt/format.h>
+
+namespace quorbin::application::visual::completion {
+
+namespace {
+
+using editor::VisualEditor;
+namespace base_input = tamsi::base::input;
+
+/// Between the caret's bottom and the popup.
+constexpr float caret_gap = 4;
+constexpr float window_margin = 8;
+constexpr int overlay_priority = 100;
+
+Element row(VisualEditor& editor, const Item& item, std::size_t index, bool picked) {
+    const auto& colors = tamsi::theme().colors;
+    Div line = h_flex()
+                   .id(ElementId("visual-completion", index))
+                   .w_full()
+                   .px(0.5_rem)
+                   .py(0.125_rem)
+                   .gap(0.5_rem)
+                   .text_sm()
+                   .text_color(colors.popover_foreground)
+                   .cursor_pointer()
+                   .on_mouse_down(MouseButton::Left,
+                                  Context::listener(&editor, [index](VisualEditor& self, Context& window) {
+                                      window.stop_propagation();
+                                      self.accept_completion(index, window);
+                                  }));
+    if (picked)
+        line.bg(colors.list_active_background);
+    else
+        line.hover(Style().bg(colors.list_hover_background));
+    line.child(div()
+                   .flex_none()
+                   .w(2.75_rem)
+                   .text_xs()
+                   .text_color(colors.muted_foreground)
+                   .child(SharedString(kind_tag(item))))
+        .child(div().flex_none().max_w(280_px).truncate().child(SharedString(item.label)));
+    if (item.detail)
+        line.child(div()
+                       .flex_1()
+                       .min_w(0_px)
+                       .text_xs()
+                       .text_color(colors.muted_foreground)
+                       .truncate()
+                       .child(SharedString(*item.detail)));
+    return std::move(line);
+}
+
+}  // namespace
+
+Element render_completion(VisualEditor& editor, Context&) {
+    const auto list = shown(*editor.source);
+    if (!list)
+        return {};
+    const auto caret = editor.caret_bounds();
+    if (!caret)
+        return {};
+    const auto& colors = tamsi::theme().colors;
+    const std::vector<Item>& items = *list->items;
+    const std::size_t picked = editor.pick.in(list->list);
+    Div box = v_flex()
+                  .id("visual-completions")
+                  .occlude()
+                  .min_w(200_px)
+                  .max_w(480_px)
+                  .py(0.25_rem)
+                  .bg(colors.popover_background)
+                  .border(1_px)
+                  .border_color(colors.border)
+                  .rounded(tamsi::theme().radius)
+                  .shadow(ShadowSize::Medium);
+    const std::size_t first = first_row(picked);
+    const std::size_t end = std::min(items.size(), first + window_rows);
+    for (std::size_t index = first; index < end; ++index)
+        box.child(row(editor, items[index], index, index == picked));
+    if (items.size() > window_rows)
+        box.child(div()
+                      .mt(0.25_rem)
+                      .pt(0.25_rem)
+                      .px(0.5_rem)
+                      .border_t(1_px)
+                      .border_color(colors.border)
+                      .text_xs()
+                      .text_color(colors.muted_foreground)
+                      .child(SharedString(fmt::format("{} of {}", picked + 1, items.size()))));
+    return deferred(anchored()
+                        .position({caret->left(), caret->bottom() + caret_gap})
+                        .anchor(Anchor::TopLeft)
+                        .snap_to_window(Edges::all(window_margin))
+                        .child(std::move(box)),
+                    overlay_priority);
+}
+
+Div on_completion_keys(VisualEditor& editor, Div surface) {
+    using E = VisualEditor;
+    const auto stop_when = [](bool took, Context& window) {
+        if (took)
+            window.stop_propagation();
+    };
+    surface
+        .capture_action<base_input::MoveUp>(Context::listener(
+            &editor, [stop_when](E& self, Context& window) { stop_when(self.move_pick(-1), window); }))
+        .capture_action<base_input::MoveDown>(Context::listener(
+            &editor, [stop_when](E& self, Context& window) { stop_when(self.move_pick(1), window); }))
+        .capture_action<base_input::Enter>(Context::listener(
+            &editor,
+            [](E& self, const base_input::Enter& enter, Context& window) {
+                if (enter.secondary)
+                    return;
+                if (self.accept_pick(window) || (!enter.shift && self.enter_first_suggestion(window)))
+                    window.stop_propagation();
+            }))
+        .capture_action<base_input::IndentInline>(Context::listener(
+            &editor, [stop_when](E& self, Context& window) { stop_when(self.accept_pick(window), window); }))
+        .capture_action<base_input::Escape>(Context::listener(
+            &editor,
+            [stop_when](E& self, Context& window) { stop_when(self.escape_completion(window), window); }))
+        .capture_action<base_input::Undo>(
+            Context::listener(&editor, [](E& self) { self.dismiss_completion(); }))
+        .capture_action<base_input::Redo>(
+            Context::listener(&editor, [](E& self) { self.dismiss_completion(); }))
+        .on_mouse_up(MouseButton::Left, Context::listener(&editor, [](E& self) {
+                         // A drag has ended: the pending key is looked at again.
+                         if (self.pending_key)
+                             self.notify();
+                     }));
+    return surface;
+}
+
+}  // namespace quorbin::application::visual::completion

@@ -1,0 +1,64 @@
+#include "e2e/harness/virtual_desktop.h"
+#include "testing/eventually.h"
+#include "testing/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+// Completion in the visual editor of the real program: a reference and a citation typed there list the
+// project's labels and bibliography keys, and Enter takes the first.
+
+namespace quorbin::test {
+namespace {
+
+constexpr std::string_view paper = "\\documentclass{article}\n"
+                                   "\\begin{document}\n"
+                                   "\\section{Intro}\\label{sec:intro}\n"
+                                   "Hello world.\n"
+                                   "\n"
+                                   "\\bibliographystyle{plain}\n"
+                                   "\\bibliography{refs}\n"
+                                   "\\end{document}\n";
+
+constexpr std::string_view bibliography = "@book{knuth84,\n"
+                                          "  author = {Donald Knuth},\n"
+                                          "  title = {The TeXbook},\n"
+                                          "  year = {1984},\n"
+                                          "}\n";
+
+TEST(VisualCompletion, ReferencesAndCitationsTypedThereAreCompleted) {
+    VirtualDesktop desktop;
+    const TemporaryFolder home;
+    const Path project = home.write("paper/main.tex", paper).parent_path();
+    home.write("paper/refs.bib", bibliography);
+    Program program = desktop.launch({.program = QUORBIN_PROGRAM,
+                                      .arguments = {project.string()},
+                                      .environment = {{"XDG_CONFIG_HOME", (home / "config").string()},
+                                                      {"XDG_STATE_HOME", (home / "state").string()},
+                                                      {"XDG_CACHE_HOME", (home / "cache").string()},
+                                                      {"XDG_DATA_HOME", (home / "data").string()}}});
+    desktop.wait_for_window("^Quorbin$");
+    ASSERT_TRUE(eventually([&] { return desktop.screenshot().color_at(500, 700) == 0xffffff; }));
+
+    desktop.press("ctrl+alt+v");
+    desktop.press("ctrl+Home Down End");
+    desktop.type(" See \\ref{");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    desktop.keep_picture("visual-completion-ref");
+    desktop.press("Return");
+    desktop.type(" and \\cite{");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    desktop.keep_picture("visual-completion-cite");
+    desktop.press("Return");
+    desktop.type(".");
+    desktop.press("ctrl+s");
+    EXPECT_TRUE(eventually([&] {
+        return home.read("paper/main.tex").find("Hello world. See \\ref{sec:intro} and \\cite{knuth84}.\n") !=
+               std::string::npos;
+    })) << home.read("paper/main.tex");
+}
+
+}  // namespace
+}  // namespace quorbin::test
