@@ -83,7 +83,6 @@ Div card() {
     const auto& colors = tamsi::theme().colors;
     return v_flex()
         .id("visual-tip")
-        .occlude()
         .max_w(420_px)
         .px(0.5_rem)
         .py(0.25_rem)
@@ -172,7 +171,12 @@ Element render_tip(VisualEditor& editor, Context&) {
                     [weak = weak_from(&editor), text = *content.copy](const ClickEvent&, Context& context) {
                         weak.update([&](VisualEditor& self) { copy_tip_ref(self, text, context); });
                     });
-        box.child(h_flex().mt(0.125_rem).child(std::move(button)));
+        // The card lets presses through to the document; its button keeps its own.
+        box.child(h_flex().pt(0.125_rem).child(
+            div()
+                .occlude()
+                .on_mouse_down(MouseButton::Left, [](Context& context) { context.stop_propagation(); })
+                .child(std::move(button))));
     }
     return deferred(anchored()
                         .position(corner)
