@@ -1,4 +1,4 @@
-#include "e2e/harness/virtual_desktop.h"
+#include "e2e/harness/quorbin.h"
 #include "support/strings.h"
 #include "testing/eventually.h"
 #include "testing/temporary_folder.h"
@@ -7,22 +7,6 @@
 
 namespace quorbin::test {
 namespace {
-
-/// The band behind the caret's line in a focused editor, which text never reaches this far right.
-constexpr std::uint32_t caret_line = 0xf5f5f5;
-
-bool on_caret_line(const Screenshot& shot, int y) {
-    return shot.color_at(static_cast<int>(0.55 * shot.width), y) == caret_line;
-}
-
-/// Whether an editor has the keyboard, by the band behind its caret's line.
-bool editor_has_keyboard(const Screenshot& shot) {
-    for (int y = shot.height / 10; y < shot.height * 7 / 10; ++y) {
-        if (on_caret_line(shot, y))
-            return true;
-    }
-    return false;
-}
 
 /// The right end of the ink on the caret's line in the source column, which grows with its text.
 int caret_line_end(const Screenshot& shot) {
@@ -45,12 +29,7 @@ TEST(DiskSync, TwoInstancesOnOneProjectKeepWhatEachTyped) {
     VirtualDesktop desktop;
     const TemporaryFolder home;
     const Path project = home.write("paper/main.tex", "\\documentclass{article}\n").parent_path();
-    const auto launch = [&] {
-        return desktop.launch({.program = QUORBIN_PROGRAM,
-                               .arguments = {project.string()},
-                               .environment = {{"XDG_CONFIG_HOME", (home / "config").string()},
-                                               {"XDG_STATE_HOME", (home / "state").string()}}});
-    };
+    const auto launch = [&] { return start_quorbin(desktop, home.path(), {project.string()}); };
     const auto windows = [&] {
         const auto found = desktop.run("xdotool", {"search", "--onlyvisible", "--name", "^Quorbin$"});
         std::vector<std::string> ids;
@@ -70,7 +49,7 @@ TEST(DiskSync, TwoInstancesOnOneProjectKeepWhatEachTyped) {
 
     Program first = launch();
     const auto first_window = desktop.wait_for_window("^Quorbin$");
-    ASSERT_TRUE(eventually([&] { return editor_has_keyboard(desktop.screenshot()); }));
+    ASSERT_TRUE(wait_for_source_editor(desktop));
     desktop.type("one ");
     ASSERT_TRUE(eventually([&] { return file_has({"one ", "\\documentclass{article}"}); }));
 
@@ -79,7 +58,7 @@ TEST(DiskSync, TwoInstancesOnOneProjectKeepWhatEachTyped) {
     const auto both = windows();
     const auto second_window = both.front() == first_window ? both.back() : both.front();
     focus(second_window);
-    ASSERT_TRUE(eventually([&] { return editor_has_keyboard(desktop.screenshot()); }));
+    ASSERT_TRUE(wait_for_source_editor(desktop));
     desktop.type("two ");
     ASSERT_TRUE(eventually([&] { return file_has({"one ", "two ", "\\documentclass{article}"}); }))
         << home.read("paper/main.tex");

@@ -1,10 +1,9 @@
-#include "e2e/harness/virtual_desktop.h"
+#include "e2e/harness/quorbin.h"
 #include "testing/eventually.h"
 #include "testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 
 // The pointer of a writer who rests it on a reference: the card comes without a key or a click, and goes when
@@ -30,16 +29,6 @@ constexpr std::uint32_t label_red = 0xc5060b;
 constexpr std::uint32_t card_edge = 0xc9c9c9;
 /// No line of text draws a grey this long.
 constexpr int card_edge_length = 200;
-
-bool near(std::uint32_t color, std::uint32_t wanted, int tolerance = 14) {
-    for (int shift : {0, 8, 16}) {
-        const int a = static_cast<int>(color >> shift & 0xff);
-        const int b = static_cast<int>(wanted >> shift & 0xff);
-        if (std::abs(a - b) > tolerance)
-            return false;
-    }
-    return true;
-}
 
 /// The middle of the lowest line of the column that has a label's name in it: the reference, when it comes
 /// after its label.
@@ -89,13 +78,7 @@ TEST(HoverCard, ComesWhereThePointerRestsOnAReferenceAndGoesWhenItLeaves) {
                    "\\section{Intro}\\label{sec:intro}\nSee Section~\\ref{sec:intro} for more.\n"
                    "\\end{document}\n")
             .parent_path();
-    Program program = desktop.launch({.program = QUORBIN_PROGRAM,
-                                      .arguments = {project.string()},
-                                      .environment = {{"XDG_CONFIG_HOME", (home / "config").string()},
-                                                      {"XDG_STATE_HOME", (home / "state").string()},
-                                                      {"XDG_CACHE_HOME", (home / "cache").string()},
-                                                      {"XDG_DATA_HOME", (home / "data").string()}}});
-    desktop.wait_for_window("^Quorbin$");
+    Program program = start_quorbin(desktop, home.path(), {project.string()});
     std::optional<Point> reference;
     ASSERT_TRUE(eventually([&] { return (reference = last_label_name(desktop.screenshot())); }));
     EXPECT_FALSE(shows_a_card(desktop.screenshot()));

@@ -1,11 +1,10 @@
-#include "e2e/harness/virtual_desktop.h"
+#include "e2e/harness/quorbin.h"
 #include "support/strings.h"
 #include "testing/eventually.h"
 #include "testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 
 // A writer's first hour, by keyboard and mouse alone: a project from a template, a line typed, saved and
@@ -39,16 +38,6 @@ constexpr std::uint32_t forward_mark = 0xedd6a7;
 /// The stripe at the left of an error card.
 constexpr std::uint32_t error_stripe = 0xeb1515;
 
-bool near(std::uint32_t color, std::uint32_t wanted, int tolerance = 14) {
-    for (int shift : {0, 8, 16}) {
-        const int a = static_cast<int>(color >> shift & 0xff);
-        const int b = static_cast<int>(wanted >> shift & 0xff);
-        if (std::abs(a - b) > tolerance)
-            return false;
-    }
-    return true;
-}
-
 /// The middle of the first run of `height` pixels near `wanted`, one above the other, scanning by rows.
 std::optional<Point> find(const Screenshot& shot, Region region, std::uint32_t wanted, int height = 1) {
     const int left = static_cast<int>(region.left * shot.width);
@@ -69,8 +58,6 @@ std::optional<Point> find(const Screenshot& shot, Region region, std::uint32_t w
 
 /// The source editor's column, right of the line numbers and left of the PDF.
 constexpr Region source_column{.left = 0.19, .top = 0.1, .right = 0.6, .bottom = 0.7};
-/// The band behind the caret's line in a focused editor.
-constexpr std::uint32_t caret_line = 0xf5f5f5;
 
 /// Whether the editor shows lines of text, rather than nothing yet.
 bool shows_source_text(const Screenshot& shot) {
@@ -84,17 +71,6 @@ bool shows_source_text(const Screenshot& shot) {
         }
     }
     return inked > 200;
-}
-
-/// The top of the caret's line in the editor, by its band, which text never reaches this far right.
-std::optional<int> caret_row(const Screenshot& shot) {
-    const int x = static_cast<int>(0.55 * shot.width);
-    for (int y = static_cast<int>(source_column.top * shot.height);
-         y < static_cast<int>(source_column.bottom * shot.height); ++y) {
-        if (shot.color_at(x, y) == caret_line)
-            return y;
-    }
-    return std::nullopt;
 }
 
 /// The top of the first line of text in the editor, by its ink.
@@ -136,14 +112,7 @@ std::string line_of(const std::string& text, std::size_t number) {
 class MainRoad : public ::testing::Test {
 protected:
     Program start(std::vector<std::string> arguments = {}) {
-        Program program = desktop.launch({.program = QUORBIN_PROGRAM,
-                                          .arguments = std::move(arguments),
-                                          .environment = {{"XDG_CONFIG_HOME", (home / "config").string()},
-                                                          {"XDG_STATE_HOME", (home / "state").string()},
-                                                          {"XDG_CACHE_HOME", (home / "cache").string()},
-                                                          {"XDG_DATA_HOME", (home / "data").string()}}});
-        desktop.wait_for_window("^Quorbin$");
-        return program;
+        return start_quorbin(desktop, home.path(), std::move(arguments));
     }
 
     std::string source() const { return home.read(project / "main.tex"); }

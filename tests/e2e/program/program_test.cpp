@@ -1,4 +1,4 @@
-#include "e2e/harness/virtual_desktop.h"
+#include "e2e/harness/quorbin.h"
 #include "support/json.h"
 #include "testing/eventually.h"
 #include "testing/temporary_folder.h"
@@ -14,11 +14,7 @@ TEST(Quorbin, StartsDespiteDamagedPreferencesAndRemembersAcrossARestart) {
     const Path project = home.write("thesis/main.tex", "\\documentclass{article}").parent_path();
     home.write("config/Quorbin/prefs.json", "{\"view\": ");
     auto start = [&](std::vector<std::string> arguments) {
-        Program program = desktop.launch({.program = QUORBIN_PROGRAM,
-                                          .arguments = std::move(arguments),
-                                          .environment = {{"XDG_CONFIG_HOME", (home / "config").string()}}});
-        desktop.wait_for_window("^Quorbin$");
-        return program;
+        return start_quorbin(desktop, home.path(), std::move(arguments));
     };
     // A point of the source editor once a project is open, and of the dashboard's background otherwise.
     auto becomes = [&](int x, int y, std::uint32_t color) {

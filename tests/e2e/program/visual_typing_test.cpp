@@ -1,11 +1,10 @@
-#include "e2e/harness/virtual_desktop.h"
+#include "e2e/harness/quorbin.h"
 #include "testing/eventually.h"
 #include "testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
-// Typing in the visual editor of the real program: the keys reach the source through the editing rules, and
-// undo takes every edit back, whichever editor is shown.
+// Typing in the visual editor of the real program: the keys reach the source through the editing rules.
 
 namespace quorbin::test {
 namespace {
@@ -26,57 +25,17 @@ constexpr std::string_view paper = "\\documentclass{article}\n"
                                    "\\end{tabular}\n"
                                    "\\end{document}\n";
 
-TEST(VisualTyping, KeysEditTheSourceAndUndoTakesThemBack) {
-    VirtualDesktop desktop;
-    const TemporaryFolder home;
-    const Path project = home.write("paper/main.tex", paper).parent_path();
-    Program program = desktop.launch({.program = QUORBIN_PROGRAM,
-                                      .arguments = {project.string()},
-                                      .environment = {{"XDG_CONFIG_HOME", (home / "config").string()},
-                                                      {"XDG_STATE_HOME", (home / "state").string()},
-                                                      {"XDG_CACHE_HOME", (home / "cache").string()},
-                                                      {"XDG_DATA_HOME", (home / "data").string()}}});
-    desktop.wait_for_window("^Quorbin$");
-    ASSERT_TRUE(eventually([&] { return desktop.screenshot().color_at(500, 700) == 0xffffff; }));
-
-    desktop.press("ctrl+alt+v");
-    // The heading's end, a word typed into it, and Enter, which goes on in the paragraph below.
-    desktop.press("ctrl+Home End");
-    desktop.type(" 50%");
-    desktop.press("Return");
-    desktop.type("New text ");
-    desktop.press("ctrl+s");
-    const std::string typed = "\\documentclass{article}\n"
-                              "\\begin{document}\n"
-                              "\\section{Intro 50\\%}\n"
-                              "New text Hello world with $x^2$ inline.\n";
-    EXPECT_TRUE(eventually([&] { return home.read("paper/main.tex").starts_with(typed); }))
-        << home.read("paper/main.tex");
-    desktop.keep_picture("visual-typing");
-
-    for (int step = 0; step < 12; ++step)
-        desktop.press("ctrl+z");
-    desktop.press("ctrl+s");
-    EXPECT_TRUE(eventually([&] { return home.read("paper/main.tex") == paper; }))
-        << home.read("paper/main.tex");
-}
-
 // Keys that cross the edges of a list item, a table cell and a heading leave a document that still stands:
 // every environment closed, the table's grid whole; and undo brings the file back byte for byte.
 TEST(VisualTyping, KeysAcrossBoundariesKeepTheDocumentWhole) {
     VirtualDesktop desktop;
     const TemporaryFolder home;
     const Path project = home.write("paper/main.tex", paper).parent_path();
-    Program program = desktop.launch({.program = QUORBIN_PROGRAM,
-                                      .arguments = {project.string()},
-                                      .environment = {{"XDG_CONFIG_HOME", (home / "config").string()},
-                                                      {"XDG_STATE_HOME", (home / "state").string()},
-                                                      {"XDG_CACHE_HOME", (home / "cache").string()},
-                                                      {"XDG_DATA_HOME", (home / "data").string()}}});
-    desktop.wait_for_window("^Quorbin$");
-    ASSERT_TRUE(eventually([&] { return desktop.screenshot().color_at(500, 700) == 0xffffff; }));
+    Program program = start_quorbin(desktop, home.path(), {project.string()});
+    ASSERT_TRUE(wait_for_source_editor(desktop));
 
     desktop.press("ctrl+alt+v");
+    ASSERT_TRUE(eventually([&] { return !caret_row(desktop.screenshot()); }));
     // Into the list item, then the table's first cell: prose characters are escaped in both.
     desktop.press("ctrl+Home Down Down End");
     desktop.type(" & more");

@@ -148,6 +148,35 @@ TEST_F(InlineTest, WhatCannotBeDrawnIsShownAsText) {
     EXPECT_GT(leaves.at(leaf).pieces[1].bounds.width(), 45);
 }
 
+// A block of text that stands in a line, as a document's title does, is laid out in the line's width when it
+// is wider, and back at its own when the room allows.
+TEST_F(InlineTest, AnObjectWiderThanItsLineWrapsItsTextInIt) {
+    const FlowObject block{
+        .text = "block", .render = [](const InlineRenderContext&, Context&) {
+            return InlineElement{
+                v_flex().items_center().child(div().child("one two three four")).into_element(),
+                std::nullopt};
+        }};
+    for (const float width : {100.0F, 300.0F, 100.0F}) {
+        SCOPED_TRACE(width);
+        show_flow({FlowText{"a "}, block, FlowText{"b"}}, width);
+        const Bounds object = leaves.at(leaf).pieces[1].bounds;
+        const auto text = find_text("one two three four");
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(object.contains(text->center()));
+        if (width < 180) {
+            EXPECT_EQ(object.height(), 40);
+            EXPECT_LE(object.width(), width);
+            EXPECT_EQ(text->height(), 40);
+            EXPECT_LE(text->right(), width);
+            EXPECT_GE(leaves.at(leaf).pieces[2].bounds.top(), object.top());
+        } else {
+            EXPECT_EQ(object.size, (Size{180, 20}));
+            EXPECT_EQ(text->height(), 20);
+        }
+    }
+}
+
 TEST_F(InlineTest, ARevealReportsTheRowOfItsOffset) {
     const RevealAt reveal{std::make_shared<std::optional<RevealReport>>(), 9};
     show_flow({FlowText{.text = "one two three", .reveal = reveal}}, 100);

@@ -1,0 +1,59 @@
+#include "e2e/harness/quorbin.h"
+
+#include "testing/eventually.h"
+
+#include <cstdlib>
+
+namespace quorbin::test {
+
+namespace {
+
+/// The rows of the window, as fractions of its height, that the source editor's text may lie in.
+constexpr double text_top = 0.1;
+constexpr double text_bottom = 0.7;
+/// A column right of any line of text in a window of the desktop's width.
+constexpr double right_of_text = 0.55;
+constexpr std::uint32_t caret_line = 0xf5f5f5;
+
+}  // namespace
+
+Program start_quorbin(VirtualDesktop& desktop, const std::filesystem::path& home,
+                      std::vector<std::string> arguments) {
+    Program program = desktop.launch({.program = QUORBIN_PROGRAM,
+                                      .arguments = std::move(arguments),
+                                      .environment = {{"XDG_CONFIG_HOME", (home / "config").string()},
+                                                      {"XDG_STATE_HOME", (home / "state").string()},
+                                                      {"XDG_CACHE_HOME", (home / "cache").string()},
+                                                      {"XDG_DATA_HOME", (home / "data").string()}}});
+    desktop.wait_for_window("^Quorbin$");
+    return program;
+}
+
+bool near(std::uint32_t color, std::uint32_t wanted, int tolerance) {
+    for (const int shift : {0, 8, 16}) {
+        const int a = static_cast<int>(color >> shift & 0xff);
+        const int b = static_cast<int>(wanted >> shift & 0xff);
+        if (std::abs(a - b) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+bool on_caret_line(const Screenshot& shot, int y) {
+    return shot.color_at(static_cast<int>(right_of_text * shot.width), y) == caret_line;
+}
+
+std::optional<int> caret_row(const Screenshot& shot) {
+    for (int y = static_cast<int>(text_top * shot.height); y < static_cast<int>(text_bottom * shot.height);
+         ++y) {
+        if (on_caret_line(shot, y))
+            return y;
+    }
+    return std::nullopt;
+}
+
+bool wait_for_source_editor(const VirtualDesktop& desktop) {
+    return eventually([&] { return caret_row(desktop.screenshot()).has_value(); });
+}
+
+}  // namespace quorbin::test

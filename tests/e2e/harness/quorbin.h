@@ -1,0 +1,29 @@
+#pragma once
+
+#include "e2e/harness/virtual_desktop.h"
+
+#include <filesystem>
+#include <optional>
+
+// The program under test, as every drive starts it and reads its pixels.
+
+namespace quorbin::test {
+
+/// Starts the program with `arguments`, its user folders (configuration, state, cache and data) inside
+/// `home`, so that nothing of this machine's user reaches it, and waits for its main window.
+Program start_quorbin(VirtualDesktop& desktop, const std::filesystem::path& home,
+                      std::vector<std::string> arguments = {});
+
+/// Whether each channel of `color` is within `tolerance` of `wanted`'s, both as 0xRRGGBB.
+bool near(std::uint32_t color, std::uint32_t wanted, int tolerance = 14);
+
+/// Whether row `y` crosses the band that a focused source editor draws behind the caret's line.
+bool on_caret_line(const Screenshot& shot, int y);
+/// The top of the band that a focused source editor draws behind the caret's line, which text never reaches
+/// this far right; none while no editor has the keyboard, when keys typed would go nowhere.
+std::optional<int> caret_row(const Screenshot& shot);
+
+/// Waits until the source editor shows its caret's line, and says whether it came.
+bool wait_for_source_editor(const VirtualDesktop& desktop);
+
+}  // namespace quorbin::test
