@@ -247,6 +247,12 @@ void FlowLayoutCache::set_flow(MeasuredFlow flow) {
 }
 
 std::shared_ptr<const InlineFlowLayout> FlowLayoutCache::layout(std::optional<float> width_limit) {
+    return layout(width_limit, [](MeasuredFlow&, float) {});
+}
+
+std::shared_ptr<const InlineFlowLayout>
+FlowLayoutCache::layout(std::optional<float> width_limit,
+                        FunctionRef<void(MeasuredFlow& flow, float width)> fit) {
     const auto found = std::ranges::find(layouts_, width_limit, &InlineFlowLayout::width_limit);
     if (found != layouts_.end()) {
         std::rotate(found, found + 1, layouts_.end());
@@ -254,8 +260,13 @@ std::shared_ptr<const InlineFlowLayout> FlowLayoutCache::layout(std::optional<fl
     }
     if (layouts_.size() == most_cached_layouts)
         layouts_.erase(layouts_.begin());
+    if (!width_limit)
+        return layouts_.emplace_back(
+            std::make_shared<InlineFlowLayout>(layout_measured_flow(flow_, width_limit)));
+    MeasuredFlow fitted = flow_;
+    fit(fitted, std::max(*width_limit, 0.0F));
     return layouts_.emplace_back(
-        std::make_shared<InlineFlowLayout>(layout_measured_flow(flow_, width_limit)));
+        std::make_shared<InlineFlowLayout>(layout_measured_flow(fitted, width_limit)));
 }
 
 }  // namespace quorbin::tamsi::base::text

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/function_ref.h"
 #include "tamsi/base/selection/laid_out_text.h"
 #include "tamsi/base/text/inline/measured_flow.h"
 
@@ -53,6 +54,10 @@ public:
     /// Drops the layouts unless `flow` equals the last one.
     void set_flow(MeasuredFlow flow);
     std::shared_ptr<const InlineFlowLayout> layout(std::optional<float> width_limit);
+    /// As above, where `fit` gives the sizes of the flow's objects in lines of the width, when those differ
+    /// from their natural ones. It is called only when no layout of that width is kept.
+    std::shared_ptr<const InlineFlowLayout> layout(std::optional<float> width_limit,
+                                                   FunctionRef<void(MeasuredFlow& flow, float width)> fit);
 
 private:
     MeasuredFlow flow_;

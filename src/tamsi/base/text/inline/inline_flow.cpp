@@ -80,8 +80,15 @@ LayoutId FlowNode::request_layout(Context& context) {
     cache.set_flow(measure_items(flow_.items, objects_, context));
     const bool wraps = context.text_style().white_space == WhiteSpace::Normal;
     static const LayoutStyle plain;
-    return context.request_measured_layout(plain, [this, &cache, wraps](const MeasureRequest& request) {
-        layout_ = cache.layout(wraps ? request.available.width.definite() : std::nullopt);
+    const auto fit = [this, &context](MeasuredFlow& flow, float width) {
+        auto object = objects_.begin();
+        for (MeasureItem& item : flow.items) {
+            if (std::holds_alternative<MeasuredObject>(item))
+                item = object++->fitted(width, context);
+        }
+    };
+    return context.request_measured_layout(plain, [this, &cache, fit, wraps](const MeasureRequest& request) {
+        layout_ = cache.layout(wraps ? request.available.width.definite() : std::nullopt, fit);
         return Measurement(layout_->size, layout_->lines.empty()
                                               ? std::nullopt
                                               : std::optional(layout_->lines.front().baseline));

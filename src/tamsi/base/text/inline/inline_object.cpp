@@ -3,6 +3,7 @@
 #include "platform/element/div.h"
 #include "platform/paint/scene.h"
 #include "platform/text/text_system.h"
+#include "platform/text/wrapping.h"
 #include "platform/window/context.h"
 #include "tamsi/base/text/inline/placed_text.h"
 #include "tamsi/base/text/model/style.h"
@@ -46,8 +47,28 @@ bool InlineObject::adopt(InlineElement rendered, Context& context) {
         !(baseline >= 0 && baseline <= size.height))
         return false;
     measured_ = {size, baseline};
+    baseline_ = rendered.baseline;
     element_ = std::move(rendered.element);
     return true;
+}
+
+MeasuredObject InlineObject::fitted(float width, Context& context) {
+    if (measured_.shrinks || measured_.size.width <= width + fit_tolerance)
+        return measured_;
+    const Size size = lay_out(width, context);
+    if (!(size.width < measured_.size.width) || !std::isfinite(size.height))
+        return measured_;
+    // Below the baseline it keeps what it had at its natural size: a line of text's descent.
+    const float descent = measured_.size.height - measured_.baseline;
+    const float baseline = baseline_ ? *baseline_ : size.height - descent;
+    return {size, std::clamp(baseline, 0.0F, size.height)};
+}
+
+Size InlineObject::lay_out(AvailableSpace room, Context& context) {
+    if (room == room_)
+        return context.layout_tree().bounds(element_.layout_id()).size;
+    room_ = room;
+    return element_.layout_as_root({room, AvailableSpace::max_content()}, context);
 }
 
 /// Runs `body` under the object's id and text style.
@@ -83,6 +104,11 @@ void InlineObject::prepaint(Bounds bounds, Bounds line, const LineBox& paragraph
                            .line_height(bounds.height())
                            .child(on_one_line(item_.text.str()));
             element_.layout_as_root(AvailableSize::definite(bounds.size), context);
+        } else {
+            // The lines were broken at the size that one of the measurements gave; the last measured may be
+            // another.
+            const bool narrowed = bounds.width() + fit_tolerance < measured_.size.width;
+            lay_out(narrowed ? AvailableSpace(bounds.width()) : AvailableSpace::max_content(), context);
         }
         element_.prepaint_at(bounds.origin, context);
     });

@@ -14,7 +14,11 @@ public:
     /// Renders and measures `item`, which must outlive this, in the present text style.
     InlineObject(const FlowObject& item, Context& context);
 
+    /// At its natural size.
     const MeasuredObject& measured() const { return measured_; }
+    /// In a line of `width`: an element wider than that is laid out again in that room, so that text in it
+    /// wraps as a block's does. One that cannot narrow, or that is shown as text, keeps its size.
+    MeasuredObject fitted(float width, Context& context);
 
     /// `line` is the one that it stands in, and `paragraph` all of them.
     void prepaint(Bounds bounds, Bounds line, const LineBox& paragraph, bidi::Direction direction,
@@ -23,6 +27,8 @@ public:
 
 private:
     bool adopt(InlineElement rendered, Context& context);
+    /// Lays the element out in `room`, unless it already is.
+    Size lay_out(AvailableSpace room, Context& context);
     void within(Context& context, FunctionRef<void()> body) const;
     bool is_selected(const PaintedSelection& source) const;
     void paint_selection(const std::shared_ptr<InlineHost>& host, Context& context) const;
@@ -32,7 +38,11 @@ private:
     const FlowObject& item_;
     TextStyle style_;
     MeasuredObject measured_;
+    /// The one that the element gave, if any.
+    std::optional<float> baseline_;
     Element element_;
+    /// That of the element's last layout.
+    AvailableSpace room_ = AvailableSpace::max_content();
     Bounds bounds_;
     /// As wide as the object, and as high as its line.
     Bounds slot_;
