@@ -138,9 +138,14 @@ Element figure(const atom::Figure& figure, float s) {
         const float h = std::max(preview.picture->size.height, 1.0f);
         const float scale = figure.width ? std::min(wanted() / w, figure_height / h)
                                          : std::min({figure_width / w, figure_height / h, 1.0f});
+        // In a column narrower than the picture it is scaled down to the column's width.
         return div()
             .py(0.25_rem)
-            .child(img(preview.picture->image).w(px(w * scale)).h(px(h * scale)).rounded(0.25_rem))
+            .child(img(preview.picture->image)
+                       .w(px(w * scale))
+                       .max_w(full_length)
+                       .aspect_ratio(w / h)
+                       .rounded(0.25_rem))
             .into_element();
     }
     case FigurePreview::State::Svg:

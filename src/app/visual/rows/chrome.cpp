@@ -271,7 +271,7 @@ std::vector<Element> render_built(float text_size, ChunkId chunk, const Built& b
     // Tables in rows draw their head like their body, lighter rules, and cells as wide as they need.
     const auto& colors = tamsi::theme().colors;
     text::TextViewStyle style = *nodes.style;
-    style.table_head.bg(Hsla());
+    style.table_head.bg(Hsla()).text_color(style.text_color);
     style.border_color = colors.border.opacity(0.45f);
     style.table_cell = Style();
     style.table_cell.max_w(auto_length);
@@ -350,7 +350,10 @@ Div bar_callout(float bar_width, Hsla border, Hsla fill, Hsla bar, Element headi
         content.child(std::move(element));
     if (end_mark)
         content.child(h_flex().w_full().justify_end().text_sm().text_color(*end_mark).child("\u25A1"));
+    // The bar is the card's left edge, which is square: a clip does not follow rounded corners, and the bar's
+    // own would stand out of the card's.
     return callout_card(border, fill)
+        .rounded_l(0_px)
         .flex()
         .flex_row()
         .child(div().w(px(bar_width)).flex_none().self_stretch().bg(bar))

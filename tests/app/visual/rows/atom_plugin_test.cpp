@@ -11,17 +11,18 @@ namespace {
 
 class AtomPluginTest : public RowsTest {
 protected:
-    /// The bounds of `atom` drawn alone, in a run of 16 px text.
-    Bounds drawn(Atom atom) {
+    /// The bounds of `atom` drawn alone, in a run of 16 px text, in a column as wide as it needs or `column`.
+    Bounds drawn(Atom atom, std::optional<float> column = std::nullopt) {
         // The root draws again after this returns, so it holds the node itself.
         auto node = std::make_shared<const text::MarkdownNode>(atom_kind, std::move(atom));
-        show_in_root([node, this](Context& context) {
+        show_in_root([node, column, this](Context& context) {
             const text::InlineRenderContext run{{}, 16, 20, 16};
             auto element = plugin.render_inline(*node, run, context);
             baseline = element ? element->baseline : std::nullopt;
-            return h_flex()
-                .child(div().id("atom").child(element ? std::move(element->element) : Element()))
-                .into_element();
+            Div box = div().id("atom").child(element ? std::move(element->element) : Element());
+            if (column)
+                box.w(px(*column));
+            return h_flex().child(std::move(box)).into_element();
         });
         return bounds_of("atom");
     }
@@ -51,6 +52,13 @@ TEST_F(AtomPluginTest, FiguresAreScaledIntoTheirBoxAndNeverEnlargedWithoutAWidth
         EXPECT_EQ(bounds.size.width, size.width) << width << "x" << height;
         EXPECT_EQ(bounds.size.height, size.height + 2 * 0.25F * 16) << width << "x" << height;
     }
+}
+
+TEST_F(AtomPluginTest, AFigureInANarrowerColumnIsScaledDownToItsWidth) {
+    FigurePreview preview;
+    preview.state = FigurePreview::State::Ready;
+    preview.picture = picture(2000, 1000);
+    EXPECT_EQ(drawn(atom::Figure{std::nullopt, preview}, 200).size, (Size{200, 100 + 2 * 0.25F * 16}));
 }
 
 TEST_F(AtomPluginTest, AReadyInlineFormulaSitsOnTheBaselineAndAPendingOneShowsItsSource) {
