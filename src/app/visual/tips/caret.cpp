@@ -9,6 +9,7 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/controls/button.h"
 #include "tamsi/component/controls/icon.h"
+#include "tamsi/component/styled.h"
 #include "tamsi/component/theme/theme.h"
 
 #include <fmt/format.h>
@@ -79,22 +80,11 @@ bool made_for(const CaretTip& tip, const VisualEditor& editor) {
            tip.end == active.end;
 }
 
-Div card() {
-    const auto& colors = tamsi::theme().colors;
-    return v_flex()
-        .id("visual-tip")
-        .max_w(420_px)
-        .px(0.5_rem)
-        .py(0.25_rem)
-        .gap(0.25_rem)
-        .bg(colors.popover_background)
-        .border(1_px)
-        .border_color(colors.border)
-        .rounded(tamsi::theme().radius)
-        .shadow(ShadowSize::Medium);
-}
-
 }  // namespace
+
+Div card_box(ElementId id) {
+    return v_flex().id(id).refine_style(tamsi::popover_style()).px(0.5_rem).py(0.25_rem).gap(0.25_rem);
+}
 
 void caret_tip_moved(VisualEditor& editor) {
     auto& tips = editor.tips;
@@ -153,7 +143,7 @@ Element render_tip(VisualEditor& editor, Context&) {
     }
     const Content& content = *shown;
     const auto& colors = tamsi::theme().colors;
-    Div box = card();
+    Div box = card_box("visual-tip").max_w(420_px);
     for (const Item& item : content.items) {
         box.child(v_flex()
                       .child(div().text_sm().text_color(colors.popover_foreground).child(item.title))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/element/div.h"
 #include "platform/element/element.h"
 #include "platform/layout/geometry.h"
 #include "platform/task/task.h"
@@ -184,6 +185,8 @@ void set_comment_notes(editor::VisualEditor& editor, std::vector<CommentNote> no
 void drop_pointer_tip(editor::VisualEditor& editor);
 /// Puts `text` on the clipboard and shows the copy button as done for a while.
 void copy_tip_ref(editor::VisualEditor& editor, const std::string& text, Context& window);
+/// The floating box of a card, and of the formula tip: a column on the popover surface.
+Div card_box(ElementId id);
 /// The card to draw over the document in this frame, or nothing.
 Element render_tip(editor::VisualEditor& editor, Context& window);
 

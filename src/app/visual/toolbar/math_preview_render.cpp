@@ -1,4 +1,5 @@
 #include "app/visual/editor/editor.h"
+#include "app/visual/tips/tips.h"
 #include "app/visual/toolbar/math_preview.h"
 #include "platform/element/anchored.h"
 #include "platform/element/deferred.h"
@@ -82,18 +83,7 @@ Element render_math_preview(VisualEditor& editor, Context& context) {
     Div picture = div().child(img(shown->image).w(Length(size.drawn.width)).h(Length(size.drawn.height)));
     if (error)
         picture.opacity(error_opacity);
-    Div box = v_flex()
-                  .id("visual-math-tip")
-                  .max_w(496_px)
-                  .px(0.5_rem)
-                  .py(0.25_rem)
-                  .gap(0.25_rem)
-                  .bg(colors.popover_background)
-                  .border(1_px)
-                  .border_color(colors.border)
-                  .rounded(tamsi::theme().radius)
-                  .shadow(ShadowSize::Medium)
-                  .child(std::move(picture));
+    Div box = tips::card_box("visual-math-tip").max_w(496_px).child(std::move(picture));
     if (error)
         box.child(div().text_xs().text_color(colors.danger_background).truncate().child(*error));
     return deferred(anchored()
