@@ -1,4 +1,4 @@
-#include "e2e/harness/virtual_desktop.h"
+#include "e2e/harness/quorbin.h"
 #include "testing/eventually.h"
 #include "testing/temporary_folder.h"
 
@@ -33,16 +33,11 @@ TEST(VisualCompletion, ReferencesAndCitationsTypedThereAreCompleted) {
     const TemporaryFolder home;
     const Path project = home.write("paper/main.tex", paper).parent_path();
     home.write("paper/refs.bib", bibliography);
-    Program program = desktop.launch({.program = QUORBIN_PROGRAM,
-                                      .arguments = {project.string()},
-                                      .environment = {{"XDG_CONFIG_HOME", (home / "config").string()},
-                                                      {"XDG_STATE_HOME", (home / "state").string()},
-                                                      {"XDG_CACHE_HOME", (home / "cache").string()},
-                                                      {"XDG_DATA_HOME", (home / "data").string()}}});
-    desktop.wait_for_window("^Quorbin$");
-    ASSERT_TRUE(eventually([&] { return desktop.screenshot().color_at(500, 700) == 0xffffff; }));
+    Program program = start_quorbin(desktop, home.path(), {project.string()});
+    ASSERT_TRUE(wait_for_source_editor(desktop));
 
     desktop.press("ctrl+alt+v");
+    ASSERT_TRUE(eventually([&] { return !caret_row(desktop.screenshot()); }));
     desktop.press("ctrl+Home Down End");
     desktop.type(" See \\ref{");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
