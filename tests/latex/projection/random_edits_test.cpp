@@ -42,6 +42,8 @@ constexpr std::string_view pieces[] = {
     "\\begin{theorem}[Zorn]\nEvery chain. \\label{t}\n\\end{theorem}",
     "\\begin{enumerate}\n\\item[a] x\n\\begin{itemize}\n\\item y\n\\end{itemize}\n\\end{enumerate}",
     "\\begin{description}\n\\item[$x$, {y}] x\n\\item[i)] y\n\\end{description}",
+    "See \\ref{sec:a_b} and \\label{c_d}.",
+    "\\begin{theorem}\\label{thm:a_b}\nX.\n\\end{theorem}",
     "\\begin{quote}\nq -- r ``s'' it's\n\\end{quote}",
     "See \\ref{t} and \\cite{k}~\\footnote{n}.",
     "\\emph{e} \\textcolor{red}{c} \\SI{3}{\\metre} \\LaTeX{} \\%",

@@ -185,10 +185,27 @@ bool parenthesis_in_label(syntax::Node error, std::string_view text) {
            !written.empty() && written.find_first_not_of("()") == std::string_view::npos;
 }
 
-}  // namespace
+/// Whether `error` is the "}" that a label's or reference's key cut short left over (`cut_key`), or the "}"
+/// the grammar assumed in its place; `closers` collects where the real braces of the keys met so far stand.
+bool cut_key_error(syntax::Node error, std::string_view text, std::vector<Local>& closers) {
+    if (error.is_missing()) {
+        const auto key = error.parent();
+        const auto owner = key ? key->parent() : std::nullopt;
+        const auto cut = owner ? cut_key(*owner, text) : std::nullopt;
+        if (cut) {
+            closers.push_back(cut->content_end);
+        }
+        return cut.has_value();
+    }
+    return error.text(text) == "}" && std::ranges::find(closers, start_of(error)) != closers.end();
+}
 
-bool only_tolerated_errors(syntax::Node node, std::string_view text) {
-    // Walked with a stack of its own, and only so deep: a document controls how deep its braces nest.
+/// Whether every error in `node` is one that its reader knows how to read past; with `in_structure`, also
+/// those of tables and item labels.
+bool errors_tolerated(syntax::Node node, std::string_view text, bool in_structure) {
+    // Walked with a stack of its own, and only so deep: a document controls how deep its braces nest. In
+    // document order, so that a key's missing brace comes before the real one.
+    std::vector<Local> closers;
     std::vector<std::pair<syntax::Node, std::uint32_t>> pending{{node, 0}};
     while (!pending.empty()) {
         const auto [next, depth] = pending.back();
@@ -196,7 +213,13 @@ bool only_tolerated_errors(syntax::Node node, std::string_view text) {
         if (!next.has_error()) {
             continue;
         }
+        if ((next.is_error() || next.is_missing()) && cut_key_error(next, text, closers)) {
+            continue;
+        }
         if (next.is_error()) {
+            if (!in_structure) {
+                return false;
+            }
             const auto parent = next.parent();
             const bool label = parent && parent->kind() == "enum_item" && parent->child(1) &&
                                *parent->child(1) == next &&
@@ -207,6 +230,9 @@ bool only_tolerated_errors(syntax::Node node, std::string_view text) {
             continue;
         }
         if (next.is_missing()) {
+            if (!in_structure) {
+                return false;
+            }
             // The "]" of a label that the grammar cut short, closed later in the item.
             const auto group = next.parent();
             const auto item = group ? group->parent() : std::nullopt;
@@ -226,6 +252,16 @@ bool only_tolerated_errors(syntax::Node node, std::string_view text) {
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool only_tolerated_errors(syntax::Node node, std::string_view text) {
+    return errors_tolerated(node, text, true);
+}
+
+bool only_cut_keys(syntax::Node node, std::string_view text) {
+    return errors_tolerated(node, text, false);
 }
 
 bool Builder::starts_line(Local offset) const {
@@ -504,7 +540,8 @@ Structured Builder::display_block(syntax::Node node, const Construct& construct)
     if (!closes || last->start() == last->end() || last->is_missing()) {
         return Refusal{};
     }
-    if (node.has_error() || !starts_line(start_of(node)) || !ends_line(end_of(node))) {
+    if ((node.has_error() && !only_cut_keys(node, text)) || !starts_line(start_of(node)) ||
+        !ends_line(end_of(node))) {
         return Refusal{};
     }
     const auto registered = this->construct(construct, start_of(node), end_of(node), std::nullopt);

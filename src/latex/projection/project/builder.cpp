@@ -440,6 +440,45 @@ std::optional<Group> group(syntax::Node node) {
     return Group{end_of(*first), start_of(*last), start_of(node), end_of(node)};
 }
 
+std::optional<Group> cut_key(syntax::Node node, std::string_view text) {
+    const auto kind = node.kind();
+    if (kind != "label_definition" && kind != "label_reference") {
+        return std::nullopt;
+    }
+    const auto key = node.last_child();
+    const auto open = key ? key->child(0) : std::nullopt;
+    const auto close = key ? key->last_child() : std::nullopt;
+    if (!key || !key->kind().starts_with("curly_group") || !open || open->kind() != "{" || !close ||
+        !close->is_missing() || close->start() != close->end()) {
+        return std::nullopt;
+    }
+    // The missing brace must be the node's only error.
+    for (const auto child : node.children()) {
+        if (child != *key && child.has_error()) {
+            return std::nullopt;
+        }
+    }
+    for (const auto child : key->children()) {
+        if (child != *close && child.has_error()) {
+            return std::nullopt;
+        }
+    }
+    const auto from = end_of(*key);
+    const auto brace = text.find('}', from);
+    if (brace == std::string_view::npos || brace == from ||
+        slice(text, {from, brace}).find_first_of("{\\%$#&[] \t\r\n") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    // That brace closes the key only when the grammar left it over, not when it closes a group around.
+    for (auto outer = node.parent(); outer; outer = outer->parent()) {
+        const auto last = outer->last_child();
+        if (last && last->kind() == "}" && last->start() == brace) {
+            return std::nullopt;
+        }
+    }
+    return Group{end_of(*open), static_cast<Local>(brace), start_of(*key), static_cast<Local>(brace + 1)};
+}
+
 std::optional<std::string_view> command_name(syntax::Node node, std::string_view text) {
     if (node.kind() != "generic_command") {
         return std::nullopt;

@@ -44,6 +44,8 @@ std::optional<ItemLabel> empty_item_brackets(syntax::Node item, std::string_view
 /// A label that holds more than words, which the grammar splits among the item's children.
 std::optional<ItemLabel> split_item_label(syntax::Node item, std::string_view text);
 bool only_tolerated_errors(syntax::Node node, std::string_view text);
+/// Whether the node's only errors are those of keys that the grammar cut short (`cut_key`).
+bool only_cut_keys(syntax::Node node, std::string_view text);
 bool tolerated_in_table(syntax::Node node, std::string_view text);
 /// Whether the node's content is prose, where quotes and dashes become typographic.
 bool is_prose(syntax::Node node, std::string_view text);

@@ -39,13 +39,19 @@ Builder::Header Builder::header(const Construct& construct, const std::vector<sy
     bool quiet = true;
     bool fit = true;
     // Word by word: the grammar gives the prose of several lines one text node.
+    Local label_end = 0;
     for (const auto node : words(body_nodes)) {
         if (start_of(node) >= line_end) {
             break;
         }
+        if (start_of(node) < label_end) {
+            continue;  // The rest of a label whose key the grammar cut short.
+        }
         const auto name = command_name(node, text);
+        const auto cut = cut_key(node, text);
+        label_end = cut ? cut->end : label_end;
         quiet = quiet && (node.kind() == "label_definition" || is_comment(node) || name == "noindent");
-        fit = fit && !nested_kind(node) && end_of(node) <= line_end;
+        fit = fit && !nested_kind(node) && std::max(end_of(node), label_end) <= line_end;
     }
     if (is_theorem(construct)) {
         if (fit) {

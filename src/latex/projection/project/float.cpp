@@ -121,12 +121,14 @@ Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Lo
             part = Part{Part::Kind::Image, node, &construct::image(), start_of(node), end_of(node)};
         } else if (kind == "label_definition") {
             const auto last = node.last_child();
-            const auto key = last ? group(*last) : std::nullopt;
-            if (!key || key->content_start == key->content_end || node.has_error()) {
+            const auto whole = last ? group(*last) : std::nullopt;
+            const auto cut = whole ? std::nullopt : cut_key(node, text);
+            const auto key = whole ? whole : cut;
+            if (!key || key->content_start == key->content_end || (node.has_error() && !cut)) {
                 return refuse();
             }
-            part = Part{Part::Kind::Label, node, construct::node("label_definition"), start_of(node),
-                        end_of(node)};
+            part =
+                Part{Part::Kind::Label, node, construct::node("label_definition"), start_of(node), key->end};
         } else if (kind == "generic_command" && node.child(0) && node.child(0)->text(text) == "\\subfloat" &&
                    context == Context::Figure) {
             auto sub = [&]() -> One {
@@ -194,7 +196,8 @@ Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Lo
             } else if (context == Context::TableFloat && construct &&
                        construct->role == ConstructRole::Tabular) {
                 part = Part{Part::Kind::Table, node, construct, start_of(node), end_of(node)};
-            } else if (context != Context::TableFloat && is_display(construct) && !node.has_error()) {
+            } else if (context != Context::TableFloat && is_display(construct) &&
+                       (!node.has_error() || only_cut_keys(node, text))) {
                 part = Part{Part::Kind::Image, node, construct, start_of(node), end_of(node)};
             } else {
                 return refuse(shows_only);
@@ -329,7 +332,10 @@ std::expected<std::vector<Block>, Refusal> place(Builder& b, std::vector<Part>& 
             const auto node = *part.node;
             if (b.cursor == part.start) {
                 const auto leaf = b.open(part.start, leaf_role::Label{});
-                const auto key = group(*node.last_child());
+                auto key = group(*node.last_child());
+                if (!key) {
+                    key = cut_key(node, b.text);
+                }
                 const auto registered =
                     b.construct(*part.construct, part.start, part.end, std::nullopt, key->content());
                 b.push(key->content_start, "",

@@ -49,6 +49,10 @@ struct Group {
 
 /// The group that `node` is: a "curly_group" whose closing brace is really there.
 std::optional<Group> group(syntax::Node node);
+/// The key group of a label or reference as LaTeX reads it, when the grammar cut the key short: its keys take
+/// no "_" and a few other characters, so at the first one it assumes a "}" and leaves the rest of the key and
+/// the real "}" to the nodes after it. None for a key that the grammar read whole.
+std::optional<Group> cut_key(syntax::Node node, std::string_view text);
 /// The name of a "generic_command" without its leading backslashes.
 std::optional<std::string_view> command_name(syntax::Node node, std::string_view text);
 bool is_comment(syntax::Node node);

@@ -53,6 +53,7 @@ constexpr std::string_view pieces[] = {
     "\\begin{description}\n\\item[Term] text\n\n\\item \\begin{enumerate}\n\\item in\n\\end{enumerate}\n"
     "\\end{description}\n",
     "\\begin{description}\n\\item[a $x$, {b}] t\n\\item[$y$]\n\\end{description}\n",
+    "See \\ref{a_b} and \\label{c_d}.\n\\begin{figure}\n\\includegraphics{a}\\label{f:a_b}\n\\end{figure}\n",
     "\\begin{theorem}[Name] \\label{t}\nBody $y$.\n\n\\[ z \\]\n\\end{theorem}\n",
     "\\begin{abstract}\nWe show.\n\\end{abstract}\n",
     "\\begin{quote}\n\\begin{center}\nx\n\\end{center}\n\\end{quote}\n",

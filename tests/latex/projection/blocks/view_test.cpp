@@ -152,6 +152,46 @@ TEST(View, ChipsRecordTheirArguments) {
     }
 }
 
+TEST(View, KeysThatTheGrammarCutsShortAreWhole) {
+    // The grammar's keys take no "_": it assumes a "}" there and leaves the rest of the key to the nodes
+    // after it. The chip still runs to the real brace, and a structure around it still renders.
+    const std::string_view prose = "\\label{x_y} See \\ref{sec:my_label} and \\cref{a_b,c}.";
+    const auto built = view(prose);
+    EXPECT_EQ(shown(built), "\uFFFC See \uFFFC and \uFFFC.");
+    ASSERT_EQ(built.constructs.size(), 3u);
+    const auto key = [&](std::size_t i) {
+        const auto group = *built.constructs[i].group;
+        return prose.substr(group.start, group.size());
+    };
+    EXPECT_EQ(key(0), "x_y");
+    EXPECT_EQ(key(1), "sec:my_label");
+    EXPECT_EQ(key(2), "a_b,c");
+    EXPECT_EQ(shown(view(prose, 20)), "\uFFFC See \\ref{sec:my_label} and \uFFFC.");
+    const struct {
+        std::string_view source;
+        std::string_view kinds;
+    } cases[] = {
+        {"\\begin{figure}\n\\includegraphics{a}\n\\label{fig:my_fig}\n\\end{figure}", "Float"},
+        {"\\begin{itemize}\n\\item a \\label{i:x_y}\n\\end{itemize}", "List"},
+        {"\\begin{theorem}\nA.\n\\begin{equation}\\label{eq:a_b}\nx\n\\end{equation}\n\\end{theorem}",
+         "Callout"},
+        // A brace that closes a group around the key is not the key's: these stay as the grammar reads them.
+        {"\\begin{figure}\n\\includegraphics{a}\n\\caption{See \\ref{fig:a_b}}\n\\end{figure}", "Source"},
+        {"\\begin{itemize}\n\\item \\label{a b}\n\\end{itemize}", "Source"},
+    };
+    for (const auto& one : cases) {
+        EXPECT_EQ(kinds(view(one.source)), one.kinds) << one.source;
+    }
+    EXPECT_EQ(shown(view("\\textbf{see \\ref{a_b}} x")), "see \\ref{a_b} x");
+    const auto figure = view(cases[0].source);
+    EXPECT_EQ(kinds(std::get<block::Float>(figure.blocks[0].value).body), "Picture Paragraph");
+    const auto theorem = view("\\begin{theorem}\\label{thm:a_b}\nX.\n\\end{theorem}");
+    ASSERT_EQ(kinds(theorem), "Callout");
+    const auto& callout = std::get<block::Callout>(theorem.blocks[0].value);
+    ASSERT_TRUE(callout.header);
+    EXPECT_EQ(std::get<leaf_role::Header>(theorem.leaves[*callout.header].role).flag, 1);
+}
+
 TEST(View, TheCaretOpensWhatItTouches) {
     const struct {
         std::string_view source;
