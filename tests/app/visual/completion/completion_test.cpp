@@ -1,6 +1,7 @@
 #include "../toolbar/editor_fixture.h"
 #include "app/visual/completion/completion.h"
 #include "app/visual/editor/editor.h"
+#include "app/visual/editor/motion.h"
 #include "app/visual/toolbar/commands.h"
 #include "app/visual/toolbar/render.h"
 #include "app/workspace/language/completions.h"
@@ -49,6 +50,23 @@ protected:
     }
 
     std::size_t caret() const { return source->selections().active().head(); }
+    bool held_open() const { return base_input::extras_of(*source).menu_content.completions.open; }
+    /// The source editor holds a one-item list for the empty word at `at`.
+    void hold_list(std::size_t at) {
+        update([&](Context&) {
+            source.update([&](InputBaseState& state) {
+                auto& menu = base_input::extras_of(state).menu_content;
+                menu.trigger_offset = at;
+                menu.query.clear();
+                Item item;
+                item.label = "eq:1";
+                item.kind = CompletionItemKind::Reference;
+                menu.completions.show({item});
+                state.notify();
+            });
+        });
+        redraw();
+    }
     bool listed() const { return find("visual-completions").has_value(); }
     /// The indices of the rows drawn.
     std::vector<std::size_t> rows(std::size_t up_to = 32) const {
@@ -276,7 +294,10 @@ TEST_F(Completion, AnEmptyKeyFromTheToolbarGoesUnlessItIsFilled) {
     start(paper);
     const std::size_t at = paper.find("here");
     select(at, at);
-    use(toolbar::Tool::Ref);
+    // The button's press leaves the keyboard with the editor, where the key is awaited.
+    click(center_of("visual-tb-ref"));
+    settle();
+    redraw();
     ASSERT_NE(text().find("\\ref{}"), std::string::npos) << text();
     ASSERT_TRUE(listed());
     keys("escape");
@@ -364,25 +385,36 @@ TEST_F(Completion, AShownListHidesTheCaretCard) {
         return find("visual-tip").has_value();
     }));
 
-    // The source editor holds a list for the empty word at the caret.
-    update([&](Context&) {
-        source.update([&](InputBaseState& state) {
-            auto& menu = base_input::extras_of(state).menu_content;
-            menu.trigger_offset = after_label;
-            menu.query.clear();
-            Item item;
-            item.label = "eq:1";
-            item.kind = CompletionItemKind::Reference;
-            menu.completions.show({item});
-            state.notify();
-        });
-    });
-    redraw();
+    hold_list(after_label);
     EXPECT_TRUE(listed());
     EXPECT_FALSE(find("visual-tip"));
     keys("escape");
     EXPECT_FALSE(listed());
     EXPECT_TRUE(find("visual-tip"));
+}
+
+TEST_F(Completion, UndoAndARoomMadeForACompositionCloseTheList) {
+    const std::string paper = labelled(2, "See here.");
+    start(paper);
+    select(paper.find("here"), paper.find("here"));
+    use(toolbar::Tool::Ref);
+    ASSERT_TRUE(listed());
+    keys("cmd-z");
+    EXPECT_FALSE(held_open());
+    EXPECT_EQ(text(), paper);
+
+    start("One.\n\n\nTwo.\n");
+    const auto gap = motion::gap(editor->projection, editor->projection.chunk_at(text().find("One")));
+    ASSERT_TRUE(gap);
+    select(*gap, *gap);
+    hold_list(*gap);
+    ASSERT_TRUE(listed());
+    on_editor([](VisualEditor& self, Context& context) {
+        self.replace_and_mark_text_in_range(std::nullopt, "n", std::nullopt, context);
+    });
+    redraw();
+    EXPECT_FALSE(held_open());
+    EXPECT_FALSE(listed());
 }
 
 }  // namespace
