@@ -5,6 +5,7 @@
 #include "platform/window/context.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/component/styled.h"
 #include "tamsi/component/theme/theme.h"
 
 #include <fmt/format.h>
@@ -71,17 +72,14 @@ Element render_completion(VisualEditor& editor, Context&) {
     const auto& colors = tamsi::theme().colors;
     const std::vector<Item>& items = *list->items;
     const std::size_t picked = editor.pick.in(list->list);
+    // On the popover surface, as the editor's cards are.
     Div box = v_flex()
                   .id("visual-completions")
                   .occlude()
+                  .refine_style(tamsi::popover_style())
                   .min_w(200_px)
                   .max_w(480_px)
-                  .py(0.25_rem)
-                  .bg(colors.popover_background)
-                  .border(1_px)
-                  .border_color(colors.border)
-                  .rounded(tamsi::theme().radius)
-                  .shadow(ShadowSize::Medium);
+                  .py(0.25_rem);
     const std::size_t first = first_row(picked);
     const std::size_t end = std::min(items.size(), first + window_rows);
     for (std::size_t index = first; index < end; ++index)
