@@ -12,6 +12,9 @@ namespace quorbin::tamsi::base::text {
 
 namespace {
 
+/// Less than this between an object's bounds and its natural width is rounding, not a narrower line.
+constexpr float least_narrowing = 0.5F;
+
 std::string on_one_line(std::string text) {
     std::ranges::replace_if(text, [](char c) { return c == '\n' || c == '\r'; }, ' ');
     return text;
@@ -107,7 +110,7 @@ void InlineObject::prepaint(Bounds bounds, Bounds line, const LineBox& paragraph
         } else {
             // The lines were broken at the size that one of the measurements gave; the last measured may be
             // another.
-            const bool narrowed = bounds.width() + fit_tolerance < measured_.size.width;
+            const bool narrowed = bounds.width() + least_narrowing < measured_.size.width;
             lay_out(narrowed ? AvailableSpace(bounds.width()) : AvailableSpace::max_content(), context);
         }
         element_.prepaint_at(bounds.origin, context);
