@@ -331,7 +331,11 @@ void act(Round& round, FuzzedDataProvider& input) {
         const auto replaced = rules::replace::replace_each(projection, matches, typing);
         if (replaced.left.size() > matches.size())
             fault("replace all", round.text, selection, "more matches left than given");
-        round.accept("replace all", replaced.edit, whole);
+        // A match in text shown as LaTeX source is the user's own source edit, whose balance is theirs.
+        const bool in_shown_source = std::ranges::any_of(matches, [&](Range match) {
+            return shown_as_source(projection, match.start) || shown_as_source(projection, match.end);
+        });
+        round.accept("replace all", replaced.edit, whole && !in_shown_source);
         break;
     }
     case 9: {
