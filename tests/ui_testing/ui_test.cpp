@@ -74,6 +74,9 @@ bool UiTest::wait_until(FunctionRef<bool()> condition) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         host.main_queue()->wait(10ms);
+        // The display went on meanwhile: what changed while an animation ran is drawn, though the clock
+        // stands still.
+        host.make_frames_due();
     }
     return true;
 }

@@ -50,6 +50,7 @@ protected:
     void settle() { host.settle(); }
     void advance(Duration time) { host.advance(time); }
     /// Settles until `condition` holds, waiting in real time for child processes and other blocking jobs.
+    /// Frames that an animation paces are drawn as the wait goes on, without moving the clock.
     [[nodiscard]] bool wait_until(FunctionRef<bool()> condition);
     /// Draws everything again, as after a change that no entity has notified.
     void redraw();

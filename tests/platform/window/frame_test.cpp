@@ -1,5 +1,7 @@
 #include "platform/window/window_test.h"
 
+#include <future>
+
 namespace quorbin::test {
 namespace {
 
@@ -94,6 +96,23 @@ TEST_F(Frames, AWindowFollowsAllThatAnotherWritesAsItAnimates) {
     advance(5s);
     use_window(follower);
     EXPECT_THAT(texts(), ElementsAre(std::to_string(last)));
+}
+
+TEST_F(Frames, AWaitInRealTimeSeesWhatAJobChangedWhileAnAnimationRuns) {
+    show([&](Context& context) {
+        context.request_animation_frame();
+        return number_text();
+    });
+    // Only once the animation paces the frames does the job end.
+    std::promise<void> release;
+    auto job = spawn([number = number, released = release.get_future().share()]() -> Task<> {
+        co_await in_blocking_pool([released] { released.wait(); });
+        number.update(&Number::set, 1);
+    });
+    settle();
+    ASSERT_TRUE(is_animating());
+    release.set_value();
+    EXPECT_TRUE(wait_until([&] { return texts() == std::vector<std::string>{"1"}; }));
 }
 
 TEST_F(Frames, TheEndOfAnUpdateComesBeforeTheNextFrameAndThatBeforeDrawing) {

@@ -67,6 +67,13 @@ void HeadlessHost::advance(Duration time) {
     }
 }
 
+void HeadlessHost::make_frames_due() {
+    for (HeadlessWindow* window : windows_) {
+        if (window->frame_due)
+            window->frame_due = std::min(*window->frame_due, now_);
+    }
+}
+
 void HeadlessHost::run() {
     for (settle(); !has_quit_ && next_event();)
         advance(*next_event() - now_);

@@ -29,6 +29,9 @@ public:
     void settle();
     /// Lets `time` pass, settling at each timer and each frame of an animation on the way.
     void advance(Duration time);
+    /// Makes the frames that wait for the display's next tick, as those asked for while an animation runs
+    /// do, due now: as after a wait in real time while the clock stood still.
+    void make_frames_due();
 
     /// Gives the keyboard to `window`, or with null to another program.
     void set_active(HeadlessWindow* window);
