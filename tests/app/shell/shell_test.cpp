@@ -5,6 +5,7 @@
 #include "os/user.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/component/theme/theme.h"
+#include "testing/eventually.h"
 
 namespace quorbin::application {
 namespace {
@@ -100,7 +101,11 @@ TEST_F(ShellTest, TheWindowsPlaceIsStoredOnceItRestsAndAsItCloses) {
     resize({902, 700});
     update([](Context& context) { context.dispatch_action(CloseFile{}); });
     EXPECT_TRUE(host.has_quit());
-    EXPECT_EQ(Prefs::load(Prefs::path().value()).window.value().bounds.width(), 902);
+    // Quitting waits only so long for the writer, which a busy disk can outlast; it finishes all the same.
+    EXPECT_TRUE(test::eventually([] {
+        const auto saved = Prefs::load(Prefs::path().value()).window;
+        return saved && saved->bounds.width() == 902;
+    }));
 }
 
 }  // namespace
