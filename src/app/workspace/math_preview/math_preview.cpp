@@ -20,6 +20,7 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorbin::application::math_preview {
@@ -254,11 +255,16 @@ void update_math_spacers(Workspace& workspace) {
     if (const auto& layout = workspace.source->display().last_layout; layout && layout->line_height > 0)
         line_height = layout->line_height;
     std::vector<Spacer> spacers;
+    auto pictures = std::make_shared<std::vector<LinePicture>>();
     for (const auto& shown : preview.shown) {
-        if (shown.picture)
+        if (shown.picture) {
             spacers.push_back(
                 {.line = shown.equation.line, .rows = spacer_rows(shown.picture->size.height, line_height)});
+            pictures->push_back({shown.equation.line, shown.picture->image, shown.picture->size});
+        }
     }
+    std::ranges::stable_sort(*pictures, {}, &LinePicture::line);
+    preview.pictures = std::move(pictures);
     // The pictures may have changed even where their rows did not.
     workspace.notify();
     if (spacers == preview.spacers->stored)
@@ -304,36 +310,30 @@ std::vector<std::optional<visual::Picture>> earlier_pictures(std::span<const Sho
 }
 
 Element render_math_overlay(Workspace& workspace) {
-    struct Item {
-        size_t line;
-        SharedImage image;
-        Size size;
-    };
-    std::vector<Item> items;
-    if (workspace.math && !visual_mode(workspace)) {
-        for (const auto& shown : workspace.math->shown) {
-            if (shown.picture)
-                items.push_back({shown.equation.line, shown.picture->image, shown.picture->size});
-        }
-    }
-    return canvas(
-               [editor = workspace.source.weak(), items = std::move(items)](Bounds bounds, Context& context) {
-                   const auto source = editor.upgrade();
-                   if (!source || items.empty())
-                       return;
-                   const auto& layout = source->display().last_layout;
-                   const float text_x = layout ? layout->text_x : 0;
-                   context.with_content_mask(bounds.intersect(context.scene().content_mask()), [&] {
-                       for (const auto& item : items) {
-                           const auto row = tamsi::base::input::row_bounds(*source, item.line);
-                           if (!row)
-                               continue;
-                           const Point at{row->origin.x + text_x,
-                                          row->origin.y + row->size.height + picture_offset};
-                           context.scene().paint_image({at, item.size}, item.image);
-                       }
-                   });
-               })
+    std::shared_ptr<const std::vector<LinePicture>> pictures;
+    if (workspace.math && !visual_mode(workspace))
+        pictures = workspace.math->pictures;
+    return canvas([editor = workspace.source.weak(), pictures = std::move(pictures)](Bounds bounds,
+                                                                                     Context& context) {
+               const auto source = editor.upgrade();
+               const auto* layout =
+                   source && source->display().last_layout ? &*source->display().last_layout : nullptr;
+               if (!layout || !pictures || pictures->empty())
+                   return;
+               // Only the lines of this frame have a place: a book holds thousands of formulas.
+               const Range lines = layout->buffer_line_range();
+               auto first = std::ranges::lower_bound(*pictures, lines.start, {}, &LinePicture::line);
+               context.with_content_mask(bounds.intersect(context.scene().content_mask()), [&] {
+                   for (auto item = first; item != pictures->end() && item->line < lines.end; ++item) {
+                       const auto row = tamsi::base::input::row_bounds(*source, item->line);
+                       if (!row)
+                           continue;
+                       const Point at{row->origin.x + layout->text_x,
+                                      row->origin.y + row->size.height + picture_offset};
+                       context.scene().paint_image({at, item->size}, item->image);
+                   }
+               });
+           })
         .absolute()
         .inset(0_px)
         .size_full();

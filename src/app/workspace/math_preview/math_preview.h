@@ -40,6 +40,13 @@ struct Shown {
     std::optional<visual::Picture> picture;
 };
 
+/// A picture drawn under its line.
+struct LinePicture {
+    size_t line = 0;
+    SharedImage image;
+    Size size;
+};
+
 /// Hands the editor the spacers that the preview last computed.
 class PreviewSpacers final : public tamsi::base::input::SpacerProvider {
 public:
@@ -55,6 +62,8 @@ struct MathState {
     std::vector<math::Equation> equations;
     std::vector<Shown> shown;
     std::shared_ptr<PreviewSpacers> spacers = std::make_shared<PreviewSpacers>();
+    /// The pictures of `shown` by line, which a frame draws only where their lines are laid out.
+    std::shared_ptr<const std::vector<LinePicture>> pictures = std::make_shared<std::vector<LinePicture>>();
     /// The 700 ms wait after typing, then the search for formulas.
     Task<> math_task;
     Task<> preamble_task;

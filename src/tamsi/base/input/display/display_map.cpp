@@ -69,13 +69,6 @@ void DisplayMap::set_all_folded(bool folded) {
     rebuild_fold_projection();
 }
 
-void DisplayMap::set_spacers(std::vector<Spacer> spacers) {
-    if (spacers == spacers_)
-        return;
-    spacers_ = std::move(spacers);
-    project_spacers();
-}
-
 void DisplayMap::rebuild_fold_projection() {
     if (projected_revision_ == revision())
         return;
@@ -84,12 +77,39 @@ void DisplayMap::rebuild_fold_projection() {
     project_spacers();
 }
 
+void DisplayMap::set_spacers(std::vector<Spacer> spacers) {
+    if (spacers == spacers_)
+        return;
+    spacers_ = std::move(spacers);
+    spacer_lines_.clear();
+    project_spacers();
+}
+
+/// Finds the rows of every spacer's line again. Seeking each in the wrapper would make every key cost as
+/// much as there are spacers, so the lines whose rows the wrapper kept take their rows from the last time:
+/// those before the change as they were, those after it moved by the fold rows that the change added.
 void DisplayMap::project_spacers() {
+    const KeptRows kept = wrapper_.take_kept_rows();
+    const size_t lines = wrapper_.line_count();
+    const bool follows = spacer_lines_.size() == spacers_.size() && kept.line_count == lines &&
+                         spacers_generation_ == folds_.generation();
+    const size_t tail = lines - std::min(kept.trailing, lines);
+    const size_t fold_rows = folds_.row_count();
+    const ptrdiff_t moved = ptrdiff_t(fold_rows) - ptrdiff_t(spacers_fold_rows_);
+    spacer_lines_.resize(spacers_.size());
     std::vector<SpacerRows> entries;
-    for (const Spacer& spacer : spacers_) {
-        if (const auto rows = fold_row_range(spacer.line); rows && spacer.rows > 0)
+    for (size_t index = 0; index < spacers_.size(); ++index) {
+        const Spacer& spacer = spacers_[index];
+        std::optional<Range>& rows = spacer_lines_[index];
+        if (!follows || (spacer.line >= kept.leading && spacer.line < tail))
+            rows = fold_row_range(spacer.line);
+        else if (rows && spacer.line >= kept.leading)
+            rows = rows->shifted(moved);
+        if (rows && spacer.rows > 0)
             entries.push_back({spacer, spacer.above ? rows->start : rows->end});
     }
+    spacers_generation_ = folds_.generation();
+    spacers_fold_rows_ = fold_rows;
     spacer_map_.rebuild(std::move(entries));
 }
 

@@ -70,6 +70,10 @@ private:
     TextWrapper wrapper_;
     FoldMap folds_;
     std::vector<Spacer> spacers_;
+    /// The fold rows of each spacer's line at the last projection, for the next to follow.
+    std::vector<std::optional<Range>> spacer_lines_;
+    uint64_t spacers_generation_ = 0;
+    size_t spacers_fold_rows_ = 0;
     SpacerMap spacer_map_;
     uint64_t projected_revision_ = 0;
 };

@@ -118,7 +118,18 @@ void TextWrapper::end_pass() {
 
 void TextWrapper::rewrap_all(RewrapMode mode) {
     items_ = SumTree(wrap_lines({0, text_.lines_len()}, mode));
+    kept_.leading = kept_.trailing = 0;
     end_pass();
+}
+
+void TextWrapper::replace_items(Range lines, std::vector<LineItem> items) {
+    kept_.leading = std::min(kept_.leading, lines.start);
+    kept_.trailing = std::min(kept_.trailing, line_count() - lines.end);
+    items_.splice(lines, std::move(items));
+}
+
+KeptRows TextWrapper::take_kept_rows() {
+    return std::exchange(kept_, {line_count(), line_count(), line_count()});
 }
 
 void TextWrapper::reset(Rope text, const WrapSettings& settings) {
@@ -164,7 +175,7 @@ void TextWrapper::rewrap_ranges(std::vector<Range> changed) {
     for (const Range bytes : changed) {
         const Range lines = lines_of(text_, bytes).clamped_to({done, line_count()});
         if (!lines.empty())
-            items_.splice(lines, wrap_lines(lines));
+            replace_items(lines, wrap_lines(lines));
         done = lines.end;
     }
     end_pass();
@@ -201,7 +212,7 @@ void TextWrapper::update_batch(const EditBatch& batch) {
         } else {
             items = wrap_lines(group.new_lines);
         }
-        items_.splice(Range::sized(first, group.old_lines.size()), std::move(items));
+        replace_items(Range::sized(first, group.old_lines.size()), std::move(items));
     }
     end_pass();
 }

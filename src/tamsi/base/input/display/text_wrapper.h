@@ -18,6 +18,15 @@ struct DisplayPoint {
     bool operator==(const DisplayPoint&) const = default;
 };
 
+/// The lines whose rows a wrapper has kept over a stretch of changes: a run at the start and one at the end.
+/// The lines between may have new rows; when nothing changed, both runs hold every line.
+struct KeptRows {
+    size_t leading = 0;
+    size_t trailing = 0;
+    /// The number of lines when the stretch began.
+    size_t line_count = 0;
+};
+
 /// Turns buffer lines into wrap rows. Queries take logarithmic time, and a change wraps only the lines that
 /// it touches. Nothing is measured until there is a wrap width.
 class TextWrapper {
@@ -32,6 +41,8 @@ public:
     uint64_t version() const { return version_; }
     /// How many lines have been wrapped so far.
     size_t lines_wrapped() const { return lines_wrapped_; }
+    /// The lines whose rows stayed since the last call, which starts a new stretch.
+    KeptRows take_kept_rows();
 
     /// Starts over with `text`, without font spans and inline metrics.
     void reset(Rope text, const WrapSettings& settings);
@@ -69,12 +80,14 @@ private:
     void rewrap_ranges(std::vector<Range> changed);
     void rewrap_stale_rows(float wrap_width);
     void end_pass();
+    void replace_items(Range lines, std::vector<LineItem> items);
 
     Rope text_;
     LineBreaker breaker_;
     SumTree<LineItem> items_;
     uint64_t version_ = 0;
     size_t lines_wrapped_ = 0;
+    KeptRows kept_;
 };
 
 }  // namespace quorbin::tamsi::base::input

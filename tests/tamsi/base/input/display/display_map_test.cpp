@@ -257,5 +257,65 @@ TEST_F(Folds, SpacersStandBesideVisibleLines) {
     EXPECT_EQ(map.text_display_row(9, true), 8);
 }
 
+/// Spacers keep their rows through edits, folds and new widths; each time they stand where a map that is
+/// given everything afresh puts them.
+TEST(Spacers, FollowEditsAsAFreshMapPlacesThem) {
+    std::mt19937 random(5);
+    const Strings words{"a ", "word ", "longer words ", "x"};
+    const auto some_words = [&](size_t count) {
+        std::string text;
+        while (count-- > 0)
+            text += words[random() % words.size()];
+        return text;
+    };
+    std::string start;
+    for (int line = 0; line < 300; ++line)
+        start += some_words(random() % 12) + "\n";
+    std::vector<Spacer> spacers;
+    for (size_t line = 0; line < 320; line += 1 + random() % 2)
+        spacers.push_back({.line = line, .rows = random() % 3, .above = random() % 4 == 0});
+
+    DisplayMap map;
+    map.set_settings(cells(20));
+    map.on_text_changed_batch(batch_of(map.wrapper().text(), {{{0, 0}, start}}));
+    map.set_spacers(spacers);
+    const auto placed = [](const DisplayMap& map) {
+        std::vector<std::pair<size_t, std::optional<Range>>> lines;
+        for (size_t line = 0; line < map.wrapper().line_count(); ++line)
+            lines.emplace_back(map.buffer_line_to_display_row(line),
+                               map.buffer_line_to_display_row_range(line));
+        return std::pair(map.row_count(), lines);
+    };
+    for (int round = 0; round < 200; ++round) {
+        const Rope& text = map.wrapper().text();
+        const size_t at = text.clip_offset(random() % text.size(), Bias::Left);
+        const size_t line_end = text.line_range(text.offset_to_row(at)).end;
+        if (round % 25 == 7) {
+            map.set_settings(cells(float(14 + random() % 20)));
+        } else if (round % 20 == 3) {
+            const size_t first = random() % 280;
+            map.set_fold_candidates({{first, first + 2 + random() % 15}});
+            map.set_folded(first, true);
+        } else if (round % 20 == 13) {
+            map.set_all_folded(false);
+        } else if (round % 10 == 5) {
+            map.on_text_changed_batch(batch_of(text, {{{at, at}, "new\nlines\n"}}));
+        } else {
+            // Most keys stay within a line: in front, inside a fold, behind.
+            const size_t end = std::min(line_end, at + random() % 30);
+            map.on_text_changed_batch(
+                batch_of(text, {{{at, text.clip_offset(end, Bias::Left)}, some_words(random() % 6)}}));
+        }
+        DisplayMap fresh;
+        fresh.set_settings(map.wrapper().settings());
+        fresh.on_text_changed_batch(
+            batch_of(fresh.wrapper().text(), {{{0, 0}, map.wrapper().text().to_string()}}));
+        fresh.set_fold_candidates({map.folds().folded().begin(), map.folds().folded().end()});
+        fresh.set_all_folded(true);
+        fresh.set_spacers(spacers);
+        ASSERT_EQ(placed(map), placed(fresh)) << "round " << round;
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi::base::input
