@@ -1,14 +1,18 @@
 #include "tamsi/base/input/display/spacer_map.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quorbin::tamsi::base::input {
 
 void SpacerMap::rebuild(std::vector<SpacerRows> entries) {
     entries_ = std::move(entries);
-    std::ranges::stable_sort(entries_, {}, [](const SpacerRows& entry) {
+    const auto place = [](const SpacerRows& entry) {
         return std::pair(entry.anchor_row, entry.spacer.above);
-    });
+    };
+    // Spacers mostly come in the order of their lines, which is already the order on screen.
+    if (!std::ranges::is_sorted(entries_, {}, place))
+        std::ranges::stable_sort(entries_, {}, place);
     total_rows_ = 0;
     for (SpacerRows& entry : entries_)
         entry.rows_before = std::exchange(total_rows_, total_rows_ + entry.spacer.rows);
