@@ -84,6 +84,8 @@ void VisualEditor::select_unit(At offset, bool side, int clicks) {
 
 void VisualEditor::mouse_down(const MouseDownEvent& event, Context& window) {
     focus.focus(window);
+    // A press takes the pointer's card away, even where the caret stays.
+    tips::drop_pointer_tip(*this);
     if (event.click_count == 1 && event.modifiers.secondary() &&
         tips::command_click(*this, event.position, window))
         return;
@@ -202,6 +204,7 @@ void VisualEditor::drag_to(Point point) {
 
 void VisualEditor::context_menu(const MouseDownEvent& event, Context& window) {
     focus.focus(window);
+    tips::drop_pointer_tip(*this);
     std::optional<tamsi::base::input::Misspelling> misspelling;
     if (const auto place = motion::hit(projection, geometry, event.position))
         misspelling = spell::misspelling_at(spell, source->text(), offset_of(*place));
@@ -217,6 +220,7 @@ void VisualEditor::context_menu(const MouseDownEvent& event, Context& window) {
 
 void VisualEditor::press_control(const rows::ChunkAction& action, std::uint64_t clicks, Context& window) {
     focus.focus(window);
+    tips::drop_pointer_tip(*this);
     if (clicks > 1 && last_press) {
         // The second press of a double click that began in text selects there, not on the control.
         if (const auto* stored = std::get_if<motion::Caret>(&last_press->place))

@@ -59,6 +59,15 @@ TEST_F(PointerTipTest, ACardComesWhenThePointerRestsOnAChipOrALinkAndGoesWhenItL
     EXPECT_TRUE(card_shown());
     EXPECT_TRUE(shows("Ctrl-click to open"));
 
+    // So does a press, even one that leaves the caret where it is.
+    const std::size_t caret = source->selections().active().start;
+    click(over("https://example.org/x"), MouseButton::Right);
+    EXPECT_EQ(source->selections().active().start, caret);
+    EXPECT_FALSE(card_shown());
+    move_mouse(over("https://example.org/x") + Point{1, 0});
+    advance(450ms);
+    ASSERT_TRUE(card_shown());
+
     // Typing takes it away at once.
     replace("here", "there");
     EXPECT_FALSE(card_shown());
