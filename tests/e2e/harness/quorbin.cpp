@@ -56,4 +56,9 @@ bool wait_for_source_editor(const VirtualDesktop& desktop) {
     return eventually([&] { return caret_row(desktop.screenshot()).has_value(); });
 }
 
+bool switch_to_visual_editor(const VirtualDesktop& desktop) {
+    desktop.press("ctrl+alt+v");
+    return eventually([&] { return !caret_row(desktop.screenshot()); });
+}
+
 }  // namespace quorbin::test

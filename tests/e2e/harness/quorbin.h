@@ -25,5 +25,8 @@ std::optional<int> caret_row(const Screenshot& shot);
 
 /// Waits until the source editor shows its caret's line, and says whether it came.
 bool wait_for_source_editor(const VirtualDesktop& desktop);
+/// From the source editor to the visual one, by its key; says whether the source editor went, so that the
+/// keys that follow reach the visual editor.
+bool switch_to_visual_editor(const VirtualDesktop& desktop);
 
 }  // namespace quorbin::test

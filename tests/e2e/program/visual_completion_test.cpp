@@ -36,8 +36,7 @@ TEST(VisualCompletion, ReferencesAndCitationsTypedThereAreCompleted) {
     Program program = start_quorbin(desktop, home.path(), {project.string()});
     ASSERT_TRUE(wait_for_source_editor(desktop));
 
-    desktop.press("ctrl+alt+v");
-    ASSERT_TRUE(eventually([&] { return !caret_row(desktop.screenshot()); }));
+    ASSERT_TRUE(switch_to_visual_editor(desktop));
     desktop.press("ctrl+Home Down End");
     desktop.type(" See \\ref{");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

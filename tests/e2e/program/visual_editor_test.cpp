@@ -107,8 +107,7 @@ TEST_F(VisualEditorRoad, AFormulaAHeadingAParagraphAndACellEditedAreUndoneByteFo
     desktop.press("Return End Left Left Left Left Left Left Left Left");
 
     // The visual editor takes the caret where it was.
-    desktop.press("ctrl+alt+v");
-    ASSERT_TRUE(eventually([&] { return !caret_row(desktop.screenshot()); }));
+    ASSERT_TRUE(switch_to_visual_editor(desktop));
     desktop.keep_picture("visual-editor-switched");
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.saved);

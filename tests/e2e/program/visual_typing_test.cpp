@@ -34,8 +34,7 @@ TEST(VisualTyping, KeysAcrossBoundariesKeepTheDocumentWhole) {
     Program program = start_quorbin(desktop, home.path(), {project.string()});
     ASSERT_TRUE(wait_for_source_editor(desktop));
 
-    desktop.press("ctrl+alt+v");
-    ASSERT_TRUE(eventually([&] { return !caret_row(desktop.screenshot()); }));
+    ASSERT_TRUE(switch_to_visual_editor(desktop));
     // Into the list item, then the table's first cell: prose characters are escaped in both.
     desktop.press("ctrl+Home Down Down End");
     desktop.type(" & more");
