@@ -140,6 +140,7 @@ void VisualEditor::accept_completion(std::size_t index, Context& window) {
 
 void VisualEditor::insert_suggestion(const completion::Item& item, At start, At end, Context& window) {
     tips::drop_pointer_tip(*this);
+    hover.close();
     restart_blink();
     At caret = 0;
     bool changed = false;
