@@ -69,6 +69,12 @@ TEST(EnterKey, StartsItemsAndLeavesLists) {
          "\\begin{itemize}\n\\item one\n\\end{itemize}\n|\n\nAfter\n"},
         // The only item: the list goes.
         {"Before\n\n\\begin{itemize}\n\\item |\n\\end{itemize}\n", "Before\n\n|"},
+        // On a blank line after an item's text: a new item in place of the blank lines, or, before the
+        // list's end, out of the list.
+        {"\\begin{itemize}\n\\item one\n\n|\n\\item two\n\\end{itemize}\n",
+         "\\begin{itemize}\n\\item one\n\\item |\n\\item two\n\\end{itemize}\n"},
+        {"\\begin{itemize}\n\\item one\n\n|\n\\end{itemize}\nAfter\n",
+         "\\begin{itemize}\n\\item one\n\\end{itemize}\n|\n\nAfter\n"},
         // Nested: a new item of the outer list.
         {"\\begin{itemize}\n\\item a\n  \\begin{itemize}\n  \\item b\n  \\item |\n  "
          "\\end{itemize}\n\\end{itemize}\n",
