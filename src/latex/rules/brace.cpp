@@ -3,15 +3,12 @@
 #include "latex/projection/lexer.h"
 #include "latex/rules/paste.h"
 #include "latex/rules/verb.h"
+#include "support/ascii.h"
 
 namespace quorbin::latex::rules::brace {
 namespace {
 
 using projection::ConstructRole;
-
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 }  // namespace
 
@@ -26,7 +23,7 @@ bool after_command(std::string_view source, std::size_t at) {
     if (at > 0 && source[at - 1] == '*')
         --at;
     const std::size_t letters_end = at;
-    while (at > 0 && is_letter(source[at - 1]))
+    while (at > 0 && ascii::is_alpha(source[at - 1]))
         --at;
     if (at == letters_end || at == 0 || source[at - 1] != '\\')
         return false;

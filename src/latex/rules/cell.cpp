@@ -3,6 +3,7 @@
 #include "latex/projection/table/body.h"
 #include "latex/rules/balance.h"
 #include "latex/rules/keys.h"
+#include "support/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -17,10 +18,6 @@ constexpr std::array<std::string_view, 27> grid_commands{
     "cdashline",    "mintinline",   "bottomrule",     "multicolumn", "specialrule", "endlastfoot",
     "addlinespace", "endfirsthead", "tabularnewline",
 };
-
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 /// Backslashes that stand together right before `end`.
 std::size_t backslashes_before(std::string_view text, std::size_t end) {
@@ -43,7 +40,7 @@ bool ends_with_unescaped(std::string_view text, char c) {
 /// The run of letters at the end of `text`, when an unescaped backslash stands before it.
 std::optional<std::string_view> trailing_control_word(std::string_view text) {
     std::size_t start = text.size();
-    while (start > 0 && is_letter(text[start - 1]))
+    while (start > 0 && ascii::is_alpha(text[start - 1]))
         --start;
     if (start == 0 || text[start - 1] != '\\' || backslashes_before(text, start) % 2 == 0)
         return std::nullopt;
@@ -61,7 +58,7 @@ bool in_cells(const projection::Projection& projection, Range selection) {
 }  // namespace
 
 std::string_view letters(std::string_view text) {
-    const auto end = std::ranges::find_if_not(text, is_letter);
+    const auto end = std::ranges::find_if_not(text, ascii::is_alpha);
     return text.substr(0, static_cast<std::size_t>(end - text.begin()));
 }
 
@@ -141,7 +138,7 @@ CellText in_cell_text(Around around, std::string_view text) {
         result.insert(0, " ");
 
     std::string end_text = result.empty() ? std::string(around.before) : result;
-    if (!result.empty() && std::ranges::all_of(result, is_letter))
+    if (!result.empty() && std::ranges::all_of(result, ascii::is_alpha))
         if (const auto word = trailing_control_word(around.before))
             end_text = "\\" + std::string(*word) + result;
     std::string_view separator;
@@ -150,7 +147,7 @@ CellText in_cell_text(Around around, std::string_view text) {
     if (ends_with_escape(end_text) && !after.empty() &&
         std::string_view("\\$&{}()[]").contains(after.front()))
         separator = " ";
-    else if (word && !after.empty() && is_letter(after.front()) && joins_off_grid(*word, after))
+    else if (word && !after.empty() && ascii::is_alpha(after.front()) && joins_off_grid(*word, after))
         separator = " ";
     else if (ends_with_unescaped(end_text, '$') && after.starts_with('$'))
         separator = " ";
@@ -183,7 +180,7 @@ Edit char_in_cell(const projection::Projection& projection, std::size_t start, s
     if (in_cells(projection, {start, end}) && !cell_safe(projection, {start, end}, "")) {
         const std::string_view source = projection.source();
         std::size_t at = start;
-        while (at > 0 && is_letter(source[at - 1]))
+        while (at > 0 && ascii::is_alpha(source[at - 1]))
             --at;
         if (const std::size_t run = backslashes_before(source, at); run % 2 == 1)
             start = at - 1;

@@ -2,6 +2,7 @@
 
 #include "latex/projection/table/body.h"
 #include "latex/scanner/scanner.h"
+#include "support/ascii.h"
 
 #include <algorithm>
 #include <array>
@@ -18,10 +19,6 @@ constexpr std::array<std::string_view, 30> grouping{
     "mathit",    "mathbf", "mathsf", "mathtt", "mathcal", "mathbb",    "boldsymbol", "overline",
     "underline", "hat",    "bar",    "vec",    "tilde",   "widetilde",
 };
-
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 /// Whether every group open at the end of `formula` is a text group.
 bool in_text_groups(std::string_view formula) {
@@ -40,7 +37,7 @@ bool in_text_groups(std::string_view formula) {
             at = std::min(formula.find('\n', at), formula.size());
         } else if (c == '\\') {
             std::size_t end = at + 1;
-            while (end < formula.size() && is_letter(formula[end]))
+            while (end < formula.size() && ascii::is_alpha(formula[end]))
                 ++end;
             if (end > at + 1) {
                 pending = formula.substr(at + 1, end - at - 1);

@@ -4,6 +4,7 @@
 #include "latex/editing/lines.h"
 #include "latex/rules/balance.h"
 #include "latex/rules/keys.h"
+#include "support/ascii.h"
 #include "support/strings.h"
 
 #include <algorithm>
@@ -258,10 +259,6 @@ namespace {
 
 using projection::ConstructRole;
 
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 std::optional<keys::CaretContext> labels_only(const projection::Projection& projection, std::size_t at) {
     auto found = keys::context(projection, at);
     const auto* line = found ? std::get_if<projection::leaf_role::Header>(&found->role) : nullptr;
@@ -285,10 +282,10 @@ bool in_mark(const projection::Projection& projection, std::size_t chunk, std::s
         if (source[p] == '%' && (p == start || source[p - 1] != '\\'))
             return true;
     std::size_t letters = at;
-    while (letters > 0 && is_letter(source[letters - 1]))
+    while (letters > 0 && ascii::is_alpha(source[letters - 1]))
         --letters;
     return letters < at && letters > 0 && source[letters - 1] == '\\' && at < source.size() &&
-           is_letter(source[at]);
+           ascii::is_alpha(source[at]);
 }
 
 std::optional<Edit> room(const projection::Projection& projection, Range selection) {

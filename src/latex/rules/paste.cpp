@@ -4,6 +4,7 @@
 #include "latex/rules/commands.h"
 #include "latex/rules/verb.h"
 #include "latex/scanner/in_source.h"
+#include "support/ascii.h"
 #include "support/strings.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
@@ -15,23 +16,6 @@ namespace {
 
 using projection::ConstructRole;
 using projection::Local;
-
-bool ascii_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
-bool ascii_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool ascii_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool ascii_punctuation(char c) {
-    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
-           (c >= '{' && c <= '~');
-}
 
 bool escaped_at(std::string_view text, std::size_t at) {
     std::size_t count = 0;
@@ -112,7 +96,7 @@ std::string escaped_except_signs(std::string_view text) {
     bool superscript = false;
     for (std::size_t at = 0; at + 1 < text.size(); ++at)
         if (text[at] == '^' && !in_math(at) &&
-            (text[at + 1] == '{' || ascii_letter(text[at + 1]) || ascii_digit(text[at + 1])))
+            (text[at + 1] == '{' || ascii::is_alpha(text[at + 1]) || ascii::is_digit(text[at + 1])))
             superscript = true;
     std::string result;
     for (std::size_t at = 0; at < text.size(); ++at) {
@@ -182,13 +166,14 @@ std::vector<Range> math_spans(std::string_view text) {
     std::vector<Range> spans;
     std::optional<std::size_t> open;
     const auto opens_inline = [&](std::size_t at) {
-        return at + 1 >= text.size() || !ascii_space(text[at + 1]);
+        return at + 1 >= text.size() || !ascii::is_whitespace(text[at + 1]);
     };
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (text[at] != '$' || escaped_at(text, at))
             continue;
         if (!open) {
-            if (text.substr(at).starts_with("$$") && !(at + 2 < text.size() && ascii_digit(text[at + 2]))) {
+            if (text.substr(at).starts_with("$$") &&
+                !(at + 2 < text.size() && ascii::is_digit(text[at + 2]))) {
                 const std::size_t close = text.find("$$", at + 2);
                 const std::size_t end = close == std::string_view::npos ? text.size() : close + 2;
                 spans.push_back({at, end});
@@ -199,8 +184,8 @@ std::vector<Range> math_spans(std::string_view text) {
                 open = at;
             continue;
         }
-        const bool after_space = ascii_space(text[at - 1]);
-        const bool before_digit = at + 1 < text.size() && ascii_digit(text[at + 1]);
+        const bool after_space = ascii::is_whitespace(text[at - 1]);
+        const bool before_digit = at + 1 < text.size() && ascii::is_digit(text[at + 1]);
         if (!after_space && !before_digit) {
             spans.push_back({*open, at + 1});
             open.reset();
@@ -223,7 +208,7 @@ bool is_tie(std::string_view text, std::size_t at) {
 
 bool has_control_sequence(std::string_view text) {
     for (std::size_t at = 0; at + 1 < text.size(); ++at)
-        if (text[at] == '\\' && (ascii_letter(text[at + 1]) || ascii_punctuation(text[at + 1])))
+        if (text[at] == '\\' && (ascii::is_alpha(text[at + 1]) || ascii::is_punctuation(text[at + 1])))
             return true;
     return false;
 }
@@ -233,7 +218,7 @@ bool is_latex(std::string_view text) {
         return true;
     for (std::size_t at = 0; at + 1 < text.size(); ++at) {
         if (text[at] == '^' &&
-            (text[at + 1] == '{' || ascii_letter(text[at + 1]) || ascii_digit(text[at + 1])))
+            (text[at + 1] == '{' || ascii::is_alpha(text[at + 1]) || ascii::is_digit(text[at + 1])))
             return true;
     }
     if (!math_spans(text).empty())

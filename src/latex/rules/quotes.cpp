@@ -1,6 +1,7 @@
 #include "latex/rules/quotes.h"
 
 #include "latex/rules/paste.h"
+#include "support/ascii.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
 
@@ -32,36 +33,21 @@ constexpr std::array<std::string_view, 10> language_commands{
     "foreignlanguage", "setmainlanguage", "setotherlanguage", "setdefaultlanguage", "begin",
 };
 
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::ranges::equal(a, b, [](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool names_shorthand_language(std::string_view argument) {
     std::size_t at = 0;
     while (at < argument.size()) {
-        while (at < argument.size() &&
-               !(is_letter(argument[at]) || (argument[at] >= '0' && argument[at] <= '9')))
+        while (at < argument.size() && !ascii::is_alphanumeric(argument[at]))
             ++at;
         const std::size_t start = at;
-        while (at < argument.size() &&
-               (is_letter(argument[at]) || (argument[at] >= '0' && argument[at] <= '9')))
+        while (at < argument.size() && ascii::is_alphanumeric(argument[at]))
             ++at;
         const std::string_view word = argument.substr(start, at - start);
         if (!word.empty() && std::ranges::any_of(shorthand_languages, [&](std::string_view name) {
-                return equal_ignoring_case(word, name);
+                return ascii::equals_ignoring_case(word, name);
             }))
             return true;
     }
@@ -81,13 +67,13 @@ bool in_typewriter(std::string_view before) {
             at = std::min(before.find('\n', at), before.size());
             pending = false;
         } else if (c == '\\') {
-            if (at + 1 < before.size() && !is_letter(before[at + 1])) {
+            if (at + 1 < before.size() && !ascii::is_alpha(before[at + 1])) {
                 at += 2;
                 pending = false;
                 continue;
             }
             std::size_t end = at + 1;
-            while (end < before.size() && is_letter(before[end]))
+            while (end < before.size() && ascii::is_alpha(before[end]))
                 ++end;
             const std::string_view name = before.substr(at + 1, end - at - 1);
             at = end;
@@ -138,7 +124,7 @@ bool has_shorthand_language(std::string_view text) {
     const std::string_view source = clean;
     for (std::size_t at = source.find('\\'); at != std::string_view::npos; at = source.find('\\', at + 1)) {
         std::size_t end = at + 1;
-        while (end < source.size() && is_letter(source[end]))
+        while (end < source.size() && ascii::is_alpha(source[end]))
             ++end;
         const std::string_view name = source.substr(at + 1, end - at - 1);
         if (std::ranges::find(language_commands, name) == language_commands.end())
