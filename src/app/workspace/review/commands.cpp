@@ -199,6 +199,8 @@ void apply_suggestion(Workspace& workspace, const ThreadId& id, Context& window)
     if (auto written = review.store.applied(id, review.author); !written)
         not_saved(window, written.error());
     refresh_thread(workspace, id);
+    // The notes lose the suggestion now that it is applied.
+    paint_comments(workspace);
     workspace.restore_editor_focus(window);
     workspace.notify();
 }

@@ -95,8 +95,13 @@ bool still_holds(const input::DecorationCollection<Decoration>& collection,
 }  // namespace
 
 void paint_comments(Workspace& workspace) {
+    paint(*workspace.review, workspace.source);
+    paint_visual_comments(workspace);
+}
+
+void paint_visual_comments(Workspace& workspace) {
     Review& review = *workspace.review;
-    paint(review, workspace.source);
+    write_notes(review);
     // The visual editor tints the text once where threads overlap or touch.
     std::vector<Range> shown;
     std::vector<visual::tips::CommentNote> notes;

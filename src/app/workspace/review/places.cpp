@@ -69,6 +69,7 @@ void follow_source_edits(Review& review, const Entity<tamsi::base::input::InputB
 
 void comments_follow_edits(Workspace& workspace, std::span<const EditRecord> edits) {
     Review& review = *workspace.review;
+    const bool was_idle = review.live.is_idle();
     follow_source_edits(review, workspace.source, edits, [&](const ThreadId& id) {
         if (auto kept = keep_comment_place(workspace, id); !kept) {
             if (!std::exchange(review.place_alerted, true))
@@ -78,6 +79,8 @@ void comments_follow_edits(Workspace& workspace, std::span<const EditRecord> edi
             review.place_alerted = false;
         }
     });
+    if (!was_idle)
+        paint_visual_comments(workspace);
 }
 
 void comments_follow_reload(Workspace& workspace) {

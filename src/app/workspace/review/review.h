@@ -186,6 +186,9 @@ void convert_todo(Workspace& workspace, size_t start, Context& window);
 void paint_comments(Workspace& workspace);
 /// The same for any editor of the text that `review` follows.
 void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& source);
+/// The visual editor's tints and tooltips alone. It holds plain offsets, which, unlike the source editor's
+/// marks, do not follow edits by themselves.
+void paint_visual_comments(Workspace& workspace);
 
 // The panel.
 

@@ -110,6 +110,33 @@ TEST_F(ReviewTest, TheVisualEditorQuotesWhatItShows) {
     EXPECT_THAT((*notes)[1].body, testing::HasSubstr("And this?"));
 }
 
+TEST_F(ReviewTest, TheVisualEditorsTintsAndNotesFollowTheEditsThatMoveThem) {
+    thread_on("we prove it", "Again?");
+    open_project();
+    ASSERT_TRUE(tracked());
+    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    ASSERT_FALSE(ws().source_shown());
+    const auto marked = [&] {
+        const auto& notes = ws().visual_editor->tips.comment_notes;
+        EXPECT_TRUE(notes && notes->size() == 1);
+        using Marked = std::vector<std::pair<size_t, size_t>>;
+        const Range place = range_of("we prove it");
+        return *ws().visual_editor->comment_ranges.ranges == Marked{{place.start, place.end}} && notes &&
+               notes->size() == 1 && (*notes)[0].start == place.start && (*notes)[0].end == place.end;
+    };
+    EXPECT_TRUE(marked());
+
+    // Typing before the thread moves its text; the tint and the note's range go with it.
+    select(Range::at(range_of("We show").start));
+    update([&](Context& window) { workspace().update(&Workspace::restore_editor_focus, window); });
+    update([&](Context& window) { EXPECT_TRUE(ws().visual_editor->focus.is_focused(window)); });
+    type("Now ");
+    ASSERT_NE(text().find("Now We show"), std::string::npos);
+    EXPECT_TRUE(marked());
+    press("ctrl-z");
+    EXPECT_TRUE(marked());
+}
+
 TEST_F(ReviewTest, ACommentIsWrittenOnTheSelectionAndThenAnswered) {
     open_project();
     open_file("refs.bib");
@@ -220,6 +247,12 @@ TEST_F(ReviewTest, ASuggestionIsAppliedInTheFilesLineEnds) {
     EXPECT_TRUE(target->second);
     EXPECT_EQ(review().notes->texts->at(id.text()).heading.view(), "Checker (agent)");
     EXPECT_FALSE(review().notes->texts->at(id.text()).body.view().contains("Suggests"));
+    // The visual editor's tooltip drops the suggestion too.
+    const auto& notes = ws().visual_editor->tips.comment_notes;
+    ASSERT_TRUE(notes);
+    ASSERT_EQ(notes->size(), 1);
+    EXPECT_EQ((*notes)[0].title, "Checker (agent)");
+    EXPECT_FALSE((*notes)[0].body.contains("Suggests")) << (*notes)[0].body;
 }
 
 TEST_F(ReviewTest, ARewordedPlaceIsConfirmedOnceByTypingInIt) {
