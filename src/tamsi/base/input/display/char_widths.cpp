@@ -1,6 +1,7 @@
 #include "tamsi/base/input/display/char_widths.h"
 
 #include "platform/text/text_system.h"
+#include "support/hash.h"
 #include "support/utf8.h"
 
 #include <cmath>
@@ -106,7 +107,16 @@ std::optional<double> CharWidths::learn(char32_t character) {
 }
 
 bool CharWidths::matches_shaper(std::string_view word, double predicted) {
-    return is_about(predicted, measurements_.measure(word));
+    // An edit re-wraps the rows around it, which hold the same words again and again.
+    constexpr size_t most_checked_words = 65'536;
+    const uint64_t key = sip_hash(word);
+    if (const auto checked = checked_words_.find(key); checked != checked_words_.end())
+        return checked->second;
+    if (checked_words_.size() >= most_checked_words)
+        checked_words_.clear();
+    const bool matches = is_about(predicted, measurements_.measure(word));
+    checked_words_.emplace(key, matches);
+    return matches;
 }
 
 bool CharWidths::prepare_line(std::string_view text, std::vector<double>& advances) {

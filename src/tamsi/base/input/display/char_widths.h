@@ -5,6 +5,7 @@
 #include "platform/text/font.h"
 #include "support/range.h"
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -66,6 +67,9 @@ private:
 
     double cell_width_;
     WidthMeasurements measurements_;
+    /// By the hash of a word beyond ASCII, whether it is as wide as its letters. The widths measured for it
+    /// go with each pass, but the answer holds as long as the font and what was learnt of its characters.
+    std::unordered_map<uint64_t, bool> checked_words_;
     /// None for a character whose advance is irregular.
     std::unordered_map<char32_t, std::optional<double>> learned_;
 };

@@ -178,8 +178,14 @@ std::optional<InputLine> LineShaper::take_earlier_row(const VisibleLine& line, s
     LineLayout& before = earlier->layout;
     // A row before an edit of the line starts where it did, one after it as far from the line's end.
     const size_t from_end = line.layout.len() - row_start;
-    for (const size_t start : {row_start, before.len() >= from_end ? before.len() - from_end : row_start}) {
-        const size_t row = before.rows.row_of(start);
+    const std::array starts{row_start, before.len() >= from_end ? before.len() - from_end : row_start};
+    for (size_t which = 0; which < starts.size(); ++which) {
+        const size_t start = starts[which];
+        // Rows are taken in order, so the one after the row taken last is the likeliest.
+        const size_t next = earlier_rows_[which];
+        const bool is_next = next < before.rows.count() && before.rows[next].start == start &&
+                             (before.rows[next].end > start || next + 1 == before.rows.count());
+        const size_t row = is_next ? next : before.rows.row_of(start);
         if (before.rows[row].start != start || !before.shaped_rows().contains(row))
             continue;
         const size_t index = row - before.first_shaped;
@@ -192,6 +198,7 @@ std::optional<InputLine> LineShaper::take_earlier_row(const VisibleLine& line, s
             continue;
         // Each row is taken once: the frame before is replaced by this one.
         before.shaped_runs[index].clear();
+        earlier_rows_[which] = row + 1;
         return std::move(shaped);
     }
     return std::nullopt;
@@ -235,6 +242,7 @@ void LineShaper::layout_line(VisibleLine& line, const ShapingWindow& window) {
             SyntaxColors::Skip);
     layout.first_shaped = rows.start;
     layout.shaped.reserve(rows.size());
+    earlier_rows_ = {};
     // The rows are read at once: finding each in the text on its own costs more than shaping it.
     read_ = Range{layout.rows[rows.start].start, layout.rows[rows.end].start} + line.start;
     read_text_ = state_.text().view(read_, line_scratch_);

@@ -3,6 +3,8 @@
 #include "tamsi/base/input/features/document_colors.h"
 #include "tamsi/base/input/layout/last_layout.h"
 
+#include <array>
+
 namespace quorbin::tamsi::base::input {
 
 class InputBaseState;
@@ -61,6 +63,8 @@ private:
     /// The text of the rows that `layout_line` shapes, read at once.
     Range read_;
     std::string_view read_text_;
+    /// For a row at the same place and one as far from the end: the rows after the last taken there.
+    std::array<size_t, 2> earlier_rows_{};
     std::string line_scratch_;
 };
 

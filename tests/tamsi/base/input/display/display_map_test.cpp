@@ -1,5 +1,6 @@
 #include "platform/text/text_system.h"
 #include "support/segmentation.h"
+#include "tamsi/base/input/display/char_widths.h"
 #include "tamsi/base/input/display/display_map.h"
 #include "tamsi/base/input/display/row_breaks.h"
 
@@ -171,6 +172,25 @@ TEST(Wrapping, AnyEditsGiveTheRowsOfAFreshWrapping) {
             ASSERT_TRUE(rows == fresh) << round << ": '" << *kept << "' for '" << *wanted << "' in "
                                        << *wrapper.settings().wrap_width / cell() << " cells";
         }
+    }
+}
+
+/// What is kept of the words checked in one pass answers the next as checking afresh would.
+TEST(Wrapping, WordsCheckedOnceAnswerAsAFreshCheck) {
+    const auto cells = MonospaceWidths::cached(monospace, font_size);
+    ASSERT_TRUE(cells);
+    const Strings lines{"naïve café, déjà vu", "漢字 かな 😀 e\u0301 x", "Ωμέγα ﬁne ﬂow", "naïve ﬁne"};
+    CharWidths kept(monospace, font_size, *cells);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (const std::string& line : lines) {
+            CharWidths fresh(monospace, font_size, *cells);
+            std::vector<double> kept_advances(line.size()), fresh_advances(line.size());
+            const bool known = fresh.prepare_line(line, fresh_advances);
+            ASSERT_EQ(kept.prepare_line(line, kept_advances), known) << line;
+            if (known)
+                EXPECT_EQ(kept_advances, fresh_advances) << line;
+        }
+        kept.end_pass();
     }
 }
 
