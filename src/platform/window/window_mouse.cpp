@@ -4,8 +4,10 @@
 namespace quorbin {
 
 bool Window::handle_event(const HostEvent& event) {
-    // Keys go where the focus is, which only a frame can tell.
-    if (std::holds_alternative<KeyDownEvent>(event) || std::holds_alternative<KeyUpEvent>(event))
+    // Keys go where the focus is, which only a frame can tell. A press goes to what is under the pointer once
+    // the window has caught up, as its release will, so that content that moved meanwhile takes the click.
+    if (std::holds_alternative<KeyDownEvent>(event) || std::holds_alternative<KeyUpEvent>(event) ||
+        std::holds_alternative<MouseDownEvent>(event))
         draw();
     if (closed)
         return false;

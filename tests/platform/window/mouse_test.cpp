@@ -66,6 +66,24 @@ TEST_F(Mouse, ListenersCaptureInPaintOrderAndBubbleBackUntilStopped) {
     EXPECT_THAT(noted(), ElementsAre("under", "over", "over"));
 }
 
+TEST_F(Mouse, APressGoesToWhatMovedUnderThePointerBeforeTheWindowCaughtUp) {
+    bool swapped = false;
+    std::vector<std::string> clicked;
+    auto item = [&](std::string name) {
+        return div().id(name).w(100_px).h(50_px).on_click([&clicked, name] { clicked.push_back(name); });
+    };
+    const auto list = view_of(
+        [&](Context&) { return div().child(item(swapped ? "b" : "a")).child(item(swapped ? "a" : "b")); });
+    show([&](Context&) { return div().child(list); });
+    move_mouse({10, 10});
+    // The items trade places, as a scroll moves them, and the press comes before a frame has shown that.
+    swapped = true;
+    list.notify();
+    send(MouseDownEvent{MouseButton::Left, {10, 10}, {}, 1});
+    send(MouseUpEvent{MouseButton::Left, {10, 10}, {}, 1});
+    EXPECT_THAT(clicked, ElementsAre("b"));
+}
+
 TEST_F(Mouse, TheInnermostCursorWins) {
     show(
         [](Context&) { return div().size(200_px).cursor_text().child(div().size(100_px).cursor_pointer()); });
