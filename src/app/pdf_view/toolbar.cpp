@@ -12,6 +12,8 @@
 
 #include <fmt/format.h>
 
+#include <utility>
+
 namespace quorbin::application::pdf_view {
 
 using namespace tamsi;
@@ -21,6 +23,10 @@ namespace {
 constexpr size_t tool_count = 5;
 /// Kept free in the row, so that a tool does not touch its neighbour.
 constexpr float toolbar_reserve = 24;
+/// The space before each item of the row, and between the tools of one group. It is padding inside the
+/// measured boxes rather than a gap of the row, so that the widths that decide the overflow include it.
+constexpr Length item_space = 0.25_rem;
+constexpr Length tool_space = 0.125_rem;
 
 struct ToolLook {
     std::string_view id;
@@ -88,19 +94,21 @@ Element PdfView::render_toolbar(Context& context) {
     const size_t shown = toolbar_widths_.shown(tool_count, toolbar_reserve);
     const AnyWeakEntity self = weak_from(this);
     auto tools = [&](std::initializer_list<PdfTool> which) {
-        Div group = h_flex().flex_none().gap(0.125_rem);
+        Div group = h_flex().flex_none();
+        bool first = true;
         for (const PdfTool tool : which) {
             const size_t rank = look_of(tool).rank;
-            if (rank < shown)
-                group.child(toolbar_widths_.measure(h_flex().flex_none().child(render_tool(tool, context)),
-                                                    WidthSlot::optional(rank), self));
+            if (rank >= shown)
+                continue;
+            Div box = h_flex().flex_none().pl(std::exchange(first, false) ? item_space : tool_space);
+            group.child(toolbar_widths_.measure(std::move(box).child(render_tool(tool, context)),
+                                                WidthSlot::optional(rank), self));
         }
         return group;
     };
     Div row = h_flex()
                   .flex_none()
                   .w_full()
-                  .gap(0.25_rem)
                   .px(0.5_rem)
                   .py(0.25_rem)
                   .bg(theme().colors.background)
@@ -111,8 +119,9 @@ Element PdfView::render_toolbar(Context& context) {
                   .child(tools({PdfTool::SaveAs, PdfTool::Preview, PdfTool::Find}))
                   .child(div().flex_1());
     if (loaded_ && loaded_->page_count() > 0) {
-        row.child(toolbar_widths_.measure(h_flex().flex_none().child(render_page_steps(context)),
-                                          WidthSlot::fixed(1), self));
+        row.child(
+            toolbar_widths_.measure(h_flex().flex_none().pl(item_space).child(render_page_steps(context)),
+                                    WidthSlot::fixed(1), self));
     }
     const MenuBuilder more = [self = weak_from(this), shown](PopupMenu& menu) {
         self.update(&PdfView::more_menu, menu, shown);
@@ -120,9 +129,11 @@ Element PdfView::render_toolbar(Context& context) {
     row.child(div().flex_1())
         .child(tools({PdfTool::FitWidth, PdfTool::FitPage}))
         .child(toolbar_widths_.measure(
-            h_flex().flex_none().child(
-                DropdownMenu(tool_button("pdf-more").icon(Icon(IconName::Ellipsis)).tooltip("More"), more,
-                             Anchor::TopRight)),
+            h_flex()
+                .flex_none()
+                .pl(item_space)
+                .child(DropdownMenu(tool_button("pdf-more").icon(Icon(IconName::Ellipsis)).tooltip("More"),
+                                    more, Anchor::TopRight)),
             WidthSlot::fixed(2), self));
     return toolbar_widths_.measure(std::move(row), WidthSlot::container(), self);
 }

@@ -383,6 +383,19 @@ TEST_F(PdfViewTest, ANarrowToolbarMovesItsToolsIntoTheMoreMenu) {
     EXPECT_TRUE(shows("Open in New Window"));
 }
 
+TEST_F(PdfViewTest, AtEveryWidthTheToolbarKeepsItsMoreButtonInside) {
+    open_loaded({440, 600});
+    for (float width = 440; width <= 900; width += 10) {
+        SCOPED_TRACE(width);
+        resize({width, 600});
+        for (int frame = 0; frame < 3; ++frame) {
+            redraw();
+            settle();
+        }
+        EXPECT_LE(bounds_of("pdf-more").right(), width);
+    }
+}
+
 TEST_F(PdfViewTest, SavesTheBytesOnShowWhereverTheUserChooses) {
     open_view();
     view.update(&PdfView::save_as);
