@@ -18,6 +18,11 @@ namespace {
 
 constexpr Length header_height = 2.5_rem;
 constexpr Length versions_width = 300_px;
+/// In a narrow window the list of versions gives way, so that the file and its changes keep most of the
+/// width.
+constexpr Length versions_share = relative(0.4);
+/// The width below which the status line lets the restore button go to a line of its own.
+constexpr Length status_width = 12_rem;
 constexpr Length body_size = 0.875_rem;
 
 Div muted(SharedString text) {
@@ -98,6 +103,7 @@ Element versions(Workspace& workspace, const Panel& panel, Context& context) {
                      .id("versions")
                      .flex_none()
                      .w(versions_width)
+                     .max_w(versions_share)
                      .h_full()
                      .overflow_y_scroll()
                      .border_r()
@@ -164,8 +170,9 @@ Element files_bar(Workspace& workspace, const Panel& panel, Context& context) {
         .border_color(colors.border)
         .child(std::move(buttons))
         .child(h_flex()
+                   .flex_wrap()
                    .gap(0.5_rem)
-                   .child(muted(status_line(panel)).flex_1().min_w(0_px))
+                   .child(muted(status_line(panel)).grow().shrink().flex_basis(status_width).min_w(0_px))
                    .child(Button("restore-file")
                               .small()
                               .primary()

@@ -205,6 +205,23 @@ TEST_F(HistoryTest, TheViewComparesAVersionWithTheDiskAroundEachChange) {
     EXPECT_FALSE(ws().history->panel);
 }
 
+TEST_F(HistoryTest, InANarrowWindowTheListOfVersionsGivesWayToTheFile) {
+    resize({760, 700});
+    show_history();
+    select(0);
+    constexpr std::string_view status = "This file is the same now as in this version.";
+    ASSERT_TRUE(find_text(status));
+
+    // The status line keeps room for its words, with the restore button beside or below it.
+    const Bounds versions = bounds_of("versions");
+    const Bounds line = *find_text(status);
+    const Bounds restore = bounds_of("restore-file");
+    EXPECT_LT(versions.width(), 300);
+    EXPECT_GT(line.width(), 120);
+    EXPECT_GE(restore.left(), versions.right());
+    EXPECT_LE(restore.right(), 760);
+}
+
 TEST_F(HistoryTest, RestoringTheOpenFileIsOneEditBetweenTwoRecordings) {
     edit_and_autosave(main_text("two"));
     show_history();
