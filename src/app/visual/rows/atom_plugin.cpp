@@ -86,8 +86,14 @@ Element display_math(const atom::Math& math, float s) {
     const auto& colors = theme.colors;
     Element formula;
     if (math.picture.is_ready()) {
+        // In a column narrower than the formula it is scaled down to the column's width, as a figure is.
         const Picture& picture = *math.picture.value;
-        formula = picture_element(picture, picture.size.width, picture.size.height);
+        const Size size = picture.size;
+        formula = Element(img(picture.image)
+                              .w(px(size.width))
+                              .min_w(0_px)
+                              .max_w(full_length)
+                              .aspect_ratio(std::max(size.width, 1.0f) / std::max(size.height, 1.0f)));
     } else if (math.picture.is_pending()) {
         formula = div()
                       .px(px(0.6f * s))
@@ -116,6 +122,7 @@ Element display_math(const atom::Math& math, float s) {
         formula = std::move(column).into_element();
     }
     return div()
+        .w_full()
         .py(px(0.4f * s))
         .flex()
         .flex_row()

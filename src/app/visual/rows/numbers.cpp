@@ -69,7 +69,7 @@ Element beside(const Tags& tags, Element picture, float text_size) {
             column.child(std::move(slot));
         }
     }
-    Div row = div().flex().gap(px(2 * s));
+    Div row = div().flex().min_w(0_px).max_w(full_length).gap(px(2 * s));
     if (tags.right)
         row.flex_row();
     else

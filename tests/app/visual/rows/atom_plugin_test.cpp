@@ -1,6 +1,7 @@
 #include "app/visual/rows/atom_plugin.h"
 #include "rows_fixture.h"
 #include "tamsi/base/text/inline/flow_item.h"
+#include "tamsi/base/text/inline/inline_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,47 @@ TEST_F(AtomPluginTest, AFigureInANarrowerColumnIsScaledDownToItsWidth) {
     preview.state = FigurePreview::State::Ready;
     preview.picture = picture(2000, 1000);
     EXPECT_EQ(drawn(atom::Figure{std::nullopt, preview}, 200).size, (Size{200, 100 + 2 * 0.25F * 16}));
+}
+
+TEST_F(AtomPluginTest, ADisplayedFormulaWiderThanItsColumnIsScaledDownIntoIt) {
+    // An opaque red picture, so that where it lies shows on screen.
+    std::vector<std::uint8_t> red(600 * 40 * 4, 0);
+    for (std::size_t at = 0; at < red.size(); at += 4) {
+        red[at] = 255;
+        red[at + 3] = 255;
+    }
+    atom::Math math;
+    math.display = true;
+    math.picture = Slot<Picture>::ready(Picture{Image::from_rgba(600, 40, std::move(red)), {}, {600, 40}});
+    numbers::Tags numbered;
+    numbered.numbers = {numbers::Number{numbers::Number::State::Current, "(1)"}};
+
+    for (const numbers::Tags& tags : {numbers::Tags{}, numbered}) {
+        math.tags = tags;
+        // Laid out as a row lays it out: an object of a paragraph's flow, in a column of 200 px.
+        auto node = std::make_shared<const text::MarkdownNode>(atom_kind, Atom(math));
+        const text::FlowObject object{
+            .text = "formula",
+            .render = [node, this](const text::InlineRenderContext& run, Context& context) {
+                return plugin.render_inline(*node, run, context);
+            }};
+        show_in_root([object](Context&) {
+            return div()
+                .id("column")
+                .w(200_px)
+                .child(text::InlineFlow{"flow", {object}, {}, std::nullopt})
+                .into_element();
+        });
+        const Bounds column = bounds_of("column");
+        const std::uint32_t ink = 0xff0000;
+        bool inside = false;
+        for (float y = column.top(); y < column.bottom(); ++y)
+            inside = inside || color_at({column.left() + 100, y}) == ink;
+        EXPECT_TRUE(inside) << tags.numbers.size();
+        for (float y = column.top(); y < column.bottom(); ++y)
+            ASSERT_NE(color_at({column.right() + 20, y}), ink) << tags.numbers.size() << " at " << y;
+        EXPECT_LT(column.height(), 40) << "drawn at its full height";
+    }
 }
 
 TEST_F(AtomPluginTest, AReadyInlineFormulaSitsOnTheBaselineAndAPendingOneShowsItsSource) {
