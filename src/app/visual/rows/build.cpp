@@ -32,6 +32,15 @@ text::Container container(text::Blocks children, bool indent = false,
     return text::Container{std::move(children), indent, align, std::nullopt};
 }
 
+text::ColumnAlign column_align(projection::table::Align align) {
+    switch (align) {
+    case projection::table::Align::Left: return text::ColumnAlign::Left;
+    case projection::table::Align::Center: return text::ColumnAlign::Center;
+    case projection::table::Align::Right: return text::ColumnAlign::Right;
+    }
+    return text::ColumnAlign::None;
+}
+
 }  // namespace
 
 Builder::Builder(const projection::Projection& projection, std::size_t chunk, Assets& assets,
@@ -226,26 +235,25 @@ BlockNode Builder::table(const projection::block::Table& table) {
     for (const auto& row : table.rows) {
         text::TableRow cells;
         for (std::uint32_t leaf : row) {
-            std::size_t span = 1;
-            if (const projection::Leaf* shown = view_->leaf(leaf)) {
-                if (const auto* cell = std::get_if<projection::leaf_role::Cell>(&shown->role);
-                    cell && cell->table < view_->tables.size()) {
-                    const auto& grid = view_->tables[cell->table].table;
-                    if (cell->row < grid.rows.size() && cell->cell < grid.rows[cell->row].cells.size())
-                        span = grid.rows[cell->row].cells[cell->cell].span();
+            text::TableCell cell{paragraph(leaf), 1, std::nullopt};
+            // A `\multicolumn` brings a column of its own: its span and its alignment.
+            const projection::Leaf* shown = view_->leaf(leaf);
+            const auto* role = shown ? std::get_if<projection::leaf_role::Cell>(&shown->role) : nullptr;
+            if (role && role->table < view_->tables.size()) {
+                const auto& grid = view_->tables[role->table].table;
+                if (role->row < grid.rows.size() && role->cell < grid.rows[role->row].cells.size()) {
+                    if (const auto& merged = grid.rows[role->row].cells[role->cell].multicolumn) {
+                        cell.colspan = merged->span;
+                        cell.align = column_align(merged->column.align);
+                    }
                 }
             }
-            cells.push_back(text::TableCell{paragraph(leaf), span, std::nullopt});
+            cells.push_back(std::move(cell));
         }
         result.rows.push_back(std::move(cells));
     }
-    for (const auto align : table.columns) {
-        switch (align) {
-        case projection::table::Align::Left: result.aligns.push_back(text::ColumnAlign::Left); break;
-        case projection::table::Align::Center: result.aligns.push_back(text::ColumnAlign::Center); break;
-        case projection::table::Align::Right: result.aligns.push_back(text::ColumnAlign::Right); break;
-        }
-    }
+    for (const auto align : table.columns)
+        result.aligns.push_back(column_align(align));
     return result;
 }
 

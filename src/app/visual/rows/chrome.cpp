@@ -268,9 +268,11 @@ std::vector<Element> render_built(float text_size, ChunkId chunk, const Built& b
                                   Context& context) {
     if (!built.has_table)
         return RowPainter(text_size, chunk, built, nodes, on_action, context).paint();
-    // Tables in rows draw their head like their body, lighter rules, and cells as wide as they need.
+    // A tabular has no head row: its first row is drawn like the others, in the text's colour and on no
+    // background of its own. Rules are lighter, and cells as wide as they need.
     const auto& colors = tamsi::theme().colors;
     text::TextViewStyle style = *nodes.style;
+    style.table_head = Style();
     style.table_head.bg(Hsla()).text_color(style.text_color);
     style.border_color = colors.border.opacity(0.45f);
     style.table_cell = Style();

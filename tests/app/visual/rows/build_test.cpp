@@ -208,6 +208,9 @@ TEST_F(RowsTest, FloatsBecomeFiguresThatAreEditableOnlyWhenTheyHoldImages) {
     ASSERT_EQ(table->rows.size(), 2U);
     EXPECT_EQ(table->rows[0][0].colspan, 1U);
     EXPECT_EQ(table->rows[1][0].colspan, 2U);
+    // The merged cell is centred by its own column, over the first column's left.
+    EXPECT_EQ(table->rows[0][0].align, std::nullopt);
+    EXPECT_EQ(table->rows[1][0].align, text::ColumnAlign::Center);
     EXPECT_EQ(table->aligns, (std::vector{text::ColumnAlign::Left, text::ColumnAlign::Center}));
 
     const Built two = built("\\begin{figure}\n\\begin{subfigure}");

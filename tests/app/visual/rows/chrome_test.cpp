@@ -1,5 +1,6 @@
 #include "app/visual/rows/extensions.h"
 #include "app/visual/rows/rows.h"
+#include "platform/host/raster/rasterizer.h"
 #include "rows_fixture.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,47 @@ protected:
     ChunkId id(std::string_view prefix) const { return doc.chunks()[chunk(prefix)].id; }
     Bounds block(ChunkId chunk, std::uint32_t n) const {
         return bounds_of(ElementId("visual-block", static_cast<std::uint64_t>(chunk << 16 | n)));
+    }
+
+    struct Ink {
+        /// The darkest colour, as 0xRRGGBB.
+        std::uint32_t darkest = 0xffffff;
+        /// Where the dark pixels start and end across.
+        float left = 0;
+        float right = 0;
+    };
+    /// What is painted dark inside `bounds`: the glyphs of a text on a light page.
+    Ink ink(Bounds bounds) const {
+        const Scene& scene = window().delegate.presented_scene();
+        const PixelRect whole = scene.pixel_bounds();
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(whole.width()) * whole.height());
+        Rasterizer().paint(scene,
+                           {reinterpret_cast<std::uint8_t*>(pixels.data()), whole.width(), whole.height(),
+                            whole.width() * 4},
+                           {&whole, 1});
+        const float scale = scene.scale_factor();
+        const auto lightness = [](std::uint32_t c) {
+            return (c >> 16 & 0xff) + (c >> 8 & 0xff) + (c & 0xff);
+        };
+        Ink found;
+        int left = whole.width();
+        int right = 0;
+        for (int y = static_cast<int>(bounds.top() * scale); y < static_cast<int>(bounds.bottom() * scale);
+             ++y) {
+            for (int x = static_cast<int>(bounds.left() * scale);
+                 x < static_cast<int>(bounds.right() * scale); ++x) {
+                const std::uint32_t c = pixels.at(static_cast<std::size_t>(y) * whole.width() + x) & 0xffffff;
+                if (lightness(c) < lightness(found.darkest))
+                    found.darkest = c;
+                if (lightness(c) < 3 * 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                }
+            }
+        }
+        found.left = static_cast<float>(left) / scale;
+        found.right = static_cast<float>(right) / scale;
+        return found;
     }
 
     tamsi::base::text::SharedExtensions extensions = rows::extensions();
@@ -131,6 +173,24 @@ TEST_F(ChromeTest, CalloutBlocksContinueTheRowsNumberingAndRowsAreCapped) {
     EXPECT_GT(block(theorem, 2).top(), block(theorem, 1).top());
     // Rows are at most 820 wide, 2.5 rem inside on each side.
     EXPECT_LE(block(theorem, 1).size.width, 820 - 2 * 2.5F * 16);
+}
+
+TEST_F(ChromeTest, ATabularHasNoHeadRowAndAMergedCellTakesItsOwnAlignment) {
+    open("\\documentclass{article}\n\\begin{document}\n\n"
+         "\\begin{tabular}{|l|l|}\nAlpha & Gamma \\\\\nBeta & Delta \\\\\n\\multicolumn{2}{|c|}{Wide} \\\\\n"
+         "\\end{tabular}\n\n\\end{document}\n");
+    show_rows();
+    const auto alpha = find_text("Alpha");
+    const auto beta = find_text("Beta");
+    const auto wide = find_text("Wide");
+    ASSERT_TRUE(alpha && beta && wide);
+    // The first row is drawn like the others.
+    EXPECT_EQ(ink(*alpha).darkest, ink(*beta).darkest);
+    // The merged cell is centred under both columns, not set at the first one's left.
+    const Ink merged = ink(*wide);
+    const Bounds table = block(id("\\begin{tabular}"), 0);
+    EXPECT_GT(merged.left, ink(*alpha).right);
+    EXPECT_NEAR((merged.left + merged.right) / 2, table.center().x, 3);
 }
 
 }  // namespace

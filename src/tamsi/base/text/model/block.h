@@ -121,6 +121,8 @@ struct TableCell {
     Paragraph content;
     size_t colspan = 1;
     std::optional<Length> width;
+    /// Its own alignment, over its column's.
+    std::optional<ColumnAlign> align;
 
     size_t columns() const { return std::max<size_t>(colspan, 1); }
     bool operator==(const TableCell&) const = default;
@@ -142,6 +144,10 @@ struct Table {
 
     ColumnAlign align(size_t column) const {
         return column < aligns.size() ? aligns[column] : ColumnAlign::None;
+    }
+    /// For a cell that starts at `column`; null where the row is too short.
+    ColumnAlign cell_align(const TableCell* cell, size_t column) const {
+        return cell && cell->align ? *cell->align : align(column);
     }
     size_t column_count() const;
     bool operator==(const Table&) const = default;

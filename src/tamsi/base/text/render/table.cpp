@@ -114,7 +114,7 @@ private:
     /// `cell` is null where the row is too short.
     Element cell_element(Div box, const TableCell* cell, size_t column) {
         box.overflow_hidden().flex_col().justify_center().px(table_cell_padding).py(7_px);
-        if (const ColumnAlign align = table_.align(column); align == ColumnAlign::Center)
+        if (const ColumnAlign align = table_.cell_align(cell, column); align == ColumnAlign::Center)
             box.text_center();
         else if (align == ColumnAlign::Right)
             box.text_right();
@@ -140,7 +140,7 @@ private:
     void add_cell(Div& row, const TableCell* cell, size_t index) {
         constexpr float cell_growth = 1'000'000;
         const TableColumn& column = columns_[index];
-        const ColumnAlign align = table_.align(index);
+        const ColumnAlign align = table_.cell_align(cell, index);
         // Factors that add up to less than 1 would leave some width unused.
         const float share = column.width;
         const float lead = align == ColumnAlign::Center ? share / 2 : align == ColumnAlign::Right ? share : 0;
