@@ -1,6 +1,7 @@
 #include "latex/projection/project/builder.h"
 
 #include "latex/scanner/lexical.h"
+#include "latex/syntax/parse.h"
 #include "support/range.h"
 #include "support/strings.h"
 #include "support/utf8.h"
@@ -477,6 +478,70 @@ std::optional<Group> cut_key(syntax::Node node, std::string_view text) {
         }
     }
     return Group{end_of(*open), static_cast<Local>(brace), start_of(*key), static_cast<Local>(brace + 1)};
+}
+
+namespace {
+
+/// Where a key that the grammar cut short goes on to its "}", for each such key of the tree.
+std::vector<LocalRange> cut_key_rests(syntax::Node root, std::string_view text) {
+    std::vector<LocalRange> rests;
+    std::vector<std::pair<syntax::Node, std::uint32_t>> pending{{root, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node.has_error() || depth >= max_nesting) {
+            continue;
+        }
+        const auto kind = node.kind();
+        const auto close = node.last_child();
+        if ((kind == "curly_group_label" || kind == "curly_group_label_list") && close &&
+            close->is_missing() && close->start() == close->end()) {
+            const auto from = end_of(node);
+            const auto brace = text.find('}', from);
+            if (brace != std::string_view::npos && brace != from &&
+                slice(text, {from, brace}).find_first_of("{\\%$#&[] \t\r\n") == std::string_view::npos) {
+                rests.push_back({from, static_cast<Local>(brace)});
+            }
+        }
+        for (const auto child : node.children()) {
+            pending.emplace_back(child, depth + 1);
+        }
+    }
+    return rests;
+}
+
+}  // namespace
+
+std::optional<syntax::Tree> parse(std::string_view text) {
+    auto tree = latex::parse(text);
+    if (!tree || !tree->root().has_error()) {
+        return tree;
+    }
+    // Each pass reads whole the keys that the last one found cut; a pass that changes nothing ends it.
+    std::string keyed;
+    for (;;) {
+        bool changed = false;
+        for (const auto rest : cut_key_rests(tree->root(), text)) {
+            if (keyed.empty()) {
+                keyed = text;
+            }
+            for (auto at = rest.start; at < rest.end; ++at) {
+                // A comma parts the keys of a list, as in LaTeX.
+                if (keyed[at] != ',' && keyed[at] != 'k') {
+                    keyed[at] = 'k';
+                    changed = true;
+                }
+            }
+        }
+        if (!changed) {
+            return tree;
+        }
+        auto again = latex::parse(keyed);
+        if (!again) {
+            return tree;
+        }
+        tree = std::move(again);
+    }
 }
 
 std::optional<std::string_view> command_name(syntax::Node node, std::string_view text) {

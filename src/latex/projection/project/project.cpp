@@ -113,7 +113,7 @@ struct Outcome {
 };
 
 Outcome build_heading(Builder& b, const ChunkInput& input) {
-    const auto tree = latex::parse(input.body());
+    const auto tree = parse(input.body());
     if (!tree) {
         return {};
     }
@@ -135,7 +135,7 @@ Outcome build_heading(Builder& b, const ChunkInput& input) {
 }
 
 Outcome build_paragraph(Builder& b, const ChunkInput& input) {
-    const auto tree = latex::parse(input.body());
+    const auto tree = parse(input.body());
     if (!tree) {
         return {};
     }
@@ -204,7 +204,7 @@ Outcome build_environment(Builder& b, const ChunkInput& input) {
     if (!structure) {
         return {};
     }
-    const auto tree = latex::parse(content);
+    const auto tree = parse(content);
     if (!tree) {
         return {};
     }

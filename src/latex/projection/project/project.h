@@ -4,6 +4,7 @@
 #include "latex/projection/view.h"
 #include "latex/projection/view_builder.h"
 #include "syntax/node.h"
+#include "syntax/tree.h"
 
 #include <optional>
 #include <string_view>
@@ -53,6 +54,12 @@ std::optional<Group> group(syntax::Node node);
 /// no "_" and a few other characters, so at the first one it assumes a "}" and leaves the rest of the key and
 /// the real "}" to the nodes after it. None for a key that the grammar read whole.
 std::optional<Group> cut_key(syntax::Node node, std::string_view text);
+/// The syntax tree of `text` with its keys read as LaTeX reads them, up to their own "}", so that a group
+/// around a key ends at its own brace too. Where the grammar cut a key short, the tree is that of a copy of
+/// the text in which the rest of the key is written in letters, byte for byte in place: every offset is the
+/// text's own, and nodes are read in the text itself. A key that runs past its line or holds a brace, a
+/// space or a command stays as the grammar reads it.
+std::optional<syntax::Tree> parse(std::string_view text);
 /// The name of a "generic_command" without its leading backslashes.
 std::optional<std::string_view> command_name(syntax::Node node, std::string_view text);
 bool is_comment(syntax::Node node);

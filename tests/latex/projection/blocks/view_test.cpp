@@ -175,14 +175,29 @@ TEST(View, KeysThatTheGrammarCutsShortAreWhole) {
         {"\\begin{itemize}\n\\item a \\label{i:x_y}\n\\end{itemize}", "List"},
         {"\\begin{theorem}\nA.\n\\begin{equation}\\label{eq:a_b}\nx\n\\end{equation}\n\\end{theorem}",
          "Callout"},
-        // A brace that closes a group around the key is not the key's: these stay as the grammar reads them.
-        {"\\begin{figure}\n\\includegraphics{a}\n\\caption{See \\ref{fig:a_b}}\n\\end{figure}", "Source"},
+        // Inside a group, the key still ends at its own brace, and the group at the one after.
+        {"\\begin{figure}\n\\includegraphics{a}\n\\caption{See \\ref{fig:a_b}}\n\\end{figure}", "Float"},
+        {"\\begin{figure}\n\\includegraphics{a}\n\\caption{Text.\\label{fig:a_b}}\n\\end{figure}", "Float"},
+        {"\\begin{figure}\n\\includegraphics{a}\n\\caption{\\textbf{\\ref{a_b}}}\n\\end{figure}", "Float"},
+        // What LaTeX would not read as a key either stays source.
         {"\\begin{itemize}\n\\item \\label{a b}\n\\end{itemize}", "Source"},
+        {"\\begin{figure}\n\\includegraphics{a}\n\\caption{See \\ref{fig:a_b x}}\n\\end{figure}", "Source"},
+        {"\\begin{figure}\n\\includegraphics{a}\n\\caption{See \\ref{fig:a_b}\n\\end{figure}", "Source"},
     };
     for (const auto& one : cases) {
         EXPECT_EQ(kinds(view(one.source)), one.kinds) << one.source;
     }
-    EXPECT_EQ(shown(view("\\textbf{see \\ref{a_b}} x")), "see \\ref{a_b} x");
+    EXPECT_EQ(shown(view("\\textbf{see \\ref{a_b}} x")), "see \uFFFC x");
+    // A note records its whole text, the key's brace and all.
+    const std::string_view noted = "A\\footnote{see \\ref{a_b}} b.";
+    const auto note = view(noted);
+    EXPECT_EQ(shown(note), "A\uFFFC b.");
+    ASSERT_FALSE(note.constructs.empty());
+    const auto inside = *note.constructs[0].group;
+    EXPECT_EQ(noted.substr(inside.start, inside.size()), "see \\ref{a_b}");
+    const auto caption = view(cases[4].source);
+    const auto& parts = std::get<block::Float>(caption.blocks[0].value).body;
+    EXPECT_EQ(kinds(parts), "Picture Caption");
     const auto figure = view(cases[0].source);
     EXPECT_EQ(kinds(std::get<block::Float>(figure.blocks[0].value).body), "Picture Paragraph");
     const auto theorem = view("\\begin{theorem}\\label{thm:a_b}\nX.\n\\end{theorem}");
