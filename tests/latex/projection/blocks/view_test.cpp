@@ -188,6 +188,8 @@ TEST(View, KeysThatTheGrammarCutsShortAreWhole) {
         EXPECT_EQ(kinds(view(one.source)), one.kinds) << one.source;
     }
     EXPECT_EQ(shown(view("\\textbf{see \\ref{a_b}} x")), "see \uFFFC x");
+    // A key that the grammar's recovery hid behind an earlier cut one is found once that one is whole.
+    EXPECT_EQ(shown(view("\\cref{a_b,c}.\\label{x_y}")), "\uFFFC.\uFFFC");
     // A note records its whole text, the key's brace and all.
     const std::string_view noted = "A\\footnote{see \\ref{a_b}} b.";
     const auto note = view(noted);
