@@ -42,6 +42,8 @@ public:
 
     /// Whether the checker can answer at once; a check waits for it rather than block.
     bool is_ready() { return checker_->is_ready(); }
+    /// Becomes ready once the checker is, and may be waited for on any thread.
+    std::shared_future<void> readiness() { return checker_->readiness(); }
 
     std::vector<std::string> guesses(std::string_view word);
     /// Also writes the learned-words file.

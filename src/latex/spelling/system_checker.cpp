@@ -128,18 +128,26 @@ void SystemChecker::start_reading() {
         return;
     auto promise = std::make_shared<std::promise<std::unique_ptr<Dictionary>>>();
     reading_ = promise->get_future();
-    os::short_jobs().submit([promise, chosen = chosen_] {
+    auto read = std::make_shared<std::promise<void>>();
+    read_ = read->get_future().share();
+    os::short_jobs().submit([promise, read, chosen = chosen_] {
         auto opened = std::make_unique<Dictionary>();
         const auto code = language_of(chosen);
         if (opened->broker.broker && code && has(installed_codes(opened->broker.broker), *code))
             opened->dict = enchant_broker_request_dict(opened->broker.broker, code->c_str());
         promise->set_value(opened->dict ? std::move(opened) : nullptr);
+        read->set_value();
     });
 }
 
 bool SystemChecker::is_ready() {
     start_reading();
     return opened_ || reading_->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+std::shared_future<void> SystemChecker::readiness() {
+    start_reading();
+    return opened_ ? WordChecker::readiness() : read_;
 }
 
 SystemChecker::Dictionary* SystemChecker::dictionary() {

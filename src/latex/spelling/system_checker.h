@@ -29,6 +29,7 @@ public:
     void set_language(std::optional<std::string> language) override;
     /// Starts reading the dictionary in the background, which takes a good part of a second.
     bool is_ready() override;
+    std::shared_future<void> readiness() override;
 
     /// The language that checks use: the one set, or else the user's own if it is installed.
     std::optional<std::string> language();
@@ -42,6 +43,8 @@ private:
 
     std::optional<std::string> chosen_;
     std::optional<std::future<std::unique_ptr<Dictionary>>> reading_;
+    /// Ready once `reading_` is.
+    std::shared_future<void> read_;
     std::unique_ptr<Dictionary> dictionary_;
     bool opened_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "support/range.h"
 
+#include <future>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,8 @@ public:
     virtual void set_language(std::optional<std::string> language) = 0;
     /// Whether it can answer without waiting, as it cannot while it reads a dictionary.
     virtual bool is_ready() { return true; }
+    /// Becomes ready once `is_ready` holds; unlike the checker, it may be waited for on any thread.
+    virtual std::shared_future<void> readiness();
 };
 
 }  // namespace quorbin::latex::spelling

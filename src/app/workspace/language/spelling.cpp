@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 constexpr auto typing_pause = 150ms;
 /// A check asks the checker about this many words at once,
 constexpr size_t batch_size = 16;
-/// for at most this long in one go, and rests as long between goes.
+/// for at most this long in one go, and lets input and drawing have their turn between goes.
 constexpr auto step_time = 8ms;
 /// Words are listed and their answers gathered this many at a time, between looks at the clock.
 constexpr size_t words_at_once = 2048;
@@ -155,7 +155,8 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
         if (!editor || !on_ || path_ != path || editor->text_generation() != generation)
             co_return;
         if (!spell_->is_ready()) {
-            co_await sleep(step_time);
+            // The dictionary is read on a worker: the check goes on when it is, not at a later look.
+            co_await in_blocking_pool([ready = spell_->readiness()] { ready.wait(); });
             continue;
         }
         // The budget is the main thread's own time, which a test's clock does not show.
@@ -183,7 +184,9 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                 co_return;
             }
         } while (std::chrono::steady_clock::now() - step_start < step_time);
-        co_await sleep(step_time);
+        // Only a turn of the loop, not a pause: how many goes a check takes depends on the machine, and a
+        // pause on the clock would hold the rest back until it moves.
+        co_await sleep(Duration::zero());
     }
 }
 

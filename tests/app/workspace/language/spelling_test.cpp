@@ -64,6 +64,23 @@ TEST_F(SpellingTest, ChecksOnceTypingPauses) {
     EXPECT_EQ(underlined(), (std::vector<std::string>{"hoose", "Wordzz"}));
 }
 
+TEST_F(SpellingTest, ACheckTooLongForOneGoEndsWithoutWaitingForTheClock) {
+    // Thousands of words nobody asked about take a check many goes, whatever the machine.
+    std::string text;
+    for (int number = 0; number < 20'000; ++number) {
+        text += 'q';
+        for (int rest = number; rest > 0; rest /= 26)
+            text += static_cast<char>('a' + rest % 26);
+        text += ' ';
+    }
+    text += "The hoose.\n";
+    change([&](input::InputBaseState& state) { state.set_value(text); });
+    misspellings->schedule();
+    advance(150ms);
+    settle();
+    EXPECT_THAT(underlined(), testing::Contains("hoose"));
+}
+
 TEST_F(SpellingTest, IsOffForOtherFilesAndWithTheSwitch) {
     advance(150ms);
     settle();
