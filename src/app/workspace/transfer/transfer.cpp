@@ -2,6 +2,7 @@
 
 #include "app/common/dialogs.h"
 #include "app/workspace/alert.h"
+#include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/transfer/copy_in.h"
 #include "app/workspace/workspace.h"
@@ -55,8 +56,16 @@ void run_copy(Workspace& workspace, std::vector<files::Upload> plan, Context& wi
     // Only a copy that writes over the open file itself may take its place in the editor.
     const auto open = path_of(workspace.document);
     const bool replaces_open = open && replaces(copies, targets, *open);
-    spawn([copies = std::move(copies), targets = std::move(targets), replaces_open, open,
-           workspace = weak_from(&workspace), window = window.handle()]() mutable -> Task<> {
+    // A save of the open file that is still on its way would land over what is copied in: the copy waits for
+    // it, and no later autosave starts.
+    auto saving = replaces_open ? workspace.save() : Task<Result<>>::ready();
+    if (replaces_open)
+        workspace.disk_sync->cancel_autosave();
+    spawn([saving = std::move(saving), copies = std::move(copies), targets = std::move(targets),
+           replaces_open, open, workspace = weak_from(&workspace),
+           window = window.handle()]() mutable -> Task<> {
+        // Whether it succeeded does not matter: the file's contents are replaced either way.
+        (void)co_await std::move(saving);
         const auto copied = co_await in_blocking_pool([copies] { return copy_all(copies); });
         window.update(workspace, [&](Workspace& self, Context& window) {
             sidebar::reload_tree(self);
