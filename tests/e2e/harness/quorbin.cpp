@@ -52,6 +52,30 @@ std::optional<int> caret_row(const Screenshot& shot) {
     return std::nullopt;
 }
 
+bool shows_a_new_surface(const Screenshot& before, const Screenshot& shot, int shortest, int longest) {
+    if (before.width != shot.width || before.height != shot.height)
+        return false;
+    constexpr int tolerance = 4;
+    for (int y = 0; y < shot.height; ++y) {
+        int run = 0;
+        std::uint32_t run_color = 0;
+        for (int x = 0; x <= shot.width; ++x) {
+            const bool is_new =
+                x < shot.width && !near(shot.color_at(x, y), before.color_at(x, y), tolerance);
+            if (is_new && run > 0 && near(shot.color_at(x, y), run_color, tolerance)) {
+                ++run;
+                continue;
+            }
+            if (run >= shortest && run <= longest)
+                return true;
+            run = is_new ? 1 : 0;
+            if (is_new)
+                run_color = shot.color_at(x, y);
+        }
+    }
+    return false;
+}
+
 bool wait_for_source_editor(const VirtualDesktop& desktop) {
     return eventually([&] { return caret_row(desktop.screenshot()).has_value(); });
 }

@@ -23,6 +23,12 @@ bool on_caret_line(const Screenshot& shot, int y);
 /// this far right; none while no editor has the keyboard, when keys typed would go nowhere.
 std::optional<int> caret_row(const Screenshot& shot);
 
+/// Whether `shot` shows a surface that `before` did not, such as a list or a card that opened: a row of
+/// `shortest` to `longest` pixels in one colour, each of which was another colour in `before`. Text never
+/// draws one, and a band across an editor is longer.
+bool shows_a_new_surface(const Screenshot& before, const Screenshot& shot, int shortest = 100,
+                         int longest = 500);
+
 /// Waits until the source editor shows its caret's line, and says whether it came.
 bool wait_for_source_editor(const VirtualDesktop& desktop);
 /// From the source editor to the visual one, by its key; says whether the source editor went, so that the

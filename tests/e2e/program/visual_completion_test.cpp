@@ -4,8 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <string>
 
 // Completion in the visual editor of the real program: a reference and a citation typed there list the
 // project's labels and bibliography keys, and Enter takes the first.
@@ -38,14 +37,22 @@ TEST(VisualCompletion, ReferencesAndCitationsTypedThereAreCompleted) {
 
     ASSERT_TRUE(switch_to_visual_editor(desktop));
     desktop.press("ctrl+Home Down End");
-    desktop.type(" See \\ref{");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    desktop.keep_picture("visual-completion-ref");
-    desktop.press("Return");
-    desktop.type(" and \\cite{");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    desktop.keep_picture("visual-completion-cite");
-    desktop.press("Return");
+    // Each list is waited for before its picture and its Return, and its going before the next is typed.
+    const Screenshot without_list = desktop.screenshot();
+    const auto complete = [&](std::string typed, std::string_view picture) {
+        desktop.type(std::move(typed));
+        Screenshot with_list;
+        EXPECT_TRUE(eventually([&] {
+            with_list = desktop.screenshot();
+            return shows_a_new_surface(without_list, with_list);
+        })) << picture;
+        desktop.keep_picture(picture);
+        desktop.press("Return");
+        EXPECT_TRUE(eventually([&] { return shows_a_new_surface(desktop.screenshot(), with_list); }))
+            << picture;
+    };
+    complete(" See \\ref{", "visual-completion-ref");
+    complete(" and \\cite{", "visual-completion-cite");
     desktop.type(".");
     desktop.press("ctrl+s");
     EXPECT_TRUE(eventually([&] {
