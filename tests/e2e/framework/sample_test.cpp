@@ -91,6 +91,9 @@ TEST_F(Sample, ReadsKeysInEveryLayout) {
 
 TEST_F(Sample, CountsClicks) {
     Program sample = start();
+    // A press before the first frame has nothing to land on.
+    desktop.move_mouse(300, 30);
+    ASSERT_TRUE(comes_to_show(22, 76, 0x2563eb));
     desktop.click(60, 76, 3);
     EXPECT_EQ(sample.wait_for_line("press "), "1");
     EXPECT_EQ(sample.wait_for_line("press "), "2");
