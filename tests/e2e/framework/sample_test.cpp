@@ -46,6 +46,8 @@ TEST_P(ScaledSample, ShowsScrollsAndLeavesNoTraceOfAPopup) {
     desktop.keep_picture(fmt::format("sample-{}", GetParam()));
 
     desktop.click(at(60), at(76));
+    // A click's release can reach the program after the move that follows, and end the press elsewhere.
+    ASSERT_TRUE(comes_to_show(at(160), at(272), before.color_at(at(160), at(272))));
     desktop.move_mouse(at(300), at(30));
     EXPECT_TRUE(eventually([&] { return desktop.screenshot() == before; }));
 
