@@ -2,6 +2,7 @@
 #include "latex/labels/labels.h"
 #include "rows_fixture.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 namespace quorbin::application::visual::rows::test {
@@ -12,8 +13,8 @@ using latex::labels::Number;
 class NumbersTest : public RowsTest {
 protected:
     /// The display's math atom, after its picture was typeset with number marks at `marks`.
-    atom::Math display(std::vector<float> marks) {
-        const std::size_t index = chunk("\\begin{align}");
+    atom::Math display(std::vector<float> marks, std::string_view chunk_start = "\\begin{align}") {
+        const std::size_t index = chunk(chunk_start);
         const auto view = doc.view(index);
         const auto& chunk_text = doc.chunks()[index].span.text(doc.source());
         for (const auto& occurrence : view->constructs) {
@@ -36,16 +37,24 @@ protected:
             break;
         }
         const Built row = built(index);
-        const text::Paragraph* paragraph = nullptr;
+        std::optional<atom::Math> found;
+        const auto search = [&](const BlockNode& node) {
+            node.walk([&](const BlockNode& each) {
+                const auto* paragraph = each.as<text::Paragraph>();
+                for (const Atom* atom : paragraph ? atoms(*paragraph) : std::vector<const Atom*>()) {
+                    const auto* math = std::get_if<atom::Math>(atom);
+                    if (!found && math && math->display)
+                        found = *math;
+                }
+            });
+        };
         for (const auto& item : row.items) {
             if (const auto* block = std::get_if<item::Block>(&item))
-                block->node.walk([&](const BlockNode& each) {
-                    paragraph = paragraph ? paragraph : each.as<text::Paragraph>();
-                });
+                search(block->node);
+            if (const auto* callout = std::get_if<item::Callout>(&item))
+                std::ranges::for_each(callout->body, search);
         }
-        if (!paragraph || atoms(*paragraph).empty())
-            return {};
-        return std::get<atom::Math>(*atoms(*paragraph)[0]);
+        return found.value_or(atom::Math{});
     }
     void compiled(bool stale = false) {
         auto labels = std::make_shared<const latex::labels::Labels>(
@@ -89,6 +98,37 @@ TEST_F(NumbersTest, LeqnoPutsTheNumbersOnTheLeft) {
     EXPECT_FALSE(tags.right);
     ASSERT_TRUE(tags.numbers[0]);
     EXPECT_EQ(tags.numbers[0]->state, Number::State::Stale);
+}
+
+TEST_F(NumbersTest, ADisplayIsNumberedWhereverItStands) {
+    constexpr std::string_view preamble = "\\documentclass{book}\n\\usepackage{amsmath,amsthm}\n"
+                                          "\\newtheorem{theorem}{Theorem}\n\\begin{document}\n";
+    struct Case {
+        // The body around the display, and the file's preamble: none for a chapter that a thesis inputs.
+        std::string_view open, close, chunk, preamble;
+    };
+    for (const Case& each : {Case{"", "", "\\begin{align}", preamble},
+                             Case{"\\begin{proof}\nSo.\n", "\\end{proof}\n", "\\begin{proof}", preamble},
+                             Case{"\\begin{theorem}\n", "\\end{theorem}\n", "\\begin{theorem}", preamble},
+                             Case{"\\begin{proof}\nSo.\n", "\\end{proof}\n", "\\begin{proof}", ""}}) {
+        SCOPED_TRACE(fmt::format("{} {}", each.chunk, each.preamble.empty() ? "in an input file" : ""));
+        open(fmt::format("{}\\chapter{{Results}}\n\nBefore.\n\n{}"
+                         "\\begin{{align}}\na &= b \\label{{eq:a}} \\\\\nc &= d \\nonumber \\\\\n"
+                         "e &= f \\label{{eq:c}}\n\\end{{align}}\n{}\nAfter.\n{}",
+                         each.preamble, each.open, each.close,
+                         each.preamble.empty() ? "" : "\\end{document}\n"));
+        compiled();
+        const auto tags = display({5, 35}, each.chunk).tags;
+        EXPECT_EQ(tags.numbers.size(), 3U);
+        if (tags.numbers.size() != 3U)
+            continue;
+        EXPECT_EQ(tags.numbers[0], (Number{Number::State::Current, "(1)"}));
+        EXPECT_FALSE(tags.numbers[1]);
+        EXPECT_EQ(tags.numbers[2], (Number{Number::State::Current, "(2)"}));
+        const auto* rows = std::get_if<numbers::Rows>(&tags.placement);
+        ASSERT_TRUE(rows);
+        EXPECT_EQ(rows->size(), 2U);
+    }
 }
 
 TEST(BlankBands, AreMeasuredFromTheFirstAndLastRowsWithInk) {
