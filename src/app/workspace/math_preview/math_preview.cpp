@@ -60,6 +60,8 @@ MathState& state(Workspace& workspace) {
     return *workspace.math;
 }
 
+void find_math(Workspace& workspace);
+
 struct Found {
     std::vector<math::Equation> equations;
     latex::labels::Side side = latex::labels::Side::Right;
@@ -99,10 +101,14 @@ void opened(Workspace& workspace) {
     if (open && open->latex)
         refresh_preamble(workspace, main_is_open(workspace) ? workspace.source->text().to_string() : "");
     clear_math(workspace);
-    if (open && open->latex)
-        schedule_math(workspace);
-    else
+    if (!open || !open->latex || visual_mode(workspace))
         state(workspace).math_task = {};
+    else if (state(workspace).preamble_task.is_pending())
+        schedule_math(workspace);  // the main document's preamble is still being read
+    else
+        // The pause is for typing: a file just opened has its formulas looked for at once, so that their
+        // pictures come with its first frames and do not move its text under the reader later on.
+        find_math(workspace);
 }
 
 void schedule_math(Workspace& workspace) {
@@ -121,8 +127,14 @@ void refresh_math(Workspace& workspace) {
     if (visual_mode(workspace) && !main_open)
         return;
     refresh_preamble(workspace, main_open ? workspace.source->text().to_string() : "");
-    if (visual_mode(workspace))
-        return;
+    if (!visual_mode(workspace))
+        find_math(workspace);
+}
+
+namespace {
+
+void find_math(Workspace& workspace) {
+    const Document* open = workspace.text_document();
     auto finding = in_background([text = workspace.source->text(), head = state(workspace).preamble_head] {
         const std::string whole = text.to_string();
         const auto begin = latex::begin_document(whole);
@@ -152,6 +164,8 @@ void refresh_math(Workspace& workspace) {
             });
         });
 }
+
+}  // namespace
 
 void refresh_preamble(Workspace& workspace, std::string_view text) {
     auto& preview = state(workspace);

@@ -78,7 +78,7 @@ struct MathState {
 /// Sets up the preview for a workspace whose source editor exists.
 void join(Workspace& workspace);
 
-/// The open file changed: reads its preamble, and shows its formulas after the usual wait.
+/// The open file changed: reads its preamble, and looks for its formulas at once.
 void opened(Workspace& workspace);
 /// Starts the wait after an edit.
 void schedule_math(Workspace& workspace);

@@ -18,9 +18,13 @@ constexpr std::string_view paper = "\\documentclass[leqno]{article}\n\\usepackag
 
 class MathPreviewTest : public WorkspaceFixture {
 protected:
+    /// The fake takes the place of TeX as soon as a workspace is made, before its first file is shown.
+    MathPreviewTest()
+        : faked_(observe_new<Workspace>([this](const Entity<Workspace>& made) { fake_tex(*made); })) {}
+
     /// Typesets every formula as a black picture 30 pixels high, and notes the preambles it was given.
-    void fake_tex() {
-        ws().math->assets.update([&](visual::Assets& assets) {
+    void fake_tex(const Workspace& workspace) {
+        workspace.math->assets.update([&](visual::Assets& assets) {
             assets.typesetter = [seen = preambles](const Path&, std::string_view preamble,
                                                    std::span<const math::Equation> equations, float,
                                                    std::stop_token) -> Result<std::vector<math::Typeset>> {
@@ -36,12 +40,16 @@ protected:
         });
     }
     /// Waits for the pause after typing and for the pictures.
-    [[nodiscard]] bool shown(size_t pictures) {
+    [[nodiscard]] bool shown(size_t count) {
         advance(700ms);
+        return pictures(count);
+    }
+    /// Waits, without moving the clock, for `count` formulas to have their pictures.
+    [[nodiscard]] bool pictures(size_t count) {
         return wait_until([&] {
             return std::ranges::count_if(ws().math->shown, [](const Shown& s) {
                        return s.picture.has_value();
-                   }) == static_cast<ptrdiff_t>(pictures);
+                   }) == static_cast<ptrdiff_t>(count);
         });
     }
     std::vector<tamsi::base::input::Spacer> spacers() const { return ws().math->spacers->stored; }
@@ -53,13 +61,16 @@ protected:
 
     std::shared_ptr<std::pair<std::mutex, std::vector<std::string>>> preambles =
         std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
+
+private:
+    Subscription faked_;
 };
 
 TEST_F(MathPreviewTest, DisplayFormulasGetRowsUnderTheirLastLineAndKeepThemWhileEdited) {
     folder.write("paper/main.tex", paper);
     open_project();
-    fake_tex();
-    ASSERT_TRUE(shown(2));
+    // A file just opened shows its pictures without the pause that follows typing.
+    ASSERT_TRUE(pictures(2));
     const size_t rows = spacer_rows(30, line_height());
     EXPECT_EQ(spacers(), (std::vector<tamsi::base::input::Spacer>{{.line = 5, .rows = rows},
                                                                   {.line = 9, .rows = rows}}));
@@ -101,7 +112,6 @@ TEST_F(MathPreviewTest, AnIncludedChapterIsTypesetWithTheMainDocumentsPreamble) 
     folder.write("paper/main.tex", paper);
     folder.write("paper/chapter.tex", "Chapter.\n\\begin{equation}\n\\R^2\n\\end{equation}\n");
     open_project();
-    fake_tex();
     open_file("chapter.tex");
     ASSERT_TRUE(shown(1));
     EXPECT_EQ(spacers().front().line, 3U);
