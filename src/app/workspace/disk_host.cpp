@@ -118,8 +118,6 @@ void DiskHost::reload_comments() {
     review::reload_comments(workspace_);
 }
 
-// These belong to features that the workspace does not have yet.
-
 void DiskHost::refresh_git() {
     versions::refresh_git(workspace_);
 }

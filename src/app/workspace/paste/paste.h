@@ -24,9 +24,4 @@ namespace rtf {
 std::optional<std::string> clipboard_html(const ClipboardItem& item);
 }  // namespace rtf
 
-/// The clipboard's rich text as LaTeX for `target` in `document`: its HTML, else its RTF. Nothing leaves the
-/// paste to the plain text.
-std::optional<latex::paste::Converted> converted(const ClipboardItem& item, std::string_view document,
-                                                 latex::paste::PasteTarget target);
-
 }  // namespace quorbin::application::paste

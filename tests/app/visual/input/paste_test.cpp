@@ -55,10 +55,17 @@ TEST_F(VisualClipboard, RichTextIsConvertedAndPicturesGoToTheWorkspace) {
     dispatch(input::Paste{});
     EXPECT_EQ(value(), testing::article("Text here\\textbf{bold}."));
     EXPECT_TRUE(taken.empty());
+    // RTF is read only where no HTML comes with it.
+    desktop().clipboard = ClipboardItem{.text = "it", .html = "<i>it</i>", .rtf = "{\\rtf1 {\\b not}}"};
+    dispatch(input::Paste{});
+    EXPECT_EQ(value(), testing::article("Text here\\textbf{bold}\\textit{it}."));
+    desktop().clipboard = ClipboardItem{.text = "rtf", .rtf = "{\\rtf1 {\\b rtf}}"};
+    dispatch(input::Paste{});
+    EXPECT_EQ(value(), testing::article("Text here\\textbf{bold}\\textit{it}\\textbf{rtf}."));
 
     desktop().clipboard = ClipboardItem{.image = ClipboardImage{"image/png", "png"}};
     dispatch(input::Paste{});
-    EXPECT_EQ(value(), testing::article("Text here\\textbf{bold}."));
+    EXPECT_EQ(value(), testing::article("Text here\\textbf{bold}\\textit{it}\\textbf{rtf}."));
     EXPECT_EQ(taken.size(), 1u);
 }
 

@@ -48,6 +48,32 @@ TEST_F(WorkspaceSyncTest, AnOutsideChangeShowsInTheEditorWithTheCaretWhereItWas)
     }));
 }
 
+TEST_F(WorkspaceSyncTest, TheVisualEditorShowsTheVersionOnDiskOnceTheUserChoosesIt) {
+    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    ASSERT_TRUE(ws().visual);
+    workspace()->source.update([](InputBaseState& editor) {
+        tamsi::base::input::set_selected_range_with_direction(editor, Range::at(46));
+    });
+    type(" Mine.");
+    ASSERT_TRUE(open_text().dirty);
+    folder.write("paper/main.tex",
+                 "\\documentclass{article}\n\\begin{document}\nHello from disk.\n\\end{document}\n");
+    ASSERT_TRUE(wait_until([&] {
+        pass_burst();
+        return !window().prompts.empty();
+    }));
+    EXPECT_EQ(window().prompts.front().prompt.message, "main.tex changed on disk");
+    window().prompts.front().done(1);
+    window().prompts.pop_front();
+    settle();
+    EXPECT_EQ(ws().visual_editor->projection.source(), text());
+    EXPECT_TRUE(text().contains("Hello from disk.")) << text();
+    EXPECT_FALSE(text().contains("Mine."));
+    EXPECT_FALSE(open_text().dirty);
+    // The caret stays on its line and column, after the typed text.
+    EXPECT_EQ(workspace()->source->cursor(), 52u);
+}
+
 TEST_F(WorkspaceSyncTest, AnImageAddedOutsideHasTheVisualEditorsFiguresLookedUpAgain) {
     const auto& pictures = workspace()->visual_editor->assets;
     const auto epoch = pictures->resolve_epoch;
