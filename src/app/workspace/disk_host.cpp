@@ -16,6 +16,7 @@
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 #include "core/project/project.h"
+#include "core/text_file.h"
 #include "os/files.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
@@ -69,7 +70,9 @@ void DiskHost::wrote(std::string_view path, const disk_sync::Bytes& bytes) {
         math_preview::reset_main_preamble(workspace_);
     if (const Document* open = workspace_.text_document(); open && open->path == path)
         review::comments_saved_text(workspace_);
-    history::wrote(workspace_, path, *bytes);
+    // Local history keeps no file that the editor could not open again.
+    if (bytes->size() <= core::text_file::size_limit)
+        history::wrote(workspace_, path, *bytes);
     versions::refresh_git(workspace_);
 }
 

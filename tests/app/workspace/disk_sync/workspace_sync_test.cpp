@@ -1,6 +1,8 @@
 #include "../workspace_fixture.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/history/history.h"
+#include "core/text_file.h"
 #include "tamsi/base/input/caret.h"
 
 #include <thread>
@@ -96,6 +98,21 @@ TEST_F(WorkspaceSyncTest, AutosaveWritesTheTextOnceTypingPauses) {
     ASSERT_TRUE(wait_until([&] { return on_disk("main.tex").starts_with("% note\n"); }));
     pass_burst();
     EXPECT_FALSE(shows("changed outside"));
+}
+
+TEST_F(WorkspaceSyncTest, LocalHistoryIsAskedToKeepOnlyFilesTheEditorCouldOpenAgain) {
+    const auto saved = [&](std::string text) {
+        workspace()->source.update([&](InputBaseState& editor) { editor.set_value(text); });
+        workspace().update([](Workspace& self) { self.edited(); });
+        auto saving = workspace().update([](Workspace& self) { return self.save(); });
+        EXPECT_TRUE(wait_until([&] { return !saving.is_pending(); }));
+        EXPECT_TRUE(saving.take());
+        return ws().history->pending.is_pending();
+    };
+    ASSERT_FALSE(ws().history->pending.is_pending());
+    EXPECT_FALSE(saved(std::string(core::text_file::size_limit + 1, 'x')));
+    EXPECT_EQ(on_disk("main.tex").size(), core::text_file::size_limit + 1);
+    EXPECT_TRUE(saved("Small again.\n"));
 }
 
 }  // namespace
