@@ -55,7 +55,7 @@ std::string unnumbered(std::string_view source, std::string_view name) {
     for (const std::string_view environment : numbered_environments) {
         for (const std::string_view command : {"begin", "end"}) {
             const std::string head = fmt::format("\\{}{{{}", command, environment);
-            marked = replace_all(marked, head + "}", head + "*}");
+            marked = replace_all(marked, fmt::format("{}}}", head), fmt::format("{}*}}", head));
         }
     }
     return marked;

@@ -78,6 +78,7 @@ void on_terminate() {
     } catch (const std::exception& error) {
         what.append(" at ").append(error.what());
     } catch (...) {
+        what.append(" with a value that is no exception");
     }
     write_crash(what);
     std::signal(SIGABRT, SIG_DFL);

@@ -38,6 +38,7 @@ std::vector<std::string> environment_with(const Environment& additions) {
 
 std::vector<char*> null_terminated(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
+    pointers.reserve(strings.size());
     for (auto& string : strings)
         pointers.push_back(string.data());
     pointers.push_back(nullptr);

@@ -43,8 +43,11 @@ Result<> move_into(const Path& trash, const Path& item, const Path& recorded_pat
         // Creating the info file is what reserves a name among all programs.
         auto info_file = with_suffix(trash / "info" / name, info_extension);
         auto moved = write_new_file(info_file, info);
-        if (moved && !(moved = rename_new(item, trash / "files" / name)))
-            std::ignore = remove_file(info_file);
+        if (moved) {
+            moved = rename_new(item, trash / "files" / name);
+            if (!moved)
+                std::ignore = remove_file(info_file);
+        }
         if (moved || moved.error().code() != std::errc::file_exists)
             return moved;
     }

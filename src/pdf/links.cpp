@@ -50,6 +50,7 @@ public:
 
     std::vector<PageLinks> links() const {
         std::vector<PageLinks> all;
+        all.reserve(pages_.size());
         for (const PageFrame& page : pages_)
             all.push_back(page_links(page));
         return all;

@@ -56,6 +56,7 @@ void convert_pixels(std::span<std::uint8_t> pixels) {
     BlockPixels output = converted(input);
     size_t at = 0;
     for (; at + block_size <= pixels.size(); at += block_size) {
+        // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): lanes of 32 bits leave no padding.
         if (std::memcmp(&input, &pixels[at], block_size) != 0) {
             std::memcpy(&input, &pixels[at], block_size);
             output = converted(input);

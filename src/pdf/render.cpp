@@ -31,8 +31,11 @@ Result<std::vector<RenderedPage>> render_page_subset(const Document& document, s
 Result<std::vector<PageImage>> render_pages(const Bytes& bytes, float scale) {
     const Document document = TRY(Document::open(bytes));
     std::vector<PageImage> images;
-    for (size_t page = 0; page < document.page_count(); ++page)
+    for (size_t page = 0; page < document.page_count(); ++page) {
+        // Reserving would trust the count that the file claims.
+        // NOLINTNEXTLINE(performance-inefficient-vector-operation)
         images.push_back(TRY(document.rasterise(page, scale)).image);
+    }
     return images;
 }
 

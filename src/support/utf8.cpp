@@ -23,7 +23,8 @@ struct Sequence {
 Sequence read_sequence(std::string_view text, size_t offset) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     UChar32 value = 0;
-    U8_NEXT(bytes, offset, text.size(), value);
+    // The library's macro steps the offset inside its own tests.
+    U8_NEXT(bytes, offset, text.size(), value);  // NOLINT(bugprone-inc-dec-in-conditions)
     return {value, offset};
 }
 

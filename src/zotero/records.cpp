@@ -5,6 +5,8 @@
 #include "support/strings.h"
 #include "zotero/text.h"
 
+#include <fmt/core.h>
+
 #include <algorithm>
 #include <array>
 
@@ -88,7 +90,7 @@ std::string bibtex_names(const Record& record, std::string_view creator_type) {
             continue;
         const std::string first = field_text(creator.first_name);
         const std::string last = field_text(creator.last_name);
-        names.push_back(first.empty() ? '{' + last + '}' : last + ", " + first);
+        names.push_back(first.empty() ? fmt::format("{{{}}}", last) : fmt::format("{}, {}", last, first));
     }
     return join(names, " and ");
 }

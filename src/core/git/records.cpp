@@ -139,6 +139,7 @@ std::vector<FileStatus> parse_name_status(std::string_view output) {
         case 'D': file.change = Change::Deleted; break;
         case 'C': file = {.path = next(), .change = Change::Added}; break;
         case 'R': file = {.path = next(), .change = Change::Renamed, .from = file.path}; break;
+        default: break;
         }
         if (file.path.empty())
             return files;

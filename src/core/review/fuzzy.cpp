@@ -201,6 +201,7 @@ std::optional<Range> Anchor::fuzzy_in(std::string_view text) const {
     if (vicinity.prefix_meets_suffix(hits))
         return std::nullopt;
     std::vector<Scored> candidates;
+    candidates.reserve(hits.size());
     for (Hit hit : hits)
         candidates.push_back(vicinity.score(hit));
     return choose(candidates, offset, std::max(pattern.size() / chars_per_margin, least_margin));

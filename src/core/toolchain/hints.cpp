@@ -119,7 +119,7 @@ std::optional<Hint> hint_for(std::string_view message, TeXEngine engine, std::op
 }
 
 std::string_view display_name(TeXEngine engine) {
-    switch (engine) {
+    switch (static_cast<TeXEngine::Kind>(engine)) {
     case TeXEngine::Tectonic: return "Tectonic";
     case TeXEngine::PdfLaTeX: return "pdfLaTeX";
     case TeXEngine::XeLaTeX: return "XeLaTeX";

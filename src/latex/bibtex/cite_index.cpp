@@ -74,6 +74,7 @@ CiteIndex::search(std::string_view query, std::optional<std::string_view> skippe
     scored.resize(std::min(scored.size(), limit));
 
     std::vector<Hit> hits;
+    hits.reserve(scored.size());
     for (const auto& [points, row] : scored)
         hits.push_back({row->key, &row->entry});
     return hits;

@@ -178,6 +178,7 @@ std::optional<std::vector<std::string_view>> DocumentFiles::held(std::span<const
     // With a slash after each, one test finds both a file and the files of a folder.
     const auto comparable = [](std::string_view path) { return unicode::to_lower(path) + '/'; };
     std::vector<std::pair<std::string, std::string_view>> known;
+    known.reserve(files.size());
     for (const auto& [path, hash] : files)
         known.emplace_back(comparable(path), path);
 

@@ -106,7 +106,7 @@ bool is_inert(std::string_view paragraph) {
                 return false;
             break;
         case '%': i = line_end(paragraph, i); break;
-        case '\\':
+        case '\\': {
             const std::string_view command = leading_control_word(paragraph.substr(i));
             i += std::max<size_t>(command.size(), 1);
             if (command != "begin" && command != "end") {
@@ -120,6 +120,9 @@ bool is_inert(std::string_view paragraph) {
             if (command == "begin")
                 open.push_back(name->inner);
             i = range_in(paragraph, name->rest).start - 1;
+            break;
+        }
+        default: break;
         }
     }
     return open.empty();

@@ -23,6 +23,8 @@ public:
                     --depth_;
                 else
                     text_[i] = ' ';
+                break;
+            default: break;
             }
         }
     }

@@ -134,7 +134,7 @@ std::string imported_name(std::string_view name, size_t number) {
 
 std::string free_label(std::string_view file, const std::set<std::string, std::less<>>& taken) {
     const auto name = files::name(file);
-    const auto base = "fig:" + unicode::to_lower(clean_stem(split_extension(name).stem));
+    auto base = "fig:" + unicode::to_lower(clean_stem(split_extension(name).stem));
     if (!taken.contains(base))
         return base;
     for (size_t number = 2;; ++number)

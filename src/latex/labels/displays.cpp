@@ -36,6 +36,7 @@ public:
             case '\\': position_ = std::max(past_letters(text_, position_), position_ + 1); [[fallthrough]];
             case '{':
             case '}': return slice(text_, {start, position_});
+            default: break;
             }
         }
         return std::nullopt;

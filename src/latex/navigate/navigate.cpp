@@ -123,7 +123,7 @@ Resolved resolve_label(const Hit& hit, std::string_view text, const Overlay& ove
 
 Resolved resolve_path(const Hit& hit, const Overlay& overlay, const figures::ImageDirs& image_dirs) {
     const Index& index = overlay.index();
-    const Missing missing{Kind::File, hit.text};
+    Missing missing{Kind::File, hit.text};
     std::vector<std::string> candidates;
     if (hit.kind == Kind::File) {
         const auto path = core::files::as_project(index.folder, hit.text);

@@ -110,6 +110,7 @@ std::optional<std::string> html(std::vector<Para> paragraphs) {
         return std::nullopt;
     std::erase_if(paragraphs, [](const Para& para) { return is_blank(para.text()); });
     std::vector<std::optional<Marker>> markers;
+    markers.reserve(paragraphs.size());
     for (const Para& para : paragraphs)
         markers.push_back(para.kind == ListKind::None ? marker(para.text()) : std::nullopt);
 

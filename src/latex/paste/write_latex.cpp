@@ -215,6 +215,7 @@ std::optional<std::string> Writer::tabular(const Table& table, std::string_view 
     std::string out = "\\begin{tabular}{" + repeat("l", columns) + "}\n" + inner + "\\hline\n";
     for (const auto& row : table.rows) {
         std::vector<std::string> texts;
+        texts.reserve(row.size());
         for (const Blocks& cell : row)
             texts.push_back(this->cell(cell));
         texts.resize(columns);

@@ -27,7 +27,7 @@ std::string bibliography(std::string_view argument, std::string_view preamble,
     for (const auto piece : split_trimmed(resources, ',')) {
         files.push_back(piece.ends_with(".bib") ? std::string(piece) : std::string(piece) + ".bib");
     }
-    const auto joined = join(files, ", ");
+    auto joined = join(files, ", ");
     if (!style) {
         return joined;
     }
@@ -35,7 +35,7 @@ std::string bibliography(std::string_view argument, std::string_view preamble,
 }
 
 std::string reminder(std::string_view argument) {
-    const auto words = collapse_whitespace(argument);
+    auto words = collapse_whitespace(argument);
     std::size_t characters = 0;
     for (std::size_t at = 0; at < words.size(); at = utf8::next_boundary(words, at)) {
         if (characters == reminder_limit) {

@@ -173,6 +173,7 @@ void Projection::scan_bibliography(SyncResult& result) {
             mentioning.push_back(i);
     }
     std::vector<std::uint64_t> hashes;
+    hashes.reserve(mentioning.size());
     for (const std::size_t chunk : mentioning)
         hashes.push_back(sip_hash_string(chunks_[chunk].span.text(source_)));
     if (hashes == bibliography_hashes_)

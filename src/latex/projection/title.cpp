@@ -162,6 +162,7 @@ std::pair<std::string, std::vector<std::string>> Declared::title(std::string_vie
         return text;
     };
     std::vector<std::string> authors;
+    authors.reserve(runs.authors.size());
     for (const auto& author : runs.authors)
         authors.push_back(joined(author));
     return {joined(runs.title), std::move(authors)};

@@ -193,7 +193,7 @@ std::optional<Edit> set_borders(std::string_view text, std::size_t chunk_offset,
         std::string same, own;
         const std::size_t next = last ? body_end : table.rows[i + 1].cells.front().start;
         kept(row.break_end > row.break_start ? row.break_end : row.cells.back().end, next, same, own);
-        body += line + same + line_end + own;
+        body.append(line).append(same).append(line_end).append(own);
         if (all || (style == BorderStyle::HorizontalLines && ((i == 0 && rows > 1) || last)))
             body += rule_line("\\hline");
         else if (style == BorderStyle::Booktabs && i == 0 && rows > 1)

@@ -144,12 +144,12 @@ CellText in_cell_text(Around around, std::string_view text) {
     std::string_view separator;
     const std::string_view after = around.after;
     const auto word = trailing_control_word(end_text);
-    if (ends_with_escape(end_text) && !after.empty() &&
-        std::string_view("\\$&{}()[]").contains(after.front()))
-        separator = " ";
-    else if (word && !after.empty() && ascii::is_alpha(after.front()) && joins_off_grid(*word, after))
-        separator = " ";
-    else if (ends_with_unescaped(end_text, '$') && after.starts_with('$'))
+    const bool escape_meets_special = ends_with_escape(end_text) && !after.empty() &&
+                                      std::string_view("\\$&{}()[]").contains(after.front());
+    const bool word_meets_letter =
+        word && !after.empty() && ascii::is_alpha(after.front()) && joins_off_grid(*word, after);
+    const bool dollars_meet = ends_with_unescaped(end_text, '$') && after.starts_with('$');
+    if (escape_meets_special || word_meets_letter || dollars_meet)
         separator = " ";
     return {std::move(result), separator};
 }

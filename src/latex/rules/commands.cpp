@@ -11,7 +11,6 @@
 namespace quorbin::latex::rules::balance::commands {
 namespace {
 
-using projection::ConstructRole;
 namespace role = projection::leaf_role;
 
 constexpr std::string_view block_text = "A figure, table or equation needs a paragraph of its own. It cannot "

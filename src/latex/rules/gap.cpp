@@ -173,7 +173,7 @@ std::optional<Edit> room(const projection::Projection& projection, Range selecti
                           });
     if (!at_label)
         return gap_room(projection, caret);
-    const auto left = floats::leave(projection, caret);
+    auto left = floats::leave(projection, caret);
     if (!left)
         return gap_room(projection, caret);
     if (!left->text.empty())
@@ -256,8 +256,6 @@ std::optional<Edit> leave(const projection::Projection& projection, std::size_t 
 
 namespace quorbin::latex::rules::header {
 namespace {
-
-using projection::ConstructRole;
 
 std::optional<keys::CaretContext> labels_only(const projection::Projection& projection, std::size_t at) {
     auto found = keys::context(projection, at);

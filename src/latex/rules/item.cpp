@@ -168,11 +168,9 @@ std::optional<Edit> leave_environment(const projection::Projection& projection, 
     if (u < source.size()) {
         const std::size_t next_end = editing::line_end(source, u);
         const bool has_text = !trim(source.substr(u, next_end - u)).empty();
-        if (continuation)
-            text += '\n';
-        else if (has_text)
+        if (has_text && !continuation)
             text += "\n\n";
-        else if (!removed)
+        else if (continuation || !removed)
             text += '\n';
     } else if (continuation) {
         text += '\n';

@@ -465,24 +465,21 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     const Range range = Range::between(caret, *target);
     const auto from = projection.owner(caret);
     const auto to = projection.owner(*target);
-    const auto moved = Edit::select(Range::at(*target));
+    auto moved = Edit::select(Range::at(*target));
 
     std::optional<Edit> edit;
     const bool document_end =
         from && projection.chunks()[from->chunk].span.kind == projection::ChunkKind::DocumentEnd;
     if (from && to && *from == *to && !document_end) {
-        if (by_word) {
-            edit = balance::replace_balanced(projection, range.start, range.end, "");
-        } else if (auto stepped = verb::delimiter(projection, from->chunk, from->leaf, range.start, range.end,
-                                                  *target)) {
-            edit = std::move(stepped);
-        } else if (auto unwrapped = unwrap(projection, from->chunk, from->leaf, range.start, range.end)) {
-            edit = std::move(unwrapped);
-        } else if (!balance::unpaired(projection, range.start, range.end).empty()) {
-            edit = balance::replace_balanced(projection, range.start, range.end, "");
-        } else {
-            edit = balance::cell::char_in_cell(projection, range.start, range.end);
+        if (!by_word) {
+            edit = verb::delimiter(projection, from->chunk, from->leaf, range.start, range.end, *target);
+            if (!edit)
+                edit = unwrap(projection, from->chunk, from->leaf, range.start, range.end);
+            if (!edit && balance::unpaired(projection, range.start, range.end).empty())
+                edit = balance::cell::char_in_cell(projection, range.start, range.end);
         }
+        if (!edit)
+            edit = balance::replace_balanced(projection, range.start, range.end, "");
     } else {
         const auto joins = [&](const std::optional<projection::Owner>& owner) {
             if (!owner)

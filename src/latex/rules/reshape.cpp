@@ -149,7 +149,7 @@ std::optional<std::vector<text::Piece>> insert_column(std::string_view text, con
         const std::size_t span = covered.span();
         if (covered.multicolumn && span == table.columns.size()) {
             pieces.push_back(count_piece(covered, span + 1));
-        } else if (right && start + span > insertion) {
+        } else if (right ? start + span > insertion : insertion > start) {
             if (!covered.multicolumn)
                 return std::nullopt;
             pieces.push_back(count_piece(covered, span + 1));
@@ -159,10 +159,6 @@ std::optional<std::vector<text::Piece>> insert_column(std::string_view text, con
                 at = covered.after;
             const bool after_blank = at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t');
             pieces.push_back({Range::at(at), after_blank ? "&  " : "&"});
-        } else if (insertion > start) {
-            if (!covered.multicolumn)
-                return std::nullopt;
-            pieces.push_back(count_piece(covered, span + 1));
         } else if (index > 0) {
             pieces.push_back({Range::at(covered.start), "  &"});
         } else {

@@ -19,6 +19,7 @@ std::optional<Range> Lookahead::name_group(size_t position) const {
         case '\n':
         case '%':
         case '{': return std::nullopt;
+        default: break;
         }
     }
     return std::nullopt;
@@ -42,6 +43,8 @@ std::optional<size_t> Lookahead::group_close(size_t position, GroupMode mode) {
         case '\n':
             if (precedes_blank_line(text, i))
                 return std::nullopt;
+            break;
+        default: break;
         }
     }
     return std::nullopt;

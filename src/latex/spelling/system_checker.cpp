@@ -106,7 +106,7 @@ std::optional<std::string> language_of(const std::optional<std::string>& chosen)
     if (!broker.broker)
         return std::nullopt;
     const auto installed = installed_codes(broker.broker);
-    if (const auto own = locale_language()) {
+    if (auto own = locale_language()) {
         if (has(installed, *own))
             return own;
         const std::string_view base = std::string_view(*own).substr(0, own->find('_'));

@@ -26,6 +26,7 @@ Object Object::operator[](const char* key) const {
 std::vector<std::pair<std::string_view, Object>> Object::entries() const {
     std::vector<std::pair<std::string_view, Object>> all;
     const int count = is_dictionary() ? pdf_dict_len(context_, raw_.get()) : 0;
+    all.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         all.emplace_back(pdf_to_name(context_, pdf_dict_get_key(context_, raw_.get(), i)),
                          Object(context_, pdf_dict_get_val(context_, raw_.get(), i)));

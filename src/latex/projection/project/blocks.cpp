@@ -323,7 +323,7 @@ std::optional<std::optional<Builder::HeadingParts>> Builder::nested_kind(syntax:
         return std::optional<HeadingParts>();
     }
     if (auto parts = heading_parts(node); parts && starts_line(start_of(node))) {
-        return std::optional<HeadingParts>(*parts);
+        return parts;
     }
     return std::nullopt;
 }

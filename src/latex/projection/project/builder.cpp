@@ -203,7 +203,7 @@ void Builder::source(Local to, Style style) {
 }
 
 std::uint32_t Builder::open(Local to, LeafRole role) {
-    leaves.push_back(Leaf{{}, {}, {cursor, cursor}, std::move(role)});
+    leaves.push_back(Leaf{{}, {}, {cursor, cursor}, role});
     hidden(to, Hide::Prefix);
     return static_cast<std::uint32_t>(leaves.size() - 1);
 }

@@ -242,10 +242,11 @@ bool Builder::known_command(syntax::Node node, Style style) {
     }
     // The argument group, when only spaces stand between it and the name.
     std::optional<Group> argument;
-    if (const auto first = node.child(1); first && (argument = group(*first))) {
-        if (!trim(slice(text, {name_end, argument->start}), " ").empty()) {
-            argument.reset();
-        }
+    if (const auto first = node.child(1)) {
+        argument = group(*first);
+    }
+    if (argument && !trim(slice(text, {name_end, argument->start}), " ").empty()) {
+        argument.reset();
     }
     const auto walk_argument = [&](Style inside) {
         scoped([&] { walk(*node.child(1), argument->content_end, inside); });
@@ -357,7 +358,11 @@ bool Builder::command_chip(const Construct& construct, Chip kind, syntax::Node n
         break;
     }
     case Chip::Reference: {
-        if (groups.empty() || !(chip_group = group(groups.front()))) {
+        if (groups.empty()) {
+            return false;
+        }
+        chip_group = group(groups.front());
+        if (!chip_group) {
             return false;
         }
         break;

@@ -318,7 +318,7 @@ bool is_current(const ChunkView& view, const ChunkInput& input, const Caret& car
             for (const auto& row : table.table.rows) {
                 for (const auto& cell : row.cells) {
                     if (*at > cell.content.end && *at <= cell.after) {
-                        wanted = *at;
+                        wanted = at;
                     }
                 }
             }

@@ -32,6 +32,7 @@ Structured Builder::tabular(syntax::Node node, const Construct& construct) {
     const auto grid = read->shifted(start_of(node));
     const auto index = environment(construct, *first, *last);
     std::vector<table::Align> columns;
+    columns.reserve(grid.columns.size());
     for (const auto& column : grid.columns) {
         columns.push_back(column.align);
     }
@@ -69,7 +70,7 @@ Structured Builder::tabular(syntax::Node node, const Construct& construct) {
             Local display_end = cell.content.end;
             if (caret_at && *caret_at > cell.content.end && *caret_at <= cell.after) {
                 display_end = *caret_at;
-                typing_end = *caret_at;
+                typing_end = caret_at;
             }
             const auto content = slice(text, {cell.content.start, cell.content.end});
             if (grid.in_math_column(text, r, c) && !content.empty() && !content.contains('$') &&
