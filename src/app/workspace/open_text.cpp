@@ -5,6 +5,7 @@
 #include "latex/index/index.h"
 #include "latex/outline.h"
 #include "latex/references/references.h"
+#include "latex/scanner/scanner.h"
 #include "support/rope.h"
 #include "tamsi/base/input/state.h"
 
@@ -17,21 +18,25 @@ struct Reading {
     std::vector<latex::Heading> headings;
     /// The `\graphicspath` of its preamble.
     std::vector<std::string> image_folders;
+    /// None without an index.
+    std::optional<std::set<std::string>> cite_keys;
 };
 
-/// Hands the project's citation keys to the visual editor, which marks citations of unknown keys.
-void share_cite_keys(Workspace& workspace) {
-    const auto& index = *workspace.cells.index;
-    if (!index)
-        return;
-    std::set<std::string> keys;
-    for (const auto& [key, entry] : index->entries)
-        keys.insert(key);
+/// Hands citation keys to the visual editor, which marks citations of unknown keys.
+void set_cite_keys(Workspace& workspace, std::set<std::string> keys) {
     std::shared_ptr<const std::set<std::string>> shared;
     if (!keys.empty())
         shared = std::make_shared<const std::set<std::string>>(std::move(keys));
     workspace.visual_editor.update(
         [&](visual::editor::VisualEditor& editor) { editor.set_cite_keys(std::move(shared)); });
+}
+
+/// The keys of the project's entries, with those of the open file as its text reads now: a `\bibitem`
+/// typed there counts before it is saved, and one deleted there no longer counts.
+std::set<std::string> cite_keys(const latex::Index& index, std::string_view path, std::string_view text) {
+    const auto tokens = latex::scan(text);
+    const auto keys = index.overlay_names(path, text, tokens).cite_keys();
+    return {keys.begin(), keys.end()};
 }
 
 }  // namespace
@@ -44,7 +49,12 @@ void Workspace::read_open_text() {
             compile::open_preamble_read(*this, {});
             notify();
         }
-        share_cite_keys(*this);
+        if (const auto& index = *cells.index) {
+            std::set<std::string> keys;
+            for (const auto& [key, entry] : index->entries)
+                keys.insert(key);
+            set_cite_keys(*this, std::move(keys));
+        }
         return;
     }
     struct Snapshot {
@@ -58,18 +68,23 @@ void Workspace::read_open_text() {
             workspace.source->text_generation() != snapshot.version)
             return;
         compile::open_preamble_read(workspace, std::move(reading.image_folders));
-        share_cite_keys(workspace);
+        if (reading.cite_keys)
+            set_cite_keys(workspace, std::move(*reading.cite_keys));
         if (workspace.outline != reading.headings) {
             workspace.outline = std::move(reading.headings);
             workspace.notify();
         }
     });
-    text_task = spawn([apply, text = source->text()]() mutable -> Task<> {
-        apply(co_await in_background([text] {
-            const std::string whole = text.to_string();
-            return Reading{latex::headings(whole), latex::references::preamble_graphics_dirs(whole)};
-        }));
-    });
+    text_task =
+        spawn([apply, text = source->text(), index = *cells.index, path = snapshot.path]() mutable -> Task<> {
+            apply(co_await in_background([text, index, path] {
+                const std::string whole = text.to_string();
+                Reading reading{latex::headings(whole), latex::references::preamble_graphics_dirs(whole)};
+                if (index)
+                    reading.cite_keys = cite_keys(*index, path, whole);
+                return reading;
+            }));
+        });
 }
 
 }  // namespace quorbin::application

@@ -1,7 +1,12 @@
 #include "app/shell/actions.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/open_file.h"
+#include "app/workspace/sidebar/sidebar.h"
+#include "latex/index/index.h"
 #include "tamsi/base/input/state.h"
 #include "workspace_fixture.h"
+
+#include <fmt/ranges.h>
 
 namespace quorbin::application {
 namespace {
@@ -70,6 +75,28 @@ TEST_F(OpenFileTest, ChoosesTheHighlighterAndShowsPicturesUnread) {
     EXPECT_TRUE(std::holds_alternative<ImageDocument>(ws().document));
     EXPECT_EQ(text(), "");
     EXPECT_EQ(*ws().cells.open_path, "");
+}
+
+TEST_F(OpenFileTest, CitationsKnowTheBibitemsOfTheOpenTextAsTyped) {
+    folder.write("paper/cited.tex", "\\bibitem{mine} M.\n");
+    update([&](Context&) { workspace().update(&sidebar::reload_tree); });
+    ASSERT_TRUE(wait_until([&] {
+        const auto& index = *ws().cells.index;
+        return index && index->entries.contains("mine") && index->entries.contains("a");
+    }));
+    auto keys = [&] {
+        const auto& shown = ws().visual_editor->assets->cite_keys;
+        return shown ? *shown : std::set<std::string>();
+    };
+    open_file("cited.tex");
+    ASSERT_TRUE(wait_until([&] { return keys() == std::set<std::string>{"a", "mine"}; }));
+
+    // Not saved yet, so the index still has the old key of this file.
+    edit("\\bibitem{typed} % ");
+    advance(250ms);
+    EXPECT_TRUE(wait_until([&] { return keys() == std::set<std::string>{"a", "typed"}; }))
+        << fmt::format("{}", keys());
+    EXPECT_TRUE((*ws().cells.index)->entries.contains("mine"));
 }
 
 TEST_F(OpenFileTest, OfQuickRequestsTheLastWins) {

@@ -186,5 +186,18 @@ TEST_F(LogsPanelTest, OffersTheHintsEngineAndInstall) {
         save_png(Path(shots) / "logs-panel.png");
 }
 
+TEST_F(LogsPanelTest, AnInstallsLongAnswerWrapsWithinTheCard) {
+    auto missing = card(Error, "File `x.sty' not found", "main.tex", 1);
+    missing.hint = core::hints::Hint{.text = "Install x.", .file = "x.sty"};
+    outcome = Outcome{report_with({std::move(missing)})};
+    const std::string failure = "Install failed: tlmgr could not search for x.sty: tlmgr: user mode not "
+                                "initialized, please read the documentation!";
+    job = InstallState{InstallState::Failed, failure.substr(std::string("Install failed: ").size())};
+    show_panel({420, 320});
+    ASSERT_TRUE(find_text(failure));
+    EXPECT_LE(find_text(failure)->right(), 420);
+    EXPECT_LT(bounds_of(ElementId("install-package", 0)).right(), find_text(failure)->left());
+}
+
 }  // namespace
 }  // namespace quorbin::application::logs
