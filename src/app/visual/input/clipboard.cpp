@@ -26,15 +26,6 @@ namespace {
 using latex::paste::PasteTarget;
 namespace rules = latex::rules;
 
-std::size_t line_start(std::string_view source, std::size_t at) {
-    const std::size_t feed = source.rfind('\n', at == 0 ? 0 : at - 1);
-    return at == 0 || feed == std::string_view::npos ? 0 : feed + 1;
-}
-
-std::size_t line_end(std::string_view source, std::size_t at) {
-    return std::min(source.find('\n', at), source.size());
-}
-
 /// Where block material replacing `start`..`end` begins: before the blanks that stand before it on a line
 /// that holds text, but after one escaped by a backslash.
 std::size_t widened_start(std::string_view source, std::size_t start, std::size_t first) {
