@@ -1,8 +1,10 @@
 #include "app/preferences/preferences_dialog.h"
+#include "app/visual/completion/completion.h"
 #include "app/visual/editor/editor.h"
 #include "latex/editing/edit.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/features/completion.h"
 #include "tamsi/base/input/geometry.h"
 #include "tamsi/base/input/state.h"
 #include "workspace_fixture.h"
@@ -130,6 +132,27 @@ TEST_F(ViewTest, TheVisualEditorOpensAtTheSourcesTopLineAndEditsTheSameText) {
     workspace()->source.update([](InputBaseState& editor) { editor.replay_history(HistoryDirection::Undo); });
     settle();
     EXPECT_EQ(ws().source->value(), text);
+}
+
+TEST_F(ViewTest, LeavingTheVisualEditorClosesItsCompletionList) {
+    const std::string text = "\\documentclass{article}\n\\begin{document}\nSee \\sec\n\\end{document}\n";
+    folder.write("paper/doc.tex", text);
+    open_file("doc.tex");
+    toggle();
+    ASSERT_FALSE(ws().source_shown());
+    const size_t caret = text.find("\\sec") + 4;
+    update([&](Context&) {
+        workspace()->source.update([&](InputBaseState& editor) {
+            set_selected_range_with_direction(editor, Range::at(caret), false);
+            show_completions(editor);
+        });
+    });
+    ASSERT_TRUE(wait_until([&] { return visual::completion::shown(*ws().source).has_value(); }));
+
+    toggle();
+    settle();
+    EXPECT_TRUE(ws().source_shown());
+    EXPECT_FALSE(visual::completion::shown(*ws().source));
 }
 
 TEST_F(ViewTest, TheHeaderSwitchAndTheStatusBarChangeTheEditorMode) {
