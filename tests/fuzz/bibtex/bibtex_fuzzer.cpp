@@ -1,23 +1,19 @@
 // A bibliography file: its entries, fields and author lists, and the highlights of its editor.
 
+#include "fuzz/require.h"
 #include "latex/bibtex/highlight.h"
 #include "latex/bibtex/reader.h"
 #include "support/rope.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 #include <string_view>
 
 using namespace quorbin;
+using fuzz::require;
 namespace bibtex = latex::bibtex;
 
 namespace {
-
-void require(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 /// What `highlights` promises: sorted, disjoint and never empty, inside `within`.
 void check_highlights(std::span<const bibtex::Highlight> highlights, Range within) {

@@ -2,23 +2,15 @@
 // it.
 
 #include "core/history/index.h"
+#include "fuzz/require.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <set>
 #include <string_view>
 
 using namespace quorbin;
+using fuzz::require;
 using namespace quorbin::core::history;
-
-namespace {
-
-void require(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

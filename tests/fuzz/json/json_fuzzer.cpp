@@ -5,23 +5,15 @@
 #include "core/history/index.h"
 #include "core/project/settings.h"
 #include "core/review/event.h"
+#include "fuzz/require.h"
 #include "support/json.h"
 #include "support/json_parser.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 using namespace quorbin;
-
-namespace {
-
-void require(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);

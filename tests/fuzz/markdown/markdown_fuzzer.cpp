@@ -1,13 +1,14 @@
 // Markdown from hover cards and project files. The first byte chooses the extensions.
 
+#include "fuzz/require.h"
 #include "tamsi/base/text/markdown/import.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 using namespace quorbin;
 namespace text = tamsi::base::text;
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
@@ -19,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string source(reinterpret_cast<const char*>(data + 1), size - 1);
 
     auto document = text::markdown::parse(SharedString(source), extensions);
-    if (text::markdown::reparse_start(document, extensions) > source.size())
-        std::abort();
+    require(text::markdown::reparse_start(document, extensions) <= source.size());
     // The tail of a longer text, as a growing document parses it.
     (void)text::markdown::parse(SharedString(source.substr(source.size() / 2)), extensions,
                                 source.size() / 2);

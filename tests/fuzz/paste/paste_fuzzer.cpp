@@ -1,24 +1,20 @@
 // Rich text from the clipboard on its way to LaTeX: copied HTML, in whatever encoding it came, and copied
 // RTF.
 
+#include "fuzz/require.h"
 #include "latex/paste/paste.h"
 #include "latex/paste/rtf.h"
 #include "platform/input/clipboard_html.h"
 #include "support/utf8.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 using namespace quorbin;
+using fuzz::require;
 using latex::paste::PasteTarget;
 
 namespace {
-
-void require(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 void convert(std::string_view html) {
     for (const auto target : {PasteTarget::Float, PasteTarget::NoFloat, PasteTarget::Inline}) {

@@ -1,23 +1,18 @@
+#include "fuzz/require.h"
 #include "latex/projection/projection.h"
 #include "support/utf8.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
-
-#include <cstdlib>
 
 // Random documents and edits: following the edits must give the chunks that reading the text afresh gives,
 // every leaf's segments must tile it, and every caret stop must come back from the screen to where it was.
 namespace {
 
 using namespace quorbin::latex::projection;
+using quorbin::fuzz::require;
 
 constexpr std::size_t largest_text = 2048;
 constexpr int most_edits = 12;
-
-void require(bool holds) {
-    if (!holds)
-        std::abort();
-}
 
 std::size_t boundary(std::string_view text, std::size_t at) {
     at = std::min(at, text.size());

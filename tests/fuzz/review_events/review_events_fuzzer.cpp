@@ -3,22 +3,18 @@
 
 #include "core/review/event.h"
 #include "core/review/thread.h"
+#include "fuzz/require.h"
 #include "support/utf8.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 using namespace quorbin;
+using fuzz::require;
 using namespace quorbin::core::review;
 
 namespace {
-
-void require(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 std::string written(const std::vector<Event>& events) {
     std::string text;

@@ -1,24 +1,16 @@
 // Copied RTF, as the clipboard hands it over: its paragraphs, their list markers and the HTML written from
 // them.
 
+#include "fuzz/require.h"
 #include "latex/paste/rtf.h"
 #include "support/utf8.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 using namespace quorbin;
+using fuzz::require;
 namespace rtf = latex::paste::rtf;
-
-namespace {
-
-void require(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view bytes(reinterpret_cast<const char*>(data), size);

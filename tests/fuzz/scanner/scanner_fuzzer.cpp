@@ -1,5 +1,6 @@
 // LaTeX source, through the scanner and what reads its tokens, and through the syntax tree.
 
+#include "fuzz/require.h"
 #include "latex/document/link.h"
 #include "latex/index/sites.h"
 #include "latex/labels/displays.h"
@@ -10,18 +11,13 @@
 #include "latex/syntax/parse.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <span>
 #include <string_view>
 
 using namespace quorbin;
+using fuzz::require;
 
 namespace {
-
-void require(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 /// Tokens are never empty, lie inside the text and start in order.
 void check_tokens(std::span<const latex::Token> tokens, std::string_view text) {

@@ -2,25 +2,17 @@
 // fallback.
 
 #include "core/text_file.h"
+#include "fuzz/require.h"
 #include "support/utf8.h"
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 
 using namespace quorbin;
 using core::text_file::Encoding;
-
-namespace {
-
-void require(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-}  // namespace
+using fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)

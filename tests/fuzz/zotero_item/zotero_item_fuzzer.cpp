@@ -1,5 +1,6 @@
 // A Zotero item, whose fields the user typed: it must become an entry that BibTeX and our reader take whole.
 
+#include "fuzz/require.h"
 #include "latex/bibtex/reader.h"
 #include "zotero/records.h"
 #include "zotero/text.h"
@@ -7,18 +8,13 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string_view>
 
 using namespace quorbin;
+using fuzz::require;
 using namespace quorbin::zotero;
 
 namespace {
-
-void require(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 /// Whether every brace closes one opened before it and none is left open, counting none after a backslash.
 bool braces_pair(std::string_view text) {
