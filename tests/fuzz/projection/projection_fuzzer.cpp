@@ -10,16 +10,10 @@ namespace {
 
 using namespace quorbin::latex::projection;
 using quorbin::fuzz::require;
+using quorbin::utf8::floor_boundary;
 
 constexpr std::size_t largest_text = 2048;
 constexpr int most_edits = 12;
-
-std::size_t boundary(std::string_view text, std::size_t at) {
-    at = std::min(at, text.size());
-    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-        --at;
-    return at;
-}
 
 void check_views(const Projection& projection) {
     for (std::size_t i = 0; i < projection.chunks().size(); ++i) {
@@ -84,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Projection projection;
     std::uint64_t version = 0;
     const auto sync = [&] {
-        const At from = boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
-        const At to = boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
+        const At from = floor_boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
+        const At to = floor_boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
         const bool hold = input.ConsumeBool();
         projection.sync(++version, [&] { return text; }, std::min(from, to), std::max(from, to), hold);
         // Held views stay as they were on purpose.
@@ -94,12 +88,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     sync();
     for (int edit = 0; edit < most_edits && input.remaining_bytes() > 0; ++edit) {
-        const std::size_t at = boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
-        const std::size_t end = boundary(text, at + input.ConsumeIntegralInRange<std::size_t>(0, 16));
+        const std::size_t at =
+            floor_boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
+        const std::size_t end = floor_boundary(text, at + input.ConsumeIntegralInRange<std::size_t>(0, 16));
         text.replace(at, std::max(at, end) - at,
                      quorbin::utf8::decode_lossy(input.ConsumeRandomLengthString(24)));
         if (text.size() > largest_text)
-            text.resize(boundary(text, largest_text));
+            text.resize(floor_boundary(text, largest_text));
         sync();
         check(projection);
     }

@@ -33,6 +33,7 @@ namespace {
 using namespace quorbin::latex;
 using projection::Projection;
 using quorbin::Range;
+using quorbin::utf8::floor_boundary;
 using rules::Edit;
 using rules::RuleOutcome;
 
@@ -72,13 +73,6 @@ constexpr std::string_view pieces[] = {
 constexpr std::string_view typings[] = {"x", "word", "",   "a b", "50% of a_b", "y\nz",       "\n\n",
                                         "$", "&",    "\"", "|",   "{",          "}",          "\\",
                                         "#", "~",    "[",  "é",   "\t",         "\\textbf{b}"};
-
-std::size_t boundary(std::string_view text, std::size_t at) {
-    at = std::min(at, text.size());
-    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-        --at;
-    return at;
-}
 
 /// Random UTF-8 without NUL bytes: the grammar ends a `%` comment at one, where TeX goes on to the line's
 /// end.
@@ -215,8 +209,8 @@ struct Round {
         const Edit edit = given.with_line_ends_of(text);
         if (edit.range.start > edit.range.end || edit.range.end > text.size())
             fault(what, text, selection, "edit outside the text");
-        if (boundary(text, edit.range.start) != edit.range.start ||
-            boundary(text, edit.range.end) != edit.range.end || !quorbin::utf8::is_valid(edit.text))
+        if (floor_boundary(text, edit.range.start) != edit.range.start ||
+            floor_boundary(text, edit.range.end) != edit.range.end || !quorbin::utf8::is_valid(edit.text))
             fault(what, text, selection, "edit splits a character");
         const Range around = neighbourhood();
         // An edit that only moves the caret may move it anywhere.
@@ -318,9 +312,9 @@ void act(Round& round, FuzzedDataProvider& input) {
         std::size_t at = 0;
         for (std::size_t i = 0; i < count && at < round.text.size(); ++i) {
             const std::size_t start =
-                boundary(round.text, at + input.ConsumeIntegralInRange<std::size_t>(0, 40));
+                floor_boundary(round.text, at + input.ConsumeIntegralInRange<std::size_t>(0, 40));
             const std::size_t end =
-                boundary(round.text, start + input.ConsumeIntegralInRange<std::size_t>(1, 6));
+                floor_boundary(round.text, start + input.ConsumeIntegralInRange<std::size_t>(1, 6));
             if (end > start && !in_atom(projection, {start, end}))
                 matches.push_back({start, end});
             at = end;
@@ -441,9 +435,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The editor's selection stays in the body: past the preamble, and before the line break that ends
         // the last line before `\end{document}`.
         const auto [first, last] = body(projection);
-        const std::size_t a = boundary(text, input.ConsumeIntegralInRange<std::size_t>(first, last));
+        const std::size_t a = floor_boundary(text, input.ConsumeIntegralInRange<std::size_t>(first, last));
         const std::size_t b =
-            input.ConsumeBool() ? a : boundary(text, input.ConsumeIntegralInRange<std::size_t>(first, last));
+            input.ConsumeBool()
+                ? a
+                : floor_boundary(text, input.ConsumeIntegralInRange<std::size_t>(first, last));
         projection.sync(version, [&] { return text; }, std::min(a, b), std::max(a, b), false);
         const auto [from, to] = projection.shown_selection(std::min(a, b), std::max(a, b));
         projection.sync(version, [&] { return text; }, from, to, false);

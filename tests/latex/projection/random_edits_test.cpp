@@ -1,4 +1,5 @@
 #include "latex/projection/projection.h"
+#include "support/utf8.h"
 #include "test_views.h"
 
 #include <gtest/gtest.h>
@@ -62,17 +63,11 @@ std::string random_document(std::mt19937& random) {
     return text;
 }
 
-/// A character boundary at or before `at`.
-std::size_t boundary(std::string_view text, std::size_t at) {
-    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
-        --at;
-    return at;
-}
-
 void edit(std::string& text, std::mt19937& random) {
-    const std::size_t at = boundary(text, std::uniform_int_distribution<std::size_t>(0, text.size())(random));
-    const std::size_t removed =
-        boundary(text, std::min(text.size(), at + std::uniform_int_distribution<std::size_t>(0, 12)(random)));
+    const std::size_t at =
+        utf8::floor_boundary(text, std::uniform_int_distribution<std::size_t>(0, text.size())(random));
+    const std::size_t removed = utf8::floor_boundary(
+        text, std::min(text.size(), at + std::uniform_int_distribution<std::size_t>(0, 12)(random)));
     std::string inserted;
     switch (std::uniform_int_distribution(0, 3)(random)) {
     case 0: inserted = "a"; break;
@@ -153,8 +148,8 @@ void follow_random_edits(const ViewBuilder& builder, int documents, std::uint32_
         Projection projection(builder);
         std::uint64_t version = 0;
         const auto sync = [&] {
-            const At caret =
-                boundary(text, std::uniform_int_distribution<std::size_t>(0, text.size())(random));
+            const At caret = utf8::floor_boundary(
+                text, std::uniform_int_distribution<std::size_t>(0, text.size())(random));
             projection.sync(++version, [&] { return text; }, caret, caret, false);
         };
         sync();
