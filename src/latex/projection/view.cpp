@@ -13,24 +13,6 @@ std::vector<Segment>::const_iterator segment_after(const std::vector<Segment>& s
                             [](Local at, const Segment& segment) { return at < segment.source.end; });
 }
 
-bool is_boundary(std::string_view text, std::uint32_t shown) {
-    return shown == 0 || shown >= text.size() || !utf8::is_continuation(text[shown]);
-}
-
-std::uint32_t next_boundary(std::string_view text, std::uint32_t shown) {
-    std::size_t at = std::min<std::size_t>(shown + 1, text.size());
-    while (at < text.size() && utf8::is_continuation(text[at]))
-        ++at;
-    return static_cast<std::uint32_t>(at);
-}
-
-std::uint32_t previous_boundary(std::string_view text, std::uint32_t shown) {
-    std::size_t at = shown == 0 ? 0 : std::min<std::size_t>(shown, text.size()) - 1;
-    while (at > 0 && utf8::is_continuation(text[at]))
-        --at;
-    return static_cast<std::uint32_t>(at);
-}
-
 /// The source offset of a shown offset inside text segment `segment`, kept within its source.
 Local text_source(const Segment& segment, std::uint32_t shown) {
     const std::int64_t at = std::int64_t{segment.source.start} + shown - segment.shown.start;
@@ -54,7 +36,8 @@ bool Leaf::is_stop(Local offset) const {
     if (found != segments.end() && found->source.start < offset) {
         if (!found->is_text())
             return false;
-        return is_boundary(text, found->shown.start + (offset - found->source.start));
+        const std::size_t shown = found->shown.start + (offset - found->source.start);
+        return shown >= text.size() || utf8::is_boundary(text, shown);
     }
     const Segment* before = found == segments.begin() ? nullptr : &*std::prev(found);
     const Segment* after = found == segments.end() ? nullptr : &*found;
@@ -82,7 +65,7 @@ std::optional<Local> Leaf::stop_from(Local offset, bool forward) const {
                 at = found->source.end;
             } else {
                 const std::uint32_t shown = found->shown.start + (at - std::min(at, found->source.start));
-                at = text_source(*found, next_boundary(text, shown));
+                at = text_source(*found, static_cast<std::uint32_t>(utf8::next_boundary(text, shown)));
             }
         } else {
             auto found =
@@ -98,7 +81,8 @@ std::optional<Local> Leaf::stop_from(Local offset, bool forward) const {
                     found->shown.start + (std::min(at, found->source.end) - found->source.start);
                 if (shown == 0)
                     return std::nullopt;
-                at = text_source(*found, previous_boundary(text, shown));
+                at = text_source(*found, static_cast<std::uint32_t>(utf8::previous_boundary(
+                                             text, std::min<std::size_t>(shown, text.size()))));
             }
         }
         if (is_stop(at))
