@@ -1,5 +1,7 @@
 #include "latex/projection/construct.h"
 
+#include "support/ascii.h"
+
 #include <algorithm>
 #include <array>
 #include <span>
@@ -252,14 +254,6 @@ LocalRange lines(std::string_view text, Local a, Local b) {
 
 }  // namespace construct
 
-namespace {
-
-bool is_ascii_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-}  // namespace
-
 Area Area::of(const Construct& construct, Local start, Local end, std::optional<Parts> parts,
               std::string_view text) {
     switch (construct.area) {
@@ -273,7 +267,7 @@ Area Area::of(const Construct& construct, Local start, Local end, std::optional<
         return one(construct::lines(text, start, end));
     case AreaRule::Groups: return parts ? two(parts->head, parts->tail) : one({start, end});
     case AreaRule::Escape: {
-        const bool letter = end > 0 && end <= text.size() && is_ascii_letter(text[end - 1]);
+        const bool letter = end > 0 && end <= text.size() && ascii::is_alpha(text[end - 1]);
         const Local d = letter ? 0 : 1;
         return one({start + d, end >= d ? end - d : 0});
     }

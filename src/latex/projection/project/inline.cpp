@@ -2,6 +2,7 @@
 #include "latex/projection/lexer.h"
 #include "latex/projection/project/builder.h"
 #include "latex/projection/quantity.h"
+#include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
 #include "support/utf8.h"
@@ -24,10 +25,6 @@ Style with(Style style, std::uint16_t added) {
 
 const Style source_style{std::nullopt, std::nullopt, Style::Source};
 const Style markup_style{std::nullopt, std::nullopt, Style::Mark};
-
-bool is_ascii_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 /// The style that a `TextStyle` payload (or a text macro's style code) gives.
 Style styled(Style style, std::uint32_t index) {
@@ -511,7 +508,7 @@ bool Builder::folded(const Construct& construct, Local end, std::optional<Group>
 }
 
 void Builder::printed(std::string_view name, Local end) {
-    if (end != cursor || name.empty() || !is_ascii_letter(name.back())) {
+    if (end != cursor || name.empty() || !ascii::is_alpha(name.back())) {
         return;
     }
     skipped.push_back({end, end});

@@ -1,5 +1,6 @@
 #include "tamsi/base/input/display/row_breaks.h"
 
+#include "support/ascii.h"
 #include "support/segmentation.h"
 #include "support/utf8.h"
 
@@ -9,25 +10,17 @@ namespace quorbin::tamsi::base::input {
 
 namespace {
 
-bool is_ascii(char c) {
-    return static_cast<unsigned char>(c) < 0x80;
-}
-
-bool is_letter(char c) {
-    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-}
-
 /// No row ends between two of these.
 bool is_word_part(char c) {
-    return is_letter(c) || c == '.' || c == ',';
+    return ascii::is_alpha(c) || c == '.' || c == ',';
 }
 
 /// Whether `offset` has a letter after it, and before it one space that does not follow an opening bracket.
 bool starts_plain_word(std::string_view text, size_t offset) {
-    if (offset < 2 || !is_letter(text[offset]) || text[offset - 1] != ' ')
+    if (offset < 2 || !ascii::is_alpha(text[offset]) || text[offset - 1] != ' ')
         return false;
     const char before = text[offset - 2];
-    return is_ascii(before) && !std::string_view(" ([{").contains(before);
+    return ascii::is_ascii(before) && !std::string_view(" ([{").contains(before);
 }
 
 /// The text around `limit`, from `from` on.
@@ -36,7 +29,8 @@ std::string_view window_of(std::string_view text, size_t from, size_t limit) {
 }
 
 bool ends_grapheme(std::string_view text, size_t offset) {
-    return (is_ascii(text[offset - 1]) && is_ascii(text[offset])) || forced_break(text, offset) == offset;
+    return (ascii::is_ascii(text[offset - 1]) && ascii::is_ascii(text[offset])) ||
+           forced_break(text, offset) == offset;
 }
 
 std::optional<size_t> search_window(std::string_view text, size_t from, size_t after, size_t limit) {
@@ -78,7 +72,7 @@ std::optional<size_t> last_break_opportunity(std::string_view text, size_t after
 }
 
 size_t forced_break(std::string_view text, size_t limit) {
-    if (limit > 0 && is_ascii(text[limit - 1]) && is_ascii(text[limit]))
+    if (limit > 0 && ascii::is_ascii(text[limit - 1]) && ascii::is_ascii(text[limit]))
         return limit;
     const size_t end =
         previous_grapheme_boundary(window_of(text, 0, limit), utf8::next_boundary(text, limit));
