@@ -3,6 +3,7 @@
 #include "latex/editing/edit.h"
 #include "support/result.h"
 #include "support/strings.h"
+#include "testing/marked.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@ namespace quorbin::latex::editing {
 inline std::string outcome(std::string text, const Edit& raw) {
     const Edit edit = raw.with_line_ends_of(text);
     text.replace(edit.range.start, edit.range.size(), edit.text);
-    if (edit.selection.empty())
-        return text.insert(edit.selection.start, "|");
-    return text.insert(edit.selection.end, "»").insert(edit.selection.start, "«");
+    return test::mark(std::move(text), edit.selection);
 }
 
 inline std::string outcome(const std::string& text, const std::optional<Edit>& edit) {
@@ -30,11 +29,7 @@ template <typename Command>
 void expect_edits(Command command, std::initializer_list<StringHalves> cases) {
     for (const auto& [before, after] : cases) {
         for (const auto* line_break : {"\n", before.contains('\n') ? "\r\n" : "\n"}) {
-            auto text = replace_first(replace_all(before, "\n", line_break), "|", "«»");
-            const size_t start = text.find("«");
-            text = replace_first(text, "«", "");
-            const Range selection{start, text.find("»")};
-            text = replace_first(text, "»", "");
+            const auto [text, selection] = test::unmark(replace_all(before, "\n", line_break));
             EXPECT_EQ(outcome(text, command(text, selection)), replace_all(after, "\n", line_break)) << text;
         }
     }

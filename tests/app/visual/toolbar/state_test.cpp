@@ -1,7 +1,7 @@
 #include "app/visual/toolbar/state.h"
 #include "app/visual/toolbar/tools.h"
 #include "latex/projection/projection.h"
-#include "support/strings.h"
+#include "testing/marked.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,9 @@ struct Marked {
     latex::projection::Projection projection;
 
     explicit Marked(std::string_view marked) {
-        text = std::string(marked);
-        if (!text.contains("«"))
-            text = replace_first(text, "|", "«»");
-        const std::size_t start = text.find("«");
-        text = replace_first(text, "«", "");
-        selection = {start, text.find("»")};
-        text = replace_first(text, "»", "");
+        auto [unmarked, range] = test::unmark(marked);
+        text = std::move(unmarked);
+        selection = {range.start, range.end};
         projection.sync(1, [&] { return text; }, selection.tail, selection.head, false);
     }
 
