@@ -49,6 +49,13 @@ protected:
         finish_animations();
     }
     void finish_animations() { advance(std::chrono::milliseconds(400)); }
+    /// Whether a notification says `words`, once it has faded in.
+    [[nodiscard]] bool told(std::string_view words) {
+        return wait_until([&] {
+            finish_animations();
+            return shows(words);
+        });
+    }
 
     void answer_folder_panel(const Path& chosen) {
         ASSERT_EQ(desktop().open_panels.size(), 1u);

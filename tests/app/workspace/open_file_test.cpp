@@ -22,13 +22,6 @@ protected:
         folder.write("paper/refs.bib", "@book{a,}\n");
         open_project();
     }
-
-    /// Types at the start of the open file, as a user would.
-    void edit(std::string_view typed) {
-        workspace()->source.update(
-            [&](tamsi::base::input::InputBaseState& editor) { editor.replace(typed); });
-        settle();
-    }
 };
 
 TEST_F(OpenFileTest, ReadsUpToTwoMebibytesOfTextAndNothingElse) {
@@ -92,7 +85,7 @@ TEST_F(OpenFileTest, CitationsKnowTheBibitemsOfTheOpenTextAsTyped) {
     ASSERT_TRUE(wait_until([&] { return keys() == std::set<std::string>{"a", "mine"}; }));
 
     // Not saved yet, so the index still has the old key of this file.
-    edit("\\bibitem{typed} % ");
+    type_into_source("\\bibitem{typed} % ");
     advance(250ms);
     EXPECT_TRUE(wait_until([&] { return keys() == std::set<std::string>{"a", "typed"}; }))
         << fmt::format("{}", keys());
@@ -121,14 +114,14 @@ TEST_F(OpenFileTest, OfQuickRequestsTheLastWins) {
 }
 
 TEST_F(OpenFileTest, SavesTheOpenFileFirstAndKeepsItWhenThatFails) {
-    edit("% typed\n");
+    type_into_source("% typed\n");
     open_file("intro.tex");
     EXPECT_EQ(on_disk("main.tex"), "% typed\n\\documentclass{article}\n");
 
     folder.write("paper/latin.tex", "\\usepackage[latin1]{inputenc}\ncaf\xe9\n");
     open_file("latin.tex");
     ASSERT_EQ(open_text().encoding, Encoding::Latin1);
-    edit("α");
+    type_into_source("α");
     open_file("main.tex");
     EXPECT_TRUE(shows("Couldn't save, so main.tex wasn't opened: latin.tex is not saved: "));
     EXPECT_EQ(open_path(), "latin.tex");
@@ -162,7 +155,7 @@ TEST_F(OpenFileTest, AFileWithoutAnEncodingOfItsOwnFollowsTheMainDocument) {
 TEST_F(OpenFileTest, ClosingSavesOrKeepsTheFile) {
     folder.write("paper/latin.tex", "\\usepackage[latin1]{inputenc}\ncaf\xe9\n");
     open_file("latin.tex");
-    edit("α");
+    type_into_source("α");
     update([](Context& window) { window.dispatch_action(CloseFile{}); });
     finish_animations();
     EXPECT_TRUE(shows(

@@ -42,6 +42,13 @@ protected:
         EXPECT_TRUE(loaded());
     }
 
+    /// Puts `typed` in place of the source editor's selection, as typing would, and lets the edit's jobs run.
+    void type_into_source(std::string_view typed) {
+        workspace()->source.update(
+            [&](tamsi::base::input::InputBaseState& editor) { editor.replace(typed); });
+        settle();
+    }
+
     /// Waits for the save that precedes a load, which lands off the main thread.
     [[nodiscard]] bool loaded() {
         return wait_until([&] { return !ws().opening; });

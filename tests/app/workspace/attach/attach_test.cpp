@@ -31,12 +31,6 @@ protected:
         });
         return taken;
     }
-    [[nodiscard]] bool told(std::string_view words) {
-        return wait_until([&] {
-            finish_animations();
-            return shows(words);
-        });
-    }
 };
 
 TEST_F(AttachTest, APastedScreenshotIsStoredOnceAndFiguredTwiceWithTheirOwnLabels) {

@@ -16,17 +16,6 @@ protected:
     void run(void (*command)(Workspace&, Context&)) {
         update([&](Context& window) { workspace().update([&](Workspace& self) { command(self, window); }); });
     }
-    void type(std::string_view typed) {
-        workspace()->source.update(
-            [&](tamsi::base::input::InputBaseState& editor) { editor.replace(typed); });
-        settle();
-    }
-    [[nodiscard]] bool told(std::string_view words) {
-        return wait_until([&] {
-            finish_animations();
-            return shows(words);
-        });
-    }
     void answer_save_panel(std::optional<Path> chosen) {
         ASSERT_EQ(desktop().save_panels.size(), 1u);
         auto panel = std::move(desktop().save_panels.front());
@@ -39,13 +28,13 @@ protected:
 };
 
 TEST_F(ExportCommandsTest, TheArchiveHoldsTheTextAsSavedAndCancellingStillSaves) {
-    type("% first\n");
+    type_into_source("% first\n");
     run([](Workspace& self, Context& window) { export_zip(self, Flavour::Arxiv, window); });
     EXPECT_EQ(desktop().save_panels.front().suggested_name, "paper-arxiv.zip");
     answer_save_panel(std::nullopt);
     EXPECT_TRUE(wait_until([&] { return on_disk("main.tex").starts_with("% first"); }));
 
-    type("% second\n");
+    type_into_source("% second\n");
     run([](Workspace& self, Context& window) { export_zip(self, Flavour::Sources, window); });
     EXPECT_EQ(desktop().save_panels.front().suggested_name, "paper.zip");
     answer_save_panel(downloads / "paper.zip");
@@ -54,7 +43,7 @@ TEST_F(ExportCommandsTest, TheArchiveHoldsTheTextAsSavedAndCancellingStillSaves)
 }
 
 TEST_F(ExportCommandsTest, NothingIsExportedFromTextThatCouldNotBeSaved) {
-    type("% mine\n");
+    type_into_source("% mine\n");
     folder.write("paper/main.tex", "theirs\n");
     run([](Workspace& self, Context& window) { export_zip(self, Flavour::Sources, window); });
     answer_save_panel(downloads / "paper.zip");

@@ -26,18 +26,6 @@ protected:
             workspace().update([&](Workspace& self) { copy_in(self, into, paths, window); });
         });
     }
-    void type(std::string_view typed) {
-        workspace()->source.update(
-            [&](tamsi::base::input::InputBaseState& editor) { editor.replace(typed); });
-        settle();
-    }
-    /// Whether a notification says `words`, once it has faded in.
-    [[nodiscard]] bool told(std::string_view words) {
-        return wait_until([&] {
-            finish_animations();
-            return shows(words);
-        });
-    }
     const Path root() const { return ws().project->root(); }
 
     quorbin::test::TemporaryFolder outside;
@@ -62,7 +50,7 @@ TEST_F(TransferTest, AMoveIsRefusedWithAReasonOrDoneAfterTheOpenFileIsSaved) {
     }
     EXPECT_EQ(on_disk("intro.tex"), "Intro\n");
 
-    type("% edited\n");
+    type_into_source("% edited\n");
     move("main.tex", "thesis");
     ASSERT_TRUE(wait_until([&] { return os::exists(root() / "thesis/main.tex"); }));
     settle();
@@ -79,9 +67,9 @@ TEST_F(TransferTest, AnUploadAsksBeforeReplacingAndReopensOnlyAFileItOverwrote) 
     outside.write("chapters/new.tex", "New\n");
     outside.write("a.png", "png");
     open_file("chapters/intro.tex");
-    type("% mine\n");
+    type_into_source("% mine\n");
     open_file("thesis/body.tex");
-    type("% unsaved\n");
+    type_into_source("% unsaved\n");
 
     copy("", {outside / "a.png"});
     ASSERT_TRUE(told("Uploaded a.png."));
@@ -99,7 +87,7 @@ TEST_F(TransferTest, AnUploadAsksBeforeReplacingAndReopensOnlyAFileItOverwrote) 
 
     // A file that the upload writes over shows what was uploaded.
     open_file("chapters/intro.tex");
-    type("% replaced\n");
+    type_into_source("% replaced\n");
     outside.write("chapters/intro.tex", "Second upload\n");
     copy("", {outside / "chapters"});
     ASSERT_TRUE(told("Replace existing files?"));
