@@ -1,8 +1,8 @@
 #include "math/preamble.h"
 
+#include "latex/editing/lines.h"
 #include "latex/scanner/environments.h"
 #include "latex/scanner/lexical.h"
-#include "math/source_text.h"
 #include "support/hash.h"
 #include "support/strings.h"
 
@@ -84,7 +84,7 @@ std::optional<Statement> gather(Names lines) {
     std::vector<std::string_view> parts;
     Nesting nesting = Nesting::before(lines.front());
     for (size_t index = 0; index < lines.size() && !nesting.unbalanced; ++index) {
-        const std::string_view part = trim_end(uncommented(lines[index]));
+        const std::string_view part = trim_end(latex::editing::uncommented(lines[index]));
         if (part.empty())
             continue;
         parts.push_back(part);
@@ -99,7 +99,7 @@ std::optional<Statement> gather(Names lines) {
 std::optional<Statement> kept_statement(Names lines) {
     const std::string_view line = lines.front();
     const std::string_view command = latex::leading_control_word(line);
-    const std::string_view code = uncommented(line);
+    const std::string_view code = latex::editing::uncommented(line);
     const Nesting nesting = Nesting::before(line).after(code);
     const auto whole_line = [&] { return std::optional(Statement{std::string(line)}); };
     if (is_among(command, definitions))

@@ -10,22 +10,6 @@
 namespace quorbin::math {
 namespace {
 
-/// Past the character at `at`: with what it escapes if it is a backslash, with its comment if it starts one.
-size_t step(std::string_view text, size_t at) {
-    if (text[at] == '%')
-        return line_end(text, at) + 1;
-    return at + (text[at] == '\\' ? 2 : 1);
-}
-
-/// The first place outside comments and escapes where the rest of the text is `wanted`.
-std::optional<size_t> find_live(std::string_view text, auto wanted) {
-    for (size_t at = 0; at < text.size(); at = step(text, at)) {
-        if (wanted(text.substr(at)))
-            return at;
-    }
-    return std::nullopt;
-}
-
 /// What follows white space and an optional argument.
 std::string_view past_option(std::string_view text) {
     text = trim_start(text);
@@ -34,11 +18,6 @@ std::string_view past_option(std::string_view text) {
 }
 
 }  // namespace
-
-std::string_view uncommented(std::string_view line) {
-    return line.substr(
-        0, find_live(line, [](std::string_view rest) { return rest[0] == '%'; }).value_or(line.size()));
-}
 
 std::optional<size_t> header_end(std::string_view text, std::string_view name) {
     const auto rest = strip_prefix(text, fmt::format("\\begin{{{}}}", name));
@@ -57,12 +36,8 @@ std::string numbered(std::string_view source, std::string_view number) {
     return std::string(source);
 }
 
-std::optional<size_t> caption_at(std::string_view text) {
-    return latex::caption_at(text);
-}
-
 std::optional<std::string_view> algorithm_label(std::string_view text) {
-    const auto at = caption_at(text);
+    const auto at = latex::caption_at(text);
     if (!at)
         return std::nullopt;
     const std::string_view arguments = without_prefix(text.substr(*at), "\\caption");
@@ -77,10 +52,6 @@ std::optional<std::string_view> algorithm_label(std::string_view text) {
             return trim(slice(region, token->argument));
     }
     return std::nullopt;
-}
-
-std::optional<Range> argument_range(std::string_view text, std::string_view command) {
-    return latex::argument_range(text, command);
 }
 
 }  // namespace quorbin::math

@@ -40,14 +40,10 @@ TEST(Equations, InlineBodies) {
 }
 
 TEST(SourceText, ReadsPastCommentsAndEscapes) {
-    EXPECT_EQ(uncommented(R"(50\% done \\% note)"), R"(50\% done \\)");
     EXPECT_EQ(algorithm_label("%\\caption{a}\\label{no}\n\\captionof\\caption[s]{b\\}} \\label{ yes }"),
               "yes");
     EXPECT_EQ(algorithm_label(R"(\caption{a\label{in}}\State\label{line})"), "in");
     EXPECT_FALSE(algorithm_label(R"(\caption{a}\State\label{line})"));
-    const std::string_view text = "\\title {no} %\\title{no}\n\\title{a{b}\\}%}\n}";
-    EXPECT_EQ(slice(text, argument_range(text, "title").value()), "a{b}\\}%}\n");
-    EXPECT_FALSE(argument_range("\\title{open", "title"));
     EXPECT_EQ(numbered(R"( \begin{algorithm}[t]x)", "2"),
               R"( \begin{algorithm}[t]\def\thealgorithm{2}\def\thealgocf{2}x)");
 }

@@ -1,8 +1,10 @@
+#include "latex/editing/lines.h"
 #include "latex/scanner/arguments.h"
 #include "latex/scanner/commands.h"
 #include "latex/scanner/environments.h"
 #include "latex/scanner/in_source.h"
 #include "latex/scanner/lexical.h"
+#include "latex/scanner/live_text.h"
 #include "latex/scanner/math_regions.h"
 #include "latex/scanner/scanner.h"
 #include "support/strings.h"
@@ -160,6 +162,13 @@ TEST(Lexical, FollowsTeXsSmallRules) {
     EXPECT_TRUE(is_comment_line(" \t% a") && !is_comment_line(" ") && !is_comment_line("a %"));
     EXPECT_EQ(escape(R"(50% & $x_1^2$ {\~})"),
               R"(50\% \& \$x\_1\textasciicircum{}2\$ \{\textbackslash{}\textasciitilde{}\})");
+}
+
+TEST(LiveText, ReadsPastCommentsAndEscapes) {
+    EXPECT_EQ(editing::uncommented(R"(50\% done \\% note)"), R"(50\% done \\)");
+    const std::string_view text = "\\title {no} %\\title{no}\n\\title{a{b}\\}%}\n}";
+    EXPECT_EQ(slice(text, argument_range(text, "title").value()), "a{b}\\}%}\n");
+    EXPECT_FALSE(argument_range("\\title{open", "title"));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "app/visual/editor/motion.h"
 #include "app/visual/input/spell.h"
 #include "app/visual/toolbar/commands.h"
-#include "math/source_text.h"
+#include "latex/scanner/live_text.h"
 #include "platform/window/context.h"
 #include "support/overloaded.h"
 #include "tamsi/base/input/actions.h"
@@ -240,7 +240,7 @@ void VisualEditor::press_control(const rows::ChunkAction& action, std::uint64_t 
                                   chunks.front().span.kind == ChunkKind::Preamble;
             const auto title =
                 preamble
-                    ? math::argument_range(
+                    ? latex::argument_range(
                           std::string_view(projection.source()).substr(0, chunks.front().span.end), "title")
                     : std::nullopt;
             if (title)
