@@ -95,11 +95,6 @@ public:
     }
 
     explicit operator bool() const { return node_ != nullptr; }
-    /// The node, if it is a `T`.
-    template <typename T>
-    T* node_as() const {
-        return dynamic_cast<T*>(node_.get());
-    }
 
     LayoutId request_layout(Context& context);
     /// At the place that layout gave it.

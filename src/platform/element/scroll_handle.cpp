@@ -23,19 +23,8 @@ std::optional<Bounds> ScrollHandle::bounds_for_item(std::size_t index) const {
     return index < children_count() ? std::optional(state_->child_bounds[index]) : std::nullopt;
 }
 
-std::size_t ScrollHandle::top_item() const {
-    const auto& children = state_->child_bounds;
-    const float top = bounds().top() - offset().y;
-    const auto first = std::ranges::find_if(children, [&](Bounds child) { return child.bottom() > top; });
-    return first == children.end() ? 0 : static_cast<std::size_t>(first - children.begin());
-}
-
 void ScrollHandle::scroll_to_item(std::size_t index, ScrollStrategy strategy) const {
     state_->request = Request{index, strategy};
-}
-
-void ScrollHandle::scroll_to_bottom() const {
-    state_->wants_bottom = true;
 }
 
 Point ScrollHandle::settle(Bounds bounds, Size content_size, std::vector<Bounds> child_bounds) const {
@@ -51,8 +40,6 @@ Point ScrollHandle::settle(Bounds bounds, Size content_size, std::vector<Bounds>
             offset_showing(start.x, item->width(), bounds.width(), state.offset.x, ScrollStrategy::Nearest),
             offset_showing(start.y, item->height(), bounds.height(), state.offset.y, request->strategy)};
     }
-    if (std::exchange(state.wants_bottom, false))
-        state.offset.y = -state.max_offset.height;
     return state.offset = clamped(state.offset);
 }
 

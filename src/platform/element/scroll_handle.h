@@ -35,13 +35,10 @@ public:
     std::size_t children_count() const { return state_->child_bounds.size(); }
     /// Where a child lies in the window when the offset is 0.
     std::optional<Bounds> bounds_for_item(std::size_t index) const;
-    /// The first child that reaches below the top edge.
-    std::size_t top_item() const;
 
     // Carried out at the next layout.
 
     void scroll_to_item(std::size_t index, ScrollStrategy strategy = ScrollStrategy::Nearest) const;
-    void scroll_to_bottom() const;
 
     // For the element that scrolls.
 
@@ -65,7 +62,6 @@ private:
         Bounds bounds;
         std::vector<Bounds> child_bounds;
         std::optional<Request> request;
-        bool wants_bottom = false;
     };
 
     Point clamped(Point offset) const;

@@ -40,12 +40,6 @@ public:
             type_id<detail::Notified>(),
             [call = self.callback(std::move(f))](const void*) mutable { return call(); });
     }
-    template <typename Self, typename T, typename F>
-    Subscription observe_in(this Self& self, WindowHandle window, const Entity<T>& other, F f) {
-        return other.cell()->subscribers.add(
-            type_id<detail::Notified>(),
-            [call = self.callback_in(window, std::move(f))](const void*) mutable { return call(); });
-    }
 
     /// Calls `f(event)` for each `Event` that `other` emits.
     template <typename Event, typename Self, typename T, typename F>

@@ -33,8 +33,6 @@ public:
     bool is_focused(const Context& context) const;
     /// Whether it has the focus, or something inside it has. Nesting is that of the last frame.
     bool contains_focused(const Context& context) const;
-    /// Whether it has the focus, or something around it has.
-    bool within_focused(const Context& context) const;
     bool contains(const FocusHandle& other, const Context& context) const;
 
     bool operator==(const FocusHandle&) const = default;

@@ -30,14 +30,6 @@ public:
         return static_cast<Self&&>(self);
     }
 
-    /// Calls `change(builder, *value)` if the optional or pointer `value` holds something.
-    template <typename Self, typename Maybe, typename F>
-    Self&& when_some(this Self&& self, Maybe&& value, F&& change) {
-        if (value)
-            change(self, *std::forward<Maybe>(value));
-        return static_cast<Self&&>(self);
-    }
-
     bool operator==(const Fluent&) const = default;
 };
 

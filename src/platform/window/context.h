@@ -33,11 +33,6 @@ struct ActiveDrag {
     /// Where in `view` the mouse holds it.
     Point cursor_offset;
     std::optional<CursorStyle> cursor;
-
-    template <typename T>
-    const T* value_as() const {
-        return type == type_id<T>() ? static_cast<const T*>(value.get()) : nullptr;
-    }
 };
 
 /// A window, as render functions, elements and listeners see it. Tasks keep a `WindowHandle` instead.
@@ -173,8 +168,6 @@ public:
     void claim_tooltip();
     bool is_tooltip_claimed() const;
 
-    /// Undoes what `attempt` has prepainted if it returns false. Returns what it does.
-    bool transact(FunctionRef<bool()> attempt);
     /// Asks the list that is prepainting this element to bring `bounds` into view.
     void request_autoscroll(Bounds bounds);
     std::optional<Bounds> take_autoscroll();
@@ -195,8 +188,6 @@ public:
     void note_text(std::string_view text, Bounds bounds);
 
     void set_cursor_style(CursorStyle style, const Hitbox& hitbox);
-    /// Wherever the mouse is, as during a drag.
-    void set_window_cursor_style(CursorStyle style);
 
     /// Calls `f(event, phase, context)` for every `Event` of the window, in both phases, wherever it happens.
     template <typename Event, typename F>

@@ -231,23 +231,6 @@ bool Context::is_tooltip_claimed() const {
     return Window::of(*this).tooltip_claimed_in_frame_ == frame_number();
 }
 
-bool Context::transact(FunctionRef<bool()> attempt) {
-    Window& window = Window::of(*this);
-    const auto mark = window.next.mark();
-    const auto deferred = static_cast<std::ptrdiff_t>(window.deferred.size());
-    if (attempt())
-        return true;
-
-    // What was read, and the state that was asked for, still count: the caller may use its elements again.
-    auto reads = window.next.reads;
-    auto states = window.next.states;
-    window.next.roll_back(mark);
-    window.next.reads = std::move(reads);
-    window.next.states = std::move(states);
-    window.deferred.erase(window.deferred.begin() + deferred, window.deferred.end());
-    return false;
-}
-
 void Context::request_autoscroll(Bounds bounds) {
     Window::of(*this).autoscroll_ = bounds;
 }

@@ -64,10 +64,6 @@ bool FocusHandle::contains_focused(const Context& context) const {
     return contains(context.focused(), context);
 }
 
-bool FocusHandle::within_focused(const Context& context) const {
-    return context.focused().contains(*this, context);
-}
-
 bool FocusHandle::contains(const FocusHandle& other, const Context& context) const {
     return state_ && (other == *this || includes(Window::of(context).shown.focus_path(other.id()), id()));
 }

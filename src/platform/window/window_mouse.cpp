@@ -135,10 +135,6 @@ void Context::set_cursor_style(CursorStyle style, const Hitbox& hitbox) {
         Window::of(*this).next.cursors.push_back({style, hitbox.id});
 }
 
-void Context::set_window_cursor_style(CursorStyle style) {
-    Window::of(*this).next.cursors.push_back({style, 0});
-}
-
 void Context::add_mouse_listener(TypeId event, EventListener listener) {
     Window::of(*this).next.mouse_listeners.push_back({event, std::move(listener)});
 }
