@@ -30,8 +30,6 @@ public:
     /// From glyphs in any order.
     PageText(std::string text, std::vector<GlyphBox> boxes);
 
-    size_t glyph_count() const { return boxes_.size(); }
-
     struct Character {
         char32_t value = 0;
         size_t glyph = 0;  ///< A space or line feed belongs to the glyph after it.

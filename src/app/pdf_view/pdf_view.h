@@ -218,7 +218,6 @@ private:
     pdf::Viewport range_view() const;
     void scroll_to(const pdf::Viewport& view);
     void apply_zoom();
-    void save_zoom_soon();
     void open_page_jump(Context& context);
     void on_page_jump_event(const tamsi::base::input::InputEvent& event, Context& context);
     void commit_page_jump(Context& context);

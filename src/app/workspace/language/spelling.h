@@ -72,8 +72,6 @@ public:
     /// While checking is on: the hook the source editor asks, and the marks it underlines.
     std::shared_ptr<tamsi::base::input::SpellChecker> checker() const { return on_ ? hook_ : nullptr; }
     const tamsi::base::input::TextDecorationCollection& marks() const { return underlines_; }
-    /// Whether a check waits for a pause in typing or is under way.
-    bool is_checking() const { return task_.is_pending(); }
     const std::shared_ptr<latex::spelling::LatexSpell>& spell() const { return spell_; }
 
 private:

@@ -34,8 +34,6 @@ struct ImageNode {
     std::optional<Length> height;
     std::optional<VerticalAlign> align;
 
-    SharedString shown_title() const { return title ? *title : alt.value_or(SharedString()); }
-
     bool operator==(const ImageNode&) const = default;
 };
 
