@@ -107,6 +107,11 @@ struct Construct {
     Chip chip() const { return static_cast<Chip>(number); }
     /// Whether the caret may ever open it.
     bool opens() const { return area != AreaRule::None; }
+    /// Whether it is a figure or table float, starred or not; a subfigure is none.
+    bool is_float() const {
+        return key.kind == ConstructKey::Kind::Environment &&
+               (key.name == "figure" || key.name == "figure*" || key.name == "table" || key.name == "table*");
+    }
 };
 
 /// The caret of one chunk: the ends of the selection that fall inside it. A collapsed caret has both and

@@ -21,11 +21,6 @@ namespace {
 using latex::projection::At;
 using latex::projection::ChunkKind;
 
-bool is_float(std::string_view environment) {
-    return environment == "figure" || environment == "figure*" || environment == "table" ||
-           environment == "table*";
-}
-
 At offset_of(const motion::HitPlace& place) {
     return std::visit([](const auto& at) { return at.offset; }, place);
 }
@@ -46,9 +41,7 @@ std::vector<Range> input::float_sources(const latex::projection::Projection& pro
     const auto& constructs = view->constructs;
     std::vector<Range> floats;
     for (const auto& entry : constructs) {
-        if (!entry.construct ||
-            entry.construct->key.kind != latex::projection::ConstructKey::Kind::Environment ||
-            !is_float(entry.construct->key.name))
+        if (!entry.construct || !entry.construct->is_float())
             continue;
         const bool enclosed = std::ranges::any_of(constructs, [&](const auto& other) {
             return &other != &entry && ((other.start < entry.start && other.end >= entry.end) ||

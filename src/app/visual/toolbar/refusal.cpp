@@ -20,13 +20,6 @@ namespace role = latex::projection::leaf_role;
 
 constexpr auto refusal_shown = std::chrono::seconds(3);
 
-bool is_float(const Occurrence& occurrence) {
-    const auto name = occurrence.construct->key.name;
-    return (occurrence.construct->role == ConstructRole::Figure ||
-            occurrence.construct->role == ConstructRole::TableFloat) &&
-           (name == "figure" || name == "figure*" || name == "table" || name == "table*");
-}
-
 /// The shortest construct that strictly surrounds `offset`, the first of equals.
 const Occurrence* innermost(const latex::projection::ChunkView& view, latex::projection::Local offset) {
     const Occurrence* found = nullptr;
@@ -56,7 +49,7 @@ Place decide(const Occurrence* construct, const latex::projection::Leaf& leaf) {
         return Place::card_header(header->flag);
     if (leaf.is<role::Cell>())
         return Place::of(Kind::TableCell);
-    if (construct && is_float(*construct))
+    if (construct && construct->construct->is_float())
         return Place::of(Kind::Float);
     if (role_of == ConstructRole::Heading)
         return Place::of(Kind::Heading);

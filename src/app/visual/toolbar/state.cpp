@@ -27,13 +27,6 @@ constexpr std::array<std::string_view, 9> chapter_classes = {
 
 constexpr std::uint8_t footnote_mode = 3;
 
-bool is_float_environment(const Occurrence& occurrence) {
-    const auto name = occurrence.construct->key.name;
-    return (occurrence.construct->role == ConstructRole::Figure ||
-            occurrence.construct->role == ConstructRole::TableFloat) &&
-           (name == "figure" || name == "figure*" || name == "table" || name == "table*");
-}
-
 /// The lines of a construct, from the start of its first to the line feed that ends its last, both included.
 bool on_lines_of(std::string_view text, const Occurrence& occurrence, Local offset) {
     const auto before = text.substr(0, std::min<std::size_t>(occurrence.start, text.size())).rfind('\n');
@@ -52,7 +45,7 @@ bool holds_block(const Projection& projection, Range selection) {
         for (const auto& occurrence : projection.view(chunk)->constructs) {
             if (!occurrence.construct)
                 continue;
-            if (occurrence.construct->role != ConstructRole::Heading && !is_float_environment(occurrence))
+            if (occurrence.construct->role != ConstructRole::Heading && !occurrence.construct->is_float())
                 continue;
             if (base + occurrence.start >= selection.start && base + occurrence.end <= selection.end)
                 return true;
