@@ -7,16 +7,8 @@
 #include "support/log.h"
 #include "support/verify.h"
 
-#include <algorithm>
-
 namespace quorbin::core {
 namespace {
-
-double seconds_taken(auto work) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 /// A recompile of a settled document, against the one run of pdflatex that it takes. The two alternate and
 /// the fastest of each counts, since TeX's own time varies by more than we add.
@@ -32,16 +24,7 @@ void recompile(benchmark::State& state, const std::string& (*document)()) {
         VERIFY(compile_with(main, job.output_folder, engine, job.options).value().success);
     };
     compile();
-
-    double ours = std::numeric_limits<double>::max();
-    double theirs = ours;
-    for (auto _ : state) {
-        theirs = std::min(theirs, seconds_taken([&] { VERIFY(os::run(by_hand)); }));
-        auto taken = seconds_taken(compile);
-        ours = std::min(ours, taken);
-        state.SetIterationTime(taken);
-    }
-    state.counters["ratio"] = ours / theirs;
+    bench::time_against(state, [&] { VERIFY(os::run(by_hand)); }, compile);
     bench::set_target(state, "ratio at most 1.05");
 }
 
