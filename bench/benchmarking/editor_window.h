@@ -1,8 +1,8 @@
 #pragma once
 
 #include "benchmarking/target.h"
+#include "benchmarking/window_pixels.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/host/raster/rasterizer.h"
 #include "platform/text/text_system.h"
 #include "platform/ui.h"
 #include "tamsi/base/init.h"
@@ -13,8 +13,8 @@
 
 namespace quorbin::tamsi::base::input {
 
-inline constexpr int window_width = 1600;
-inline constexpr int window_height = 1000;
+inline constexpr int window_width = bench::WindowPixels::width;
+inline constexpr int window_height = bench::WindowPixels::height;
 
 struct EditorView final : View {
     explicit EditorView(Context& context) : editor(make_editor(context)) {}
@@ -63,11 +63,8 @@ public:
     }
 
     void draw() {
-        const PixelBuffer target{reinterpret_cast<uint8_t*>(pixels_.data()), window_width, window_height,
-                                 window_width * 4};
         do {
-            while (window_->draw_if_due())
-                rasterizer_.paint(window_->delegate.presented_scene(), target, window_->last_damage);
+            pixels_.draw_due(*window_);
             host_.run_due();
         } while (window_->frame_due && *window_->frame_due <= host_.now());
     }
@@ -82,8 +79,7 @@ private:
     HeadlessHost host_;
     App application_{host_};
     HeadlessWindow* window_ = nullptr;
-    Rasterizer rasterizer_;
-    std::vector<uint32_t> pixels_ = std::vector<uint32_t>(size_t{window_width} * window_height);
+    bench::WindowPixels pixels_;
 
 public:
     Entity<InputBaseState> editor;

@@ -43,9 +43,7 @@ Program::~Program() {
 }
 
 void Program::draw() {
-    const PixelBuffer target{reinterpret_cast<uint8_t*>(pixels_.data()), width, height, width * 4};
-    while (window_->draw_if_due())
-        rasterizer_.paint(window_->delegate.presented_scene(), target, window_->last_damage);
+    pixels_.draw_due(*window_);
 }
 
 Duration Program::press(std::string_view key) {

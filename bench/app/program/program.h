@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/workspace/workspace.h"
+#include "benchmarking/window_pixels.h"
 #include "os/temporary.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/host/raster/rasterizer.h"
 #include "platform/window/app.h"
 
 #include <string>
@@ -15,8 +15,8 @@ namespace quorbin::application::bench {
 /// and logs are temporary too.
 class Program {
 public:
-    static constexpr int width = 1600;
-    static constexpr int height = 1000;
+    static constexpr int width = quorbin::bench::WindowPixels::width;
+    static constexpr int height = quorbin::bench::WindowPixels::height;
 
     explicit Program(const std::string& document);
     ~Program();
@@ -42,8 +42,7 @@ private:
     os::TemporaryFolder folder_;
     HeadlessHost host_;
     App application_{host_};
-    Rasterizer rasterizer_;
-    std::vector<uint32_t> pixels_ = std::vector<uint32_t>(size_t{width} * height);
+    quorbin::bench::WindowPixels pixels_;
     HeadlessWindow* window_ = nullptr;
     Entity<Workspace> workspace_;
 };

@@ -1,9 +1,9 @@
 #include "app/visual/editor/editor.h"
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
+#include "benchmarking/window_pixels.h"
 #include "os/temporary.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/host/raster/rasterizer.h"
 #include "platform/window/app.h"
 #include "support/log.h"
 #include "support/verify.h"
@@ -17,8 +17,8 @@ namespace {
 
 using tamsi::base::input::InputBaseState;
 
-constexpr int window_width = 1600;
-constexpr int window_height = 1000;
+constexpr int window_width = bench::WindowPixels::width;
+constexpr int window_height = bench::WindowPixels::height;
 
 /// Shows whichever visual editor it holds.
 struct Holder final : View {
@@ -65,11 +65,8 @@ public:
     }
 
     void draw() {
-        const PixelBuffer target{reinterpret_cast<uint8_t*>(pixels_.data()), window_width, window_height,
-                                 window_width * 4};
         do {
-            while (window_->draw_if_due())
-                rasterizer_.paint(window_->delegate.presented_scene(), target, window_->last_damage);
+            pixels_.draw_due(*window_);
             host_.run_due();
         } while (window_->frame_due && *window_->frame_due <= host_.now());
     }
@@ -79,8 +76,7 @@ public:
     os::TemporaryFolder folder_ = os::TemporaryFolder::create("quorbin-bench-").value();
     std::optional<WindowHandle> handle_;
     HeadlessWindow* window_ = nullptr;
-    Rasterizer rasterizer_;
-    std::vector<uint32_t> pixels_ = std::vector<uint32_t>(size_t{window_width} * window_height);
+    bench::WindowPixels pixels_;
     Entity<InputBaseState> source;
     Entity<Holder> holder;
 };

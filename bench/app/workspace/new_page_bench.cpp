@@ -2,11 +2,11 @@
 #include "app/preferences/prefs.h"
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
+#include "benchmarking/window_pixels.h"
 #include "os/files.h"
 #include "os/process.h"
 #include "os/temporary.h"
 #include "platform/host/headless/headless_host.h"
-#include "platform/host/raster/rasterizer.h"
 #include "platform/window/app.h"
 #include "support/log.h"
 #include "support/verify.h"
@@ -18,8 +18,8 @@
 namespace quorbin::application {
 namespace {
 
-constexpr int window_width = 1600;
-constexpr int window_height = 1000;
+constexpr int window_width = bench::WindowPixels::width;
+constexpr int window_height = bench::WindowPixels::height;
 
 /// From the moment a compile hands its PDF to the view until the new page is in the window's pixels. The
 /// document is compiled once, and the PDF swapped between two copies so that every load reads a new file.
@@ -42,14 +42,8 @@ void new_page(benchmark::State& state, const std::string& (*document)()) {
                                     return make_entity<tamsi::base::Root>(view, context);
                                 });
     auto& window = static_cast<HeadlessWindow&>(handle->get()->host_window());
-    Rasterizer rasterizer;
-    std::vector<uint32_t> pixels(size_t{window_width} * window_height);
-    const PixelBuffer target{reinterpret_cast<uint8_t*>(pixels.data()), window_width, window_height,
-                             window_width * 4};
-    auto draw = [&] {
-        while (window.draw_if_due())
-            rasterizer.paint(window.delegate.presented_scene(), target, window.last_damage);
-    };
+    bench::WindowPixels pixels;
+    auto draw = [&] { pixels.draw_due(window); };
     auto show = [&](const Path& pdf) {
         const auto* before = view->document();
         const auto bytes = before ? before->bytes : pdf::Bytes();
