@@ -10,12 +10,7 @@ namespace quorbin::latex::rules::balance::commands {
 namespace {
 
 using testing::Marked;
-
-std::string outcome_of(const std::string& text, const RuleOutcome& outcome) {
-    if (const auto* edit = outcome.as_edit())
-        return editing::outcome(text, *edit);
-    return outcome.refusal() ? *outcome.refusal() : "nothing";
-}
+using testing::outcome_of;
 
 std::string bold(std::string_view marked) {
     Marked m(marked);

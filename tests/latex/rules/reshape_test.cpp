@@ -12,10 +12,7 @@ using testing::Marked;
 
 std::string reshaped(std::string_view marked, Shape shape) {
     Marked m(marked);
-    const RuleOutcome outcome = command(m.projection, m.selection.start, {shape});
-    if (const auto* edit = outcome.as_edit())
-        return editing::outcome(m.text, *edit);
-    return outcome.refusal() ? *outcome.refusal() : "nothing";
+    return testing::outcome_of(m.text, command(m.projection, m.selection.start, {shape}));
 }
 
 TEST(TableReshape, RowsAndColumns) {

@@ -2,6 +2,7 @@
 
 #include "../editing/marked_text.h"
 #include "latex/projection/projection.h"
+#include "latex/rules/edit.h"
 #include "testing/marked.h"
 
 #include <string>
@@ -16,5 +17,12 @@ struct Marked : test::MarkedText {
         projection.sync(1, [&] { return text; }, selection.start, selection.end, false);
     }
 };
+
+/// The text after the outcome's edit, marked as `editing::outcome` marks it; or its refusal; or "nothing".
+inline std::string outcome_of(const std::string& text, const RuleOutcome& outcome) {
+    if (const auto* edit = outcome.as_edit())
+        return editing::outcome(text, *edit);
+    return outcome.refusal() ? *outcome.refusal() : "nothing";
+}
 
 }  // namespace quorbin::latex::rules::testing

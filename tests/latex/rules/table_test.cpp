@@ -35,12 +35,7 @@ TEST(TableWrap, RefusesWhatNoCellCanHold) {
 }
 
 using testing::Marked;
-
-std::string outcome_of(const std::string& text, const RuleOutcome& outcome) {
-    if (const auto* edit = outcome.as_edit())
-        return editing::outcome(text, *edit);
-    return outcome.refusal() ? *outcome.refusal() : "nothing";
-}
+using testing::outcome_of;
 
 std::string commanded(std::string_view marked, TableCommand command) {
     Marked m(marked);

@@ -1,5 +1,6 @@
 #include "platform/text/text_system.h"
 #include "support/segmentation.h"
+#include "support/strings.h"
 #include "tamsi/base/input/display/char_widths.h"
 #include "tamsi/base/input/display/display_map.h"
 #include "tamsi/base/input/display/row_breaks.h"
@@ -25,13 +26,6 @@ float cell() {
 
 WrapSettings cells(float count, Font font = monospace) {
     return {font, font_size, count * cell()};
-}
-
-std::string repeated(std::string_view text, size_t count) {
-    std::string all;
-    while (count-- > 0)
-        all += text;
-    return all;
 }
 
 /// `edits` ascend.
@@ -107,7 +101,7 @@ TEST(Wrapping, OnlyAMonospaceFontIsCountedInCells) {
     EXPECT_NEAR(MonospaceWidths::cached(monospace, font_size).value().cell_width, cell(), 0.001);
     EXPECT_FALSE(MonospaceWidths::cached(Font{}, font_size));
 
-    const auto wrapper = wrapped(repeated("illicit WWW mammoth ", 400), cells(30, Font{}));
+    const auto wrapper = wrapped(repeat("illicit WWW mammoth ", 400), cells(30, Font{}));
     for (const std::string& row : rows_of(wrapper))
         EXPECT_LE(text_system().layout_uncached(row, font_size, Font{}).width, 30 * cell() + 0.5) << row;
 }
@@ -128,7 +122,7 @@ TEST(Wrapping, BoxesAndBoldTextTakeTheirRoom) {
 }
 
 TEST(Wrapping, OnlyWhatChangedIsWrappedAgain) {
-    auto wrapper = wrapped(repeated("short\n", 200) + "a line of twenty-two b", cells(40));
+    auto wrapper = wrapped(repeat("short\n", 200) + "a line of twenty-two b", cells(40));
     const auto lines_wrapped_by = [&](auto change) {
         const size_t before = wrapper.lines_wrapped();
         change();
@@ -207,7 +201,7 @@ class Folds : public testing::Test {
 protected:
     /// Twelve lines of two bytes.
     Folds() {
-        edit({}, repeated("x\n", 11) + "x");
+        edit({}, repeat("x\n", 11) + "x");
         map.set_fold_candidates({{4, 6}, {2, 9}});
     }
 

@@ -1,4 +1,5 @@
 #include "platform/text/text_system.h"
+#include "support/strings.h"
 #include "tamsi/base/init.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/decoration_handles.h"
@@ -19,13 +20,6 @@ using testing::ElementsAre;
 
 constexpr float line_height = 20;
 constexpr uint32_t white = 0xFFFFFF;
-
-std::string repeated(std::string_view text, size_t count) {
-    std::string all;
-    while (count-- > 0)
-        all += text;
-    return all;
-}
 
 /// Makes everything red, and notes what it was asked.
 struct RedHighlighter final : InputHighlighter {
@@ -111,7 +105,7 @@ protected:
 };
 
 TEST_F(TextElementTest, TheCaretIsRevealedOnlyWhenItMoves) {
-    show_editor(repeated("x\n", 300), {400, 600});
+    show_editor(repeat("x\n", 300), {400, 600});
     select(Range::at(200));
     EXPECT_EQ(scroll_y(), -1460);
     select(Range::at(100));
@@ -139,7 +133,7 @@ TEST_F(TextElementTest, AKeystrokeTakesOneFrameAndIdlingNone) {
 }
 
 TEST_F(TextElementTest, TheGutterFitsItsColumns) {
-    show_editor(repeated("\n", 998));
+    show_editor(repeat("\n", 998));
     EXPECT_FLOAT_EQ(layout().text_x, 6 + 3 * cell() + 18);
     type("\n");
     EXPECT_FLOAT_EQ(layout().text_x, 6 + 4 * cell() + 18);
@@ -277,7 +271,7 @@ TEST_F(TextElementTest, ALongLineReshapesOnlyTheRowsThatChanged) {
 }
 
 TEST_F(TextElementTest, OnlyWhatIsNearTheViewIsShapedOfALongLine) {
-    show_editor(repeated("é", 10'000), {900, 400});
+    show_editor(repeat("é", 10'000), {900, 400});
     change([](InputBaseState& state) { request_scroll_offset(state, {0, -40 * line_height}); });
     EXPECT_EQ(layout().lines[0].layout.shaped_rows(), (Range{19, 82}));
 
@@ -341,7 +335,7 @@ TEST_F(TextElementTest, AnAutoGrowingAreaFollowsItsWrappedRows) {
                {100, 400});
     const auto rows = [&] { return input->display().input_bounds.height() / line_height; };
     EXPECT_EQ(rows(), 2);
-    type(repeated("eightish ", 7));
+    type(repeat("eightish ", 7));
     EXPECT_EQ(rows(), 5);
     resize({250, 400});
     EXPECT_EQ(rows(), 3);
@@ -352,7 +346,7 @@ TEST_F(TextElementTest, AnAutoGrowingAreaFollowsItsWrappedRows) {
 }
 
 TEST_F(TextElementTest, TheScrollbarScrollsAndCarriesTheRuler) {
-    show_editor(repeated("x\n", 299));
+    show_editor(repeat("x\n", 299));
     change([](InputBaseState& state) {
         create_overview_ruler_decorations_collection(state, {{{300, 301}, colors::blue}});
     });
@@ -363,7 +357,7 @@ TEST_F(TextElementTest, TheScrollbarScrollsAndCarriesTheRuler) {
 }
 
 TEST_F(TextElementTest, WhateverIsTypedTheCaretStaysInViewOverItsOwnOffset) {
-    show_editor(repeated("  a line of words that wraps, é\t漢\r\n\n", 12), {220, 200});
+    show_editor(repeat("  a line of words that wraps, é\t漢\r\n\n", 12), {220, 200});
     change([](InputBaseState& state) {
         set_spacer_provider(state, std::make_shared<CountingSpacers>());
         create_decorations_collection(state, {{{10, 90}, {.font_weight = FontWeight::Bold}}});
