@@ -27,12 +27,6 @@ protected:
     }
 
     size_t diagnostics() const { return ws().source->display().diagnostics.entries().size(); }
-    size_t underlines() const {
-        size_t count = 0;
-        for (const auto layer : ws().source->display().decorations.text.layers())
-            count += layer.size();
-        return count;
-    }
 
     const test::ScopedVariable path{"PATH", (folder / "bin").string()};
 };

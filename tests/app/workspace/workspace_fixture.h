@@ -3,6 +3,7 @@
 #include "../shell/application_fixture.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
+#include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/state.h"
 
 namespace quorbin::application {
@@ -47,6 +48,21 @@ protected:
         workspace()->source.update(
             [&](tamsi::base::input::InputBaseState& editor) { editor.replace(typed); });
         settle();
+    }
+
+    /// How many underlines the source editor draws.
+    size_t underlines() const {
+        size_t count = 0;
+        for (const auto layer : ws().source->display().decorations.text.layers())
+            count += layer.size();
+        return count;
+    }
+    /// Frames come at the pace of the display, so time must pass for a result to be drawn.
+    [[nodiscard]] bool appears(std::string_view part) {
+        return wait_until([&] {
+            advance(std::chrono::milliseconds(20));
+            return shows(part);
+        });
     }
 
     /// Waits for the save that precedes a load, which lands off the main thread.

@@ -68,12 +68,6 @@ protected:
     void write_message(std::string_view text) {
         panel()->message.update([&](tamsi::base::input::InputBaseState& box) { box.set_value(text); });
     }
-    [[nodiscard]] bool appears(std::string_view part) {
-        return wait_until([&] {
-            advance(20ms);
-            return shows(part);
-        });
-    }
     void click_on(ElementId id) {
         click(center_of(id));
         finish_animations();

@@ -76,13 +76,6 @@ protected:
         update([](Context& window) { window.dispatch_action(ShowHistory{}); });
         ASSERT_TRUE(wait_until([&] { return panel() && !panel()->versions.empty(); }));
     }
-    /// Frames come at the pace of the display, so time must pass for a result to be drawn.
-    [[nodiscard]] bool appears(std::string_view part) {
-        return wait_until([&] {
-            advance(20ms);
-            return shows(part);
-        });
-    }
     const history::Panel* panel() const { return ws().history->panel.get(); }
     void select(size_t index) {
         workspace().update([&](Workspace& self) { history::select_version(self, index); });

@@ -36,13 +36,6 @@ protected:
                 fmt::format("{}: {}", entry.diagnostic.source.str(), entry.diagnostic.message.str()));
         return found;
     }
-
-    size_t underlines() const {
-        size_t count = 0;
-        for (const auto layer : ws().source->display().decorations.text.layers())
-            count += layer.size();
-        return count;
-    }
 };
 
 TEST_F(LanguageInWorkspace, TheSourceEditorHasItsProviders) {
