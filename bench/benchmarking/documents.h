@@ -1,5 +1,7 @@
 #pragma once
 
+#include "os/path.h"
+
 #include <string>
 
 /// LaTeX sources that look like real ones and are the same in every run: prose with inline math, references
@@ -12,5 +14,9 @@ const std::string& paper();
 
 /// A book of 1.8 MB in one file.
 const std::string& book();
+
+/// The book as pdflatex makes it, with margins that take it past a thousand pages, and its SyncTeX file
+/// beside it (with the source). Made once, in a temporary folder.
+const Path& book_pdf();
 
 }  // namespace quorbin::bench

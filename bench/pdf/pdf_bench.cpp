@@ -1,7 +1,5 @@
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
-#include "os/process.h"
-#include "os/temporary.h"
 #include "pdf/engine/library.h"
 #include "pdf/find.h"
 #include "pdf/load.h"
@@ -11,16 +9,9 @@
 namespace quorbin::pdf {
 namespace {
 
-/// The book, with margins that take it past a thousand pages.
+/// The book of a thousand pages, in a view of 800 by 1000.
 const LoadRequest& book() {
-    static const auto folder = os::TemporaryFolder::create("quorbin-bench-").value();
-    static const LoadRequest request = [] {
-        const std::string source = replace_first(bench::book(), "\\begin{document}",
-                                                 "\\addtolength\\textheight{-150pt}\\begin{document}");
-        VERIFY(os::write_file(folder.path() / "book.tex", source));
-        VERIFY(os::run({"pdflatex", {"-synctex=1", "-interaction=batchmode", "book.tex"}, folder.path()}));
-        return LoadRequest{folder.path() / "book.pdf", {0, 0, 800, 1000}};
-    }();
+    static const LoadRequest request{bench::book_pdf(), {0, 0, 800, 1000}};
     return request;
 }
 

@@ -2,11 +2,8 @@
 #include "app/preferences/prefs.h"
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
-#include "os/process.h"
-#include "os/temporary.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/ui.h"
-#include "support/strings.h"
 #include "support/verify.h"
 #include "tamsi/component/init.h"
 
@@ -16,19 +13,6 @@ namespace quorbin::application::pdf_view {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-/// The book, with margins that take it past a thousand pages.
-const Path& book() {
-    static const auto folder = os::TemporaryFolder::create("quorbin-bench-").value();
-    static const Path pdf = [] {
-        const std::string source = replace_first(bench::book(), "\\begin{document}",
-                                                 "\\addtolength\\textheight{-150pt}\\begin{document}");
-        VERIFY(os::write_file(folder.path() / "book.tex", source));
-        VERIFY(os::run({"pdflatex", {"-synctex=1", "-interaction=batchmode", "book.tex"}, folder.path()}));
-        return folder.path() / "book.pdf";
-    }();
-    return pdf;
-}
 
 /// A window of the usual size that shows a PDF view.
 class PdfWindow {
@@ -46,7 +30,7 @@ public:
 
     /// Until the first page is on screen. Nothing that runs on a worker is waited for beyond that.
     void load_first_page() {
-        view.update(&PdfView::load, book());
+        view.update(&PdfView::load, bench::book_pdf());
         while (!(view->document() && view->document()->rasters.cache().find(0))) {
             host.run_due();
             std::this_thread::yield();
@@ -65,7 +49,7 @@ public:
 };
 
 void first_page_of_a_thousand(benchmark::State& state) {
-    (void)book();
+    (void)bench::book_pdf();
     for (auto _ : state) {
         state.PauseTiming();
         auto window = std::make_unique<PdfWindow>();
