@@ -1,15 +1,29 @@
 #include "os/system.h"
 
+#include "support/saturating.h"
+
 #include <malloc.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 namespace quorbin::os {
 
 int process_id() {
     return getpid();
+}
+
+std::uint64_t milliseconds_since_epoch() {
+    using namespace std::chrono;
+    return saturating_cast<std::uint64_t>(
+        floor<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+std::uint64_t seconds_since_epoch() {
+    using namespace std::chrono;
+    return saturating_cast<std::uint64_t>(floor<seconds>(system_clock::now().time_since_epoch()).count());
 }
 
 std::optional<std::string> environment_variable(const char* name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,11 @@ inline constexpr System current_system = System::Linux;
 inline constexpr bool is_macos = current_system == System::MacOS;
 
 int process_id();
+
+/// The wall clock as files and records keep it: whole milliseconds, or seconds, since the Unix epoch, and
+/// never less than 0.
+std::uint64_t milliseconds_since_epoch();
+std::uint64_t seconds_since_epoch();
 
 /// The value of an environment variable, which may be empty; none if it is not set.
 std::optional<std::string> environment_variable(const char* name);

@@ -2,6 +2,7 @@
 #include "app/dashboard/pieces.h"
 #include "app/tex_manager/tex_manager.h"
 #include "core/projects/listing.h"
+#include "os/system.h"
 #include "os/user.h"
 #include "os/wording.h"
 #include "support/strings.h"
@@ -29,7 +30,7 @@ int step_for(const Keystroke& key) {
 }
 
 std::string opening_time(const RecentProject& project) {
-    const auto now = static_cast<std::uint64_t>(std::max<std::time_t>(std::time(nullptr), 0));
+    const auto now = os::seconds_since_epoch();
     return project.opened_at ? core::projects::format_relative_time(now, *project.opened_at) : "";
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/preferences/prefs_store.h"
 #include "core/projects/old_folders.h"
+#include "os/system.h"
 
 #include <chrono>
 #include <cmath>
@@ -25,12 +26,6 @@ template <typename Projects>
 auto* recent_entry(Projects& recent, const Path& project) {
     const auto found = std::ranges::find_if(recent, is_folder(project), &RecentProject::path);
     return found == recent.end() ? nullptr : &*found;
-}
-
-std::uint64_t seconds_since_epoch() {
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(
-        std::max(floor<seconds>(system_clock::now().time_since_epoch()), 0s).count());
 }
 
 }  // namespace
@@ -63,7 +58,7 @@ const RecentProject* Prefs::find_recent(const Path& project) const {
 
 void Prefs::opened(const Path& project) {
     const RecentProject* before = find_recent(project);
-    RecentProject entry{project, seconds_since_epoch(), before && before->visual};
+    RecentProject entry{project, os::seconds_since_epoch(), before && before->visual};
     forget(entry.path);
     recent.insert(recent.begin(), std::move(entry));
     recent.resize(std::min(recent.size(), max_recent));

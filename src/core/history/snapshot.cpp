@@ -5,6 +5,7 @@
 #include "core/text_file.h"
 #include "os/files.h"
 #include "os/process.h"
+#include "os/system.h"
 #include "support/hash.h"
 #include "support/saturating.h"
 
@@ -110,7 +111,7 @@ Result<Files> Store::store_files(const Files& last, const Before& before, std::s
 }
 
 Result<Version> Store::record(std::vector<Version> versions, Reason why, Files files) const {
-    const auto now = now_in_milliseconds();
+    const auto now = os::milliseconds_since_epoch();
     if (why == Reason::Compiled && !versions.empty() && is_recent_compile(versions.back(), now)) {
         versions.back().files = std::move(files);
         TRY(rewrite(versions, blob_sizes()));

@@ -59,11 +59,6 @@ std::set<VersionId> prune(std::span<const Version> versions, const BlobSizes& si
     return kept;
 }
 
-uint64_t now_in_milliseconds() {
-    using namespace std::chrono;
-    return saturating_cast<uint64_t>(floor<milliseconds>(system_clock::now().time_since_epoch()).count());
-}
-
 std::string ago(uint64_t now, uint64_t then) {
     using namespace std::chrono;
     const milliseconds age(saturating_cast<int64_t>(saturating_sub(now, then)));

@@ -58,9 +58,6 @@ struct Limits {
 /// newest stay whatever they cost.
 std::set<VersionId> prune(std::span<const Version> versions, const BlobSizes& sizes, Limits limits);
 
-/// The current time, as `ago` and version ids count it.
-uint64_t now_in_milliseconds();
-
 /// How long before `now` something happened, such as "5 min ago". Both are milliseconds since the epoch.
 std::string ago(uint64_t now, uint64_t then);
 

@@ -91,11 +91,6 @@ Result<Event> read_event(std::string_view line) {
 
 }  // namespace
 
-Timestamp now() {
-    using namespace std::chrono;
-    return saturating_cast<Timestamp>(floor<milliseconds>(system_clock::now().time_since_epoch()).count());
-}
-
 Json Author::to_json() const {
     return Json::object({{"kind", kind == AuthorKind::Agent ? "agent" : "person"}, {"name", name}});
 }

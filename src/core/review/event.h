@@ -14,8 +14,6 @@ namespace quorbin::core::review {
 /// Milliseconds since the Unix epoch, as the files hold them.
 using Timestamp = uint64_t;
 
-Timestamp now();
-
 enum class AuthorKind { Person, Agent };
 
 struct Author {

@@ -70,7 +70,8 @@ Result<ThreadId> Store::open(Author by, std::string file, Anchor anchor, std::st
     log::if_failed(git::ensure_gitattributes(root_));
     Event::Open opening{std::move(by), std::move(file), std::move(anchor), std::move(body),
                         std::move(suggestion)};
-    return with_context(create(line({now(), std::move(opening)})), "cannot write the comment");
+    return with_context(create(line({os::milliseconds_since_epoch(), std::move(opening)})),
+                        "cannot write the comment");
 }
 
 Result<ThreadId> Store::create(std::string_view first_line) const {
@@ -108,21 +109,22 @@ Result<> Store::append(const ThreadId& id, Event event) const {
 }
 
 Result<> Store::reply(const ThreadId& id, Author by, std::string body) const {
-    return append(id, {now(), Event::Reply{std::move(by), std::move(body)}});
+    return append(id, {os::milliseconds_since_epoch(), Event::Reply{std::move(by), std::move(body)}});
 }
 
 Result<> Store::set_resolved(const ThreadId& id, Author by, bool resolved) const {
     if (TRY(thread(id)).is_open() != resolved)
         return {};
-    return append(id, {now(), resolved ? Event::Action(Event::Resolve{by}) : Event::Reopen{by}});
+    return append(id, {os::milliseconds_since_epoch(),
+                       resolved ? Event::Action(Event::Resolve{by}) : Event::Reopen{by}});
 }
 
 Result<> Store::applied(const ThreadId& id, Author by) const {
-    return append(id, {now(), Event::Applied{std::move(by)}});
+    return append(id, {os::milliseconds_since_epoch(), Event::Applied{std::move(by)}});
 }
 
 Result<> Store::reattach(const ThreadId& id, Anchor anchor) const {
-    return append(id, {now(), Event::Anchor{std::move(anchor)}});
+    return append(id, {os::milliseconds_since_epoch(), Event::Anchor{std::move(anchor)}});
 }
 
 Result<> Store::moved(std::string_view from, std::string_view to) const {
@@ -130,7 +132,7 @@ Result<> Store::moved(std::string_view from, std::string_view to) const {
     for (const Thread& thread : all.threads) {
         if (auto file = files::renamed(thread.file, from, to)) {
             TRY(with_context(check_file(*file), "cannot write comment thread {}", thread.id.text()));
-            TRY(append(thread.id, {now(), Event::Moved{*file}}));
+            TRY(append(thread.id, {os::milliseconds_since_epoch(), Event::Moved{*file}}));
         }
     }
     return {};

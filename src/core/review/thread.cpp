@@ -1,5 +1,6 @@
 #include "core/review/thread.h"
 
+#include "os/system.h"
 #include "support/ascii.h"
 #include "support/overloaded.h"
 #include "support/random.h"
@@ -41,7 +42,8 @@ void apply_event(Thread& thread, const Event& event) {
 
 ThreadId ThreadId::generate() {
     // The time is padded for a clock that was never set, whose ids would be too short to be read back.
-    return ThreadId(fmt::format("{:0>2}{:0>6}", base36(now()), base36(random_u64() % six_digits)));
+    return ThreadId(fmt::format("{:0>2}{:0>6}", base36(os::milliseconds_since_epoch()),
+                                base36(random_u64() % six_digits)));
 }
 
 std::optional<ThreadId> ThreadId::parse(std::string_view text) {

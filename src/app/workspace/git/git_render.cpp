@@ -2,6 +2,7 @@
 #include "app/workspace/history/diff_list.h"
 #include "app/workspace/workspace.h"
 #include "core/history/version.h"
+#include "os/system.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
 #include "tamsi/component/controls/button.h"
@@ -277,7 +278,7 @@ Element render_commits(Workspace& workspace, const Panel& panel, Context& contex
                                          .text_size(body_size)
                                          .text_color(colors().muted_foreground)
                                          .child("No commits yet."));
-    const uint64_t now = core::history::now_in_milliseconds();
+    const uint64_t now = os::milliseconds_since_epoch();
     for (size_t index = 0; index < panel.commits.size(); ++index) {
         const Commit& commit = panel.commits[index];
         Div row =

@@ -4,6 +4,7 @@
 #include "app/workspace/history/history.h"
 #include "app/workspace/history/panel.h"
 #include "app/workspace/workspace.h"
+#include "os/system.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
 #include "tamsi/component/controls/button.h"
@@ -115,7 +116,7 @@ Element versions(Workspace& workspace, const Panel& panel, Context& context) {
                                            .text_size(body_size)
                                            .text_color(colors.muted_foreground)
                                            .child("No versions yet."));
-    const uint64_t now = core::history::now_in_milliseconds();
+    const uint64_t now = os::milliseconds_since_epoch();
     for (size_t index = 0; index < panel.versions.size(); ++index)
         column.child(version_row(workspace, panel, index, now, context));
     return column;

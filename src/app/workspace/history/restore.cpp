@@ -7,6 +7,7 @@
 #include "core/history/store.h"
 #include "core/project/project.h"
 #include "os/files.h"
+#include "os/system.h"
 #include "support/hash.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/window/window_ext.h"
@@ -25,7 +26,7 @@ std::string_view plural(size_t count) {
 }
 
 std::string age_of(VersionId id) {
-    return core::history::ago(core::history::now_in_milliseconds(), id);
+    return core::history::ago(os::milliseconds_since_epoch(), id);
 }
 
 /// Whether the newest version holds the bytes that `path` has now, if it is a file. A snapshot leaves out
