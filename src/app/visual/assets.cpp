@@ -1,5 +1,6 @@
 #include "app/visual/assets.h"
 
+#include "core/files.h"
 #include "core/project/project.h"
 #include "latex/document/document_files.h"
 #include "latex/labels/labels.h"
@@ -8,7 +9,6 @@
 #include "pdf/engine/document.h"
 #include "pdf/render.h"
 #include "platform/paint/image_codec.h"
-#include "support/ascii.h"
 #include "support/hash.h"
 #include "support/saturating.h"
 
@@ -284,7 +284,7 @@ FigurePreview Assets::figure(std::string_view name, const latex::figures::ImageD
         preview.state = found->is_pending() ? FigurePreview::State::Pending : FigurePreview::State::Missing;
         return preview;
     }
-    if (has_ext(found->path, "svg")) {
+    if (core::files::extension(found->path.native()) == "svg") {
         preview.state = FigurePreview::State::Svg;
         preview.path = found->path;
         return preview;
@@ -549,7 +549,7 @@ void Assets::flush_figures() {
                                     : std::nullopt;
             if (file) {
                 result.found = {ResolveSlot::State::Found, *file, modified_time(*file)};
-                if (!has_ext(*file, "svg")) {
+                if (core::files::extension(file->native()) != "svg") {
                     result.figure = Assets::figure_key(*file, result.found.modified);
                     result.picture = load_figure(cache, *result.figure, *file);
                 }
@@ -585,21 +585,12 @@ void Assets::flush_figures() {
         });
 }
 
-bool has_ext(const Path& path, std::string_view extension) {
-    const auto& text = path.native();
-    const auto dot = text.rfind('.');
-    const auto slash = text.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    return ascii::equals_ignoring_case(std::string_view(text).substr(dot + 1), extension);
-}
-
 std::optional<Picture> load_figure(const Path& cache, std::uint64_t key, const Path& path) {
     const auto fits = [](std::uint64_t width, std::uint64_t height) {
         std::uint64_t pixels = 0;
         return !__builtin_mul_overflow(width, height, &pixels) && pixels <= max_figure_pixels;
     };
-    if (!has_ext(path, "pdf")) {
+    if (core::files::extension(path.native()) != "pdf") {
         auto bytes = os::read_file(path);
         auto image = bytes ? decode_image(*bytes) : Result<SharedImage>(fail("unreadable"));
         if (!image || !fits(static_cast<std::uint64_t>((*image)->width()),

@@ -284,7 +284,4 @@ std::vector<Slot<Drawn>> typeset(const Typesetter& typesetter, const Path& folde
 /// read, or would be too large to hold. Blocks.
 std::optional<Picture> load_figure(const Path& cache, std::uint64_t key, const Path& path);
 
-/// Whether the extension of `path` is `extension`, ASCII letters in either case.
-bool has_ext(const Path& path, std::string_view extension);
-
 }  // namespace quorbin::application::visual

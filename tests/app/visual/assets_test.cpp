@@ -284,8 +284,6 @@ TEST_F(AssetsTest, PdfFiguresAreCachedAsPngAndHugePagesAreRefused) {
     // At two pixels a point this page would take 3.3 GB.
     EXPECT_FALSE(load_figure(cache / "figures", 6, pdf("poster.pdf", 14400)));
     EXPECT_FALSE(load_figure(cache / "figures", 7, root.write("broken.png", "not an image")));
-    EXPECT_TRUE(has_ext("a/b.PdF", "pdf"));
-    EXPECT_FALSE(has_ext("a.pdf/b", "pdf"));
 }
 
 }  // namespace
