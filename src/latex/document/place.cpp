@@ -4,10 +4,6 @@
 
 namespace quorbin::latex::includes {
 
-std::optional<std::string> normalize(std::string_view path) {
-    return core::files::as_project("", path);
-}
-
 std::vector<std::string> tex_paths(std::string_view base, std::string_view name) {
     std::vector<std::string> paths;
     for (const std::string& candidate : core::files::tex_candidates(name)) {

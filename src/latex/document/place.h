@@ -11,9 +11,6 @@
 
 namespace quorbin::latex::includes {
 
-/// `path` without `.`, `..` and empty components; nothing if it is absolute or leaves the project.
-std::optional<std::string> normalize(std::string_view path);
-
 /// The project paths that TeX tries for `name` from `base`, in order.
 std::vector<std::string> tex_paths(std::string_view base, std::string_view name);
 

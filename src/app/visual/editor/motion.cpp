@@ -114,12 +114,6 @@ std::uint32_t boundary(std::string_view text, std::uint32_t offset, bool forward
     return static_cast<std::uint32_t>(at);
 }
 
-std::optional<EdgeKind> edge(const Projection& projection, std::size_t chunk) {
-    if (chunk >= projection.chunks().size())
-        return std::nullopt;
-    return latex::rules::gap::edge(projection, chunk);
-}
-
 std::optional<At> gap(const Projection& projection, std::size_t chunk) {
     if (chunk + 1 >= projection.chunks().size())
         return std::nullopt;

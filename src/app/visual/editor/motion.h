@@ -52,7 +52,6 @@ std::optional<At> gap(const Projection& projection, std::size_t chunk);
 /// The nearest gap place between `leaf` and its neighbour in the direction.
 std::optional<At> gap_beyond(const Projection& projection, LeafKey leaf, std::optional<LeafKey> neighbour,
                              bool forward);
-std::optional<EdgeKind> edge(const Projection& projection, std::size_t chunk);
 /// The word around the offset, or one grapheme where there is none.
 std::pair<At, At> word_at(const Projection& projection, At offset);
 /// The next grapheme or word boundary in a leaf's shown text.
