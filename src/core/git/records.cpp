@@ -4,6 +4,7 @@
 #include "support/strings.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorbin::core::git {
 
@@ -53,9 +54,15 @@ std::optional<Change> ordinary_change(std::string_view code) {
 }  // namespace
 
 std::string_view label(Change change) {
-    constexpr std::string_view labels[] = {"Modified", "Added",     "Deleted",
-                                           "Renamed",  "Untracked", "Conflicted"};
-    return labels[static_cast<size_t>(change)];
+    switch (change) {
+    case Change::Modified: return "Modified";
+    case Change::Added: return "Added";
+    case Change::Deleted: return "Deleted";
+    case Change::Renamed: return "Renamed";
+    case Change::Untracked: return "Untracked";
+    case Change::Conflicted: return "Conflicted";
+    }
+    std::unreachable();
 }
 
 std::optional<std::string_view> Status::push_blocker() const {

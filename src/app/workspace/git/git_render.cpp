@@ -32,18 +32,6 @@ Div muted(SharedString text) {
     return div().text_xs().text_color(colors().muted_foreground).child(std::move(text));
 }
 
-std::string_view label_of(Change change) {
-    switch (change) {
-    case Change::Modified: return "Modified";
-    case Change::Added: return "Added";
-    case Change::Deleted: return "Deleted";
-    case Change::Renamed: return "Renamed";
-    case Change::Untracked: return "Untracked";
-    case Change::Conflicted: return "Conflicted";
-    }
-    std::unreachable();
-}
-
 std::optional<std::string> pull_blocker(const Panel& panel, const core::git::Status& status) {
     if (panel.running)
         return "Another git operation is running.";
@@ -388,10 +376,10 @@ std::string status_line(const Panel& panel) {
                     case Change::Added:
                     case Change::Untracked:
                         return fmt::format("{}: a new file, not in the last commit.",
-                                           label_of(pick.file.change));
+                                           core::git::label(pick.file.change));
                     default:
                         return fmt::format("{}: red lines are in the last commit, green lines are new.",
-                                           label_of(pick.file.change));
+                                           core::git::label(pick.file.change));
                     }
                 }
             },
