@@ -1,11 +1,15 @@
 #include "../workspace_fixture.h"
 #include "app/pdf_view/pdf_view.h"
+#include "app/shell/actions.h"
 #include "app/shell/engine_menu.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/actions/handlers.h"
 #include "app/workspace/header/header.h"
 #include "app/workspace/search/search.h"
 #include "app/workspace/status_bar/status_bar.h"
+#include "os/wording.h"
+#include "platform/entity/global.h"
+#include "platform/window/menu.h"
 #include "support/json.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
@@ -49,6 +53,71 @@ TEST_F(WorkspaceLayoutTest, EveryCommandOfTheProjectReachesAHandlerByName) {
     };
     for (const std::string_view name : names)
         EXPECT_TRUE(available(name)) << name;
+}
+
+/// Whether something on the path to the focus takes an item's action, or none does and the bar greys it.
+enum class Shown : std::uint8_t { Grey, Lit };
+
+/// The labels of the items of the menu bar, its submenus' included, that are `shown` so from `focus`. Items
+/// that the bar disables itself are left out.
+std::vector<std::string> items_from(const FocusHandle& focus, Shown shown, Context& window) {
+    std::vector<std::string> labels;
+    const auto walk = [&](this const auto& self, const std::vector<MenuItem>& items) -> void {
+        for (const MenuItem& item : items) {
+            if (item.kind == MenuItem::Kind::Submenu)
+                self(item.items);
+            else if (item.kind == MenuItem::Kind::Action && !item.disabled &&
+                     window.is_action_available(item.action, focus) == (shown == Shown::Lit))
+                labels.push_back(item.label);
+        }
+    };
+    for (const Menu& menu : global<MenuBar>().menus)
+        walk(menu.items);
+    return labels;
+}
+
+TEST_F(WorkspaceLayoutTest, EveryItemOfTheMenuBarIsTakenInBothEditorsAndOnTheDashboardWhatNeedsNoProject) {
+    using Labels = std::vector<std::string>;
+    open_with("\\documentclass{article}\n\\begin{document}\nword\n\\end{document}\n");
+    EXPECT_EQ(items_from(ws().source->focus_handle(), Shown::Grey, context()), Labels{});
+
+    press("ctrl-alt-v");
+    ASSERT_FALSE(ws().source_shown());
+    // The visual editor is no code editor: it tells what a reference stands for, but jumps nowhere.
+    EXPECT_EQ(items_from(ws().source->focus_handle(), Shown::Grey, context()), Labels{"Go to Definition"});
+
+    update([](Context& window) { window.dispatch_action(ShowProjects{}); });
+    ASSERT_TRUE(wait_until([&] { return !workspace(); }));
+    // The search field has the keys, and takes the editing commands.
+    const Labels without_a_project{
+        "About Quorbin",
+        "Settings…",
+        "Quit Quorbin",
+        "New Project…",
+        "Open Folder…",
+        "Projects",
+        "paper",
+        "Clear Menu",
+        "Close File",
+        "Close Window",
+        "Undo",
+        "Redo",
+        "Cut",
+        "Copy",
+        "Paste",
+        "Select All",
+        "Find…",
+        "Find and Replace…",
+        "Toggle Dark Mode",
+        "TeX Engines & Packages…",
+        "Minimize",
+        "Zoom",
+        "Bring All to Front",
+        "Keyboard Shortcuts",
+        std::string(os::wording::show_logs),
+        "Third-Party Notices",
+    };
+    EXPECT_EQ(items_from(context().focused(), Shown::Lit, context()), without_a_project);
 }
 
 TEST_F(WorkspaceLayoutTest, EditingCommandsActOnlyWhereTheEditorHasTheKeys) {
