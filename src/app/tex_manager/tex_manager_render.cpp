@@ -1,3 +1,4 @@
+#include "app/common/muted_text.h"
 #include "app/tex_manager/tex_manager_view.h"
 #include "os/wording.h"
 #include "platform/window/app.h"
@@ -24,10 +25,6 @@ constexpr float dialog_chrome = 16 + 96;
 
 const ThemeColor& colors() {
     return theme().colors;
-}
-
-Div muted_xs(SharedString text) {
-    return div().text_xs().text_color(colors().muted_foreground).child(std::move(text));
 }
 
 /// A row of a bordered list, with a faint line above all but the first.
@@ -120,7 +117,7 @@ Element TexManagerView::render_engines(Context& context) {
         list.child(render_tool(index, tools_[index]));
     return v_flex()
         .gap(0.75_rem)
-        .child(muted_xs(
+        .child(muted_text(
             probing_ ? SharedString("Probing installed TeX engines and tools…")
                      : SharedString(fmt::format("{} of {} TeX tools installed", found, tools_.size()))))
         .child(std::move(list))
@@ -142,12 +139,12 @@ Element TexManagerView::render_tool(std::size_t index, const ToolStatus& tool) {
                                                    .text_sm()
                                                    .font_weight(FontWeight::Medium)
                                                    .child(SharedString(tool.name)))
-                                        .child(muted_xs(SharedString(tool.description)).truncate()))
+                                        .child(muted_text(SharedString(tool.description)).truncate()))
                              .child(installed_badge(tool.path.has_value())));
     if (tool.version)
-        row.child(muted_xs(*tool.version).truncate());
+        row.child(muted_text(*tool.version).truncate());
     if (tool.path)
-        row.child(muted_xs(os::display(*tool.path)).font_family(theme().mono_font_family).truncate());
+        row.child(muted_text(os::display(*tool.path)).font_family(theme().mono_font_family).truncate());
     return row;
 }
 
@@ -180,7 +177,7 @@ Element TexManagerView::render_install_guide(Context& context) {
                                              .text_sm()
                                              .font_weight(FontWeight::Medium)
                                              .child("Install a TeX engine")))
-                       .child(muted_xs(SharedString(wording::install_hint)).min_w(0_px).truncate()));
+                       .child(muted_text(SharedString(wording::install_hint)).min_w(0_px).truncate()));
     if (!guide_open_)
         return guide;
     Div recipes = v_flex().border_t(1_px).border_color(c.border.opacity(0.6f));
@@ -233,7 +230,7 @@ Element TexManagerView::render_install_guide(Context& context) {
                                  .font_weight(FontWeight::Medium)
                                  .child(SharedString(recipe.name)))
                       .child(std::move(actions)))
-            .child(muted_xs(SharedString(recipe.description)));
+            .child(muted_text(SharedString(recipe.description)));
         recipes.child(std::move(row));
     }
     return std::move(guide).child(std::move(recipes));
@@ -252,8 +249,8 @@ Element TexManagerView::render_packages(Context& context) {
     Div column =
         v_flex()
             .gap(0.75_rem)
-            .child(muted_xs(manager->kind == Manager::TexLive ? fmt::format("Using tlmgr ({})", program)
-                                                              : fmt::format("Using mpm ({})", program))
+            .child(muted_text(manager->kind == Manager::TexLive ? fmt::format("Using tlmgr ({})", program)
+                                                                : fmt::format("Using mpm ({})", program))
                        .truncate())
             .child(
                 h_flex()
@@ -344,7 +341,7 @@ Element TexManagerView::render_result(std::size_t index, const PackageInfo& pack
                      .small()
                      .label("Cancel")
                      .on_click(context.listener(this, [this, name] { cancel_install(name); }));
-        status = muted_xs(job->text).truncate();
+        status = muted_text(job->text).truncate();
     } else if (job->kind == InstallState::Installed) {
         action = installed_badge(true);
     } else if (job->kind == InstallState::NeedsAdmin) {
@@ -356,18 +353,18 @@ Element TexManagerView::render_result(std::size_t index, const PackageInfo& pack
                      .on_click([command](Context& context) {
                          copy(command, "Copied administrator install command.", context);
                      });
-        status = muted_xs(fmt::format("Needs admin: {}", command)).font_family(theme().mono_font_family);
+        status = muted_text(fmt::format("Needs admin: {}", command)).font_family(theme().mono_font_family);
     } else if (job->kind == InstallState::Failed) {
         action = install("pkg-retry", "Retry");
         status = div().text_xs().text_color(c.danger_background).child(job->text);
     } else {
         action = install("pkg-reinstall", "Install");
-        status = muted_xs("Cancelled.");
+        status = muted_text("Cancelled.");
     }
     Div names = v_flex().flex_1().min_w(0_px).gap(0.125_rem).child(
         div().text_sm().font_weight(FontWeight::Medium).child(package.name));
     if (!package.description.empty())
-        names.child(muted_xs(package.description));
+        names.child(muted_text(package.description));
     Div row = list_row(index, 0.25f)
                   .child(h_flex()
                              .justify_between()

@@ -1,4 +1,5 @@
 #include "app/common/dialogs.h"
+#include "app/common/muted_text.h"
 #include "app/workspace/figure_dialog/dialog_state.h"
 #include "app/workspace/figure_dialog/figure_dialog.h"
 #include "platform/element/image_element.h"
@@ -37,10 +38,6 @@ Element heading(SharedString text) {
     return div().text_sm().font_weight(FontWeight::Medium).child(std::move(text));
 }
 
-Div secondary_text(SharedString text) {
-    return div().text_xs().text_color(theme().colors.muted_foreground).child(std::move(text));
-}
-
 /// A picture that we can show small: not a PDF or EPS, which TeX takes but we do not draw here.
 bool has_thumbnail(const Path& path) {
     const std::string extension = ascii::to_lower(path.extension().native());
@@ -60,7 +57,7 @@ Element FigureDialog::image_rows(Context& context) const {
                    .overflow_y_scroll();
     if (places_.images.empty())
         return std::move(list).child(
-            secondary_text("No images in the project yet. Upload, paste or drop one.").p(0.5_rem));
+            muted_text("No images in the project yet. Upload, paste or drop one.").p(0.5_rem));
     const auto highlight = theme().colors.accent_background;
     const std::vector<std::string> shown = image_list();
     for (size_t index = 0; index < shown.size(); ++index) {
@@ -129,7 +126,7 @@ Element FigureDialog::render(Context& context) {
                          .on_click(context.listener(
                              this, [fraction](FigureDialog& self) { self.set_width(fraction); })));
     return std::move(root)
-        .child(secondary_text(
+        .child(muted_text(
             "Or drop an image on this dialog. Images from outside go in the project's image folder."))
         .child(heading("Width"))
         .child(std::move(widths))

@@ -1,3 +1,4 @@
+#include "app/common/muted_text.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/diff_list.h"
 #include "app/workspace/workspace.h"
@@ -26,10 +27,6 @@ constexpr Length badge_width = 12_px;
 
 const auto& colors() {
     return theme().colors;
-}
-
-Div muted(SharedString text) {
-    return div().text_xs().text_color(colors().muted_foreground).child(std::move(text));
 }
 
 std::optional<std::string> pull_blocker(const Panel& panel, const core::git::Status& status) {
@@ -76,23 +73,24 @@ Button remote_button(ElementId id, Icon icon, std::string_view label, std::optio
 }
 
 Element header(Workspace& workspace, const Panel& panel, Context& context) {
-    Div row = h_flex()
-                  .flex_none()
-                  .h(header_height)
-                  .px(0.75_rem)
-                  .gap(0.5_rem)
-                  .items_center()
-                  .border_b()
-                  .border_color(colors().border)
-                  .child(div().text_size(body_size).font_weight(FontWeight::Semibold).child("Git"))
-                  .child(muted("Commits in this folder's git repository. History keeps its own automatic "
-                               "snapshots.")
-                             .flex_1()
-                             .min_w(0_px)
-                             .truncate());
+    Div row =
+        h_flex()
+            .flex_none()
+            .h(header_height)
+            .px(0.75_rem)
+            .gap(0.5_rem)
+            .items_center()
+            .border_b()
+            .border_color(colors().border)
+            .child(div().text_size(body_size).font_weight(FontWeight::Semibold).child("Git"))
+            .child(muted_text("Commits in this folder's git repository. History keeps its own automatic "
+                              "snapshots.")
+                       .flex_1()
+                       .min_w(0_px)
+                       .truncate());
     if (const auto* repo = workspace.git->state.repo()) {
         const auto& status = repo->status;
-        row.child(muted(branch_label(status.branch)));
+        row.child(muted_text(branch_label(status.branch)));
         row.child(remote_button("git-pull", Icon(IconName::ArrowDown),
                                 panel.running == Op::Pull ? "Pulling…" : "Pull", pull_blocker(panel, status))
                       .on_click(on(workspace, context, [](Workspace& self) { pull(self); })));
@@ -123,8 +121,8 @@ Element render_no_repo(Workspace& workspace, const Panel& panel, Context& contex
         .items_center()
         .gap(0.75_rem)
         .child(div().text_size(body_size).child("This project folder isn't a git repository."))
-        .child(
-            muted("History still keeps automatic snapshots. Git adds commits you name, and pull and push."))
+        .child(muted_text(
+            "History still keeps automatic snapshots. Git adds commits you name, and pull and push."))
         .child(Button("git-init")
                    .primary()
                    .label(panel.running ? "Initializing…" : "Initialize git repository")
@@ -167,8 +165,8 @@ Element render_identity_form(Workspace& workspace, const Panel& panel, Context& 
             .border_color(colors().border)
             .rounded(0.375_rem)
             .child(div().text_size(body_size).font_weight(FontWeight::Semibold).child("Who are you?"))
-            .child(muted("Git records a name and email with each commit, and this repository has none. "
-                         "They are saved in this repository only."))
+            .child(muted_text("Git records a name and email with each commit, and this repository has none. "
+                              "They are saved in this repository only."))
             .child(Input(form.name).small())
             .child(Input(form.email).small());
     if (form.error)
@@ -439,7 +437,7 @@ Element render_git_diff_bar(Workspace& workspace, const Panel& panel, Context& c
             bar.child(std::move(chips));
         }
     }
-    Div status = h_flex().gap(0.5_rem).child(muted(status_line(panel)).flex_1().min_w(0_px));
+    Div status = h_flex().gap(0.5_rem).child(muted_text(status_line(panel)).flex_1().min_w(0_px));
     if (panel.tab == Tab::Commits)
         status.child(restore_button(workspace, panel, context));
     bar.child(std::move(status));

@@ -1,5 +1,6 @@
 #include "app/workspace/history/history_view.h"
 
+#include "app/common/muted_text.h"
 #include "app/workspace/history/diff_list.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/history/panel.h"
@@ -26,10 +27,6 @@ constexpr Length versions_share = relative(0.4);
 constexpr Length status_width = 12_rem;
 constexpr Length body_size = 0.875_rem;
 
-Div muted(SharedString text) {
-    return div().text_xs().text_color(theme().colors.muted_foreground).child(std::move(text));
-}
-
 Element header(Workspace& workspace, Context& context) {
     const auto& colors = theme().colors;
     return h_flex()
@@ -40,8 +37,10 @@ Element header(Workspace& workspace, Context& context) {
         .border_b()
         .border_color(colors.border)
         .child(div().text_size(body_size).font_weight(FontWeight::Semibold).child("History"))
-        .child(
-            muted("Pick a version, then a file, to see what changed since.").flex_1().min_w(0_px).truncate())
+        .child(muted_text("Pick a version, then a file, to see what changed since.")
+                   .flex_1()
+                   .min_w(0_px)
+                   .truncate())
         .child(Button("label-version")
                    .small()
                    .outline()
@@ -82,7 +81,7 @@ Element version_row(Workspace& workspace, const Panel& panel, size_t index, uint
             .gap(0.5_rem)
             .text_size(body_size)
             .child(div().font_weight(FontWeight::Medium).child(core::history::ago(now, entry.version.id)))
-            .child(muted(std::string(reason_label(entry.version.why)))));
+            .child(muted_text(std::string(reason_label(entry.version.why)))));
     if (!entry.version.labels.empty()) {
         Div chips = h_flex().flex_wrap().gap(0.25_rem);
         for (const auto& label : entry.version.labels)
@@ -95,7 +94,7 @@ Element version_row(Workspace& workspace, const Panel& panel, size_t index, uint
                             .child(label));
         row.child(std::move(chips));
     }
-    return std::move(row).child(muted(summary(entry, index + 1 == panel.versions.size())).truncate());
+    return std::move(row).child(muted_text(summary(entry, index + 1 == panel.versions.size())).truncate());
 }
 
 Element versions(Workspace& workspace, const Panel& panel, Context& context) {
@@ -173,7 +172,7 @@ Element files_bar(Workspace& workspace, const Panel& panel, Context& context) {
         .child(h_flex()
                    .flex_wrap()
                    .gap(0.5_rem)
-                   .child(muted(status_line(panel)).grow().shrink().flex_basis(status_width).min_w(0_px))
+                   .child(muted_text(status_line(panel)).grow().shrink().flex_basis(status_width).min_w(0_px))
                    .child(Button("restore-file")
                               .small()
                               .primary()
