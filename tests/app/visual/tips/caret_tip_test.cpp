@@ -11,10 +11,6 @@ using namespace std::chrono_literals;
 
 class CaretTipTest : public TipsTest {
 protected:
-    bool card_shown() {
-        redraw();
-        return find("visual-tip").has_value();
-    }
     bool card_comes() {
         advance(450ms);
         return wait_until([&] { return card_shown(); });

@@ -27,10 +27,6 @@ protected:
         EXPECT_NE(at, std::string::npos) << what;
         return middle(at, at + what.size());
     }
-    bool card_shown() {
-        redraw();
-        return find("visual-tip").has_value();
-    }
     void on_notes(std::vector<tips::CommentNote> notes) {
         editor.update([&](VisualEditor& self) { tips::set_comment_notes(self, std::move(notes)); });
     }

@@ -57,6 +57,12 @@ protected:
         redraw();
     }
 
+    /// Whether a card of the tips shows, in a frame drawn now.
+    bool card_shown() {
+        redraw();
+        return find("visual-tip").has_value();
+    }
+
     void set_caret(std::size_t offset) {
         update([&](Context&) {
             source.update([&](InputBaseState& state) {
