@@ -17,10 +17,6 @@ protected:
         open_project();
     }
 
-    void select(Range range) {
-        workspace()->source.update(
-            [&](InputBaseState& editor) { set_selected_range_with_direction(editor, range); });
-    }
     void run(const Workspace::EditFunction& edit) {
         update([&](Context& window) { workspace().update(&Workspace::apply_edit, edit, window); });
     }

@@ -3,6 +3,7 @@
 #include "../shell/application_fixture.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
+#include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/state.h"
 
@@ -43,6 +44,12 @@ protected:
         EXPECT_TRUE(loaded());
     }
 
+    /// Selects `range` in the source editor.
+    void select(Range range) {
+        workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
+            tamsi::base::input::set_selected_range_with_direction(editor, range);
+        });
+    }
     /// Puts `typed` in place of the source editor's selection, as typing would, and lets the edit's jobs run.
     void type_into_source(std::string_view typed) {
         workspace()->source.update(

@@ -28,10 +28,6 @@ protected:
         open_project();
     }
 
-    void select(Range range) {
-        workspace()->source.update(
-            [&](InputBaseState& editor) { set_selected_range_with_direction(editor, range); });
-    }
     void dispatch(const AnyAction& action) {
         update([&](Context& window) { window.dispatch_action(action); });
     }
