@@ -62,12 +62,7 @@ public:
         return 100 * damaged / (window_width * window_height);
     }
 
-    void draw() {
-        do {
-            pixels_.draw_due(*window_);
-            host_.run_due();
-        } while (window_->frame_due && *window_->frame_due <= host_.now());
-    }
+    void draw() { pixels_.draw_until_idle(*window_, host_); }
 
     /// Waits for background work too.
     void settle() {

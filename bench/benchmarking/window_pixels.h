@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/host/headless/headless_host.h"
 #include "platform/host/headless/headless_window.h"
 #include "platform/host/raster/rasterizer.h"
 
@@ -21,6 +22,13 @@ public:
         const PixelBuffer target{reinterpret_cast<uint8_t*>(pixels_.data()), width, height, width * 4};
         while (window.draw_if_due())
             rasterizer_.paint(window.delegate.presented_scene(), target, window.last_damage);
+    }
+    /// The same, running what falls due on the host in between, until no frame is due by its clock.
+    void draw_until_idle(HeadlessWindow& window, HeadlessHost& host) {
+        do {
+            draw_due(window);
+            host.run_due();
+        } while (window.frame_due && *window.frame_due <= host.now());
     }
 
 private:

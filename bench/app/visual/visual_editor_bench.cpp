@@ -64,12 +64,7 @@ public:
         draw();
     }
 
-    void draw() {
-        do {
-            pixels_.draw_due(*window_);
-            host_.run_due();
-        } while (window_->frame_due && *window_->frame_due <= host_.now());
-    }
+    void draw() { pixels_.draw_until_idle(*window_, host_); }
 
     HeadlessHost host_;
     App application_{host_};
