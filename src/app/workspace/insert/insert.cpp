@@ -1,5 +1,7 @@
 #include "app/workspace/insert/insert.h"
 
+#include "app/visual/editor/editor.h"
+#include "app/visual/toolbar/commands.h"
 #include "app/workspace/attach/attach.h"
 #include "app/workspace/figure_dialog/figure_dialog.h"
 #include "app/workspace/link_dialog/link_dialog.h"
@@ -61,6 +63,12 @@ Function keyed(std::string_view command) {
 void insert_table(Workspace& workspace, Context& window) {
     constexpr size_t rows = 2;
     constexpr size_t columns = 2;
+    // The visual editor checks the float against the block it lands in, as its own table tool does.
+    if (!workspace.source_shown()) {
+        return workspace.visual_editor.update([&](visual::editor::VisualEditor& editor) {
+            visual::toolbar::insert_table(editor, rows, columns, window);
+        });
+    }
     const auto place = attach::place_float(workspace, window);
     if (!place)
         return;

@@ -103,8 +103,8 @@ void replace_all(Workspace& workspace, Context& window) {
             request.main_encoding = core::text_file::inputenc(workspace.source->value());
     }
 
-    auto pass = in_background([project = workspace.project, matcher = std::move(matcher),
-                               files = workspace.files, request = std::move(request)] {
+    auto pass = in_blocking_pool([project = workspace.project, matcher = std::move(matcher),
+                                  files = workspace.files, request = std::move(request)] {
         return latex::search::rewrite_files(*project, matcher, *files, request);
     });
     spawn([pass = std::move(pass), workspace = weak_from(&workspace), window = window.handle(),

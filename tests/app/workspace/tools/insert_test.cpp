@@ -1,5 +1,6 @@
 #include "../workspace_fixture.h"
 #include "app/shell/shortcuts.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/insert/insert.h"
 #include "platform/entity/global.h"
 #include "platform/window/menu.h"
@@ -116,6 +117,30 @@ TEST_F(InsertTest, TableGoesInAsAFloatOfTwoByTwoCells) {
     dispatch(insert::Table{});
     EXPECT_TRUE(text().starts_with("@misc{a,}\n")) << text();
     EXPECT_TRUE(text().contains("\\begin{tabular}{cc}")) << text();
+}
+
+TEST_F(InsertTest, TheVisualEditorPlacesTheTableAfterTheParagraph) {
+    const std::string paper = "\\documentclass{article}\n\\begin{document}\nSome words.\n\n\\end{document}\n";
+    folder.write("paper/paper.tex", paper);
+    open_file("paper.tex");
+    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    ASSERT_FALSE(ws().source_shown());
+    const size_t inside = paper.find("ds.");
+    update([&](Context&) {
+        workspace()->visual_editor.update([&](visual::editor::VisualEditor& editor) {
+            editor.select(inside, inside, visual::editor::CaretIntent::reset());
+        });
+    });
+    update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+    dispatch(insert::Table{});
+    const std::string written = text();
+    EXPECT_TRUE(written.starts_with("\\documentclass{article}\n\\begin{document}\nSome words.\n")) << written;
+    const size_t table = written.find("\\begin{table}");
+    ASSERT_NE(table, std::string::npos) << written;
+    EXPECT_TRUE(written.contains("\\begin{tabular}{cc}")) << written;
+    // The caret waits in the first cell, in the visual editor as in the source.
+    EXPECT_GT(ws().visual_editor->head(), written.find("\\begin{tabular}"));
+    EXPECT_LT(ws().visual_editor->head(), written.find("\\end{tabular}"));
 }
 
 }  // namespace
