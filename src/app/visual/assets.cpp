@@ -172,7 +172,7 @@ Glance Assets::glance(std::string_view source, const Ink& ink, std::uint64_t chu
     return {Glance::State::Ready, picture(key, slot.value->mask, ink.rgb()), std::nullopt};
 }
 
-std::vector<std::optional<Picture>>
+std::vector<std::optional<InkedFormula>>
 Assets::ask_only(std::uint64_t new_owner, std::span<const math::Equation> equations, const Ink& ink) {
     const float size = ink.text_size / 10;
     std::vector<std::uint64_t> keys;
@@ -193,15 +193,18 @@ Assets::ask_only(std::uint64_t new_owner, std::span<const math::Equation> equati
         running->cancel.request_stop();
     owner = new_owner;
 
-    std::vector<std::optional<Picture>> pictures;
+    std::vector<std::optional<InkedFormula>> formulas;
     for (size_t i = 0; i < equations.size(); ++i) {
-        const auto slot = ask(keys[i], equations[i], ink, std::nullopt, false);
-        if (slot.is_ready())
-            pictures.emplace_back(picture(keys[i], slot.value->mask, ink.rgb()));
-        else
-            pictures.emplace_back();
+        auto slot = ask(keys[i], equations[i], ink, std::nullopt, false);
+        if (!slot.is_ready()) {
+            formulas.emplace_back();
+            continue;
+        }
+        const auto& mask = slot.value->mask;
+        const Size size{static_cast<float>(mask.width) / scale, static_cast<float>(mask.height) / scale};
+        formulas.push_back(InkedFormula{keys[i], std::move(slot.value->mask), ink.rgb(), size});
     }
-    return pictures;
+    return formulas;
 }
 
 LiveMath Assets::live_math(std::uint64_t chunk, std::string_view source, const Ink& ink) {

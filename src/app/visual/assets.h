@@ -63,6 +63,17 @@ struct Picture {
                              float scale);
 };
 
+/// A typeset formula and the colour that it is to be drawn in, not yet tinted. It holds the mask's byte a
+/// pixel, shared with the entity's own copy, where a picture holds four: a book has a thousand display
+/// formulas, of which a screen shows a few. `Assets::picture` tints it when it is drawn.
+struct InkedFormula {
+    std::uint64_t key = 0;
+    math::mask::Mask mask;
+    math::mask::Rgb colour{};
+    /// In logical pixels.
+    Size size;
+};
+
 /// A typeset formula or diagram. A math formula with a TeX error still has its picture, with the error.
 struct Drawn {
     math::mask::Mask mask;
@@ -199,15 +210,18 @@ public:
     LiveMath live_math(std::uint64_t chunk, std::string_view source, const Ink& ink);
     /// The math tooltip's formula, which goes before everything else.
     Glance glance(std::string_view source, const Ink& ink, std::uint64_t chunk);
-    /// The pictures of `equations` that are ready, in order; everything else that was queued is dropped, and
-    /// a run of the same owner for none of them is stopped.
-    std::vector<std::optional<Picture>> ask_only(std::uint64_t owner,
-                                                 std::span<const math::Equation> equations, const Ink& ink);
+    /// The formulas of `equations` that are typeset, in order, to be tinted when drawn; everything else that
+    /// was queued is dropped, and a run of the same owner for none of them is stopped.
+    std::vector<std::optional<InkedFormula>>
+    ask_only(std::uint64_t owner, std::span<const math::Equation> equations, const Ink& ink);
     FigurePreview figure(std::string_view name, const latex::figures::ImageDirs& dirs);
 
     // Drawing.
 
     Picture picture(std::uint64_t key, const math::mask::Mask& mask, math::mask::Rgb colour);
+    Picture picture(const InkedFormula& formula) {
+        return picture(formula.key, formula.mask, formula.colour);
+    }
     Slot<Picture> pictured(std::uint64_t key, const Slot<Drawn>& slot, const Ink& ink);
     void remember(std::optional<std::uint64_t> chunk, std::uint64_t key, const Drawn& drawn);
     void forget_pending(std::span<const std::uint64_t> keys);

@@ -72,9 +72,9 @@ protected:
     }
 
     /// Asks as the inline preview does, then waits for every run to end.
-    std::vector<std::optional<Picture>> ask(Entity<Assets>& assets, std::vector<math::Equation> equations,
-                                            const Ink& ink = black) {
-        std::vector<std::optional<Picture>> pictures;
+    std::vector<std::optional<InkedFormula>>
+    ask(Entity<Assets>& assets, std::vector<math::Equation> equations, const Ink& ink = black) {
+        std::vector<std::optional<InkedFormula>> pictures;
         assets.update([&](Assets& self) {
             pictures = self.ask_only(1, equations, ink);
             self.flush();
@@ -123,11 +123,21 @@ TEST_F(AssetsTest, AFormulaIsTypesetOnceTintedPerColourAndReadFromItsMaskFileInA
     const auto light = ask(assets, formulas, white);
     EXPECT_EQ(tex.sizes().size(), 2U);
     ASSERT_TRUE(dark[0] && light[0] && dark[1]);
-    EXPECT_NE(dark[0]->image, light[0]->image);
-    EXPECT_EQ(dark[0]->image->to_rgba()[0], 0);
-    EXPECT_EQ(light[0]->image->to_rgba()[0], 255);
     EXPECT_EQ(dark[0]->size, (Size{1.5F, 0.5F}));
-    EXPECT_EQ(*dark[0]->marks, std::vector<float>{0.25F});
+    // Asking tints nothing: a picture of four bytes a pixel is made when it is drawn, once per colour.
+    EXPECT_EQ(assets->tinted.size(), 0U);
+    const auto tint = [&](const InkedFormula& formula) {
+        return assets.update([&](Assets& self) { return self.picture(formula); });
+    };
+    const Picture drawn_dark = tint(*dark[0]);
+    EXPECT_EQ(tint(*dark[0]).image, drawn_dark.image);
+    const Picture drawn_light = tint(*light[0]);
+    EXPECT_NE(drawn_dark.image, drawn_light.image);
+    EXPECT_EQ(drawn_dark.image->to_rgba()[0], 0);
+    EXPECT_EQ(drawn_light.image->to_rgba()[0], 255);
+    EXPECT_EQ(drawn_dark.size, dark[0]->size);
+    EXPECT_EQ(*drawn_dark.marks, std::vector<float>{0.25F});
+    EXPECT_EQ(assets->tinted.size(), 2U);
 
     // Only the formula without an error was kept on disk.
     auto later = make(2);

@@ -246,7 +246,7 @@ void show_math(Workspace& workspace) {
     auto& preview = state(workspace);
     const auto owner = sip_hash_string(open->path.view());
     const visual::Ink ink{tamsi::theme().colors.foreground.to_rgba(), picture_text_size};
-    std::vector<std::optional<visual::Picture>> asked;
+    std::vector<std::optional<visual::InkedFormula>> asked;
     preview.assets.update([&](visual::Assets& assets) {
         asked = assets.ask_only(owner, preview.equations, ink);
         assets.flush();
@@ -274,7 +274,7 @@ void update_math_spacers(Workspace& workspace) {
         if (shown.picture) {
             spacers.push_back(
                 {.line = shown.equation.line, .rows = spacer_rows(shown.picture->size.height, line_height)});
-            pictures->push_back({shown.equation.line, shown.picture->image, shown.picture->size});
+            pictures->push_back({shown.equation.line, *shown.picture});
         }
     }
     std::ranges::stable_sort(*pictures, {}, &LinePicture::line);
@@ -300,8 +300,8 @@ void fit_math_to_font(Workspace& workspace) {
         debounce::after(refit_delay, workspace, [](Workspace& self) { update_math_spacers(self); });
 }
 
-std::vector<std::optional<visual::Picture>> earlier_pictures(std::span<const Shown> old,
-                                                             std::span<const math::Equation> equations) {
+std::vector<std::optional<visual::InkedFormula>> earlier_pictures(std::span<const Shown> old,
+                                                                  std::span<const math::Equation> equations) {
     const size_t n = std::min(old.size(), equations.size());
     size_t prefix = 0;
     while (prefix < n && old[prefix].equation.source == equations[prefix].source)
@@ -311,7 +311,7 @@ std::vector<std::optional<visual::Picture>> earlier_pictures(std::span<const Sho
            old[old.size() - 1 - suffix].equation.source == equations[equations.size() - 1 - suffix].source)
         ++suffix;
     const bool single = old.size() - prefix - suffix == 1 && equations.size() - prefix - suffix == 1;
-    std::vector<std::optional<visual::Picture>> pictures(equations.size());
+    std::vector<std::optional<visual::InkedFormula>> pictures(equations.size());
     for (size_t i = 0; i < equations.size(); ++i) {
         if (i < prefix)
             pictures[i] = old[i].picture;
@@ -325,10 +325,13 @@ std::vector<std::optional<visual::Picture>> earlier_pictures(std::span<const Sho
 
 Element render_math_overlay(Workspace& workspace) {
     std::shared_ptr<const std::vector<LinePicture>> pictures;
-    if (workspace.math && !visual_mode(workspace))
+    WeakEntity<visual::Assets> assets;
+    if (workspace.math && !visual_mode(workspace)) {
         pictures = workspace.math->pictures;
-    return canvas([editor = workspace.source.weak(), pictures = std::move(pictures)](Bounds bounds,
-                                                                                     Context& context) {
+        assets = workspace.math->assets.weak();
+    }
+    return canvas([editor = workspace.source.weak(), pictures = std::move(pictures),
+                   assets = std::move(assets)](Bounds bounds, Context& context) {
                const auto source = editor.upgrade();
                const auto* layout =
                    source && source->display().last_layout ? &*source->display().last_layout : nullptr;
@@ -342,9 +345,13 @@ Element render_math_overlay(Workspace& workspace) {
                        const auto row = tamsi::base::input::row_bounds(*source, item->line);
                        if (!row)
                            continue;
+                       const auto picture =
+                           assets.update([&](visual::Assets& self) { return self.picture(item->formula); });
+                       if (!picture)
+                           return;
                        const Point at{row->origin.x + layout->text_x,
                                       row->origin.y + row->size.height + picture_offset};
-                       context.scene().paint_image({at, item->size}, item->image);
+                       context.scene().paint_image({at, picture->size}, picture->image);
                    }
                });
            })

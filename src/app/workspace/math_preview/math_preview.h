@@ -37,14 +37,13 @@ struct MainPreamble {
 /// A formula with the picture drawn under it, if any.
 struct Shown {
     math::Equation equation;
-    std::optional<visual::Picture> picture;
+    std::optional<visual::InkedFormula> picture;
 };
 
 /// A picture drawn under its line.
 struct LinePicture {
     size_t line = 0;
-    SharedImage image;
-    Size size;
+    visual::InkedFormula formula;
 };
 
 /// Hands the editor the spacers that the preview last computed.
@@ -62,7 +61,7 @@ struct MathState {
     std::vector<math::Equation> equations;
     std::vector<Shown> shown;
     std::shared_ptr<PreviewSpacers> spacers = std::make_shared<PreviewSpacers>();
-    /// The pictures of `shown` by line, which a frame draws only where their lines are laid out.
+    /// The pictures of `shown` by line, which a frame tints and draws only where their lines are laid out.
     std::shared_ptr<const std::vector<LinePicture>> pictures = std::make_shared<std::vector<LinePicture>>();
     /// The 700 ms wait after typing, then the search for formulas.
     Task<> math_task;
@@ -100,8 +99,8 @@ void fit_math_to_font(Workspace& workspace);
 
 /// The pictures of `old` that carry over to `equations`: those of unchanged formulas before and after the
 /// edit, and that of the one formula being edited.
-std::vector<std::optional<visual::Picture>> earlier_pictures(std::span<const Shown> old,
-                                                             std::span<const math::Equation> equations);
+std::vector<std::optional<visual::InkedFormula>> earlier_pictures(std::span<const Shown> old,
+                                                                  std::span<const math::Equation> equations);
 
 /// Rows for pictures of `height` at a line height.
 size_t spacer_rows(float picture_height, float line_height);

@@ -99,7 +99,9 @@ TEST_F(MathPreviewTest, DisplayFormulasGetRowsUnderTheirLastLineAndKeepThemWhile
         appearance::set_mode(choice);
         settle();
         const visual::Ink ink{tamsi::theme().colors.foreground.to_rgba()};
-        const auto pixels = ws().math->shown[1].picture->image->to_rgba();
+        const auto pixels = ws().math->assets.update([&](visual::Assets& assets) {
+            return assets.picture(*ws().math->shown[1].picture).image->to_rgba();
+        });
         EXPECT_EQ(pixels[0], ink.rgb()[0]) << tamsi::theme().is_dark();
         EXPECT_EQ(pixels[3], 255);
     }
@@ -118,10 +120,22 @@ TEST_F(MathPreviewTest, AnIncludedChapterIsTypesetWithTheMainDocumentsPreamble) 
     EXPECT_NE(typeset_preambles().back().find("\\newcommand{\\R}"), std::string::npos);
 }
 
+TEST_F(MathPreviewTest, OnlyThePicturesOnScreenAreTinted) {
+    constexpr size_t formulas = 120;
+    std::string text = "\\documentclass{article}\n\\begin{document}\n";
+    for (size_t i = 0; i < formulas; ++i)
+        text += fmt::format("Text {0}.\n\\[ x_{{{0}}} \\]\n", i);
+    folder.write("paper/main.tex", text + "\\end{document}\n");
+    open_project();
+    ASSERT_TRUE(pictures(formulas));
+    redraw();
+    const size_t drawn = ws().math->assets->tinted.size();
+    EXPECT_GT(drawn, 0U);
+    EXPECT_LT(drawn, formulas / 2);
+}
+
 TEST(EarlierPictures, KeepThoseOfUnchangedFormulasAndOfTheOneBeingEdited) {
-    const auto picture = [](float height) {
-        return visual::Picture{nullptr, std::make_shared<std::vector<float>>(), {1, height}};
-    };
+    const auto picture = [](float height) { return visual::InkedFormula{.size = {1, height}}; };
     const auto old_list = [&](std::vector<std::string> sources) {
         std::vector<Shown> old;
         for (size_t i = 0; i < sources.size(); ++i)
