@@ -1,5 +1,6 @@
 #include "tamsi/component/highlighter/language_registry.h"
 
+#include "os/worker_pool.h"
 #include "support/embedded.h"
 #include "support/unicode.h"
 #include "tamsi/component/highlighter/queries.h"
@@ -70,6 +71,11 @@ Result<std::shared_ptr<const LanguageQueries>> LanguageRegistry::language_querie
     std::unique_lock lock(mutex_);
     if (const auto cached = query_cache_.find(name); cached != query_cache_.end())
         return cached->second;
+    lock.unlock();
+    const std::scoped_lock compiling(compiling_);
+    lock.lock();
+    if (const auto cached = query_cache_.find(name); cached != query_cache_.end())
+        return cached->second;
     const std::uint64_t version = version_;
     lock.unlock();
 
@@ -85,6 +91,11 @@ Result<std::shared_ptr<const LanguageQueries>> LanguageRegistry::language_querie
 bool LanguageRegistry::has_compiled_queries(std::string_view name) const {
     const std::scoped_lock lock(mutex_);
     return query_cache_.contains(name);
+}
+
+void LanguageRegistry::prepare_queries(std::string name) {
+    // A failure is not kept, so the highlighter that asks next meets it again and reports it.
+    os::short_jobs().submit([this, name = std::move(name)] { std::ignore = language_queries(name); });
 }
 
 std::string LanguageRegistry::editing_language_name(std::string_view name) const {

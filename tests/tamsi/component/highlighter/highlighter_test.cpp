@@ -1,3 +1,4 @@
+#include "os/worker_pool.h"
 #include "support/strings.h"
 #include "tamsi/component/highlighter/folds.h"
 #include "tamsi/component/highlighter/input_adapter.h"
@@ -11,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <random>
+#include <thread>
 
 namespace quorbin::tamsi::highlighter {
 namespace {
@@ -98,6 +100,27 @@ TEST(LanguageRegistry, FindsLanguagesByAliasAndCompilesOncePerVersion) {
 
     EXPECT_EQ(input_highlighter_factory()("jsonc")->language(), "json");
     EXPECT_EQ(input_highlighter_factory()("text"), nullptr);
+}
+
+TEST(LanguageRegistry, QueriesAskedForWhileTheyAreCompiledAreCompiledOnce) {
+    LanguageRegistry registry;
+    // Enough patterns that compiling them takes a while.
+    std::string highlights;
+    for (int i = 0; i < 400; ++i)
+        highlights += fmt::format("((string) @s{0} (#eq? @s{0} \"{0}\"))\n", i);
+    registry.register_language(
+        "slow", {.name = "slow", .grammar = syntax::Language::json(), .highlights = highlights});
+    registry.prepare_queries("slow");
+    std::vector<std::shared_ptr<const LanguageQueries>> got(4);
+    {
+        std::vector<std::jthread> askers;
+        for (auto& queries : got)
+            askers.emplace_back([&] { queries = *registry.language_queries("slow"); });
+    }
+    os::short_jobs().wait_until_idle();
+    ASSERT_TRUE(registry.has_compiled_queries("slow"));
+    for (const auto& queries : got)
+        EXPECT_EQ(queries, *registry.language_queries("slow"));
 }
 
 TEST(SyntaxHighlighter, TilesTheRangeWithTheInnermostCaptures) {
