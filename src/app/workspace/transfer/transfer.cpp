@@ -30,16 +30,21 @@ bool is_project_folder(const Workspace& workspace, std::string_view folder) {
     return resolved && os::is_folder(*resolved);
 }
 
-/// The settings' main document follows a move of itself or of a folder above it.
-void follow_main_document(Workspace& workspace, std::string_view from, std::string_view to, Context& window) {
+/// The main document follows a move of itself or of a folder above it. One that the settings do not name was
+/// found by looking in the project folder, where it is no longer, so the settings name it from now on.
+void follow_main_document(Workspace& workspace, std::string_view from, std::string_view to,
+                          const std::optional<SharedString>& main_before, Context& window) {
     auto settings = workspace.settings ? workspace.settings : workspace.project->load_settings();
-    if (!settings || !settings->main_document || !files::is_under(*settings->main_document, from))
+    // Settings that are there but can't be read are left alone.
+    if (!settings && os::exists(workspace.project->root() / core::settings_file))
+        return;
+    auto main = settings ? settings->main_document : std::nullopt;
+    if (!main && main_before)
+        main = main_before->str();
+    if (!main || !files::is_under(*main, from))
         return;
     workspace.update_settings(
-        [&](core::ProjectSettings& changed) {
-            if (changed.main_document)
-                changed.main_document = files::renamed(*changed.main_document, from, to);
-        },
+        [&](core::ProjectSettings& changed) { changed.main_document = files::renamed(*main, from, to); },
         window);
 }
 
@@ -112,7 +117,7 @@ void move_entry(Workspace& workspace, std::string source, std::string folder, Co
                 push_notification(window, moved.error().chain());
             } else {
                 self.follow_rename(source, target);
-                follow_main_document(self, source, target, window);
+                follow_main_document(self, source, target, main, window);
                 sidebar::reload_tree(self);
                 auto main_before = main ? std::optional(main->str()) : std::nullopt;
                 sidebar::offer_reference_update(self, source, target, std::move(main_before), window);

@@ -62,6 +62,27 @@ TEST_F(TransferTest, AMoveIsRefusedWithAReasonOrDoneAfterTheOpenFileIsSaved) {
     }));
 }
 
+/// A project whose main document is found by looking, since its settings name none.
+class FoundMainTest : public TransferTest {
+protected:
+    void SetUp() override {
+        folder.write("paper/main.tex", "\\documentclass{article}\n");
+        folder.write("paper/thesis/body.tex", "Body\n");
+        open_project();
+    }
+};
+
+TEST_F(FoundMainTest, AMainDocumentMovedIntoAFolderStaysTheMainDocument) {
+    ASSERT_EQ(ws().main_document.value(), std::optional(SharedString("main.tex")));
+    move("main.tex", "thesis");
+    ASSERT_TRUE(wait_until([&] { return os::exists(root() / "thesis/main.tex"); }));
+    EXPECT_TRUE(wait_until([&] {
+        return ws().project->load_settings().value_or(core::ProjectSettings()).main_document ==
+               "thesis/main.tex";
+    }));
+    EXPECT_EQ(ws().main_document.value(), std::optional(SharedString("thesis/main.tex")));
+}
+
 TEST_F(TransferTest, AnUploadAsksBeforeReplacingAndReopensOnlyAFileItOverwrote) {
     outside.write("chapters/intro.tex", "Uploaded intro\n");
     outside.write("chapters/new.tex", "New\n");
