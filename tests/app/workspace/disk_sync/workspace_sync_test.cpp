@@ -1,8 +1,10 @@
 #include "../workspace_fixture.h"
+#include "app/pdf_view/pdf_view.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/history/history.h"
 #include "core/text_file.h"
+#include "pdf/sample.h"
 #include "tamsi/base/input/caret.h"
 
 #include <thread>
@@ -113,6 +115,16 @@ TEST_F(WorkspaceSyncTest, LocalHistoryIsAskedToKeepOnlyFilesTheEditorCouldOpenAg
     EXPECT_FALSE(saved(std::string(core::text_file::size_limit + 1, 'x')));
     EXPECT_EQ(on_disk("main.tex").size(), core::text_file::size_limit + 1);
     EXPECT_TRUE(saved("Small again.\n"));
+}
+
+TEST_F(WorkspaceSyncTest, APdfThatAnotherProgramWritesIntoTheBuildFolderIsShown) {
+    ASSERT_EQ(ws().pdf->document(), nullptr);
+    folder.write("paper/.quorbin/build/main.pdf", *pdf::one_page("/MediaBox[0 0 200 100]", ""));
+    ASSERT_TRUE(wait_until([&] {
+        pass_burst();
+        return ws().pdf->document() != nullptr;
+    }));
+    EXPECT_EQ(ws().pdf->document()->path, folder / "paper/.quorbin/build/main.pdf");
 }
 
 }  // namespace
