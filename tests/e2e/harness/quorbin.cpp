@@ -18,14 +18,14 @@ constexpr std::uint32_t caret_line = 0xf5f5f5;
 }  // namespace
 
 Program start_quorbin(VirtualDesktop& desktop, const std::filesystem::path& home,
-                      std::vector<std::string> arguments) {
+                      std::vector<std::string> arguments, const std::string& first_window) {
     Program program = desktop.launch({.program = QUORBIN_PROGRAM,
                                       .arguments = std::move(arguments),
                                       .environment = {{"XDG_CONFIG_HOME", (home / "config").string()},
                                                       {"XDG_STATE_HOME", (home / "state").string()},
                                                       {"XDG_CACHE_HOME", (home / "cache").string()},
                                                       {"XDG_DATA_HOME", (home / "data").string()}}});
-    desktop.wait_for_window("^Quorbin$");
+    desktop.wait_for_window(first_window);
     return program;
 }
 

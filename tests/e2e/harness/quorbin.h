@@ -10,9 +10,10 @@
 namespace quorbin::test {
 
 /// Starts the program with `arguments`, its user folders (configuration, state, cache and data) inside
-/// `home`, so that nothing of this machine's user reaches it, and waits for its main window.
+/// `home`, so that nothing of this machine's user reaches it, and waits until the window whose title matches
+/// `first_window` has the keyboard: the main window, unless another one opens at once and takes it.
 Program start_quorbin(VirtualDesktop& desktop, const std::filesystem::path& home,
-                      std::vector<std::string> arguments = {});
+                      std::vector<std::string> arguments = {}, const std::string& first_window = "^Quorbin$");
 
 /// Whether each channel of `color` is within `tolerance` of `wanted`'s, both as 0xRRGGBB.
 bool near(std::uint32_t color, std::uint32_t wanted, int tolerance = 14);
