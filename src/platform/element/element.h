@@ -72,11 +72,11 @@ public:
                  (detail::ConvertsToElement<T> || detail::Component<T> || std::derived_from<T, ElementNode>))
     Element(T&& value) {
         if constexpr (detail::ConvertsToElement<T>)
-            *this = std::move(value).into_element();
+            *this = std::forward<T>(value).into_element();
         else if constexpr (std::derived_from<T, ElementNode>)
-            node_.reset(new T(std::move(value)));
+            node_.reset(new T(std::forward<T>(value)));
         else
-            node_.reset(new detail::ComponentNode<T>(std::move(value)));
+            node_.reset(new detail::ComponentNode<T>(std::forward<T>(value)));
     }
 
     template <std::derived_from<View> V>

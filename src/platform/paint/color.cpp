@@ -31,7 +31,7 @@ float hue_of(Rgba color, float max, float chroma) {
 
 std::uint32_t Rgba::packed() const {
     const auto byte = [](float channel) {
-        return static_cast<std::uint32_t>(Hsla::unit(channel) * 255 + 0.5f);
+        return static_cast<std::uint32_t>(std::lround(Hsla::unit(channel) * 255));
     };
     return byte(r) << 24 | byte(g) << 16 | byte(b) << 8 | byte(a);
 }

@@ -8,6 +8,8 @@
 #include <span>
 
 // Fontconfig links its records by offsets, so the leak checker takes its live configuration for lost memory.
+// The checker looks for this name.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" [[gnu::weak]] const char* __lsan_default_suppressions() {
     return "leak:libfontconfig";
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 
 namespace quorbin {
 
@@ -9,8 +10,12 @@ namespace {
 
 template <typename Field, typename Value>
 void take(Field& field, const std::optional<Value>& value) {
-    if (value)
+    if constexpr (std::same_as<Field, std::optional<Value>>) {
+        if (value)
+            field = value;
+    } else if (value) {
         field = *value;
+    }
 }
 
 /// What a highlight replaces outright, in a text style or in another highlight.

@@ -115,7 +115,10 @@ float widest_word(const GlyphLayout& line) {
 
 std::size_t end_of_fitting_prefix(const GlyphLayout& line, Range bytes, float width) {
     for (const WrapUnit& unit : units_of(line)) {
-        if (bytes.contains(unit.start) && (width -= unit.width) < -fit_tolerance)
+        if (!bytes.contains(unit.start))
+            continue;
+        width -= unit.width;
+        if (width < -fit_tolerance)
             return unit.start;
     }
     return bytes.end;

@@ -215,11 +215,12 @@ bool App::handles_action(const AnyAction& action) const {
 }
 
 bool App::run_action_handler(const AnyAction& action) {
-    // By value: the handler may add others.
-    for (auto [type, handler] : state_->action_handlers) {
+    for (const auto& [type, handler] : state_->action_handlers) {
         if (type == action.type()) {
+            // A copy, since the handler may add others to the list.
+            const auto running = handler;
             UpdateScope update;
-            handler(action);
+            running(action);
             return true;
         }
     }

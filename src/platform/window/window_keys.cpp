@@ -17,6 +17,7 @@ std::vector<const T*> along(const std::vector<NodeIndex>& path, const std::vecto
     std::ranges::sort(on_path, {}, [](const AtNode<T>* entry) { return std::pair(entry->node, entry); });
 
     std::vector<const T*> values;
+    values.reserve(on_path.size());
     for (const AtNode<T>* entry : on_path)
         values.push_back(&entry->value);
     return values;

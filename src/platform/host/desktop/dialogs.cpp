@@ -25,6 +25,7 @@ public:
         const QStringList chosen = selectedFiles();
         if (!chosen.empty() &&
             std::ranges::all_of(chosen, [](const QString& name) { return QFile::exists(name); }))
+            // NOLINTNEXTLINE(bugprone-parent-virtual-call): the file dialog's own would enter a folder.
             QDialog::accept();
         else
             QFileDialog::accept();

@@ -131,7 +131,7 @@ unsigned coverage(const RoundedRect& shape, int x, int y) {
     const float dy = radius - (static_cast<float>(from_end) + 0.5F);
     if (dx <= 0 || dy <= 0)
         return 255;
-    return static_cast<unsigned>(Hsla::unit(radius - std::sqrt(dx * dx + dy * dy) + 0.5F) * 255 + 0.5F);
+    return static_cast<unsigned>(std::lround(Hsla::unit(radius - std::sqrt(dx * dx + dy * dy) + 0.5F) * 255));
 }
 
 Span solid_span(const RoundedRect& shape, int y, PixelRect clip) {
@@ -139,8 +139,8 @@ Span solid_span(const RoundedRect& shape, int y, PixelRect clip) {
     if (y < rect.top || y >= rect.bottom)
         return {clip.left, clip.left};
     const auto corner_width = [&](float top_radius, float bottom_radius) {
-        const int top = static_cast<int>(top_radius + 0.5F);
-        const int bottom = static_cast<int>(bottom_radius + 0.5F);
+        const int top = static_cast<int>(std::lround(top_radius));
+        const int bottom = static_cast<int>(std::lround(bottom_radius));
         return std::max(y - rect.top < top ? top : 0, rect.bottom - 1 - y < bottom ? bottom : 0);
     };
     const int left =

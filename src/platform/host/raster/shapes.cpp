@@ -40,7 +40,7 @@ public:
         const float position = 0.5F + offset.x * step_.x + offset.y * step_.y;
         const float share =
             (position - fill_.from_position) / std::max(fill_.to_position - fill_.from_position, 1e-6F);
-        const auto amount = static_cast<unsigned>(Hsla::unit(share) * 255 + 0.5F);
+        const auto amount = static_cast<unsigned>(std::lround(Hsla::unit(share) * 255));
         return scaled(fill_.from, 255 - amount) + scaled(fill_.to, amount);
     }
 

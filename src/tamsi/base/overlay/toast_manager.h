@@ -78,10 +78,12 @@ public:
             if (toast.phase == ToastPhase::Entering && toast.elapsed >= enter_duration_) {
                 toast.begin(ToastPhase::Visible);
                 result.entered.push_back(toast.id);
-            } else if (toast.phase == ToastPhase::Visible && !paused && toast.remaining &&
-                       (*toast.remaining -= passed) <= Duration::zero()) {
-                toast.begin(ToastPhase::Leaving);
-                result.expired.push_back(toast.id);
+            } else if (toast.phase == ToastPhase::Visible && !paused && toast.remaining) {
+                *toast.remaining -= passed;
+                if (*toast.remaining <= Duration::zero()) {
+                    toast.begin(ToastPhase::Leaving);
+                    result.expired.push_back(toast.id);
+                }
             }
             if (has_left(toast))
                 result.removed.emplace_back(toast.id, toast.view);

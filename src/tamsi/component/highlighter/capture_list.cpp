@@ -63,6 +63,7 @@ std::vector<Highlight> CaptureList::styles(const HighlightStyleResolver& resolve
     if (endpoints_.empty())
         return {{range_, {}}};
     std::vector<HighlightStyle> named;
+    named.reserve(names_.size());
     for (const std::string_view name : names_)
         named.push_back(resolver.style(name).value_or(HighlightStyle()));
 

@@ -80,7 +80,7 @@ Result<std::shared_ptr<const LanguageQueries>> LanguageRegistry::language_querie
     lock.unlock();
 
     TRY(grammar(name));
-    const auto queries = std::make_shared<const LanguageQueries>(
+    auto queries = std::make_shared<const LanguageQueries>(
         TRY(LanguageQueries::compile(*language(name), fold_query(name))));
     lock.lock();
     if (version == version_)

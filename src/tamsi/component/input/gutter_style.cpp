@@ -13,7 +13,7 @@ namespace {
 
 class LineNumbers final : public base::input::EditorLineNumberRenderer {
 public:
-    explicit LineNumbers(GutterStyle look) : look_(std::move(look)) {}
+    explicit LineNumbers(GutterStyle look) : look_(look) {}
 
     Measure measure_line_numbers(size_t digits, const TextStyle& style, Context& context) const override {
         return {

@@ -54,10 +54,11 @@ Element DropdownButton::render(Context& context) {
     auto joined = [&](Button half) {
         if (variant() == ButtonVariant::Subtle)
             half.hover_group(group);
+        const bool disabled = disabled_ || half.is_disabled();
         return std::move(half)
             .with_size(size_.value_or(ControlSize::Medium))
             .selected(selected_)
-            .disabled(disabled_ || half.is_disabled());
+            .disabled(disabled);
     };
 
     Div row = div().id(id_).group(group).flex_row_dir().items_center().refine_style(style());

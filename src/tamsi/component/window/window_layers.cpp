@@ -88,8 +88,8 @@ Element WindowStateLayers::dialog_layer(Context& context) const {
     if (!closing.empty())
         context.defer([closing](Context& context) { keep_focus_out_of(closing, context); });
     return div().children(dialogs, [](Dialog& dialog) {
-        return Element(
-            div().id({"dialog-instance", std::to_underlying(dialog.place().id)}).child(std::move(dialog)));
+        const auto id = std::to_underlying(dialog.place().id);
+        return Element(div().id({"dialog-instance", id}).child(std::move(dialog)));
     });
 }
 

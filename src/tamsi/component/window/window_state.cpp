@@ -53,6 +53,8 @@ void WindowState::close_dialog(std::optional<DialogId> id, FocusReturn focus_ret
     if (entry == dialogs_.end())
         return;
 
+    // Held rather than borrowed: the focus changes below run other handlers.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::shared_ptr<ActiveDialog> dialog = *entry;
     dialog->closing = true;
     if (dialog->focus_handle.contains_focused(context))

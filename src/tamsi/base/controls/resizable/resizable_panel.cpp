@@ -64,6 +64,7 @@ Element ResizablePanelGroup::render(Context& context) {
     if (!state_)
         state_ = context.keyed_entity<ResizableState>(id_);
     std::vector<bool> visible;
+    visible.reserve(panels_.size());
     for (const ResizablePanel& panel : panels_)
         visible.push_back(panel.visible_);
     state_.update([&](ResizableState& state) {

@@ -8,6 +8,7 @@ std::optional<float> ResizablePanelState::basis() const {
 
 std::vector<float> ResizableState::sizes() const {
     std::vector<float> sizes;
+    sizes.reserve(panels_.size());
     for (const ResizablePanelState& panel : panels_)
         sizes.push_back(panel.working_size);
     return sizes;
@@ -48,6 +49,7 @@ void ResizableState::resize_panel_at_handle(std::size_t index, float size) {
     if (!next || std::isnan(size))
         return;
     std::vector<float> moved;
+    moved.reserve(panels_.size());
     for (std::size_t i = 0; i < panels_.size(); ++i)
         moved.push_back(panels_[i].hidden ? 0 : measured_size(i));
 

@@ -46,6 +46,7 @@ void insert_clipboard(InputBaseState& state, const ClipboardItem& item) {
     const auto pasted_lines = ranges.size() > 1 ? lines(text) : std::vector<std::string_view>();
     if (pasted_lines.size() == ranges.size()) {
         std::vector<TextEdit> edits;
+        edits.reserve(ranges.size());
         for (size_t i = 0; i < ranges.size(); ++i)
             edits.push_back({ranges[i], std::string(pasted_lines[i])});
         state.replace_text_in_ranges(std::move(edits), {.kind = EditKind::Other});

@@ -32,8 +32,8 @@ public:
     static constexpr size_t max_bytes = 4 << 20;
 
     WidthMeasurements(const Font& font, float font_size) : font_(font), font_size_(font_size) {}
-    WidthMeasurements(WidthMeasurements&&) = default;
-    WidthMeasurements& operator=(WidthMeasurements&&) = default;
+    WidthMeasurements(WidthMeasurements&&) noexcept = default;
+    WidthMeasurements& operator=(WidthMeasurements&&) noexcept = default;
 
     float measure(std::string_view text);
     void clear();

@@ -165,6 +165,7 @@ std::span<const Decoration> DecorationCollections<Decoration>::list(DecorationCo
 template <typename Decoration>
 std::vector<std::span<const Decoration>> DecorationCollections<Decoration>::layers() const {
     std::vector<std::span<const Decoration>> lists;
+    lists.reserve(collections_.size());
     for (const auto& [id, entries] : collections_)
         lists.emplace_back(entries.decorations);
     return lists;

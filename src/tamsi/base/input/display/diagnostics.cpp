@@ -19,6 +19,7 @@ void DiagnosticSet::extend(std::vector<Diagnostic> diagnostics) {
 
     // One byte more, so that an entry is found at its end too.
     std::vector<Range> reaches;
+    reaches.reserve(entries_.size());
     for (const DiagnosticEntry& entry : entries_)
         reaches.push_back({entry.range.start, entry.range.end + 1});
     index_.rebuild(reaches);
@@ -29,6 +30,7 @@ std::vector<const DiagnosticEntry*> DiagnosticSet::range(Range bytes) const {
     index_.query(bytes, hits);
     std::ranges::sort(hits);
     std::vector<const DiagnosticEntry*> found;
+    found.reserve(hits.size());
     for (const size_t position : hits)
         found.push_back(&entries_[position]);
     return found;

@@ -60,7 +60,7 @@ bool CellWidths::probe(std::string_view text) const {
 }
 
 std::optional<CellWidths> CellWidths::detect(const Font& font, float font_size) {
-    const CellWidths widths(font, font_size, text_system().advance(font, font_size, ' '));
+    CellWidths widths(font, font_size, text_system().advance(font, font_size, ' '));
     std::string printable;
     std::string beside_wide_and_narrow;
     for (char c = ' '; c <= '~'; ++c) {

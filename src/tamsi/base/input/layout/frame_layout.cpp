@@ -25,6 +25,7 @@ void sync_inlay_hint_widths(InputBaseState& state, const WrapSettings& settings)
     if (!widths)
         return;
     std::vector<InlineMetric> metrics;
+    metrics.reserve(widths->size());
     for (size_t index = 0; index < widths->size(); ++index)
         metrics.push_back({Range::at(hints.inlays()[index].offset), (*widths)[index]});
     state.display().display_map.set_inline_metrics(std::move(metrics));

@@ -54,7 +54,10 @@ std::vector<SelectedPart> selected_parts(const Paragraph& paragraph) {
         if (node->image) {
             if (continues)
                 pending_images.push_back(&*node);
-        } else if ((continues = *node->custom_selected)) {
+            continue;
+        }
+        continues = *node->custom_selected;
+        if (continues) {
             take_images();
             parts.push_back({*node, {0, node->text.size()}});
         } else {
@@ -142,10 +145,13 @@ std::string list_selected_source(const ListBlock& list, const std::string& prefi
                 body += text_by_kind(block, TextKind::SelectedMarkdown);
         }
         const auto lead = prefix + marker + (!item->checked ? "" : *item->checked ? "[x] " : "[ ] ");
-        if (!body.empty())
-            source += lead + join(lines(trim_end(body, "\n")), "\n" + continuation) + '\n';
-        else if (!nested.empty())
+        if (!body.empty()) {
+            source += lead;
+            source += join(lines(trim_end(body, "\n")), "\n" + continuation);
+            source += '\n';
+        } else if (!nested.empty()) {
             source.append(trim_end(lead)) += '\n';
+        }
         source += nested;
     }
     return source;

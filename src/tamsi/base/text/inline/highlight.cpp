@@ -130,7 +130,9 @@ HighlightRuns fade_highlights(HighlightRuns highlights, std::span<const Ranged<f
 
 HighlightRuns marked_highlights(HighlightRuns highlights, std::string_view text, size_t offset,
                                 std::optional<Range> marked) {
-    if (!marked || !(marked = part_in(text, offset, *marked)))
+    if (marked)
+        marked = part_in(text, offset, *marked);
+    if (!marked)
         return highlights;
     highlights = combine_highlights(highlights, HighlightRuns{{*marked, {}}});
     for (auto& [range, highlight] : highlights) {

@@ -489,8 +489,9 @@ void fold_components(std::vector<SyntaxNode>& nodes, SyntaxKind kind, size_t dep
         if (node.kind == Html) {
             const size_t last = depth < max_nesting ? closers[i].value_or(i) : i;
             node = {.kind = kind, .range = {node.range.start, nodes[last].range.end}};
-            while (i < last && ++i < last)
-                node.children.push_back(std::move(nodes[i]));
+            for (size_t child = i + 1; child < last; ++child)
+                node.children.push_back(std::move(nodes[child]));
+            i = std::max(i, last);
         }
         // The blocks inside any other block have been folded already.
         if (kind == Component || node.kind == kind)

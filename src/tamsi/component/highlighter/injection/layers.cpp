@@ -31,6 +31,7 @@ LayerList::LayerList(std::vector<InjectionLayer> layers) {
 
 LayerList LayerList::clone() const {
     std::vector<InjectionLayer> copies;
+    copies.reserve(layers_.size());
     for (const InjectionLayer& layer : layers_)
         copies.push_back(layer.clone());
     return LayerList(std::move(copies));
