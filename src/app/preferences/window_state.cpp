@@ -64,6 +64,7 @@ WindowBounds window_state::opening(const std::optional<WindowState>& saved) {
         return displays.empty() ? WindowBounds{.bounds = {{}, first_size}}
                                 : WindowBounds::centered(first_size, displays.front());
     std::vector<Bounds> screens;
+    screens.reserve(displays.size());
     for (const Display& display : displays)
         screens.push_back(display.visible_bounds);
     return saved->fitted(screens);

@@ -104,7 +104,7 @@ Quorbin::~Quorbin() = default;
 void Quorbin::open(const core::OpenRequest& request, Context& context) {
     if (workspace_ && request.file) {
         if (auto file = inside(workspace_->project->root(), request.folder, *request.file))
-            return show_file(std::move(file), context);
+            return show_file(file, context);
     }
     auto project = load(request.folder);
     if (!project)

@@ -44,7 +44,7 @@ std::optional<std::string> project_path(const core::Project& project, std::strin
     const auto path = os::path_of_file_url(uri);
     if (!path)
         return std::nullopt;
-    const std::string relative = project.relative(*path);
+    std::string relative = project.relative(*path);
     // The language features name a project file as if the project were the root of the file system.
     if (Path(relative).is_absolute())
         return relative.substr(1);

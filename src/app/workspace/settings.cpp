@@ -104,7 +104,7 @@ std::string_view engine_label(std::optional<core::TeXEngine> last_compiled) {
         engine_menu::current().or_else([&] { return last_compiled; });
     if (!engine)
         return "Auto";
-    switch (*engine) {
+    switch (static_cast<core::TeXEngine::Kind>(*engine)) {
     case core::TeXEngine::Tectonic: return "Tectonic";
     case core::TeXEngine::PdfLaTeX: return "pdfLaTeX";
     case core::TeXEngine::XeLaTeX: return "XeLaTeX";

@@ -12,7 +12,6 @@ using latex::projection::chunk_of;
 using latex::projection::ChunkKind;
 using latex::projection::ConstructRole;
 using latex::projection::Leaf;
-using latex::projection::leaf_of;
 using latex::projection::Local;
 namespace leaf_role = latex::projection::leaf_role;
 

@@ -64,9 +64,9 @@ std::vector<std::optional<float>> edges(std::span<const Extent> extents) {
         if (end && start)
             boundaries[i] = (*end + *start) / 2;
         else if (end)
-            boundaries[i] = *end;
+            boundaries[i] = end;
         else if (start)
-            boundaries[i] = *start;
+            boundaries[i] = start;
     }
     return boundaries;
 }

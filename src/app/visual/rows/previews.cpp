@@ -43,19 +43,18 @@ Element render_math_preview(const text::MarkdownNode& node, Context&) {
     case LiveMath::State::Failed: status = live->message; break;
     }
     const auto& colors = tamsi::theme().colors;
-    Div column =
-        v_flex()
-            .w_full()
-            .mt(0.25_rem)
-            .px(1_rem)
-            .py(0.75_rem)
-            .rounded(0.375_rem)
-            .border()
-            .border_color(colors.border)
-            .bg(colors.muted_background.opacity(0.35f))
-            .items_center()
-            .gap(0.5_rem)
-            .child(div().w_full().text_xs().text_color(colors.muted_foreground).child(std::move(status)));
+    Div column = v_flex()
+                     .w_full()
+                     .mt(0.25_rem)
+                     .px(1_rem)
+                     .py(0.75_rem)
+                     .rounded(0.375_rem)
+                     .border()
+                     .border_color(colors.border)
+                     .bg(colors.muted_background.opacity(0.35f))
+                     .items_center()
+                     .gap(0.5_rem)
+                     .child(div().w_full().text_xs().text_color(colors.muted_foreground).child(status));
     const bool shows_picture = live->state != LiveMath::State::Waiting;
     if (shows_picture && live->picture) {
         column.child(img(live->picture->image)

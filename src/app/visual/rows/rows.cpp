@@ -110,7 +110,7 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
     } else {
         built = std::make_shared<const Built>(sources.assets.update(
             [&](Assets& assets) { return build(*projection, index, assets, palette); }));
-        entries_.insert_or_assign(id, Cached{std::move(key.preamble_hash), std::move(key.environment_numbers),
+        entries_.insert_or_assign(id, Cached{key.preamble_hash, std::move(key.environment_numbers),
                                              std::move(key.equation_numbers), std::move(key.bibliography_key),
                                              view, built, generation, palette});
     }

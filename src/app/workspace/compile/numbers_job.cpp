@@ -26,6 +26,7 @@ bool any_newer(const latex::DocumentFiles& files, const core::Project& project,
 
 std::vector<std::string> paths_of(const latex::DocumentFiles& files) {
     std::vector<std::string> paths;
+    paths.reserve(files.files.size());
     for (const auto& [path, hash] : files.files)
         paths.push_back(path);
     return paths;

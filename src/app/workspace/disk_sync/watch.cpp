@@ -93,10 +93,12 @@ void DiskSync::react(Host& host, std::optional<OpenRead> read, const core::watch
             host.refresh_git();
     } else {
         host.files_changed(changes.paths);
-        if (touches_open_file && !only_open_file)
+        if (touches_open_file && !only_open_file) {
+            // NOLINTNEXTLINE(bugprone-use-after-move): the call above is only made for the open file alone.
             reload_open_file(host, std::move(read));
-        else if (!document)
+        } else if (!document) {
             host.shown_file_changed(changes.paths);
+        }
     }
     host.maybe_reload_pdf(changes.pdf);
     host.numbers_follow_disk(changes.paths);
@@ -182,7 +184,8 @@ void DiskSync::load_disk_version(Host& host, std::string bytes, text_file::Decod
     document->save_failed.reset();
     host.show_disk_text(std::move(decoded.text));
     // Showing the text is no edit of the user's.
-    if ((document = host.document())) {
+    document = host.document();
+    if (document) {
         document->dirty = false;
     }
     cancel_autosave();

@@ -177,7 +177,7 @@ Result<std::optional<float>> width_of(std::string_view typed, std::optional<floa
     const auto value = parse_float(typed);
     if (!value || !(*value >= narrowest && *value <= 1))
         return fail("The width is a fraction of the line width, from 0.05 to 1.");
-    return std::optional<float>(*value);
+    return value;
 }
 
 Result<std::string> caption_of(std::string_view typed, std::string_view stored) {
@@ -289,7 +289,7 @@ void FigureDialog::import(std::vector<attach::Source> sources, Context& context)
 
 void FigureDialog::drop_paths(const std::vector<Path>& paths, Context& context) {
     for (const Path& path : paths) {
-        const std::string name = path.native();
+        const std::string& name = path.native();
         if (utf8::is_valid(name) && files::is_graphic(name))
             return import({path}, context);
     }

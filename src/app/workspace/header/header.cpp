@@ -207,7 +207,7 @@ Element Header::document_label() const {
     std::string text;
     if (state_.document)
         text = fmt::format("{}{}", state_.document->path, state_.document->unsaved ? " •" : "");
-    return div().flex_1().min_w(0_px).truncate().text_sm().child(std::move(text));
+    return div().flex_1().min_w(0_px).truncate().text_sm().child(text);
 }
 
 Element Header::compile_status() const {

@@ -25,7 +25,7 @@ Element install_button(size_t index, std::string_view label, bool busy, const In
 
 /// Wraps rather than run past the card: a package manager's answer can be long.
 Element note(std::string text, std::optional<Hsla> color = std::nullopt) {
-    Div line = div().min_w(0_px).shrink().text_xs().child(std::move(text));
+    Div line = div().min_w(0_px).shrink().text_xs().child(text);
     if (color)
         line.text_color(*color);
     return line;

@@ -414,6 +414,7 @@ std::optional<Place> Live::begin_place(std::span<const Candidate> candidates) {
 
     ++place_generation_;
     std::vector<ThreadId> ids;
+    ids.reserve(wanted.size());
     for (const Candidate& candidate : wanted)
         ids.push_back(candidate.id);
     placing_ = Placing{current_, std::move(ids), std::move(key), {}, place_generation_, edit_generation_};

@@ -90,7 +90,7 @@ std::pair<std::vector<Listed>, std::vector<Unreadable>> read_threads(const Store
 
     std::vector<Listed> listed;
     for (Thread& thread : all->threads) {
-        const BaseText base = needs_base(thread) ? store.base_text(thread.anchor) : nullptr;
+        BaseText base = needs_base(thread) ? store.base_text(thread.anchor) : nullptr;
         Listed& entry = listed.emplace_back(Listed{.thread = std::move(thread), .base = base});
         if (const auto& text = texts.at(entry.thread.file)) {
             const auto placed = entry.thread.anchor.place_from(*text, [&] { return base; });

@@ -179,7 +179,7 @@ Element render_search(Workspace& workspace, Context& context) {
                          .pb(0.25_rem)
                          .text_xs()
                          .text_color(failed ? colors.danger_background : colors.muted_foreground)
-                         .child(std::move(status)));
+                         .child(status));
     }
     return std::move(column).child(div().flex_1().min_h(0_px).child(results(panel, weak_from(&workspace))));
 }

@@ -44,7 +44,7 @@ Element quiet_line(std::string text) {
         .justify_center()
         .text_sm()
         .text_color(theme().colors.muted_foreground)
-        .child(std::move(text));
+        .child(text);
 }
 
 class ZoteroPicker final : public View {
