@@ -24,6 +24,7 @@ protected:
 
     auto render(std::string_view preamble, std::vector<const char*> snippets, std::stop_token stop = {}) {
         std::vector<Equation> equations;
+        equations.reserve(snippets.size());
         for (const char* snippet : snippets)
             equations.push_back(display(snippet).value());
         return render_each(folder / "work", preamble, equations, 2, stop);

@@ -126,7 +126,10 @@ TEST(FileLock, ExcludesOthersUntilDestroyed) {
     auto second = must(FileLock::open(folder / "lock"));
     must(first->lock());
     EXPECT_FALSE(must(second.try_lock()));
-    std::jthread([&](std::stop_token stop) { EXPECT_EQ(error_of(second.lock(stop)), "cancelled"); });
+    std::jthread cancelled(
+        [&](std::stop_token stop) { EXPECT_EQ(error_of(second.lock(stop)), "cancelled"); });
+    cancelled.request_stop();
+    cancelled.join();
     std::jthread waiter([&] { EXPECT_TRUE(second.lock()); });
     first.reset();
 }

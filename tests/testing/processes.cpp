@@ -33,7 +33,7 @@ ScopedVariable::~ScopedVariable() {
 
 fs::path write_script(const fs::path& path, std::string_view body) {
     fs::create_directories(path.parent_path());
-    VERIFY(std::ofstream(path) << "#!/bin/sh\n" << body << std::endl);
+    VERIFY(std::ofstream(path) << "#!/bin/sh\n" << body << '\n' << std::flush);
     fs::permissions(path, fs::perms::owner_all);
     return path;
 }

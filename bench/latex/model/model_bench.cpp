@@ -9,7 +9,7 @@ namespace quorbin::latex {
 namespace {
 
 void read_book(benchmark::State& state, std::string_view target, auto read) {
-    const std::string text = bench::book();
+    const std::string& text = bench::book();
     for (auto _ : state)
         benchmark::DoNotOptimize(read(text));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));

@@ -29,7 +29,9 @@ void record_frame(Scene& scene, int version) {
     scene.reset({window_width, window_height}, 1);
     scene.paint_quad({{{}, {window_width, window_height}}, colors::white});
     for (int box = 0; box < 1000; ++box) {
-        const Point origin{static_cast<float>(800 + box % 25 * 32), static_cast<float>(box / 25 * 25)};
+        const int column = box % 25;
+        const int row = box / 25;
+        const Point origin{static_cast<float>(800 + column * 32), static_cast<float>(row * 25)};
         scene.paint_quad(
             {{origin, {28, 20}}, hsla(0.6F, 0.3F, 0.9F), Corners::all(4), Edges::all(1), colors::blue});
     }

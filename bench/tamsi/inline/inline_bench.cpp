@@ -49,6 +49,7 @@ std::vector<InlineFlowItem> paragraph(int number) {
 /// All of the paragraphs are on screen. The one numbered `edited` differs in every frame.
 void draw_paragraphs(benchmark::State& state, std::optional<int> edited) {
     std::vector<std::vector<InlineFlowItem>> paragraphs;
+    paragraphs.reserve(paragraph_count);
     for (int number = 0; number < paragraph_count; ++number)
         paragraphs.push_back(paragraph(number));
     bench::draw_frames(state, [&](int frame, Context&) -> Element {

@@ -29,7 +29,7 @@ struct Toolbar : View {
 using OverflowTest = test::UiTest;
 
 TEST_F(OverflowTest, ShowsWhatFitsAndThenRests) {
-    const auto toolbar = make_entity<Toolbar>();
+    auto toolbar = make_entity<Toolbar>();
     EXPECT_EQ(toolbar->overflow.shown(3, 24), 3u);
     open([&](Context&) { return toolbar; });
     for (const auto [width, shown] :

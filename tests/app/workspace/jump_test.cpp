@@ -8,7 +8,6 @@
 namespace quorbin::application {
 namespace {
 
-using tamsi::base::input::Position;
 using tamsi::base::input::PositionRange;
 
 TEST(JumpTarget, FindsItsPlaceInTheText) {

@@ -9,6 +9,8 @@
 #include "tamsi/base/input/state.h"
 #include "workspace_fixture.h"
 
+#include <cmath>
+
 namespace quorbin::application {
 namespace {
 
@@ -34,7 +36,8 @@ protected:
     }
     size_t top_row() const {
         const InputBaseState& editor = *ws().source;
-        return size_t(-scroll_offset(editor).y / editor.display().last_layout->line_height + 0.5);
+        return static_cast<size_t>(
+            std::lround(-scroll_offset(editor).y / editor.display().last_layout->line_height));
     }
     void toggle() {
         update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });

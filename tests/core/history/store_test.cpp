@@ -197,6 +197,7 @@ TEST_F(HistoryStore, RefusesForeignOversizedAndBinaryBlobs) {
 
 TEST_F(HistoryStore, ConcurrentTakesRunOneAtATime) {
     std::vector<std::jthread> writers;
+    writers.reserve(8);
     for (int i = 0; i < 8; ++i)
         writers.emplace_back(
             [&, i] { EXPECT_TRUE(store.take(Reason::Edited, {.saved = {{"a", std::to_string(i)}}})); });

@@ -27,6 +27,8 @@ TEST(HistoryIndex, AnUnreadableLineCostsOnlyItself) {
     const Version version{1, Reason::Opened, {{"a", "b"}}, {}};
     for (std::string bad : {
              "",
+             // A name cut inside a character: a raw string cannot hold the lone byte, so it is joined on.
+             // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
              R"({"id":2,"why":"edited","files":{"caf)"
              "\xC3",
              R"({"id":2,"why":"other","files":{}})",
@@ -37,7 +39,7 @@ TEST(HistoryIndex, AnUnreadableLineCostsOnlyItself) {
              R"({"id":2,"why":"edited","files":{}} x)",
              R"({"label":"on nothing","on":7})",
          }) {
-        EXPECT_EQ(index::read(bad + "\n" + good + bad), std::vector{version}) << bad;
+        EXPECT_EQ(index::read(fmt::format("{}\n{}{}", bad, good, bad)), std::vector{version}) << bad;
         EXPECT_EQ(index::last_files(good + bad), version.files) << bad;
     }
 }

@@ -5,6 +5,7 @@
 #include "support/strings.h"
 #include "support/utf8.h"
 
+#include <fmt/core.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -80,7 +81,7 @@ TEST(Anchor, IsCarriedOverFromItsBaseBeforeItIsGuessed) {
 
 TEST(Fuzzy, NeedsATextOfTellingButBoundedLength) {
     auto longest = repeat("abcd efgh ", 199) + "0123456789";
-    for (auto [exact, placed] :
+    for (const auto& [exact, placed] :
          std::vector<std::pair<std::string, bool>>{{"green tables jump quietly", false},
                                                    {"green tables jump very quietly", true},
                                                    {"あいうえおかきくけ", false},
@@ -89,8 +90,8 @@ TEST(Fuzzy, NeedsATextOfTellingButBoundedLength) {
                                                    {longest + "x", false}}) {
         auto edited = exact;
         edited.insert(utf8::char_to_offset(exact, 3), "z");
-        auto text = opening + edited + closing;
-        auto range = anchor_on(opening + exact + closing, exact).fuzzy_in(text);
+        const auto text = fmt::format("{}{}{}", opening, edited, closing);
+        auto range = anchor_on(fmt::format("{}{}{}", opening, exact, closing), exact).fuzzy_in(text);
         EXPECT_EQ(shown(text, range), placed ? edited : "nothing");
     }
 }

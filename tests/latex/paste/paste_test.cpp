@@ -31,15 +31,17 @@ bool is_inert(std::string latex) {
     int depth = 0;
     for (size_t at = 0; at < latex.size(); ++at) {
         const char c = latex[at];
-        if (c == '\\')
+        if (c == '\\') {
             ++at;
-        else if (c == '{')
+            continue;
+        }
+        if (c == '{')
             ++depth;
-        else if (c == '}' && --depth < 0)
-            return false;
-        else if (c == '%' || c == '^' || c == '#' || c == '$' || c == '_')
-            return false;
-        else if (c == '&' && (at == 0 || latex.compare(at - 1, 3, " & ") != 0))
+        else if (c == '}')
+            --depth;
+        const bool special = c == '%' || c == '^' || c == '#' || c == '$' || c == '_' ||
+                             (c == '&' && (at == 0 || latex.compare(at - 1, 3, " & ") != 0));
+        if (depth < 0 || special)
             return false;
     }
     return depth == 0;

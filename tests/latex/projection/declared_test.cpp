@@ -149,6 +149,7 @@ TEST(TitleRuns, ExpandMacrosAndKeepTheirSourceRanges) {
     const Declared plain;
     const TitleRuns runs = plain.title_runs(preamble);
     std::vector<std::string> texts;
+    texts.reserve(runs.title.size());
     for (const TitleRun& run : runs.title)
         texts.push_back(run.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"Big", " ", "Data", " ", "\\LaTeX", "{}", " ", "Tricks"}));

@@ -38,8 +38,10 @@ constexpr std::string_view pieces[] = {
     "ü",
     "\t",
     "\\begin{tabular}{lc}\na & b \\\\\n\\hline\nc & d\n\\end{tabular}",
-    "\\begin{figure}\n\\centering\n\\includegraphics[width=0.5\\textwidth]{a}\n\\caption{A}\\label{f}\n\\end{"
-    "figure}",
+    // One figure, over two lines.
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
+    "\\begin{figure}\n\\centering\n\\includegraphics[width=0.5\\textwidth]{a}\n\\caption{A}\\label{f}\n"
+    "\\end{figure}",
     "\\begin{theorem}[Zorn]\nEvery chain. \\label{t}\n\\end{theorem}",
     "\\begin{enumerate}\n\\item[a] x\n\\begin{itemize}\n\\item y\n\\end{itemize}\n\\end{enumerate}",
     "\\begin{description}\n\\item[$x$, {y}] x\n\\item[i)] y\n\\end{description}",

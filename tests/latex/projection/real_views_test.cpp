@@ -14,7 +14,7 @@ constexpr std::string_view document = "\\documentclass{article}\n\\begin{documen
 
 TEST(RealViews, TheBodyStartsAfterALoneTitleAndTheBibliographyIsFound) {
     Projection projection;
-    const std::string text(document);
+    std::string text(document);
     projection.sync(1, [&] { return text; }, 0, 0, false);
     EXPECT_EQ(projection.body_start(), text.find("Some"));
     EXPECT_TRUE(projection.bibliography());
@@ -52,9 +52,9 @@ TEST(RealViews, TypingInAWordKeepsTheOtherViews) {
 TEST(RealViews, AStructureOpenedInsideAnotherClosesWhenTheCaretLeaves) {
     // The caret on the tabular's last line shows the whole float as LaTeX; the view must know that the
     // tabular, not the float, was opened, or it would stay LaTeX after the caret has left.
-    const std::string text = "A.\n\n\\begin{itemize}\n\\item one\n\\begin{table}\n\\begin{tabular}{cc}\n"
-                             "a & b \\\\\n\\end{tabular}\n\\caption{C}\n\\end{table}\n\\item two\n"
-                             "\\end{itemize}\n\nB.\n";
+    std::string text = "A.\n\n\\begin{itemize}\n\\item one\n\\begin{table}\n\\begin{tabular}{cc}\n"
+                       "a & b \\\\\n\\end{tabular}\n\\caption{C}\n\\end{table}\n\\item two\n"
+                       "\\end{itemize}\n\nB.\n";
     const auto float_as_source = [](const Projection& projection) {
         const auto view = projection.view(1);
         return std::ranges::any_of(view->leaves, [](const Leaf& leaf) {

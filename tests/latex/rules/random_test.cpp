@@ -74,7 +74,7 @@ TEST(RandomEdits, AcceptedEditsKeepTheLatexWhole) {
     std::mt19937 random(14);
     static constexpr std::string_view typings[] = {"x", "word", "", "a b", "50", "y\nz"};
     for (int round = 0; round < 400; ++round) {
-        const std::string text = random_document(random);
+        std::string text = random_document(random);
         ASSERT_TRUE(projection::balanced(text)) << text;
         projection::Projection projection;
         std::uniform_int_distribution<std::size_t> offset(0, text.size());

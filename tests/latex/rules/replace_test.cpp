@@ -47,8 +47,8 @@ TEST(Replace, ReplacesWhatIsSafeAndSaysWhatWasLeft) {
 }
 
 TEST(Replace, TheTitleTakesOnlyPlainText) {
-    const std::string text = "\\documentclass{article}\n\\title{Old title}\n\\begin{document}\n\\maketitle\n"
-                             "Text.\n\\end{document}\n";
+    std::string text = "\\documentclass{article}\n\\title{Old title}\n\\begin{document}\n\\maketitle\n"
+                       "Text.\n\\end{document}\n";
     projection::Projection projection;
     // With the caret in the body the preamble shows as the title block, not as its source.
     const std::size_t body = text.find("Text.");

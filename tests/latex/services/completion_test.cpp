@@ -12,6 +12,7 @@ namespace {
 
 std::vector<std::string> labels_of(const std::vector<Suggestion>& suggestions) {
     std::vector<std::string> labels;
+    labels.reserve(suggestions.size());
     for (const Suggestion& suggestion : suggestions)
         labels.push_back(suggestion.label);
     return labels;

@@ -40,6 +40,7 @@ TEST_F(ProjectWalk, WalksTheSearchableFilesInByteOrderWithTheOpenOneAsEdited) {
     const OpenText open{"main.tex", "edited word"};
     const Found found = search_project(project, files(), compiled("word"), open, {});
     std::vector<std::string> seen;
+    seen.reserve(found.files.size());
     for (const FileHits& file : found.files)
         seen.push_back(file.path + ":" + std::to_string(file.hits.size()));
     EXPECT_EQ(seen, (std::vector<std::string>{"Notes.txt:1", "chapters/b.tex:2", "main.tex:1"}));

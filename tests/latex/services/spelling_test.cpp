@@ -60,6 +60,7 @@ protected:
 
     std::vector<std::string_view> words_of(std::string_view text, const std::vector<Range>& ranges) {
         std::vector<std::string_view> words;
+        words.reserve(ranges.size());
         for (const Range range : ranges)
             words.push_back(text.substr(range.start, range.size()));
         return words;

@@ -9,6 +9,7 @@ namespace {
 
 std::vector<std::string_view> commands_of(const std::vector<const Symbol*>& symbols) {
     std::vector<std::string_view> commands;
+    commands.reserve(symbols.size());
     for (const Symbol* symbol : symbols)
         commands.push_back(symbol->command);
     return commands;

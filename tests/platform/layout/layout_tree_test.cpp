@@ -33,6 +33,7 @@ TEST(LayoutTree, NeighboursStillTouchOnDevicePixels) {
     LayoutTree tree;
     tree.set_scale_factor(1.5F);
     std::vector<LayoutId> thirds;
+    thirds.reserve(3);
     for (int i = 0; i < 3; ++i)
         thirds.push_back(add(tree, Style().flex_1()));
     tree.compute(add(tree, Style().flex_row(), thirds), AvailableSize::exactly({100.6F, 10}));
@@ -62,6 +63,7 @@ TEST(LayoutTree, AMeasureFunctionMayLayOutOtherRoots) {
     LayoutTree tree;
     const LayoutId leaf = tree.add_measured({}, rem, [&](const MeasureRequest&) {
         std::vector<LayoutId> many;
+        many.reserve(600);
         for (int i = 0; i < 600; ++i)
             many.push_back(add(tree, Style().size(1_px)));
         const LayoutId root = add(tree, Style().v_flex(), many);

@@ -68,7 +68,7 @@ TEST_F(Frames, AParentThatNotifiesAChildAsItRendersDoesNotLoop) {
 }
 
 TEST_F(Frames, AViewThatNotifiesEachTimeItIsPaintedComesToRestInEveryWindow) {
-    const auto view =
+    auto view =
         view_of([&](Context&) { return div().child(number_text()).child(canvas([&] { number.notify(); })); });
     for (int windows = 0; windows < 2; ++windows) {
         open([&](Context&) { return view; });
@@ -208,7 +208,7 @@ TEST_F(Frames, ACachedViewIsRenderedAgainWhenWhatItShowsChanges) {
                div().id("other").size_full().bg(rgb(0x0000ff)).hover(Style().bg(rgb(0x00ff00)));
     });
     float margin = 0;
-    const auto root = view_of(
+    auto root = view_of(
         [&](Context&) { return v_flex().child(boxed(outer)).child(div().h(margin)).child(boxed(other)); });
     open([&](Context&) { return root; });
     noted();
@@ -276,7 +276,7 @@ TEST_F(Frames, ChangingOneLineRepaintsOnlyThatLine) {
 }
 
 TEST_F(Frames, OneViewIsKeptUpToDateInTwoWindowsAndOutlivesEither) {
-    const auto view = view_of([&](Context&) { return number_text(); });
+    auto view = view_of([&](Context&) { return number_text(); });
     open([&](Context&) { return view; });
     const WindowHandle first = context();
     open([&](Context&) { return view; });

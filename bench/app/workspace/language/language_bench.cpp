@@ -145,6 +145,7 @@ void spelling_pieces(benchmark::State& state, const std::string& text, std::stri
                              misspelled);
             });
         std::vector<TextDecoration> underlines;
+        underlines.reserve(misspelled.size());
         for (const Range word : misspelled)
             underlines.push_back({word, {}});
         timed([&] { (void)collection.set(std::move(underlines)); });

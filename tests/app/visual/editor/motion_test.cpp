@@ -28,7 +28,8 @@ public:
 
     void add(LeafKey leaf, std::uint32_t length, std::uint32_t width) {
         leaves_[leaf] = {top_, length, width};
-        top_ += height * static_cast<float>(length / width + 1) + gap;
+        const std::size_t lines = length / width + 1;
+        top_ += height * static_cast<float>(lines) + gap;
     }
 
     std::optional<float> line_height(LeafKey leaf) const override {
@@ -52,7 +53,8 @@ public:
         if (found == leaves_.end())
             return std::nullopt;
         const auto& laid = found->second;
-        const auto lines = static_cast<float>(laid.length / laid.width + 1);
+        const std::size_t wrapped = laid.length / laid.width + 1;
+        const auto lines = static_cast<float>(wrapped);
         return Bounds{{0, laid.top}, {advance * static_cast<float>(laid.width), height * lines}};
     }
     std::optional<LeafKey> nearest(Point at) const override {

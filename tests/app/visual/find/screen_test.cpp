@@ -29,6 +29,7 @@ struct Searched {
     }
     std::vector<bool> kept() const {
         std::vector<bool> result;
+        result.reserve(search.hits.size());
         for (std::size_t i = 0; i < search.hits.size(); ++i)
             result.push_back(search.keeps(i));
         return result;

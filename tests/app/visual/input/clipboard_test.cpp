@@ -60,9 +60,9 @@ TEST(VisualPasteHtml, ThePlaceDecidesWhatMayGoThere) {
         in_article("A\n\\begin{multicols}{2}\nB\n\\end{multicols}\n\\begin{equation}\nx\n"
                    "\\end{equation}\n");
     const latex::figures::Places places(text);
-    EXPECT_EQ(target_at(places, text.find("A")), PasteTarget::Float);
-    EXPECT_EQ(target_at(places, text.find("B")), PasteTarget::WideFloat);
-    EXPECT_EQ(target_at(places, text.find("x")), PasteTarget::NoFloat);
+    EXPECT_EQ(target_at(places, text.find('A')), PasteTarget::Float);
+    EXPECT_EQ(target_at(places, text.find('B')), PasteTarget::WideFloat);
+    EXPECT_EQ(target_at(places, text.find('x')), PasteTarget::NoFloat);
 }
 
 }  // namespace

@@ -178,6 +178,7 @@ TEST_F(RowsTest, FloatsBecomeFiguresThatAreEditableOnlyWhenTheyHoldImages) {
     EXPECT_STREQ(figure->label, "Figure");
     EXPECT_TRUE(plot.uses_assets);
     std::vector<FigurePartKind> kinds;
+    kinds.reserve(figure->items.size());
     for (const auto& line : figure->items)
         kinds.push_back(std::get<FigurePart>(line).kind);
     EXPECT_EQ(kinds, (std::vector{FigurePartKind::Picture, FigurePartKind::Caption, FigurePartKind::Other}));

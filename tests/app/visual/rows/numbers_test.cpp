@@ -135,7 +135,7 @@ TEST(BlankBands, AreMeasuredFromTheFirstAndLastRowsWithInk) {
     const auto picture = [](int width, int height, std::vector<int> inked) {
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4), 0);
         for (int row : inked)
-            rgba[static_cast<std::size_t>(row * width * 4 + 3)] = 255;
+            rgba[(static_cast<std::size_t>(row) * static_cast<std::size_t>(width) * 4) + 3] = 255;
         return Picture{
             Image::from_rgba(width, height, std::move(rgba)), {}, {10, 2.0F * static_cast<float>(height)}};
     };

@@ -9,6 +9,7 @@ namespace {
 
 std::vector<std::string_view> labels(const std::vector<Tool>& list) {
     std::vector<std::string_view> result;
+    result.reserve(list.size());
     for (const Tool tool : list)
         result.push_back(spec(tool).label);
     return result;

@@ -4,6 +4,7 @@
 #include "latex/index/index.h"
 #include "testing/temporary_folder.h"
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
 
 namespace quorbin::application::attach {
@@ -47,7 +48,7 @@ TEST_F(LayoutTest, ImagesGoWhereTheDocumentKeepsMostOfItsFigures) {
         {"thesis", "no figures at all", "", "thesis/figures"},
     };
     for (const auto& [main_dir, saved, edited, folder] : cases) {
-        SCOPED_TRACE(saved + " | " + edited);
+        SCOPED_TRACE(fmt::format("{} | {}", saved, edited));
         project.write("chapter.tex", saved);
         EXPECT_EQ(layout(main_dir, {"chapter.tex", "missing.tex"}, edited).image_dir(), folder);
     }

@@ -158,7 +158,8 @@ TEST_F(GitViewTest, ANewConflictStartsLeftOut) {
     git({"checkout", "main"});
     folder.write("paper/main.tex", "main\n");
     git({"commit", "-am", "Main"});
-    core::git::run({"merge", "side"}, folder / "paper", core::git::local_time_limit);
+    // The merge stops at the conflict that the test is about.
+    (void)core::git::run({"merge", "side"}, folder / "paper", core::git::local_time_limit);
     open_project();
     show_git();
     ASSERT_EQ(status()->files, (std::vector<FileStatus>{{"main.tex", Change::Conflicted}}));

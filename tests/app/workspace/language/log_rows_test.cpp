@@ -8,7 +8,6 @@ namespace quorbin::application::language {
 namespace {
 
 namespace input = tamsi::base::input;
-using latex::marks::Row;
 using latex::marks::Rows;
 
 class LogRowsTest : public LanguageFixture {

@@ -33,6 +33,7 @@ protected:
                     seen->second.emplace_back(preamble);
                 }
                 std::vector<math::Typeset> pages;
+                pages.reserve(equations.size());
                 for (size_t i = 0; i < equations.size(); ++i)
                     pages.push_back({{std::vector<std::uint8_t>(10 * 30 * 4, 0), 10, 30}, {}, std::nullopt});
                 return pages;
@@ -138,12 +139,14 @@ TEST(EarlierPictures, KeepThoseOfUnchangedFormulasAndOfTheOneBeingEdited) {
     const auto picture = [](float height) { return visual::InkedFormula{.size = {1, height}}; };
     const auto old_list = [&](std::vector<std::string> sources) {
         std::vector<Shown> old;
+        old.reserve(sources.size());
         for (size_t i = 0; i < sources.size(); ++i)
             old.push_back({{sources[i], i, std::nullopt}, picture(static_cast<float>(i + 1))});
         return old;
     };
     const auto heights = [&](const std::vector<std::string>& before, const std::vector<std::string>& after) {
         std::vector<math::Equation> equations;
+        equations.reserve(after.size());
         for (const auto& source : after)
             equations.push_back({source, 0, std::nullopt});
         std::vector<float> out;

@@ -73,7 +73,7 @@ protected:
         click(row(name), MouseButton::Right);
         advance(300ms);
         std::vector<std::string> items;
-        for (auto text : texts())
+        for (const auto& text : texts())
             if (text.ends_with("\u2026") || text == "Set as main document")
                 items.push_back(text);
         press("escape");

@@ -12,7 +12,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace tamsi::base::input;
 using search::Done;
-using search::MatchRow;
 
 class SearchTest : public WorkspaceFixture {
 protected:

@@ -15,13 +15,12 @@ std::string kind_of(const ChunkView& view) {
 }
 
 TEST(Document, EachChunkShowsAsItsStructure) {
-    const std::string document =
-        "\\documentclass{article}\n\\newtheorem{conj}{Conjecture}\n\\begin{document}\n"
-        "\\section{Intro}\nSome \\textbf{bold} words.\n\n"
-        "\\begin{itemize}\n\\item one\n\\end{itemize}\n\n"
-        "\\begin{conj}\nAll is well.\n\\end{conj}\n\n"
-        "\\begin{tabular}{ll}\na & b\n\\end{tabular}\n\n"
-        "\\end{document}\n";
+    std::string document = "\\documentclass{article}\n\\newtheorem{conj}{Conjecture}\n\\begin{document}\n"
+                           "\\section{Intro}\nSome \\textbf{bold} words.\n\n"
+                           "\\begin{itemize}\n\\item one\n\\end{itemize}\n\n"
+                           "\\begin{conj}\nAll is well.\n\\end{conj}\n\n"
+                           "\\begin{tabular}{ll}\na & b\n\\end{tabular}\n\n"
+                           "\\end{document}\n";
     Projection projection;
     projection.sync(1, [&] { return document; }, document.size(), document.size(), false);
     std::vector<std::string> kinds;

@@ -50,6 +50,8 @@ constexpr std::string_view pieces[] = {
     "\\section{Title} \\label{s}\n",
     "\\section{Broken\n",
     "\\begin{itemize}\n\\item one\n\\item[x] two\n\\item[] three\n\\end{itemize}\n",
+    // One case, over two lines.
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
     "\\begin{description}\n\\item[Term] text\n\n\\item \\begin{enumerate}\n\\item in\n\\end{enumerate}\n"
     "\\end{description}\n",
     "\\begin{description}\n\\item[a $x$, {b}] t\n\\item[$y$]\n\\end{description}\n",

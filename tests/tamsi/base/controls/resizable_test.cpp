@@ -40,6 +40,7 @@ protected:
 
     std::vector<float> on_screen() const {
         std::vector<float> sizes;
+        sizes.reserve(panels.size());
         for (std::size_t index = 0; index < panels.size(); ++index)
             sizes.push_back(bounds_of({"resizable-panel", index}).size[axis]);
         return sizes;

@@ -114,6 +114,7 @@ TEST(LanguageRegistry, QueriesAskedForWhileTheyAreCompiledAreCompiledOnce) {
     std::vector<std::shared_ptr<const LanguageQueries>> got(4);
     {
         std::vector<std::jthread> askers;
+        askers.reserve(got.size());
         for (auto& queries : got)
             askers.emplace_back([&] { queries = *registry.language_queries("slow"); });
     }

@@ -94,8 +94,8 @@ TEST_F(TooltipTest, GoesAtOnceWhenItsControlIsPressedMovesOrDisappears) {
     rest_on("save");
     EXPECT_FALSE(shows("Save"));
 
-    for (auto change : {std::function<void()>([&] { shift = 2; }),
-                        std::function<void()>([&] { has_save = false, shift = 300; })}) {
+    for (const auto& change : {std::function<void()>([&] { shift = 2; }),
+                               std::function<void()>([&] { has_save = false, shift = 300; })}) {
         move_mouse({5, 5});
         rest_on("save");
         ASSERT_TRUE(shows("Save"));

@@ -100,6 +100,7 @@ protected:
             },
             window);
         std::vector<SharedString> items;
+        items.reserve(count);
         for (std::size_t number = 0; number < count; ++number)
             items.push_back("item " + std::to_string(number));
         update([&](Context& context) { select = make_entity<SelectState>(items, std::nullopt, context); });

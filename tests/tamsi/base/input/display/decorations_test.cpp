@@ -16,6 +16,7 @@ const Rope fifty_bytes(std::string(50, 'x'));
 template <typename Pointers>
 std::vector<Range> ranges_of(const Pointers& found) {
     std::vector<Range> ranges;
+    ranges.reserve(found.size());
     for (const auto* item : found)
         ranges.push_back(item->range);
     return ranges;

@@ -211,6 +211,7 @@ protected:
 
     std::vector<size_t> lines_shown() const {
         std::vector<size_t> lines;
+        lines.reserve(map.row_count());
         for (size_t row = 0; row < map.row_count(); ++row)
             lines.push_back(map.display_row_to_buffer_line(row));
         return lines;
@@ -295,6 +296,7 @@ TEST(Spacers, FollowEditsAsAFreshMapPlacesThem) {
     map.set_spacers(spacers);
     const auto placed = [](const DisplayMap& map) {
         std::vector<std::pair<size_t, std::optional<Range>>> lines;
+        lines.reserve(map.wrapper().line_count());
         for (size_t line = 0; line < map.wrapper().line_count(); ++line)
             lines.emplace_back(map.buffer_line_to_display_row(line),
                                map.buffer_line_to_display_row_range(line));

@@ -15,6 +15,7 @@ TEST(TextRuns, AreCutAtLinesAndAt255Characters) {
         A11yTextRuns::capture("text", text, TextSelectionEnds{7 + 2 * 255, text.size()}).value();
     const auto& runs = captured.runs;
     std::vector<size_t> lengths;
+    lengths.reserve(runs.size());
     for (const auto& run : runs)
         lengths.push_back(run.text_run.character_lengths.size());
     ASSERT_THAT(lengths, ElementsAre(6, 255, 255, 91, 0));

@@ -70,6 +70,8 @@ struct Fixer final : CodeActionProvider {
         return Server::answer_after(delay,
                                     std::vector<lsp::CodeAction>{{name + std::to_string(selection.size())}});
     }
+    // A coroutine, so that the edit waits for the editor's update to end. It never reads the context.
+    // NOLINTNEXTLINE(cppcoreguidelines-avoid-reference-coroutine-parameters)
     Answer<void> run_code_action(Entity<InputBaseState> editor, lsp::CodeAction action, Context&) override {
         editor.update(&InputBaseState::replace, action.title);
         co_return {};
