@@ -155,9 +155,9 @@ Element VisualEditor::render(Context& context) {
                                                      tips::pointer_moved(self, event.position);
                                              }))
             .on_hover(Context::listener(this,
-                                        [](VisualEditor& self, bool inside, Context&) {
+                                        [](VisualEditor& self, bool inside, Context& context) {
                                             if (!inside)
-                                                tips::drop_pointer_tip(self);
+                                                tips::pointer_left(self, context.mouse_position());
                                         }))
             .on_action<tamsi::base::input::LearnSpelling>(
                 Context::listener(this, [](VisualEditor& self) { self.learn_spelling(); }))

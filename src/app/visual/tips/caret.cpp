@@ -125,11 +125,13 @@ void copy_tip_ref(VisualEditor& editor, const std::string& text, Context& window
 
 Element render_tip(VisualEditor& editor, Context&) {
     const Content* shown = nullptr;
+    bool from_pointer = false;
     Point corner;
     const auto& pointer = editor.tips.pointer;
     const auto& caret = editor.tips.caret;
     if (pointer.content && !pointer.content->items.empty()) {
         shown = &*pointer.content;
+        from_pointer = true;
         corner = {pointer.at.x + pointer_offset.width, pointer.at.y + pointer_offset.height};
     } else if (editor.is_shown() && caret && caret->content && !caret->content->items.empty() &&
                made_for(*caret, editor) && !completion::shown(*editor.source)) {
@@ -149,6 +151,10 @@ Element render_tip(VisualEditor& editor, Context&) {
                       .child(div().text_sm().text_color(colors.popover_foreground).child(item.title))
                       .child(div().text_xs().text_color(colors.muted_foreground).child(item.note)));
     }
+    if (from_pointer) {
+        box.on_prepaint(Context::listener(
+            &editor, [](VisualEditor& self, Bounds bounds) { self.tips.pointer.card = bounds; }));
+    }
     if (content.copy) {
         const bool done = editor.tips.copied == content.copy;
         auto button =
@@ -164,8 +170,15 @@ Element render_tip(VisualEditor& editor, Context&) {
         // The card lets presses through to the document; its button keeps its own.
         box.child(h_flex().pt(0.125_rem).child(
             div()
+                .id("visual-tip-copy-row")
                 .occlude()
                 .on_mouse_down(MouseButton::Left, [](Context& context) { context.stop_propagation(); })
+                // Over the button the document is not hovered; leaving it may also leave the card.
+                .on_hover(Context::listener(&editor,
+                                            [](VisualEditor& self, bool inside, Context& context) {
+                                                if (!inside)
+                                                    tips::pointer_left(self, context.mouse_position());
+                                            }))
                 .child(std::move(button))));
     }
     return deferred(anchored()

@@ -54,6 +54,14 @@ std::optional<std::size_t> probe(const latex::projection::Leaf& leaf,
     return std::nullopt;
 }
 
+/// Whether the pointer is on the shown card or on its way there from where the card was found, so that
+/// its button can be reached.
+bool towards_card(const PointerTip& pointer, Point point) {
+    if (!pointer.content || !pointer.card)
+        return false;
+    return pointer.card->united(Bounds{pointer.at, {1, 1}}).contains(point);
+}
+
 }  // namespace
 
 std::size_t chunk_holding(const latex::projection::Projection& projection, std::size_t offset) {
@@ -148,10 +156,16 @@ bool command_click(VisualEditor& editor, Point point, Context& window) {
     return true;
 }
 
+void pointer_left(VisualEditor& editor, Point point) {
+    if (!towards_card(editor.tips.pointer, point))
+        drop_pointer_tip(editor);
+}
+
 void drop_pointer_tip(VisualEditor& editor) {
     auto& pointer = editor.tips.pointer;
     pointer.key.reset();
     pointer.task = {};
+    pointer.card.reset();
     if (std::exchange(pointer.content, std::nullopt))
         editor.notify();
 }
@@ -161,11 +175,15 @@ void set_comment_notes(VisualEditor& editor, std::vector<CommentNote> notes) {
     if (stored ? *stored == notes : notes.empty())
         return;
     stored = std::make_shared<const std::vector<CommentNote>>(std::move(notes));
+    // The next move looks again, even one on the card or on its way there.
     editor.tips.pointer.key.reset();
+    editor.tips.pointer.card.reset();
 }
 
 void pointer_moved(VisualEditor& editor, Point point) {
     auto& pointer = editor.tips.pointer;
+    if (towards_card(pointer, point))
+        return;
     const auto notes = editor.tips.comment_notes;
     const auto covers = [&](std::size_t offset) {
         return notes && std::ranges::any_of(*notes, [&](const CommentNote& note) {

@@ -138,6 +138,8 @@ struct PointerTip {
     /// Where the mouse move that found it was.
     Point at;
     std::optional<Content> content;
+    /// Where the shown card was last drawn: the pointer may cross over to it and rest on it.
+    std::optional<Bounds> card;
     Task<> task;
 };
 
@@ -181,6 +183,9 @@ void pointer_moved(editor::VisualEditor& editor, Point point);
 bool command_click(editor::VisualEditor& editor, Point point, Context& window);
 /// Takes the review comments' notes, replacing the ones before.
 void set_comment_notes(editor::VisualEditor& editor, std::vector<CommentNote> notes);
+/// The pointer has left the document for `point`: takes the pointer's card away unless the pointer is
+/// on it or on its way there.
+void pointer_left(editor::VisualEditor& editor, Point point);
 /// Takes the pointer's card away, with its pending lookup.
 void drop_pointer_tip(editor::VisualEditor& editor);
 /// Puts `text` on the clipboard and shows the copy button as done for a while.

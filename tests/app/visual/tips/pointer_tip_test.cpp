@@ -69,6 +69,32 @@ TEST_F(PointerTipTest, ACardComesWhenThePointerRestsOnAChipOrALinkAndGoesWhenItL
     EXPECT_FALSE(card_shown());
 }
 
+TEST_F(PointerTipTest, ThePointerCanCrossToTheCardAndPressItsCopyButton) {
+    start("Text \\label{a} first.\n\nSee \\ref{a} and more words on this line here.\n\nLast line.\n");
+    set_caret(text().find("Last"));
+    frames();
+
+    const Point chip = over("\\label{a}");
+    move_mouse(chip);
+    advance(450ms);
+    ASSERT_TRUE(card_shown());
+    ASSERT_TRUE(shows("Copy \\ref{a}"));
+
+    // The way to the button crosses other text, and the button itself covers the document.
+    const Point button = center_of("visual-tip-copy");
+    constexpr int steps = 8;
+    for (int step = 1; step <= steps; ++step) {
+        const float share = static_cast<float>(step) / steps;
+        move_mouse({chip.x + (button.x - chip.x) * share, chip.y + (button.y - chip.y) * share});
+        ASSERT_TRUE(card_shown()) << "step " << step;
+    }
+    click(button);
+    EXPECT_EQ(editor->tips.copied, "\\ref{a}");
+
+    move_mouse(over("Last"));
+    EXPECT_FALSE(card_shown()) << "a pointer that leaves the card and its way takes it away";
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::testing
 
