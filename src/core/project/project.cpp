@@ -48,6 +48,8 @@ Result<Path> real_path(Path path) {
 Result<> replace_file(const Path& target, std::string_view bytes) {
     auto temporary = TRY(os::TemporaryFile::create(files::temporary_beside(target), target));
     TRY(temporary.write(bytes));
+    // Without it, a power cut soon after the rename can leave the user's file empty on some file systems.
+    TRY(temporary.sync());
     return temporary.replace_target();
 }
 
