@@ -17,7 +17,7 @@ Result<> update_rules(const Path& file) {
     if (!utf8::is_valid(text))
         return fail("stream did not contain valid UTF-8");
     auto updated = rewrite_lines(text, [](std::string_view line) { return renamed_rule(line); });
-    return updated ? os::write_file(file, *updated) : Result<>();
+    return updated ? os::write_atomic(file, *updated) : Result<>();
 }
 
 }  // namespace
