@@ -3,6 +3,7 @@
 #include "latex/projection/lexer.h"
 #include "latex/scanner/commands.h"
 #include "latex/scanner/environments.h"
+#include "support/strings.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
 
@@ -39,16 +40,6 @@ struct Line {
 };
 
 constexpr std::size_t bytes_per_reserved_line = 40;
-
-bool is_blank(std::string_view content) {
-    for (std::size_t at = 0; at < content.size();) {
-        const utf8::Char c = utf8::decode(content, at);
-        if (!unicode::is_whitespace(c.value))
-            return false;
-        at = c.end();
-    }
-    return true;
-}
 
 std::vector<Line> cut_lines(std::string_view text) {
     std::vector<Line> lines;

@@ -47,16 +47,6 @@ std::vector<Piece> pieces(std::string_view preamble, Range range) {
     return found;
 }
 
-bool is_white(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        const utf8::Char c = utf8::decode(text, at);
-        if (!unicode::is_whitespace(c.value))
-            return false;
-        at = std::max(c.end(), at + 1);
-    }
-    return true;
-}
-
 /// Cuts a literal run into its maximal parts of white space and of other characters.
 void split_literal(const TitleRun& run, std::vector<TitleRun>& into) {
     std::size_t at = 0;
@@ -113,7 +103,7 @@ std::vector<TitleRun> prose(const Declared& declared, const std::vector<Piece>& 
     std::vector<TitleRun> shown;
     std::optional<TitleRun> gap;
     for (TitleRun& run : runs) {
-        if (is_white(run.text)) {
+        if (is_blank(run.text)) {
             if (!gap)
                 gap = TitleRun{" ", run.start, run.end, false};
             gap->end = run.end;

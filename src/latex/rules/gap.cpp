@@ -14,10 +14,6 @@ namespace {
 
 using projection::ConstructRole;
 
-bool blank_text(std::string_view text) {
-    return trim(text).empty();
-}
-
 /// The line that holds `at`, without its line break.
 std::string_view line_at(std::string_view source, std::size_t at) {
     const std::size_t start = line_start(source, at);
@@ -50,7 +46,7 @@ bool only_inclusions(const projection::ChunkView& view, std::string_view text) {
         any = true;
     }
     rest += text.substr(std::min(covered, text.size()));
-    return any && blank_text(rest);
+    return any && is_blank(rest);
 }
 
 }  // namespace
@@ -103,7 +99,7 @@ std::optional<Edit> gap_room(const projection::Projection& projection, std::size
     const auto& span = projection.chunks()[chunk].span;
     const bool in_gap = edge(projection, chunk) != Edge::DocumentEnd && at > span.start + span.content_len &&
                         at > 0 && source[at - 1] == '\n' &&
-                        (at == source.size() || blank_text(line_at(source, at)));
+                        (at == source.size() || is_blank(line_at(source, at)));
     const auto edge_place = edge_line(projection, at);
     if (!in_gap && !edge_place)
         return std::nullopt;
@@ -112,15 +108,15 @@ std::optional<Edit> gap_room(const projection::Projection& projection, std::size
     std::string prefix;
     if (place > 0 && source[place - 1] == '\n') {
         const std::size_t before = line_start(source, place - 1);
-        if (!blank_text(line_at(source, before)) && in_paragraph_chunk(projection, before))
+        if (!is_blank(line_at(source, before)) && in_paragraph_chunk(projection, before))
             prefix = "\n";
     }
     std::size_t suffix = 0;
-    if (place < source.size() && !blank_text(line_at(source, place))) {
+    if (place < source.size() && !is_blank(line_at(source, place))) {
         suffix = in_paragraph_chunk(projection, place) ? 2 : 1;
     } else if (const std::size_t feed = source.find('\n', place);
                feed != std::string_view::npos && feed + 1 < source.size()) {
-        suffix = !blank_text(line_at(source, feed + 1)) && in_paragraph_chunk(projection, feed + 1) ? 1 : 0;
+        suffix = !is_blank(line_at(source, feed + 1)) && in_paragraph_chunk(projection, feed + 1) ? 1 : 0;
     }
     if (place == at && prefix.empty() && suffix == 0)
         return std::nullopt;

@@ -265,12 +265,12 @@ bool only_cut_keys(syntax::Node node, std::string_view text) {
 }
 
 bool Builder::starts_line(Local offset) const {
-    return is_white(slice(text, {line_begin(text, offset), offset}));
+    return is_blank(slice(text, {line_begin(text, offset), offset}));
 }
 
 bool Builder::ends_line(Local offset) const {
     const auto feed = text.find('\n', offset);
-    return is_white(slice(text, {offset, feed == std::string_view::npos ? text.size() : feed}));
+    return is_blank(slice(text, {offset, feed == std::string_view::npos ? text.size() : feed}));
 }
 
 std::optional<Builder::HeadingParts> Builder::heading_parts(syntax::Node node) const {

@@ -342,8 +342,8 @@ ChunkView Builder::finish(std::vector<Block> blocks, std::optional<table::Unsupp
     const Construct* sole = nullptr;
     if (built && !constructs.empty()) {
         const auto& first = constructs.front();
-        if (is_white(text.substr(0, first.start)) &&
-            (first.end >= content_len || is_white(text.substr(first.end, content_len - first.end)))) {
+        if (is_blank(text.substr(0, first.start)) &&
+            (first.end >= content_len || is_blank(text.substr(first.end, content_len - first.end)))) {
             sole = first.construct;
         }
     }
@@ -412,10 +412,6 @@ Local start_of(syntax::Node node) {
 
 Local end_of(syntax::Node node) {
     return static_cast<Local>(node.end());
-}
-
-bool is_white(std::string_view text) {
-    return is_blank(text);
 }
 
 Local line_begin(std::string_view text, Local offset) {

@@ -3,6 +3,7 @@
 #include "latex/projection/declared.h"
 #include "latex/projection/project/project.h"
 #include "latex/projection/table/layout.h"
+#include "support/strings.h"
 
 #include <cstdint>
 #include <optional>
@@ -49,7 +50,6 @@ bool only_cut_keys(syntax::Node node, std::string_view text);
 bool tolerated_in_table(syntax::Node node, std::string_view text);
 /// Whether the node's content is prose, where quotes and dashes become typographic.
 bool is_prose(syntax::Node node, std::string_view text);
-bool is_white(std::string_view text);
 /// Where the line of `offset` starts.
 Local line_begin(std::string_view text, Local offset);
 /// Past the spaces and tabs at `offset`.
@@ -251,7 +251,7 @@ void for_each_paragraph(std::string_view text, Local start, Local end, Callback&
         const Local next =
             feed == std::string_view::npos || feed + 1 > end ? end : static_cast<Local>(feed + 1);
         const auto content = text.substr(line, next - line);
-        if (is_white(content)) {
+        if (is_blank(content)) {
             if (first) {
                 callback(*first, last_line + content_end(text.substr(last_line, line - last_line)));
                 first.reset();
@@ -259,7 +259,7 @@ void for_each_paragraph(std::string_view text, Local start, Local end, Callback&
         } else {
             if (!first) {
                 Local at = line;
-                while (at < next && is_white(text.substr(at, 1))) {
+                while (at < next && is_blank(text.substr(at, 1))) {
                     ++at;
                 }
                 first = at;

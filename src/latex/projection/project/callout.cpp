@@ -31,7 +31,7 @@ Builder::TheoremKind Builder::theorem_kind(const Construct& construct, std::stri
 
 Builder::Header Builder::header(const Construct& construct, const std::vector<syntax::Node>& body_nodes,
                                 Local header_end, Local feed) const {
-    if (is_white(slice(text, {header_end, feed + 1}))) {
+    if (is_blank(slice(text, {header_end, feed + 1}))) {
         return {Header::Kind::Blank, 0, 0, 0, feed + 1};
     }
     const auto first = past_indent(text, header_end);
@@ -120,7 +120,7 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
             trim(slice(text, {end_of(*token), title_group->start}), " ").empty() &&
             plain_title(slice(text, {title_group->content_start, title_group->content_end})) &&
             starts_line(start_of(command)) && ends_line(end_of(command)) &&
-            is_white(slice(text, {body_start, start_of(command)}))) {
+            is_blank(slice(text, {body_start, start_of(command)}))) {
             const auto after = text.find('\n', end_of(command));
             if (after != std::string_view::npos && after < start_of(end)) {
                 const auto content =
@@ -138,7 +138,7 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
         return Refusal{};
     }
     environment_with_header(construct, begin, header_end, end,
-                            !is_white(slice(text, {header_end, static_cast<Local>(feed)})));
+                            !is_blank(slice(text, {header_end, static_cast<Local>(feed)})));
     TheoremKind theorem;
     Style inherited;
     if (is_theorem(construct)) {

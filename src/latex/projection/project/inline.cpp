@@ -499,8 +499,8 @@ bool Builder::folded(const Construct& construct, Local end, std::optional<Group>
     const auto line = line_begin(text, cursor);
     const auto feed = text.find('\n', end);
     const auto limit = std::min<std::size_t>(feed, content_len);
-    if (is_white(slice(text, {line, cursor})) && feed != std::string_view::npos && feed < content_len &&
-        is_white(slice(text, {end, limit}))) {
+    if (is_blank(slice(text, {line, cursor})) && feed != std::string_view::npos && feed < content_len &&
+        is_blank(slice(text, {end, limit}))) {
         until = static_cast<Local>(feed + 1);
     }
     push(until, "", HiddenSegment{Hide::Folded, std::nullopt}, Style{});

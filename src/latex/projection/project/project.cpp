@@ -119,7 +119,7 @@ Outcome build_heading(Builder& b, const ChunkInput& input) {
     }
     const auto root = tree->root();
     const auto first = root.child(0);
-    if (first && is_white(input.text.substr(0, first->start()))) {
+    if (first && is_blank(input.text.substr(0, first->start()))) {
         if (const auto parts = b.heading_parts(*first)) {
             auto heading = b.heading_leaf(*first, *parts);
             b.scoped([&] { b.walk(*first, end_of(*first), Style{}); });
@@ -153,8 +153,8 @@ Outcome build_paragraph(Builder& b, const ChunkInput& input) {
         }
         const auto start = start_of(node);
         const auto end = end_of(node);
-        const bool white_before = start == 0 || is_white(text.substr(start - 1, 1));
-        const bool white_after = end >= input.content_len || is_white(text.substr(end, 1));
+        const bool white_before = start == 0 || is_blank(text.substr(start - 1, 1));
+        const bool white_after = end >= input.content_len || is_blank(text.substr(end, 1));
         if (!white_before || !white_after) {
             continue;
         }
@@ -230,7 +230,7 @@ Outcome build_document_end(Builder& b, const ChunkInput& input) {
     const auto content = input.body();
     const auto token = content.find("\\end{document}");
     if (token == std::string_view::npos ||
-        !is_white(content.substr(line_start(content, token), token - line_start(content, token)))) {
+        !is_blank(content.substr(line_start(content, token), token - line_start(content, token)))) {
         return {};
     }
     return {b.display(construct::document_end(), input.content_len), std::nullopt, true};
@@ -286,7 +286,7 @@ std::optional<Local> blank_caret(const ChunkInput& input, const Caret& caret) {
     }
     const auto start = before + 1;
     const auto end = std::min(text.find('\n', c), text.size());
-    if (!is_white(text.substr(start, end - start))) {
+    if (!is_blank(text.substr(start, end - start))) {
         return std::nullopt;
     }
     return static_cast<Local>(start);
