@@ -13,6 +13,10 @@ bool is_ascii(std::string_view text) {
     return is_ascii(bits);
 }
 
+bool all_blank(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return is_blank(c); });
+}
+
 std::string to_lower(std::string_view text) {
     std::string lowered(text);
     for (char& c : lowered)

@@ -74,6 +74,10 @@ TEST(Strings, SplitsAndTrims) {
     EXPECT_EQ(split(",a,,", ','), (Views{"", "a", "", ""}));
     EXPECT_EQ(split_trimmed(" a, ,b c,", ','), (Views{"a", "b c"}));
     EXPECT_EQ(collapse_whitespace(" a\u00a0\n b "), "a b");
+    // Unicode's white space makes a text blank; the ASCII test takes only spaces and tabs.
+    EXPECT_TRUE(is_blank("\u00a0\n\u3000"));
+    EXPECT_TRUE(ascii::all_blank(" \t"));
+    EXPECT_FALSE(ascii::all_blank(" \t\n"));
     EXPECT_EQ(rsplit_once("a::b::c", "::"), StringHalves("a::b", "c"));
     EXPECT_EQ(lines("a\r\n\nb\rc\r"), (Views{"a", "", "b\rc\r"}));
     EXPECT_EQ(lines_with_ends("a\r\n\n"), (Views{"a\r\n", "\n"}));

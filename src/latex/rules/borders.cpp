@@ -270,17 +270,13 @@ std::optional<Located> locate(const projection::Projection& projection, std::siz
     return std::nullopt;
 }
 
-bool blank_run(std::string_view text) {
-    return std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\t'; });
-}
-
 /// A `\label` that starts at `from` after blanks, ending before `stop`.
 const projection::Occurrence* label_at(const projection::ChunkView& view, std::string_view text,
                                        std::size_t from, std::size_t stop) {
     for (const auto& entry : view.constructs)
         if (entry.construct && entry.construct->role == ConstructRole::Chip &&
             entry.construct->chip() == projection::Chip::Label && entry.start >= from && entry.end <= stop &&
-            blank_run(text.substr(from, entry.start - from)))
+            ascii::all_blank(text.substr(from, entry.start - from)))
             return &entry;
     return nullptr;
 }
@@ -308,13 +304,13 @@ std::optional<Edit> set_caption_pos(const projection::Projection& projection, st
         return std::nullopt;
     const auto& caption = *found->caption;
     const std::size_t start = line_start(text, caption.start);
-    if (!blank_run(text.substr(start, caption.start - start)))
+    if (!ascii::all_blank(text.substr(start, caption.start - start)))
         return std::nullopt;
     std::size_t stop = text::line_stop(text, caption.end);
     std::size_t block_end_at = caption.end;
-    if (!blank_run(text.substr(caption.end, stop - caption.end))) {
+    if (!ascii::all_blank(text.substr(caption.end, stop - caption.end))) {
         const auto* label = label_at(*found->view, text, caption.end, stop);
-        if (!label || !blank_run(text.substr(label->end, stop - label->end)))
+        if (!label || !ascii::all_blank(text.substr(label->end, stop - label->end)))
             return std::nullopt;
         block_end_at = label->end;
     }
@@ -327,7 +323,7 @@ std::optional<Edit> set_caption_pos(const projection::Projection& projection, st
         const std::size_t next_stop = text::line_stop(text, block_end);
         if (const auto* label = label_at(*found->view, text, block_end, next_stop);
             label && label->end <= found->floated->end &&
-            blank_run(text.substr(label->end, next_stop - label->end)))
+            ascii::all_blank(text.substr(label->end, next_stop - label->end)))
             if (const auto after_label = editing::line_after(text, label->end))
                 block_end = after_label->start;
     }
@@ -338,13 +334,13 @@ std::optional<Edit> set_caption_pos(const projection::Projection& projection, st
     std::size_t moved_caret = local_caret;
     if (place == CaptionPlace::Above) {
         const std::size_t begin_line = line_start(text, table.span.start);
-        if (!blank_run(text.substr(begin_line, table.span.start - begin_line)))
+        if (!ascii::all_blank(text.substr(begin_line, table.span.start - begin_line)))
             return std::nullopt;
         pieces = {{Range::at(begin_line), block}, {{start, block_end}, ""}};
         moved_caret += block.size();
     } else {
         const std::size_t end_stop = text::line_stop(text, table.span.end);
-        if (!blank_run(text.substr(table.span.end, end_stop - table.span.end)))
+        if (!ascii::all_blank(text.substr(table.span.end, end_stop - table.span.end)))
             return std::nullopt;
         const auto after_end = editing::line_after(text, table.span.end);
         if (!after_end || local_caret < block.size())

@@ -2,6 +2,7 @@
 
 #include "latex/editing/lines.h"
 #include "latex/rules/keys.h"
+#include "support/ascii.h"
 #include "support/strings.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ Marker Marker::of(const projection::Projection& projection, std::size_t chunk, p
     const std::size_t at = std::min(projection.chunks()[chunk].span.start + marker, source.size());
     const std::size_t start = quorbin::line_start(source, at);
     const std::string_view before = source.substr(start, at - start);
-    const bool only_blanks = std::ranges::all_of(before, [](char c) { return c == ' ' || c == '\t'; });
+    const bool only_blanks = ascii::all_blank(before);
     return {only_blanks ? before : std::string_view(), start, only_blanks};
 }
 

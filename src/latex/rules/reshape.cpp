@@ -2,6 +2,7 @@
 
 #include "latex/editing/lines.h"
 #include "latex/projection/table/body.h"
+#include "support/ascii.h"
 #include "support/strings.h"
 
 #include <algorithm>
@@ -16,10 +17,6 @@ using projection::table::Table;
 
 constexpr std::string_view spans_several =
     "This cell spans several columns. Put the caret in a cell of one column to delete that column.";
-
-bool blank_run(std::string_view text) {
-    return std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\t'; });
-}
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -67,9 +64,9 @@ RowFacts facts(std::string_view text, const Row& row) {
         ++at;
     result.text_start = at;
     result.line_start = line_start(text, at);
-    result.starts_line = blank_run(text.substr(result.line_start, at - result.line_start));
+    result.starts_line = ascii::all_blank(text.substr(result.line_start, at - result.line_start));
     result.line_end = text::line_stop(text, row.end);
-    result.ends_line = blank_run(text.substr(row.end, result.line_end - row.end));
+    result.ends_line = ascii::all_blank(text.substr(row.end, result.line_end - row.end));
     const std::string_view lead = text.substr(result.line_start, at - result.line_start);
     result.indent = lead.substr(0, std::min(lead.find_first_not_of(" \t"), lead.size()));
     result.line_break = editing::line_end_at(text, row.end);
@@ -155,7 +152,8 @@ std::optional<std::vector<text::Piece>> insert_column(std::string_view text, con
             pieces.push_back(count_piece(covered, span + 1));
         } else if (right) {
             std::size_t at = covered.end;
-            if (!covered.multicolumn && !blank_run(text.substr(covered.after, covered.end - covered.after)))
+            if (!covered.multicolumn &&
+                !ascii::all_blank(text.substr(covered.after, covered.end - covered.after)))
                 at = covered.after;
             const bool after_blank = at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t');
             pieces.push_back({Range::at(at), after_blank ? "&  " : "&"});
@@ -306,7 +304,7 @@ std::vector<text::Piece> rules(std::string_view text, std::span<const projection
                       rest.begin() + (where.command.end - start), ' ');
             survivor = survivor || other.first < other.end;
         }
-        if (blank_run(trim_end(rest, "\r")) && !survivor) {
+        if (ascii::all_blank(trim_end(rest, "\r")) && !survivor) {
             if (!whole_lines.contains(start)) {
                 whole_lines[start] = true;
                 const auto next = editing::line_after(text, stop);

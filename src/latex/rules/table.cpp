@@ -7,6 +7,7 @@
 #include "latex/rules/borders.h"
 #include "latex/rules/keys.h"
 #include "latex/rules/reshape.h"
+#include "support/ascii.h"
 #include "support/strings.h"
 
 #include <algorithm>
@@ -127,11 +128,8 @@ RuleOutcome delete_table(const projection::Projection& projection, const CellPla
     }
     const std::size_t first_line = line_start(source, range.start);
     const std::size_t last_stop = text::line_stop(source, range.end);
-    const auto only_blanks = [](std::string_view text) {
-        return std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\t'; });
-    };
-    if (only_blanks(source.substr(first_line, range.start - first_line)) &&
-        only_blanks(source.substr(range.end, last_stop - range.end))) {
+    if (ascii::all_blank(source.substr(first_line, range.start - first_line)) &&
+        ascii::all_blank(source.substr(range.end, last_stop - range.end))) {
         const auto next = editing::line_after(source, range.end);
         Range whole{first_line, next ? next->start : source.size()};
         const bool blank_before =

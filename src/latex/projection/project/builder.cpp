@@ -2,6 +2,7 @@
 
 #include "latex/scanner/lexical.h"
 #include "latex/syntax/parse.h"
+#include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
 #include "support/utf8.h"
@@ -14,10 +15,6 @@ namespace quorbin::latex::projection::project {
 namespace {
 
 constexpr std::string_view object = "\uFFFC";
-
-bool is_blank_byte(char c) {
-    return c == ' ' || c == '\t';
-}
 
 bool same_style(const Style& a, const Style& b) {
     return a.color == b.color && a.highlight == b.highlight && a.flags == b.flags;
@@ -147,7 +144,7 @@ void Builder::plain(Local to, Style style) {
             push(p + 1, ends_comment || before_comment ? std::optional<std::string_view>("\n") : std::nullopt,
                  TextSegment{}, style);
             Local indent = p + 1;
-            while (indent < to && is_blank_byte(text[indent])) {
+            while (indent < to && ascii::is_blank(text[indent])) {
                 ++indent;
             }
             hidden(indent, Hide::Prefix);
@@ -257,7 +254,7 @@ std::uint32_t Builder::environment_with_header(const Construct& construct, synta
     // A range starts at the line feed before its markup when only blanks stand between them.
     const auto back_over_blanks = [&](Local at) {
         auto moved = at;
-        while (moved > 0 && is_blank_byte(text[moved - 1])) {
+        while (moved > 0 && ascii::is_blank(text[moved - 1])) {
             --moved;
         }
         if (moved > 0 && text[moved - 1] == '\n') {
@@ -419,7 +416,7 @@ Local line_begin(std::string_view text, Local offset) {
 }
 
 Local past_indent(std::string_view text, Local offset) {
-    while (offset < text.size() && is_blank_byte(text[offset])) {
+    while (offset < text.size() && ascii::is_blank(text[offset])) {
         ++offset;
     }
     return offset;
