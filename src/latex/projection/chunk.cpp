@@ -3,6 +3,7 @@
 #include "latex/projection/lexer.h"
 #include "latex/scanner/commands.h"
 #include "latex/scanner/environments.h"
+#include "support/ascii.h"
 #include "support/strings.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
@@ -88,8 +89,7 @@ LineKind classify(std::string_view content) {
         return LineKind::DisplayDollars;
     if (trimmed.starts_with('\\')) {
         std::size_t letters = 1;
-        while (letters < trimmed.size() && ((trimmed[letters] >= 'a' && trimmed[letters] <= 'z') ||
-                                            (trimmed[letters] >= 'A' && trimmed[letters] <= 'Z')))
+        while (letters < trimmed.size() && ascii::is_alpha(trimmed[letters]))
             ++letters;
         if (is_sectioning(trimmed.substr(1, letters - 1)))
             return LineKind::Heading;

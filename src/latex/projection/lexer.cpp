@@ -1,6 +1,7 @@
 #include "latex/projection/lexer.h"
 
 #include "latex/scanner/commands.h"
+#include "support/ascii.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
 
@@ -16,10 +17,6 @@ constexpr std::array<bool, 256> token_starts = [] {
         starts[c] = true;
     return starts;
 }();
-
-constexpr bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 bool is_white(std::string_view text, std::size_t at) {
     return unicode::is_whitespace(utf8::decode(text, at).value);
@@ -107,7 +104,7 @@ std::size_t lex(std::string_view text, std::size_t start, FunctionRef<bool(const
             return text.size();
         default: {
             std::size_t letters = at + 1;
-            while (letters < text.size() && is_letter(text[letters]))
+            while (letters < text.size() && ascii::is_alpha(text[letters]))
                 ++letters;
             if (letters == at + 1) {
                 const char after = at + 1 < text.size() ? text[at + 1] : '\0';

@@ -1,5 +1,6 @@
 #include "latex/projection/quantity.h"
 
+#include "support/ascii.h"
 #include "support/strings.h"
 #include "support/utf8.h"
 
@@ -52,10 +53,6 @@ std::optional<std::string_view> lookup(std::span<const Symbol> table, std::strin
             return symbol;
     }
     return std::nullopt;
-}
-
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 bool is_space(char c) {
@@ -155,10 +152,10 @@ std::optional<std::string> unit_text(std::string_view unit) {
             ++at;
         if (at == unit.size())
             break;
-        if (unit[at] != '\\' || at + 1 >= unit.size() || !is_letter(unit[at + 1]))
+        if (unit[at] != '\\' || at + 1 >= unit.size() || !ascii::is_alpha(unit[at + 1]))
             return std::nullopt;
         std::size_t end = at + 1;
-        while (end < unit.size() && is_letter(unit[end]))
+        while (end < unit.size() && ascii::is_alpha(unit[end]))
             ++end;
         const std::string_view name = unit.substr(at + 1, end - at - 1);
         at = end;

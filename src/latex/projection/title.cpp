@@ -1,5 +1,6 @@
 #include "latex/projection/declared.h"
 #include "latex/scanner/live_text.h"
+#include "support/ascii.h"
 #include "support/strings.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
@@ -18,10 +19,6 @@ struct Piece {
     std::string_view payload;
 };
 
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 /// The pieces of `preamble`'s bytes in `range`.
 std::vector<Piece> pieces(std::string_view preamble, Range range) {
     std::vector<Piece> found;
@@ -34,7 +31,7 @@ std::vector<Piece> pieces(std::string_view preamble, Range range) {
             continue;
         }
         std::size_t end = at + 1;
-        while (end < range.end && is_letter(preamble[end]))
+        while (end < range.end && ascii::is_alpha(preamble[end]))
             ++end;
         if (end > at + 1) {
             found.push_back({Piece::Kind::Command, at, end, preamble.substr(at + 1, end - at - 1)});

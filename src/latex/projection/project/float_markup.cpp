@@ -1,4 +1,5 @@
 #include "latex/projection/project/float.h"
+#include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
 #include "support/unicode.h"
@@ -10,13 +11,9 @@ namespace quorbin::latex::projection::project::floats {
 
 namespace {
 
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 /// The word `word` at the front of `rest`, not followed by a letter.
 bool take_word(std::string_view& rest, std::string_view word) {
-    if (!rest.starts_with(word) || (rest.size() > word.size() && is_letter(rest[word.size()]))) {
+    if (!rest.starts_with(word) || (rest.size() > word.size() && ascii::is_alpha(rest[word.size()]))) {
         return false;
     }
     rest.remove_prefix(word.size());
@@ -169,7 +166,7 @@ std::uint8_t float_markup(std::string_view text, std::string_view name) {
             skip_white(rest);
             if (rest.starts_with('\\')) {
                 std::size_t word = 1;
-                while (word < rest.size() && (is_letter(rest[word]) || rest[word] == '@')) {
+                while (word < rest.size() && (ascii::is_alpha(rest[word]) || rest[word] == '@')) {
                     ++word;
                 }
                 rest.remove_prefix(word);
@@ -195,7 +192,7 @@ std::uint8_t float_markup(std::string_view text, std::string_view name) {
             }
             continue;
         }
-        if (rest.starts_with("\\caption") && !(rest.size() > 8 && is_letter(rest[8]))) {
+        if (rest.starts_with("\\caption") && !(rest.size() > 8 && ascii::is_alpha(rest[8]))) {
             auto after = rest.substr(8);
             skip_blanks(after);
             skip_bracket(after);

@@ -1,6 +1,7 @@
 #include "latex/projection/table/body.h"
 
 #include "latex/projection/lexer.h"
+#include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
 
@@ -16,10 +17,6 @@ namespace {
 using Kind = Unsupported::Kind;
 
 constexpr std::string_view blanks = " \t\r\n";
-
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 bool is_rule(std::string_view name) {
     static constexpr std::array names = {"hline", "cline", "toprule", "midrule", "cmidrule", "bottomrule"};
@@ -385,7 +382,7 @@ bool takes_a_length(std::string_view before) {
         text.remove_suffix(1);
     }
     std::size_t letters = 0;
-    while (letters < text.size() && is_letter(text[text.size() - 1 - letters])) {
+    while (letters < text.size() && ascii::is_alpha(text[text.size() - 1 - letters])) {
         ++letters;
     }
     const auto word = text.substr(text.size() - letters);

@@ -1,6 +1,7 @@
 #include "latex/projection/table/spec.h"
 
 #include "latex/projection/lexer.h"
+#include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
 
@@ -16,10 +17,6 @@ using Kind = Unsupported::Kind;
 
 std::unexpected<Unsupported> refuse(Kind kind) {
     return std::unexpected(Unsupported::of(kind));
-}
-
-bool is_letter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 char at_or_nul(std::string_view text, std::size_t at) {
@@ -64,7 +61,7 @@ std::optional<Local> group(std::string_view text, Local at) {
             return std::nullopt;
         } else if (c == '\\') {
             auto word = i + 1;
-            while (word < end && is_letter(text[word])) {
+            while (word < end && ascii::is_alpha(text[word])) {
                 ++word;
             }
             const auto name = text.substr(i + 1, word - i - 1);
