@@ -9,12 +9,15 @@
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
 
+#include <algorithm>
+
 // For benchmarks that link the base components, the headless host and the rasterizer.
 
 namespace quorbin::tamsi::base::input {
 
 inline constexpr int window_width = bench::WindowPixels::width;
 inline constexpr int window_height = bench::WindowPixels::height;
+inline constexpr int row_height = 20;
 
 struct EditorView final : View {
     explicit EditorView(Context& context) : editor(make_editor(context)) {}
@@ -25,7 +28,7 @@ struct EditorView final : View {
             .bg(colors::white)
             .font_family("Menlo")
             .text_size(13_px)
-            .line_height(20_px)
+            .line_height(px(row_height))
             .child(editor);
     }
 
@@ -62,6 +65,17 @@ public:
         return 100 * damaged / (window_width * window_height);
     }
 
+    /// Whether the last frame changed more than one row, as when an edit moves the breaks of the rows below.
+    bool repainted_rows_below() const {
+        int top = window_height;
+        int bottom = 0;
+        for (const PixelRect area : window_->last_damage) {
+            top = std::min(top, area.top);
+            bottom = std::max(bottom, area.bottom);
+        }
+        return bottom - top > row_height;
+    }
+
     void draw() { pixels_.draw_until_idle(*window_, host_); }
 
     /// Waits for background work too.
@@ -94,15 +108,21 @@ inline void type_in_the_middle(benchmark::State& state, EditorWindow& window) {
     size_t count = 0;
     const size_t shaped = text_system().lines_shaped();
     double repainted = 0;
+    double reflowed = 0;
     for (auto _ : state) {
         const size_t step = count++ % (2 * words.size());
         const std::string typed(slice(words, Range::sized(step, 1)));
         window.press({.key = typed.empty() ? "backspace" : typed == " " ? "space" : typed, .text = typed});
         repainted += window.repainted_percent();
+        reflowed += window.repainted_rows_below() ? 100 : 0;
     }
     state.counters["lines_shaped"] = benchmark::Counter(
         static_cast<double>(text_system().lines_shaped() - shaped), benchmark::Counter::kAvgIterations);
     state.counters["repainted_percent"] = benchmark::Counter(repainted, benchmark::Counter::kAvgIterations);
+    // Keys that move row breaks repaint and reshape every row down to where the breaks meet again, so texts
+    // compare like with like only at a like share of them.
+    state.counters["reflowing_keys_percent"] =
+        benchmark::Counter(reflowed, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace quorbin::tamsi::base::input
