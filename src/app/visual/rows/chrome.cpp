@@ -269,9 +269,11 @@ std::vector<Element> render_built(float text_size, ChunkId chunk, const Built& b
     if (!built.has_table)
         return RowPainter(text_size, chunk, built, nodes, on_action, context).paint();
     // A tabular has no head row: its first row is drawn like the others, in the text's colour and on no
-    // background of its own. Rules are lighter, and cells as wide as they need.
+    // background of its own. Rules are lighter, and cells as wide as they need. One wider than the column
+    // scrolls sideways inside its frame rather than losing its last columns.
     const auto& colors = tamsi::theme().colors;
     text::TextViewStyle style = *nodes.style;
+    style.table.layout.overflow_x = Overflow::Scroll;
     style.table_head = Style();
     style.table_head.bg(Hsla()).text_color(style.text_color);
     style.border_color = colors.border.opacity(0.45f);

@@ -3,6 +3,7 @@
 #include "platform/host/raster/rasterizer.h"
 #include "rows_fixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace quorbin::application::visual::rows::test {
@@ -11,7 +12,7 @@ namespace {
 class ChromeTest : public RowsTest {
 protected:
     /// Shows every row of the document in a column.
-    void show_rows() {
+    void show_rows(Size size = {1000, 2400}) {
         show_in_root(
             [this](Context& context) {
                 RowSources sources;
@@ -28,7 +29,7 @@ protected:
                     column.child(rows.render(i, sources, context));
                 return std::move(column).into_element();
             },
-            {1000, 2400});
+            size);
     }
     ChunkId id(std::string_view prefix) const { return doc.chunks()[chunk(prefix)].id; }
     Bounds block(ChunkId chunk, std::uint32_t n) const {
@@ -191,6 +192,32 @@ TEST_F(ChromeTest, ATabularHasNoHeadRowAndAMergedCellTakesItsOwnAlignment) {
     const Bounds table = block(id("\\begin{tabular}"), 0);
     EXPECT_GT(merged.left, ink(*alpha).right);
     EXPECT_NEAR((merged.left + merged.right) / 2, table.center().x, 3);
+}
+
+TEST_F(ChromeTest, ATableWiderThanTheColumnScrollsSidewaysInsideItsFrame) {
+    const auto tabular = [](std::string_view word) {
+        std::string source = "\\begin{tabular}{" + std::string(16, 'l') + "}\n";
+        for (int column = 1; column <= 16; ++column)
+            source += fmt::format("{}{}{}", column == 1 ? "" : " & ", word, column);
+        return source + " \\\\\n\\end{tabular}\n\n";
+    };
+    open("\\documentclass{article}\n\\begin{document}\n\n" + tabular("Column") + "Between.\n\n" +
+         tabular("Other") + "\\end{document}\n");
+    show_rows({480, 600});
+    const Bounds table = block(id("\\begin{tabular}"), 0);
+    EXPECT_LE(table.right(), 480);
+    EXPECT_TRUE(find_text("Column1"));
+    EXPECT_FALSE(find_text("Column16")) << "the last column starts out of sight";
+
+    for (int step = 0; step < 40; ++step)
+        scroll(table.center(), ScrollDelta::pixels(-100, 0));
+    redraw();
+    const auto last = find_text("Column16");
+    ASSERT_TRUE(last);
+    EXPECT_LE(last->right(), table.right()) << "scrolling brings it into the frame";
+    EXPECT_GT(last->left(), table.left());
+    EXPECT_TRUE(find_text("Other1")) << "another table keeps its own place";
+    EXPECT_FALSE(find_text("Other16"));
 }
 
 }  // namespace

@@ -179,7 +179,11 @@ Element render_block(const BlockNode& block, const BlockRenderOptions& options, 
 
 Element render_with_id(const BlockNode& block, ElementId id, FlowPosition position, const NodeContext& nodes,
                        Context& context) {
-    return div().id(id).child(render_block(block, {position}, nodes, context));
+    // What the block keeps between frames, such as a table's sideways scroll, is its own and not that of
+    // another block that starts at the same offset of its own text.
+    Element content;
+    context.with_element_id(id, [&] { content = render_block(block, {position}, nodes, context); });
+    return div().id(id).child(std::move(content));
 }
 
 Element render_root_block(const ParsedDocument& document, size_t index, const NodeContext& nodes,
