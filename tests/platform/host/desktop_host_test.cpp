@@ -5,7 +5,9 @@
 #include "support/overloaded.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QMimeData>
@@ -15,6 +17,40 @@ namespace quorbin::test {
 namespace {
 
 using testing::ElementsAre;
+
+std::vector<QFileDialog*> shown_file_panels() {
+    std::vector<QFileDialog*> panels;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* panel = qobject_cast<QFileDialog*>(widget); panel && panel->isVisible())
+            panels.push_back(panel);
+    }
+    return panels;
+}
+
+// Asked again before the first panel is answered, as by a second click on a button that opens one, the
+// program once had two modal panels over its window, and neither took a key.
+TEST_F(HostTest, AFilePanelAskedForWhileOneIsPendingIsAnsweredAsCancelledAndAddsNone) {
+    start_host();
+    Desktop& desktop = host->desktop();
+    std::vector<std::string> answers;
+    auto answer = [&](std::string name) {
+        return [&answers, name](const auto&) { answers.push_back(name); };
+    };
+    desktop.prompt_for_paths({}, answer("first"));
+    desktop.prompt_for_new_path({}, "paper.zip", answer("save"));
+    desktop.prompt_for_paths({}, answer("third"));
+    ASSERT_TRUE(runs_until([&] { return answers.size() == 2 && shown_file_panels().size() == 1; }));
+    EXPECT_THAT(answers, ElementsAre("save", "third"));
+
+    // Once it is answered, the next request gets a panel of its own.
+    shown_file_panels().front()->reject();
+    ASSERT_TRUE(runs_until([&] { return answers.size() == 3 && shown_file_panels().empty(); }));
+    desktop.prompt_for_new_path({}, "paper.zip", answer("again"));
+    ASSERT_TRUE(runs_until([&] { return shown_file_panels().size() == 1; }));
+    EXPECT_THAT(answers, ElementsAre("save", "third", "first"));
+    shown_file_panels().front()->reject();
+    EXPECT_TRUE(runs_until([&] { return answers.size() == 4; }));
+}
 
 TEST_F(HostTest, RunsJobsAndTimersInOrderAndAFloodOfJobsStarvesNothing) {
     start_host();

@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 namespace quorbin::desktop {
 namespace {
@@ -54,6 +55,22 @@ void show_dialog(QDialog* dialog, QObject& owner, QWindow* parent, std::move_onl
     });
 }
 
+/// The file panel that was asked for and has not been answered. A second one would stack another modal
+/// dialog over the window, and then neither took keys any more.
+QPointer<QFileDialog>& pending_panel() {
+    static QPointer<QFileDialog> panel;
+    return panel;
+}
+
+/// Brings the pending panel forward, and answers `answer` with nothing chosen, as the panel's Cancel would,
+/// once the caller's update has ended.
+template <typename Answer>
+void defer_to_pending_panel(QObject& owner, Answer answer) {
+    pending_panel()->raise();
+    pending_panel()->activateWindow();
+    QTimer::singleShot(0, &owner, [answer = std::make_shared<Answer>(std::move(answer))] { (*answer)(); });
+}
+
 std::vector<Path> chosen_paths(const QFileDialog& dialog) {
     std::vector<Path> paths;
     if (dialog.result() == QDialog::Accepted)
@@ -72,6 +89,9 @@ QMessageBox::Icon to_icon(PromptLevel level) {
 }  // namespace
 
 void show_open_panel(QObject& owner, const PathPromptOptions& options, Desktop::PathsCallback done) {
+    if (pending_panel())
+        return defer_to_pending_panel(owner,
+                                      [done = std::move(done)]() mutable { done(std::vector<Path>()); });
     QFileDialog* dialog = options.files && options.directories ? new FilesAndFoldersDialog : new QFileDialog;
     if (options.files) {
         dialog->setFileMode(options.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -83,18 +103,25 @@ void show_open_panel(QObject& owner, const PathPromptOptions& options, Desktop::
         dialog->setWindowTitle(to_qt(options.prompt));
         dialog->setLabelText(QFileDialog::Accept, to_label(options.prompt));
     }
-    show_dialog(dialog, owner, QGuiApplication::focusWindow(),
-                [dialog, done = std::move(done)]() mutable { done(chosen_paths(*dialog)); });
+    pending_panel() = dialog;
+    show_dialog(dialog, owner, QGuiApplication::focusWindow(), [dialog, done = std::move(done)]() mutable {
+        pending_panel() = nullptr;
+        done(chosen_paths(*dialog));
+    });
 }
 
 void show_save_panel(QObject& owner, const Path& folder, std::string_view suggested_name,
                      Desktop::PathCallback done) {
+    if (pending_panel())
+        return defer_to_pending_panel(owner, [done = std::move(done)]() mutable { done(std::nullopt); });
     auto* dialog = new QFileDialog;
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     if (!folder.empty())
         dialog->setDirectory(to_file_name(folder));
     dialog->selectFile(to_qt(suggested_name));
+    pending_panel() = dialog;
     show_dialog(dialog, owner, QGuiApplication::focusWindow(), [dialog, done = std::move(done)]() mutable {
+        pending_panel() = nullptr;
         const std::vector<Path> paths = chosen_paths(*dialog);
         done(paths.empty() ? std::nullopt : std::optional(paths.front()));
     });
