@@ -5,6 +5,7 @@
 #include "support/hash.h"
 #include "support/strings.h"
 
+#include <algorithm>
 #include <bit>
 #include <thread>
 

@@ -4,6 +4,7 @@
 #include "testing/results.h"
 #include "testing/temporary_folder.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace quorbin::os {

@@ -3,6 +3,8 @@
 #include "platform/window/window_options.h"
 #include "support/json.h"
 
+#include <span>
+
 namespace quorbin::application {
 
 /// Where a window was: the origin of its frame, the size of its content, and its mode.

@@ -6,6 +6,7 @@
 #include "support/strings.h"
 
 #include <algorithm>
+#include <span>
 
 namespace quorbin::latex::labels {
 namespace {

@@ -3,6 +3,7 @@
 #include "support/numbers.h"
 #include "support/strings.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>

@@ -4,7 +4,9 @@
 #include "support/strings.h"
 #include "support/utf8.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 #include <vector>
 

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <future>
+#include <thread>
 
 namespace quorbin::core {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 // The promise of the visual editor: whatever the document and the edit, following the edits gives what

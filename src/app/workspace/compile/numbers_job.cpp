@@ -4,6 +4,8 @@
 #include "latex/labels/labels.h"
 #include "os/files.h"
 
+#include <algorithm>
+
 namespace quorbin::application {
 
 namespace {

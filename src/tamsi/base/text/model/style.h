@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace quorbin::tamsi::base {
 struct ColorTokens;

@@ -12,6 +12,7 @@
 #include "ui_testing/ui_test.h"
 
 #include <random>
+#include <ranges>
 
 namespace quorbin::tamsi::base::input {
 namespace {
