@@ -45,6 +45,15 @@ constexpr bool is_blank(char32_t c) {
 constexpr bool is_whitespace(char32_t c) {
     return is_blank(c) || c == '\n' || c == '\f' || c == '\r';
 }
+/// A space, tab, line feed or carriage return: what separates words within and across lines.
+constexpr bool is_blank_or_break(char32_t c) {
+    return is_blank(c) || c == '\n' || c == '\r';
+}
+/// The six characters that C's isspace takes in any locale: space, tab, line feed, vertical tab, form feed
+/// and carriage return.
+constexpr bool is_space(char32_t c) {
+    return is_whitespace(c) || c == '\v';
+}
 
 template <std::integral Char>
 constexpr Char to_lower(Char c) {

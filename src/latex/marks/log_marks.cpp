@@ -115,10 +115,6 @@ std::vector<std::size_t> line_starts(std::string_view text) {
     return starts;
 }
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 }  // namespace
 
 LogMarks compile_marks(std::span<const std::string> log_lines, std::span<const core::logs::Card> cards,
@@ -159,8 +155,8 @@ std::optional<Range> key_in(std::string_view line, std::string_view key) {
          at = line.find(key, at + key.size())) {
         const std::string_view before = line.substr(0, at);
         const std::string_view after = line.substr(at + key.size());
-        const auto last = std::ranges::find_if_not(before.rbegin(), before.rend(), is_space);
-        const auto first = std::ranges::find_if_not(after, is_space);
+        const auto last = std::ranges::find_if_not(before.rbegin(), before.rend(), ascii::is_space);
+        const auto first = std::ranges::find_if_not(after, ascii::is_space);
         if (last != before.rend() && (*last == '{' || *last == ',') && first != after.end() &&
             (*first == ',' || *first == '}'))
             return Range{at, at + key.size()};

@@ -57,10 +57,6 @@ std::optional<std::string_view> lookup(std::span<const Symbol> table, std::strin
     return std::nullopt;
 }
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 /// Every character of `text` through `superscript`.
 std::string superscripted(std::string_view text) {
     std::string result;
@@ -77,7 +73,7 @@ std::optional<std::vector<std::string_view>> groups(std::string_view text) {
     std::vector<std::string_view> found;
     std::size_t at = 0;
     while (true) {
-        while (at < text.size() && is_space(text[at]))
+        while (at < text.size() && ascii::is_blank_or_break(text[at]))
             ++at;
         if (at == text.size())
             break;
@@ -150,7 +146,7 @@ std::optional<std::string> unit_text(std::string_view unit) {
     std::string_view pending_power;
     std::size_t at = 0;
     while (true) {
-        while (at < unit.size() && is_space(unit[at]))
+        while (at < unit.size() && ascii::is_blank_or_break(unit[at]))
             ++at;
         if (at == unit.size())
             break;
@@ -173,7 +169,7 @@ std::optional<std::string> unit_text(std::string_view unit) {
                 return std::nullopt;
             current.back() += name == "squared" ? "²" : "³";
         } else if (name == "tothe") {
-            while (at < unit.size() && is_space(unit[at]))
+            while (at < unit.size() && ascii::is_blank_or_break(unit[at]))
                 ++at;
             const std::size_t close = unit.find('}', at);
             if (at >= unit.size() || unit[at] != '{' || close == std::string_view::npos || current.empty())

@@ -31,7 +31,7 @@ bool in_text_groups(std::string_view formula) {
     std::string_view pending;
     for (std::size_t at = 0; at < formula.size();) {
         const char c = formula[at];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+        if (ascii::is_blank_or_break(c)) {
             ++at;
         } else if (c == '%') {
             at = std::min(formula.find('\n', at), formula.size());

@@ -33,10 +33,6 @@ constexpr std::array<std::string_view, 10> language_commands{
     "foreignlanguage", "setmainlanguage", "setotherlanguage", "setdefaultlanguage", "begin",
 };
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 bool names_shorthand_language(std::string_view argument) {
     std::size_t at = 0;
     while (at < argument.size()) {
@@ -61,7 +57,7 @@ bool in_typewriter(std::string_view before) {
     bool rest = false;
     for (std::size_t at = 0; at < before.size();) {
         const char c = before[at];
-        if (is_space(c)) {
+        if (ascii::is_space(c)) {
             ++at;
         } else if (c == '%') {
             at = std::min(before.find('\n', at), before.size());
@@ -132,7 +128,7 @@ bool has_shorthand_language(std::string_view text) {
         std::vector<std::string_view> arguments;
         std::size_t p = end;
         const auto skip_spaces = [&] {
-            while (p < source.size() && is_space(source[p]))
+            while (p < source.size() && ascii::is_space(source[p]))
                 ++p;
         };
         skip_spaces();

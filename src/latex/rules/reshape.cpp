@@ -18,10 +18,6 @@ using projection::table::Table;
 constexpr std::string_view spans_several =
     "This cell spans several columns. Put the caret in a cell of one column to delete that column.";
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 /// The first grid column of each cell.
 std::size_t first_column(const Row& row, std::size_t cell) {
     std::size_t column = 0;
@@ -60,7 +56,7 @@ RowFacts facts(std::string_view text, const Row& row) {
     RowFacts result;
     const Cell& first = row.cells.front();
     std::size_t at = first.start;
-    while (at < first.end && is_blank(text[at]))
+    while (at < first.end && ascii::is_blank_or_break(text[at]))
         ++at;
     result.text_start = at;
     result.line_start = line_start(text, at);
@@ -74,7 +70,7 @@ RowFacts facts(std::string_view text, const Row& row) {
 }
 
 std::string separator_at(std::string_view text, std::size_t at) {
-    return at < text.size() && is_blank(text[at]) ? "" : " ";
+    return at < text.size() && ascii::is_blank_or_break(text[at]) ? "" : " ";
 }
 
 std::optional<std::vector<text::Piece>> insert_row(std::string_view text, const Table& table, std::size_t row,
@@ -224,7 +220,7 @@ std::optional<std::vector<text::Piece>> delete_column(std::string_view text, con
                               text.substr(under.start, under.end - under.start);
             if (!bars && braced && same) {
                 std::size_t from = covered.start;
-                while (from < covered.end && is_blank(text[from]))
+                while (from < covered.end && ascii::is_blank_or_break(text[from]))
                     ++from;
                 pieces.push_back({{from, covered.content.end + 1},
                                   std::string(text.substr(covered.content.start, covered.content.size()))});

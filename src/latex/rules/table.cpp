@@ -112,7 +112,7 @@ RuleOutcome align_column(const CellPlace& place, Align align, std::size_t caret)
 }
 
 bool blank_lines(std::string_view text) {
-    return std::ranges::all_of(text, [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+    return std::ranges::all_of(text, [](char c) { return ascii::is_blank_or_break(c); });
 }
 
 RuleOutcome delete_table(const projection::Projection& projection, const CellPlace& place) {

@@ -43,12 +43,8 @@ bool is_letter(char c) {
     return ascii::is_alpha(c);
 }
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 size_t skip_blanks(std::string_view text, size_t at) {
-    while (at < text.size() && is_blank(text[at]))
+    while (at < text.size() && ascii::is_blank_or_break(text[at]))
         ++at;
     return at;
 }
@@ -102,7 +98,8 @@ std::optional<size_t> definition_end(std::string_view text, size_t after, int gr
     }
     for (int group = 0; group < groups; ++group) {
         while (true) {
-            while (at < text.size() && (is_blank(text[at]) || text[at] == '#' || ascii::is_digit(text[at])))
+            while (at < text.size() &&
+                   (ascii::is_blank_or_break(text[at]) || text[at] == '#' || ascii::is_digit(text[at])))
                 ++at;
             const size_t past = skip_option(text, at);
             if (past == at)

@@ -1,4 +1,5 @@
 #include "latex/projection/project/builder.h"
+#include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
 
@@ -16,10 +17,6 @@ const Style source_style{std::nullopt, std::nullopt, Style::Source};
 
 bool is_line_break(char c) {
     return c == '\n' || c == '\r';
-}
-
-bool is_ascii_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 }  // namespace
@@ -58,7 +55,7 @@ Local content_end(std::string_view text) {
     bool after_break = false;
     while (end > 0) {
         const char c = text[end - 1];
-        if (!is_ascii_space(c)) {
+        if (!ascii::is_space(c)) {
             const auto tail = trim_end(text.substr(0, end));
             if (tail.size() == end) {
                 break;
