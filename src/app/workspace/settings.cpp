@@ -5,6 +5,7 @@
 #include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
+#include "core/toolchain/hints.h"
 #include "os/files.h"
 #include "platform/window/context.h"
 #include "tamsi/component/window/window_ext.h"
@@ -102,15 +103,7 @@ void Workspace::set_shell_escape(bool allowed) {
 std::string_view engine_label(std::optional<core::TeXEngine> last_compiled) {
     const std::optional<core::TeXEngine> engine =
         engine_menu::current().or_else([&] { return last_compiled; });
-    if (!engine)
-        return "Auto";
-    switch (static_cast<core::TeXEngine::Kind>(*engine)) {
-    case core::TeXEngine::Tectonic: return "Tectonic";
-    case core::TeXEngine::PdfLaTeX: return "pdfLaTeX";
-    case core::TeXEngine::XeLaTeX: return "XeLaTeX";
-    case core::TeXEngine::LuaLaTeX: return "LuaLaTeX";
-    }
-    return "Auto";
+    return engine ? core::hints::display_name(*engine) : "Auto";
 }
 
 }  // namespace quorbin::application
