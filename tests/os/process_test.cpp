@@ -74,6 +74,16 @@ TEST_F(Processes, CancellingKillsTheWholeGroup) {
     }
 }
 
+TEST_F(Processes, LettingGoOfOneThatStillRunsKillsTheWholeGroup) {
+    int id = 0;
+    {
+        Child child = must(Child::spawn(with_grandchild()));
+        id = grandchild();
+        EXPECT_FALSE(child.status());
+    }
+    EXPECT_TRUE(test::process_ends(id));
+}
+
 TEST_F(Processes, DieWithTheApplication) {
     int application = fork();
     if (application == 0)

@@ -1,10 +1,8 @@
 #include "core/compiler/engine.h"
 #include "core/compiler/latexmk.h"
-#include "core/compiler/preview_process.h"
 #include "core/env.h"
 #include "os/system.h"
 #include "support/strings.h"
-#include "testing/eventually.h"
 #include "testing/processes.h"
 #include "testing/results.h"
 #include "testing/temporary_folder.h"
@@ -14,7 +12,6 @@
 namespace quorbin::core {
 namespace {
 
-using namespace std::chrono_literals;
 using test::must;
 
 TEST(Engine, IsChosenByTheDocumentAndByWhatIsInstalled) {
@@ -73,23 +70,6 @@ TEST(FixPath, AppendsWhatTheLoginShellKnows) {
 
     test::write_script(folder / "sh", "echo /early; sleep 1000");
     EXPECT_EQ(env::login_shell_path(), std::nullopt);
-}
-
-TEST(Preview, CollectsAllOfStandardError) {
-    Preview preview(must(os::Child::spawn({"sh", {"-c", R"(printf 'one\n\377\r\nlast' >&2; exit 2)"}})));
-    EXPECT_EQ(must(preview.wait_for(60s))->code(), 2);
-    EXPECT_EQ(preview.collect_stderr(), "one\n\uFFFD\nlast\n");
-}
-
-TEST(Preview, KillsWhatStillRunsWhenItGoes) {
-    int grandchild = 0;
-    {
-        Preview preview(must(os::Child::spawn({"sh", {"-c", "sleep 1000 & echo $! >&2; wait"}})));
-        ASSERT_TRUE(test::eventually([&] { return !preview.collect_stderr().empty(); }));
-        grandchild = std::stoi(preview.collect_stderr());
-        EXPECT_FALSE(must(preview.wait_for(0ms)));
-    }
-    EXPECT_TRUE(test::process_ends(grandchild));
 }
 
 }  // namespace
