@@ -17,7 +17,8 @@ using testing::ElementsAre;
 
 class Languages : public test::ComponentTest {
 protected:
-    Languages() { register_languages(); }
+    // Registering again would throw away the compiled queries that every test shares.
+    static void SetUpTestSuite() { register_languages(); }
 
     void open_editor(std::string language, std::string text) {
         show_in_root([=, this](Context& context) -> Element {

@@ -71,8 +71,12 @@ Result<std::shared_ptr<const LanguageQueries>> LanguageRegistry::language_querie
     std::unique_lock lock(mutex_);
     if (const auto cached = query_cache_.find(name); cached != query_cache_.end())
         return cached->second;
+    auto& slot = compiling_[std::string(name)];
+    if (!slot)
+        slot = std::make_shared<std::mutex>();
+    const std::shared_ptr<std::mutex> compiling = slot;
     lock.unlock();
-    const std::scoped_lock compiling(compiling_);
+    const std::scoped_lock compile_lock(*compiling);
     lock.lock();
     if (const auto cached = query_cache_.find(name); cached != query_cache_.end())
         return cached->second;

@@ -73,7 +73,8 @@ public:
     /// Whether `language_queries` would answer at once. Compiling can take several frames.
     bool has_compiled_queries(std::string_view name) const;
     /// Compiles the queries of `name` on a worker, so that the first highlighter of the language, which asks
-    /// for them when a file opens, finds them ready or being compiled.
+    /// for them when a file opens, finds them ready or being compiled. The job holds on to this registry:
+    /// any other than the process-wide one must outlive the short jobs it started.
     void prepare_queries(std::string name);
 
     /// `name` if it is registered, else its `language_name`.
@@ -89,9 +90,9 @@ private:
     void changed();
 
     mutable std::mutex mutex_;
-    /// Held while queries are compiled, apart from the tables: one who asks for queries that are being
-    /// compiled waits for them rather than compiling them again.
-    std::mutex compiling_;
+    /// One per language, held while its queries are compiled, apart from the tables: one who asks for queries
+    /// that are being compiled waits for them rather than compiling them again, and no other language waits.
+    Table<std::shared_ptr<std::mutex>> compiling_;
     Table<std::shared_ptr<const LanguageConfig>> languages_;
     Table<std::string> fold_queries_;
     Table<std::shared_ptr<const LanguageQueries>> query_cache_;
