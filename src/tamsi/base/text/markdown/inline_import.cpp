@@ -194,7 +194,12 @@ private:
             return add_marked(paragraph, node.children,
                               {.link = LinkMark{.reference = node.identifier, .title = node.label}});
         case Image: return add_image(paragraph, node, {.url = node.url, .title = node.title});
-        case ImageReference: return add_image(paragraph, node, context_.link_definitions[node.identifier]);
+        case ImageReference:
+            // Without its definition, an image has nowhere to come from.
+            if (const auto target = context_.link_definitions.find(node.identifier);
+                target != context_.link_definitions.end())
+                add_image(paragraph, node, target->second);
+            return;
         case FootnoteReference: {
             auto number = context_.footnotes.refer(node.identifier, context_.span(node));
             return paragraph.push(number ? std::move(*number) : literal(node));

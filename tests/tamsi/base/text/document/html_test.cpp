@@ -31,6 +31,7 @@ TEST(HtmlImport, Blocks) {
              {"<pre><code class='x language-c'>a\n b\n</code></pre><pre></pre>", "code:c(a\n b)"},
              {"<table><tr><td></td><td><p>x</td></tr><tfoot><tr><th>y", "|  | x |/| :-- | :-- |/| y |"},
              {"<q>a <q>b</q></q>", "“a ‘b’”"},
+             {"<blockquote>a <b>b</b><p>c</blockquote>", "quote(a **b**; (c))"},
          })
         EXPECT_EQ(outline(*html::parse(source)), expected) << source;
 }
