@@ -1,7 +1,12 @@
 #include "tamsi/base/selection/text_selection.h"
 
 #include "platform/entity/global.h"
+#include "support/verify.h"
 #include "tamsi/base/selection/window_selection.h"
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
 
 namespace quorbin::tamsi::base {
 
@@ -35,9 +40,15 @@ private:
 }  // namespace
 
 TextSelectionScopeId TextSelectionScopeId::create() {
-    static std::atomic<std::uint64_t> last_number = 0;
+    // Zero is the window's own scope, which a counter that wrapped round would hand out again.
+    static std::atomic<std::uint64_t> next_number = 1;
+    std::uint64_t number = next_number.load(std::memory_order_relaxed);
+    do {
+        if (number == std::numeric_limits<std::uint64_t>::max())
+            panic("text selection scope identifiers exhausted");
+    } while (!next_number.compare_exchange_weak(number, number + 1, std::memory_order_relaxed));
     TextSelectionScopeId id;
-    id.number_ = ++last_number;
+    id.number_ = number;
     return id;
 }
 
