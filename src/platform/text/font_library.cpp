@@ -18,6 +18,9 @@ namespace quorbin {
 
 namespace {
 
+/// Fontconfig's family for code.
+constexpr std::string_view generic_monospace = "monospace";
+
 struct FontconfigDeleter {
     void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
     void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
@@ -67,6 +70,30 @@ Owned<FcPattern> request_for(const std::vector<std::string>& families, const Fon
     return request;
 }
 
+bool asks_for_monospace(const std::vector<std::string>& families) {
+    return std::ranges::find(families, generic_monospace) != families.end();
+}
+
+bool is_monospaced(const FcPattern* face) {
+    const int spacing = integer_of(face, FC_SPACING, FC_PROPORTIONAL);
+    return spacing == FC_MONO || spacing == FC_CHARCELL;
+}
+
+/// Fontconfig ranks the language of the locale above the families that "monospace" stands for, so that in a
+/// Hebrew locale its best match for code is a proportional Hebrew face. Code needs one advance for every
+/// character; the fallbacks still show the characters that the chosen face lacks.
+Owned<FcPattern> best_match(FcPattern* request, bool monospaced) {
+    FcResult result{};
+    if (monospaced) {
+        const Owned<FcFontSet> ranking(FcFontSort(nullptr, request, FcFalse, nullptr, &result));
+        for (FcPattern* candidate : fonts_of(ranking)) {
+            if (is_monospaced(candidate))
+                return Owned<FcPattern>(FcFontRenderPrepare(nullptr, request, candidate));
+        }
+    }
+    return Owned<FcPattern>(FcFontMatch(nullptr, request, &result));
+}
+
 }  // namespace
 
 /// The faces that stand for one `Font`.
@@ -91,8 +118,8 @@ public:
 
 private:
     const FontFace& find_primary() {
-        FcResult result{};
-        const Owned<FcPattern> match(FcFontMatch(nullptr, request_.get(), &result));
+        const Owned<FcPattern> match =
+            best_match(request_.get(), asks_for_monospace(library_.families_for(font_)));
         if (const FontFace* face = match ? open(match.get()) : nullptr)
             return *face;
         for (const FcPattern* candidate : ranking()) {
@@ -174,8 +201,9 @@ std::vector<std::string> FontLibrary::family_names() const {
 
 FontFamily FontLibrary::resolve_family(FontFamily family) const {
     const Font font{.family = family};
-    FcResult result{};
-    const Owned<FcPattern> match(FcFontMatch(nullptr, request_for(families_for(font), font).get(), &result));
+    const std::vector<std::string> families = families_for(font);
+    const Owned<FcPattern> match =
+        best_match(request_for(families, font).get(), asks_for_monospace(families));
     return match ? FontFamily(string_of(match.get(), FC_FAMILY)) : family;
 }
 
@@ -202,7 +230,7 @@ std::vector<std::string> FontLibrary::families_for(const Font& font) const {
     families.insert(families.end(), font.fallbacks.list().begin(), font.fallbacks.list().end());
     // The themes' name for code; fontconfig would take it for one more missing sans-serif.
     if (font.family.name() == "Menlo")
-        families.emplace_back("monospace");
+        families.emplace_back(generic_monospace);
     return families;
 }
 

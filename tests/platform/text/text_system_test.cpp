@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace quorbin {
 namespace {
 
@@ -52,6 +54,21 @@ TEST(Shaping, MonospacedTextLiesOnAnExactFractionalGrid) {
     ASSERT_EQ(mixed.glyphs().size(), mixed.len());
     for (const ShapedGlyph& glyph : mixed.glyphs())
         EXPECT_FLOAT_EQ(glyph.x, mixed.glyphs()[1].x * static_cast<float>(glyph.index));
+}
+
+TEST(Shaping, CodeStaysMonospacedWhereTheLocalesScriptHasNoMonospacedFont) {
+    // Fontconfig reads the language once in a process, so the check runs in a fresh one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("FC_LANG", "he", 1);
+    auto check = [] {
+        auto is_monospaced = [](const Font& font) {
+            return text_system().advance(font, font_size, 'i') == text_system().advance(font, font_size, 'W');
+        };
+        const Font code{.family = text_system().resolve_family("monospace")};
+        std::exit(is_monospaced(code) && is_monospaced({.family = "Menlo"}) ? 0 : 1);
+    };
+    EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
+    unsetenv("FC_LANG");
 }
 
 TEST(Shaping, FallsBackForEveryScriptWithoutMovingTheBaseline) {
