@@ -27,10 +27,8 @@ FontFamily installed_default_mono_font_family(FontFamily preferred) {
     if (family_is_installed(preferred))
         return preferred;
     const FontFamily substitute = substitute_mono_font();
-    // Only a Mac is expected to have it.
-    log::write(os::is_macos ? log::Level::Warn : log::Level::Info,
-               fmt::format("Monospace font \"{}\" is not installed, using \"{}\" instead.", preferred.name(),
-                           substitute.name()));
+    log::warn("Monospace font \"{}\" is not installed, using \"{}\" instead.", preferred.name(),
+              substitute.name());
     return substitute;
 }
 

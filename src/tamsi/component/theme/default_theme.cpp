@@ -38,7 +38,10 @@ std::map<ThemeMode, DefaultTheme> read_default_themes() {
 
 const DefaultTheme& default_theme(ThemeMode mode) {
     static const auto themes = read_default_themes();
-    return themes.at(mode);
+    auto found = themes.find(mode);
+    if (found == themes.end())
+        panic("no entry found for key");
+    return found->second;
 }
 
 }  // namespace

@@ -51,14 +51,19 @@ base::ColorTokens color_tokens(const ThemeColor& colors) {
 
 }  // namespace
 
+base::TypographyTokens Theme::typography_tokens() const {
+    base::TypographyTokens typography{.ui_font_family = font_family, .mono_font_family = mono_font_family};
+    typography.base.size = font_size;
+    typography.code.size = mono_font_size;
+    return typography;
+}
+
 base::SemanticThemeTokens Theme::semantic_tokens() const {
     base::SemanticThemeTokens semantic{
-        .typography = {.ui_font_family = font_family, .mono_font_family = mono_font_family},
+        .typography = typography_tokens(),
         .colors = color_tokens(colors),
         .radius = {.sm = radius / 2, .md = radius, .lg = radius_lg, .xl = radius * 2},
     };
-    semantic.typography.base.size = font_size;
-    semantic.typography.code.size = mono_font_size;
     if (radius == 0)
         semantic.radius.full = 0;
     if (shadow)

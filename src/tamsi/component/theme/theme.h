@@ -58,7 +58,9 @@ struct Theme {
     const std::shared_ptr<const ThemeConfig>& active_config() const {
         return is_dark() ? dark_theme : light_theme;
     }
+    /// What the base layer draws with.
     base::SemanticThemeTokens semantic_tokens() const;
+    base::TypographyTokens typography_tokens() const;
 
     ThemeColor colors;
     ThemeTokens tokens;
