@@ -65,7 +65,8 @@ TEST(Shaping, CodeStaysMonospacedWhereTheLocalesScriptHasNoMonospacedFont) {
             return text_system().advance(font, font_size, 'i') == text_system().advance(font, font_size, 'W');
         };
         const Font code{.family = text_system().resolve_family("monospace")};
-        std::exit(is_monospaced(code) && is_monospaced({.family = "Menlo"}) ? 0 : 1);
+        // At once, so that nothing run at exit, such as a leak check, changes the answer.
+        std::_Exit(is_monospaced(code) && is_monospaced({.family = "Menlo"}) ? 0 : 1);
     };
     EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
     unsetenv("FC_LANG");
