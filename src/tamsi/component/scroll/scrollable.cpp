@@ -50,8 +50,9 @@ Element Scrollable::render(Context& context) {
 
     outer.child(base::ScrollBounce({own_id, "bounce"}, handle, std::move(viewport).child(std::move(base_)))
                     .bounce(bounce_));
+    // The box itself follows trackpads sideways; a mouse has only its wheel, and that turns sideways here.
     if (axis_ == ScrollbarAxis::Horizontal)
-        outer.flex_row().child(base::ScrollableMask(Axis::Horizontal, handle));
+        outer.flex_row().child(base::ScrollableMask(Axis::Horizontal, handle).wheel_to_horizontal());
     return std::move(outer).child(scrollbar_layer(handle, axis_));
 }
 

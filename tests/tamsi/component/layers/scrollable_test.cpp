@@ -23,5 +23,19 @@ TEST_F(ScrollableTest, ItsMaximumBoundsWhatShowsAndNotItsContent) {
     }
 }
 
+TEST_F(ScrollableTest, AMouseWheelMovesASidewaysAreaSideways) {
+    show_in_root([](Context&) {
+        Div box = div().id("box").max_w(400_px).child(div().id("inside").w(1000).h(100));
+        return Scrollable(std::move(box), ScrollbarAxis::Horizontal).bounce(false);
+    });
+    scroll({50, 50}, ScrollDelta::lines(0, -3));
+    const float moved = bounds_of("inside").left();
+    EXPECT_LT(moved, 0);
+    scroll({50, 50}, ScrollDelta::lines(0, -1000));
+    EXPECT_EQ(bounds_of("inside").left(), -600);
+    scroll({50, 50}, ScrollDelta::lines(0, 3));
+    EXPECT_EQ(bounds_of("inside").left(), -600 - moved);
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi
