@@ -37,8 +37,7 @@ struct ScrollBounce::Wheel {
             redraw.notify();
         if (!hitbox.should_handle_scroll(context))
             return;
-        const bool is_outermost = !claimed_around(hitbox, context);
-        if (wants(event) || (is_outermost && could_stretch(event)))
+        if (takes_wheel(event, !claimed_around(hitbox, context)))
             claim_scroll(hitbox, state.keeps_gesture(event) ? ClaimStrength::Held : ClaimStrength::Plain,
                          event, context);
     }
@@ -84,19 +83,21 @@ struct ScrollBounce::Wheel {
         return changed;
     }
 
-    /// Whether there is a use for `event` other than starting a stretch.
-    bool wants(const ScrollWheelEvent& event) const {
-        if (range() <= 0)
+    /// Whether the element has a use for `event`: to scroll, to go on with its gesture, or to stretch past an
+    /// edge, which only the outermost element that wants to is `eligible` for.
+    bool takes_wheel(const ScrollWheelEvent& event, bool eligible) const {
+        const float range = max_scroll_extent();
+        if (range <= 0)
             return false;
         if (state.overscroll.offset() != 0 || state.keeps_gesture(event))
             return true;
         const Point delta = event.delta.amount;
+        if (is_sideways(delta))
+            return false;
         const float offset = handle->offset().y;
-        return !is_sideways(delta) && (delta.y == 0 || (delta.y < 0 ? offset > -range() : offset < 0));
-    }
-
-    bool could_stretch(const ScrollWheelEvent& event) const {
-        return range() > 0 && is_elastic(event) && !is_sideways(event.delta.amount);
+        if (delta.y == 0 || (delta.y < 0 ? offset > -range : offset < 0))
+            return true;
+        return eligible && is_elastic(event);
     }
 
     bool pull(TouchPhase phase, float delta, TakenScroll taken) const {
@@ -121,7 +122,7 @@ struct ScrollBounce::Wheel {
     float scroll_by(float delta) const {
         const Point before = handle->offset();
         const float wanted = before.y + delta;
-        const float reached = std::clamp(wanted, -range(), 0.0F);
+        const float reached = std::clamp(wanted, -max_scroll_extent(), 0.0F);
         handle->set_offset({before.x, reached});
         // Far into a long text the subtraction loses enough digits to look like an edge.
         return reached == wanted ? delta : reached - before.y;
@@ -129,7 +130,8 @@ struct ScrollBounce::Wheel {
 
     static bool is_sideways(Point delta) { return std::abs(delta.x) > std::abs(delta.y); }
     bool is_elastic(const ScrollWheelEvent& event) const { return stretches && event.delta.precise(); }
-    float range() const { return handle->scroll_range(Axis::Vertical); }
+    /// How far down the content can be scrolled.
+    float max_scroll_extent() const { return handle->scroll_range(Axis::Vertical); }
     float extent() const { return hitbox.bounds.height(); }
 
     State& state;

@@ -20,7 +20,7 @@ bool move_thumb(const BarTarget& bar, const ThumbGeometry& geometry, float posit
     if (!(geometry.travel > 0))
         return false;
     Point offset = bar.handle->offset();
-    const float wanted = geometry.offset_at(position);
+    const float wanted = geometry.drag_offset(position);
     if (std::exchange(offset[bar.axis], wanted) == wanted)
         return false;
     bar.handle->set_offset(offset);

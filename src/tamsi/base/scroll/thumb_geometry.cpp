@@ -18,7 +18,7 @@ float ThumbGeometry::position_at(float offset) const {
     return start + travel * std::clamp(-offset / range, 0.0F, 1.0F);
 }
 
-float ThumbGeometry::offset_at(float position) const {
+float ThumbGeometry::drag_offset(float position) const {
     return -range * std::clamp((position - start) / travel, 0.0F, 1.0F);
 }
 

@@ -15,7 +15,7 @@ struct ThumbGeometry {
     /// Where the thumb begins at the scroll offset `offset`.
     float position_at(float offset) const;
     /// The scroll offset that has the thumb begin as near `position` as it can. It needs some `travel`.
-    float offset_at(float position) const;
+    float drag_offset(float position) const;
 
     /// Where the thumb begins when nothing is scrolled.
     float start = 0;

@@ -6,18 +6,6 @@
 namespace quorbin::tamsi::base {
 namespace {
 
-void toggle_selected(TreeState& tree) {
-    if (const TreeEntry* entry = tree.selected_entry(); entry && entry->item.has_children()) {
-        tree.toggle_expand(*tree.selected_index());
-        tree.notify();
-    }
-}
-
-void set_selected_expanded(TreeState& tree, bool expanded) {
-    if (const TreeEntry* entry = tree.selected_entry(); entry && entry->item.is_expanded() != expanded)
-        toggle_selected(tree);
-}
-
 Element row(const Entity<TreeState>& state, std::size_t index, const Tree::RowRenderer& render_item,
             Context& context) {
     const TreeEntry entry = state->entries()[index];
@@ -58,7 +46,6 @@ void Tree::init() {
 }
 
 Element Tree::render(Context& context) {
-    using enum TreeState::Direction;
     const auto on = [&](auto change) { return context.listener(state_, change); };
     auto build_rows = [state = state_, render_item = std::move(render_item_)](Range range, Context& context) {
         Elements rows;
@@ -77,11 +64,11 @@ Element Tree::render(Context& context) {
                   box.on_mouse_down_out(
                       on([](TreeState& tree) { tree.set_context_menu_index(std::nullopt); }));
               })
-        .on_action<Confirm>(on([](TreeState& tree) { toggle_selected(tree); }))
-        .on_action<SelectLeft>(on([](TreeState& tree) { set_selected_expanded(tree, is_right_to_left()); }))
-        .on_action<SelectRight>(on([](TreeState& tree) { set_selected_expanded(tree, !is_right_to_left()); }))
-        .on_action<SelectUp>(on([](TreeState& tree) { tree.select_adjacent_entry(Backward); }))
-        .on_action<SelectDown>(on([](TreeState& tree) { tree.select_adjacent_entry(Forward); }))
+        .on_action<Confirm>(on(&TreeState::on_action_confirm))
+        .on_action<SelectLeft>(on(&TreeState::on_action_left))
+        .on_action<SelectRight>(on(&TreeState::on_action_right))
+        .on_action<SelectUp>(on(&TreeState::on_action_up))
+        .on_action<SelectDown>(on(&TreeState::on_action_down))
         .child(uniform_list("entries", state_->entries().size(), std::move(build_rows))
                    .track_scroll(state_->scroll_handle())
                    .refine_style(list_style_))

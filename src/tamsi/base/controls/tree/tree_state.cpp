@@ -1,5 +1,9 @@
 #include "tamsi/base/controls/tree/tree_state.h"
 
+#include "platform/layout/layout_direction.h"
+
+#include <algorithm>
+
 namespace quorbin::tamsi::base {
 
 const TreeEntry* TreeState::entry_at(std::optional<std::size_t> index) const {
@@ -102,6 +106,26 @@ void TreeState::select_adjacent_entry(Direction direction) {
             return set_selected_index(index);
         }
     }
+}
+
+void TreeState::on_action_left() {
+    set_selected_expanded(is_right_to_left());
+}
+
+void TreeState::on_action_right() {
+    set_selected_expanded(!is_right_to_left());
+}
+
+void TreeState::on_action_confirm() {
+    if (const TreeEntry* entry = selected_entry(); entry && entry->item.has_children()) {
+        toggle_expand(*selected_index_);
+        notify();
+    }
+}
+
+void TreeState::set_selected_expanded(bool expanded) {
+    if (const TreeEntry* entry = selected_entry(); entry && entry->item.is_expanded() != expanded)
+        on_action_confirm();
 }
 
 }  // namespace quorbin::tamsi::base

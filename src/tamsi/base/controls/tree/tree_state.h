@@ -63,11 +63,21 @@ public:
     /// Goes round at the ends, and passes over disabled rows.
     void select_adjacent_entry(Direction direction);
 
+    // The keys of a `Tree`. Left and right open and close the selected folder, following the reading
+    // direction; Confirm toggles it. None of them moves into a folder or out of it.
+
+    void on_action_up() { select_adjacent_entry(Direction::Backward); }
+    void on_action_down() { select_adjacent_entry(Direction::Forward); }
+    void on_action_left();
+    void on_action_right();
+    void on_action_confirm();
+
 private:
     const TreeEntry* entry_at(std::optional<std::size_t> index) const;
     void flatten();
     void add_entry(const TreeItem& item, std::size_t depth);
     void set_expanded(const TreeItem& item, bool expanded);
+    void set_selected_expanded(bool expanded);
 
     std::vector<TreeItem> roots_;
     std::vector<TreeEntry> entries_;
