@@ -84,14 +84,15 @@ bool is_monospaced(const FcPattern* face) {
 /// character; the fallbacks still show the characters that the chosen face lacks.
 Owned<FcPattern> best_match(FcPattern* request, bool monospaced) {
     FcResult result{};
-    if (monospaced) {
-        const Owned<FcFontSet> ranking(FcFontSort(nullptr, request, FcFalse, nullptr, &result));
-        for (FcPattern* candidate : fonts_of(ranking)) {
-            if (is_monospaced(candidate))
-                return Owned<FcPattern>(FcFontRenderPrepare(nullptr, request, candidate));
-        }
+    Owned<FcPattern> match(FcFontMatch(nullptr, request, &result));
+    if (!monospaced || (match && is_monospaced(match.get())))
+        return match;
+    const Owned<FcFontSet> ranking(FcFontSort(nullptr, request, FcFalse, nullptr, &result));
+    for (FcPattern* candidate : fonts_of(ranking)) {
+        if (is_monospaced(candidate))
+            return Owned<FcPattern>(FcFontRenderPrepare(nullptr, request, candidate));
     }
-    return Owned<FcPattern>(FcFontMatch(nullptr, request, &result));
+    return match;
 }
 
 }  // namespace
