@@ -105,8 +105,7 @@ std::optional<ImageNode> element_image(const Node& element) {
         .alt = element.attribute("alt"),
         .width = element_length(element, "width"),
         .height = element_length(element, "height"),
-        .align = vertical_align_from_html(element.attribute("align").value_or(""))
-                     .value_or(VerticalAlign::Baseline),
+        .align = from_html_align(element.attribute("align").value_or("")).value_or(VerticalAlign::Baseline),
     };
 }
 

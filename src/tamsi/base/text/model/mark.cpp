@@ -19,7 +19,7 @@ void TextMark::merge(const TextMark& later) {
         script = later.script;
 }
 
-std::optional<VerticalAlign> vertical_align_from_html(std::string_view value) {
+std::optional<VerticalAlign> from_html_align(std::string_view value) {
     using enum VerticalAlign;
     static constexpr std::pair<std::string_view, VerticalAlign> names[] = {
         {"top", Top},         {"texttop", TextTop},   {"middle", Middle},

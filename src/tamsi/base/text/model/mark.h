@@ -68,6 +68,6 @@ struct MarkedRange {
 enum class VerticalAlign : std::uint8_t { Baseline, Middle, TextTop, Top, AbsBottom };
 
 /// The alignment that the `align` attribute of an HTML image names.
-std::optional<VerticalAlign> vertical_align_from_html(std::string_view value);
+std::optional<VerticalAlign> from_html_align(std::string_view value);
 
 }  // namespace quorbin::tamsi::base::text

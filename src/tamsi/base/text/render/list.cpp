@@ -78,7 +78,7 @@ private:
             if (child.is<ListBlock>())
                 box.child(div().ml(marker_width_).child(std::move(content)));
             else if (options.index == 0)
-                box.child(first_row(item, ordinal, std::move(content)));
+                box.child(render_list_item_row(item, ordinal, std::move(content)));
             else
                 box.child(
                     div().w_full().min_w(0_px).pl(marker_width_).overflow_hidden().child(std::move(content)));
@@ -86,7 +86,7 @@ private:
         return box;
     }
 
-    Element first_row(const ListItem& item, size_t ordinal, Element content) const {
+    Element render_list_item_row(const ListItem& item, size_t ordinal, Element content) const {
         const TextViewStyle& style = *nodes_.style;
         Div row = div().flex_row().items_start().w_full().min_w(0_px);
         if (item.checked) {

@@ -58,7 +58,8 @@ void fit_cells(std::vector<float>& widths, const Table& table, Cells cells, cons
     }
 }
 
-const std::vector<float>& text_widths(const Table& table, const NodeContext& nodes, Context& context) {
+const std::vector<float>& measure_table_text_columns(const Table& table, const NodeContext& nodes,
+                                                     Context& context) {
     const auto& cached = table.widths_cache;
     if (!cached || !cached->style.is_current(nodes.style) || cached->text_style != context.text_style() ||
         cached->rem_size != context.rem_size() || cached->scale_factor != context.scale_factor()) {
@@ -83,7 +84,7 @@ float narrowest(float width, const TextViewStyle& style, float rem_size) {
 
 std::vector<TableColumn> measure_table_columns(const Table& table, const NodeContext& nodes,
                                                Context& context) {
-    auto widths = text_widths(table, nodes, context);
+    auto widths = measure_table_text_columns(table, nodes, context);
     fit_cells(widths, table, Cells::WithObjects, nodes, context);
 
     const float rem_size = context.rem_size();
