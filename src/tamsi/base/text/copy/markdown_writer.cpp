@@ -79,9 +79,14 @@ void MarkdownSource::push_object(const InlineNode& node) {
     has_object_ = true;
     if (node.custom)
         return push_marked(node.custom->to_markdown(), node.merged_mark());
-    const ImageNode& image = *node.image;
-    push_marked(fmt::format("![{}]{}", image.alt.value_or("").view(), destination(image.url, image.title)),
-                {});
+    push_marked(image_markdown(*node.image), {});
+}
+
+std::string image_markdown(const ImageNode& image) {
+    std::string written =
+        fmt::format("![{}]{}", image.alt.value_or("").view(), destination(image.url, image.title));
+    // The link around a picture lives in the picture, where no mark of the text can carry it.
+    return image.link ? wrap_with_mark(written, {.link = image.link}) : written;
 }
 
 bool MarkdownSource::is_uniform() const {

@@ -32,6 +32,8 @@ private:
     bool has_object_ = false;
 };
 
+/// With the link around it, if it has one.
+std::string image_markdown(const ImageNode& image);
 /// Ends in a blank line.
 std::string to_markdown(const Paragraph& paragraph);
 /// Without a final line end.

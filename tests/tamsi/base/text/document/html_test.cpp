@@ -27,7 +27,7 @@ TEST(HtmlImport, Blocks) {
              {"<p>a<br></p><style>b</style>", "a"},
              {"<h2 align=CENTER>a</h2><dl><dd>b", "(center(h2(a)); (indent(b)))"},
              {"a<ol><li>b <b>c<i>d</i></b><ul><li><a href=u><img src=s></a>",
-              "(a; ol1(li(b **c*d***; ul(li(![](s))))))"},
+              "(a; ol1(li(b **c*d***; ul(li([![](s)](u))))))"},
              {"<pre><code class='x language-c'>a\n b\n</code></pre><pre></pre>", "code:c(a\n b)"},
              {"<table><tr><td></td><td><p>x</td></tr><tfoot><tr><th>y", "|  | x |/| :-- | :-- |/| y |"},
              {"<q>a <q>b</q></q>", "“a ‘b’”"},
