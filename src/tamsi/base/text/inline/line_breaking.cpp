@@ -59,10 +59,11 @@ public:
     }
 
 private:
-    void add_element(Unit unit) {
+    /// `text` stands for it where break opportunities are looked for.
+    void add_element(Unit unit, std::string_view text = element_stand_in) {
         unit.wrap_start = wrap_text_.size();
         units_.push_back(unit);
-        wrap_text_ += element_stand_in;
+        wrap_text_ += text;
     }
 
     void add_span(const ShapedSpan& span, size_t start) {
@@ -92,7 +93,10 @@ private:
                 width += cluster.width();
             if (count == 0 || width + insets > room_)
                 return false;
-            add_element({.start = start + rest.front().bytes.start, .width = width, .insets = insets});
+            // Kept whole, it still breaks from its neighbours only where its own characters allow: a
+            // backslash stays with the name after it, a brace with what it opens.
+            const Range bytes{rest.front().bytes.start, rest[count - 1].bytes.end};
+            add_element({.start = start + bytes.start, .width = width, .insets = insets}, slice(text, bytes));
             rest = rest.subspan(count);
             return true;
         };

@@ -41,6 +41,7 @@ TEST(LineBreaking, EndsLinesWhereAReaderExpects) {
         {"aaa bbb", 70, "aaa |bbb", {4, 7}},
         {"aaa bbb ccc", 78, "aaa bbb |ccc", {0, 11}},
         {"aaaaaaaa", 45, "aaa|aaa|aa", {0, 8}},
+        {"ab \\cd{e}", 50, "ab |\\cd{|e}", {3, 9}},
     };
     for (const auto& each : cases)
         EXPECT_EQ(broken(each.text, each.width, each.code), each.lines);
