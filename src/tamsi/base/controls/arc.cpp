@@ -3,6 +3,7 @@
 #include "platform/paint/scene.h"
 #include "platform/paint/vector_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 

@@ -1,5 +1,8 @@
 #include "tamsi/base/scroll/auto_scroll.h"
 
+#include <algorithm>
+#include <variant>
+
 namespace quorbin::tamsi::base {
 namespace {
 

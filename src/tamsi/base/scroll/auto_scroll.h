@@ -4,6 +4,7 @@
 #include "platform/task/task.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorbin::tamsi::base {

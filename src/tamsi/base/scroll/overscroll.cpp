@@ -1,5 +1,7 @@
 #include "tamsi/base/scroll/overscroll.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace quorbin::tamsi::base {

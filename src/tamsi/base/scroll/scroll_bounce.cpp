@@ -4,6 +4,9 @@
 #include "platform/window/app.h"
 #include "tamsi/base/scroll/scroll_owner.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quorbin::tamsi::base {
 
 using enum TouchPhase;

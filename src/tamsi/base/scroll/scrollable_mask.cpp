@@ -6,6 +6,8 @@
 #include "platform/window/context.h"
 #include "tamsi/base/theme.h"
 
+#include <cmath>
+
 namespace quorbin::tamsi::base {
 namespace {
 

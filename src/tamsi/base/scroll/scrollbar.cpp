@@ -4,6 +4,10 @@
 #include "tamsi/base/scroll/scrollbar_state.h"
 #include "tamsi/base/theme.h"
 
+#include <algorithm>
+#include <array>
+#include <type_traits>
+
 namespace quorbin::tamsi::base {
 namespace {
 

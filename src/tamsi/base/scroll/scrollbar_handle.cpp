@@ -2,6 +2,9 @@
 
 #include "platform/element/list.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace quorbin::tamsi::base {
 namespace {
 

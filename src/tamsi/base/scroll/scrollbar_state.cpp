@@ -3,6 +3,9 @@
 #include "platform/window/app.h"
 #include "tamsi/base/theme.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace quorbin::tamsi::base {
 namespace {
 

@@ -3,6 +3,10 @@
 #include "platform/window/context.h"
 #include "tamsi/base/scroll/scroll_owner.h"
 
+#include <algorithm>
+#include <cmath>
+#include <span>
+
 namespace quorbin::tamsi::base {
 namespace {
 

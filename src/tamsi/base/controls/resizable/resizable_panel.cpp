@@ -3,6 +3,8 @@
 #include "platform/element/canvas.h"
 #include "platform/ui.h"
 
+#include <algorithm>
+
 namespace quorbin::tamsi::base {
 namespace {
 

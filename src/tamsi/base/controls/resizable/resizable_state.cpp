@@ -1,5 +1,8 @@
 #include "tamsi/base/controls/resizable/resizable_state.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quorbin::tamsi::base {
 
 std::optional<float> ResizablePanelState::basis() const {
