@@ -196,9 +196,13 @@ Style Input::frame_style() const {
 
 Element Input::render_text(Element find_panel) {
     Div text = div().flex().flex_1().min_w(0_px);
-    // Not on the frame, which also holds the fields of the find panel.
+    // Only for pastes into this input: the fields of its find panel are inside the frame, and for a
+    // single-line input inside this box too.
     if (paste_hook_) {
-        text.capture_action<Paste>([hook = std::move(paste_hook_)](Context& context) {
+        text.capture_action<Paste>([input = state_.weak(), hook = std::move(paste_hook_)](Context& context) {
+            const auto state = input.upgrade();
+            if (!state || !state->is_focused())
+                return;
             if (const auto item = app().read_clipboard(); item && hook(*item, context))
                 context.stop_propagation();
         });

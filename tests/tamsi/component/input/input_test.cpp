@@ -92,6 +92,21 @@ TEST_F(InputTest, ThePasteHookSeesPastesIntoTheTextButNotIntoTheFindPanel) {
     EXPECT_EQ(log.size(), 2u);
 }
 
+TEST_F(InputTest, ASearchableFieldKeepsItsFindPanelFromThePasteHook) {
+    customise = [&](Input& field) {
+        field.on_paste([&](const ClipboardItem& item, Context&) {
+            log.push_back(*item.text);
+            return true;
+        });
+    };
+    show_field();
+    change([](InputBaseState& state) { state.settings.searchable = true; });
+    app().write_clipboard(ClipboardItem::from_text("x"));
+    press("cmd-f cmd-v");
+    EXPECT_EQ(input->search.query(), "x");
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(InputTest, TheMenuOffersGuessesForAMisspelledWord) {
     struct Checker : base::input::SpellChecker {
         std::vector<Range> misspelled_words(std::string_view text) override {
