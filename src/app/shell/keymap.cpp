@@ -57,6 +57,8 @@ void install() {
         {toggle_visual, visual::editor::ToggleVisual{}},
         {"cmd-.", visual::editor::EditAsLatex{}, "VisualEditor"},
         {"cmd-shift-v", input::Paste{}, "Input"},
+        // Menus show the last binding of an action: the usual paste key, not the one that pastes plain text.
+        {"cmd-v", input::Paste{}, "Input"},
         {"alt-cmd-f", input::Replace{}, "Input"},
         {"cmd-shift-f", search::FindInProject{}},
         {"cmd-shift-f", search::FindInProject{}, "Input"},

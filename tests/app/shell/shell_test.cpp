@@ -3,7 +3,11 @@
 #include "app/shell/shortcuts.h"
 #include "application_fixture.h"
 #include "os/user.h"
+#include "platform/input/key_context.h"
+#include "platform/input/keymap.h"
+#include "platform/window/app.h"
 #include "tamsi/base/input/actions.h"
+#include "tamsi/component/controls/kbd.h"
 #include "tamsi/component/theme/theme.h"
 #include "testing/eventually.h"
 
@@ -86,6 +90,12 @@ TEST_F(ShellTest, TheShortcutsAreThoseThatWouldWork) {
     EXPECT_EQ(edit["Paste"], Names{"Ctrl+V"});
     EXPECT_EQ(edit["Paste as plain text"], Names{"Ctrl+Shift+V"});
     EXPECT_EQ(edit["Go to definition"], Names{"F12"});
+
+    // The Edit menu and the context menus of inputs name the keystroke of the last binding.
+    const KeyContext input[] = {KeyContext("Input")};
+    EXPECT_EQ(
+        tamsi::Kbd::format(app().keymap().bindings_for(tamsi::base::input::Paste{}, input).back().keystroke),
+        "Ctrl+V");
 }
 
 TEST_F(ShellTest, TheWindowsPlaceIsStoredOnceItRestsAndAsItCloses) {
