@@ -42,7 +42,7 @@ SearchPanel::SearchPanel(WeakEntity<InputBaseState> target, Context& context)
 void SearchPanel::follow_target() {
     const auto target = target_.upgrade();
     const SearchSession& search = target->search;
-    const Seen now{search.open_count, search.query(), search.replace_mode};
+    const Seen now{search.open_count, search.query()};
     if (std::exchange(seen_, now) != now)
         show_with_focus(now.query);
 }
@@ -74,9 +74,9 @@ void SearchPanel::toggle_replace_mode() {
     target_.update([&](InputBaseState& target) {
         if (!is_replaceable(target))
             return;
-        seen_.replace_mode = target.search.replace_mode = !target.search.replace_mode;
+        const bool replacing = target.search.replace_mode = !target.search.replace_mode;
         target.notify();
-        (seen_.replace_mode ? replace_input_ : query_input_).update(&InputBaseState::focus);
+        (replacing ? replace_input_ : query_input_).update(&InputBaseState::focus);
     });
 }
 

@@ -32,11 +32,11 @@ public:
 private:
     enum class Direction : std::uint8_t { Forward, Backward };
 
-    /// What the panel knows of the target's search.
+    /// What the panel knows of the target's search. The replace mode is not part of it: it goes when the
+    /// target becomes read-only, which asks for no new search.
     struct Seen {
         std::uint64_t open_count = 0;
         std::string query;
-        bool replace_mode = false;
 
         bool operator==(const Seen&) const = default;
     };

@@ -52,10 +52,13 @@ TEST_F(SearchPanelTest, ReplacesByButtonAndActionButNeverByEnter) {
     update([](Context& context) { context.dispatch_action(ReplaceAll{}); });
     EXPECT_EQ(input->value(), "a xy xy xy a");
 
+    // Losing the replace row asks for no new search: the query field keeps its caret.
     customise = [](Input& editor) { editor.read_only(); };
     redraw();
     EXPECT_FALSE(find("replace-mode"));
     EXPECT_FALSE(find("replace-all"));
+    type("c");
+    EXPECT_EQ(input->search.query(), "bc");
 }
 
 TEST_F(SearchPanelTest, SteppingUnfoldsTheMatch) {
