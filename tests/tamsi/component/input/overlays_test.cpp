@@ -128,6 +128,15 @@ TEST_F(OverlaysTest, AHoverStaysWhileThePointerIsOnItAndOpensOnlyWebLinks) {
     for (const char* link : {"local", "web"})
         click(find_text(link)->origin + Point{5, 8});
     EXPECT_EQ(desktop().opened_urls, std::vector<std::string>{"https://example.org"});
+    // The pointer leaves for a window laid over the box, then past the window's edge.
+    send(MouseExitEvent{box.center()});
+    EXPECT_TRUE(find("hover-popover-content"));
+    send(MouseExitEvent{{box.center().x, -1}});
+    EXPECT_FALSE(find("hover-popover-content"));
+
+    move_mouse(word.center());
+    advance(200ms);
+    ASSERT_TRUE(find("hover-popover-content"));
     move_mouse({5, 590});
     EXPECT_FALSE(find("hover-popover-content"));
     EXPECT_TRUE(input->is_focused());

@@ -40,7 +40,7 @@ Element CompletionMenu::render_item(base::IndexPath index, bool selected, Contex
     const lsp::CompletionItem& item = items_[index.row];
     std::vector<Highlight> matches;
     for (const Range range : retained_highlight_ranges(item.label, highlight_(query_, item)))
-        matches.push_back({range, {.color = theme().colors.base_blue}});
+        matches.push_back({range, {.color = theme().colors.list_highlight_foreground}});
 
     Div content = h_flex().w_full().gap(0.75_rem).justify_between().whitespace_nowrap().child(
         StyledText(item.label).with_highlights(std::move(matches)));

@@ -51,8 +51,15 @@ Element leave_watcher(WeakEntity<InputBaseState> editor, FocusHandle popover, Bo
                    if (phase == DispatchPhase::Capture && !move.dragging() && !area.contains(move.position))
                        editor.update(close_popovers, popover, context);
                });
+               // The pointer also leaves for a window laid over this one; one that lies over the popover
+               // keeps it.
                context.on_mouse_event<MouseExitEvent>(
-                   [=](Context& context) { editor.update(close_popovers, popover, context); });
+                   [=](const MouseExitEvent& exit, DispatchPhase phase, Context& context) {
+                       const Bounds window({}, context.viewport_size());
+                       if (phase == DispatchPhase::Capture &&
+                           (!window.contains(exit.position) || !area.contains(exit.position)))
+                           editor.update(close_popovers, popover, context);
+                   });
            })
         .absolute()
         .inset(0_px);
