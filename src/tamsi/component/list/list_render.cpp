@@ -57,9 +57,12 @@ void ListState::prepare_rows(Context& context) {
     }
     if (has_item(measure_index))
         sample = measure_index;
-    const Size item_size =
-        sample ? render_row(*sample, context).layout_as_root(AvailableSize::min_content(), context) : Size{};
-    rows_.prepare_if_needed(std::move(section_lengths), item_size);
+    // No delegate draws section headers or footers, so those rows take no room.
+    const MeasuredSizes sizes{
+        .item = sample ? render_row(*sample, context).layout_as_root(AvailableSize::min_content(), context)
+                       : Size{},
+    };
+    rows_.prepare_if_needed(std::move(section_lengths), sizes);
 
     if (const auto wanted = std::exchange(deferred_scroll_, {})) {
         if (const auto position = rows_.position_of(*wanted))
@@ -83,12 +86,14 @@ Element ListState::render_query_row() {
 }
 
 Element ListState::render_items(Context& context) {
-    Div area = v_flex().grow().relative().size_full().overflow_hidden().on_prepaint(
-        [heights = items_height](Bounds bounds) {
+    Div area = v_flex().grow().relative().size_full().overflow_hidden();
+    if (options.record_heights) {
+        area.on_prepaint([heights = items_height](Bounds bounds) {
             heights->last_height = bounds.height();
             if (!heights->first_height && bounds.height() > 0)
                 heights->first_height = bounds.height();
         });
+    }
     if (options.max_height)
         area.max_h(*options.max_height);
     if (options.keep_first_height && items_height->first_height)
@@ -100,7 +105,9 @@ Element ListState::render_items(Context& context) {
         auto rows = base::virtual_list(this, "virtual-list", rows_.entry_sizes(), &ListState::render_rows)
                         .paddings(options.paddings)
                         .track_scroll(scroll_handle_)
-                        .sample_item_index(rows_.position_of(measure_index).value_or(0))
+                        .sample_item_index(rows_.position_of(measure_index)
+                                               .or_else([&] { return rows_.first_entry_position(); })
+                                               .value_or(0))
                         .sizing(options.max_height ? base::VirtualListSizing::Content
                                                    : base::VirtualListSizing::Style);
         if (!options.max_height)
@@ -116,6 +123,7 @@ Element ListState::render_items(Context& context) {
 Elements ListState::render_rows(Range positions, Context& context) {
     Elements rows;
     for (std::size_t position = positions.start; position < positions.end; ++position) {
+        // Headers, footers and rows past the end are empty, so that each position keeps its size.
         const auto index = rows_.index_at(position);
         rows.push_back(index && has_item(*index) ? render_row(*index, context) : div());
     }
@@ -133,7 +141,7 @@ Element ListState::render_row(IndexPath index, Context& context) {
                   .child(delegate_->render_item(index, selected, context));
     if (context.accessibility_active()) {
         row.role(Role::ListItem)
-            .aria_position_in_set(rows_.position_of(index).value_or(index.row) + 1)
+            .aria_position_in_set(rows_.item_position_of(index).value_or(index.row + 1))
             .aria_size_of_set(rows_.total_items())
             .aria_selected(selected)
             .aria_label(delegate_->accessible_label(index));

@@ -64,6 +64,8 @@ void ListState::set_selected_index(std::optional<IndexPath> index) {
 }
 
 void ListState::scroll_to_selected_item() {
+    if (!selected_index_)
+        return;
     deferred_scroll_ = selected_index_;
     notify();
 }
@@ -106,12 +108,12 @@ void ListState::select_with_keys(IndexPath index) {
 }
 
 void ListState::on_action_select_next() {
-    if (rows_.total_items() > 0)
+    if (!rows_.entries()->empty())
         select_with_keys(rows_.next(selected_index_));
 }
 
 void ListState::on_action_select_prev() {
-    if (rows_.total_items() > 0)
+    if (!rows_.entries()->empty())
         select_with_keys(rows_.prev(selected_index_));
 }
 

@@ -29,6 +29,8 @@ struct ListOptions {
     std::optional<Length> max_height;
     std::optional<SharedString> search_placeholder;
     bool scrollbar_visible = true;
+    /// Whether the list writes the heights of its items into `ListState::items_height`.
+    bool record_heights = false;
     /// Whether the list keeps its height when a search leaves fewer items.
     bool keep_first_height = false;
     bool overscroll_bounce = true;

@@ -178,6 +178,7 @@ Element SelectState::render_popup(Context& context) {
         .size = options_.size,
         .max_height = menu_side_.items_max_h(options_.menu_max_h),
         .search_placeholder = options_.search_placeholder,
+        .record_heights = true,
         .keep_first_height = menu_side_.is_above(),
         .overscroll_bounce = options_.overscroll_bounce,
     };

@@ -11,12 +11,29 @@ using namespace std::chrono_literals;
 using Log = std::vector<std::string>;
 
 TEST(RowsCache, WalksOverEmptySectionsAndRoundTheEnds) {
+    using enum lists::RowEntry::Kind;
     lists::RowsCache rows;
-    rows.prepare_if_needed({2, 0, 1}, {10, 24});
+    rows.prepare_if_needed({2, 0, 1}, {.item = {10, 24}});
+    const auto entries = rows.entries();
     const auto sizes = rows.entry_sizes();
-    rows.prepare_if_needed({2, 0, 1}, {10, 24});
+    EXPECT_EQ(*entries, (std::vector<lists::RowEntry>{{SectionHeader, {0}},
+                                                      {Entry, {0, 0}},
+                                                      {Entry, {0, 1}},
+                                                      {SectionFooter, {0}},
+                                                      {SectionHeader, {2}},
+                                                      {Entry, {2, 0}},
+                                                      {SectionFooter, {2}}}));
+    EXPECT_EQ((*sizes)[0], Size{});
+    EXPECT_EQ((*sizes)[5], (Size{10, 24}));
+    EXPECT_EQ(rows.total_items(), 3u);
+    EXPECT_EQ(rows.first_entry_position(), 1u);
+    EXPECT_EQ(rows.position_of({2, 0}), 5u);
+    EXPECT_EQ(rows.position_of({2, 0, 1}), std::nullopt);
+    EXPECT_EQ(rows.item_position_of({2, 0}), 3u);
+    EXPECT_EQ(rows.item_position_of({1, 0}), std::nullopt);
+    rows.prepare_if_needed({2, 0, 1}, {.item = {10, 24}});
+    EXPECT_EQ(rows.entries(), entries);
     EXPECT_EQ(rows.entry_sizes(), sizes);
-    EXPECT_EQ(rows.position_of({2, 0}), 2u);
 
     struct Case {
         std::optional<IndexPath> from;
