@@ -83,6 +83,8 @@ void VirtualList::set_handle(const VirtualListScrollHandle& handle) {
 }
 
 Size VirtualList::measure_sample(Context& context) {
+    if (sample_size_)
+        return *sample_size_;
     if (!sample_item_index_ || item_sizes_->empty())
         return {};
     const std::size_t index = std::min(*sample_item_index_, item_sizes_->size() - 1);

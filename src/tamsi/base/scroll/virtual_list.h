@@ -84,6 +84,8 @@ public:
     QUORBIN_BUILDER(sizing, (VirtualListSizing sizing), self.sizing_ = sizing)
     /// The item that is measured to learn the content's size across the axis.
     QUORBIN_BUILDER(sample_item_index, (std::size_t index), self.sample_item_index_ = index)
+    /// In place of measuring an item, for an owner that has just measured one itself.
+    QUORBIN_BUILDER(sample_size, (Size size), self.sample_size_ = size)
     QUORBIN_BUILDER(track_scroll, (const VirtualListScrollHandle& handle), self.set_handle(handle))
 
     void paint(Bounds bounds, Context& context) override;
@@ -103,6 +105,7 @@ private:
     Axis axis_ = Axis::Vertical;
     VirtualListSizing sizing_ = VirtualListSizing::Style;
     std::optional<std::size_t> sample_item_index_;
+    std::optional<Size> sample_size_;
     VirtualListScrollHandle handle_;
 
     ItemSizeLayout* slots_ = nullptr;

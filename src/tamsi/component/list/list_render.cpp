@@ -105,9 +105,8 @@ Element ListState::render_items(Context& context) {
         auto rows = base::virtual_list(this, "virtual-list", rows_.entry_sizes(), &ListState::render_rows)
                         .paddings(options.paddings)
                         .track_scroll(scroll_handle_)
-                        .sample_item_index(rows_.position_of(measure_index)
-                                               .or_else([&] { return rows_.first_entry_position(); })
-                                               .value_or(0))
+                        // The row measured for the sizes of the rows also gives the list its width.
+                        .sample_size(rows_.measured_sizes().item)
                         .sizing(options.max_height ? base::VirtualListSizing::Content
                                                    : base::VirtualListSizing::Style);
         if (!options.max_height)

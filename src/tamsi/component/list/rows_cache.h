@@ -43,6 +43,7 @@ public:
     /// One for each of `entries`.
     const base::ItemSizes& entry_sizes() const { return entry_sizes_; }
     std::size_t total_items() const { return total_items_; }
+    const MeasuredSizes& measured_sizes() const { return measured_sizes_; }
 
     /// The row of the item, column included.
     std::optional<std::size_t> position_of(IndexPath index) const;

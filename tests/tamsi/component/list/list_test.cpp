@@ -51,6 +51,7 @@ TEST(RowsCache, WalksOverEmptySectionsAndRoundTheEnds) {
 struct Numbers : lists::ListDelegate {
     std::size_t item_count(std::size_t) const override { return count; }
     Element render_item(IndexPath index, bool, Context&) override {
+        ++built;
         return div().h(20_px).child("row " + std::to_string(index.row));
     }
     Task<> perform_search(std::string_view query, Context&) override {
@@ -63,6 +64,7 @@ struct Numbers : lists::ListDelegate {
     void cancel(Context&) override { log.push_back("cancel"); }
 
     std::size_t count = 10'000;
+    std::size_t built = 0;
     Log log;
 };
 
@@ -97,6 +99,16 @@ TEST_F(ListTest, IsWorkedFromItsQueryFieldAndDrawsOnlyWhatIsInView) {
     EXPECT_EQ(list->selected_index(), IndexPath{});
     click(find_text("row 3")->center());
     EXPECT_EQ(numbers->log, (Log{"9999!", "cancel", "search ", "search a", "3"}));
+}
+
+TEST_F(ListTest, BuildsOneRowToMeasureAndThoseInView) {
+    numbers->count = 3;
+    list.update([](ListState& state) { state.notify(); });
+    redraw();
+    numbers->built = 0;
+    list.update([](ListState& state) { state.notify(); });
+    redraw();
+    EXPECT_EQ(numbers->built, 4u);
 }
 
 TEST_F(ListTest, ASelectionThatIsGoneConfirmsNothing) {
