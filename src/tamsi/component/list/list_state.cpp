@@ -14,13 +14,9 @@ ListState::ListState(std::shared_ptr<ListDelegate> delegate, Context& context)
     : delegate_(std::move(delegate)),
       query_input_(base::input::make_input(
           context, {.placeholder = SharedString(translate("List.search_placeholder"))})) {
-    keep(subscribe_in<InputEvent>(context.handle(), query_input_,
-                                  [this](const InputEvent& event, Context& context) {
-                                      if (event.kind != InputEvent::Change)
-                                          return;
-                                      if (std::string trimmed(trim(query())); trimmed != last_query_)
-                                          search(std::move(trimmed), context);
-                                  }));
+    keep(subscribe_in<InputEvent>(
+        context.handle(), query_input_,
+        [this](const InputEvent& event, Context& context) { on_query_input_event(event, context); }));
 }
 
 ListState::~ListState() = default;
@@ -79,8 +75,19 @@ void ListState::set_query(std::string_view text, Context& context) {
     search(std::string(trim(text)), context);
 }
 
+void ListState::on_query_input_event(const InputEvent& event, Context& context) {
+    if (event.kind != InputEvent::Change)
+        return;
+    if (std::string trimmed(trim(query())); trimmed != last_query_)
+        search(std::move(trimmed), context);
+}
+
+void ListState::set_searching(bool searching) {
+    query_input_.update(&InputBaseState::set_loading, searching);
+}
+
 void ListState::search(std::string query, Context& context) {
-    query_input_.update(&InputBaseState::set_loading, true);
+    set_searching(true);
     // What was last finished no longer says what the items are for.
     last_query_.reset();
     Task<> work = delegate_->perform_search(query, context);
@@ -97,7 +104,7 @@ Task<> ListState::finish_search(Task<> work, std::string query) {
     notify();
     // Long enough for the spinner not to flicker between keystrokes.
     co_await sleep(std::chrono::milliseconds(100));
-    query_input_.update(&InputBaseState::set_loading, false);
+    set_searching(false);
 }
 
 void ListState::select_with_keys(IndexPath index) {

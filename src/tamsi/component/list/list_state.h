@@ -9,7 +9,8 @@
 
 namespace quorbin::tamsi::base::input {
 class InputBaseState;
-}
+struct InputEvent;
+}  // namespace quorbin::tamsi::base::input
 
 namespace quorbin::tamsi::lists {
 
@@ -89,7 +90,11 @@ public:
     Element render(Context& context) override;
 
 private:
+    /// Searches when the trimmed text differs from what was last searched for.
+    void on_query_input_event(const base::input::InputEvent& event, Context& context);
     void search(std::string query, Context& context);
+    /// Shows in the query field whether a search is under way.
+    void set_searching(bool searching);
     Task<> finish_search(Task<> work, std::string query);
     void select_with_keys(IndexPath index);
     bool has_item(IndexPath index) const;

@@ -49,15 +49,19 @@ void SelectState::set_open(bool open, Context& context) {
         return;
     open_token_ = open ? base::GlobalState::register_deferred_popover() : nullptr;
     menu_side_ = {};
+    list_.update([](ListState& list) { *list.items_height = {}; });
+    clear_query_and_restore_cursor(context);
+    if (!open)
+        emit(DismissEvent{});
+    notify();
+}
+
+void SelectState::clear_query_and_restore_cursor(Context& context) {
     list_.update([&](ListState& list) {
-        *list.items_height = {};
         if (!list.query().empty())
             list.set_query("", context);
     });
     highlight_choice();
-    if (!open)
-        emit(DismissEvent{});
-    notify();
 }
 
 void SelectState::choose(std::size_t row, Context& context) {
@@ -73,7 +77,7 @@ void SelectState::clean(Context& context) {
     emit(SelectEvent{});
 }
 
-void SelectState::open_from_click(Context& context) {
+void SelectState::toggle_menu(Context& context) {
     context.stop_propagation();
     set_open(true, context);
     context.focus(list_->entry_focus_handle());
@@ -140,7 +144,7 @@ Element SelectState::render_trigger(Context& context) {
     }
     trigger.refine_style(options_.style);
     if (!is_open() && !options_.disabled)
-        trigger.on_click(context.listener(this, &SelectState::open_from_click));
+        trigger.on_click(context.listener(this, &SelectState::toggle_menu));
 
     Div title = div().id("title").flex_1().min_w(0_px).truncate().child(display_text());
     if (options_.disabled || !choices_->chosen)

@@ -59,7 +59,10 @@ private:
 
     void choose(std::size_t row, Context& context);
     void clean(Context& context);
-    void open_from_click(Context& context);
+    /// The trigger listens only while the list is closed.
+    void toggle_menu(Context& context);
+    /// Empties the query field and highlights the choice again, as every closing does.
+    void clear_query_and_restore_cursor(Context& context);
     void close_to_trigger(Context& context);
     void on_blur(Context& context);
     void highlight_choice();
