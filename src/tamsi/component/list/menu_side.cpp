@@ -9,10 +9,14 @@ namespace quorbin::tamsi::lists {
 
 using base::PositionerSide;
 
-void MenuSide::State::fit(Bounds popup, Bounds trigger, ItemsHeight& heights, Context& context) {
+void MenuSide::State::fit(std::optional<Bounds> popup, Bounds trigger, ItemsHeight& heights,
+                          Context& context) {
+    // Nothing to fit before the popup has been placed.
+    if (!popup || !side)
+        return;
     const Bounds kept_clear = trigger.dilate(dropdown_gap);
     const float overlap =
-        side == PositionerSide::Top ? popup.bottom() - kept_clear.top() : kept_clear.bottom() - popup.top();
+        side == PositionerSide::Top ? popup->bottom() - kept_clear.top() : kept_clear.bottom() - popup->top();
     if (overlap < 1 || heights.last_height.value_or(0) <= 0)
         return;
     const float fitted = std::max(*heights.last_height - overlap, 0.0f);
@@ -25,7 +29,7 @@ void MenuSide::State::fit(Bounds popup, Bounds trigger, ItemsHeight& heights, Co
 
 Element MenuSide::menu_popup(ElementId id, Bounds trigger, std::shared_ptr<ItemsHeight> heights,
                              Div content) const {
-    const auto placed = std::make_shared<Bounds>();
+    const auto placed = std::make_shared<std::optional<Bounds>>();
     content.on_prepaint(
         [=, state = state_](Bounds, Context& context) { state->fit(*placed, trigger, *heights, context); });
     auto remember = [placed, state = state_](const base::ResolvedPosition& position) {

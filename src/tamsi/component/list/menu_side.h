@@ -4,6 +4,8 @@
 #include "tamsi/base/overlay/positioner.h"
 #include "tamsi/component/list/list_state.h"
 
+#include <optional>
+
 namespace quorbin::tamsi::lists {
 
 /// Places a list beside what opened it. It keeps the list on the side it first took, and shortens one that
@@ -18,7 +20,7 @@ public:
 
 private:
     struct State {
-        void fit(Bounds popup, Bounds trigger, ItemsHeight& heights, Context& context);
+        void fit(std::optional<Bounds> popup, Bounds trigger, ItemsHeight& heights, Context& context);
 
         std::optional<base::PositionerSide> side;
         std::optional<float> max_h;
