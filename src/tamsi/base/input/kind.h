@@ -38,7 +38,7 @@ public:
     virtual void reset_language_features(InputBaseState&) {}
 
     /// Offers Enter, Escape, MoveUp or MoveDown to an open menu. Returns whether it took the action.
-    virtual bool handle_context_menu_action(InputBaseState&, const AnyAction&) { return false; }
+    virtual bool handle_action_for_context_menu(InputBaseState&, const AnyAction&) { return false; }
     /// Closes the menus and the hover, and cancels their requests. Returns whether a hover was shown.
     virtual bool hide_context_menu(InputBaseState&) { return false; }
     /// These two return whether a suggestion was shown.

@@ -133,7 +133,7 @@ void delete_next_word(InputBaseState& state) {
 }
 
 Outcome enter(InputBaseState& state, const Enter& action) {
-    if (state.kind().handle_context_menu_action(state, action))
+    if (state.kind().handle_action_for_context_menu(state, action))
         return Outcome::Handled;
     state.kind().clear_inline_completion(state);
 
@@ -170,7 +170,7 @@ Outcome indent_block(InputBaseState& state, IndentDirection direction) {
 
 Outcome escape(InputBaseState& state) {
     auto& kind = state.kind();
-    if (kind.handle_context_menu_action(state, Escape{}) || kind.hide_context_menu(state) ||
+    if (kind.handle_action_for_context_menu(state, Escape{}) || kind.hide_context_menu(state) ||
         remove_extra_cursors(state) || kind.clear_inline_completion(state) || hide_touch_selection(state))
         return Outcome::Handled;
     state.unmark_text();

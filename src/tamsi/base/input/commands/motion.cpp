@@ -131,8 +131,8 @@ bool steps_out_of_text(const InputBaseState& state, Motion motion) {
 }
 
 bool menu_takes(InputBaseState& state, Motion motion) {
-    return (motion == Motion::Up && state.kind().handle_context_menu_action(state, MoveUp{})) ||
-           (motion == Motion::Down && state.kind().handle_context_menu_action(state, MoveDown{}));
+    return (motion == Motion::Up && state.kind().handle_action_for_context_menu(state, MoveUp{})) ||
+           (motion == Motion::Down && state.kind().handle_action_for_context_menu(state, MoveDown{}));
 }
 
 void reveal_after(InputBaseState& state, Motion motion) {

@@ -40,7 +40,7 @@ void EditorMode::reset_language_features(InputBaseState& state) {
     input::reset_language_features(state);
 }
 
-bool EditorMode::handle_context_menu_action(InputBaseState& state, const AnyAction& action) {
+bool EditorMode::handle_action_for_context_menu(InputBaseState& state, const AnyAction& action) {
     const auto& menus = extras_.menu_content;
     Context* context = state.window().get();
     if (!menus.any_open() || !extras_.menu_action_handler || !context)

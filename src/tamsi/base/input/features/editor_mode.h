@@ -15,7 +15,7 @@ public:
     void refresh_language_features(InputBaseState& state) override;
     void reset_language_features(InputBaseState& state) override;
 
-    bool handle_context_menu_action(InputBaseState& state, const AnyAction& action) override;
+    bool handle_action_for_context_menu(InputBaseState& state, const AnyAction& action) override;
     bool hide_context_menu(InputBaseState& state) override;
     bool clear_inline_completion(InputBaseState& state) override;
     bool accept_inline_completion(InputBaseState& state) override;
