@@ -8,7 +8,8 @@
 #include <random>
 
 // The promise of the visual editor: whatever the document and the edit, following the edits gives what
-// reading the text afresh gives, and every caret stop survives the way to the screen and back.
+// reading the text afresh gives, a view kept while the caret moves is the one building it afresh gives, and
+// every caret stop survives the way to the screen and back.
 namespace quorbin::latex::projection {
 namespace {
 
@@ -106,7 +107,19 @@ void expect_tiled(const ChunkView& view, std::size_t size) {
     EXPECT_LE(previous_end, size);
 }
 
-void expect_consistent(const Projection& projection) {
+/// Whether a view kept across caret moves is the one that building it afresh gives.
+void expect_same_view(const ChunkView& kept, const ChunkView& fresh, std::string_view text) {
+    EXPECT_EQ(kept.touched, fresh.touched) << text;
+    EXPECT_EQ(kept.blank_caret, fresh.blank_caret) << text;
+    ASSERT_EQ(kept.leaves.size(), fresh.leaves.size()) << text;
+    for (std::size_t i = 0; i < kept.leaves.size(); ++i) {
+        EXPECT_EQ(kept.leaves[i].text, fresh.leaves[i].text) << text;
+        EXPECT_EQ(kept.leaves[i].segments, fresh.leaves[i].segments) << text;
+        EXPECT_EQ(kept.leaves[i].role, fresh.leaves[i].role) << text;
+    }
+}
+
+void expect_consistent(const ViewBuilder& builder, const Projection& projection) {
     const std::string& text = projection.source();
     const Chunked fresh = Chunked::of(text);
     ASSERT_EQ(projection.chunks().size(), fresh.spans.size()) << text;
@@ -129,8 +142,13 @@ void expect_consistent(const Projection& projection) {
     std::ranges::sort(ids);
     EXPECT_EQ(std::ranges::adjacent_find(ids), ids.end());
 
-    for (std::size_t i = 0; i < projection.chunks().size(); ++i)
-        expect_tiled(*projection.view(i), projection.chunks()[i].span.size());
+    for (std::size_t i = 0; i < projection.chunks().size(); ++i) {
+        const Chunk& chunk = projection.chunks()[i];
+        expect_tiled(*projection.view(i), chunk.span.size());
+        expect_same_view(*projection.view(i),
+                         builder.project(projection.input(chunk), chunk.caret, chunk.raw),
+                         chunk.span.text(text));
+    }
     for (At at = 0; at <= text.size(); ++at) {
         if (!projection.owner(at))
             continue;
@@ -150,16 +168,20 @@ void follow_random_edits(const ViewBuilder& builder, int documents, std::uint32_
         std::string text = random_document(random);
         Projection projection(builder);
         std::uint64_t version = 0;
-        const auto sync = [&] {
+        const auto sync = [&](std::uint64_t next) {
             const At caret = utf8::floor_boundary(
                 text, std::uniform_int_distribution<std::size_t>(0, text.size())(random));
-            projection.sync(++version, [&] { return text; }, caret, caret, false);
+            projection.sync(next, [&] { return text; }, caret, caret, false);
         };
-        sync();
+        sync(++version);
         for (int step = 0; step < 25; ++step) {
             edit(text, random);
-            sync();
-            ASSERT_NO_FATAL_FAILURE(expect_consistent(projection));
+            sync(++version);
+            // Views built for the caret before stay while they are current for the one after.
+            for (std::size_t i = 0; i < projection.chunks().size(); ++i)
+                (void)projection.view(i);
+            sync(version);
+            ASSERT_NO_FATAL_FAILURE(expect_consistent(builder, projection));
             if (::testing::Test::HasFailure())
                 return;
         }
