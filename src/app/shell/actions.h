@@ -35,7 +35,7 @@ QUORBIN_ACTION(quorbin_app, ShowNotices);
 QUORBIN_ACTION(quorbin_view, ToggleTheme);
 QUORBIN_ACTION(quorbin_applog, ShowLogs);
 
-/// The keyboard's way into the menu bar.
-QUORBIN_ACTION(menu, OpenMenuBar);
+/// The keyboard's way into the menu bar. Its name puts it among our own shortcuts in the table.
+QUORBIN_ACTION(quorbin_menu, OpenMenuBar);
 
 }  // namespace quorbin::application

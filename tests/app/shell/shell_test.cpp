@@ -82,6 +82,9 @@ TEST_F(ShellTest, TheShortcutsAreThoseThatWouldWork) {
     EXPECT_EQ(shortcuts::keys_for(Replace{}), Names{"Ctrl+Alt+F"});
     const auto sections = shortcuts::sections();
     EXPECT_EQ(sections.back().rows.at(0).label, "Minimize");
+    // The way into the menu bar from the keyboard is one of ours too.
+    EXPECT_EQ(sections.back().rows.back().label, "Open menu bar");
+    EXPECT_EQ(sections.back().rows.back().keys, Names{"F10"});
 
     // The keystroke that pastes plain text in the visual editor is left to that row.
     std::map<std::string, Names> edit;
