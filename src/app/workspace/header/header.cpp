@@ -24,6 +24,9 @@ namespace {
 
 /// Beside the fixed groups, so that the last tool does not touch the Recompile button.
 constexpr float tools_reserve = 104;
+/// Between the parts of the row. Each part that may leave the row holds the space before it, so that its
+/// measured width tells what it takes, and the reserve is left to the file's name.
+constexpr Length spacing = 0.5_rem;
 constexpr Length project_button_width = 180_px;
 
 struct ToolLook {
@@ -171,7 +174,6 @@ Element Header::render(Context& context) {
     Div row = h_flex()
                   .size_full()
                   .px(0.75_rem)
-                  .gap(0.5_rem)
                   .border_b()
                   .border_color(theme().colors.border)
                   .child(project_button(context))
@@ -207,7 +209,7 @@ Element Header::document_label() const {
     std::string text;
     if (state_.document)
         text = fmt::format("{}{}", state_.document->path, state_.document->unsaved ? " •" : "");
-    return div().flex_1().min_w(0_px).truncate().text_sm().child(text);
+    return div().flex_1().min_w(0_px).px(spacing).truncate().text_sm().child(text);
 }
 
 Element Header::compile_status() const {
@@ -242,7 +244,7 @@ Element Header::save_failure() const {
 }
 
 Element Header::status_group(Context&) const {
-    Div group = h_flex().flex_none().gap(0.5_rem);
+    Div group = h_flex().flex_none().gap(spacing);
     if (state_.save_error)
         group.child(save_failure());
     if (state_.encoding) {
@@ -285,7 +287,7 @@ Element Header::status_group(Context&) const {
 
 Element Header::tool(HeaderTool tool) const {
     ToolLook look = application::look(tool, state_);
-    Div row = h_flex().flex_none().gap(0.5_rem);
+    Div row = h_flex().flex_none().pl(spacing).gap(spacing);
     if (tool == HeaderTool::AutoCompile)
         row.child(separator());
     const bool badged = tool == HeaderTool::Git && state_.git_changes > 0;
@@ -317,9 +319,9 @@ Element Header::more(std::span<const HeaderTool> hidden) const {
         }
     };
     Button button = Button("header-more").subtle().small().icon(Icon(IconName::Ellipsis)).tooltip("More");
-    return measured(
-        div().flex_none().child(DropdownMenu(std::move(button), std::move(menu), Anchor::TopRight)),
-        WidthSlot::button());
+    return measured(div().flex_none().pl(spacing).child(
+                        DropdownMenu(std::move(button), std::move(menu), Anchor::TopRight)),
+                    WidthSlot::button());
 }
 
 Element Header::recompile(Context&) const {
@@ -341,7 +343,8 @@ Element Header::recompile(Context&) const {
     };
     return measured(h_flex()
                         .flex_none()
-                        .gap(0.5_rem)
+                        .pl(spacing)
+                        .gap(spacing)
                         .child(separator())
                         .child(DropdownButton("recompile-menu")
                                    .with_size(ControlSize::Small)

@@ -117,6 +117,9 @@ TEST_F(HeaderTest, TakesOnlyAStateThatDiffers) {
 TEST_F(HeaderTest, NarrowingMovesToolsIntoMoreByRank) {
     const std::size_t tools = std::size(header_tool_ranks);
     show_header();
+    HeaderState state;
+    state.document = HeaderState::OpenFile{"a.tex"};
+    show_state(state);
     std::set<std::size_t> counts_seen;
     std::optional<float> all_hidden_at;
     for (float width = 1400; width >= 100; width -= 10) {
@@ -131,6 +134,9 @@ TEST_F(HeaderTest, NarrowingMovesToolsIntoMoreByRank) {
             EXPECT_EQ(gone, rank >= tools - hidden) << width;
         }
         EXPECT_EQ(find("header-more").has_value(), hidden > 0) << width;
+        // Tools give way before the name of the open file does.
+        if (hidden < tools)
+            EXPECT_TRUE(shows("a.tex")) << width;
         if (hidden == tools && !all_hidden_at)
             all_hidden_at = width;
     }
