@@ -44,6 +44,8 @@ bool CaretMenuList::handle_action(const AnyAction& action, Context& context) con
 Element CaretMenuList::render(Context& context) const {
     constexpr float gap = 4;
     const auto editor = menu_->editor_.upgrade();
+    if (!editor)
+        return {};
     const auto& layout = editor->display().last_layout;
     if (!layout || !layout->active_caret_bounds)
         return {};
