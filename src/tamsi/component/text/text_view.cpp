@@ -54,6 +54,8 @@ base::text::TextView TextViewStyle::applied_to(base::text::TextView view) const 
     style.inline_code_highlight = style.inline_code_highlight.highlight(inline_code);
     style.block_gap = block_gap;
     style.dark |= dark;
+    if (text_color)
+        style = style.on_text_color(*text_color);
     if (heading_font_size || text_size != default_text_size) {
         style = std::move(style).with_heading([&](int level) -> Style {
             return Style().text_size(heading_font_size ? heading_font_size(level, text_size)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/paint/color.h"
 #include "tamsi/base/text/text_view.h"
+
+#include <optional>
 
 namespace quorbin::tamsi {
 
@@ -25,6 +28,8 @@ struct TextViewStyle {
     /// What the sizes of headings are based on.
     float text_size = default_text_size;
     bool dark = false;
+    /// Of the text around it, such as a coloured box's, for its own text to take on; the theme's if unset.
+    std::optional<Hsla> text_color;
 
     base::text::TextView applied_to(base::text::TextView view) const;
 };

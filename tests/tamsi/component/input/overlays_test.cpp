@@ -151,6 +151,14 @@ TEST_F(OverlaysTest, ADiagnosticShowsAboveItsTextUntilThePointerLeaves) {
     move_mouse(word.center());
     EXPECT_NEAR(bounds_of("hover-popover-content").bottom(), word.top(), 1);
     EXPECT_TRUE(shows("Undefined control sequence"));
+    // Written in the error's colour, which is red where the theme names none, on its pale red.
+    const Bounds message = *find_text("Undefined control sequence");
+    int redness = 0;
+    for (float x = message.left(); x < message.right(); ++x) {
+        const std::uint32_t rgb = color_at({x, message.center().y});
+        redness = std::max(redness, int(rgb >> 16 & 0xff) - int(rgb >> 8 & 0xff));
+    }
+    EXPECT_GT(redness, 100);
     move_mouse({5, 590});
     EXPECT_FALSE(shows("Undefined control sequence"));
 }

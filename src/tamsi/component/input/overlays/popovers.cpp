@@ -80,28 +80,29 @@ Element popover(ElementId id, const Entity<InputBaseState>& editor, Range range,
     const FocusHandle focus = context.keyed_state<FocusHandle>(id, FocusHandle::create);
     auto lend_focus = [focus](InputBaseState& state) { set_selection_focus(state, focus); };
 
-    Div surface = v_flex()
-                      .id("hover-popover-content")
-                      .relative()
-                      .font_family(theme().font_family)
-                      .text_sm()
-                      .refine_style(popover_style())
-                      .w(std::clamp(window.width - 2 * margin, 0.0f, 32 * rem))
-                      .max_h(max_height)
-                      .refine_style(look)
-                      .occlude()
-                      .track_focus(focus)
-                      .capture_any_mouse_down(context.listener(editor, lend_focus))
-                      .on_mouse_down_out([editor, focus](const MouseDownEvent& press, Context& context) {
-                          editor.update(close_on_press, focus, press, context);
-                      })
-                      .child(Scrollable(div())
-                                 .max_h(max_height)
-                                 .child(div()
-                                            .id("hover-popover-body")
-                                            .p(0.5_rem)
-                                            .child(render_markdown("message", std::move(markdown)))))
-                      .child(leave_watcher(editor.weak(), focus, *anchor));
+    Div surface =
+        v_flex()
+            .id("hover-popover-content")
+            .relative()
+            .font_family(theme().font_family)
+            .text_sm()
+            .refine_style(popover_style())
+            .w(std::clamp(window.width - 2 * margin, 0.0f, 32 * rem))
+            .max_h(max_height)
+            .refine_style(look)
+            .occlude()
+            .track_focus(focus)
+            .capture_any_mouse_down(context.listener(editor, lend_focus))
+            .on_mouse_down_out([editor, focus](const MouseDownEvent& press, Context& context) {
+                editor.update(close_on_press, focus, press, context);
+            })
+            .child(Scrollable(div())
+                       .max_h(max_height)
+                       .child(div()
+                                  .id("hover-popover-body")
+                                  .p(0.5_rem)
+                                  .child(render_markdown("message", std::move(markdown), look.text.color))))
+            .child(leave_watcher(editor.weak(), focus, *anchor));
     return div().id(id).child(
         deferred(base::Positioner(base::RectangleAnchor{*anchor}).margin(margin).child(std::move(surface)),
                  base::popup_priority));
@@ -109,7 +110,7 @@ Element popover(ElementId id, const Entity<InputBaseState>& editor, Range range,
 
 }  // namespace
 
-Element render_markdown(ElementId id, SharedString text) {
+Element render_markdown(ElementId id, SharedString text, std::optional<Hsla> text_color) {
     const TextViewStyle style{
         .code_block = Style().bg(theme().colors.background).text_xs(),
         .heading_font_size =
@@ -117,6 +118,7 @@ Element render_markdown(ElementId id, SharedString text) {
                 return size * (level <= 3 ? 1 : level == 4 ? 0.9f : 0.8f);
             },
         .block_gap = 0.5f,
+        .text_color = text_color,
     };
     return style.applied_to(base::text::TextView::markdown(id, std::move(text)))
         .selectable(true)
