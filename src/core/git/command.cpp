@@ -8,6 +8,7 @@
 #include "support/utf8.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace quorbin::core::git {
 
@@ -58,16 +59,33 @@ bool Error::needs_credentials() const {
     return kind == Failed && std::ranges::any_of(signs, [&](auto sign) { return lower.contains(sign); });
 }
 
+std::vector<std::string> options_for(Errand errand) {
+    // The monitor only makes git quicker; a transport of `ext` runs whatever the address says.
+    std::vector<std::string> options{"--no-pager", "-c", "core.fsmonitor=false", "-c",
+                                     "protocol.ext.allow=never"};
+    if (errand == Errand::Look) {
+        // Nothing that looks fetches: an object missing from a partial clone stays missing rather than being
+        // fetched with the repository's own ssh command.
+        options.insert(options.end(), {"-c", "core.hooksPath=/dev/null", "-c", "log.showSignature=false",
+                                       "-c", "protocol.allow=never"});
+    }
+    return options;
+}
+
 Outcome<std::string> run(std::vector<std::string> arguments, const Path& folder,
-                         std::chrono::milliseconds limit, std::stop_token stop) {
+                         std::chrono::milliseconds limit, std::stop_token stop, Errand errand) {
+    auto all = options_for(errand);
+    all.insert(all.end(), std::make_move_iterator(arguments.begin()),
+               std::make_move_iterator(arguments.end()));
     os::Command command{
         .program = "git",
-        .arguments = std::move(arguments),
+        .arguments = std::move(all),
         .folder = folder,
         .environment = {{"GIT_TERMINAL_PROMPT", "0"},
                         {"GIT_EDITOR", "true"},
                         {"GIT_OPTIONAL_LOCKS", "0"},
                         {"GIT_LITERAL_PATHSPECS", "1"},
+                        {"GIT_PAGER", "cat"},
                         {"LANGUAGE", "C"}},
         .lifetime = os::Lifetime::Independent,
     };

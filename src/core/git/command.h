@@ -29,10 +29,21 @@ inline constexpr std::chrono::seconds lookup_time_limit{5};
 inline constexpr std::chrono::seconds local_time_limit{60};
 inline constexpr std::chrono::seconds network_time_limit{180};
 
+/// Whom git works for. A repository's configuration can name programs for git to run, and a project may come
+/// with a repository made by anyone. To `Look` at it, on the program's own account, git runs none of them: no
+/// hooks, no file system monitor, no signature check, no transport. To `Act` for the user, in a commit, pull,
+/// push or restore, git does what it would in a terminal, but for the monitor and the transport that runs a
+/// command written in a remote's address.
+enum class Errand { Look, Act };
+
+/// The options that go before git's command for `errand`.
+std::vector<std::string> options_for(Errand errand);
+
 /// Runs git in `folder` and gives the bytes it printed. It speaks English, takes paths literally and can
 /// prompt for nothing. It is killed at the limit or on a request to stop, but not when we exit.
 Outcome<std::string> run(std::vector<std::string> arguments, const Path& folder,
-                         std::chrono::milliseconds limit, std::stop_token stop = {});
+                         std::chrono::milliseconds limit, std::stop_token stop = {},
+                         Errand errand = Errand::Look);
 
 /// Output as trimmed, valid UTF-8.
 std::string report(std::string_view bytes);

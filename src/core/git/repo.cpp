@@ -11,6 +11,7 @@
 #include "support/utf8.h"
 
 #include <algorithm>
+#include <set>
 
 namespace quorbin::core::git {
 
@@ -32,6 +33,30 @@ bool is_our_own(const FileStatus& file) {
            std::ranges::any_of(split(file.path, '/'), is_state);
 }
 
+/// Options that switch off the filter drivers which the repository's own configuration defines. To tell
+/// whether a file changed, status runs the clean filter of a file that was touched; a driver the user set up
+/// for all their repositories is theirs and stays.
+Arguments without_own_filters(const Path& root) {
+    constexpr std::string_view section = "filter.";
+    auto names = run({"config", "--local", "--includes", "--name-only", "--get-regexp", "^filter\\."}, root,
+                     lookup_time_limit)
+                     .value_or("");
+    Arguments options;
+    std::set<std::string_view> drivers;
+    for (auto name : split_trimmed(names, '\n')) {
+        // filter.<driver>.<key>, where the driver's name may hold dots.
+        auto last = name.rfind('.');
+        if (name.starts_with(section) && last != std::string_view::npos && last > section.size())
+            drivers.insert(name.substr(section.size(), last - section.size()));
+    }
+    for (auto driver : drivers) {
+        for (auto key : {"clean", "smudge", "process"})
+            options.insert(options.end(), {"-c", fmt::format("filter.{}.{}=", driver, key)});
+        options.insert(options.end(), {"-c", fmt::format("filter.{}.required=false", driver)});
+    }
+    return options;
+}
+
 std::optional<std::string> setting(const Path& folder, const char* key) {
     auto value = report(run({"config", key}, folder, lookup_time_limit).value_or(""));
     return value.empty() ? std::nullopt : std::optional(value);
@@ -50,13 +75,19 @@ Outcome<std::string> Repo::run(Arguments arguments, std::stop_token stop) const 
     return git::run(std::move(arguments), root_, local_time_limit, stop);
 }
 
+Outcome<std::string> Repo::act(Arguments arguments) const {
+    return git::run(std::move(arguments), root_, local_time_limit, {}, Errand::Act);
+}
+
 Outcome<std::string> Repo::read(Arguments arguments, std::stop_token stop) const {
     return utf8::decode_lossy(TRY(run(std::move(arguments), stop)));
 }
 
 Outcome<Status> Repo::status(std::stop_token stop) const {
-    auto output =
-        TRY(read({"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all", "--", "."}, stop));
+    auto arguments = without_own_filters(root_);
+    arguments.insert(arguments.end(),
+                     {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all", "--", "."});
+    auto output = TRY(read(std::move(arguments), stop));
     auto status = parse_status(output, prefix_);
     status.remotes = TRY(remotes(stop));
     std::erase_if(status.files, is_our_own);
@@ -70,22 +101,24 @@ Outcome<std::vector<std::string>> Repo::remotes(std::stop_token stop) const {
 }
 
 Outcome<std::vector<Commit>> Repo::log(std::stop_token stop) const {
-    return parse_log(TRY(read({"log", "-z", log_format, "-n500", "--", "."}, stop)));
+    return parse_log(
+        TRY(read({"log", "--no-ext-diff", "--no-textconv", "-z", log_format, "-n500", "--", "."}, stop)));
 }
 
 Outcome<std::vector<FileStatus>> Repo::changes_in(const std::string& hash, std::stop_token stop) const {
-    return parse_name_status(TRY(read({"diff-tree", "-r", "-z", "--no-commit-id", "--name-status", "-M",
-                                       "--root", "--relative", "--diff-merges=first-parent", hash},
-                                      stop)));
+    return parse_name_status(
+        TRY(read({"diff-tree", "--no-ext-diff", "--no-textconv", "-r", "-z", "--no-commit-id",
+                  "--name-status", "-M", "--root", "--relative", "--diff-merges=first-parent", hash},
+                 stop)));
 }
 
 Outcome<std::string> Repo::show(std::string_view revision, std::string_view path,
                                 std::stop_token stop) const {
-    return run({"show", fmt::format("{}:./{}", revision, path)}, stop);
+    return run({"show", "--no-textconv", fmt::format("{}:./{}", revision, path)}, stop);
 }
 
 Outcome<> Repo::restore(std::string_view revision, const std::string& path) const {
-    TRY(run({"restore", fmt::format("--source={}", revision), "--worktree", "--", path}));
+    TRY(act({"restore", fmt::format("--source={}", revision), "--worktree", "--", path}));
     return {};
 }
 
@@ -102,16 +135,16 @@ Outcome<> Repo::stage(std::span<const std::string> paths) const {
     }
     // Without any path, it would stage everything.
     if (!known.empty())
-        TRY(run(with_paths({"add", "-A"}, known)));
+        TRY(act(with_paths({"add", "-A"}, known)));
     return {};
 }
 
 Outcome<> Repo::commit(const std::string& message, std::span<const std::string> paths) const {
     TRY(stage(paths));
     if (run({"rev-parse", "-q", "--verify", "MERGE_HEAD"}))
-        TRY(run({"commit", "-m", message}));
+        TRY(act({"commit", "-m", message}));
     else
-        TRY(run(with_paths({"commit", "-m", message, "--only"}, paths)));
+        TRY(act(with_paths({"commit", "-m", message, "--only"}, paths)));
     return {};
 }
 
@@ -129,7 +162,7 @@ Outcome<> Repo::set_identity(const std::string& name, const std::string& email) 
 }
 
 Outcome<std::string> Repo::pull(std::stop_token stop) const {
-    return report(TRY(git::run({"pull", "--no-edit"}, root_, network_time_limit, stop)));
+    return report(TRY(git::run({"pull", "--no-edit"}, root_, network_time_limit, stop, Errand::Act)));
 }
 
 Outcome<std::string> Repo::push(const Branch& branch, std::stop_token stop) const {
@@ -140,7 +173,7 @@ Outcome<std::string> Repo::push(const Branch& branch, std::stop_token stop) cons
             return std::unexpected(Error{.kind = Error::NoRemote});
         arguments.insert(arguments.end(), {"--set-upstream", "--", *remote, "HEAD"});
     }
-    return report(TRY(git::run(std::move(arguments), root_, network_time_limit, stop)));
+    return report(TRY(git::run(std::move(arguments), root_, network_time_limit, stop, Errand::Act)));
 }
 
 Outcome<> init(const Path& folder) {

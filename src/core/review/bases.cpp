@@ -1,5 +1,6 @@
 #include "core/review/bases.h"
 
+#include "core/git/command.h"
 #include "support/ascii.h"
 #include "support/numbers.h"
 #include "support/strings.h"
@@ -45,8 +46,10 @@ bool is_blob_id(std::string_view text) {
 }
 
 os::Command cat_file(const Path& root) {
+    auto arguments = git::options_for(git::Errand::Look);
+    arguments.insert(arguments.end(), {"-C", root.string(), "cat-file", "--batch"});
     return {.program = "git",
-            .arguments = {"-C", root.string(), "cat-file", "--batch"},
+            .arguments = std::move(arguments),
             .environment = {{"GIT_NO_LAZY_FETCH", "1"}},
             .lifetime = os::Lifetime::Independent};
 }

@@ -4,6 +4,7 @@
 #include "testing/processes.h"
 #include "testing/temporary_folder.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace quorbin::core::git {
@@ -109,6 +110,48 @@ TEST_F(Git, InitialisesAroundTheUsersOwnFiles) {
     EXPECT_EQ(top.read(".gitattributes"),
               "a\r\nb\r\n# Quorbin review comments: keep both sides when two branches add comments.\r\n"
               ".quorbin/comments/*.jsonl merge=union\r\n");
+}
+
+// A project may come with a repository whose configuration names programs. Showing its state runs none of
+// them; a commit the user asks for runs their hooks and filters as git in a terminal would.
+TEST_F(Git, LooksAtAStrangersRepositoryWithoutRunningItsPrograms) {
+    auto repo = start();
+    auto ran = top / "ran";
+    auto script = [&](const std::string& name) {
+        // A filter passes its input on.
+        return test::write_script(top / name, fmt::format("echo {} >>'{}'; cat", name, ran.string()))
+            .string();
+    };
+    for (auto [key, value] : {std::pair{"core.fsmonitor", script("fsmonitor")},
+                              {"core.pager", script("pager")},
+                              {"diff.external", script("external")},
+                              {"diff.strange.command", script("command")},
+                              {"diff.strange.textconv", script("textconv")},
+                              {"filter.strange.clean", script("clean")},
+                              {"filter.strange.smudge", script("smudge")},
+                              {"filter.strange.required", "true"s},
+                              {"protocol.allow", "always"s},
+                              {"core.hooksPath", (top / "hooks").string()}})
+        git({"config", key, value});
+    for (auto hook :
+         {"pre-commit", "post-commit", "post-index-change", "reference-transaction", "post-checkout"})
+        test::write_script(top / "hooks" / hook, fmt::format("echo {} >>'{}'", hook, ran.string()));
+    top.write(".gitattributes", "* filter=strange diff=strange\n");
+    // A file touched since its commit, whose contents status must compare.
+    write("a b.tex", "first\n");
+
+    auto looked = *must(Repo::open(top / "sub/dir"));
+    EXPECT_EQ(must(looked.status()).files, Files{});
+    auto commits = must(looked.log());
+    EXPECT_EQ(must(looked.changes_in(commits[0].hash)),
+              (Files{{"a b.tex", Change::Added}, {"gone.tex", Change::Added}}));
+    EXPECT_EQ(must(looked.show("HEAD", "a b.tex")), "first\n");
+    EXPECT_FALSE(os::exists(ran)) << top.read("ran");
+
+    write("a b.tex", "changed\n");
+    must(repo.commit("Change", Names{"a b.tex"}));
+    auto acted = top.read("ran");
+    EXPECT_TRUE(acted.contains("clean") && acted.contains("pre-commit")) << acted;
 }
 
 TEST_F(Git, TellsFailuresApart) {
