@@ -178,9 +178,21 @@ private:
     }
 
     bool tool_error(std::string_view text) {
-        if (!consume_prefix(text, "error: "))
+        if (!consume_prefix(text, "error: ") && !consume_engine_prefix(text))
             return false;
         add({DiagnosticKind::Error, whole_error(text), std::nullopt, find_context().line});
+        return true;
+    }
+
+    /// The engine's own failures, which end the run and name no place, such as a disk that is full:
+    /// "!pdfTeX error: pdflatex: fflush() failed (No space left on device)".
+    static bool consume_engine_prefix(std::string_view& text) {
+        constexpr std::string_view marker = " error: ";
+        auto end = text.find(marker);
+        if (!text.starts_with('!') || end == std::string_view::npos || end < 2 ||
+            text.substr(1, end - 1).find(' ') != std::string_view::npos)
+            return false;
+        text.remove_prefix(end + marker.size());
         return true;
     }
 

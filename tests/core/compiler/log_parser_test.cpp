@@ -71,6 +71,8 @@ TEST(LogParser, ReadsEachKindOfMessage) {
              {"warning: m.tex:7: Underfull \\hbox", "B m.tex:7 Underfull \\hbox"},
              {"error: m.tex:99999999999: Oops", "E m.tex:0 Oops"},
              {"(m.tex\nerror: cannot open\nl.4 x", "E :4 cannot open"},
+             {"!pdfTeX error: pdflatex: fflush() failed (No space left on device)\n ==> Fatal error occurred",
+              "E :0 pdflatex: fflush() failed (No space left on device)"},
              {wrapped(repeat("x", 63), "y"), "W :0 " + repeat("x", 63)},
              {wrapped(repeat("é", 64), "y"), "W :0 " + repeat("é", 64) + "y"},
              {wrapped(repeat("x", 63) + "\xC3", "\xA9"), "W :0 " + repeat("x", 63) + "é"},
