@@ -18,9 +18,10 @@ const Author bot{AuthorKind::Agent, "Bot"};
 const std::string text = "First line.\n\nWe show that the bound holds.\n\nLast line.\n";
 const Anchor anchor = *Anchor::capture(text, {13, 42});
 
+/// Git as the user runs it, cloning and pulling too.
 std::string run_git(const Path& folder, std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"-c", "user.name=Ada", "-c", "user.email=ada@example.org"});
-    auto output = git::run(arguments, folder, git::local_time_limit);
+    auto output = git::run(arguments, folder, git::local_time_limit, {}, git::Errand::Act);
     EXPECT_TRUE(output) << output.error().message();
     return git::report(output.value_or(""));
 }

@@ -28,8 +28,10 @@ protected:
         ::unsetenv("GIT_CONFIG_NOSYSTEM");
     }
 
+    /// Git as the user runs it outside the program.
     std::string git(Names arguments, std::string_view where = "paper") {
-        auto printed = core::git::run(std::move(arguments), folder / where, core::git::local_time_limit);
+        auto printed = core::git::run(std::move(arguments), folder / where, core::git::local_time_limit, {},
+                                      core::git::Errand::Act);
         EXPECT_TRUE(printed) << (printed ? "" : printed.error().message());
         return printed.value_or("");
     }
@@ -159,7 +161,8 @@ TEST_F(GitViewTest, ANewConflictStartsLeftOut) {
     folder.write("paper/main.tex", "main\n");
     git({"commit", "-am", "Main"});
     // The merge stops at the conflict that the test is about.
-    (void)core::git::run({"merge", "side"}, folder / "paper", core::git::local_time_limit);
+    (void)core::git::run({"merge", "side"}, folder / "paper", core::git::local_time_limit, {},
+                         core::git::Errand::Act);
     open_project();
     show_git();
     ASSERT_EQ(status()->files, (std::vector<FileStatus>{{"main.tex", Change::Conflicted}}));

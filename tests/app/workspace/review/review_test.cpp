@@ -283,7 +283,7 @@ TEST_F(ReviewTest, TheListPlacesAThreadThroughTheTextItWasWrittenOn) {
     const Path root = folder / "paper";
     const auto git = [&](std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"-c", "user.name=Ada", "-c", "user.email=ada@example.org"});
-        EXPECT_TRUE(core::git::run(arguments, root, core::git::local_time_limit));
+        EXPECT_TRUE(core::git::run(arguments, root, core::git::local_time_limit, {}, core::git::Errand::Act));
     };
     git({"init", "-q"});
     git({"add", "main.tex"});
