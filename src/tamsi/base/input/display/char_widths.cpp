@@ -121,27 +121,37 @@ bool CharWidths::matches_shaper(std::string_view word, double predicted) {
 
 bool CharWidths::prepare_line(std::string_view text, std::vector<double>& advances) {
     // Words come back again and again, so checking them one by one shapes far less than checking lines.
+    // Only a word beyond ASCII is checked, so only such a word's advances are summed.
     size_t word_start = 0;
-    double word_width = 0;
     bool word_is_ascii = true;
     const auto word_matches = [&](size_t end) {
-        return word_is_ascii || matches_shaper(slice(text, {word_start, end}), word_width);
+        if (word_is_ascii)
+            return true;
+        const std::string_view word = slice(text, {word_start, end});
+        double width = 0;
+        for (const utf8::Char c : utf8::chars(word))
+            width += advances[word_start + c.offset];
+        return matches_shaper(word, width);
     };
-    for (const utf8::Char c : utf8::chars(text)) {
-        const auto advance = c.value < first_beyond_ascii ? cell_width_ : learn(c.value);
-        if (!advance)
-            return false;
-        advances[c.offset] = *advance;
-        if (c.value > ' ') {
-            word_width += *advance;
-            word_is_ascii &= c.value < first_beyond_ascii;
+    for (size_t at = 0; at < text.size();) {
+        if (const auto byte = static_cast<unsigned char>(text[at]); byte < first_beyond_ascii) {
+            advances[at] = cell_width_;
+            if (byte <= ' ') {
+                if (!word_matches(at))
+                    return false;
+                word_start = at + 1;
+                word_is_ascii = true;
+            }
+            ++at;
             continue;
         }
-        if (!word_matches(c.offset))
+        const utf8::Char c = utf8::decode(text, at);
+        const auto advance = learn(c.value);
+        if (!advance)
             return false;
-        word_start = c.end();
-        word_width = 0;
-        word_is_ascii = true;
+        advances[at] = *advance;
+        word_is_ascii = false;
+        at = c.end();
     }
     return word_matches(text.size());
 }

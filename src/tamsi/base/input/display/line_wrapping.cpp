@@ -5,6 +5,7 @@
 #include "tamsi/base/input/display/row_breaks.h"
 #include "tamsi/base/input/display/tab_stops.h"
 
+#include <algorithm>
 #include <numeric>
 #include <ranges>
 
@@ -18,6 +19,8 @@ constexpr size_t piece_bytes = 4096;
 /// An edited line is read again around the edit in pieces of this size, since an edit mostly moves a row or
 /// two.
 constexpr size_t edited_piece_bytes = 512;
+/// Mostly, the rows after an edit stop moving within a row or two.
+constexpr size_t rows_before_larger_pieces = 2;
 /// Keeps a row that fits exactly whole, also at the far end of a shaped piece, where positions are coarse.
 constexpr double fit_tolerance = 0.01;
 
@@ -61,12 +64,15 @@ public:
         return rows.breaks().first(saturating_sub(row, 2));
     }
 
+    /// Whether a break at `offset` lies after the edit.
+    bool follows_edit(size_t offset) const { return offset_by(offset, -delta_) > earlier_.replaced.end; }
+
     /// If the last of `breaks` started a row before the edit too, all later ones do: appends them.
     bool append_after(std::vector<uint32_t>& breaks) const {
         const auto old_breaks = earlier_.item.rows.breaks();
         const size_t old_offset = offset_by(breaks.back(), -delta_);
         const auto match = std::ranges::lower_bound(old_breaks, old_offset);
-        if (old_offset <= earlier_.replaced.end || match == old_breaks.end() || *match != old_offset)
+        if (!follows_edit(breaks.back()) || match == old_breaks.end() || *match != old_offset)
             return false;
         const size_t first = breaks.size();
         breaks.insert(breaks.end(), match + 1, old_breaks.end());
@@ -201,6 +207,9 @@ LineItem LineBreaker::wrap_line_item(Range line, Reader read, std::optional<Earl
     }
 
     size_t row = breaks.empty() ? 0 : breaks.back();
+    // The breaks after the edit that are not where they were. Rows that go on moving are read in ever larger
+    // pieces, as on a first wrapping, rather than a few at a time.
+    size_t moved_breaks = 0;
     for (size_t piece_size = kept ? edited_piece_bytes : piece_bytes; row < len;) {
         const size_t piece = row;
         const auto text = read(Range{piece, std::min(len, piece + piece_size)} + line.start);
@@ -237,9 +246,13 @@ LineItem LineBreaker::wrap_line_item(Range line, Reader read, std::optional<Earl
             breaks.push_back(uint32_t(row));
             if (kept && kept->append_after(breaks))
                 row = len;
+            else if (kept && kept->follows_edit(row))
+                ++moved_breaks;
         }
         if (row == piece)
             piece_size *= 2;
+        else if (moved_breaks >= rows_before_larger_pieces)
+            piece_size = std::max(piece_size, std::min(2 * piece_size, piece_bytes));
     }
     const auto hanging = uint32_t(breaks.empty() ? 0 : indent);
     return {WrapRows(line.size(), std::move(breaks)), width_range, hanging};

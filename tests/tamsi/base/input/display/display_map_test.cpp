@@ -137,6 +137,30 @@ TEST(Wrapping, OnlyWhatChangedIsWrappedAgain) {
     EXPECT_EQ(lines_wrapped_by([&] { wrapper.set_settings(cells(3)); }), 201);
 }
 
+/// An edit early in a long line can move the breaks of every row after it, which are then read in larger
+/// pieces than the rows around the edit.
+TEST(Wrapping, AnEditThatMovesEveryLaterRowGivesTheRowsOfAFreshWrapping) {
+    // Three words fill a row, so a word more pushes one into each row after it.
+    auto wrapper = wrapped(repeat("abé ", 5000), cells(12));
+    const auto breaks = [&] {
+        const auto rows = wrapper.item(0).rows.breaks();
+        return std::vector<uint32_t>(rows.begin(), rows.end());
+    };
+    const auto before = breaks();
+    for (const std::string_view inserted : {"xyz ", "x", "vw\txyz "}) {
+        wrapper.update_batch(batch_of(wrapper.text(), {{Range::at(5000), std::string(inserted)}}));
+        EXPECT_EQ(rows_of(wrapper), rows_of(wrapped(wrapper.text().to_string(), wrapper.settings())))
+            << inserted;
+        const auto moved = [&](uint32_t start) {
+            return start > 5000 && !std::ranges::binary_search(before, start - inserted.size());
+        };
+        EXPECT_GT(std::ranges::count_if(breaks(), moved), 1000) << inserted;
+
+        wrapper.update_batch(batch_of(wrapper.text(), {{Range::sized(5000, inserted.size()), ""}}));
+        EXPECT_EQ(breaks(), before) << inserted;
+    }
+}
+
 TEST(Wrapping, AnyEditsGiveTheRowsOfAFreshWrapping) {
     const Strings pieces{"word ", "a ", "longerword ", "é", "漢字", "\t", "  ", "x", "(", "😀", "e\u0301"};
     std::mt19937 random(2);
