@@ -39,6 +39,19 @@ void restyle(std::vector<TextRun>& runs, size_t start, Range range, FunctionRef<
     runs = std::move(cut);
 }
 
+/// The row of `rows` that starts at `start`, which is none before `from`.
+std::optional<size_t> row_starting_at(const WrapRows& rows, size_t from, size_t start) {
+    // Rows are taken in order, so the likeliest is the one after the row taken last. A row after an edit
+    // mostly starts a little off, and then there is none: a few rows on tell.
+    constexpr size_t nearby_rows = 4;
+    for (size_t row = from; row < std::min(rows.count(), from + nearby_rows); ++row) {
+        if (rows[row].start >= start)
+            return rows[row].start == start ? std::optional(row) : std::nullopt;
+    }
+    const size_t row = rows.row_of(start);
+    return rows[row].start == start ? std::optional(row) : std::nullopt;
+}
+
 /// One bullet for each character of `text`, with `runs` stretched to cover the bullets.
 std::string bullets_for(std::string_view text, std::span<TextRun> runs) {
     std::string bullets;
@@ -180,14 +193,10 @@ std::optional<InputLine> LineShaper::take_earlier_row(const VisibleLine& line, s
     const size_t from_end = line.layout.len() - row_start;
     const std::array starts{row_start, before.len() >= from_end ? before.len() - from_end : row_start};
     for (size_t which = 0; which < starts.size(); ++which) {
-        const size_t start = starts[which];
-        // Rows are taken in order, so the one after the row taken last is the likeliest.
-        const size_t next = earlier_rows_[which];
-        const bool is_next = next < before.rows.count() && before.rows[next].start == start &&
-                             (before.rows[next].end > start || next + 1 == before.rows.count());
-        const size_t row = is_next ? next : before.rows.row_of(start);
-        if (before.rows[row].start != start || !before.shaped_rows().contains(row))
+        const auto found = row_starting_at(before.rows, earlier_rows_[which], starts[which]);
+        if (!found || !before.shaped_rows().contains(*found))
             continue;
+        const size_t row = *found;
         const size_t index = row - before.first_shaped;
         if (index >= before.shaped_runs.size() || !std::ranges::equal(before.shaped_runs[index], runs))
             continue;
