@@ -202,6 +202,8 @@ LineItem LineBreaker::wrap_line_item(Range line, Reader read, std::optional<Earl
     std::optional<KeptRows> kept;
     if (earlier && earlier->item.indent == indent && line.size() > piece_bytes) {
         kept.emplace(*earlier, line.size());
+        // Mostly, the rows after the edit are taken over too.
+        breaks.reserve(earlier->item.rows.count());
         breaks.assign(kept->before().begin(), kept->before().end());
         width_range = earlier->item.width_range;
     }

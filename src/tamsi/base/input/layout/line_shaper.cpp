@@ -10,6 +10,9 @@
 #include "tamsi/base/input/layout/highlights.h"
 #include "tamsi/base/input/state.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace quorbin::tamsi::base::input {
 
 namespace {
@@ -86,7 +89,11 @@ std::vector<TextRun> LineShaper::runs_for_range(Range bytes) const {
     };
     auto next = std::ranges::upper_bound(styles_, bytes.start, {},
                                          [](const Highlight& style) { return style.range.end; });
-    for (; next != styles_.end() && next->range.start < bytes.end; ++next) {
+    // A run for each style and one for the text before each and after the last.
+    const auto last = std::find_if(next, styles_.end(),
+                                   [&](const Highlight& style) { return style.range.start >= bytes.end; });
+    runs.reserve(2 * size_t(last - next) + 1);
+    for (; next != last; ++next) {
         extend(next->range.start, style_);
         extend(std::min(next->range.end, bytes.end), style_.highlight(next->style));
     }
