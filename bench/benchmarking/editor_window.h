@@ -10,6 +10,7 @@
 #include "tamsi/base/input/state.h"
 
 #include <algorithm>
+#include <optional>
 
 // For benchmarks that link the base components, the headless host and the rasterizer.
 
@@ -94,11 +95,12 @@ public:
     Entity<InputBaseState> editor;
 };
 
-/// Types some words in the middle of the text and deletes them again, one key an iteration.
-inline void type_in_the_middle(benchmark::State& state, EditorWindow& window) {
+/// Types some words in the middle of the text, or after `from`, and deletes them again, one key an iteration.
+inline void type_in_the_middle(benchmark::State& state, EditorWindow& window,
+                               std::optional<size_t> from = std::nullopt) {
     const std::string text = window.editor->text().to_string();
     // The caret ends up in the middle of the view, with text to reflow below it.
-    const size_t middle = text.find(" the ", text.size() / 2) + 1;
+    const size_t middle = text.find(" the ", from.value_or(text.size() / 2)) + 1;
     for (const size_t offset : {middle + 3000, middle}) {
         window.editor.update(move_to_with_affinity, offset, Affinity::RowStart);
         window.draw();

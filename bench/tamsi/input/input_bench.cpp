@@ -1,6 +1,9 @@
 #include "benchmarking/documents.h"
 #include "benchmarking/editor_window.h"
 
+#include <algorithm>
+#include <string>
+
 namespace quorbin::tamsi::base::input {
 namespace {
 
@@ -38,6 +41,28 @@ BENCHMARK_CAPTURE(keystroke, one_line_wrapped, one_line(1'000'000), Wrap::On, li
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(keystroke, one_line_unwrapped, one_line(1'000'000), Wrap::Off, like_the_paper)
     ->Unit(benchmark::kMillisecond);
+
+/// Beside the figures above, for comparing like with like: the paper typed into at the start of its longest
+/// line, a paragraph of several rows, so that its keys too push words into the rows below.
+void keystroke_where_the_paper_reflows(benchmark::State& state) {
+    const std::string& text = bench::paper();
+    size_t longest = 0;
+    size_t longest_len = 0;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        if (end - start > longest_len)
+            longest_len = end - (longest = start);
+        start = end + 1;
+    }
+    EditorWindow window;
+    window.editor.update([&](InputBaseState& editor) {
+        editor.settings.soft_wrap = true;
+        editor.set_value(text);
+    });
+    window.draw();
+    type_in_the_middle(state, window, longest);
+}
+BENCHMARK(keystroke_where_the_paper_reflows)->Unit(benchmark::kMillisecond);
 
 void page_down_in_two_megabytes(benchmark::State& state) {
     EditorWindow window;
