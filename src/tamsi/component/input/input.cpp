@@ -4,6 +4,7 @@
 #include "platform/window/app.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/view/context_menu.h"
 #include "tamsi/base/input/view/input_base.h"
 #include "tamsi/base/input/view/input_view.h"
 #include "tamsi/base/input/view/interaction.h"
@@ -17,6 +18,7 @@
 #include "tamsi/component/input/search_panel.h"
 #include "tamsi/component/input/token.h"
 #include "tamsi/component/input/touch_selection.h"
+#include "tamsi/component/menu/context_menu.h"
 #include "tamsi/component/styled.h"
 #include "tamsi/component/theme/diagnostic_styles.h"
 #include "tamsi/component/theme/highlight_theme.h"
@@ -207,6 +209,10 @@ Element Input::render_text(Element find_panel) {
                 context.stop_propagation();
         });
     }
+    text.on_action<ShowContextMenu>([input = state_.weak()](Context& context) {
+        if (!input.update(base::input::open_context_menu_at_caret, context).value_or(false))
+            context.propagate();
+    });
     if (state_->is_code_editor())
         text.child(base::input::Editor(state_, gutter_style_.renderer()));
     else

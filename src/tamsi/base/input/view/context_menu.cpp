@@ -5,6 +5,7 @@
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/editor_extras.h"
+#include "tamsi/base/input/geometry.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/input/view/input_view.h"
 #include "tamsi/base/input/view/interaction.h"
@@ -44,6 +45,32 @@ void follow_menu_focus(InputBaseState& state, const FocusHandle& focused_before,
         set_selection_focus(state, {});
 }
 
+/// A menu asked for from the keyboard acts on the selection as it is.
+bool request_context_menu(InputBaseState& state, const RightClick& click, Context& context,
+                          bool keep_selection = false) {
+    if (state.disabled() || GlobalState::is_in_deferred_context())
+        return false;
+    auto& menu = state.interaction().context_menu;
+    state.context_offset = click.offset;
+    menu.target = click.target;
+    if (!keep_selection)
+        move_unless_selected(state, click.offset);
+    state.kind().on_hover_definition(state, click.offset);
+    if (!menu.handler)
+        return false;
+
+    context.defer([input = weak_from(&state), handler = menu.handler,
+                   capabilities = context_menu_capabilities(state),
+                   position = click.position](Context& window) {
+        if (!input)
+            return;
+        const FocusHandle focused_before = window.focused();
+        handler(capabilities, position, window);
+        input.update(follow_menu_focus, focused_before, window);
+    });
+    return true;
+}
+
 }  // namespace
 
 InputContextMenuCapabilities context_menu_capabilities(const InputBaseState& state) {
@@ -68,26 +95,21 @@ void press_for_context_menu(InputBaseState& state, Point position, size_t offset
 }
 
 void release_for_context_menu(InputBaseState& state, Context& context) {
-    auto& menu = state.interaction().context_menu;
-    const auto click = std::exchange(menu.pending, std::nullopt);
-    if (!click || state.disabled() || GlobalState::is_in_deferred_context())
-        return;
-    state.context_offset = click->offset;
-    menu.target = click->target;
-    move_unless_selected(state, click->offset);
-    state.kind().on_hover_definition(state, click->offset);
-    if (!menu.handler)
-        return;
+    if (const auto click = std::exchange(state.interaction().context_menu.pending, std::nullopt))
+        request_context_menu(state, *click, context);
+}
 
-    context.defer([input = weak_from(&state), handler = menu.handler,
-                   capabilities = context_menu_capabilities(state),
-                   position = click->position](Context& window) {
-        if (!input)
-            return;
-        const FocusHandle focused_before = window.focused();
-        handler(capabilities, position, window);
-        input.update(follow_menu_focus, focused_before, window);
-    });
+bool open_context_menu_at_caret(InputBaseState& state, Context& context) {
+    const auto& menu = state.interaction().context_menu;
+    if (!menu.enabled || !menu.handler || !state.is_focused())
+        return false;
+    const auto& display = state.display();
+    const size_t caret = state.cursor();
+    // Just under the caret, as if the click had been there, but never outside the input.
+    const auto caret_bounds = range_bounds(state, {caret, caret});
+    const Point position = display.input_bounds.clamp(caret_bounds ? caret_bounds->bottom_left() - Point{0, 1}
+                                                                   : display.input_bounds.origin);
+    return request_context_menu(state, {position, caret, target_at(state, position, caret)}, context, true);
 }
 
 }  // namespace quorbin::tamsi::base::input

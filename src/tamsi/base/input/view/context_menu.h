@@ -50,5 +50,8 @@ struct ContextMenuState {
 /// Moves the caret to `offset`, unless that is in the selection.
 void press_for_context_menu(InputBaseState& state, Point position, size_t offset);
 void release_for_context_menu(InputBaseState& state, Context& context);
+/// Opens the menu of a focused input from the keyboard, as a right click at the caret would. False when no
+/// menu opens: the input is disabled, has none, or is not focused.
+bool open_context_menu_at_caret(InputBaseState& state, Context& context);
 
 }  // namespace quorbin::tamsi::base::input

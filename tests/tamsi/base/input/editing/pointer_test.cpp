@@ -2,6 +2,7 @@
 #include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/editing/input_fixture.h"
+#include "tamsi/base/input/view/context_menu.h"
 #include "tamsi/base/input/view/input_view.h"
 #include "tamsi/base/input/view/interaction.h"
 
@@ -121,6 +122,34 @@ TEST_F(Pointer, ARightClickOpensTheMenuOnRelease) {
     const auto target = input->interaction().context_menu.target;
     EXPECT_EQ(target.area, ContextMenuTarget::Gutter);
     EXPECT_EQ(target.line, 1u);
+}
+
+TEST_F(Pointer, TheKeyboardOpensTheMenuUnderTheCaret) {
+    std::vector<Point> points;
+    update([&](InputBaseState& state) {
+        state.interaction().context_menu.handler = [&](InputContextMenuCapabilities can, Point point,
+                                                       Context&) {
+            EXPECT_TRUE(can.has_selection);
+            points.push_back(point);
+        };
+    });
+    const auto open = [&] {
+        bool opened = false;
+        UiTest::update([&](Context& window) { opened = input.update(open_context_menu_at_caret, window); });
+        return opened;
+    };
+    set("one ^two| three\nfour");
+    EXPECT_TRUE(open());
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_NEAR(points[0].x, at(7).x, 1);
+    EXPECT_GT(points[0].y, at(7).y);
+    EXPECT_LT(points[0].y, at(14).y);
+    EXPECT_EQ(shown(), "one ^two| three\nfour");
+    EXPECT_EQ(input->context_offset, 7u);
+
+    update([](InputBaseState& state) { state.set_disabled(true); });
+    EXPECT_FALSE(open());
+    EXPECT_EQ(points.size(), 1u);
 }
 
 TEST_F(Pointer, HoldsTheDiagnosticUnderIt) {
