@@ -301,6 +301,8 @@ void VisualEditor::activate(bool show, SyncReason reason) {
     last_press.reset();
     page_move.reset();
     pending_top.reset();
+    // A key awaited from before the switch is kept as typed: Escape in the other view cannot take it back.
+    pending_key.reset();
     projection.set_raw_chunk(std::nullopt);
     auto_scroll.stop();
     collapse_cursors_and_end_typing_run();

@@ -328,6 +328,19 @@ TEST_F(Completion, AnEmptyKeyFromTheToolbarGoesUnlessItIsFilled) {
     keys("escape");
     EXPECT_NE(text().find("\\ref{k}"), std::string::npos);
 
+    // Leaving the view and coming back keeps it too: the key is no longer awaited.
+    start(paper);
+    select(at, at);
+    use(toolbar::Tool::Ref);
+    on_editor([](VisualEditor& self, Context&) {
+        self.activate(false, editor::SyncReason::Outside);
+        self.activate(true, editor::SyncReason::Outside);
+    });
+    redraw();
+    EXPECT_FALSE(editor->pending_key);
+    keys("escape");
+    EXPECT_NE(text().find("See \\ref{}here."), std::string::npos) << text();
+
     // Another tool takes it back before it runs.
     start(paper);
     select(at, at);
