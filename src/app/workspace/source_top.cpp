@@ -1,6 +1,7 @@
 #include "app/workspace/source_top.h"
 
 #include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/layout/scroll.h"
 #include "tamsi/base/input/state.h"
 
 #include <cmath>
@@ -71,6 +72,9 @@ void Switched::place(InputBaseState& editor) {
     }
     const double offset = -(*height * std::max(row, 0.0));
     update_scroll_offset_parts(editor, {current.x, offset});
+    // The next frame keeps this place instead of revealing a caret that moved while the editor was hidden
+    // (the visual editor moves the same caret).
+    request_scroll_offset(editor, scroll_offset(editor));
     editor.notify();
     phase = Phase::Placed;
     scroll_before = current.y;

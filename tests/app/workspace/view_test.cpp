@@ -101,6 +101,19 @@ TEST_F(ViewTest, ACaretOnScreenStaysOnScreen) {
     EXPECT_EQ(top_row(), 250 + 1 - shown);
 }
 
+TEST_F(ViewTest, TheTopLineHoldsOverARevealAskedForWhileTheEditorWasHidden) {
+    scroll_to_row(0);
+    // The visual editor moves the caret far down while the source editor is hidden.
+    workspace()->source.update([](InputBaseState& editor) {
+        set_selected_range_with_direction(editor, Range::at(editor.text().line_start_offset(250)));
+    });
+    source_top::Switched place{.top = ws().source->text().line_start_offset(120)};
+    workspace()->source.update([&](InputBaseState& editor) { place.place(editor); });
+    settle();
+    EXPECT_EQ(top_row(), 120u);
+    EXPECT_TRUE(workspace()->source.update([&](InputBaseState& editor) { return place.keep(editor); }));
+}
+
 TEST_F(ViewTest, TheVisualEditorOpensAtTheSourcesTopLineAndEditsTheSameText) {
     std::string text = "\\documentclass{article}\n\\begin{document}\n";
     for (int paragraph = 1; paragraph < 120; ++paragraph)
