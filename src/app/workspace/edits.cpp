@@ -2,6 +2,7 @@
 #include "app/workspace/edit_in_editor.h"
 #include "app/workspace/workspace.h"
 #include "latex/editing/edit.h"
+#include "latex/rules/commands.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/window/window_ext.h"
@@ -21,13 +22,15 @@ void Workspace::edit_selection(CommandKind kind, const EditFunction& edit, Conte
 }
 
 void Workspace::apply_edit(const EditFunction& edit, Context& window) {
+    apply_edit(static_cast<CommandKind>(latex::rules::balance::commands::CommandKind::Insert), edit, window);
+}
+
+void Workspace::apply_edit(CommandKind kind, const EditFunction& edit, Context& window) {
     if (!latex_open())
         return;
     if (!source_shown()) {
-        // Commands that are not among the Insert menu's are checked as insertions.
-        constexpr CommandKind insertion = 2;
         return visual_editor.update(
-            [&](visual::editor::VisualEditor& editor) { editor.apply_edit(insertion, edit, window); });
+            [&](visual::editor::VisualEditor& editor) { editor.apply_edit(kind, edit, window); });
     }
     apply_to_source(edit, window);
 }

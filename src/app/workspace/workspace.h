@@ -195,8 +195,10 @@ public:
 
     /// Runs a command of the Insert menu on the selection, while an editor of a LaTeX file has the keyboard.
     void edit_selection(CommandKind kind, const EditFunction& edit, Context& window);
-    /// Runs an editing command on the selection of the open LaTeX file.
+    /// Runs an editing command on the selection of the open LaTeX file; the visual editor checks it as an
+    /// insertion, or as `kind`.
     void apply_edit(const EditFunction& edit, Context& window);
+    void apply_edit(CommandKind kind, const EditFunction& edit, Context& window);
     /// Runs `edit` on the source editor's text and selection, and applies what it makes; shows a refusal.
     void apply_to_source(const EditFunction& edit, Context& window);
 

@@ -24,6 +24,7 @@
 #include "latex/editing/edit.h"
 #include "latex/editing/format.h"
 #include "latex/editing/line_commands.h"
+#include "latex/rules/commands.h"
 #include "platform/window/context.h"
 
 namespace quorbin::application {
@@ -33,8 +34,9 @@ namespace editing = latex::editing;
 namespace {
 
 // How the visual editor's rules treat a command on the selection.
-constexpr Workspace::CommandKind line_comment = 5;
-constexpr Workspace::CommandKind inline_format = 6;
+using Checks = latex::rules::balance::commands::CommandKind;
+constexpr auto line_comment = static_cast<Workspace::CommandKind>(Checks::LineCommand);
+constexpr auto inline_format = static_cast<Workspace::CommandKind>(Checks::Emphasis);
 
 Result<editing::Edit> comment(std::string_view text, Range selection) {
     return editing::toggle_comment(text, selection);

@@ -11,6 +11,7 @@
 #include "latex/editing/inline_commands.h"
 #include "latex/editing/line_commands.h"
 #include "latex/editing/lists.h"
+#include "latex/rules/commands.h"
 #include "latex/rules/table.h"
 #include "platform/window/context.h"
 #include "tamsi/base/input/caret.h"
@@ -29,10 +30,11 @@ using Kind = Workspace::CommandKind;
 namespace {
 
 // How the visual editor's rules treat each command.
-constexpr Kind block_kind = 1;
-constexpr Kind inline_kind = 2;
-constexpr Kind key_kind = 3;
-constexpr Kind line_kind = 4;
+using Checks = latex::rules::balance::commands::CommandKind;
+constexpr Kind block_kind = static_cast<Kind>(Checks::WrapBlock);
+constexpr Kind inline_kind = static_cast<Kind>(Checks::InlineWrap);
+constexpr Kind key_kind = static_cast<Kind>(Checks::KeyCommand);
+constexpr Kind line_kind = static_cast<Kind>(Checks::LineCommand);
 
 Function heading(std::string_view level) {
     return [level](std::string_view text, Range selection) -> Result<editing::Edit> {

@@ -5,6 +5,7 @@
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 #include "latex/editing/inline_commands.h"
+#include "latex/rules/commands.h"
 #include "platform/ui.h"
 #include "support/strings.h"
 #include "tamsi/base/actions.h"
@@ -136,7 +137,9 @@ void write_link(Workspace& workspace, std::string_view address, std::string_view
                          window);
     const Document* open = workspace.text_document();
     if (open && core::files::is_tex_source(open->path)) {
+        // A link wraps a piece of one paragraph, as inline math does.
         workspace.apply_edit(
+            static_cast<Workspace::CommandKind>(latex::rules::balance::commands::CommandKind::InlineWrap),
             [address = std::string(address), text = std::string(text)](std::string_view, Range at) {
                 return Result<latex::editing::Edit>(latex::editing::link(at, address, text));
             },

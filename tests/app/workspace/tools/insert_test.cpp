@@ -2,6 +2,7 @@
 #include "app/shell/shortcuts.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/insert/insert.h"
+#include "app/workspace/link_dialog/link_dialog.h"
 #include "platform/entity/global.h"
 #include "platform/window/menu.h"
 #include "tamsi/base/input/caret.h"
@@ -141,6 +142,41 @@ TEST_F(InsertTest, TheVisualEditorPlacesTheTableAfterTheParagraph) {
     // The caret waits in the first cell, in the visual editor as in the source.
     EXPECT_GT(ws().visual_editor->head(), written.find("\\begin{tabular}"));
     EXPECT_LT(ws().visual_editor->head(), written.find("\\end{tabular}"));
+}
+
+TEST_F(InsertTest, TheVisualEditorChecksEachCommandAsItsKind) {
+    const std::string paper = "\\documentclass{article}\n\\begin{document}\nOne here.\n\nTwo there.\n\n"
+                              "\\begin{tabular}{cc}\na & b \\\\\n\\end{tabular}\n\n\\end{document}\n";
+    folder.write("paper/paper.tex", paper);
+    open_file("paper.tex");
+    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    ASSERT_FALSE(ws().source_shown());
+    const auto select_in_visual = [&](std::size_t start, std::size_t end) {
+        update([&](Context&) {
+            workspace()->visual_editor.update([&](visual::editor::VisualEditor& editor) {
+                editor.select(start, end, visual::editor::CaretIntent::reset());
+            });
+        });
+        update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+    };
+    // A heading works on whole lines, which a table cell does not have.
+    select_in_visual(paper.find("a &"), paper.find("a &"));
+    dispatch(insert::Section{});
+    EXPECT_EQ(text(), paper);
+    // Inline math wraps a piece of one paragraph only.
+    select_in_visual(paper.find("here"), paper.find("there"));
+    dispatch(insert::InlineMath{});
+    EXPECT_EQ(text(), paper);
+    select_in_visual(paper.find("here"), paper.find("here") + 4);
+    dispatch(insert::InlineMath{});
+    EXPECT_TRUE(text().contains("One $here$.")) << text();
+    // So does a link from the link dialog.
+    select_in_visual(text().find("."), text().find("there"));
+    update([&](Context& window) {
+        workspace().update(
+            [&](Workspace& self) { link_dialog::write_link(self, "https://a.org", "x", window); });
+    });
+    EXPECT_TRUE(text().contains("One $here$.\n\nTwo there.")) << text();
 }
 
 }  // namespace
