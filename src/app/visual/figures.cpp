@@ -5,6 +5,7 @@
 #include "pdf/engine/document.h"
 #include "pdf/render.h"
 #include "platform/paint/image_codec.h"
+#include "support/ascii.h"
 #include "support/hash.h"
 #include "support/saturating.h"
 
@@ -28,6 +29,12 @@ std::uint64_t dirs_digest(const latex::figures::ImageDirs& dirs) {
             hasher.write_string(folder);
     }
     return hasher.finish();
+}
+
+/// Whether `path` ends in the extension `ext`, ASCII letters compared without regard to case.
+bool has_ext(const Path& path, std::string_view ext) {
+    const auto own = core::files::extension(path.native());
+    return own && ascii::equals_ignoring_case(*own, ext);
 }
 
 std::optional<os::FileTime> modified_time(const Path& path) {
@@ -55,7 +62,7 @@ FigurePreview Assets::figure(std::string_view name, const latex::figures::ImageD
         preview.state = found->is_pending() ? FigurePreview::State::Pending : FigurePreview::State::Missing;
         return preview;
     }
-    if (core::files::extension(found->path.native()) == "svg") {
+    if (has_ext(found->path, "svg")) {
         preview.state = FigurePreview::State::Svg;
         preview.path = found->path;
         return preview;
@@ -116,7 +123,7 @@ void Assets::flush_figures() {
                                     : std::nullopt;
             if (file) {
                 result.found = {ResolveSlot::State::Found, *file, modified_time(*file)};
-                if (core::files::extension(file->native()) != "svg") {
+                if (!has_ext(*file, "svg")) {
                     result.figure = Assets::figure_key(*file, result.found.modified);
                     result.picture = load_figure(cache, *result.figure, *file);
                 }
@@ -157,7 +164,7 @@ std::optional<Picture> load_figure(const Path& cache, std::uint64_t key, const P
         std::uint64_t pixels = 0;
         return !__builtin_mul_overflow(width, height, &pixels) && pixels <= max_figure_pixels;
     };
-    if (core::files::extension(path.native()) != "pdf") {
+    if (!has_ext(path, "pdf")) {
         auto bytes = os::read_file(path);
         auto image = bytes ? decode_image(*bytes) : Result<SharedImage>(fail("unreadable"));
         if (!image || !fits(static_cast<std::uint64_t>((*image)->width()),

@@ -34,12 +34,6 @@ std::string roman(std::uint32_t n) {
     return out;
 }
 
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 /// The line count of `text`, where a final line feed starts no other line.
 std::size_t line_count(std::string_view text) {
     if (text.empty())
@@ -193,10 +187,9 @@ std::optional<std::string> Builder::item_marker(const std::vector<projection::Bl
         const auto close = head.rfind(']');
         if (open == std::string_view::npos || close == std::string_view::npos || close < open)
             return std::nullopt;
-        std::string label(head.substr(open + 1, close - open - 1));
-        label = replace_all(std::move(label), "---", "\u2014");
-        label = replace_all(std::move(label), "--", "\u2013");
-        label = replace_all(std::move(label), "~", "\u00A0");
+        std::string label = replace_all(head.substr(open + 1, close - open - 1), "---", "\u2014");
+        label = replace_all(label, "--", "\u2013");
+        label = replace_all(label, "~", "\u00A0");
         std::erase_if(label, [](char c) { return c == '$' || c == '{' || c == '}'; });
         return label;
     }
