@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/range.h"
+#include "support/verify.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,8 +51,14 @@ struct CursorSelection {
 /// The carets and selections of an input. Never empty; the first one is the active one.
 class Selections {
 public:
-    const CursorSelection& active() const { return list_.front(); }
-    CursorSelection& active_mut() { return list_.front(); }
+    const CursorSelection& active() const {
+        check_not_empty();
+        return list_.front();
+    }
+    CursorSelection& active_mut() {
+        check_not_empty();
+        return list_.front();
+    }
 
     const std::vector<CursorSelection>& list() const { return list_; }
     auto begin() const { return list_.begin(); }
@@ -75,6 +82,11 @@ public:
     void merge_overlapping();
 
 private:
+    void check_not_empty() const {
+        if (list_.empty())
+            panic("Selections always has at least one selection");
+    }
+
     std::vector<CursorSelection> list_{CursorSelection{}};
     size_t next_id_ = 1;
 };
