@@ -18,7 +18,9 @@ protected:
     }
 
     void run(const Workspace::EditFunction& edit) {
-        update([&](Context& window) { workspace().update(&Workspace::apply_edit, edit, window); });
+        update([&](Context& window) {
+            workspace().update([&](Workspace& self) { self.apply_edit(edit, window); });
+        });
     }
 };
 
