@@ -6,6 +6,9 @@
 /// Character properties, case and normal forms. None of it depends on the locale.
 namespace quorbin::unicode {
 
+/// U+FFFC, which stands in a text for an object drawn in its place, such as a picture, in UTF-8.
+inline constexpr std::string_view object_replacement = "\uFFFC";
+
 /// The White_Space property, which includes the no-break space.
 bool is_whitespace(char32_t c);
 /// The Alphabetic property.

@@ -3,6 +3,7 @@
 #include "platform/text/text_system.h"
 #include "platform/text/wrapping.h"
 #include "support/segmentation.h"
+#include "support/unicode.h"
 #include "support/utf8.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@ namespace quorbin {
 
 namespace {
 
-/// Unicode lets a line break on either side of it, but not between it and closing punctuation.
-constexpr std::string_view element_stand_in = "\uFFFC";
 constexpr std::size_t deepest_indent = 256;
 
 }  // namespace
@@ -37,7 +36,9 @@ std::vector<RowBreak> LineWrapper::wrap_line(std::span<const LineFragment> fragm
                              advance(utf8::decode(fragment.content, grapheme.start).value)});
             indexes.push_back(fragment_start + grapheme.start);
         }
-        text += fragment.is_element ? element_stand_in : fragment.content;
+        // Unicode lets a line break on either side of the stand-in, but not between it and closing
+        // punctuation.
+        text += fragment.is_element ? unicode::object_replacement : fragment.content;
         fragment_start += fragment.len;
     }
 

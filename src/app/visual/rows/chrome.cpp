@@ -1,6 +1,6 @@
 #include "app/visual/rows/chrome.h"
 
-#include "os/wording.h"
+#include "app/visual/toolbar/tools.h"
 #include "platform/window/context.h"
 #include "support/overloaded.h"
 #include "tamsi/base/text/render/block.h"
@@ -13,7 +13,6 @@ namespace text = tamsi::base::text;
 
 namespace {
 
-constexpr auto edit_latex_tip = os::wording::either("Edit as LaTeX (⌘.)", "Edit as LaTeX (Ctrl+.)");
 /// The widest a figure or a caption is drawn, in pixels.
 constexpr float figure_width = 560;
 
@@ -187,7 +186,7 @@ Element RowPainter::figure(const item::Figure& figure, std::uint32_t index) {
     std::vector<BarAction> actions;
     if (action)
         actions.push_back({"Edit", "Image, width, caption and label", *action});
-    actions.push_back({"Edit LaTeX", std::string(edit_latex_tip), action::EditLatex{chunk_}});
+    actions.push_back({"Edit LaTeX", std::string(toolbar::raw_tip()), action::EditLatex{chunk_}});
 
     // Its id keeps the ids of its buttons apart from those of the other figures.
     Div frame =

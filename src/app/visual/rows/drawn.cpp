@@ -12,8 +12,6 @@ namespace projection = latex::projection;
 
 namespace {
 
-constexpr std::string_view object_replacement = "\xEF\xBF\xBC";
-
 /// The shown offset of chunk offset `at` in `leaf`: inside an atom or hidden source, the segment's start.
 std::uint32_t shown_offset(const projection::Leaf& leaf, projection::Local at) {
     const auto found = std::ranges::upper_bound(
@@ -55,7 +53,7 @@ std::string leaf_text(const projection::Projection& projection, const projection
             continue;
         const std::string_view shown = std::string_view(leaf.text).substr(start, end - start);
         // The atom's text stands where its object character stood, so punctuation stays beside it.
-        if (const auto* atom = segment.atom(); atom && shown == object_replacement) {
+        if (const auto* atom = segment.atom(); atom && shown == unicode::object_replacement) {
             out += atom_text(projection, view, chunk_text, segment, *atom);
         } else {
             out += shown;

@@ -1,5 +1,6 @@
 #include "app/visual/rows/builder.h"
 #include "support/ascii.h"
+#include "support/unicode.h"
 
 namespace quorbin::application::visual::rows {
 
@@ -8,7 +9,6 @@ using projection::Style;
 
 namespace {
 
-constexpr std::string_view object_replacement = "\xEF\xBF\xBC";
 constexpr std::string_view zero_width_space = "\xE2\x80\x8B";
 /// Below this difference of luminance, coloured text is hard to read on its background.
 constexpr float least_contrast = 0.3f;
@@ -87,7 +87,7 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         const std::string_view shown =
             std::string_view(leaf->text).substr(segment.shown.start, segment.shown.size());
         if (const auto* atom = segment.atom();
-            atom && atom->role == projection::Role::Whole && shown == object_replacement) {
+            atom && atom->role == projection::Role::Whole && shown == unicode::object_replacement) {
             paragraph.push(atom_node(segment, *atom));
             continue;
         }

@@ -2,6 +2,7 @@
 #include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
+#include "support/unicode.h"
 
 #include <algorithm>
 
@@ -12,7 +13,6 @@ namespace quorbin::latex::projection::project {
 
 namespace {
 
-constexpr std::string_view object = "\uFFFC";
 const Style source_style{std::nullopt, std::nullopt, Style::Source};
 
 bool is_line_break(char c) {
@@ -543,7 +543,7 @@ Structured Builder::display_block(syntax::Node node, const Construct& construct)
     }
     const auto registered = this->construct(construct, start_of(node), end_of(node), std::nullopt);
     const auto leaf = open(start_of(node), leaf_role::Picture{});
-    push(end_of(node), object, AtomSegment{Role::Whole, registered.index}, Style{});
+    push(end_of(node), unicode::object_replacement, AtomSegment{Role::Whole, registered.index}, Style{});
     return Block{block::Picture{leaf}};
 }
 

@@ -5,6 +5,7 @@
 #include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
+#include "support/unicode.h"
 #include "support/utf8.h"
 #include "support/verify.h"
 
@@ -13,8 +14,6 @@
 namespace quorbin::latex::projection::project {
 
 namespace {
-
-constexpr std::string_view object = "\uFFFC";
 
 bool same_style(const Style& a, const Style& b) {
     return a.color == b.color && a.highlight == b.highlight && a.flags == b.flags;
@@ -214,7 +213,7 @@ Block Builder::paragraph(syntax::Node node, Local end) {
 std::vector<Block> Builder::display(const Construct& construct, Local end) {
     const auto registered = this->construct(construct, 0, end, std::nullopt);
     const auto leaf = open(cursor, leaf_role::Picture{});
-    push(end, object, AtomSegment{Role::Whole, registered.index}, Style{});
+    push(end, unicode::object_replacement, AtomSegment{Role::Whole, registered.index}, Style{});
     return {Block{block::Picture{leaf}}};
 }
 

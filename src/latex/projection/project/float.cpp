@@ -4,6 +4,7 @@
 #include "latex/projection/project/builder.h"
 #include "support/range.h"
 #include "support/strings.h"
+#include "support/unicode.h"
 
 #include <algorithm>
 #include <expected>
@@ -15,7 +16,6 @@ namespace quorbin::latex::projection::project {
 
 namespace {
 
-constexpr std::string_view object = "\uFFFC";
 constexpr std::string_view shows_only =
     "a figure shows only images, subfigures, diagrams, captions and labels";
 
@@ -309,7 +309,8 @@ std::expected<std::vector<Block>, Refusal> place(Builder& b, std::vector<Part>& 
         case Part::Kind::Image: {
             const auto leaf = b.open(part.start, leaf_role::Picture{});
             const auto registered = b.construct(*part.construct, part.start, part.end, std::nullopt);
-            b.push(part.end, object, AtomSegment{Role::Whole, registered.index}, Style{});
+            b.push(part.end, unicode::object_replacement, AtomSegment{Role::Whole, registered.index},
+                   Style{});
             blocks.push_back(Block{block::Picture{leaf}});
             break;
         }
@@ -343,7 +344,8 @@ std::expected<std::vector<Block>, Refusal> place(Builder& b, std::vector<Part>& 
                 if (registered.touched) {
                     b.push(key->content_end, std::nullopt, TextSegment{}, Style{});
                 } else {
-                    b.push(key->content_end, object, AtomSegment{Role::Whole, registered.index}, Style{});
+                    b.push(key->content_end, unicode::object_replacement,
+                           AtomSegment{Role::Whole, registered.index}, Style{});
                 }
                 b.push(part.end, "", HiddenSegment{Hide::Suffix, Side{registered.index, Role::End}}, Style{});
                 blocks.push_back(Block{block::Paragraph{leaf}});

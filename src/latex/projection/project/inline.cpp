@@ -5,6 +5,7 @@
 #include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
+#include "support/unicode.h"
 #include "support/utf8.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@
 namespace quorbin::latex::projection::project {
 
 namespace {
-
-constexpr std::string_view object = "\uFFFC";
 
 Style with(Style style, std::uint16_t added) {
     style.flags |= added;
@@ -56,7 +55,7 @@ Builder::Atom Builder::inline_atom(const Construct& construct, Local end, std::o
     if (registered.touched) {
         return {true, registered.index};
     }
-    push(end, object, AtomSegment{Role::Whole, registered.index}, style);
+    push(end, unicode::object_replacement, AtomSegment{Role::Whole, registered.index}, style);
     return {false, registered.index};
 }
 
@@ -187,7 +186,7 @@ bool Builder::reference(syntax::Node node, std::optional<Group> node_group, Styl
     if (registered.touched) {
         push(node_group->end, std::nullopt, TextSegment{}, with(style, Style::Source));
     } else {
-        push(node_group->end, object, AtomSegment{Role::Whole, registered.index}, style);
+        push(node_group->end, unicode::object_replacement, AtomSegment{Role::Whole, registered.index}, style);
     }
     return true;
 }

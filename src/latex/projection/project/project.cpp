@@ -4,14 +4,13 @@
 #include "latex/syntax/parse.h"
 #include "support/range.h"
 #include "support/strings.h"
+#include "support/unicode.h"
 
 #include <algorithm>
 
 namespace quorbin::latex::projection::project {
 
 namespace {
-
-constexpr std::string_view object = "\uFFFC";
 
 /// Whether only blanks and comment lines follow a closer; anything else is text that a picture would hide.
 bool nothing_after(std::string_view rest) {
@@ -166,7 +165,7 @@ Outcome build_paragraph(Builder& b, const ChunkInput& input) {
         const std::vector<syntax::Node> before(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(i));
         b.prose_paragraphs(before, 0, start, outcome.blocks);
         const auto leaf = b.open(start, leaf_role::Picture{});
-        b.push(end, object, AtomSegment{Role::Whole, registered.index}, Style{});
+        b.push(end, unicode::object_replacement, AtomSegment{Role::Whole, registered.index}, Style{});
         outcome.blocks.push_back(Block{block::Title{leaf}});
         if (end < input.content_len) {
             const std::vector<syntax::Node> after(nodes.begin() + static_cast<std::ptrdiff_t>(i + 1),

@@ -10,8 +10,6 @@ namespace quorbin::tamsi::base::text {
 
 namespace {
 
-/// Unicode lets a line break on either side of it, but not before closing punctuation.
-constexpr std::string_view element_stand_in = "\uFFFC";
 constexpr std::u32string_view hanging_marks = U"!),.:;?]}\u2019\u201D";
 constexpr size_t most_hanging_marks = 2;
 
@@ -60,7 +58,9 @@ public:
 
 private:
     /// `text` stands for it where break opportunities are looked for.
-    void add_element(Unit unit, std::string_view text = element_stand_in) {
+    /// By default an element reads as U+FFFC, which may break on either side but not before closing
+    /// punctuation.
+    void add_element(Unit unit, std::string_view text = unicode::object_replacement) {
         unit.wrap_start = wrap_text_.size();
         units_.push_back(unit);
         wrap_text_ += text;
