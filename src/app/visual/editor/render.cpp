@@ -159,6 +159,9 @@ Element VisualEditor::render(Context& context) {
                                             if (!inside)
                                                 tips::pointer_left(self, context.mouse_position());
                                         }))
+            // The wheel moves the text from under the pointer's card; the rows scroll as ever.
+            .on_scroll_wheel(Context::listener(this, [](VisualEditor& self, const ScrollWheelEvent&,
+                                                        Context&) { tips::drop_pointer_tip(self); }))
             .on_action<tamsi::base::input::LearnSpelling>(
                 Context::listener(this, [](VisualEditor& self) { self.learn_spelling(); }))
             .on_action<tamsi::base::input::CorrectSpelling>(Context::listener(
