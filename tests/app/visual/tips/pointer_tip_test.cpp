@@ -69,6 +69,19 @@ TEST_F(PointerTipTest, ACardComesWhenThePointerRestsOnAChipOrALinkAndGoesWhenItL
     EXPECT_FALSE(card_shown());
 }
 
+TEST_F(PointerTipTest, TheWheelTakesTheCardAwayFromTheTextItScrolls) {
+    std::string paper = "Text \\label{a} first.\n\nSee \\ref{a} here.\n\n";
+    for (int paragraph = 0; paragraph < 60; ++paragraph)
+        paper += "More text.\n\n";
+    start(paper);
+    move_mouse(over("\\ref{a}"));
+    advance(450ms);
+    ASSERT_TRUE(card_shown());
+    scroll(over("\\ref{a}"), ScrollDelta::pixels(0, -20));
+    EXPECT_FALSE(card_shown());
+    EXPECT_EQ(editor->rows.scroll_px_offset_for_scrollbar().y, -20) << "the rows scroll as ever";
+}
+
 TEST_F(PointerTipTest, ThePointerCanCrossToTheCardAndPressItsCopyButton) {
     start("Text \\label{a} first.\n\nSee \\ref{a} and more words on this line here.\n\nLast line.\n");
     set_caret(text().find("Last"));
