@@ -68,6 +68,8 @@ std::optional<std::string> LanguageRegistry::fold_query(std::string_view name) c
 }
 
 Result<std::shared_ptr<const LanguageQueries>> LanguageRegistry::language_queries(std::string_view name) {
+    // Documents may name any language: one that has no grammar gets no lock of its own to keep.
+    TRY(grammar(name));
     std::unique_lock lock(mutex_);
     if (const auto cached = query_cache_.find(name); cached != query_cache_.end())
         return cached->second;
@@ -83,7 +85,6 @@ Result<std::shared_ptr<const LanguageQueries>> LanguageRegistry::language_querie
     const std::uint64_t version = version_;
     lock.unlock();
 
-    TRY(grammar(name));
     auto queries = std::make_shared<const LanguageQueries>(
         TRY(LanguageQueries::compile(*language(name), fold_query(name))));
     lock.lock();
