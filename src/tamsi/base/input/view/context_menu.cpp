@@ -10,6 +10,8 @@
 #include "tamsi/base/input/view/input_view.h"
 #include "tamsi/base/input/view/interaction.h"
 
+#include <cstdint>
+
 namespace quorbin::tamsi::base::input {
 
 namespace {
@@ -45,15 +47,18 @@ void follow_menu_focus(InputBaseState& state, const FocusHandle& focused_before,
         set_selection_focus(state, {});
 }
 
-/// A menu asked for from the keyboard acts on the selection as it is.
-bool request_context_menu(InputBaseState& state, const RightClick& click, Context& context,
-                          bool keep_selection = false) {
+/// Whether opening the menu puts the caret where it was asked for. A menu asked for from the keyboard acts on
+/// the selection as it is.
+enum class CaretOnOpen : std::uint8_t { MovesToClick, Stays };
+
+bool request_context_menu(InputBaseState& state, const RightClick& click, CaretOnOpen caret,
+                          Context& context) {
     if (state.disabled() || GlobalState::is_in_deferred_context())
         return false;
     auto& menu = state.interaction().context_menu;
     state.context_offset = click.offset;
     menu.target = click.target;
-    if (!keep_selection)
+    if (caret == CaretOnOpen::MovesToClick)
         move_unless_selected(state, click.offset);
     state.kind().on_hover_definition(state, click.offset);
     if (!menu.handler)
@@ -96,7 +101,7 @@ void press_for_context_menu(InputBaseState& state, Point position, size_t offset
 
 void release_for_context_menu(InputBaseState& state, Context& context) {
     if (const auto click = std::exchange(state.interaction().context_menu.pending, std::nullopt))
-        request_context_menu(state, *click, context);
+        request_context_menu(state, *click, CaretOnOpen::MovesToClick, context);
 }
 
 bool open_context_menu_at_caret(InputBaseState& state, Context& context) {
@@ -109,7 +114,8 @@ bool open_context_menu_at_caret(InputBaseState& state, Context& context) {
     const auto caret_bounds = range_bounds(state, {caret, caret});
     const Point position = display.input_bounds.clamp(caret_bounds ? caret_bounds->bottom_left() - Point{0, 1}
                                                                    : display.input_bounds.origin);
-    return request_context_menu(state, {position, caret, target_at(state, position, caret)}, context, true);
+    return request_context_menu(state, {position, caret, target_at(state, position, caret)},
+                                CaretOnOpen::Stays, context);
 }
 
 }  // namespace quorbin::tamsi::base::input
