@@ -217,6 +217,24 @@ TEST_F(Features, HoverWaitsOnlyForTheFirstPopover) {
     EXPECT_EQ(escaped, 0);
 }
 
+TEST_F(Features, EscapeTakesAwayOneThingAtATime) {
+    install(&Lsp::hover_provider);
+    set("|one two|");
+    point_at(1);
+    advance(1s);
+    ASSERT_TRUE(extras().hover_popover);
+
+    press("escape");
+    EXPECT_FALSE(extras().hover_popover);
+    EXPECT_EQ(shown(), "|one two|");
+    press("escape");
+    EXPECT_EQ(shown(), "|one two");
+    EXPECT_EQ(escaped, 0);
+    press("escape");
+    EXPECT_EQ(shown(), "|one two");
+    EXPECT_EQ(escaped, 1);
+}
+
 TEST_F(Features, AClickOnALinkGoesToTheDefinition) {
     install(&Lsp::definition_provider);
     std::vector<std::string> offered;
