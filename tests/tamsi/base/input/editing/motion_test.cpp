@@ -1,3 +1,5 @@
+#include "platform/entity/global.h"
+#include "platform/layout/layout_direction.h"
 #include "support/strings.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/commands/cursors.h"
@@ -27,6 +29,25 @@ TEST_F(Moving, Sideways) {
         {"a|b\nc|d", "ctrl-shift-end", "a^b\ncd|"},
         {"a|b\r\nc", "shift-end", "a^b|\r\nc"},
     });
+}
+
+TEST_F(Moving, RightToLeftSwapsSidewaysOutsideTheCodeEditor) {
+    set_global(GlobalLayoutDirection{LayoutDirection::RightToLeft});
+    check({
+        {"ab|c", "left", "a|bc"},
+        {"ab|c", "shift-left", "a|b^c"},
+    });
+
+    show(make_textarea(context()));
+    check({
+        {"a|bc", "left", "ab|c"},
+        {"ab|c", "shift-left", "ab^c|"},
+        {"one t|wo", "ctrl-right", "one |two"},
+        {"a|bc", "home", "|abc"},
+    });
+    set("ab|");
+    press("left");
+    EXPECT_EQ(escaped, 1);
 }
 
 TEST_F(Moving, UpAndDown) {
