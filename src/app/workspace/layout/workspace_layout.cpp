@@ -40,8 +40,6 @@ constexpr SizeRange side_column_range{140, 400};
 constexpr SizeRange editing_column_range{300, unbounded};
 constexpr float pdf_pane_width = 520;
 constexpr SizeRange pdf_pane_range{240, unbounded};
-constexpr float side_panel_width = 300;
-constexpr SizeRange side_panel_range{220, 560};
 constexpr float outline_height = 220;
 constexpr SizeRange outline_range{60, 600};
 constexpr float document_column_height = 244;
@@ -93,6 +91,8 @@ Element header(Workspace& workspace, Context& context) {
 
 Element side_column(Workspace& workspace, Context& context) {
     const ViewPrefs& view = workspace.view;
+    if (workspace.side_panel == SidePanel::Review)
+        return review::render_review(workspace, context);
     if (workspace.side_panel == SidePanel::Search)
         return search::render_search(workspace, context);
     if (view.file_tree && view.outline) {
@@ -149,25 +149,22 @@ Element editing_column(Workspace& workspace, std::optional<float> log_height, Co
 
 Element editing_layout(Workspace& workspace, std::optional<float> log_height, Context& context) {
     const ViewPrefs& view = workspace.view;
-    const bool side = workspace.side_panel == SidePanel::Search || view.file_tree || view.outline;
+    const bool side = workspace.side_panel != SidePanel::None || view.file_tree || view.outline;
     const bool pdf_here = view.layout == ViewLayout::SideBySide || view.layout == ViewLayout::Pdf;
-    const bool review_here = workspace.side_panel == SidePanel::Review && view.layout != ViewLayout::Pdf;
+    // The side column keeps its width whatever else shows or hides: the room of a hidden pane goes to the
+    // columns beside it, and only a drag of its own handle widens or narrows it.
     return ResizablePanelGroup("workspace")
         .with_handle_appearance(tamsi::resize_handle_appearance())
         .child(resizable_panel()
                    .size(side_column_width)
                    .size_range(side_column_range)
+                   .fixed()
                    .visible(side)
                    .child(side ? cached(workspace.chrome.side_column, filling()) : Element()))
         .child(resizable_panel()
                    .size_range(editing_column_range)
                    .visible(view.layout != ViewLayout::Pdf)
                    .child(editing_column(workspace, log_height, context)))
-        .child(resizable_panel()
-                   .size(side_panel_width)
-                   .size_range(side_panel_range)
-                   .visible(review_here)
-                   .child(review_here ? review::render_review(workspace, context) : Element()))
         .child(resizable_panel()
                    .size(pdf_pane_width)
                    .size_range(pdf_pane_range)

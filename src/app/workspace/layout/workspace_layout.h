@@ -16,8 +16,8 @@ Element render_workspace(Workspace& workspace, Context& context);
 /// Where the open file is shown: a hint, an image, or the editor.
 Element render_document(Workspace& workspace, Context& context);
 
-/// The column beside the editor: the search, or the file tree and the outline. It draws from the workspace
-/// on its own, so that a frame in which only the editor changed leaves it as it was.
+/// The column beside the editor: the review comments, the search, or the file tree and the outline. It draws
+/// from the workspace on its own, so that a frame in which only the editor changed leaves it as it was.
 class SideColumn final : public View {
 public:
     explicit SideColumn(const Entity<Workspace>& workspace);

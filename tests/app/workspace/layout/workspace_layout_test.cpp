@@ -180,6 +180,53 @@ TEST_F(WorkspaceLayoutTest, TheSideColumnAndTheStatusBarFollowWhatChangesBeneath
     EXPECT_FALSE(shows("Second"));
 }
 
+TEST_F(WorkspaceLayoutTest, TheSideColumnComesBackToItsWidthWhateverShowsAndHidesBesideIt) {
+    open_with("\\documentclass{article}\n");
+    resize({1276, 800});
+    const auto width = [&](ElementId id) { return bounds_of(id).size.width; };
+    const auto act = [&](AnyAction action) {
+        update([&](Context& window) { window.dispatch_action(std::move(action)); });
+        // The handle's look may still be easing after a drag, and frames then come at the display's pace.
+        advance(1s);
+    };
+    struct Case {
+        AnyAction open;
+        AnyAction close;
+        /// What shows in the side column while it is open.
+        const char* side;
+        /// How wide the editing column is then, when it shows.
+        std::optional<float> editor;
+    };
+    const Case cases[] = {
+        {ShowReview{}, ShowReview{}, "review-panel", std::nullopt},
+        {search::FindInProject{}, search::CloseSearch{}, "search-panel", std::nullopt},
+        {EditorOnly{}, SideBySide{}, "sidebar", 1076},
+        {PdfOnly{}, SideBySide{}, "sidebar", std::nullopt},
+        {ShowHistory{}, ShowHistory{}, "sidebar", std::nullopt},
+        {ShowGit{}, ShowGit{}, "sidebar", std::nullopt},
+    };
+    // First at its default width, then at one the user dragged it to.
+    for (const float side : {200.0F, 260.0F}) {
+        if (side != width("sidebar")) {
+            drag({200, 400}, {side, 400});
+            update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+        }
+        ASSERT_EQ(width("sidebar"), side);
+        const float editor = width("editor-and-logs");
+        for (int round = 0; round < 2; ++round) {
+            for (const Case& c : cases) {
+                act(c.open);
+                EXPECT_EQ(width(c.side), side) << c.side;
+                if (c.editor)
+                    EXPECT_EQ(width("editor-and-logs"), *c.editor - (side - 200));
+                act(c.close);
+                EXPECT_EQ(width("sidebar"), side) << c.side;
+                EXPECT_EQ(width("editor-and-logs"), editor) << c.side;
+            }
+        }
+    }
+}
+
 TEST_F(WorkspaceLayoutTest, TheFontSizeStepsWithinItsRange) {
     open_with("x\n");
     const auto size = [&] { return ws().view.font_size; };

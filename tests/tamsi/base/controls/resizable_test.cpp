@@ -131,6 +131,21 @@ TEST_F(ResizableTest, AHiddenPanelComesBackWithItsSizeWhileMovesMadeMeanwhileLas
     EXPECT_THAT(on_screen(), ElementsAre(250, 300, 450));
 }
 
+TEST_F(ResizableTest, AFixedPanelKeepsItsSizeWhileAnotherComesAndGoes) {
+    panels = {{200, {}, true}, {}, {300}};
+    show_group();
+    for (int round = 0; round < 2; ++round) {
+        set_visible(2, false);
+        EXPECT_THAT(on_screen(), ElementsAre(200, 800, 0));
+        set_visible(2, true);
+        EXPECT_THAT(on_screen(), ElementsAre(200, 500, 300));
+    }
+    set_visible(1, false);
+    EXPECT_THAT(on_screen(), ElementsAre(200, 0, 800));
+    set_visible(1, true);
+    EXPECT_THAT(on_screen(), ElementsAre(200, 500, 300));
+}
+
 TEST_F(ResizableTest, PanelsThatAreNotFixedShareAChangeOfTheWindowInProportion) {
     panels[0].fixed = true;
     show_group();
