@@ -33,18 +33,22 @@ bool is_our_own(const FileStatus& file) {
            std::ranges::any_of(split(file.path, '/'), is_state);
 }
 
-/// Options that switch off the filter drivers which the repository's own configuration defines. To tell
-/// whether a file changed, status runs the clean filter of a file that was touched; a driver the user set up
-/// for all their repositories is theirs and stays.
+/// Options that switch off the filter drivers which the repository's own configuration defines, in its
+/// config file or in a worktree's. To tell whether a file changed, status runs the clean filter of a file
+/// that was touched; a driver the user set up for all their repositories is theirs and stays.
 Arguments without_own_filters(const Path& root) {
     constexpr std::string_view section = "filter.";
-    auto names = run({"config", "--local", "--includes", "--name-only", "--get-regexp", "^filter\\."}, root,
-                     lookup_time_limit)
-                     .value_or("");
+    auto listed = run({"config", "--show-scope", "--includes", "--name-only", "--get-regexp", "^filter\\."},
+                      root, lookup_time_limit)
+                      .value_or("");
     Arguments options;
     std::set<std::string_view> drivers;
-    for (auto name : split_trimmed(names, '\n')) {
+    for (auto line : split_trimmed(listed, '\n')) {
+        const auto scoped = split_once(line, "\t");
+        if (!scoped || (scoped->first != "local" && scoped->first != "worktree"))
+            continue;
         // filter.<driver>.<key>, where the driver's name may hold dots.
+        const std::string_view name = scoped->second;
         auto last = name.rfind('.');
         if (name.starts_with(section) && last != std::string_view::npos && last > section.size())
             drivers.insert(name.substr(section.size(), last - section.size()));

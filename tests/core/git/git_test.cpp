@@ -133,10 +133,13 @@ TEST_F(Git, LooksAtAStrangersRepositoryWithoutRunningItsPrograms) {
                               {"protocol.allow", "always"s},
                               {"core.hooksPath", (top / "hooks").string()}})
         git({"config", key, value});
+    // A worktree's own config file is the repository's too.
+    git({"config", "extensions.worktreeConfig", "true"});
+    git({"config", "--worktree", "filter.near.clean", script("clean")});
     for (auto hook :
          {"pre-commit", "post-commit", "post-index-change", "reference-transaction", "post-checkout"})
         test::write_script(top / "hooks" / hook, fmt::format("echo {} >>'{}'", hook, ran.string()));
-    top.write(".gitattributes", "* filter=strange diff=strange\n");
+    top.write(".gitattributes", "* filter=strange diff=strange\n*.tex filter=near\n");
     // A file touched since its commit, whose contents status must compare.
     write("a b.tex", "first\n");
 
