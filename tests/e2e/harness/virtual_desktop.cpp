@@ -26,9 +26,12 @@ os::Child start(const os::Command& command, os::Child::Input input = os::Child::
     return std::move(*child);
 }
 
-/// The shell tells the server's process id, so that it can be asked to go and clears its socket away.
+/// The shell tells the server's process id, so that it can be asked to go and clears its socket away. The
+/// server repeats no key: one that it holds down for longer than the repeat delay, when xdotool or the server
+/// itself waits for the processor between a key's press and its release, would otherwise reach the program
+/// many times.
 constexpr const char* start_server =
-    "echo $$; exec Xvfb -displayfd 1 -screen 0 1600x1000x24 -noreset -nolisten tcp";
+    "echo $$; exec Xvfb -displayfd 1 -screen 0 1600x1000x24 -noreset -nolisten tcp -r";
 
 }  // namespace
 
