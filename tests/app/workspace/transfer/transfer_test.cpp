@@ -52,10 +52,9 @@ TEST_F(TransferTest, AMoveIsRefusedWithAReasonOrDoneAfterTheOpenFileIsSaved) {
 
     type_into_source("% edited\n");
     move("main.tex", "thesis");
-    ASSERT_TRUE(wait_until([&] { return os::exists(root() / "thesis/main.tex"); }));
-    settle();
+    // The file is in its new place before the workspace hears that it moved.
+    ASSERT_TRUE(wait_until([&] { return open_path() == "thesis/main.tex"; }));
     EXPECT_EQ(on_disk("thesis/main.tex"), "% edited\n\\documentclass{article}\n");
-    EXPECT_EQ(open_path(), "thesis/main.tex");
     EXPECT_TRUE(wait_until([&] {
         return ws().project->load_settings().value_or(core::ProjectSettings()).main_document ==
                "thesis/main.tex";
