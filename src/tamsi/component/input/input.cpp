@@ -148,7 +148,11 @@ void Input::configure(InputBaseState& state, Context& context) {
     if (!tokens_.render)
         tokens_.render = [](const InlineTokenContext& token, Context&) { return InputToken(token); };
     tokens_.plain_text = is_password();
-    state.interaction().tokens.presentation = std::move(tokens_);
+    auto& presentation = state.interaction().tokens.presentation;
+    // The chips that are hovered still owe their leave to the handler that heard them enter.
+    if (!tokens_.on_hover)
+        tokens_.on_hover = std::move(presentation.on_hover);
+    presentation = std::move(tokens_);
     state.interaction().context_menu.handler = menu_opener(state_.weak(), std::move(context_menu_hook_));
     if (state.is_focused() && state.is_editable())
         set_text_content_type(context, content_type_);

@@ -165,7 +165,7 @@ std::optional<float> TokenChips::measure(Range visible, float max_width, Context
     max_width_ = std::max(max_width, 1.0F);
     const auto& style = context.text_style();
     const TokenLayoutCache::Key key{style.font(), style.font_size_in_pixels(context.rem_size()), max_width_,
-                                    context.line_height()};
+                                    context.line_height(), !input_->settings.soft_wrap};
     std::map<InlineToken, float> measured;
     for (const auto& span : input_->buffer().tokens().spans()) {
         if (span.range.touches(visible) || key != cache.key || !cache.widths.contains(span.token))

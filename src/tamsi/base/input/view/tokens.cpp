@@ -88,7 +88,8 @@ void reconcile_token_hover(const Entity<InputBaseState>& input, Context& context
 
 void activate_token(const Entity<InputBaseState>& input, size_t start, std::optional<ClickEvent> click,
                     Context& context) {
-    const auto* span = token_starting_at(*input, start);
+    // A click while text is being composed would act on a text that is about to change.
+    const auto* span = input->marked_range() ? nullptr : token_starting_at(*input, start);
     if (const auto bounds = span ? live_chip(*input, *span) : std::nullopt)
         input->interaction().tokens.presentation.on_click(
             {span->token, span->range, *bounds, click.value_or(ClickEvent::from_keyboard(*bounds))}, context);

@@ -59,6 +59,8 @@ struct TokenLayoutCache {
         float font_size = 0;
         float max_width = 0;
         float line_height = 0;
+        /// Soft wrap is off.
+        bool no_wrap = false;
 
         bool operator==(const Key&) const = default;
     };

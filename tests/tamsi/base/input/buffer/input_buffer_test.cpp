@@ -1,3 +1,4 @@
+#include "tamsi/base/input/buffer/inline_tokens.h"
 #include "tamsi/base/input/marked_text.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,64 @@ TEST(InlineTokens, FollowEditsAndComeBackOnUndo) {
     EXPECT_EQ(buffer.tokens().spans()[0].token, ada);
     redo(buffer);
     EXPECT_TRUE(buffer.tokens().empty());
+}
+
+std::string ranges_of(std::span<const InlineTokenSpan> spans) {
+    std::string out;
+    for (const auto& span : spans)
+        out += (out.empty() ? "" : " ") + span.token.id + std::to_string(span.range.start) + ".." +
+               std::to_string(span.range.end);
+    return out;
+}
+
+InlineTokenStore three_tokens() {
+    return InlineTokenStore({{{"t", "a", ""}, {2, 4}}, {{"t", "b", ""}, {6, 9}}, {{"t", "c", ""}, {12, 14}}});
+}
+
+TEST(InlineTokenStore, KeepsMovesOrDropsEachTokenAnEditReaches) {
+    struct Case {
+        EditShift edit;
+        const char* kept;
+        const char* removed;
+    };
+    const Case cases[] = {
+        {{Range::at(2), 1}, "a3..5 b7..10 c13..15", ""},  // typed at a token's start
+        {{Range::at(4), 1}, "a2..4 b7..10 c13..15", ""},  // typed at its end
+        {{Range::at(3), 1}, "b7..10 c13..15", ""},        // typed inside it: gone for good
+        {{{5, 8}, 0}, "a2..4 c9..11", ""},                // half a token goes unrecorded
+        {{{1, 7}, 2}, "c8..10", "a1..3"},                 // one whole, one half
+        {{{2, 4}, 0}, "b4..7 c10..12", "a0..2"},          // exactly a token
+    };
+    for (const auto& [edit, kept, removed] : cases) {
+        SCOPED_TRACE(ranges_of(three_tokens().spans()) + " edited at " + std::to_string(edit.range.start));
+        auto store = three_tokens();
+        const TokenDelta delta = store.replace(edit);
+        EXPECT_EQ(ranges_of(store.spans()), kept);
+        EXPECT_EQ(ranges_of(delta.removed), removed);
+        EXPECT_TRUE(delta.added.empty());
+    }
+
+    // New tokens come relative to the edit, in any order, and the store keeps them in text order.
+    auto store = three_tokens();
+    const std::vector<InlineTokenSpan> added{{{"t", "y", ""}, {3, 4}}, {{"t", "x", ""}, {0, 2}}};
+    const TokenDelta delta = store.replace({Range::at(10), 5}, added);
+    EXPECT_EQ(ranges_of(store.spans()), "a2..4 b6..9 x10..12 y13..14 c17..19");
+    EXPECT_EQ(delta.added, added);
+}
+
+TEST(InlineTokenStore, WidensRangesToWholeTokens) {
+    const auto store = three_tokens();
+    const std::pair<Range, Range> cases[] = {
+        {Range::at(3), Range::at(4)},  // a caret inside moves past the token
+        {Range::at(2), Range::at(2)},  // before or after it, it stays
+        {Range::at(4), Range::at(4)},
+        {{3, 7}, {2, 9}},  // both ends inside different tokens
+        {{7, 8}, {6, 9}},  // both inside one
+        {{2, 9}, {2, 9}},
+        {{9, 3}, Range::at(9)},  // reversed: a caret at its start
+    };
+    for (const auto& [range, widened] : cases)
+        EXPECT_EQ(store.normalize(range), widened) << range.start << ".." << range.end;
 }
 
 TEST(AutoClosedPairs, LiveUntilAnEditTouchesThem) {

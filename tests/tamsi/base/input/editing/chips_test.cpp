@@ -58,6 +58,17 @@ TEST_F(Chips, AClickSelectsAndActivatesUnlessThePointerStrayed) {
     EXPECT_THAT(heard, ElementsAre("enter", "click x", "click x"));
 }
 
+TEST_F(Chips, WaitWhileTextIsComposed) {
+    update([this](InputBaseState& state) {
+        state.replace_and_mark_text_in_range(Range::at(6), "k", {}, context());
+    });
+    activate_token(input, 2, std::nullopt, context());
+    EXPECT_TRUE(heard.empty());
+    update([](InputBaseState& state) { state.unmark_text(); });
+    activate_token(input, 2, std::nullopt, context());
+    EXPECT_THAT(heard, ElementsAre("click x"));
+}
+
 TEST_F(Chips, EveryEnterHasOneLeave) {
     move_mouse(chip().center());
     move_mouse({700, 500});
