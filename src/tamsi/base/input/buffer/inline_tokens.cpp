@@ -1,8 +1,29 @@
 #include "tamsi/base/input/buffer/inline_tokens.h"
 
+#include "support/verify.h"
+
 #include <algorithm>
 
 namespace quorbin::tamsi::base::input {
+
+namespace {
+
+size_t checked_sum(size_t offset, size_t by, std::string_view what) {
+    size_t sum = 0;
+    if (__builtin_add_overflow(offset, by, &sum))
+        panic(what);
+    return sum;
+}
+
+/// `range` moved by `delta`. No edit carries a token past the largest offset, so that would be a mistake.
+Range moved(Range range, ptrdiff_t delta) {
+    if (delta < 0)
+        return range.shifted(delta);
+    return {checked_sum(range.start, size_t(delta), "valid token start"),
+            checked_sum(range.end, size_t(delta), "valid token end")};
+}
+
+}  // namespace
 
 std::span<const InlineTokenSpan> InlineTokenStore::spans_after(size_t offset) const {
     auto first =
@@ -31,14 +52,16 @@ TokenDelta InlineTokenStore::replace(EditShift edit, std::span<const InlineToken
     kept.reserve(spans_.size() + added.size());
     for (auto& [token, range] : spans_) {
         if (range.start >= edit.range.end)
-            kept.push_back({std::move(token), range.shifted(edit.delta())});
+            kept.push_back({std::move(token), moved(range, edit.delta())});
         else if (range.end <= edit.range.start)
             kept.push_back({std::move(token), range});
         else if (edit.range.contains(range))
             delta.removed.push_back({std::move(token), range - origin});
     }
     for (const auto& [token, range] : added)
-        kept.push_back({token, range + origin});
+        kept.push_back({token,
+                        {checked_sum(origin, range.start, "valid token start"),
+                         checked_sum(origin, range.end, "valid token end")}});
     if (!added.empty())
         std::ranges::stable_sort(kept, {}, [](const auto& span) { return span.range.start; });
     spans_ = std::move(kept);

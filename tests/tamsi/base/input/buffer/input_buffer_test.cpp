@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace quorbin::tamsi::base::input {
 namespace {
 
@@ -202,6 +204,10 @@ TEST(InlineTokenStore, KeepsMovesOrDropsEachTokenAnEditReaches) {
     const TokenDelta delta = store.replace({Range::at(10), 5}, added);
     EXPECT_EQ(ranges_of(store.spans()), "a2..4 b6..9 x10..12 y13..14 c17..19");
     EXPECT_EQ(delta.added, added);
+
+    const size_t last = std::numeric_limits<size_t>::max();
+    EXPECT_DEATH(store.replace({Range::at(10), 0}, {{{{"t", "z", ""}, {last - 5, last - 4}}}}),
+                 "valid token start");
 }
 
 TEST(InlineTokenStore, WidensRangesToWholeTokens) {
