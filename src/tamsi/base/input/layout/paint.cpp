@@ -5,6 +5,9 @@
 #include "tamsi/base/input/layout/prepaint_state.h"
 #include "tamsi/base/input/state.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace quorbin::tamsi::base::input {
 
 namespace {
@@ -14,10 +17,10 @@ constexpr float active_guide_opacity = 0.6F;
 /// How far the backing of an inline completion reaches past its text.
 constexpr float completion_padding = 4;
 
-/// On a device pixel, and at least one wide.
+/// On a device pixel, and at least one wide, also when its width is not a number.
 Bounds snap_caret_to_device_pixels(Bounds caret, float scale_factor) {
     caret.origin.x = std::round(caret.origin.x * scale_factor) / scale_factor;
-    caret.size.width = std::max(std::round(caret.size.width * scale_factor), 1.0F) / scale_factor;
+    caret.size.width = std::max(1.0F, std::round(caret.size.width * scale_factor)) / scale_factor;
     return caret;
 }
 
