@@ -91,6 +91,9 @@ HighlightStyle diagnostic_highlight_style(DiagnosticSeverity severity, std::span
 }
 
 std::vector<Highlight> highlight_lines(const InputBaseState& state, Range range, SyntaxColors syntax) {
+    // Outside a code editor a masked text shows no styles: an underline would tell where its words are.
+    if (state.settings.masked && !state.is_code_editor())
+        return {};
     const InputDisplay& display = state.display();
     const InputEditorStyle& colors = display.resolved_editor_style;
     std::vector<Highlight> styles;

@@ -322,7 +322,12 @@ TEST_F(TextElementTest, AMaskedInputShowsBulletsAndAnEmptyOneItsPlaceholder) {
         {200, 20});
     EXPECT_TRUE(find_text("Password"));
     type("aéb");
+    change([](InputBaseState& state) {
+        set_diagnostics(state, {{.range = {{0, 0}, {0, 2}}, .severity = DiagnosticSeverity::Error}});
+    });
     EXPECT_EQ(first_row(0).fragments()[0].shaped->text(), "•••");
+    for (const DecorationRun& run : first_row(0).fragments()[0].shaped->decorations)
+        EXPECT_FALSE(run.underline);
     EXPECT_FLOAT_EQ(first_row(0).x_for_index(3), 2 * cell());
     EXPECT_EQ(first_row(0).closest_index_for_x(2.2F * cell()), 3);
 
