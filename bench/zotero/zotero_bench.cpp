@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <string>
+
 namespace quorbin::zotero {
 namespace {
 
@@ -25,8 +27,8 @@ os::TemporaryFolder data_folder() {
     auto folder = os::TemporaryFolder::create("zotero-bench-").value();
     sqlite3* handle = nullptr;
     sqlite3_open((folder.path() / "zotero.sqlite").c_str(), &handle);
-    for (const char* sql : {test_schema, large_library})
-        sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+    const std::string sql = test_sql("schema.sql") + large_library;
+    sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr);
     sqlite3_close(handle);
     return folder;
 }

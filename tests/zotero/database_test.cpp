@@ -56,7 +56,7 @@ protected:
     using Handle = std::unique_ptr<sqlite3, decltype(&sqlite3_close)>;
 
     Database() {
-        run(zotero, test_schema);
+        run(zotero, test_sql("schema.sql").c_str());
         run(zotero, "PRAGMA locking_mode = EXCLUSIVE; PRAGMA journal_mode = WAL;");
     }
 

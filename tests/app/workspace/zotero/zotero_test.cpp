@@ -104,12 +104,10 @@ protected:
     void SetUp() override {
         sqlite3* handle = nullptr;
         ASSERT_EQ(sqlite3_open(folder.write("home/Zotero/zotero.sqlite", "").c_str(), &handle), SQLITE_OK);
-        const std::string sql = std::string(zotero::test_schema) + R"(
-            INSERT INTO items VALUES (1, 1, 1), (2, 1, 1);
-            INSERT INTO itemDataValues VALUES (1, 'The Small Study'), (2, '2019-03'), (3, 'Other Work');
-            INSERT INTO itemData VALUES (1, 1, 1), (1, 2, 2), (2, 1, 3);
-            INSERT INTO creators VALUES (1, 'Ama', 'Dedade');
-            INSERT INTO itemCreators VALUES (1, 1, 1, 0);)";
+        const std::string sql = zotero::test_sql("schema.sql") + zotero::test_sql("library.sql") + R"(
+            INSERT INTO items VALUES (2, 1, 1);
+            INSERT INTO itemDataValues VALUES (3, 'Other Work');
+            INSERT INTO itemData VALUES (2, 1, 3);)";
         EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
             << sqlite3_errmsg(handle);
         sqlite3_close(handle);
