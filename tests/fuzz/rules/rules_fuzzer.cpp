@@ -1,3 +1,4 @@
+#include "../../latex/rules/shown_as_source.h"
 #include "latex/editing/float.h"
 #include "latex/projection/lexer.h"
 #include "latex/projection/projection.h"
@@ -36,6 +37,7 @@ using quorbin::Range;
 using quorbin::utf8::floor_boundary;
 using rules::Edit;
 using rules::RuleOutcome;
+using rules::testing::shown_as_source;
 
 constexpr int most_pieces = 10;
 constexpr int most_actions = 6;
@@ -89,26 +91,6 @@ std::string random_text(FuzzedDataProvider& input, std::size_t most) {
     std::fwrite(detail.data(), 1, detail.size(), stderr);
     std::fputs("\n", stderr);
     std::abort();
-}
-
-/// Whether the view shows the source around `at` as LaTeX or as a comment, which the user edits as such.
-bool shown_as_source(const Projection& projection, std::size_t at) {
-    for (const std::size_t place : {at, at == 0 ? at : at - 1}) {
-        const auto owner = projection.owner(place);
-        if (!owner)
-            continue;
-        const auto view = projection.view(owner->chunk);
-        const projection::Leaf& leaf = view->leaves[owner->leaf];
-        if (leaf.is<projection::leaf_role::Source>())
-            return true;
-        const std::size_t local = place - projection.chunks()[owner->chunk].span.start;
-        for (const auto& segment : leaf.segments)
-            if (segment.source.start <= local && local <= segment.source.end &&
-                (segment.style.has(projection::Style::Source) ||
-                 segment.style.has(projection::Style::Comment)))
-                return true;
-    }
-    return false;
 }
 
 /// Whether the selection holds characters special to TeX that the view shows as they are, such as the braces

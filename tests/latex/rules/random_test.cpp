@@ -4,6 +4,7 @@
 #include "latex/rules/edit.h"
 #include "latex/rules/keys.h"
 #include "latex/rules/typing.h"
+#include "shown_as_source.h"
 #include "support/utf8.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 
 namespace quorbin::latex::rules {
 namespace {
+
+using testing::shown_as_source;
 
 /// Balanced LaTeX made of the pieces whose markup the visual editor hides.
 std::string random_document(std::mt19937& random) {
@@ -33,25 +36,6 @@ std::string random_document(std::mt19937& random) {
     for (int i = 0; i < count; ++i)
         text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
     return text;
-}
-
-/// Whether the view shows the source around `at` as LaTeX, which the user edits as such.
-bool shown_as_source(const projection::Projection& projection, std::size_t at) {
-    for (const std::size_t place : {at, at == 0 ? at : at - 1}) {
-        const auto owner = projection.owner(place);
-        if (!owner)
-            continue;
-        const auto view = projection.view(owner->chunk);
-        const projection::Leaf& leaf = view->leaves[owner->leaf];
-        if (leaf.is<projection::leaf_role::Source>())
-            return true;
-        const std::size_t local = place - projection.chunks()[owner->chunk].span.start;
-        for (const auto& segment : leaf.segments)
-            if (segment.source.start <= local && local <= segment.source.end &&
-                segment.style.has(projection::Style::Source))
-                return true;
-    }
-    return false;
 }
 
 /// An accepted edit leaves balanced LaTeX balanced, and cuts no character in two.
