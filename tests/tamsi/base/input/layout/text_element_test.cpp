@@ -316,6 +316,26 @@ TEST_F(TextElementTest, TabsInlaysSpacersAndGhostTextMoveWhatFollows) {
     EXPECT_EQ(spacers->times_asked, 1);
 }
 
+TEST_F(TextElementTest, WhitespaceMarksSitOnTheirCharacters) {
+    show_editor("ab c\t\td");
+    const auto column_at = [&](float column) {
+        std::vector<uint32_t> pixels;
+        for (float y = 0.5F; y < line_height; ++y)
+            pixels.push_back(color_at({layout().text_x + column * cell(), y}));
+        return pixels;
+    };
+    const float columns[] = {2.5F, 4.5F, 6.5F, 3.5F, 8.5F};
+    std::vector<std::vector<uint32_t>> plain;
+    for (const float column : columns)
+        plain.push_back(column_at(column));
+
+    change([](InputBaseState& state) { state.display().settings.show_whitespace = true; });
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(column_at(columns[i]), plain[i]) << "no mark at column " << columns[i];
+    for (size_t i = 3; i < 5; ++i)
+        EXPECT_EQ(column_at(columns[i]), plain[i]) << "a mark beside its character at " << columns[i];
+}
+
 TEST_F(TextElementTest, AMaskedInputShowsBulletsAndAnEmptyOneItsPlaceholder) {
     show_input(
         [](Context& context) { return make_input(context, {.placeholder = "Password", .masked = true}); },
