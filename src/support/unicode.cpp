@@ -54,10 +54,6 @@ bool is_numeric(char32_t c) {
     return ascii::is_ascii(c) ? ascii::is_digit(c) : in_categories(c, U_GC_N_MASK);
 }
 
-bool is_decimal_digit(char32_t c) {
-    return in_categories(c, U_GC_ND_MASK);
-}
-
 bool is_alphanumeric(char32_t c) {
     return is_alphabetic(c) || is_numeric(c);
 }
@@ -68,10 +64,6 @@ bool is_word_char(char32_t c) {
 
 bool is_uppercase(char32_t c) {
     return u_isUUppercase(c);
-}
-
-bool is_lowercase(char32_t c) {
-    return u_isULowercase(c);
 }
 
 bool is_control(char32_t c) {
@@ -99,11 +91,6 @@ bool is_cjk(char32_t c) {
     const UScriptCode script = uscript_getScript(c, &status);
     return script == USCRIPT_HAN || script == USCRIPT_HIRAGANA || script == USCRIPT_KATAKANA ||
            script == USCRIPT_BOPOMOFO || script == USCRIPT_HANGUL;
-}
-
-bool is_wide(char32_t c) {
-    const int width = u_getIntPropertyValue(c, UCHAR_EAST_ASIAN_WIDTH);
-    return width == U_EA_WIDE || width == U_EA_FULLWIDTH;
 }
 
 char32_t to_lower(char32_t c) {

@@ -15,13 +15,10 @@ bool is_whitespace(char32_t c);
 bool is_alphabetic(char32_t c);
 /// The general categories Nd, Nl and No.
 bool is_numeric(char32_t c);
-/// The general category Nd.
-bool is_decimal_digit(char32_t c);
 bool is_alphanumeric(char32_t c);
 /// Alphanumeric, or the underscore.
 bool is_word_char(char32_t c);
 bool is_uppercase(char32_t c);
-bool is_lowercase(char32_t c);
 /// The general category Cc.
 bool is_control(char32_t c);
 /// The general categories M, P and S.
@@ -30,8 +27,6 @@ bool is_punctuation(char32_t c);
 bool is_symbol(char32_t c);
 /// Han, Hiragana, Katakana, Bopomofo or Hangul.
 bool is_cjk(char32_t c);
-/// Whether it takes two columns in a monospaced font.
-bool is_wide(char32_t c);
 /// Whether it is shown as a coloured picture unless a variation selector asks otherwise.
 bool has_emoji_presentation(char32_t c);
 

@@ -30,17 +30,8 @@ Node Cursor::node() const {
     return from_raw(ts_tree_cursor_current_node(cursor_in(storage_)));
 }
 
-std::string_view Cursor::field_name() const {
-    const char* name = ts_tree_cursor_current_field_name(cursor_in(storage_));
-    return name ? name : "";
-}
-
 bool Cursor::to_first_child() {
     return ts_tree_cursor_goto_first_child(cursor_in(storage_));
-}
-
-bool Cursor::to_first_child_past(size_t offset) {
-    return ts_tree_cursor_goto_first_child_for_byte(cursor_in(storage_), narrow(offset)) >= 0;
 }
 
 bool Cursor::to_next_sibling() {

@@ -3,7 +3,6 @@
 #include "syntax/node.h"
 
 #include <cstddef>
-#include <string_view>
 
 namespace quorbin::syntax {
 
@@ -17,12 +16,8 @@ public:
     ~Cursor();
 
     Node node() const;
-    /// The field of its parent that the node fills; empty if none.
-    std::string_view field_name() const;
 
     bool to_first_child();
-    /// To the first child that ends after `offset`.
-    bool to_first_child_past(std::size_t offset);
     bool to_next_sibling();
     /// Never above the node that the cursor was made on.
     bool to_parent();

@@ -92,10 +92,6 @@ std::optional<Node> Node::next_sibling() const {
     return parent() ? unless_null(ts_node_next_sibling(to_raw(*this))) : std::nullopt;
 }
 
-std::optional<Node> Node::previous_sibling() const {
-    return parent() ? unless_null(ts_node_prev_sibling(to_raw(*this))) : std::nullopt;
-}
-
 Node Node::descendant_for(Range range) const {
     return unless_null(
                ts_node_descendant_for_byte_range(to_raw(*this), narrow(range.start), narrow(range.end)))

@@ -46,7 +46,6 @@ public:
     /// These search from the root downwards.
     std::optional<Node> parent() const;
     std::optional<Node> next_sibling() const;
-    std::optional<Node> previous_sibling() const;
 
     /// The smallest node below this one that spans `range`, else this one.
     Node descendant_for(Range range) const;
