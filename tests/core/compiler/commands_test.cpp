@@ -4,15 +4,12 @@
 #include "os/system.h"
 #include "support/strings.h"
 #include "testing/processes.h"
-#include "testing/results.h"
 #include "testing/temporary_folder.h"
 
 #include <gmock/gmock.h>
 
 namespace quorbin::core {
 namespace {
-
-using test::must;
 
 TEST(Engine, IsChosenByTheDocumentAndByWhatIsInstalled) {
     for (const auto& [document, name] : std::vector<std::pair<std::string, std::string>>{

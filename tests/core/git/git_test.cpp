@@ -122,16 +122,16 @@ TEST_F(Git, LooksAtAStrangersRepositoryWithoutRunningItsPrograms) {
         return test::write_script(top / name, fmt::format("echo {} >>'{}'; cat", name, ran.string()))
             .string();
     };
-    for (auto [key, value] : {std::pair{"core.fsmonitor", script("fsmonitor")},
-                              {"core.pager", script("pager")},
-                              {"diff.external", script("external")},
-                              {"diff.strange.command", script("command")},
-                              {"diff.strange.textconv", script("textconv")},
-                              {"filter.strange.clean", script("clean")},
-                              {"filter.strange.smudge", script("smudge")},
-                              {"filter.strange.required", "true"s},
-                              {"protocol.allow", "always"s},
-                              {"core.hooksPath", (top / "hooks").string()}})
+    for (const auto& [key, value] : {std::pair{"core.fsmonitor", script("fsmonitor")},
+                                     {"core.pager", script("pager")},
+                                     {"diff.external", script("external")},
+                                     {"diff.strange.command", script("command")},
+                                     {"diff.strange.textconv", script("textconv")},
+                                     {"filter.strange.clean", script("clean")},
+                                     {"filter.strange.smudge", script("smudge")},
+                                     {"filter.strange.required", "true"s},
+                                     {"protocol.allow", "always"s},
+                                     {"core.hooksPath", (top / "hooks").string()}})
         git({"config", key, value});
     // A worktree's own config file is the repository's too.
     git({"config", "extensions.worktreeConfig", "true"});

@@ -171,7 +171,7 @@ TEST_F(InsertTest, TheVisualEditorChecksEachCommandAsItsKind) {
     dispatch(insert::InlineMath{});
     EXPECT_TRUE(text().contains("One $here$.")) << text();
     // So does a link from the link dialog.
-    select_in_visual(text().find("."), text().find("there"));
+    select_in_visual(text().find('.'), text().find("there"));
     update([&](Context& window) {
         workspace().update(
             [&](Workspace& self) { link_dialog::write_link(self, "https://a.org", "x", window); });
