@@ -154,7 +154,7 @@ void FrameLayout::run(std::optional<float> token_line_width, FrameExtras& extras
     resolve_horizontal_scroll();
     if (const ShapingWindow scrolled = shaping_window();
         scrolled.span && scrolled.span->left != window.span->left)
-        shaper_.layout_lines(layout_.lines, scrolled);
+        shaper_.follow_window(layout_.lines, *scrolled.span);
 
     if (content_height_ <= bounds_.height()) {
         extras.reset_overscroll(state_);

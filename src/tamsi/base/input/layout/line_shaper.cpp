@@ -68,6 +68,12 @@ std::string bullets_for(std::string_view text, std::span<TextRun> runs) {
     return bullets;
 }
 
+/// The bytes of a long line to shape for `span`, which move in large steps.
+Range bytes_in_view(const CellIndex& cells, XRange span) {
+    const Range columns = window_columns(span.left, span.right, cells.columns(), cells.cell_width());
+    return {cells.byte_for_column(columns.start), cells.byte_for_column(columns.end)};
+}
+
 }  // namespace
 
 LineShaper::LineShaper(InputBaseState& state, const TextStyle& style, float font_size)
@@ -220,6 +226,11 @@ std::optional<InputLine> LineShaper::take_earlier_row(const VisibleLine& line, s
     return std::nullopt;
 }
 
+std::optional<Range> LineShaper::window_bytes(const VisibleLine& line, XRange span) {
+    const auto cells = state_.display().long_lines.index(state_.text(), line.line);
+    return cells ? std::optional(bytes_in_view(*cells, span)) : std::nullopt;
+}
+
 std::optional<InputLine> LineShaper::layout_window(const VisibleLine& line, XRange span) {
     if (line.layout.len() < long_line_bytes || !inlays_in({line.start, line.bytes().end + 1}).empty())
         return std::nullopt;
@@ -227,8 +238,7 @@ std::optional<InputLine> LineShaper::layout_window(const VisibleLine& line, XRan
     auto cells = cache.index(state_.text(), line.line);
     if (!cells)
         return std::nullopt;
-    const Range columns = window_columns(span.left, span.right, cells->columns(), cells->cell_width());
-    const Range window{cells->byte_for_column(columns.start), cells->byte_for_column(columns.end)};
+    const Range window = bytes_in_view(*cells, span);
     if (is_too_long_to_highlight(line))
         styles_ = highlight_lines(state_, window + line.start, SyntaxColors::Skip);
     ShapedLine shaped = shape(window + line.start);
@@ -299,6 +309,21 @@ void LineShaper::layout_lines(std::span<VisibleLine> lines, const ShapingWindow&
         for (VisibleLine& line : group)
             layout_line(line, window);
         lines = lines.subspan(group.size());
+    }
+}
+
+void LineShaper::follow_window(std::span<VisibleLine> lines, XRange span) {
+    for (VisibleLine& line : lines) {
+        const LineLayout& layout = line.layout;
+        const auto shown = layout.shaped.size() == 1 ? layout.shaped.front().window() : std::nullopt;
+        if (!shown || window_bytes(line, span) == shown)
+            continue;
+        // Rows that are not windows were taken from the last frame by the first pass, and stay as they are.
+        if (!is_too_long_to_highlight(line))
+            styles_ =
+                highlight_lines(state_, {line.start, std::min(line.bytes().end + 1, state_.text().size())},
+                                SyntaxColors::Include);
+        layout_line(line, {{line.display_row, line.display_row + 1}, span});
     }
 }
 

@@ -24,6 +24,8 @@ public:
 
     /// Gives each of `lines`, which know their rows, its shaped ones.
     void layout_lines(std::span<VisibleLine> lines, const ShapingWindow& window);
+    /// Shapes again those of `lines` that show a part of a long line, if `span` needs other columns of it.
+    void follow_window(std::span<VisibleLine> lines, XRange span);
     /// The swatches on those lines.
     const std::vector<ColorSwatch>& swatches() const { return swatches_; }
 
@@ -38,6 +40,8 @@ public:
 private:
     void layout_line(VisibleLine& line, const ShapingWindow& window);
     std::optional<InputLine> layout_window(const VisibleLine& line, XRange span);
+    /// The bytes of `line` that show in `span`, if it has cells.
+    std::optional<Range> window_bytes(const VisibleLine& line, XRange span);
     InputLine layout_row(Range bytes, bool ends_line);
     /// Whether the row is only text, so that its runs say all of how it looks.
     bool is_plain_row(Range bytes, bool ends_line) const;

@@ -272,7 +272,7 @@ TEST_F(TextElementTest, ALongLineReshapesOnlyTheRowsThatChanged) {
 }
 
 TEST_F(TextElementTest, OnlyWhatIsNearTheViewIsShapedOfALongLine) {
-    show_editor(repeat("é", 10'000), {900, 400});
+    show_editor(repeat("é", 10'000) + "\nshort", {900, 400});
     change([](InputBaseState& state) { request_scroll_offset(state, {0, -40 * line_height}); });
     EXPECT_EQ(layout().lines[0].layout.shaped_rows(), (Range{19, 82}));
 
@@ -289,8 +289,19 @@ TEST_F(TextElementTest, OnlyWhatIsNearTheViewIsShapedOfALongLine) {
     press("end");
     EXPECT_EQ(first_row(0).window()->end, 20'000);
     EXPECT_NEAR(layout().active_caret_bounds->left(), 890, 0.1);
+    RedHighlighter* highlighter = nullptr;
+    change([&](InputBaseState& state) {
+        state.ensure_highlighter_factory([&](std::string_view) {
+            return std::unique_ptr<InputHighlighter>(highlighter = new RedHighlighter);
+        });
+        state.set_highlighter("red");
+    });
+    highlighter->asked.clear();
+    const auto frames = context().frame_number();
     type("x");
     EXPECT_EQ(first_row(0).window()->end, 20'001);
+    EXPECT_EQ(highlighter->asked.size(), context().frame_number() - frames)
+        << "scrolling sideways styled the other lines again";
     type("漢");
     EXPECT_FALSE(first_row(0).window());
 }
