@@ -98,7 +98,7 @@ void set_spacer_provider(InputBaseState& state, std::shared_ptr<SpacerProvider> 
 }
 
 void refresh_spacers(InputBaseState& state) {
-    state.display().spacer_request_key.reset();
+    state.display().spacers_revision.reset();
     state.notify();
 }
 

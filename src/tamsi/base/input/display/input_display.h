@@ -80,7 +80,7 @@ struct InputDisplay {
     // Caches.
 
     /// The revision of the display map for which the spacer provider was asked.
-    std::optional<uint64_t> spacer_request_key;
+    std::optional<uint64_t> spacers_revision;
     FontSpanKey font_span_key;
     LongLineCache long_lines;
     /// The version of the wrapper that `longest_line_width` was measured at.

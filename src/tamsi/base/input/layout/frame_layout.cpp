@@ -139,7 +139,7 @@ void FrameLayout::run(std::optional<float> token_line_width, FrameExtras& extras
     frame_.whitespace = shaper_.whitespace_indicators();
 
     ask_for_spacers();
-    resolve_vertical_scroll();
+    resolve_vertical_scroll_f64();
     layout_.lines = calculate_visible_range(display_.display_map, layout_, bounds_.height(), offset_.y);
     place_inline_completion();
     const ShapingWindow window = shaping_window();
@@ -170,7 +170,7 @@ void FrameLayout::run(std::optional<float> token_line_width, FrameExtras& extras
 
 void FrameLayout::ask_for_spacers() {
     DisplayMap& map = display_.display_map;
-    if (std::exchange(display_.spacer_request_key, map.revision()) == map.revision())
+    if (std::exchange(display_.spacers_revision, map.revision()) == map.revision())
         return;
     const auto provider = display_.spacer_provider;
     map.set_spacers(provider ? provider->spacers({0, map.wrapper().line_count()}) : std::vector<Spacer>());
@@ -191,7 +191,7 @@ bool FrameLayout::was_caret_visible() const {
     return anchor.viewport_bounds.contains(anchor.caret_bounds + scrolled_since);
 }
 
-void FrameLayout::resolve_vertical_scroll() {
+void FrameLayout::resolve_vertical_scroll_f64() {
     const float viewport = bounds_.height();
     const float line_height = layout_.line_height;
     const float completion_height =
@@ -300,9 +300,8 @@ void FrameLayout::layout_cursors(Point origin) {
 /// Asks what scrolls around the input to show its caret, once it has the focus and whenever the window
 /// changes.
 void FrameLayout::request_reveal() {
-    const auto window =
-        state_.is_focused() ? std::optional(context_.fully_visible_bounds().size) : std::nullopt;
-    if (std::exchange(display_.scroll.reveal_window_size, window) == window || !window ||
+    const auto window = state_.is_focused() ? std::optional(context_.fully_visible_bounds()) : std::nullopt;
+    if (std::exchange(display_.scroll.reveal_window_bounds, window) == window || !window ||
         bounds_.height() <= 0)
         return;
     Bounds band = bounds_;

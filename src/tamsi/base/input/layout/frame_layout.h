@@ -31,7 +31,7 @@ public:
 private:
     void ask_for_spacers();
     bool was_caret_visible() const;
-    void resolve_vertical_scroll();
+    void resolve_vertical_scroll_f64();
     void place_inline_completion();
     ShapingWindow shaping_window() const;
     float longest_width();

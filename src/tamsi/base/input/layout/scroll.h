@@ -40,8 +40,8 @@ struct ScrollState {
     std::optional<size_t> pending_reveal;
     std::optional<CursorSelection> last_selection;
     std::optional<ScrollAnchor> scroll_anchor;
-    /// The window as it was when the focused input last asked to be scrolled into it.
-    std::optional<Size> reveal_window_size;
+    /// The part of the window that was on screen when the focused input last asked to be scrolled into it.
+    std::optional<Bounds> reveal_window_bounds;
 
     ScrollOffset offset() const;
     void set_offset(ScrollOffset offset);

@@ -32,7 +32,7 @@ void on_blur(InputBaseState& state, Context& context) {
     // would replace it.
     state.unmark_text();
     end_drag(state);
-    state.display().scroll.reveal_window_size.reset();
+    state.display().scroll.reveal_window_bounds.reset();
     if (!context.is_window_active())
         state.interaction().blink_cursor.stop();
     // A click on an item of the menu takes the focus only for a moment.
