@@ -68,7 +68,23 @@ TEST_F(Editing, BreaksAndIndentsLines) {
         {"^a\nb|", "tab ctrl-z", "^a\nb|"},
         {"a|", "ctrl-]", "    a|"},
         {"     a|", "shift-tab shift-tab", " a|"},
+        {"  |  a|", "shift-tab", "|a|"},
     });
+}
+
+TEST_F(Editing, ATextAreaIndentsUnlessItGrowsWithItsText) {
+    show(make_textarea(context()));
+    check({
+        {"a|b", "tab", "a  |b"},
+        {"  ^a\n b|", "shift-tab", "^a\n b|"},
+        {"^a\nb|", "ctrl-] ctrl-z", "^a\nb|"},
+    });
+
+    show(make_textarea(context(), {.auto_grow = AutoGrowLayout{1, 3}}));
+    set("  a|");
+    press("tab shift-tab ctrl-] ctrl-[");
+    EXPECT_EQ(shown(), "  a|");
+    EXPECT_EQ(escaped, 4);
 }
 
 TEST_F(Editing, EnterIsReportedAndOnlySometimesBreaksTheLine) {
