@@ -1,0 +1,458 @@
+#include "latex/projection/project/nodes.h"
+
+#include "latex/projection/project/tabular.h"
+#include "latex/scanner/lexical.h"
+#include "latex/syntax/parse.h"
+#include "support/ascii.h"
+#include "support/range.h"
+#include "support/strings.h"
+
+#include <algorithm>
+
+namespace quorbin::latex::projection::project {
+
+namespace {
+
+bool is_line_break(char c) {
+    return c == '\n' || c == '\r';
+}
+
+}  // namespace
+
+bool is_heading(syntax::Node node) {
+    static constexpr std::string_view kinds[] = {"part",          "chapter",   "section",     "subsection",
+                                                 "subsubsection", "paragraph", "subparagraph"};
+    return std::ranges::find(kinds, node.kind()) != std::end(kinds);
+}
+
+std::size_t heading_head(syntax::Node node) {
+    std::size_t head = 1;
+    const auto children = node.children();
+    if (children.size() > head && children[head].kind() == "brack_group") {
+        ++head;
+    }
+    if (children.size() > head && children[head].kind() == "curly_group") {
+        ++head;
+    }
+    return head;
+}
+
+void flat(syntax::Node node, std::size_t skip, std::vector<syntax::Node>& out) {
+    // Headings nest at most seven deep in the grammar, one level for each sectioning command.
+    const auto children = node.children();
+    for (std::size_t i = skip; i < children.size(); ++i) {
+        out.push_back(children[i]);
+        if (is_heading(children[i])) {
+            flat(children[i], heading_head(children[i]), out);
+        }
+    }
+}
+
+Local content_end(std::string_view text) {
+    auto end = text.size();
+    bool after_break = false;
+    while (end > 0) {
+        const char c = text[end - 1];
+        if (!ascii::is_space(c)) {
+            const auto tail = trim_end(text.substr(0, end));
+            if (tail.size() == end) {
+                break;
+            }
+            end = tail.size();  // Other white space, such as a no-break space.
+            continue;
+        }
+        if ((c == ' ' || c == '\t') && after_break) {
+            break;
+        }
+        after_break = is_line_break(c);
+        --end;
+    }
+    return static_cast<Local>(end);
+}
+
+std::optional<Environment> begin_environment(syntax::Node node, std::string_view text) {
+    if (node.kind() != "begin") {
+        return std::nullopt;
+    }
+    const auto name = node.field("name");
+    const auto name_group = name ? group(*name) : std::nullopt;
+    if (!name_group) {
+        return std::nullopt;
+    }
+    Environment environment{slice(text, {name_group->content_start, name_group->content_end}), std::nullopt};
+    const auto options = node.field("options");
+    if (options) {
+        const auto written = options->text(text);
+        if (written.size() < 2 || !written.starts_with('[') || !written.ends_with(']') ||
+            written.substr(1, written.size() - 2).find_first_of("\r\n[]") != std::string_view::npos) {
+            return std::nullopt;
+        }
+        environment.options = written.substr(1, written.size() - 2);
+    }
+    if (node.child_count() != (options ? 3u : 2u)) {
+        return std::nullopt;
+    }
+    return environment;
+}
+
+std::optional<Environment> matched_env(syntax::Node begin, syntax::Node end, std::string_view text) {
+    const auto environment = begin_environment(begin, text);
+    if (!environment || end.kind() != "end" || end.child_count() != 2) {
+        return std::nullopt;
+    }
+    const auto name = end.child(1);
+    const auto name_group = name ? group(*name) : std::nullopt;
+    if (!name_group ||
+        slice(text, {name_group->content_start, name_group->content_end}) != environment->name) {
+        return std::nullopt;
+    }
+    return environment;
+}
+
+std::optional<Group> bracket_group(syntax::Node node) {
+    const auto first = node.child(0);
+    const auto last = node.last_child();
+    if (!node.kind().starts_with("brack_group") || !first || !last || first->kind() != "[" ||
+        last->kind() != "]" || last->is_missing() || last->start() == last->end()) {
+        return std::nullopt;
+    }
+    return Group{end_of(*first), start_of(*last), start_of(node), end_of(node)};
+}
+
+std::optional<ItemLabel> empty_item_brackets(syntax::Node item, std::string_view text) {
+    const auto error = item.child(1);
+    const auto close = item.child(2);
+    if (!error || !close || !error->is_error() || error->text(text) != "[" || close->kind() != "]" ||
+        error->end() != close->start() || close->start() == close->end()) {
+        return std::nullopt;
+    }
+    const auto between = end_of(*error);
+    return ItemLabel{Group{between, between, start_of(*error), end_of(*close)}, 3};
+}
+
+std::optional<ItemLabel> split_item_label(syntax::Node item, std::string_view text) {
+    // The grammar reads a label of words only. A formula, a brace group or a comma in it leaves the "[" as
+    // an error, or the label's "]" missing, and the real "]" a child of the item further on.
+    const auto children = item.children();
+    if (children.size() < 4 || children[0].kind() != "\\item") {
+        return std::nullopt;
+    }
+    const auto opening = children[1];
+    const bool lone_bracket = opening.is_error() && opening.text(text) == "[";
+    const auto unclosed = opening.kind() == "brack_group_text" && opening.child(0) &&
+                          opening.child(0)->kind() == "[" && opening.last_child() &&
+                          opening.last_child()->is_missing();
+    if (!lone_bracket && !unclosed) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 2; i < children.size(); ++i) {
+        const auto child = children[i];
+        if (child.kind() == "]" && !child.is_missing() && child.start() < child.end()) {
+            const Local content_start = start_of(opening) + 1;
+            const Local content_end = start_of(child);
+            // LaTeX ends the label at the first "]" outside braces, and on the line where it starts here.
+            std::size_t braces = 0;
+            for (const char c : slice(text, {content_start, content_end})) {
+                if (c == '\n' || c == '\r' || (c == ']' && braces == 0)) {
+                    return std::nullopt;
+                }
+                braces += c == '{' ? 1 : 0;
+                braces -= c == '}' && braces > 0 ? 1 : 0;
+            }
+            return ItemLabel{Group{content_start, content_end, start_of(opening), end_of(child)}, i + 1};
+        }
+        if (child.has_error() || is_comment(child) || child.kind().ends_with("_environment")) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+/// A parenthesis in an item's closed label, as in `\item[i)]`: the grammar's label takes none, and LaTeX
+/// prints it as it stands.
+bool parenthesis_in_label(syntax::Node error, std::string_view text) {
+    const auto label = error.parent();
+    const auto item = label ? label->parent() : std::nullopt;
+    const auto written = error.text(text);
+    return item && item->kind() == "enum_item" && item->child(1) == label && bracket_group(*label) &&
+           !written.empty() && written.find_first_not_of("()") == std::string_view::npos;
+}
+
+/// Whether `error` is the "}" that a label's or reference's key cut short left over (`cut_key`), or the "}"
+/// the grammar assumed in its place; `closers` collects where the real braces of the keys met so far stand.
+bool cut_key_error(syntax::Node error, std::string_view text, std::vector<Local>& closers) {
+    if (error.is_missing()) {
+        const auto key = error.parent();
+        const auto owner = key ? key->parent() : std::nullopt;
+        const auto cut = owner ? cut_key(*owner, text) : std::nullopt;
+        if (cut) {
+            closers.push_back(cut->content_end);
+        }
+        return cut.has_value();
+    }
+    return error.text(text) == "}" && std::ranges::find(closers, start_of(error)) != closers.end();
+}
+
+/// Whether every error in `node` is one that its reader knows how to read past; with `in_structure`, also
+/// those of tables and item labels.
+bool errors_tolerated(syntax::Node node, std::string_view text, bool in_structure) {
+    // Walked with a stack of its own, and only so deep: a document controls how deep its braces nest. In
+    // document order, so that a key's missing brace comes before the real one.
+    std::vector<Local> closers;
+    std::vector<std::pair<syntax::Node, std::uint32_t>> pending{{node, 0}};
+    while (!pending.empty()) {
+        const auto [next, depth] = pending.back();
+        pending.pop_back();
+        if (!next.has_error()) {
+            continue;
+        }
+        if ((next.is_error() || next.is_missing()) && cut_key_error(next, text, closers)) {
+            continue;
+        }
+        if (next.is_error()) {
+            if (!in_structure) {
+                return false;
+            }
+            const auto parent = next.parent();
+            const bool label = parent && parent->kind() == "enum_item" && parent->child(1) &&
+                               *parent->child(1) == next &&
+                               (empty_item_brackets(*parent, text) || split_item_label(*parent, text));
+            if (!label && !parenthesis_in_label(next, text) && !tolerated_in_table(next, text)) {
+                return false;
+            }
+            continue;
+        }
+        if (next.is_missing()) {
+            if (!in_structure) {
+                return false;
+            }
+            // The "]" of a label that the grammar cut short, closed later in the item.
+            const auto group = next.parent();
+            const auto item = group ? group->parent() : std::nullopt;
+            const bool label = item && item->kind() == "enum_item" && item->child(1) == group &&
+                               split_item_label(*item, text);
+            if (!label && !tolerated_in_table(next, text)) {
+                return false;
+            }
+            continue;
+        }
+        const auto children = next.children();
+        if (children.empty() || depth >= max_nesting) {
+            return false;
+        }
+        for (auto child = children.rbegin(); child != children.rend(); ++child) {
+            pending.emplace_back(*child, depth + 1);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool only_tolerated_errors(syntax::Node node, std::string_view text) {
+    return errors_tolerated(node, text, true);
+}
+
+bool only_cut_keys(syntax::Node node, std::string_view text) {
+    return errors_tolerated(node, text, false);
+}
+
+Local start_of(syntax::Node node) {
+    return static_cast<Local>(node.start());
+}
+
+Local end_of(syntax::Node node) {
+    return static_cast<Local>(node.end());
+}
+
+Local line_begin(std::string_view text, Local offset) {
+    return static_cast<Local>(line_start(text, offset));
+}
+
+Local past_indent(std::string_view text, Local offset) {
+    while (offset < text.size() && ascii::is_blank(text[offset])) {
+        ++offset;
+    }
+    return offset;
+}
+
+std::optional<Group> group(syntax::Node node) {
+    const auto first = node.child(0);
+    const auto last = node.last_child();
+    if (!first || !last || !node.kind().starts_with("curly_group")) {
+        return std::nullopt;
+    }
+    if (first->kind() != "{" || last->kind() != "}" || last->is_missing() || last->start() == last->end()) {
+        return std::nullopt;
+    }
+    return Group{end_of(*first), start_of(*last), start_of(node), end_of(node)};
+}
+
+std::optional<Group> cut_key(syntax::Node node, std::string_view text) {
+    const auto kind = node.kind();
+    if (kind != "label_definition" && kind != "label_reference") {
+        return std::nullopt;
+    }
+    const auto key = node.last_child();
+    const auto open = key ? key->child(0) : std::nullopt;
+    const auto close = key ? key->last_child() : std::nullopt;
+    if (!key || !key->kind().starts_with("curly_group") || !open || open->kind() != "{" || !close ||
+        !close->is_missing() || close->start() != close->end()) {
+        return std::nullopt;
+    }
+    // The missing brace must be the node's only error.
+    for (const auto child : node.children()) {
+        if (child != *key && child.has_error()) {
+            return std::nullopt;
+        }
+    }
+    for (const auto child : key->children()) {
+        if (child != *close && child.has_error()) {
+            return std::nullopt;
+        }
+    }
+    const auto from = end_of(*key);
+    const auto brace = text.find('}', from);
+    if (brace == std::string_view::npos || brace == from ||
+        slice(text, {from, brace}).find_first_of("{\\%$#&[] \t\r\n") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    // That brace closes the key only when the grammar left it over, not when it closes a group around.
+    for (auto outer = node.parent(); outer; outer = outer->parent()) {
+        const auto last = outer->last_child();
+        if (last && last->kind() == "}" && last->start() == brace) {
+            return std::nullopt;
+        }
+    }
+    return Group{end_of(*open), static_cast<Local>(brace), start_of(*key), static_cast<Local>(brace + 1)};
+}
+
+namespace {
+
+/// Where a key that the grammar cut short goes on to its "}", for each such key of the tree.
+std::vector<LocalRange> cut_key_rests(syntax::Node root, std::string_view text) {
+    std::vector<LocalRange> rests;
+    std::vector<std::pair<syntax::Node, std::uint32_t>> pending{{root, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (!node.has_error() || depth >= max_nesting) {
+            continue;
+        }
+        const auto kind = node.kind();
+        const auto close = node.last_child();
+        if ((kind == "curly_group_label" || kind == "curly_group_label_list") && close &&
+            close->is_missing() && close->start() == close->end()) {
+            const auto from = end_of(node);
+            const auto brace = text.find('}', from);
+            if (brace != std::string_view::npos && brace != from &&
+                slice(text, {from, brace}).find_first_of("{\\%$#&[] \t\r\n") == std::string_view::npos) {
+                rests.push_back({from, static_cast<Local>(brace)});
+            }
+        }
+        for (const auto child : node.children()) {
+            pending.emplace_back(child, depth + 1);
+        }
+    }
+    return rests;
+}
+
+}  // namespace
+
+std::optional<syntax::Tree> parse(std::string_view text) {
+    auto tree = latex::parse(text);
+    if (!tree || !tree->root().has_error()) {
+        return tree;
+    }
+    // Each pass reads whole the keys that the last one found cut; a pass that changes nothing ends it.
+    std::string keyed;
+    for (;;) {
+        bool changed = false;
+        for (const auto rest : cut_key_rests(tree->root(), text)) {
+            if (keyed.empty()) {
+                keyed = text;
+            }
+            for (auto at = rest.start; at < rest.end; ++at) {
+                // A comma parts the keys of a list, as in LaTeX.
+                if (keyed[at] != ',' && keyed[at] != 'k') {
+                    keyed[at] = 'k';
+                    changed = true;
+                }
+            }
+        }
+        if (!changed) {
+            return tree;
+        }
+        auto again = latex::parse(keyed);
+        if (!again) {
+            return tree;
+        }
+        tree = std::move(again);
+    }
+}
+
+std::optional<std::string_view> command_name(syntax::Node node, std::string_view text) {
+    if (node.kind() != "generic_command") {
+        return std::nullopt;
+    }
+    const auto first = node.child(0);
+    if (!first) {
+        return std::nullopt;
+    }
+    return trim_start(first->text(text), "\\");
+}
+
+bool is_comment(syntax::Node node) {
+    const auto kind = node.kind();
+    return kind == "comment" || kind == "line_comment" || kind == "block_comment" ||
+           kind == "comment_environment";
+}
+
+std::vector<syntax::Node> words(const std::vector<syntax::Node>& nodes) {
+    std::vector<syntax::Node> out;
+    out.reserve(nodes.size());
+    for (const auto node : nodes) {
+        if (node.kind() == "text") {
+            for (const auto child : node.children()) {
+                out.push_back(child);
+            }
+        } else {
+            out.push_back(node);
+        }
+    }
+    return out;
+}
+
+bool is_prose(syntax::Node node, std::string_view text) {
+    static constexpr std::string_view exact[] = {
+        "uri",       "end",         "path",         "label",         "begin",         "value",
+        "delimiter", "placeholder", "glob_pattern", "value_literal", "key_value_pair"};
+    static constexpr std::string_view suffixes[] = {"_include", "_import", "_reference", "_definition",
+                                                    "_declaration"};
+    static constexpr std::string_view prefixes[] = {"counter_", "curly_group_", "brack_group_"};
+    static constexpr std::string_view prose_commands[] = {
+        "mbox", "fbox", "textrm", "textup", "textsl", "textmd", "uppercase", "lowercase", "textnormal"};
+    const auto kind = node.kind();
+    if (std::ranges::find(exact, kind) != std::end(exact)) {
+        return false;
+    }
+    for (const auto suffix : suffixes) {
+        if (kind.ends_with(suffix)) {
+            return false;
+        }
+    }
+    for (const auto prefix : prefixes) {
+        if (kind.starts_with(prefix)) {
+            return false;
+        }
+    }
+    if (kind == "generic_command" && node.child_count() > 0) {
+        const auto name = command_name(node, text);
+        return name && std::ranges::find(prose_commands, *name) != std::end(prose_commands);
+    }
+    return true;
+}
+
+}  // namespace quorbin::latex::projection::project

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "latex/projection/project/project.h"
+#include "support/strings.h"
+#include "syntax/node.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// What the steps of the view builder ask of syntax nodes and of the chunk's text.
+
+namespace quorbin::latex::projection::project {
+
+/// Structure walks deeper than this show their source: no real document nests so far, and the walk must not
+/// exhaust the stack.
+inline constexpr std::uint32_t max_nesting = 256;
+
+Local start_of(syntax::Node node);
+Local end_of(syntax::Node node);
+bool is_heading(syntax::Node node);
+std::size_t heading_head(syntax::Node node);
+void flat(syntax::Node node, std::size_t skip, std::vector<syntax::Node>& out);
+Local content_end(std::string_view text);
+struct Environment {
+    std::string_view name;
+    std::optional<std::string_view> options;
+};
+std::optional<Environment> begin_environment(syntax::Node node, std::string_view text);
+std::optional<Environment> matched_env(syntax::Node begin, syntax::Node end, std::string_view text);
+std::optional<Group> bracket_group(syntax::Node node);
+struct ItemLabel {
+    Group group;
+    std::size_t head = 0;
+};
+std::optional<ItemLabel> empty_item_brackets(syntax::Node item, std::string_view text);
+/// A label that holds more than words, which the grammar splits among the item's children.
+std::optional<ItemLabel> split_item_label(syntax::Node item, std::string_view text);
+bool only_tolerated_errors(syntax::Node node, std::string_view text);
+/// Whether the node's only errors are those of keys that the grammar cut short (`cut_key`).
+bool only_cut_keys(syntax::Node node, std::string_view text);
+/// Whether the node's content is prose, where quotes and dashes become typographic.
+bool is_prose(syntax::Node node, std::string_view text);
+/// Where the line of `offset` starts.
+Local line_begin(std::string_view text, Local offset);
+/// Past the spaces and tabs at `offset`.
+Local past_indent(std::string_view text, Local offset);
+
+/// Calls `callback` with the start and end of each run of lines from `start` to `end` that are not blank.
+template <typename Callback>
+void for_each_paragraph(std::string_view text, Local start, Local end, Callback&& callback) {
+    if (start >= end) {
+        return;
+    }
+    std::optional<Local> first;
+    Local last_line = start;
+    Local line = start;
+    while (line < end) {
+        const auto feed = text.find('\n', line);
+        const Local next =
+            feed == std::string_view::npos || feed + 1 > end ? end : static_cast<Local>(feed + 1);
+        const auto content = text.substr(line, next - line);
+        if (is_blank(content)) {
+            if (first) {
+                callback(*first, last_line + content_end(text.substr(last_line, line - last_line)));
+                first.reset();
+            }
+        } else {
+            if (!first) {
+                Local at = line;
+                while (at < next && is_blank(text.substr(at, 1))) {
+                    ++at;
+                }
+                first = at;
+            }
+            last_line = line;
+        }
+        line = next;
+    }
+    if (first) {
+        callback(*first, last_line + content_end(text.substr(last_line, end - last_line)));
+    }
+}
+
+}  // namespace quorbin::latex::projection::project
