@@ -49,21 +49,33 @@ float effective_wrap_width(const LastLayout& layout) {
     return std::max(1.0F, layout.text_viewport_width - right_margin);
 }
 
+TextColumns text_columns(const InputBaseState& state, float gutter_width, float width) {
+    const bool on_right = state.settings.gutter_on_right;
+    TextColumns columns{.text_x = on_right ? 0 : gutter_width,
+                        .gutter_x = on_right ? width - gutter_width : 0,
+                        .reserved = gutter_width};
+    const DisplaySettings& settings = state.display().settings;
+    if (const float bar = std::max(right_margin, Scrollbar::full_width() - settings.padding.left);
+        settings.scrollbar_on_left && columns.text_x < bar) {
+        columns.reserved += bar - columns.text_x;
+        columns.text_x = bar;
+    }
+    return columns;
+}
+
 LastLayout prepare_rows(InputBaseState& state, float width, Context& context) {
     InputDisplay& display = state.display();
     const Font font = context.text_style().font();
     const float font_size = context.text_style().font_size_in_pixels(context.rem_size());
 
-    LastLayout layout{.gutter = measure_gutter(state, width, context),
+    LastLayout layout{.gutter = measure_gutter(state, context),
                       .line_height = std::max(context.line_height(), 1.0F),
                       .space_width = text_system().advance(font, font_size, ' '),
                       .text_align = state.settings.text_align};
-    const float right_gutter = layout.gutter.on_right ? layout.gutter.width() : 0;
-    layout.text_x = layout.gutter.width() - right_gutter;
-    if (display.settings.scrollbar_on_left)
-        layout.text_x =
-            std::max({layout.text_x, right_margin, Scrollbar::full_width() - display.settings.padding.left});
-    layout.text_viewport_width = width - layout.text_x - right_gutter;
+    const TextColumns columns = text_columns(state, layout.gutter.width(), width);
+    layout.gutter.x = columns.gutter_x;
+    layout.text_x = columns.text_x;
+    layout.text_viewport_width = width - columns.reserved;
     if (state.is_multi_line() && state.settings.soft_wrap)
         layout.wrap_width = effective_wrap_width(layout);
 

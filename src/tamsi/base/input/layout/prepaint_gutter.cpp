@@ -38,6 +38,14 @@ Svg chevron(bool folded) {
     return folded ? right : down;
 }
 
+/// The bytes of `lines` and of what is folded away after them, up to the next line that shows.
+Range visible_buffer_span(const Rope& text, const DisplayMap& map, Range lines) {
+    if (lines.empty())
+        return {};
+    return {text.line_start_offset(lines.start),
+            text.line_start_offset(map.next_visible_line(lines.end - 1))};
+}
+
 /// Lays out what goes into and across the gutter. Nothing of it moves with the horizontal scroll offset but
 /// the placeholders of folds.
 class GutterBuilder {
@@ -77,10 +85,8 @@ public:
 
     void layout_gutter_decorations() {
         // What is folded away after the last line is marked on that line.
-        const Range span{layout_.lines.front().start,
-                         state_.text().line_start_offset(
-                             display_.display_map.next_visible_line(layout_.lines.back().line)) +
-                             1};
+        Range span = visible_buffer_span(state_.text(), display_.display_map, layout_.buffer_line_range());
+        ++span.end;
         const float width = display_.settings.gutter_mark_width;
         const float x = origin_.x + layout_.gutter.item_x(GutterColumnKind::Decorations, width);
         const auto mark = [&](float top, float bottom, Hsla color, float radius = 0) {
@@ -190,7 +196,7 @@ private:
 
 }  // namespace
 
-GutterLayout measure_gutter(const InputBaseState& state, float width, Context& context) {
+GutterLayout measure_gutter(const InputBaseState& state, Context& context) {
     GutterLayout gutter{.on_right = state.settings.gutter_on_right};
     if (!state.layout_mode.code_editor())
         return gutter;
@@ -206,7 +212,6 @@ GutterLayout measure_gutter(const InputBaseState& state, float width, Context& c
         has_icons ? icon_column_width * context.line_height() : 0,
         display.decorations.gutter.empty() ? 0 : display.settings.gutter_mark_width + mark_column_padding,
     };
-    gutter.x = gutter.on_right ? width - gutter.width() : 0;
     return gutter;
 }
 

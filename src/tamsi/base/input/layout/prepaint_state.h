@@ -62,8 +62,8 @@ struct PrepaintState {
     std::vector<std::pair<Bounds, GutterIcon>> gutter_icons;
 };
 
-/// The columns of the gutter of an input that is `width` wide.
-GutterLayout measure_gutter(const InputBaseState& state, float width, Context& context);
+/// The columns of the gutter of an input, but for where it stands.
+GutterLayout measure_gutter(const InputBaseState& state, Context& context);
 
 // These fill in their part of `frame` once the input has the frame's layout.
 
