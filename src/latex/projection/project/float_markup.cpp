@@ -5,6 +5,7 @@
 #include "support/unicode.h"
 #include "support/utf8.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quorbin::latex::projection::project::floats {
@@ -66,6 +67,85 @@ bool take_group(std::string_view& rest, bool one_line) {
     return false;
 }
 
+/// Past a `\\` or `\\*` and the spacing it may be given, in brackets on its line or at the start of the next.
+void skip_line_break(std::string_view& rest) {
+    rest.remove_prefix(2);
+    if (rest.starts_with('*')) {
+        rest.remove_prefix(1);
+    }
+    skip_blanks(rest);
+    if (const auto after = optional_bracket(rest)) {
+        rest = *after;
+        return;
+    }
+    auto line = rest;
+    if (!consume_prefix(line, "\r\n") && !consume_prefix(line, "\n")) {
+        return;
+    }
+    skip_blanks(line);
+    if (const auto after = optional_bracket(line)) {
+        rest = *after;
+    }
+}
+
+/// Past one command that only arranges the float's content, with its arguments: a size or a space, caption
+/// settings or a length, the float's own `\begin` and `\end`, and the opening of a caption, whose text is
+/// shown. False where `rest` starts with anything else.
+bool skip_arranging_command(std::string_view& rest, std::string_view name) {
+    static constexpr std::array sizes = {"\\centering",  "\\hfill",        "\\quad",    "\\qquad",
+                                         "\\smallskip",  "\\medskip",      "\\bigskip", "\\tiny",
+                                         "\\scriptsize", "\\footnotesize", "\\small",   "\\normalsize"};
+    if (std::ranges::any_of(sizes, [&](std::string_view word) { return take_word(rest, word); })) {
+        return true;
+    }
+    if (take_word(rest, "\\hspace") || take_word(rest, "\\vspace")) {
+        if (rest.starts_with('*')) {
+            rest.remove_prefix(1);
+        }
+        return take_group(rest, true);
+    }
+    if (take_word(rest, "\\captionsetup")) {
+        skip_white(rest);
+        skip_bracket(rest);
+        return take_group(rest, false);
+    }
+    if (take_word(rest, "\\setlength")) {
+        skip_white(rest);
+        if (rest.starts_with('\\')) {
+            std::size_t word = 1;
+            while (word < rest.size() && (ascii::is_alpha(rest[word]) || rest[word] == '@')) {
+                ++word;
+            }
+            rest.remove_prefix(word);
+        } else if (!take_group(rest, false)) {
+            return false;
+        }
+        skip_white(rest);
+        return take_group(rest, false);
+    }
+    if (consume_prefix(rest, "\\begin{")) {
+        if (!consume_prefix(rest, name) || !consume_prefix(rest, "}")) {
+            return false;
+        }
+        skip_bracket(rest);
+        return true;
+    }
+    if (consume_prefix(rest, "\\end{")) {
+        return consume_prefix(rest, name) && consume_prefix(rest, "}");
+    }
+    if (rest.starts_with("\\caption") && !(rest.size() > 8 && ascii::is_alpha(rest[8]))) {
+        auto after = rest.substr(8);
+        skip_blanks(after);
+        skip_bracket(after);
+        skip_blanks(after);
+        if (after.starts_with('{')) {
+            rest = after.substr(1);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::string_view> optional_bracket(std::string_view text) {
@@ -81,9 +161,6 @@ std::optional<std::string_view> optional_bracket(std::string_view text) {
 }
 
 std::uint8_t float_markup(std::string_view text, std::string_view name) {
-    static constexpr std::array sizes = {"\\centering",  "\\hfill",        "\\quad",    "\\qquad",
-                                         "\\smallskip",  "\\medskip",      "\\bigskip", "\\tiny",
-                                         "\\scriptsize", "\\footnotesize", "\\small",   "\\normalsize"};
     std::uint8_t flags = 0;
     auto rest = text;
     while (true) {
@@ -96,113 +173,21 @@ std::uint8_t float_markup(std::string_view text, std::string_view name) {
             return flags;
         }
         if (rest.starts_with("\\\\")) {
-            rest.remove_prefix(2);
-            if (rest.starts_with('*')) {
-                rest.remove_prefix(1);
-            }
-            skip_blanks(rest);
-            if (const auto after = optional_bracket(rest)) {
-                rest = *after;
-            } else {
-                auto line = rest;
-                if (line.starts_with("\r\n")) {
-                    line.remove_prefix(2);
-                } else if (line.starts_with('\n')) {
-                    line.remove_prefix(1);
-                }
-                if (line.size() != rest.size()) {
-                    skip_blanks(line);
-                    if (const auto after = optional_bracket(line)) {
-                        rest = *after;
-                    }
-                }
-            }
+            skip_line_break(rest);
             flags |= row_break;
-            continue;
-        }
-        if (take_word(rest, "\\par") || take_word(rest, "\\newline")) {
+        } else if (take_word(rest, "\\par") || take_word(rest, "\\newline")) {
             flags |= row_break;
-            continue;
-        }
-        if (rest.front() == '}' || rest.front() == '~') {
+        } else if (rest.front() == '}' || rest.front() == '~') {
             rest.remove_prefix(1);
-            continue;
-        }
-        if (rest.front() == '%') {
-            if (rest.size() == 1 || rest[1] == '\n' || rest[1] == '\r') {
-                rest.remove_prefix(1);
-                continue;
+        } else if (rest.front() == '%') {
+            // A "%" just before the end of its line only hides the line break.
+            if (rest.size() > 1 && rest[1] != '\n' && rest[1] != '\r') {
+                return unhidable;
             }
+            rest.remove_prefix(1);
+        } else if (!skip_arranging_command(rest, name)) {
             return unhidable;
         }
-        bool sized = false;
-        for (const auto word : sizes) {
-            if (take_word(rest, word)) {
-                sized = true;
-                break;
-            }
-        }
-        if (sized) {
-            continue;
-        }
-        if (take_word(rest, "\\hspace") || take_word(rest, "\\vspace")) {
-            if (rest.starts_with('*')) {
-                rest.remove_prefix(1);
-            }
-            if (!take_group(rest, true)) {
-                return unhidable;
-            }
-            continue;
-        }
-        if (take_word(rest, "\\captionsetup")) {
-            skip_white(rest);
-            skip_bracket(rest);
-            if (!take_group(rest, false)) {
-                return unhidable;
-            }
-            continue;
-        }
-        if (take_word(rest, "\\setlength")) {
-            skip_white(rest);
-            if (rest.starts_with('\\')) {
-                std::size_t word = 1;
-                while (word < rest.size() && (ascii::is_alpha(rest[word]) || rest[word] == '@')) {
-                    ++word;
-                }
-                rest.remove_prefix(word);
-            } else if (!take_group(rest, false)) {
-                return unhidable;
-            }
-            skip_white(rest);
-            if (!take_group(rest, false)) {
-                return unhidable;
-            }
-            continue;
-        }
-        if (consume_prefix(rest, "\\begin{")) {
-            if (!consume_prefix(rest, name) || !consume_prefix(rest, "}")) {
-                return unhidable;
-            }
-            skip_bracket(rest);
-            continue;
-        }
-        if (consume_prefix(rest, "\\end{")) {
-            if (!consume_prefix(rest, name) || !consume_prefix(rest, "}")) {
-                return unhidable;
-            }
-            continue;
-        }
-        if (rest.starts_with("\\caption") && !(rest.size() > 8 && ascii::is_alpha(rest[8]))) {
-            auto after = rest.substr(8);
-            skip_blanks(after);
-            skip_bracket(after);
-            skip_blanks(after);
-            if (after.starts_with('{')) {
-                rest = after.substr(1);
-                continue;
-            }
-        }
-        return unhidable;
     }
 }
 
