@@ -140,6 +140,13 @@ public:
         bool italic = false;
     };
     TheoremKind theorem_kind(const Construct& construct, std::string_view name) const;
+    /// A frame's title, none if it is blank, and where what it stands in ends.
+    struct FrameTitle {
+        std::optional<std::string> text;
+        Local end = 0;
+    };
+    std::optional<FrameTitle> frame_argument(syntax::Node begin, syntax::Node argument) const;
+    std::optional<FrameTitle> frame_title_line(syntax::Node command, Local body_start, Local end) const;
     Structured float_environment(syntax::Node node, const Construct& construct);
     Structured tabular(syntax::Node node, const Construct& construct);
 

@@ -17,6 +17,11 @@ bool plain_title(std::string_view content) {
     return content.find_first_of("\r\n{}") == std::string_view::npos;
 }
 
+std::optional<std::string> shown_title(std::string_view content) {
+    content = trim(content);
+    return content.empty() ? std::nullopt : std::optional<std::string>(content);
+}
+
 }  // namespace
 
 Builder::TheoremKind Builder::theorem_kind(const Construct& construct, std::string_view name) const {
@@ -68,6 +73,40 @@ Builder::Header Builder::header(const Construct& construct, const std::vector<sy
     return {};
 }
 
+std::optional<Builder::FrameTitle> Builder::frame_argument(syntax::Node begin, syntax::Node argument) const {
+    const auto title = group(argument);
+    if (!title || !trim(slice(text, {end_of(begin), title->start}), " \t").empty()) {
+        return std::nullopt;
+    }
+    const auto content = slice(text, {title->content_start, title->content_end});
+    if (!plain_title(content)) {
+        return std::nullopt;
+    }
+    return FrameTitle{shown_title(content), title->end};
+}
+
+std::optional<Builder::FrameTitle> Builder::frame_title_line(syntax::Node command, Local body_start,
+                                                             Local end) const {
+    const auto token = command.child(0);
+    const auto title = command.child(1);
+    const auto title_group = title ? group(*title) : std::nullopt;
+    if (command.kind() != "generic_command" || command.child_count() != 2 || !token ||
+        token->text(text) != "\\frametitle" || !title_group ||
+        !trim(slice(text, {end_of(*token), title_group->start}), " ").empty()) {
+        return std::nullopt;
+    }
+    const auto content = slice(text, {title_group->content_start, title_group->content_end});
+    if (!plain_title(content) || !starts_line(start_of(command)) || !ends_line(end_of(command)) ||
+        !is_blank(slice(text, {body_start, start_of(command)}))) {
+        return std::nullopt;
+    }
+    const auto after = text.find('\n', end_of(command));
+    if (after == std::string_view::npos || after >= end) {
+        return std::nullopt;
+    }
+    return FrameTitle{shown_title(content), static_cast<Local>(after + 1)};
+}
+
 Structured Builder::callout(syntax::Node node, const Construct& construct, std::string_view name) {
     std::vector<syntax::Node> children;
     flat(node, 0, children);
@@ -88,13 +127,8 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
     std::size_t body_index = 1;
     Local header_end = end_of(begin);
     if (frame && children.size() >= 3) {
-        const auto title = group(children[1]);
-        if (title && trim(slice(text, {end_of(begin), title->start}), " \t").empty() &&
-            plain_title(slice(text, {title->content_start, title->content_end}))) {
-            const auto content = trim(slice(text, {title->content_start, title->content_end}));
-            if (!content.empty()) {
-                frame_title = std::string(content);
-            }
+        if (auto title = frame_argument(begin, children[1])) {
+            frame_title = std::move(title->text);
             body_index = 2;
             header_end = title->end;
         }
@@ -111,26 +145,10 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
     }
     Local body_start = line.body_start;
     if (frame && body_index == 1 && children.size() >= 3) {
-        const auto command = children[1];
-        const auto token = command.child(0);
-        const auto title = command.child(1);
-        const auto title_group = title ? group(*title) : std::nullopt;
-        if (command.kind() == "generic_command" && command.child_count() == 2 && token &&
-            token->text(text) == "\\frametitle" && title_group &&
-            trim(slice(text, {end_of(*token), title_group->start}), " ").empty() &&
-            plain_title(slice(text, {title_group->content_start, title_group->content_end})) &&
-            starts_line(start_of(command)) && ends_line(end_of(command)) &&
-            is_blank(slice(text, {body_start, start_of(command)}))) {
-            const auto after = text.find('\n', end_of(command));
-            if (after != std::string_view::npos && after < start_of(end)) {
-                const auto content =
-                    trim(slice(text, {title_group->content_start, title_group->content_end}));
-                if (!content.empty()) {
-                    frame_title = std::string(content);
-                }
-                body_start = static_cast<Local>(after + 1);
-                body_nodes.erase(body_nodes.begin());
-            }
+        if (auto title = frame_title_line(children[1], body_start, start_of(end))) {
+            frame_title = std::move(title->text);
+            body_start = title->end;
+            body_nodes.erase(body_nodes.begin());
         }
     }
     const auto end_line = line_begin(text, start_of(end));
