@@ -10,6 +10,7 @@ namespace quorbin::tamsi::base::input {
 namespace {
 
 constexpr float frame_padding = 1;
+constexpr float frame_width = 1;
 
 /// The CR of a CR LF is part of its row, and is set as a blank.
 bool ends_with_carriage_return(const InputLine& row) {
@@ -92,22 +93,30 @@ std::optional<RangeOutline> RangeOutline::framed(const LastLayout& layout, Range
     for (Bounds& row : rows)
         row = row.dilate(Edges{.right = frame_padding, .left = frame_padding}) + origin;
 
-    // A line that is an odd number of pixels wide runs through their centres.
-    const float pixels = std::max(std::ceil(scale_factor - 0.5F), 1.0F);
+    RangeOutline outline;
+    outline.paths_ = paths_around(rows, [&](std::vector<Point> points) {
+        const float width = snap_frame_outline(points, frame_width, scale_factor);
+        clamp_frame_to_content_mask(points, mask, width);
+        return PathBuilder::stroke(width).add_polygon(points);
+    });
+    return outline;
+}
+
+float snap_frame_outline(std::span<Point> points, float width, float scale_factor) {
+    const float pixels = std::max(std::ceil(std::abs(width * scale_factor) - 0.5F), 1.0F);
     const float center = std::fmod(pixels, 2.0F) / 2;
     const auto snap = [&](float position) {
         return (center + std::round(position * scale_factor - center)) / scale_factor;
     };
-    const float width = pixels / scale_factor;
-    const Bounds inside = mask.inset(width / 2);
+    for (Point& point : points)
+        point = {snap(point.x), snap(point.y)};
+    return pixels / scale_factor;
+}
 
-    RangeOutline outline;
-    outline.paths_ = paths_around(rows, [&](std::vector<Point> points) {
-        for (Point& point : points)
-            point = {std::clamp(snap(point.x), inside.left(), inside.right()), snap(point.y)};
-        return PathBuilder::stroke(width).add_polygon(points);
-    });
-    return outline;
+void clamp_frame_to_content_mask(std::span<Point> points, Bounds mask, float width) {
+    const Bounds inside = mask.inset(width / 2);
+    for (Point& point : points)
+        point.x = std::clamp(point.x, inside.left(), inside.right());
 }
 
 void RangeOutline::paint(Scene& scene, Hsla color) const {

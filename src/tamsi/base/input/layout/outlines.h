@@ -14,6 +14,12 @@ std::vector<Bounds> layout_range_corners(const LastLayout& layout, Range range);
 /// The polygon around rectangles that lie one below the other. `rows` must not be empty.
 std::vector<Point> frame_outline_points(std::span<const Bounds> rows);
 
+/// Moves a line `width` wide that runs through `points` onto device pixels: through their centres when it
+/// covers an odd number of them, between them otherwise. Returns the width that it then has.
+float snap_frame_outline(std::span<Point> points, float width, float scale_factor);
+/// Keeps both sides of a line `width` wide inside `mask`, sideways.
+void clamp_frame_to_content_mask(std::span<Point> points, Bounds mask, float width);
+
 /// A filled or framed range of text in the window.
 class RangeOutline {
 public:
