@@ -14,6 +14,7 @@
 #include "os/files.h"
 #include "platform/window/app.h"
 #include "platform/window/host_window.h"
+#include "support/log.h"
 #include "tamsi/component/dialog/alert_dialog.h"
 #include "tamsi/component/theme/theme.h"
 #include "tamsi/component/window/window_ext.h"
@@ -96,6 +97,13 @@ Quorbin::Quorbin(Context& context)
         }
         remember_window(window);
         return true;
+    });
+    context.on_lost([view = weak_from(this)](Context& window) {
+        const auto saved = view.update(&Quorbin::save_before_leaving);
+        if (saved && !*saved)
+            log::error("The window was destroyed before the open file could be saved: {}",
+                       saved->error().chain());
+        remember_window(window);
     });
 }
 

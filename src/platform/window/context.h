@@ -75,6 +75,10 @@ public:
     void remove_window();
     /// Asked when the user closes the window. False keeps it open.
     void on_should_close(std::function<bool(Context&)> should_close);
+    /// Called in place of `on_should_close` when the window is destroyed from outside the program, by
+    /// another program or the window manager. The window closes when `lost` returns, so it keeps what closing
+    /// would keep, and asks nothing: there is no window left to ask in.
+    void on_lost(std::function<void(Context&)> lost);
     /// The index of the chosen answer; none if the prompt was dismissed.
     Task<std::optional<std::size_t>> prompt(Prompt prompt);
 

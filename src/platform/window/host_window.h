@@ -34,6 +34,9 @@ public:
     virtual void activation_changed(bool active) = 0;
     /// The user asks to close the window. It stays open until its `HostWindow` is destroyed.
     virtual void close_requested() = 0;
+    /// Something outside the program destroyed the window, such as another program or the window manager,
+    /// without asking. Nothing is shown in it any more, and nothing it is asked to do has an effect.
+    virtual void destroyed() = 0;
 
     /// A screen reader began or ceased to listen: see `HostWindow::accessibility_active`.
     virtual void accessibility_activation_changed() = 0;

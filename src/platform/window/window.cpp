@@ -86,6 +86,15 @@ void Window::close_requested() {
         remove_window();
 }
 
+void Window::destroyed() {
+    UpdateScope update;
+    if (closed)
+        return;
+    if (auto lost = lost_)
+        lost(*this);
+    remove_window();
+}
+
 WindowHandle::WindowHandle(const Context& context) : id_(Window::of(context).id) {}
 
 Context* WindowHandle::get() const {
@@ -165,6 +174,10 @@ void Context::remove_window() {
 
 void Context::on_should_close(std::function<bool(Context&)> should_close) {
     Window::of(*this).should_close_ = std::move(should_close);
+}
+
+void Context::on_lost(std::function<void(Context&)> lost) {
+    Window::of(*this).lost_ = std::move(lost);
 }
 
 Task<std::optional<std::size_t>> Context::prompt(Prompt prompt) {

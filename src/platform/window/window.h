@@ -48,6 +48,7 @@ public:
     void bounds_changed() override;
     void activation_changed(bool active) override;
     void close_requested() override;
+    void destroyed() override;
     void accessibility_activation_changed() override { refresh(); }
     void handle_accessibility_request(const AccessibilityRequest& request) override;
 
@@ -151,6 +152,7 @@ private:
 
     Subscribers observers_;
     std::function<bool(Context&)> should_close_;
+    std::function<void(Context&)> lost_;
 
     Point mouse_position_;
     bool mouse_inside_ = false;

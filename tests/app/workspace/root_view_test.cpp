@@ -78,6 +78,15 @@ TEST_F(RootViewTest, QuittingAsksBeforeItLosesEdits) {
     EXPECT_TRUE(host.has_quit());
 }
 
+TEST_F(RootViewTest, AWindowDestroyedFromOutsideSavesAndQuitsWithoutAsking) {
+    open_project();
+    type("% kept\n");
+    window().delegate.destroyed();
+    settle();
+    EXPECT_TRUE(host.has_quit());
+    EXPECT_EQ(os::read_file(folder / "paper/main.tex").value(), "% kept\n\\documentclass{article}\n");
+}
+
 TEST_F(RootViewTest, AProjectOpenedWhileItsMoveWasAskedForIsNotMoved) {
     Prefs::edit([&](Prefs& prefs) { prefs.recent = {{folder / "paper"}}; });
     launch();

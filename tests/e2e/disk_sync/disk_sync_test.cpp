@@ -29,5 +29,18 @@ TEST(DiskSync, EscapeAtTheQuestionAboutAnOutsideChangeKeepsWhatWasTyped) {
     EXPECT_TRUE(program.wait_for_exit().success());
 }
 
+TEST(DiskSync, AWindowDestroyedFromOutsideEndsTheProgramAndKeepsWhatWasTyped) {
+    VirtualDesktop desktop;
+    const TemporaryFolder home;
+    const Path project = home.write("paper/main.tex", "\\documentclass{article}\n").parent_path();
+    Program program = start_quorbin(desktop, home.path(), {project.string()});
+    ASSERT_TRUE(wait_for_source_editor(desktop));
+    const VirtualDesktop::WindowId window = desktop.wait_for_window("^Quorbin$");
+    desktop.type("last words ");
+    desktop.run("xdotool", {"windowclose", window});
+    EXPECT_TRUE(program.wait_for_exit().success());
+    EXPECT_EQ(home.read("paper/main.tex"), "last words \\documentclass{article}\n");
+}
+
 }  // namespace
 }  // namespace quorbin::test

@@ -343,6 +343,22 @@ TEST_F(Windows, ClosingCanBeRefusedAndReleasesTheViewsBeforeItIsAnnounced) {
     EXPECT_EQ(answer.take(), std::nullopt);
 }
 
+TEST_F(Windows, AWindowDestroyedFromOutsideClosesWithoutAsking) {
+    show([](Context&) { return div(); });
+    const WindowHandle handle = context();
+    context().on_should_close([&](Context&) {
+        note("asked")();
+        return false;
+    });
+    context().on_lost([lost = note("lost")](Context&) { lost(); });
+    app().on_window_closed([&](WindowId) { note("closed")(); }).detach();
+
+    window().delegate.destroyed();
+    EXPECT_FALSE(handle.update([](Context&) {}));
+    settle();
+    EXPECT_THAT(noted(), ElementsAre("lost", "closed"));
+}
+
 TEST_F(Windows, QuittingRunsTheHooksOnceAndOpensNoMore) {
     app().on_quit(note("hook")).detach();
     app().quit();

@@ -48,13 +48,17 @@ PdfWindow::PdfWindow(Entity<PdfView> pdf, const Entity<Workspace>& workspace, co
       workspace_(workspace.weak()),
       main_window_(main_window) {
     const WindowHandle own = context;
-    context.on_should_close([workspace = workspace_, main_window, own](Context&) {
+    auto give_back = [workspace = workspace_, main_window, own](Context&) {
         quorbin::defer([workspace, main_window, own] {
             main_window.update(
                 workspace, [own](Workspace& self, Context& window) { closed_by_user(self, own, window); });
         });
+    };
+    context.on_should_close([give_back](Context& window) {
+        give_back(window);
         return true;
     });
+    context.on_lost(give_back);
 
     subscriptions_.push_back(observe_release(token, [own](OnScreen&) {
         quorbin::defer([own] { own.update([](Context& window) { window.remove_window(); }); });

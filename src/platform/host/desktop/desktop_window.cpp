@@ -121,6 +121,16 @@ bool DesktopWindow::event(QEvent* event) {
     return pointer_.handle(*event) || QWindow::event(event);
 }
 
+bool DesktopWindow::nativeEvent(const QByteArray& type, void* message, qintptr* result) {
+    if (!lost_ && type == "xcb_generic_event_t" && x11::destroys(message, winId())) {
+        lost_ = true;
+        frame_timer_.stop();
+        // Qt may read events from inside a call of ours.
+        QTimer::singleShot(0, &frame_timer_, [this] { delegate_.destroyed(); });
+    }
+    return QWindow::nativeEvent(type, message, result);
+}
+
 void DesktopWindow::handle_key(const QKeyEvent& event) {
     set_modifiers(modifiers_after(event));
     auto keystroke = to_keystroke(event);
@@ -176,7 +186,7 @@ void DesktopWindow::draw_if_requested() {
     frame_timer_.stop();
     // A hidden window waits until it is shown. Only its first frame is drawn while the window manager is at
     // work.
-    if (!frame_requested_ || (last_frame_ && !isExposed()))
+    if (lost_ || !frame_requested_ || (last_frame_ && !isExposed()))
         return;
     frame_requested_ = false;
     last_frame_ = Clock::now();
@@ -186,7 +196,8 @@ void DesktopWindow::draw_if_requested() {
 }
 
 void DesktopWindow::present(const Scene& scene, const Scene& previous) {
-    presenter_.present(scene, previous);
+    if (!lost_)
+        presenter_.present(scene, previous);
 }
 
 void DesktopWindow::exposed() {
@@ -269,6 +280,8 @@ void DesktopWindow::zoom() {
 }
 
 void DesktopWindow::prompt(Prompt prompt, PromptCallback done) {
+    if (lost_)
+        return;
     show_prompt(*this, prompt, std::move(done));
 }
 

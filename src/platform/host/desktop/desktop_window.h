@@ -51,6 +51,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     bool event(QEvent* event) override;
+    bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override;
     QAccessibleInterface* accessibleRoot() const override { return accessibility_.root(); }
 
     void handle_key(const QKeyEvent& event);
@@ -73,6 +74,8 @@ private:
     QTimer frame_timer_;
     QTimer long_press_timer_;
     bool frame_requested_ = false;
+    /// Destroyed from outside: nothing is drawn any more.
+    bool lost_ = false;
     std::optional<Clock::time_point> last_frame_;
 
     /// The frame's origin and the content's size when last windowed, and the same before the changes of the

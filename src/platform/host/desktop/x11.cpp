@@ -48,6 +48,14 @@ std::optional<char32_t> unshifted_character(unsigned code, char32_t shifted) {
     return std::nullopt;
 }
 
+bool destroys(const void* event, std::uintptr_t window) {
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    constexpr std::uint8_t sent_by_a_client = 0x80;
+    if ((generic->response_type & ~sent_by_a_client) != XCB_DESTROY_NOTIFY)
+        return false;
+    return static_cast<const xcb_destroy_notify_event_t*>(event)->window == window;
+}
+
 void set_frame_extents(std::uintptr_t window, std::uint32_t inset) {
     xcb_connection_t* server = connection();
     if (!server)

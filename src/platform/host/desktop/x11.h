@@ -13,6 +13,10 @@ std::shared_ptr<void> connect();
 /// What the key with `code` types by itself, in the layout in which it types `shifted` with Shift.
 std::optional<char32_t> unshifted_character(unsigned code, char32_t shifted);
 
+/// Whether `event`, as Qt hands it to a window, tells that another client destroyed `window`. Qt itself
+/// passes over that in silence, and the window would go on as if it were still there.
+bool destroys(const void* event, std::uintptr_t window);
+
 /// Tells the window manager that `inset` device pixels on each side of `window` are only shadow.
 void set_frame_extents(std::uintptr_t window, std::uint32_t inset);
 

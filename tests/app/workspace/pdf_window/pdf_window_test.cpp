@@ -92,6 +92,17 @@ TEST_F(PdfWindowTest, ClosingTheWindowGivesThePdfBackAndRemembersWhereItWas) {
     EXPECT_EQ(pdf_window().placement.bounds.origin, Point(140, 90));
 }
 
+TEST_F(PdfWindowTest, AWindowDestroyedFromOutsideGivesThePdfBack) {
+    open_project();
+    detach();
+    ASSERT_EQ(windows().size(), 2u);
+    pdf_window().delegate.destroyed();
+    settle();
+    EXPECT_EQ(windows().size(), 1u);
+    EXPECT_EQ(ws().view.layout, ViewLayout::SideBySide);
+    EXPECT_EQ(host(), windows().front());
+}
+
 TEST_F(PdfWindowTest, GoesWithItsProjectAndComesBackWithTheNext) {
     open_project();
     detach();
