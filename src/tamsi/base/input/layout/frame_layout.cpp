@@ -16,7 +16,7 @@ constexpr float right_margin = 10;
 constexpr float caret_width = 1;
 /// A fraction of the line height.
 constexpr float caret_height = 0.85F;
-constexpr float reveal_margin = 8;
+constexpr float window_reveal_padding = 8;
 
 void sync_inlay_hint_widths(InputBaseState& state, const WrapSettings& settings) {
     InlayHints& hints = extras_of(state).lsp.inlay_hints;
@@ -278,8 +278,7 @@ void FrameLayout::resolve_horizontal_scroll() {
         offset_.x = reveal_x(layout_, offset_.x, *wanted);
     } else if (const auto caret = x_of(selection_.head());
                caret && follows_selection_ && !scroll.pending_scroll) {
-        constexpr std::array margins_by_alignment{right_margin, caret_width, 0.0F};
-        const float margin = margins_by_alignment[std::to_underlying(layout_.text_align)];
+        const float margin = reveal_margin(layout_.text_align);
         offset_.x = std::max(std::min(offset_.x, layout_.text_viewport_width - margin - *caret), -*caret);
     }
     offset_.x =
@@ -321,7 +320,7 @@ void FrameLayout::request_reveal() {
         band.origin.y = bounds_.clamp(frame_.cursors.front().origin).y;
         band.size.height = std::min(bounds_.bottom() - band.top(), layout_.line_height);
     }
-    context_.request_autoscroll(band.dilate(reveal_margin));
+    context_.request_autoscroll(band.dilate(window_reveal_padding));
 }
 
 /// Whether something may have been rendered from a layout that this frame makes stale. Plain typing does not

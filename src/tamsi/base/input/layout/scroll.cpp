@@ -100,8 +100,13 @@ double reveal_row_f64(double offset, double row_top, double row_height, double v
     return std::min(std::clamp(offset, std::min(padding, lowest) - row_top, lowest - row_top), 0.0);
 }
 
+float reveal_margin(TextAlign align) {
+    constexpr std::array by_alignment{10.0F, 1.0F, 0.0F};
+    return by_alignment[std::to_underlying(align)];
+}
+
 float reveal_x(const LastLayout& layout, float offset, float x) {
-    const float margin = layout.text_align == TextAlign::Left ? 10 : 1;
+    const float margin = reveal_margin(layout.text_align);
     if (x - margin < -offset)
         offset = margin - x;
     else if (x + margin > layout.text_viewport_width - offset)

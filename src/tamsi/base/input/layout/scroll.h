@@ -74,6 +74,9 @@ float cursor_surrounding_padding(const InputBaseState& state, float viewport_hei
 /// The offset nearest to `offset` that shows a row with `padding` above it and below its top.
 double reveal_row_f64(double offset, double row_top, double row_height, double viewport_height,
                       double padding);
+/// What is kept free beside a caret that is revealed sideways: room for the caret in text that is not left
+/// aligned, none at the right of right-aligned text, whose caret is drawn inside the edge.
+float reveal_margin(TextAlign align);
 /// The horizontal offset nearest to `offset` that shows `x` of the text with a margin beside it.
 float reveal_x(const LastLayout& layout, float offset, float x);
 double clamp_vertical_scroll_offset_f64(double offset, double content_height, double viewport_height);

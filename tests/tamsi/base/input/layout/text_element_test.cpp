@@ -366,6 +366,18 @@ TEST_F(TextElementTest, AMaskedInputShowsBulletsAndAnEmptyOneItsPlaceholder) {
     EXPECT_NEAR(layout().active_caret_bounds->left(), 190, 0.1);
 }
 
+TEST_F(TextElementTest, TextThatIsNotLeftAlignedKeepsRoomForItsCaret) {
+    show_input([](Context& context) { return make_input(context, {.default_value = "abc"}); }, {200, 20});
+    change([](InputBaseState& state) { state.settings.text_align = TextAlign::Right; });
+    press("end");
+    EXPECT_EQ(scroll_offset(*input).x, 0);
+    EXPECT_FLOAT_EQ(layout().active_caret_bounds->left(), 199);
+
+    change([](InputBaseState& state) { state.settings.text_align = TextAlign::Center; });
+    type(std::string(60, 'x'));
+    EXPECT_FLOAT_EQ(layout().active_caret_bounds->left(), 199);
+}
+
 TEST_F(TextElementTest, AnAutoGrowingAreaFollowsItsWrappedRows) {
     fills_window = false;
     show_input([](Context& context) { return make_textarea(context, {.auto_grow = AutoGrowLayout{2, 5}}); },
