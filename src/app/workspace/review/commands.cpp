@@ -249,7 +249,9 @@ void toggle_review(Workspace& workspace, Context& window) {
         workspace.side_panel = SidePanel::None;
         if (std::exchange(review.live.draft, std::nullopt))
             paint_comments(workspace);
-        window.focus(workspace.source->focus_handle());
+        // Not the source editor's handle alone: with only the PDF shown it is not drawn, and the keys would
+        // go nowhere.
+        workspace.restore_editor_focus(window);
         workspace.notify();
         return;
     }
@@ -282,7 +284,7 @@ void select_thread(Workspace& workspace, const ThreadId& id, Context& window) {
 
 void cancel_draft(Workspace& workspace, Context& window) {
     workspace.review->live.draft.reset();
-    window.focus(workspace.source->focus_handle());
+    workspace.restore_editor_focus(window);
     repaint(workspace);
 }
 

@@ -193,7 +193,7 @@ void close_search(Workspace& workspace, Context& window) {
         panel->task = {};
         ++panel->generation;
     }
-    workspace.source.update([](InputBaseState& editor) { editor.focus(); });
+    workspace.restore_editor_focus(window);
     workspace.notify();
     window.refresh();
 }

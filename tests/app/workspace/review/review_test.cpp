@@ -255,6 +255,26 @@ TEST_F(ReviewTest, ASuggestionIsAppliedInTheFilesLineEnds) {
     EXPECT_FALSE((*notes)[0].body.contains("Suggests")) << (*notes)[0].body;
 }
 
+TEST_F(ReviewTest, LeavingTheCommentBoxWithOnlyThePdfShownKeepsTheKeysWorking) {
+    const auto id = thread_on("the bound holds", "Which bound?");
+    open_project();
+    select(range_of("we prove it"));
+    press("ctrl-3");
+    ASSERT_EQ(ws().view.layout, ViewLayout::Pdf);
+
+    press("ctrl-shift-r");
+    update([&](Context& window) { workspace().update(&review::select_thread, id, window); });
+    ASSERT_TRUE(review().composer->is_focused());
+    press("ctrl-shift-r");
+    EXPECT_EQ(ws().side_panel, SidePanel::None);
+    press("ctrl-shift-c");
+    EXPECT_EQ(ws().side_panel, SidePanel::Review);
+    ASSERT_TRUE(review().composer->is_focused());
+    update([&](Context& window) { workspace().update(&review::cancel_draft, window); });
+    press("ctrl-shift-r");
+    EXPECT_EQ(ws().side_panel, SidePanel::None);
+}
+
 TEST_F(ReviewTest, ARewordedPlaceIsConfirmedOnceByTypingInIt) {
     thread_on("We show that the bound holds.", "Which bound?");
     folder.write("paper/main.tex", replace_first(paper, "We show that the bound holds.",

@@ -111,6 +111,15 @@ TEST_F(SearchTest, ASelectionSeedsTheQueryAndTheKeyClosesThePanelAgain) {
     EXPECT_TRUE(ws().source->is_focused());
 }
 
+TEST_F(SearchTest, ClosedWithOnlyThePdfShownItLeavesTheKeysWorking) {
+    press("ctrl-3");
+    press("ctrl-shift-f");
+    press("escape");
+    EXPECT_EQ(ws().side_panel, SidePanel::None);
+    press("ctrl-shift-f");
+    EXPECT_EQ(ws().side_panel, SidePanel::Search);
+}
+
 TEST_F(SearchTest, ReplaceAllRewritesTheOpenFileInOneStepAndTheOthersInTheirEncoding) {
     folder.write("paper/latin.tex", "alpha caf\xe9\r\n");
     folder.write("paper/plain.tex", "alpha\n");
