@@ -79,6 +79,7 @@ Element Dashboard::render_footer() {
     if (tex_missing_)
         return std::nullopt;
     return h_flex()
+        .flex_row_dir()
         .flex_none()
         .justify_end()
         .pt(0.5_rem)
@@ -94,6 +95,7 @@ Element Dashboard::render_footer() {
 
 Element Dashboard::render_header(Context& context) {
     return h_flex()
+        .flex_row_dir()
         .flex_none()
         .gap(0.5_rem)
         .child(div().flex_1().text_xl().font_weight(FontWeight::Semibold).child("Projects"))
@@ -121,6 +123,7 @@ Element Dashboard::render_move(Context&) {
         .gap(0.25_rem)
         .child(div().text_sm().child(line))
         .child(h_flex()
+                   .flex_row_dir()
                    .gap(0.75_rem)
                    .child(Progress("move-progress").flex_1().value(static_cast<float>(percent)))
                    .child(Button("cancel-move").small().outline().label("Cancel").on_click([progress] {
@@ -185,6 +188,7 @@ Element Dashboard::render_row(std::size_t index, const RecentProject& project, b
                     .tooltip("More actions")
                     .accessibility_label(fmt::format("More actions for {}", name));
     Div row = h_flex()
+                  .flex_row_dir()
                   .id({"recent", index})
                   .role(Role::ListItem)
                   .aria_label(name)
@@ -210,7 +214,8 @@ Element Dashboard::render_row(std::size_t index, const RecentProject& project, b
     // Dimming the row itself would dim its menus too.
     if (missing) {
         Elements parts = std::exchange(row.child_list(), {});
-        row.child(h_flex().flex_1().min_w(0_px).gap(0.75_rem).opacity(0.5f).children(std::move(parts)));
+        row.child(h_flex().flex_row_dir().flex_1().min_w(0_px).gap(0.75_rem).opacity(0.5f).children(
+            std::move(parts)));
     }
     row.child(div()
                   .id({"recent-menu-slot", index})

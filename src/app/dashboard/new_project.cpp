@@ -57,6 +57,7 @@ private:
             notify();
         };
         return h_flex()
+            .flex_row_dir()
             .id({"template", index})
             .role(Role::RadioButton)
             .aria_label(entry.name)
@@ -69,7 +70,8 @@ private:
             // The name keeps the focus.
             .on_mouse_down(MouseButton::Left, [](Context& context) { context.prevent_default(); })
             .on_click(context.listener(this, choose))
-            .child(h_flex().w(52_px).flex_none().justify_center().child(sketch.thumbnail_scaled(0.4f)))
+            .child(h_flex().flex_row_dir().w(52_px).flex_none().justify_center().child(
+                sketch.thumbnail_scaled(0.4f)))
             .child(name_and_note(entry.name, entry.description));
     }
 

@@ -36,6 +36,7 @@ Element card_view(const Sketch& sketch, const Handler<std::size_t>& choose) {
         .hover(Style().bg(colors.accent_background))
         .on_click([=](Context& context) { choose(index, context); })
         .child(h_flex()
+                   .flex_row_dir()
                    .h(112_px)
                    .flex_none()
                    .justify_center()
@@ -55,6 +56,7 @@ Div section(std::string_view label) {
 
 Div panel(IconName icon, Hsla icon_color) {
     return h_flex()
+        .flex_row_dir()
         .flex_none()
         .gap(0.75_rem)
         .p(0.75_rem)
@@ -83,7 +85,7 @@ Element render_empty(const Handler<std::size_t>& choose_template, Handler<> open
     const ThemeColor& colors = theme().colors;
     Div templates = section("Start from a template");
     for (std::size_t first = 0; first < sketches().size(); first += cards_per_row) {
-        Div row = div().flex().gap(0.75_rem);
+        Div row = div().flex_row_dir().gap(0.75_rem);
         for (std::size_t index = first; index < first + cards_per_row; ++index)
             row.child(index < sketches().size() ? card_view(sketches()[index], choose_template)
                                                 : card_slot());
@@ -116,6 +118,7 @@ Element tex_banner(Handler<> open_tex_setup) {
     const Hsla accent = theme().colors.warning_background;
     Div buttons =
         h_flex()
+            .flex_row_dir()
             .gap(0.5_rem)
             .pt(0.5_rem)
             .child(link_button("tex-banner-tectonic", "Get Tectonic", wording::tectonic_url))

@@ -33,6 +33,7 @@ Element PdfView::render_find_bar(Context&) {
         return Button(id).xsmall().subtle().icon(Icon(icon)).tooltip(SharedString(tooltip));
     };
     return h_flex()
+        .flex_row_dir()
         .key_context("PdfFind")
         .on_action<CloseFind>(Context::listener(this, &PdfView::close_find))
         .flex_none()
@@ -64,6 +65,7 @@ Element PdfView::render_find_bar(Context&) {
 Element stale_banner() {
     const auto& colors = theme().colors;
     return h_flex()
+        .flex_row_dir()
         .flex_none()
         .gap(0.5_rem)
         .px(0.75_rem)

@@ -94,34 +94,37 @@ Element PdfView::render_toolbar(Context& context) {
     const size_t shown = toolbar_widths_.shown(tool_count, toolbar_reserve);
     const AnyWeakEntity self = weak_from(this);
     auto tools = [&](std::initializer_list<PdfTool> which) {
-        Div group = h_flex().flex_none();
+        Div group = h_flex().flex_row_dir().flex_none();
         bool first = true;
         for (const PdfTool tool : which) {
             const size_t rank = look_of(tool).rank;
             if (rank >= shown)
                 continue;
-            Div box = h_flex().flex_none().pl(std::exchange(first, false) ? item_space : tool_space);
+            Div box =
+                h_flex().flex_row_dir().flex_none().ps(std::exchange(first, false) ? item_space : tool_space);
             group.child(toolbar_widths_.measure(std::move(box).child(render_tool(tool, context)),
                                                 WidthSlot::optional(rank), self));
         }
         return group;
     };
-    Div row = h_flex()
-                  .flex_none()
-                  .w_full()
-                  .px(0.5_rem)
-                  .py(0.25_rem)
-                  .bg(theme().colors.background)
-                  .border_b(1_px)
-                  .border_color(theme().colors.border)
-                  .child(toolbar_widths_.measure(h_flex().flex_none().child(render_zoom(context)),
-                                                 WidthSlot::fixed(0), self))
-                  .child(tools({PdfTool::SaveAs, PdfTool::Preview, PdfTool::Find}))
-                  .child(div().flex_1());
+    Div row =
+        h_flex()
+            .flex_row_dir()
+            .flex_none()
+            .w_full()
+            .px(0.5_rem)
+            .py(0.25_rem)
+            .bg(theme().colors.background)
+            .border_b(1_px)
+            .border_color(theme().colors.border)
+            .child(toolbar_widths_.measure(h_flex().flex_row_dir().flex_none().child(render_zoom(context)),
+                                           WidthSlot::fixed(0), self))
+            .child(tools({PdfTool::SaveAs, PdfTool::Preview, PdfTool::Find}))
+            .child(div().flex_1());
     if (loaded_ && loaded_->page_count() > 0) {
-        row.child(
-            toolbar_widths_.measure(h_flex().flex_none().pl(item_space).child(render_page_steps(context)),
-                                    WidthSlot::fixed(1), self));
+        row.child(toolbar_widths_.measure(
+            h_flex().flex_row_dir().flex_none().ps(item_space).child(render_page_steps(context)),
+            WidthSlot::fixed(1), self));
     }
     const MenuBuilder more = [self = weak_from(this), shown](PopupMenu& menu) {
         self.update(&PdfView::more_menu, menu, shown);
@@ -130,8 +133,9 @@ Element PdfView::render_toolbar(Context& context) {
         .child(tools({PdfTool::FitWidth, PdfTool::FitPage}))
         .child(toolbar_widths_.measure(
             h_flex()
+                .flex_row_dir()
                 .flex_none()
-                .pl(item_space)
+                .ps(item_space)
                 .child(DropdownMenu(tool_button("pdf-more").icon(Icon(IconName::Ellipsis)).tooltip("More"),
                                     more, Anchor::TopRight)),
             WidthSlot::fixed(2), self));
@@ -159,6 +163,7 @@ Element PdfView::render_zoom(Context&) {
         self.update(&PdfView::zoom_menu, menu);
     };
     return h_flex()
+        .flex_row_dir()
         .gap(0.125_rem)
         .child(tool_button("zoom-out")
                    .icon(Icon(IconName::Minus))
@@ -180,7 +185,7 @@ Element PdfView::render_zoom(Context&) {
 Element PdfView::render_page_steps(Context&) {
     const size_t count = loaded_->page_count();
     const size_t page = current_page();
-    Div group = h_flex().gap(0.125_rem).child(
+    Div group = h_flex().flex_row_dir().gap(0.125_rem).child(
         tool_button("prev-page")
             .icon(Icon(IconName::ChevronUp))
             .tooltip(SharedString(fmt::format("Previous page ({})", key_cap("pageup"))))
@@ -188,6 +193,7 @@ Element PdfView::render_page_steps(Context&) {
             .on_click(Context::listener(this, &PdfView::prev_page)));
     if (page_jump_) {
         group.child(h_flex()
+                        .flex_row_dir()
                         .key_context("PdfPageJump")
                         .on_action<CancelPageJump>(Context::listener(this,
                                                                      [this](Context& context) {

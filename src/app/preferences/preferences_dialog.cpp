@@ -92,6 +92,7 @@ private:
                     this, [this, by](Context& window) { resize(editor_font_size_ + by, window); }));
         };
         return h_flex()
+            .flex_row_dir()
             .gap(0.5_rem)
             .child(step("font-smaller", IconName::Minus, -1))
             .child(div().w(56_px).text_center().text_sm().child(fmt::format("{} pt", editor_font_size_)))

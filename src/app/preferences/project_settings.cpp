@@ -232,6 +232,7 @@ private:
         Div list = v_flex().id("learned-words").w(side_column).max_h(dictionary_height).overflow_y_scroll();
         for (std::size_t index = 0; index < words.size(); ++index) {
             list.child(h_flex()
+                           .flex_row_dir()
                            .w_full()
                            .justify_between()
                            .gap(0.5_rem)

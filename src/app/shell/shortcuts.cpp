@@ -135,7 +135,7 @@ std::string label_from_name(std::string_view name) {
 
 Element render_row(const Row& row) {
     const ThemeColor& colors = theme().colors;
-    Div keys = h_flex().flex_none().gap(0.25_rem);
+    Div keys = h_flex().flex_row_dir().flex_none().gap(0.25_rem);
     for (const std::string& key : row.keys) {
         keys.child(div()
                        .px(0.375_rem)
@@ -149,6 +149,7 @@ Element render_row(const Row& row) {
                        .child(key));
     }
     return h_flex()
+        .flex_row_dir()
         .justify_between()
         .gap(0.75_rem)
         .py(0.25_rem)
@@ -233,7 +234,7 @@ std::vector<Section> sections() {
 
 void open(Context& context) {
     open_dialog(context, [shown = sections()](Dialog& dialog, Context&) {
-        Div columns = h_flex().items_start().gap(1.5_rem);
+        Div columns = h_flex().flex_row_dir().items_start().gap(1.5_rem);
         for (const int index : {0, 1, 2})
             columns.child(render_column(index, shown));
         dialog.title("Keyboard shortcuts")

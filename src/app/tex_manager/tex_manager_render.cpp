@@ -94,6 +94,7 @@ Element TexManagerView::render_header(Context& context) {
             .on_click(context.listener(this, [this, shown] { show_tab(shown); }));
     };
     return h_flex()
+        .flex_row_dir()
         .justify_between()
         .gap(0.5_rem)
         .child(ButtonGroup("tex-manager-tabs")
@@ -127,10 +128,11 @@ Element TexManagerView::render_engines(Context& context) {
 Element TexManagerView::render_tool(std::size_t index, const ToolStatus& tool) {
     Div row = list_row(index, 0.125f)
                   .child(h_flex()
+                             .flex_row_dir()
                              .justify_between()
                              .gap(0.5_rem)
                              .child(div()
-                                        .flex()
+                                        .flex_row_dir()
                                         .items_baseline()
                                         .gap(0.5_rem)
                                         .min_w(0_px)
@@ -157,6 +159,7 @@ Element TexManagerView::render_install_guide(Context& context) {
             .border_color(c.border)
             .bg(c.secondary_background.opacity(0.35f))
             .child(h_flex()
+                       .flex_row_dir()
                        .id("toggle-install-guide")
                        .px(0.75_rem)
                        .py(0.5_rem)
@@ -169,6 +172,7 @@ Element TexManagerView::render_install_guide(Context& context) {
                                                       notify();
                                                   }))
                        .child(h_flex()
+                                  .flex_row_dir()
                                   .flex_none()
                                   .gap(0.375_rem)
                                   .child(Icon(guide_open_ ? IconName::ChevronDown : IconName::ChevronRight)
@@ -203,6 +207,7 @@ Element TexManagerView::render_install_guide(Context& context) {
         // A long command gives way before the buttons do; the whole of it is copied all the same.
         auto actions =
             h_flex()
+                .flex_row_dir()
                 .flex_1()
                 .min_w(0_px)
                 .justify_end()
@@ -222,6 +227,7 @@ Element TexManagerView::render_install_guide(Context& context) {
                                copy(command, fmt::format(wording::recipe_copied, command), context);
                            }));
         row.child(h_flex()
+                      .flex_row_dir()
                       .gap(0.75_rem)
                       .child(div()
                                  .flex_none()
@@ -254,6 +260,7 @@ Element TexManagerView::render_packages(Context& context) {
                        .truncate())
             .child(
                 h_flex()
+                    .flex_row_dir()
                     .gap(0.5_rem)
                     // Enter searches, and must not go on to confirm, and so close, the dialog.
                     .child(
@@ -294,13 +301,13 @@ Element TexManagerView::render_no_manager(Context& context) {
                    .text_color(c.muted_foreground)
                    .child(SharedString(has_tectonic ? wording::tectonic_needs_no_manager
                                                     : wording::no_package_manager)))
-        .child(h_flex().pt(0.25_rem).child(Button("switch-to-engines")
-                                               .small()
-                                               .label("View install commands")
-                                               .on_click(context.listener(this, [this] {
-                                                   guide_open_ = true;
-                                                   show_tab(Tab::Engines);
-                                               }))));
+        .child(h_flex().flex_row_dir().pt(0.25_rem).child(Button("switch-to-engines")
+                                                              .small()
+                                                              .label("View install commands")
+                                                              .on_click(context.listener(this, [this] {
+                                                                  guide_open_ = true;
+                                                                  show_tab(Tab::Engines);
+                                                              }))));
 }
 
 Element TexManagerView::render_results(Context& context) {
@@ -367,6 +374,7 @@ Element TexManagerView::render_result(std::size_t index, const PackageInfo& pack
         names.child(muted_text(package.description));
     Div row = list_row(index, 0.25f)
                   .child(h_flex()
+                             .flex_row_dir()
                              .justify_between()
                              .gap(0.75_rem)
                              .child(std::move(names))

@@ -104,6 +104,10 @@ public:
     QUORBIN_BUILDER(me, (Length length), self.style().layout.margin.end(layout_direction()) = length)
     QUORBIN_BUILDER(inset_s, (Length length), self.style().layout.inset.start(layout_direction()) = length)
     QUORBIN_BUILDER(inset_e, (Length length), self.style().layout.inset.end(layout_direction()) = length)
+    QUORBIN_BUILDER(border_s, (Length width = 1_px),
+                    self.style().layout.border_widths.start(layout_direction()) = width)
+    QUORBIN_BUILDER(border_e, (Length width = 1_px),
+                    self.style().layout.border_widths.end(layout_direction()) = width)
     QUORBIN_BUILDER(flex_row_dir, (),
                     self.style().layout.set_flex(is_right_to_left() ? FlexDirection::RowReverse
                                                                     : FlexDirection::Row))

@@ -25,6 +25,7 @@ constexpr int overlay_priority = 100;
 Element row(VisualEditor& editor, const Item& item, std::size_t index, bool picked) {
     const auto& colors = tamsi::theme().colors;
     Div line = h_flex()
+                   .flex_row_dir()
                    .id(ElementId("visual-completion", index))
                    .w_full()
                    .px(0.5_rem)

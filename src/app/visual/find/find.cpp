@@ -330,12 +330,13 @@ Element render_find(VisualEditor& editor, Context&) {
                            }));
     const std::string count =
         screen.current ? fmt::format("{}/{}", *screen.current + 1, screen.hits.size()) : "0/0";
-    tamsi::Label counter = tamsi::Label(SharedString(count)).min_w(4_rem).text_left();
+    tamsi::Label counter = tamsi::Label(SharedString(count)).min_w(4_rem).text_start();
     if (screen.ranges->empty())
         counter.text_color(colors.muted_foreground);
     const bool mac = os::is_macos;
     Div first =
         h_flex()
+            .flex_row_dir()
             .w_full()
             .gap(0.5_rem)
             .items_center()
@@ -382,6 +383,7 @@ Element render_find(VisualEditor& editor, Context&) {
     if (find.replacing) {
         const bool any = !screen.hits.empty();
         bar.child(h_flex()
+                      .flex_row_dir()
                       .w_full()
                       .gap(0.5_rem)
                       .items_center()

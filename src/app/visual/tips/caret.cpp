@@ -168,7 +168,7 @@ Element render_tip(VisualEditor& editor, Context&) {
                         weak.update([&](VisualEditor& self) { copy_tip_ref(self, text, context); });
                     });
         // The card lets presses through to the document; its button keeps its own.
-        box.child(h_flex().pt(0.125_rem).child(
+        box.child(h_flex().flex_row_dir().pt(0.125_rem).child(
             div()
                 .id("visual-tip-copy-row")
                 .occlude()

@@ -124,7 +124,7 @@ Element table_picker(Weak editor, std::shared_ptr<TableSize> hovered, tamsi::bas
     Div grid = v_flex().gap(3_px).p(0.5_rem);
     const WeakEntity<tamsi::base::PopoverState> state = weak_from(&popover);
     for (std::size_t row = 1; row <= picker_rows; ++row) {
-        Div line = h_flex().gap(3_px);
+        Div line = h_flex().flex_row_dir().gap(3_px);
         for (std::size_t column = 1; column <= picker_columns; ++column) {
             const TableSize size{row, column};
             const bool lit = row <= hovered->rows && column <= hovered->columns;
@@ -403,10 +403,12 @@ Element render_toolbar(VisualEditor& editor, Context& context) {
     const RowPlan plan = plan_row(shown);
 
     const auto measured = [&](Tool tool) {
-        return widths.measure(h_flex().flex_none().items_center().child(tool_button(editor, tool, state)),
-                              WidthSlot::optional(rank(tool)), view);
+        return widths.measure(
+            h_flex().flex_row_dir().flex_none().items_center().child(tool_button(editor, tool, state)),
+            WidthSlot::optional(rank(tool)), view);
     };
     Div row = h_flex()
+                  .flex_row_dir()
                   .id("visual-toolbar")
                   .items_center()
                   .h(2.25_rem)
@@ -417,7 +419,7 @@ Element render_toolbar(VisualEditor& editor, Context& context) {
                   .border_b(1_px)
                   .border_color(tamsi::theme().colors.border);
     for (const auto& item : plan.shown) {
-        Div box = h_flex().flex_none().items_center();
+        Div box = h_flex().flex_row_dir().flex_none().items_center();
         if (item.separated)
             box.child(separator());
         row.child(std::move(box).child(measured(item.tool)));
@@ -433,7 +435,7 @@ Element render_toolbar(VisualEditor& editor, Context& context) {
             more_menu(menu, tools, state, weak, context);
         };
         row.child(widths.measure(
-            h_flex().flex_none().items_center().pr(0.25_rem).child(tamsi::DropdownMenu(
+            h_flex().flex_row_dir().flex_none().items_center().pe(0.25_rem).child(tamsi::DropdownMenu(
                 tool_look("visual-tb-more").icon(Icon(tamsi::IconName::Ellipsis)).tooltip("More"), more)),
             WidthSlot::button(), view));
     }
@@ -452,8 +454,9 @@ Element render_toolbar(VisualEditor& editor, Context& context) {
     else
         raw.subtle();
     row.child(div().flex_1())
-        .child(widths.measure(h_flex().flex_none().items_center().pl(0.25_rem).child(std::move(raw)),
-                              WidthSlot::fixed(0), view));
+        .child(widths.measure(
+            h_flex().flex_row_dir().flex_none().items_center().ps(0.25_rem).child(std::move(raw)),
+            WidthSlot::fixed(0), view));
     return widths.measure(std::move(row), WidthSlot::container(), view);
 }
 

@@ -81,7 +81,7 @@ Element FigureDialog::image_rows(Context& context) const {
 }
 
 Element FigureDialog::preview_row() const {
-    Div row = h_flex().gap(0.75_rem);
+    Div row = h_flex().flex_row_dir().gap(0.75_rem);
     if (preview_ && has_thumbnail(*preview_))
         row.child(img(ImageSource::file(*preview_))
                       .object_fit(ObjectFit::Contain)
@@ -104,6 +104,7 @@ Element FigureDialog::render(Context& context) {
             .child(heading("Image"))
             .child(
                 h_flex()
+                    .flex_row_dir()
                     .gap(0.5_rem)
                     .child(div().flex_1().child(tamsi::Input(search_).accessibility_label("Search images")))
                     .child(tamsi::Button("figure-upload")
@@ -117,6 +118,7 @@ Element FigureDialog::render(Context& context) {
         root.child(preview_row());
     Div widths =
         h_flex()
+            .flex_row_dir()
             .gap(0.5_rem)
             .child(div().w(width_field).child(tamsi::Input(width_).accessibility_label("Width")))
             .child(div().text_sm().text_color(theme().colors.muted_foreground).child("of the line width"));

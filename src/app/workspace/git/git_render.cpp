@@ -75,6 +75,7 @@ Button remote_button(ElementId id, Icon icon, std::string_view label, std::optio
 Element header(Workspace& workspace, const Panel& panel, Context& context) {
     Div row =
         h_flex()
+            .flex_row_dir()
             .flex_none()
             .h(header_height)
             .px(0.75_rem)
@@ -172,6 +173,7 @@ Element render_identity_form(Workspace& workspace, const Panel& panel, Context& 
     if (form.error)
         column.child(div().text_xs().text_color(colors().danger_background).child(*form.error));
     return std::move(column).child(h_flex()
+                                       .flex_row_dir()
                                        .gap(0.5_rem)
                                        .child(Button("git-identity-save")
                                                   .small()
@@ -196,6 +198,7 @@ Element render_identity_form(Workspace& workspace, const Panel& panel, Context& 
 Element change_row(Workspace& workspace, const FileStatus& file, size_t index, bool selected, bool included,
                    Context& context) {
     Div row = h_flex()
+                  .flex_row_dir()
                   .id(ElementId("git-change", index))
                   .px(0.5_rem)
                   .py(0.25_rem)
@@ -288,6 +291,7 @@ Element render_commits(Workspace& workspace, const Panel& panel, Context& contex
                                   .truncate()
                                   .child(commit.subject))
                        .child(h_flex()
+                                  .flex_row_dir()
                                   .gap(0.5_rem)
                                   .text_xs()
                                   .text_color(colors().muted_foreground)
@@ -314,10 +318,11 @@ Element render_git_column(Workspace& workspace, const Panel& panel, const core::
                      .flex_none()
                      .w(column_width)
                      .h_full()
-                     .border_r()
+                     .border_e()
                      .border_color(colors().border)
                      .bg(colors().sidebar_background)
                      .child(h_flex()
+                                .flex_row_dir()
                                 .flex_none()
                                 .px(0.5_rem)
                                 .py(0.25_rem)
@@ -420,24 +425,28 @@ Element render_git_diff_bar(Workspace& workspace, const Panel& panel, Context& c
     const std::string* selected = panel.selection ? &panel.selection->pick.file.path : nullptr;
     if (panel.tab == Tab::Commits && panel.picked) {
         if (const auto* files = panel.picked->listed()) {
-            Div chips = h_flex().flex_wrap().gap(0.25_rem);
+            Div chips = h_flex().flex_row_dir().flex_wrap().gap(0.25_rem);
             const Commit& commit = panel.picked->commit;
             for (size_t k = 0; k < files->size(); ++k) {
                 const FileStatus& file = (*files)[k];
-                chips.child(
-                    Button(ElementId("git-commit-file", k))
-                        .xsmall()
-                        .subtle()
-                        .selected(selected && *selected == file.path)
-                        .child(h_flex().gap(0.25_rem).child(change_badge(file.change)).child(file.path))
-                        .on_click(on(workspace, context, [file, commit](Workspace& self) {
-                            show_diff(self, Pick{Pick::Commit{commit.hash, commit.short_hash}, file});
-                        })));
+                chips.child(Button(ElementId("git-commit-file", k))
+                                .xsmall()
+                                .subtle()
+                                .selected(selected && *selected == file.path)
+                                .child(h_flex()
+                                           .flex_row_dir()
+                                           .gap(0.25_rem)
+                                           .child(change_badge(file.change))
+                                           .child(file.path))
+                                .on_click(on(workspace, context, [file, commit](Workspace& self) {
+                                    show_diff(self, Pick{Pick::Commit{commit.hash, commit.short_hash}, file});
+                                })));
             }
             bar.child(std::move(chips));
         }
     }
-    Div status = h_flex().gap(0.5_rem).child(muted_text(status_line(panel)).flex_1().min_w(0_px));
+    Div status =
+        h_flex().flex_row_dir().gap(0.5_rem).child(muted_text(status_line(panel)).flex_1().min_w(0_px));
     if (panel.tab == Tab::Commits)
         status.child(restore_button(workspace, panel, context));
     bar.child(std::move(status));
@@ -477,6 +486,7 @@ Element render_git(Workspace& workspace, Context& context) {
     Element body;
     if (const auto* repo = workspace.git->state.repo())
         body = h_flex()
+                   .flex_row_dir()
                    .size_full()
                    .items_stretch()
                    .child(render_git_column(workspace, *panel, repo->status, context))

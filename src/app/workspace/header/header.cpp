@@ -130,7 +130,7 @@ Element change_count(std::size_t changes) {
     return div()
         .absolute()
         .top(-2_px)
-        .right(-4_px)
+        .inset_e(-4_px)
         .min_w(14_px)
         .h(14_px)
         .px(3_px)
@@ -172,6 +172,7 @@ Div Header::measured(Div box, WidthSlot slot) const {
 Element Header::render(Context& context) {
     const std::size_t shown = overflow_.shown(std::size(header_tool_ranks), tools_reserve);
     Div row = h_flex()
+                  .flex_row_dir()
                   .size_full()
                   .px(0.75_rem)
                   .border_b()
@@ -244,7 +245,7 @@ Element Header::save_failure() const {
 }
 
 Element Header::status_group(Context&) const {
-    Div group = h_flex().flex_none().gap(spacing);
+    Div group = h_flex().flex_row_dir().flex_none().gap(spacing);
     if (state_.save_error)
         group.child(save_failure());
     if (state_.encoding) {
@@ -287,7 +288,7 @@ Element Header::status_group(Context&) const {
 
 Element Header::tool(HeaderTool tool) const {
     ToolLook look = application::look(tool, state_);
-    Div row = h_flex().flex_none().pl(spacing).gap(spacing);
+    Div row = h_flex().flex_row_dir().flex_none().ps(spacing).gap(spacing);
     if (tool == HeaderTool::AutoCompile)
         row.child(separator());
     const bool badged = tool == HeaderTool::Git && state_.git_changes > 0;
@@ -319,7 +320,7 @@ Element Header::more(std::span<const HeaderTool> hidden) const {
         }
     };
     Button button = Button("header-more").subtle().small().icon(Icon(IconName::Ellipsis)).tooltip("More");
-    return measured(div().flex_none().pl(spacing).child(
+    return measured(div().flex_none().ps(spacing).child(
                         DropdownMenu(std::move(button), std::move(menu), Anchor::TopRight)),
                     WidthSlot::button());
 }
@@ -342,8 +343,9 @@ Element Header::recompile(Context&) const {
                       .on_click(header_clicks::dispatch(workspace, ClearCachedFiles{})));
     };
     return measured(h_flex()
+                        .flex_row_dir()
                         .flex_none()
-                        .pl(spacing)
+                        .ps(spacing)
                         .gap(spacing)
                         .child(separator())
                         .child(DropdownButton("recompile-menu")

@@ -30,6 +30,7 @@ constexpr Length body_size = 0.875_rem;
 Element header(Workspace& workspace, Context& context) {
     const auto& colors = theme().colors;
     return h_flex()
+        .flex_row_dir()
         .flex_none()
         .h(header_height)
         .px(0.75_rem)
@@ -78,12 +79,13 @@ Element version_row(Workspace& workspace, const Panel& panel, size_t index, uint
         row.hover(Style().bg(colors.accent_background));
     row.child(
         h_flex()
+            .flex_row_dir()
             .gap(0.5_rem)
             .text_size(body_size)
             .child(div().font_weight(FontWeight::Medium).child(core::history::ago(now, entry.version.id)))
             .child(muted_text(std::string(reason_label(entry.version.why)))));
     if (!entry.version.labels.empty()) {
-        Div chips = h_flex().flex_wrap().gap(0.25_rem);
+        Div chips = h_flex().flex_row_dir().flex_wrap().gap(0.25_rem);
         for (const auto& label : entry.version.labels)
             chips.child(div()
                             .text_xs()
@@ -106,7 +108,7 @@ Element versions(Workspace& workspace, const Panel& panel, Context& context) {
                      .max_w(versions_share)
                      .h_full()
                      .overflow_y_scroll()
-                     .border_r()
+                     .border_e()
                      .border_color(colors.border)
                      .bg(colors.sidebar_background);
     if (panel.versions.empty())
@@ -144,12 +146,12 @@ std::string status_line(const Panel& panel) {
 
 Element files_bar(Workspace& workspace, const Panel& panel, Context& context) {
     const auto& colors = theme().colors;
-    Div buttons = h_flex().flex_wrap().gap(0.25_rem);
+    Div buttons = h_flex().flex_row_dir().flex_wrap().gap(0.25_rem);
     if (panel.selected < panel.versions.size()) {
         const auto listed = file_list(panel.versions[panel.selected]);
         for (size_t k = 0; k < listed.size(); ++k) {
             const auto& [path, changed] = listed[k];
-            Div content = h_flex().gap(0.25_rem).child(path);
+            Div content = h_flex().flex_row_dir().gap(0.25_rem).child(path);
             if (changed)
                 content.child(div().text_color(colors.primary_background).child("•"));
             buttons.child(Button(ElementId("history-file", k))
@@ -170,6 +172,7 @@ Element files_bar(Workspace& workspace, const Panel& panel, Context& context) {
         .border_color(colors.border)
         .child(std::move(buttons))
         .child(h_flex()
+                   .flex_row_dir()
                    .flex_wrap()
                    .gap(0.5_rem)
                    .child(muted_text(status_line(panel)).grow().shrink().flex_basis(status_width).min_w(0_px))
@@ -210,6 +213,7 @@ Element render_history(Workspace& workspace, Context& context) {
         .size_full()
         .child(header(workspace, context))
         .child(h_flex()
+                   .flex_row_dir()
                    .flex_1()
                    .min_h(0_px)
                    .items_stretch()

@@ -36,6 +36,7 @@ Element admin_rows(size_t index, const std::string& command) {
         .gap(0.125_rem)
         .child(note(std::string(os::wording::needs_administrator)))
         .child(h_flex()
+                   .flex_row_dir()
                    .gap(0.5_rem)
                    .child(div()
                               .text_xs()
@@ -58,7 +59,7 @@ Element admin_rows(size_t index, const std::string& command) {
 }  // namespace
 
 Element render_install_row(size_t index, const InstallState* job, bool busy, const InstallActions& actions) {
-    Div row = h_flex().gap(0.5_rem);
+    Div row = h_flex().flex_row_dir().gap(0.5_rem);
     if (!job)
         return std::move(row.child(install_button(index, "Install package", busy, actions)));
     switch (job->kind) {

@@ -64,12 +64,16 @@ Element render_tab(const LogsPanel& panel, size_t position, const Report* report
         .subtle()
         .selected(panel.tab == kind)
         .on_click([choose = panel.choose_tab, kind](Context& context) { choose(kind, context); })
-        .child(h_flex().gap(0.25_rem).child(std::string(tab_label(kind))).child(std::move(number)));
+        .child(h_flex()
+                   .flex_row_dir()
+                   .gap(0.25_rem)
+                   .child(std::string(tab_label(kind)))
+                   .child(std::move(number)));
 }
 
 Element render_header(const LogsPanel& panel, const Report* report) {
     // In a narrow panel the tabs are cut off, not the buttons that copy and close.
-    Div tabs_row = h_flex().gap(0.25_rem);
+    Div tabs_row = h_flex().flex_row_dir().gap(0.25_rem);
     for (size_t position = 0; position < tabs.size(); ++position)
         tabs_row.child(div().flex_none().child(render_tab(panel, position, report)));
     tabs_row.child(div().flex_none().child(
@@ -80,6 +84,7 @@ Element render_header(const LogsPanel& panel, const Report* report) {
             .label("Raw log")
             .on_click([choose = panel.choose_tab](Context& context) { choose(std::nullopt, context); })));
     Div header = h_flex()
+                     .flex_row_dir()
                      .flex_none()
                      .border_b(1_px)
                      .border_color(theme().colors.border)
@@ -127,6 +132,7 @@ Element render_raw_log(std::shared_ptr<const Report> report) {
 Element render_hint(const LogsPanel& panel, const Report& report, size_t index, Context& context) {
     const Card& card = report.cards[index];
     Div row = h_flex()
+                  .flex_row_dir()
                   .gap(0.5_rem)
                   .px(0.5_rem)
                   .py(0.25_rem)
@@ -164,6 +170,7 @@ Element render_card(const LogsPanel& panel, const Report& report, size_t index, 
                        .child(card.site->before + card.site->after));
     }
     Div header = h_flex()
+                     .flex_row_dir()
                      .id({"diagnostic", index})
                      .gap(0.5_rem)
                      .px(0.5_rem)

@@ -36,7 +36,7 @@ Handler<ClickEvent> inserting(Workspace& workspace, const Symbol& symbol, Contex
 
 Element header(Workspace& workspace, bool searching, Context& context) {
     const Palette& palette = *workspace.symbols;
-    Div tabs = h_flex().gap(0.25_rem);
+    Div tabs = h_flex().flex_row_dir().gap(0.25_rem);
     for (const symbols::Category category : symbols::categories) {
         const std::string_view label = symbols::label(category);
         tabs.child(Button(ElementId(fmt::format("symbols-{}", label)))
@@ -52,6 +52,7 @@ Element header(Workspace& workspace, bool searching, Context& context) {
                        })));
     }
     return h_flex()
+        .flex_row_dir()
         .items_center()
         .gap(0.5_rem)
         .px(0.5_rem)
@@ -71,6 +72,7 @@ Element recent_strip(Workspace& workspace, Context& context) {
     const ThemeColor& colors = theme().colors;
     Div strip =
         h_flex()
+            .flex_row_dir()
             .id("symbol-recent-strip")
             .flex_none()
             .items_center()
@@ -81,7 +83,7 @@ Element recent_strip(Workspace& workspace, Context& context) {
             .border_b(1_px)
             .border_color(colors.border.opacity(0.5f))
             .child(
-                div().flex_none().pr(0.25_rem).text_xs().text_color(colors.muted_foreground).child("Recent"));
+                div().flex_none().pe(0.25_rem).text_xs().text_color(colors.muted_foreground).child("Recent"));
     size_t position = 0;
     for (const Symbol* symbol : workspace.symbols->recent) {
         strip.child(Button(ElementId("symbol-recent", position++))
@@ -108,7 +110,7 @@ Element grid(Workspace& workspace, const std::vector<const Symbol*>& shown, std:
                                          .text_color(theme().colors.muted_foreground)
                                          .child(fmt::format("No symbols match “{}”.", query)));
     }
-    Div cells = h_flex().flex_wrap().gap(0.25_rem);
+    Div cells = h_flex().flex_row_dir().flex_wrap().gap(0.25_rem);
     for (const Symbol* symbol : shown) {
         cells.child(Button(ElementId(std::string(symbol->command)))
                         .outline()

@@ -89,8 +89,8 @@ Div card(ElementId id, Hsla border) {
 Element quote_line(std::string_view text, bool struck) {
     const auto& colors = tamsi::theme().colors;
     Div quote = div()
-                    .pl(0.5_rem)
-                    .border_l(2_px)
+                    .ps(0.5_rem)
+                    .border_s(2_px)
                     .border_color(colors.base_yellow)
                     .text_size(small_text)
                     .text_color(colors.muted_foreground)
@@ -145,6 +145,7 @@ Element render_draft(Workspace& workspace) {
         .child(quote_line(quote_shown(workspace, quoted, range), false))
         .child(tamsi::Input(review.composer).small())
         .child(h_flex()
+                   .flex_row_dir()
                    .justify_end()
                    .gap(0.25_rem)
                    .child(panel_button("review-cancel", "Cancel")
@@ -160,12 +161,13 @@ Element render_suggestion(Workspace& workspace, const Thread& thread) {
     const auto& suggestion = *thread.suggestion;
     const auto target = suggestion_target(workspace, thread.id, suggestion.text);
     const bool applied = target && target->second;
-    Div block = v_flex()
-                    .gap(0.25_rem)
-                    .p(0.375_rem)
-                    .rounded(px(tamsi::theme().radius))
-                    .bg(colors.muted_background)
-                    .child(byline(suggestion.by, small_muted().flex().gap(0.25_rem).child("Suggested by")));
+    Div block =
+        v_flex()
+            .gap(0.25_rem)
+            .p(0.375_rem)
+            .rounded(px(tamsi::theme().radius))
+            .bg(colors.muted_background)
+            .child(byline(suggestion.by, small_muted().flex_row_dir().gap(0.25_rem).child("Suggested by")));
     if (!applied) {
         block.child(div()
                         .text_size(body_text)
@@ -174,7 +176,7 @@ Element render_suggestion(Workspace& workspace, const Thread& thread) {
                         .child(target ? target->first : thread.anchor.exact));
     }
     block.child(div().text_size(body_text).text_color(colors.success_background).child(suggestion.text));
-    Div actions = h_flex().justify_end();
+    Div actions = h_flex().flex_row_dir().justify_end();
     if (applied) {
         actions.child(small_muted().child("Applied"));
     } else if (target && thread.is_open()) {
@@ -208,7 +210,7 @@ Element render_thread(Workspace& workspace, const Listed& entry, Spot spot) {
             .on_click(Context::listener(
                 &workspace, [id](Workspace& self, Context& window) { select_thread(self, id, window); }))
             .child(small_muted()
-                       .flex()
+                       .flex_row_dir()
                        .gap(0.25_rem)
                        .text_color(open && spot.is_doubtful() ? colors.warning_background
                                                               : colors.muted_foreground)
@@ -216,8 +218,10 @@ Element render_thread(Workspace& workspace, const Listed& entry, Spot spot) {
             .child(quote_line(quote_shown(workspace, thread.anchor.exact, tracked_range),
                               open && spot.kind == Spot::Kind::Gone));
     for (const auto& message : thread.messages) {
-        head.child(byline(message.by,
-                          div().flex().gap(0.25_rem).text_size(small_text).font_weight(FontWeight::Semibold)))
+        head
+            .child(byline(
+                message.by,
+                div().flex_row_dir().gap(0.25_rem).text_size(small_text).font_weight(FontWeight::Semibold)))
             .child(div().text_size(body_text).child(message.body));
     }
 
@@ -230,12 +234,13 @@ Element render_thread(Workspace& workspace, const Listed& entry, Spot spot) {
     if (thread.suggestion)
         body.child(render_suggestion(workspace, thread));
     if (thread.resolved)
-        body.child(byline(thread.resolved->by, small_muted().flex().gap(0.25_rem).child("Resolved by")));
+        body.child(
+            byline(thread.resolved->by, small_muted().flex_row_dir().gap(0.25_rem).child("Resolved by")));
     if (!selected)
         return body;
 
     auto on = [&](auto act) { return Context::listener(&workspace, std::move(act)); };
-    Div actions = h_flex().justify_end().gap(0.25_rem).flex_wrap();
+    Div actions = h_flex().flex_row_dir().justify_end().gap(0.25_rem).flex_wrap();
     actions.child(
         panel_button("review-delete", "Delete")
             .subtle()
@@ -287,7 +292,7 @@ Element todo_row(Workspace& workspace, size_t index, const FileTodo& note, bool 
                   .child(div().text_size(body_text).child(note.todo.text.empty() ? std::string("(empty)")
                                                                                  : note.todo.text));
     if (of_open_file) {
-        row.child(h_flex().justify_end().child(
+        row.child(h_flex().flex_row_dir().justify_end().child(
             panel_button(ElementId(fmt::format("review-convert-{}", index)), "Convert to comment")
                 .subtle()
                 .tooltip("Open a comment thread with this note and remove it from the source")

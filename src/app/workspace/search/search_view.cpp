@@ -38,6 +38,7 @@ constexpr Toggle toggles[] = {
 Element file_row(const FileRow& row) {
     const ThemeColor& colors = theme().colors;
     return h_flex()
+        .flex_row_dir()
         .h(px(row_height))
         .px(0.25_rem)
         .gap(0.375_rem)
@@ -67,6 +68,7 @@ Element match_row(const MatchRow& row, size_t index, float width, WeakEntity<Wor
                 [&](Workspace& self) { self.open_at(SharedString(path), JumpTarget(range), false, window); });
         })
         .child(h_flex()
+                   .flex_row_dir()
                    .min_w(0_px)
                    .gap(0.25_rem)
                    .child(div()
@@ -99,7 +101,7 @@ Element results(const Panel& panel, WeakEntity<Workspace> workspace) {
 }
 
 Div options_row(const Panel& panel, Workspace& workspace, Context& context) {
-    Div row = h_flex().px(0.5_rem).pb(0.25_rem).gap(0.25_rem);
+    Div row = h_flex().flex_row_dir().px(0.5_rem).pb(0.25_rem).gap(0.25_rem);
     for (const Toggle& toggle : toggles) {
         row.child(Button(toggle.id)
                       .xsmall()
@@ -162,6 +164,7 @@ Element render_search(Workspace& workspace, Context& context) {
             .child(options_row(panel, workspace, context));
     if (panel.show_replace) {
         column.child(h_flex()
+                         .flex_row_dir()
                          .px(0.5_rem)
                          .pb(0.25_rem)
                          .gap(0.25_rem)

@@ -67,13 +67,19 @@ tamsi::ListItem render_row(const FilesPanelState& state, const Actions& actions,
                                     : tamsi::IconName::File;
     const float inset = row_inset + inset_per_level * static_cast<float>(entry.depth);
 
-    auto name =
-        h_flex().flex_1().min_w(0_px).h(1.625_rem).line_height(1.625_rem).items_center().gap(0.5_rem).child(
-            div()
-                .min_w(0_px)
-                .truncate()
-                .font_weight(row.is_open ? FontWeight::Medium : FontWeight::Normal)
-                .child(entry.item.label()));
+    auto name = h_flex()
+                    .flex_row_dir()
+                    .flex_1()
+                    .min_w(0_px)
+                    .h(1.625_rem)
+                    .line_height(1.625_rem)
+                    .items_center()
+                    .gap(0.5_rem)
+                    .child(div()
+                               .min_w(0_px)
+                               .truncate()
+                               .font_weight(row.is_open ? FontWeight::Medium : FontWeight::Normal)
+                               .child(entry.item.label()));
     if (row.is_main)
         name.child(main_badge());
     if (Element badge = !row.is_folder && state.badge ? state.badge(row.path) : Element())
@@ -85,10 +91,15 @@ tamsi::ListItem render_row(const FilesPanelState& state, const Actions& actions,
                     .rounded(px(theme.radius))
                     .pt(0.125_rem)
                     .pb(0.125_rem)
-                    .pr(0.5_rem)
-                    .pl(px(inset))
+                    .pe(0.5_rem)
+                    .ps(px(inset))
                     .when(row.is_open, [&](auto& item) { item.bg(theme.colors.accent_background); })
-                    .child(h_flex().w_full().gap(0.5_rem).child(tamsi::Icon(icon)).child(std::move(name)));
+                    .child(h_flex()
+                               .flex_row_dir()
+                               .w_full()
+                               .gap(0.5_rem)
+                               .child(tamsi::Icon(icon))
+                               .child(std::move(name)));
     const auto folder = drop_folder(row.path, row.is_folder);
     item.on_drag(DraggedEntry{row.path},
                  [label = entry.item.label()](const DraggedEntry&, Point, Context&) {

@@ -19,8 +19,8 @@ Element heading_row(const latex::Heading& heading, std::size_t index, const GoTo
         .h(px(outline_row_height))
         .text_size(0.875_rem)
         .rounded(px(tamsi::theme().radius))
-        .pr(0.5_rem)
-        .pl(px(inset))
+        .pe(0.5_rem)
+        .ps(px(inset))
         .on_click([go_to_line, line = heading.line](const ClickEvent&, Context& context) {
             go_to_line(line, context);
         })

@@ -7,6 +7,7 @@ namespace quorbin::application::sidebar {
 Div panel_header(SharedString title, Elements controls) {
     const auto& colors = tamsi::theme().colors;
     return h_flex()
+        .flex_row_dir()
         .h(2_rem)
         .px(0.5_rem)
         .gap(0.25_rem)

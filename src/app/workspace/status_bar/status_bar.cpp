@@ -30,7 +30,7 @@ std::uint64_t characters_in(std::string_view text) {
 }
 
 Div spaced(Div item) {
-    return div().flex_none().ml(0.5_rem).child(std::move(item));
+    return div().flex_none().ms(0.5_rem).child(std::move(item));
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ Element StatusBar::render(Context&) {
         return overflow_.measure(std::move(box), WidthSlot::optional(position), weak_from(this));
     };
 
-    Div left = h_flex().shrink().min_w(0_px).child(overflow_.measure(
+    Div left = h_flex().flex_row_dir().shrink().min_w(0_px).child(overflow_.measure(
         div()
             .id("status-cursor")
             .flex_none()
@@ -145,12 +145,12 @@ Element StatusBar::render(Context&) {
         left.child(measured(div()
                                 .id("status-selection")
                                 .flex_none()
-                                .ml(0.5_rem)
+                                .ms(0.5_rem)
                                 .text_color(colors.foreground.opacity(0.85f))
                                 .child(*selection),
                             Part::Selection));
 
-    Div right = h_flex().flex_none();
+    Div right = h_flex().flex_row_dir().flex_none();
     if (is_shown(Part::Mode)) {
         const std::string_view mode = visual ? "Visual" : "Source";
         Div item = div().id("status-mode").px(0.25_rem).rounded(theme().radius).child(std::string(mode));
@@ -178,6 +178,7 @@ Element StatusBar::render(Context&) {
     }
 
     return overflow_.measure(h_flex()
+                                 .flex_row_dir()
                                  .id("editor-status-bar")
                                  .w_full()
                                  .h(status_bar_height)

@@ -44,11 +44,12 @@ counter::WordCount count(const std::string& main, const std::optional<Overlay>& 
 
 Element row(const Line& line) {
     const ThemeColor& colors = theme().colors;
-    Div right = h_flex().flex_none().gap(0.5_rem).items_baseline().child(
+    Div right = h_flex().flex_row_dir().flex_none().gap(0.5_rem).items_baseline().child(
         div().text_sm().child(format_thousands(line.count)));
     if (line.detail)
         right.child(div().text_xs().text_color(colors.muted_foreground).child(*line.detail));
     return h_flex()
+        .flex_row_dir()
         .justify_between()
         .gap(1_rem)
         .py(0.25_rem)

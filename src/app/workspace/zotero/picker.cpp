@@ -159,6 +159,7 @@ private:
             if (!part.empty())
                 byline.push_back(part);
         return h_flex()
+            .flex_row_dir()
             .id({"zotero-row", index})
             .role(Role::ListItem)
             .aria_selected(selected)

@@ -105,6 +105,17 @@ TEST_F(HeaderTest, TheGitButtonCountsChangedFiles) {
     EXPECT_LT(find_text("12")->origin.y, button->center().y);
 }
 
+TEST_F(HeaderTest, RightToLeftStartsAtTheRightEdge) {
+    set_global(GlobalLayoutDirection{LayoutDirection::RightToLeft});
+    show_header();
+    show_state({.git_changes = 3});
+    EXPECT_GT(bounds_of("projects").left(), bounds_of("recompile").right());
+    EXPECT_GT(bounds_of("git").left(), bounds_of("settings").right());
+    // The count sits on the corner at the end of the button, which is its left.
+    ASSERT_TRUE(find_text("3"));
+    EXPECT_LT(find_text("3")->origin.x, bounds_of("git").center().x);
+}
+
 TEST_F(HeaderTest, TakesOnlyAStateThatDiffers) {
     show_header();
     HeaderState state{.status = "1 error", .errors = 1};
