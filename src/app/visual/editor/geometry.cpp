@@ -187,9 +187,18 @@ bool VisualEditor::finish_prepaint(Frame frame, Bounds bounds, std::optional<Ran
     bool again = rows_reach_outside(decorated);
     if (carry_out_page_move())
         again = true;
-    if (const auto* tip = std::get_if<std::unique_ptr<math_tip::Tip>>(&math_tip);
-        tip && *tip && (*tip)->displayed && !same((*tip)->placed_at, caret_bounds()))
-        again = true;
+    if (auto* tip = std::get_if<std::unique_ptr<math_tip::Tip>>(&math_tip);
+        tip && *tip && (*tip)->displayed) {
+        const auto caret = caret_bounds();
+        if (!same((*tip)->placed_at, caret)) {
+            // Placed where the caret was before an edit; the next frame places it anew. A caret that was
+            // laid out nowhere this time is scrolled away, and its tip goes with it instead of staying
+            // where the caret last was, which would ask for frames for as long as it stood there.
+            if (!caret)
+                (*tip)->caret.reset();
+            again = true;
+        }
+    }
     if (const auto top = std::exchange(pending_top, std::nullopt)) {
         if (const auto place = caret_place(*top, true)) {
             rows.scroll_by(place->first.y - viewport.top());

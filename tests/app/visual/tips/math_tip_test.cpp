@@ -64,6 +64,28 @@ TEST_F(MathTipTest, AnErrorDimsTheLastPictureAndAFormulaThatNeverTypesetShowsNot
     EXPECT_EQ(tip()->last->formula.find("\\bad"), std::string::npos);
 }
 
+TEST_F(MathTipTest, ACaretScrolledOutOfViewTakesItsTipAlongAndTheFramesRest) {
+    std::string paper = "Hello $x + y$ here.\n";
+    for (int paragraph = 0; paragraph < 120; ++paragraph)
+        paper += "\nParagraph " + std::to_string(paragraph) + " of the discussion.\n";
+    start(paper);
+    set_caret(text().find("x +"));
+    frames();
+    ASSERT_TRUE(drawn());
+
+    // The caret's row leaves the laid-out rows: the tip has no place left, and no frame may be asked for
+    // again and again to find one.
+    scroll({500, 300}, ScrollDelta::pixels(0, -3000));
+    frames();
+    advance(1s);
+    EXPECT_FALSE(drawn());
+    EXPECT_FALSE(is_animating());
+
+    scroll({500, 300}, ScrollDelta::pixels(0, 6000));
+    frames();
+    EXPECT_TRUE(drawn());
+}
+
 TEST_F(MathTipTest, TheLastPictureInAnotherInkIsAskedForAgain) {
     start("Hello $x$ here.\n");
     set_caret(text().find("x$"));
