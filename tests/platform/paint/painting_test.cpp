@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
 
 namespace quorbin {
@@ -147,6 +148,31 @@ TEST(Painting, TextMovesByFractionsOfAPixelAndEmojiKeepTheirColours) {
     const Pixel circle = Picture([](Scene& scene) { paint_text(scene, "🔴", {0, 0}); })(9, 10);
     EXPECT_GT(circle >> 16 & 0xFF, 200U);
     EXPECT_LT(circle & 0xFF, 100U);
+}
+
+TEST(Painting, TextOnOneColourIsBlendedAsOnAnyOther) {
+    // Glyphs over one colour are copied from a blend made before. The stripe runs through a glyph.
+    constexpr int stripe_left = 27;
+    constexpr int stripe_right = 30;
+    const auto text_on = [](Hsla background, std::optional<Hsla> stripe) {
+        return Picture([=](Scene& scene) {
+            scene.paint_quad({{{}, viewport}, background});
+            if (stripe)
+                scene.paint_quad(
+                    {Bounds::from_edges(stripe_left, 0, stripe_right, viewport.height), *stripe});
+            paint_text(scene, "Illinois fjord", {10.25F, 10}, {.color = colors::red});
+        });
+    };
+    const Picture white = text_on(colors::white, std::nullopt);
+    const Picture blue = text_on(colors::blue, std::nullopt);
+    const Picture striped = text_on(colors::white, colors::blue);
+    EXPECT_NE(white.image->to_rgba(), blue.image->to_rgba());
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 140; ++x) {
+            const bool on_stripe = x >= stripe_left && x < stripe_right;
+            ASSERT_EQ(striped(x, y), on_stripe ? blue(x, y) : white(x, y)) << x << ", " << y;
+        }
+    }
 }
 
 TEST(Damage, IsOnlyTheLinesThatChanged) {

@@ -22,12 +22,25 @@ Channels scaled_channels(Channels channels, Channels amounts) {
     return (product + (product >> 8)) >> 8;
 }
 
-/// Lays `color` over `target` by the given `amounts`. All text passes through here, so two pixels go at once.
+/// Lays `color` over `target` by the given `amounts`. All text passes through here, so two pixels go at once,
+/// and pairs that the glyph leaves bare, or an opaque colour covers whole, take no arithmetic: it would give
+/// back the pixels, or the colour, exactly.
 void draw_coverage(Pixel* target, const std::uint8_t* amounts, int count, Pixel color) {
     static_assert(std::endian::native == std::endian::little, "the alpha is a pixel's fourth byte");
+    constexpr std::uint16_t bare = 0;
+    constexpr std::uint16_t covered = 0xFFFF;
+    const bool is_opaque = alpha_of(color) == 255;
     const Channels colors =
         __builtin_convertvector(std::bit_cast<TwoPixels>(std::array{color, color}), Channels);
     for (; count >= 2; count -= 2, target += 2, amounts += 2) {
+        std::uint16_t both;
+        std::memcpy(&both, amounts, sizeof both);
+        if (both == bare)
+            continue;
+        if (both == covered && is_opaque) {
+            target[0] = target[1] = color;
+            continue;
+        }
         const Channels pair{amounts[0], amounts[1]};
         const Channels top =
             scaled_channels(colors, __builtin_shufflevector(pair, pair, 0, 0, 0, 0, 1, 1, 1, 1));
@@ -38,8 +51,42 @@ void draw_coverage(Pixel* target, const std::uint8_t* amounts, int count, Pixel 
             top + scaled_channels(__builtin_convertvector(pixels, Channels), 255 - alphas), TwoPixels);
         std::memcpy(target, &pixels, sizeof pixels);
     }
-    if (count == 1)
+    if (count == 1 && *amounts != bare)
         *target = over(scaled(color, *amounts), *target);
+}
+
+using FourPixels [[gnu::vector_size(16)]] = std::uint32_t;
+
+/// Lays `color` over `target` by the given `amounts`, as `draw_coverage` does, taking the result for pixels
+/// that are `backdrop` from `on_backdrop`. Glyphs are narrow: a row that lies on the backdrop alone is
+/// checked and copied four pixels at a time, the last four overlapping the others.
+void draw_coverage_on(Pixel* target, const std::uint8_t* amounts, const Pixel* on_backdrop, int count,
+                      Pixel color, Pixel backdrop) {
+    constexpr int four = 4;
+    if (count >= four) {
+        const FourPixels backdrops{backdrop, backdrop, backdrop, backdrop};
+        FourPixels differs{};
+        const auto check = [&](int at) {
+            FourPixels pixels;
+            std::memcpy(&pixels, target + at, sizeof pixels);
+            differs |= pixels ^ backdrops;
+        };
+        for (int at = 0; at < count - four; at += four)
+            check(at);
+        check(count - four);
+        if ((differs[0] | differs[1] | differs[2] | differs[3]) == 0) {
+            for (int at = 0; at < count - four; at += four)
+                std::memcpy(target + at, on_backdrop + at, sizeof(FourPixels));
+            std::memcpy(target + count - four, on_backdrop + count - four, sizeof(FourPixels));
+            return;
+        }
+    }
+    for (int at = 0; at < count; ++at) {
+        if (target[at] == backdrop)
+            target[at] = on_backdrop[at];
+        else if (amounts[at] != 0)
+            target[at] = over(scaled(color, amounts[at]), target[at]);
+    }
 }
 
 /// Draws `count` pixels of row `y` of `image`, from column `x` on.
@@ -95,6 +142,19 @@ void Canvas::draw(const Image& image, int left, int top, Pixel color, const Roun
             for (int x = corner.left; x < corner.right; ++x)
                 draw_pixels(row(y) + x, image, x - left, y - top, 1, scaled(color, coverage(*shape, x, y)));
         }
+    }
+}
+
+void Canvas::draw_on_backdrop(const Image& coverage, const Image& on_backdrop, Pixel backdrop, int left,
+                              int top, Pixel color) const {
+    const PixelRect area =
+        PixelRect{0, 0, coverage.width(), coverage.height()}.moved(left, top).intersect(clip);
+    const int x = area.left - left;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const std::ptrdiff_t at = std::ptrdiff_t{y - top} * coverage.width() + x;
+        draw_coverage_on(row(y) + area.left, coverage.bytes().data() + at,
+                         reinterpret_cast<const Pixel*>(on_backdrop.bytes().data()) + at, area.width(), color,
+                         backdrop);
     }
 }
 

@@ -22,6 +22,10 @@ struct Canvas {
     /// Draws `image` pixel for pixel with its top left corner at (`left`, `top`). An alpha image is drawn in
     /// `color`, any other with the alpha of `color`. With a `shape`, the image is cut to its corners.
     void draw(const Image& image, int left, int top, Pixel color, const RoundedRect* shape = nullptr) const;
+    /// Draws `coverage` in `color` as `draw` does. `on_backdrop`, of the same size, is the same already laid
+    /// over `backdrop`: pixels that are `backdrop` are copied from it, which gives what blending would.
+    void draw_on_backdrop(const Image& coverage, const Image& on_backdrop, Pixel backdrop, int left, int top,
+                          Pixel color) const;
 
     /// Draws a coloured `patch` over `rect`, which is no smaller and holds the clip, by repeating its middle
     /// row and column.

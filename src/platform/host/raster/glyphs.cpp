@@ -10,7 +10,9 @@
 #include "support/verify.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <optional>
 
 namespace quorbin::raster {
 
@@ -63,6 +65,20 @@ SharedImage copy_bitmap(const FT_Bitmap& bitmap, float scale) {
                         .convertToFormat(format));
 }
 
+/// The opaque colour that `area` most likely lies on: that of two of its corners, since the ink of a
+/// neighbouring glyph reaches into one side at most.
+std::optional<Pixel> backdrop_of(const Canvas& canvas, PixelRect area) {
+    const Pixel* top = canvas.row(area.top);
+    const Pixel* bottom = canvas.row(area.bottom - 1);
+    const std::array corners{top[area.left], top[area.right - 1], bottom[area.right - 1], bottom[area.left]};
+    for (std::size_t corner = 0; corner < 2; ++corner) {
+        const Pixel pixel = corners[corner];
+        if (alpha_of(pixel) == 255 && std::ranges::count(corners, pixel) >= 2)
+            return pixel;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 GlyphPainter::GlyphPainter() {
@@ -84,10 +100,42 @@ void GlyphPainter::paint(const Canvas& canvas, const GlyphsItem& item, std::span
             kept = &bitmaps_.insert(key, std::make_shared<Bitmap>(made),
                                     cache_entry_overhead + (made.image ? made.image->bytes().size() : 0));
         }
-        if (const auto& [image, left, top] = **kept; image)
-            canvas.draw(*image, (glyph.subpixel_x - subpixel) / glyph_subpixel_steps + left, glyph.y + top,
-                        item.color);
+        const auto& [image, left, top] = **kept;
+        if (!image)
+            continue;
+        const int x = (glyph.subpixel_x - subpixel) / glyph_subpixel_steps + left;
+        const int y = glyph.y + top;
+        const PixelRect area =
+            PixelRect{0, 0, image->width(), image->height()}.moved(x, y).intersect(canvas.clip);
+        if (area.is_empty())
+            continue;
+        const auto backdrop = backdrop_of(canvas, area);
+        if (image->format() == Image::Format::Alpha && backdrop)
+            canvas.draw_on_backdrop(*image, on_backdrop(key, *image, item.color, *backdrop), *backdrop, x, y,
+                                    item.color);
+        else
+            canvas.draw(*image, x, y, item.color);
     }
+}
+
+const Image& GlyphPainter::on_backdrop(std::uint64_t glyph_key, const Image& coverage, Pixel color,
+                                       Pixel backdrop) {
+    const std::uint64_t key = quick_hash(glyph_key, color, backdrop);
+    if (const auto* kept = on_backdrops_.find(key))
+        return **kept;
+    const int width = coverage.width();
+    const int height = coverage.height();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * sizeof(Pixel));
+    const PixelBuffer pixels{bytes.data(), width, height,
+                             std::ptrdiff_t{width} * std::ptrdiff_t{sizeof(Pixel)}};
+    const Canvas laid{pixels, {0, 0, width, height}};
+    for (int y = 0; y < height; ++y)
+        std::fill_n(laid.row(y), width, backdrop);
+    laid.draw(coverage, 0, 0, color);
+    const std::size_t cost = cache_entry_overhead + bytes.size();
+    return *on_backdrops_.insert(
+        key, std::make_shared<const Image>(Image::Format::OpaqueColor, width, height, std::move(bytes)),
+        cost);
 }
 
 GlyphPainter::Bitmap GlyphPainter::render(const FontFace& face, float font_size, std::uint32_t glyph,

@@ -30,11 +30,15 @@ private:
     };
 
     Bitmap render(const FontFace& face, float font_size, std::uint32_t glyph, int subpixel);
+    /// `coverage` in `color` over pixels that are all `backdrop`, which is opaque.
+    const Image& on_backdrop(std::uint64_t glyph_key, const Image& coverage, Pixel color, Pixel backdrop);
     FT_FaceRec_* open(const FontFace& face);
 
     FT_LibraryRec_* library_ = nullptr;
     std::unordered_map<const FontFace*, FT_FaceRec_*> faces_;
     AgingCache<Bitmap> bitmaps_{2 << 20};
+    /// Text mostly lies on one colour, and copying what it made there before is cheaper than blending.
+    AgingCache<Image> on_backdrops_{4 << 20};
 };
 
 }  // namespace quorbin::raster
