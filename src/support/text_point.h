@@ -13,6 +13,19 @@ struct TextPoint {
     friend constexpr auto operator<=>(const TextPoint&, const TextPoint&) = default;
 };
 
+/// A replacement that was made in a text, as offsets and as points: the form in which syntax trees and the
+/// text input both follow an edit. Columns count bytes.
+struct InputEdit {
+    size_t start = 0;
+    size_t old_end = 0;
+    size_t new_end = 0;
+    TextPoint start_point;
+    TextPoint old_end_point;
+    TextPoint new_end_point;
+
+    bool operator==(const InputEdit&) const = default;
+};
+
 /// Which way a position goes when it cannot stay where it is.
 enum class Bias { Left, Right };
 

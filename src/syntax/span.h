@@ -5,15 +5,8 @@
 
 namespace quorbin::syntax {
 
-/// One replacement in a text. Columns count bytes.
-struct Edit {
-    size_t start = 0;
-    size_t old_end = 0;
-    size_t new_end = 0;
-    TextPoint start_point;
-    TextPoint old_end_point;
-    TextPoint new_end_point;
-};
+/// One replacement in a text.
+using Edit = InputEdit;
 
 /// A stretch of text, both as offsets and as points.
 struct Span {

@@ -31,8 +31,7 @@ std::vector<syntax::Edit> tree_edits(const HighlighterUpdate& update) {
     for (const auto& [edit, text] : update.edits) {
         if (edit.start == 0 && edit.new_end == text.size())
             return {};
-        edits.push_back({edit.start, edit.old_end, edit.new_end, edit.start_point, edit.old_end_point,
-                         edit.new_end_point});
+        edits.push_back(edit);
     }
     return edits;
 }

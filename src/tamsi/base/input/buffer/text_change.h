@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/rope.h"
+#include "support/text_point.h"
 #include "tamsi/base/input/buffer/edit_shift.h"
 
 #include <string>
@@ -14,17 +15,7 @@ struct TextEdit {
     std::string text;
 };
 
-/// A replacement that was made, in the form a syntax tree takes it.
-struct InputEdit {
-    size_t start = 0;
-    size_t old_end = 0;
-    size_t new_end = 0;
-    TextPoint start_point;
-    TextPoint old_end_point;
-    TextPoint new_end_point;
-
-    bool operator==(const InputEdit&) const = default;
-};
+using quorbin::InputEdit;
 
 /// Describes `edit`, which turned `before` into `after`.
 InputEdit replacement_input_edit(const Rope& before, const Rope& after, EditShift edit);
