@@ -25,6 +25,70 @@ Edit escaped(const projection::Projection& projection, Range selection, char c) 
                                      escape(std::string_view(&c, 1)));
 }
 
+/// The inline formula around a selection in a cell: where its content ends, and where it does.
+struct Formula {
+    std::size_t content_end;
+    std::size_t end;
+};
+
+/// What the typing rules ask of the cell that holds a selection.
+struct Place {
+    std::size_t cell_start;
+    bool math_column;
+    std::optional<Formula> formula;
+};
+
+/// None unless the selection starts and ends in one table's cells, the cell of its end known to the grid.
+std::optional<Place> place_of(const projection::Projection& projection, Range selection) {
+    const auto start_context = keys::context(projection, selection.start);
+    const auto end_context = keys::context(projection, selection.end);
+    const auto* cell = end_context ? std::get_if<projection::leaf_role::Cell>(&end_context->role) : nullptr;
+    if (!start_context || !start_context->is<projection::leaf_role::Cell>() || !cell)
+        return std::nullopt;
+    const auto view = projection.view(end_context->chunk);
+    if (cell->table >= view->tables.size())
+        return std::nullopt;
+    const auto& grid = view->tables[cell->table].table;
+    if (cell->row >= grid.rows.size() || cell->cell >= grid.rows[cell->row].cells.size())
+        return std::nullopt;
+    const auto& chunk = projection.chunks()[end_context->chunk];
+    const std::size_t base = chunk.span.start;
+    Place place{base + grid.rows[cell->row].cells[cell->cell].content.start,
+                grid.in_math_column(chunk.span.text(projection.source()), cell->row, cell->cell),
+                std::nullopt};
+    const auto local_start = projection.local(end_context->chunk, selection.start);
+    const auto local_end = projection.local(end_context->chunk, selection.end);
+    for (const auto& entry : view->constructs) {
+        if (entry.construct && entry.construct->role == ConstructRole::InlineMath && entry.group &&
+            *entry.group != projection::LocalRange{entry.start, entry.end} &&
+            entry.group->start <= local_start && local_end <= entry.group->end) {
+            place.formula = Formula{base + entry.group->end, base + entry.end};
+            break;
+        }
+    }
+    return place;
+}
+
+/// A parenthesis or bracket typed after an odd number of backslashes: a closing one joins a ` \)` or ` \]`
+/// that follows, an opening one outside math gets its closing partner.
+std::optional<Edit> delimiter(const projection::Projection& projection, Range selection, const Place& place,
+                              char c) {
+    const std::string_view source = projection.source();
+    const std::size_t pos = selection.start;
+    if (c == ')' || c == ']') {
+        if (pos < selection.end)
+            return std::nullopt;
+        const std::string closing = std::string(" \\") + c;
+        if (!source.substr(pos).starts_with(closing))
+            return std::nullopt;
+        const std::string joined = std::string("\\") + c;
+        return Edit{joined, {pos - 1, pos + closing.size()}, Range::at(pos - 1 + joined.size())};
+    }
+    if (place.formula || place.math_column || paste::takes_source(projection, selection))
+        return std::nullopt;
+    return pair(projection, selection, std::string(1, c), c == '(' ? "\\)" : "\\]");
+}
+
 }  // namespace
 
 bool in_text_group(std::string_view before) {
@@ -40,69 +104,28 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
     if (text.size() != 1 || !std::string_view("$()[]^_{}").contains(text.front()))
         return std::nullopt;
     const char c = text.front();
-    const auto start_context = keys::context(projection, selection.start);
-    const auto end_context = keys::context(projection, selection.end);
-    const auto* cell = end_context ? std::get_if<projection::leaf_role::Cell>(&end_context->role) : nullptr;
-    if (!start_context || !start_context->is<projection::leaf_role::Cell>() || !cell)
-        return std::nullopt;
-    const auto view = projection.view(end_context->chunk);
-    if (cell->table >= view->tables.size())
-        return std::nullopt;
-    const auto& grid = view->tables[cell->table].table;
-    if (cell->row >= grid.rows.size() || cell->cell >= grid.rows[cell->row].cells.size())
+    const auto place = place_of(projection, selection);
+    if (!place)
         return std::nullopt;
     const std::string_view source = projection.source();
-    const std::size_t base = projection.chunks()[end_context->chunk].span.start;
-    const std::string_view chunk_text = projection.chunks()[end_context->chunk].span.text(source);
-    const bool math_column = grid.in_math_column(chunk_text, cell->row, cell->cell);
-    const std::size_t cell_start = base + grid.rows[cell->row].cells[cell->cell].content.start;
+    const std::size_t cell_start = place->cell_start;
     const std::size_t pos = selection.start;
     const std::size_t end = selection.end;
+    const auto& formula = place->formula;
 
     std::size_t escapes = 0;
     while (cell_start + escapes < pos && source[pos - 1 - escapes] == '\\')
         ++escapes;
     const bool odd = escapes % 2 == 1;
-
-    struct Formula {
-        std::size_t content_end;
-        std::size_t end;
-    };
-    std::optional<Formula> formula;
-    const auto local_pos = projection.local(end_context->chunk, pos);
-    const auto local_end = projection.local(end_context->chunk, end);
-    for (const auto& entry : view->constructs) {
-        if (entry.construct && entry.construct->role == ConstructRole::InlineMath && entry.group &&
-            *entry.group != projection::LocalRange{entry.start, entry.end} &&
-            entry.group->start <= local_pos && local_end <= entry.group->end) {
-            formula = Formula{base + entry.group->end, base + entry.end};
-            break;
-        }
-    }
-
-    const bool delimiter = std::string_view("()[]").contains(c);
-    if (delimiter) {
-        if (!odd)
-            return std::nullopt;
-        if (c == ')' || c == ']') {
-            if (pos < end)
-                return std::nullopt;
-            const std::string closing = std::string(" \\") + c;
-            if (!source.substr(pos).starts_with(closing))
-                return std::nullopt;
-            const std::string joined = std::string("\\") + c;
-            return Edit{joined, {pos - 1, pos + closing.size()}, Range::at(pos - 1 + joined.size())};
-        }
-        if (formula || math_column || paste::takes_source(projection, selection))
-            return std::nullopt;
-        return pair(projection, selection, std::string(1, c), c == '(' ? "\\)" : "\\]");
-    }
+    if (std::string_view("()[]").contains(c))
+        return odd ? delimiter(projection, selection, *place, c) : std::nullopt;
     if (odd)
         return std::nullopt;
 
-    const bool math =
-        math_column && !in_text_group(source.substr(cell_start, pos - std::min(cell_start, pos)));
-    if ((c == '^' || c == '_') && !formula && !math_column && paste::takes_source(projection, selection))
+    const std::string_view before = source.substr(cell_start, pos - std::min(cell_start, pos));
+    const bool math = place->math_column && !in_text_group(before);
+    if ((c == '^' || c == '_') && !formula && !place->math_column &&
+        paste::takes_source(projection, selection))
         return std::nullopt;
     switch (c) {
     case '$':
@@ -114,12 +137,10 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
         if (!math)
             return pair(projection, selection, "\\(", "\\)");
         return escaped(projection, selection, c);
-    case '}': {
-        const std::string_view before = source.substr(cell_start, pos - std::min(cell_start, pos));
+    case '}':
         if (pos == end && pos < source.size() && source[pos] == '}' && projection::open_groups(before) > 0)
             return Edit::select(Range::at(pos + 1));
         return escaped(projection, selection, c);
-    }
     case '{': return pair(projection, selection, "{", "}");
     default:
         if (math || formula)
