@@ -195,6 +195,21 @@ std::string ellipsize(std::string_view text, size_t limit) {
     return std::string(kept) + (kept.size() < text.size() ? "…" : "");
 }
 
+std::string one_line(std::string_view text) {
+    const auto breaks_line = [](char32_t c) {
+        return (c >= U'\n' && c <= U'\r') || c == U'\u0085' || c == U'\u2028' || c == U'\u2029';
+    };
+    std::string line;
+    line.reserve(text.size());
+    for (const auto [c, offset, size] : utf8::chars(text)) {
+        if (breaks_line(c))
+            line += "⏎";
+        else
+            line += text.substr(offset, size);
+    }
+    return line;
+}
+
 namespace {
 
 /// Comparing a block at a time lets `memcmp` do nearly all the work on long texts.

@@ -85,6 +85,12 @@ TEST(Strings, SplitsAndTrims) {
     EXPECT_EQ(replace_all("ab", "", "-"), "ab");
 }
 
+TEST(Strings, OneLineShowsEveryLineBreakAndKeepsTheRest) {
+    EXPECT_EQ(one_line("a\nb\r\nc\u2028d\u0085e\ff"), "a⏎b⏎⏎c⏎d⏎e⏎f");
+    EXPECT_EQ(one_line("\té€ 😀"), "\té€ 😀");
+    EXPECT_EQ(one_line(""), "");
+}
+
 TEST(Strings, CommonAffixesHoldWholeCharacters) {
     const std::string padding(700, 'x');
     EXPECT_EQ(common_prefix_size(padding + "é", padding + "è"), 700u);

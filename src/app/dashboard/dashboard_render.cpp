@@ -116,8 +116,8 @@ Element Dashboard::render_move(Context&) {
     const auto progress = moving_->progress;
     const auto total = static_cast<double>(progress->total);
     const double percent = total > 0 ? std::min(static_cast<double>(progress->copied) / total, 1.0) * 100 : 0;
-    const std::string line =
-        fmt::format("Moving {}…{}", moving_->name, total > 0 ? fmt::format(" {:.0f}%", percent) : "");
+    const std::string line = fmt::format("Moving {}…{}", one_line(moving_->name),
+                                         total > 0 ? fmt::format(" {:.0f}%", percent) : "");
     return v_flex()
         .flex_none()
         .gap(0.25_rem)
@@ -206,9 +206,9 @@ Element Dashboard::render_row(std::size_t index, const RecentProject& project, b
                   .child(v_flex()
                              .flex_1()
                              .min_w(0_px)
-                             .child(div().text_sm().truncate().child(name))
+                             .child(div().text_sm().truncate().child(one_line(name)))
                              .child(div().text_xs().text_color(muted).truncate().child(
-                                 tilde_path(path, os::home_folder()))))
+                                 one_line(tilde_path(path, os::home_folder())))))
                   .child(div().flex_none().text_xs().text_color(muted).child(
                       missing ? "Not found" : opening_time(project)));
     // Dimming the row itself would dim its menus too.

@@ -7,6 +7,7 @@
 #include "os/process.h"
 #include "os/wording.h"
 #include "platform/window/app.h"
+#include "support/strings.h"
 #include "tamsi/component/window/window_ext.h"
 
 namespace quorbin::application {
@@ -71,7 +72,7 @@ void Dashboard::new_project_from(std::size_t template_index, Context& context) {
 void Dashboard::ask_rename(const Path& project, Context& context) {
     const std::string name = display_name(project);
     const TextPrompt prompt{
-        .title = fmt::format("Rename {}", name), .initial_text = name, .ok_label = "Rename"};
+        .title = fmt::format("Rename {}", one_line(name)), .initial_text = name, .ok_label = "Rename"};
     prompt_text(prompt, context,
                 [project, self = weak_from(this)](const std::string& typed, Context& context) {
                     const auto renamed = projects::rename_folder(project, typed);
@@ -93,7 +94,7 @@ bool Dashboard::refuses_to_move(Context& context) const {
 void Dashboard::ask_move(const Path& project, Context& context) {
     if (refuses_to_move(context))
         return;
-    choose_folder(fmt::format("Move {} here", display_name(project)),
+    choose_folder(fmt::format("Move {} here", one_line(display_name(project))),
                   [this, project](const Path& into, Context& context) { move_to(project, into, context); });
 }
 
@@ -121,7 +122,7 @@ void Dashboard::move_to(const Path& project, const Path& into, Context& context)
 
 void Dashboard::ask_trash(const Path& project, Context& context) {
     const ConfirmPrompt prompt{
-        .title = fmt::format("Move {} to the Trash?", display_name(project)),
+        .title = fmt::format("Move {} to the Trash?", one_line(display_name(project))),
         .message = fmt::format("{} and everything in it goes to the Trash, where you can put it back. It is "
                                "removed from this list.",
                                project),

@@ -14,6 +14,7 @@
 #include "core/projects/listing.h"
 #include "os/wording.h"
 #include "platform/entity/global.h"
+#include "support/strings.h"
 #include "tamsi/base/input/actions.h"
 
 namespace quorbin::application::menus {
@@ -168,7 +169,7 @@ Menu open_recent(std::span<const RecentProject> recent) {
         std::string label = name_of(project);
         if (std::ranges::count(recent, label, name_of) > 1 && project.path.has_parent_path())
             label += fmt::format(" ({})", project.path.parent_path());
-        menu.items.push_back(item(label, OpenRecent{project.path}));
+        menu.items.push_back(item(one_line(label), OpenRecent{project.path}));
     }
     if (recent.empty())
         menu.items.push_back({.label = "No Recent Projects", .action = ClearRecent{}, .disabled = true});

@@ -15,6 +15,7 @@
 #include "platform/window/app.h"
 #include "platform/window/host_window.h"
 #include "support/log.h"
+#include "support/strings.h"
 #include "tamsi/component/dialog/alert_dialog.h"
 #include "tamsi/component/theme/theme.h"
 #include "tamsi/component/window/window_ext.h"
@@ -182,7 +183,7 @@ void Quorbin::open_recent(const Path& folder, Context& context) {
     if (os::is_folder(folder))
         return open({folder}, context);
     const ConfirmPrompt prompt{
-        .title = fmt::format("{} was not found", display_name(folder)),
+        .title = fmt::format("{} was not found", one_line(display_name(folder))),
         .message = fmt::format("There is no folder at {}. It may have been moved or deleted. Remove it from "
                                "the recent projects?",
                                folder),

@@ -6,6 +6,7 @@
 #include "core/project/project.h"
 #include "os/files.h"
 #include "platform/window/context.h"
+#include "support/strings.h"
 
 #include <fmt/format.h>
 
@@ -55,7 +56,8 @@ void ask_restore(Workspace& workspace, Context& window) {
     if (!compared || compared->commit != pick.commit->hash || compared->path != pick.file.path ||
         compared->unchanged)
         return;
-    confirm({.title = fmt::format("Restore {} from commit {}?", pick.file.path, pick.commit->short_hash),
+    confirm({.title =
+                 fmt::format("Restore {} from commit {}?", one_line(pick.file.path), pick.commit->short_hash),
              .message =
                  "The file on disk is replaced by its text in that commit. History keeps a copy of the "
                  "current text.",

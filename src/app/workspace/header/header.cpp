@@ -11,6 +11,7 @@
 #include "os/path.h"
 #include "platform/entity/global.h"
 #include "platform/window/context.h"
+#include "support/strings.h"
 #include "tamsi/base/icons/icon_catalog.h"
 #include "tamsi/component/controls/button_group.h"
 #include "tamsi/component/menu/dropdown_menu.h"
@@ -148,7 +149,7 @@ Element change_count(std::size_t changes) {
 }  // namespace
 
 Header::Header(const Path& root, const Entity<Workspace>& workspace)
-    : title_(os::display(os::file_name(root).value_or(""))), workspace_(workspace) {
+    : title_(one_line(os::display(os::file_name(root).value_or("")))), workspace_(workspace) {
     keep(observe_global<Theme>([self = weak_from(this)] { self.notify(); }));
     if (workspace)
         keep(observe(workspace, [](Header& self) {
@@ -209,7 +210,7 @@ Element Header::project_button(Context&) const {
 Element Header::document_label() const {
     std::string text;
     if (state_.document)
-        text = fmt::format("{}{}", state_.document->path, state_.document->unsaved ? " •" : "");
+        text = fmt::format("{}{}", one_line(state_.document->path), state_.document->unsaved ? " •" : "");
     return div().flex_1().min_w(0_px).px(spacing).truncate().text_sm().child(text);
 }
 

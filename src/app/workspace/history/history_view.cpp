@@ -8,6 +8,7 @@
 #include "os/system.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
+#include "support/strings.h"
 #include "tamsi/component/controls/button.h"
 #include "tamsi/component/theme/theme.h"
 
@@ -96,7 +97,8 @@ Element version_row(Workspace& workspace, const Panel& panel, size_t index, uint
                             .child(label));
         row.child(std::move(chips));
     }
-    return std::move(row).child(muted_text(summary(entry, index + 1 == panel.versions.size())).truncate());
+    return std::move(row).child(
+        muted_text(one_line(summary(entry, index + 1 == panel.versions.size()))).truncate());
 }
 
 Element versions(Workspace& workspace, const Panel& panel, Context& context) {
@@ -151,7 +153,7 @@ Element files_bar(Workspace& workspace, const Panel& panel, Context& context) {
         const auto listed = file_list(panel.versions[panel.selected]);
         for (size_t k = 0; k < listed.size(); ++k) {
             const auto& [path, changed] = listed[k];
-            Div content = h_flex().flex_row_dir().gap(0.25_rem).child(path);
+            Div content = h_flex().flex_row_dir().gap(0.25_rem).child(one_line(path));
             if (changed)
                 content.child(div().text_color(colors.primary_background).child("•"));
             buttons.child(Button(ElementId("history-file", k))

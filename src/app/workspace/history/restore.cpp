@@ -9,6 +9,7 @@
 #include "os/files.h"
 #include "os/system.h"
 #include "support/hash.h"
+#include "support/strings.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/window/window_ext.h"
 
@@ -148,17 +149,17 @@ void restore_file(Workspace& workspace, Context& window) {
             added += line->kind == LineKind::Added;
         }
     }
-    confirm(
-        {.title = fmt::format("Restore {} from {}?", choice->shown.path, age_of(choice->entry.version.id)),
-         .message =
-             fmt::format("The file is replaced by its text in this version: {} line{} added back and {} "
-                         "line{} removed. History records the current text first and the restored "
-                         "text after, so you can undo this from History.",
-                         removed, plural(removed), added, plural(added)),
-         .ok_label = "Restore"},
-        window, [workspace = weak_from(&workspace)](Context& window) {
-            workspace.update([&](Workspace& self) { restore_confirmed(self, window); });
-        });
+    confirm({.title = fmt::format("Restore {} from {}?", one_line(choice->shown.path),
+                                  age_of(choice->entry.version.id)),
+             .message =
+                 fmt::format("The file is replaced by its text in this version: {} line{} added back and {} "
+                             "line{} removed. History records the current text first and the restored "
+                             "text after, so you can undo this from History.",
+                             removed, plural(removed), added, plural(added)),
+             .ok_label = "Restore"},
+            window, [workspace = weak_from(&workspace)](Context& window) {
+                workspace.update([&](Workspace& self) { restore_confirmed(self, window); });
+            });
 }
 
 Task<Result<>> restore_recorded(Workspace& workspace, std::string path, WriteStep write, KeptElsewhere kept) {

@@ -6,6 +6,7 @@
 #include "core/projects/listing.h"
 #include "platform/window/host_window.h"
 #include "support/log.h"
+#include "support/strings.h"
 #include "tamsi/component/window/window_ext.h"
 #include "tamsi/kit/open_window.h"
 
@@ -57,7 +58,7 @@ void open_window(Workspace& workspace, Context& window) {
     if (workspace.pdf->focus_handle().contains_focused(window))
         workspace.restore_editor_focus(window);
     WindowOptions options{
-        .title = fmt::format("{} (PDF)", core::projects::display_name(workspace.project->root())),
+        .title = fmt::format("{} (PDF)", one_line(core::projects::display_name(workspace.project->root()))),
         .bounds = opening_bounds(window.host_window().display()),
     };
     const WindowHandle main = window;

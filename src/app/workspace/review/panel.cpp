@@ -4,6 +4,7 @@
 #include "app/workspace/review/review.h"
 #include "app/workspace/sidebar/panel_header.h"
 #include "app/workspace/workspace.h"
+#include "support/strings.h"
 #include "support/utf8.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/controls/button.h"
@@ -383,7 +384,7 @@ Element render_review(Workspace& workspace, Context&) {
     if (groups.empty() && !review.live.draft)
         body.child(small_muted().child(empty_text(review)));
     for (const auto& [path, shown] : groups) {
-        body.child(small_muted().pt(0.25_rem).font_weight(FontWeight::Semibold).child(path));
+        body.child(small_muted().pt(0.25_rem).font_weight(FontWeight::Semibold).child(one_line(path)));
         for (const Shown& item : shown)
             body.child(render_thread(workspace, *item.entry, item.spot));
     }
@@ -392,7 +393,8 @@ Element render_review(Workspace& workspace, Context&) {
                        .text_size(small_text)
                        .text_color(colors.danger_background)
                        .child(fmt::format("Can't read {}: {}",
-                                          utf8::decode_lossy(file.path.filename().native()), file.message)));
+                                          one_line(utf8::decode_lossy(file.path.filename().native())),
+                                          file.message)));
     }
     body.children(render_todos(workspace, open_file));
 

@@ -7,6 +7,7 @@
 #include "platform/element/text_element.h"
 #include "platform/element/uniform_list.h"
 #include "platform/window/context.h"
+#include "support/strings.h"
 #include "tamsi/component/controls/button.h"
 #include "tamsi/component/input/input.h"
 #include "tamsi/component/list/list_item.h"
@@ -42,7 +43,8 @@ Element file_row(const FileRow& row) {
         .h(px(row_height))
         .px(0.25_rem)
         .gap(0.375_rem)
-        .child(div().min_w(0_px).shrink().truncate().font_weight(FontWeight::Medium).child(row.name))
+        .child(
+            div().min_w(0_px).shrink().truncate().font_weight(FontWeight::Medium).child(one_line(row.name)))
         .child(div()
                    .min_w(0_px)
                    .flex_1()

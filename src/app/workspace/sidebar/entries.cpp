@@ -5,6 +5,7 @@
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 #include "core/project/project.h"
+#include "support/strings.h"
 #include "tamsi/component/window/window_ext.h"
 
 namespace quorbin::application::sidebar {
@@ -107,7 +108,7 @@ void apply_name(Workspace& workspace, NamePurpose purpose, std::string path, std
 
 void ask_delete(Workspace& workspace, std::string path, Context& window) {
     const ConfirmPrompt prompt{
-        .title = fmt::format("Move {} to the Trash?", path),
+        .title = fmt::format("Move {} to the Trash?", one_line(path)),
         .message = "You can put it back from the Trash.",
         .ok_label = "Move to Trash",
         .destructive = true,

@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/projects/relocate.h"
 #include "os/files.h"
+#include "support/strings.h"
 
 #include <fmt/format.h>
 
@@ -13,7 +14,7 @@ namespace files = core::files;
 namespace {
 
 std::string in_folder(std::string_view what, std::string_view folder) {
-    return folder.empty() ? std::string(what) : fmt::format("{} in {}", what, folder);
+    return folder.empty() ? std::string(what) : fmt::format("{} in {}", what, one_line(folder));
 }
 
 Result<Path> free_place(const core::Project& project, std::string_view path) {
@@ -30,7 +31,8 @@ NameQuestion name_question(NamePurpose purpose, std::string_view path) {
     case NamePurpose::NewFile: return {in_folder("New file", path), "name.tex", "", "Create"};
     case NamePurpose::NewFolder: return {in_folder("New folder", path), "folder-name", "", "Create"};
     case NamePurpose::Rename:
-        return {fmt::format("Rename {}", path), "name.tex", std::string(files::name(path)), "Rename"};
+        return {fmt::format("Rename {}", one_line(path)), "name.tex", std::string(files::name(path)),
+                "Rename"};
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "app/workspace/sidebar/panel_header.h"
 #include "app/workspace/transfer/drag_ghost.h"
 #include "core/files.h"
+#include "support/strings.h"
 #include "tamsi/base/actions.h"
 #include "tamsi/base/controls/tree/tree_state.h"
 #include "tamsi/component/controls/button.h"
@@ -79,7 +80,7 @@ tamsi::ListItem render_row(const FilesPanelState& state, const Actions& actions,
                                .min_w(0_px)
                                .truncate()
                                .font_weight(row.is_open ? FontWeight::Medium : FontWeight::Normal)
-                               .child(entry.item.label()));
+                               .child(one_line(entry.item.label())));
     if (row.is_main)
         name.child(main_badge());
     if (Element badge = !row.is_folder && state.badge ? state.badge(row.path) : Element())
@@ -102,7 +103,7 @@ tamsi::ListItem render_row(const FilesPanelState& state, const Actions& actions,
                                .child(std::move(name)));
     const auto folder = drop_folder(row.path, row.is_folder);
     item.on_drag(DraggedEntry{row.path},
-                 [label = entry.item.label()](const DraggedEntry&, Point, Context&) {
+                 [label = one_line(entry.item.label())](const DraggedEntry&, Point, Context&) {
                      return make_entity<DragGhost>(label);
                  })
         .drag_over<DraggedEntry>(Style().bg(theme.colors.accent_background))

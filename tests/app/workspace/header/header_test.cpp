@@ -70,6 +70,10 @@ TEST_F(HeaderTest, ShowsTheProjectTheFileAndTheCompile) {
     EXPECT_FALSE(shows("main.tex •"));
     EXPECT_TRUE(shows("3 warnings"));
 
+    // A name may hold a line break, which must not break the row.
+    show_state({.document = HeaderState::OpenFile{"two\nlines.tex", false}});
+    EXPECT_TRUE(shows("two⏎lines.tex"));
+
     // While compiling the counts are out of date, and the button stops the compile.
     show_state({.status = "Compiling…", .errors = 2, .warnings = 3, .compiling = true});
     EXPECT_TRUE(shows("Compiling…"));
