@@ -34,11 +34,11 @@ bool is_line_break(char32_t c) {
     return c == '\n' || c == '\r';
 }
 
+}  // namespace
+
 bool is_blank(char32_t c) {
     return unicode::is_whitespace(c) && !is_line_break(c);
 }
-
-}  // namespace
 
 bool is_word_character(char32_t c) {
     if (ascii::is_ascii(c))

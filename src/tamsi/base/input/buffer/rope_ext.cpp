@@ -33,10 +33,6 @@ bool is_regional_indicator(char32_t c) {
     return c >= 0x1F1E6 && c <= 0x1F1FF;
 }
 
-bool is_blank(char32_t c) {
-    return unicode::is_whitespace(c) && !is_line_break(c);
-}
-
 bool is_identifier_char(char32_t c) {
     return unicode::is_word_char(c) || bidi::is_nonspacing_mark(c);
 }
