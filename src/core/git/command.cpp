@@ -2,8 +2,10 @@
 
 #include "os/files.h"
 #include "os/process.h"
+#include "os/system.h"
 #include "os/wording.h"
 #include "support/ascii.h"
+#include "support/numbers.h"
 #include "support/strings.h"
 #include "support/utf8.h"
 
@@ -33,6 +35,36 @@ Error error_of(const os::Output& output) {
     return {Error::Failed, said.empty() ? fmt::format("git failed ({}).", output.status.to_string()) : said};
 }
 
+std::vector<std::string> options_for(Errand errand) {
+    // The monitor only makes git quicker; a transport of `ext` runs whatever the address says.
+    std::vector<std::string> options{"--no-pager", "-c", "core.fsmonitor=false", "-c",
+                                     "protocol.ext.allow=never"};
+    if (errand == Errand::Look) {
+        // Nothing that looks fetches: an object missing from a partial clone stays missing rather than being
+        // fetched with the repository's own upload-pack, ssh command or credential helper. A git too old to
+        // be told so in its environment still obeys the transports' own settings, which outrank
+        // protocol.allow and so are each denied by name.
+        options.insert(options.end(), {"-c", "core.hooksPath=/dev/null", "-c", "log.showSignature=false",
+                                       "-c", "protocol.allow=never"});
+        for (auto transport : {"file", "git", "ssh", "http", "https"})
+            options.insert(options.end(), {"-c", fmt::format("protocol.{}.allow=never", transport)});
+    }
+    return options;
+}
+
+/// Passes `settings` in the environment, after any that our own environment gives git.
+void add_settings(os::Environment& environment, const Settings& settings) {
+    if (settings.empty())
+        return;
+    auto given = os::environment_variable("GIT_CONFIG_COUNT");
+    auto first = given ? parse_integer<size_t>(*given).value_or(0) : 0;
+    for (size_t i = 0; i < settings.size(); ++i) {
+        environment.emplace_back(fmt::format("GIT_CONFIG_KEY_{}", first + i), settings[i].first);
+        environment.emplace_back(fmt::format("GIT_CONFIG_VALUE_{}", first + i), settings[i].second);
+    }
+    environment.emplace_back("GIT_CONFIG_COUNT", std::to_string(first + settings.size()));
+}
+
 }  // namespace
 
 std::string Error::message() const {
@@ -59,37 +91,29 @@ bool Error::needs_credentials() const {
     return kind == Failed && std::ranges::any_of(signs, [&](auto sign) { return lower.contains(sign); });
 }
 
-std::vector<std::string> options_for(Errand errand) {
-    // The monitor only makes git quicker; a transport of `ext` runs whatever the address says.
-    std::vector<std::string> options{"--no-pager", "-c", "core.fsmonitor=false", "-c",
-                                     "protocol.ext.allow=never"};
-    if (errand == Errand::Look) {
-        // Nothing that looks fetches: an object missing from a partial clone stays missing rather than being
-        // fetched with the repository's own ssh command.
-        options.insert(options.end(), {"-c", "core.hooksPath=/dev/null", "-c", "log.showSignature=false",
-                                       "-c", "protocol.allow=never"});
-    }
-    return options;
-}
-
-Outcome<std::string> run(std::vector<std::string> arguments, const Path& folder,
-                         std::chrono::milliseconds limit, std::stop_token stop, Errand errand) {
+os::Command command(std::vector<std::string> arguments, const Path& folder, Errand errand,
+                    const Settings& settings) {
     auto all = options_for(errand);
     all.insert(all.end(), std::make_move_iterator(arguments.begin()),
                std::make_move_iterator(arguments.end()));
-    os::Command command{
-        .program = "git",
-        .arguments = std::move(all),
-        .folder = folder,
-        .environment = {{"GIT_TERMINAL_PROMPT", "0"},
-                        {"GIT_EDITOR", "true"},
-                        {"GIT_OPTIONAL_LOCKS", "0"},
-                        {"GIT_LITERAL_PATHSPECS", "1"},
-                        {"GIT_PAGER", "cat"},
-                        {"LANGUAGE", "C"}},
-        .lifetime = os::Lifetime::Independent,
-    };
-    auto output = os::run(command, {.timeout = limit, .stop = std::move(stop)});
+    os::Environment environment{{"GIT_TERMINAL_PROMPT", "0"}, {"GIT_EDITOR", "true"},
+                                {"GIT_OPTIONAL_LOCKS", "0"},  {"GIT_LITERAL_PATHSPECS", "1"},
+                                {"GIT_PAGER", "cat"},         {"LANGUAGE", "C"}};
+    if (errand == Errand::Look)
+        environment.emplace_back("GIT_NO_LAZY_FETCH", "1");
+    add_settings(environment, settings);
+    return {.program = "git",
+            .arguments = std::move(all),
+            .folder = folder,
+            .environment = std::move(environment),
+            .lifetime = os::Lifetime::Independent};
+}
+
+Outcome<std::string> run(std::vector<std::string> arguments, const Path& folder,
+                         std::chrono::milliseconds limit, std::stop_token stop, Errand errand,
+                         const Settings& settings) {
+    auto output = os::run(command(std::move(arguments), folder, errand, settings),
+                          {.timeout = limit, .stop = std::move(stop)});
     if (!output)
         return std::unexpected(error_of(output.error(), folder));
     if (!output->status.success())

@@ -33,32 +33,32 @@ bool is_our_own(const FileStatus& file) {
            std::ranges::any_of(split(file.path, '/'), is_state);
 }
 
-/// Options that switch off the filter drivers which the repository's own configuration defines, in its
-/// config file or in a worktree's. To tell whether a file changed, status runs the clean filter of a file
-/// that was touched; a driver the user set up for all their repositories is theirs and stays.
-Arguments without_own_filters(const Path& root) {
+/// Settings that switch off the filter drivers which the repository's own configuration defines, in its
+/// config file, in a worktree's or in a file that either includes. To tell whether a file changed, status
+/// runs the clean filter of a file that was touched; a driver the user set up for all their repositories is
+/// theirs and stays. Fails when git cannot list them, so that no status runs with them on.
+Outcome<Settings> without_own_filters(const Path& root) {
     constexpr std::string_view section = "filter.";
-    auto listed = run({"config", "--show-scope", "--includes", "--name-only", "--get-regexp", "^filter\\."},
-                      root, lookup_time_limit)
-                      .value_or("");
-    Arguments options;
+    // Scope and name alternate, each ended by a NUL; a listing of all never fails for want of a match.
+    auto listed = TRY(run({"config", "--list", "--includes", "--show-scope", "--name-only", "-z"}, root,
+                          lookup_time_limit));
+    auto fields = split(listed, '\0');
     std::set<std::string_view> drivers;
-    for (auto line : split_trimmed(listed, '\n')) {
-        const auto scoped = split_once(line, "\t");
-        if (!scoped || (scoped->first != "local" && scoped->first != "worktree"))
-            continue;
-        // filter.<driver>.<key>, where the driver's name may hold dots.
-        const std::string_view name = scoped->second;
+    for (size_t i = 0; i + 1 < fields.size(); i += 2) {
+        // filter.<driver>.<key>, where the driver's name may hold any character but a line break.
+        std::string_view scope = fields[i], name = fields[i + 1];
         auto last = name.rfind('.');
-        if (name.starts_with(section) && last != std::string_view::npos && last > section.size())
+        if ((scope == "local" || scope == "worktree") && name.starts_with(section) &&
+            last != std::string_view::npos && last > section.size())
             drivers.insert(name.substr(section.size(), last - section.size()));
     }
+    Settings settings;
     for (auto driver : drivers) {
         for (auto key : {"clean", "smudge", "process"})
-            options.insert(options.end(), {"-c", fmt::format("filter.{}.{}=", driver, key)});
-        options.insert(options.end(), {"-c", fmt::format("filter.{}.required=false", driver)});
+            settings.emplace_back(fmt::format("filter.{}.{}", driver, key), "");
+        settings.emplace_back(fmt::format("filter.{}.required", driver), "false");
     }
-    return options;
+    return settings;
 }
 
 std::optional<std::string> setting(const Path& folder, const char* key) {
@@ -75,23 +75,25 @@ Outcome<std::optional<Repo>> Repo::open(const Path& folder, std::stop_token stop
     return Repo(folder, utf8::decode_lossy(trim_end(TRY(prefix), "\r\n")));
 }
 
-Outcome<std::string> Repo::run(Arguments arguments, std::stop_token stop) const {
-    return git::run(std::move(arguments), root_, local_time_limit, stop);
+Outcome<std::string> Repo::run(Arguments arguments, std::stop_token stop, const Settings& settings) const {
+    return git::run(std::move(arguments), root_, local_time_limit, stop, Errand::Look, settings);
 }
 
 Outcome<std::string> Repo::act(Arguments arguments) const {
     return git::run(std::move(arguments), root_, local_time_limit, {}, Errand::Act);
 }
 
-Outcome<std::string> Repo::read(Arguments arguments, std::stop_token stop) const {
-    return utf8::decode_lossy(TRY(run(std::move(arguments), stop)));
+Outcome<std::string> Repo::read(Arguments arguments, std::stop_token stop, const Settings& settings) const {
+    return utf8::decode_lossy(TRY(run(std::move(arguments), stop, settings)));
 }
 
 Outcome<Status> Repo::status(std::stop_token stop) const {
-    auto arguments = without_own_filters(root_);
-    arguments.insert(arguments.end(),
-                     {"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all", "--", "."});
-    auto output = TRY(read(std::move(arguments), stop));
+    // A submodule is listed when it moved to another commit, which is what a commit here can record, but
+    // not for changes inside it: finding those would run a status in the submodule, with the filters that
+    // its own configuration names.
+    auto output = TRY(read({"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all",
+                            "--ignore-submodules=dirty", "--", "."},
+                           stop, TRY(without_own_filters(root_))));
     auto status = parse_status(output, prefix_);
     status.remotes = TRY(remotes(stop));
     std::erase_if(status.files, is_our_own);

@@ -45,11 +45,13 @@ public:
 private:
     Repo(Path root, std::string prefix) : root_(std::move(root)), prefix_(std::move(prefix)) {}
 
-    Outcome<std::string> run(std::vector<std::string> arguments, std::stop_token stop = {}) const;
+    Outcome<std::string> run(std::vector<std::string> arguments, std::stop_token stop = {},
+                             const Settings& settings = {}) const;
     /// Runs a command that the user gave.
     Outcome<std::string> act(std::vector<std::string> arguments) const;
     /// The output as valid UTF-8.
-    Outcome<std::string> read(std::vector<std::string> arguments, std::stop_token stop) const;
+    Outcome<std::string> read(std::vector<std::string> arguments, std::stop_token stop,
+                              const Settings& settings = {}) const;
     Outcome<> stage(std::span<const std::string> paths) const;
 
     Path root_;

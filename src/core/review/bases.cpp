@@ -46,12 +46,7 @@ bool is_blob_id(std::string_view text) {
 }
 
 os::Command cat_file(const Path& root) {
-    auto arguments = git::options_for(git::Errand::Look);
-    arguments.insert(arguments.end(), {"-C", root.string(), "cat-file", "--batch"});
-    return {.program = "git",
-            .arguments = std::move(arguments),
-            .environment = {{"GIT_NO_LAZY_FETCH", "1"}},
-            .lifetime = os::Lifetime::Independent};
+    return git::command({"cat-file", "--batch"}, root);
 }
 
 Blobs read_blobs(const os::Command& command, std::span<const std::string> ids,

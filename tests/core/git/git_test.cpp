@@ -1,6 +1,8 @@
 #include "core/git/attributes.h"
 #include "core/git/repo.h"
 #include "os/files.h"
+#include "os/search_path.h"
+#include "os/system.h"
 #include "testing/processes.h"
 #include "testing/temporary_folder.h"
 
@@ -122,39 +124,106 @@ TEST_F(Git, LooksAtAStrangersRepositoryWithoutRunningItsPrograms) {
         return test::write_script(top / name, fmt::format("echo {} >>'{}'; cat", name, ran.string()))
             .string();
     };
+    // A module of the project, moved to a commit of its own and with a touched file under a filter that only
+    // its configuration names.
+    test::TemporaryFolder theirs;
+    theirs.write("m.tex", "m\n");
+    theirs.write(".gitattributes", "* filter=own\n");
+    auto in = [](const Path& folder, Names arguments) {
+        must(run(std::move(arguments), folder, local_time_limit, {}, Errand::Act));
+    };
+    auto by_ada = [](Names arguments) {
+        arguments.insert(arguments.begin(), {"-c", "user.name=Ada", "-c", "user.email=ada@example.com"});
+        return arguments;
+    };
+    in(theirs.path(), {"init"});
+    in(theirs.path(), {"add", "."});
+    in(theirs.path(), by_ada({"commit", "-m", "Theirs"}));
+    in(top.path(), {"-c", "protocol.file.allow=always", "submodule", "add", theirs.path(), "sub/dir/mod"});
+    git({"commit", "-m", "Module"});
+    auto module = top / "sub/dir/mod";
+    in(module, by_ada({"commit", "--allow-empty", "-m", "Moved"}));
+    in(module, {"config", "filter.own.clean", script("own")});
+    write("mod/m.tex", "m\n");
+
     for (const auto& [key, value] : {std::pair{"core.fsmonitor", script("fsmonitor")},
                                      {"core.pager", script("pager")},
+                                     {"core.editor", script("editor")},
+                                     {"sequence.editor", script("sequence")},
+                                     {"credential.helper", "!" + script("credential")},
+                                     {"gpg.program", script("gpg")},
+                                     {"log.showSignature", "true"s},
                                      {"diff.external", script("external")},
                                      {"diff.strange.command", script("command")},
                                      {"diff.strange.textconv", script("textconv")},
                                      {"filter.strange.clean", script("clean")},
                                      {"filter.strange.smudge", script("smudge")},
                                      {"filter.strange.required", "true"s},
+                                     // A name that -c would cut at its "=".
+                                     {"filter.a=b.clean", script("clean")},
                                      {"protocol.allow", "always"s},
                                      {"core.hooksPath", (top / "hooks").string()}})
         git({"config", key, value});
-    // A worktree's own config file is the repository's too.
+    // A worktree's own config file is the repository's too, and so are the files they include.
     git({"config", "extensions.worktreeConfig", "true"});
     git({"config", "--worktree", "filter.near.clean", script("clean")});
+    top.write("included", fmt::format("[filter \"far\"]\n\tclean = {}\n", script("clean")));
+    git({"config", "include.path", "../included"});
+    git({"config", fmt::format("includeIf.gitdir:{}/.path", top.path().string()), "../included"});
     for (auto hook :
          {"pre-commit", "post-commit", "post-index-change", "reference-transaction", "post-checkout"})
         test::write_script(top / "hooks" / hook, fmt::format("echo {} >>'{}'", hook, ran.string()));
-    top.write(".gitattributes", "* filter=strange diff=strange\n*.tex filter=near\n");
-    // A file touched since its commit, whose contents status must compare.
+    top.write(
+        ".gitattributes",
+        "* filter=strange diff=strange\n*.tex filter=near\ngone.tex filter=a=b\n.gitattributes filter=far\n");
+    // Files touched since their commit, whose contents status must compare.
     write("a b.tex", "first\n");
+    write("gone.tex", "second\n");
 
     auto looked = *must(Repo::open(top / "sub/dir"));
-    EXPECT_EQ(must(looked.status()).files, Files{});
+    EXPECT_EQ(must(looked.status()).files, (Files{{"mod", Change::Modified}}));
     auto commits = must(looked.log());
-    EXPECT_EQ(must(looked.changes_in(commits[0].hash)),
+    EXPECT_EQ(must(looked.changes_in(commits.back().hash)),
               (Files{{"a b.tex", Change::Added}, {"gone.tex", Change::Added}}));
     EXPECT_EQ(must(looked.show("HEAD", "a b.tex")), "first\n");
+    {
+        // Unable to learn which filters to switch off, it shows no status at all.
+        auto real = os::find_in_path("git");
+        ASSERT_TRUE(real);
+        test::write_script(
+            top / "bin/git",
+            fmt::format("case \" $* \" in *' config --list '*) exit 1;; esac\nexec '{}' \"$@\"",
+                        real->string()));
+        test::ScopedVariable path("PATH", (top / "bin").string() + ":" + *os::environment_variable("PATH"));
+        EXPECT_FALSE(looked.status());
+    }
     EXPECT_FALSE(os::exists(ran)) << top.read("ran");
 
     write("a b.tex", "changed\n");
     must(repo.commit("Change", Names{"a b.tex"}));
     auto acted = top.read("ran");
     EXPECT_TRUE(acted.contains("clean") && acted.contains("pre-commit")) << acted;
+}
+
+// What a partial clone lacks stays missing rather than being fetched with the repository's own programs.
+TEST_F(Git, LooksIntoAPartialCloneWithoutFetching) {
+    auto repo = start();
+    git({"config", "uploadpack.allowFilter", "true"});
+    write("gone.tex", "later\n");
+    must(repo.commit("Later", Names{"gone.tex"}));
+    test::TemporaryFolder clone;
+    must(run({"clone", "--no-local", "--filter=blob:none", "file://" + top.path().string(), clone.path()},
+             clone.path(), local_time_limit, {}, Errand::Act));
+    auto ran = clone / "ran";
+    auto upload = test::write_script(clone / "upload", fmt::format("echo upload >>'{}'", ran.string()));
+    for (const auto& [key, value] :
+         {std::pair{"remote.origin.uploadpack", upload.string()}, {"protocol.file.allow", "always"s}})
+        must(run({"config", key, value}, clone.path(), local_time_limit));
+
+    auto looked = *must(Repo::open(clone / "sub/dir"));
+    EXPECT_EQ(must(looked.show("HEAD", "gone.tex")), "later\n");
+    EXPECT_FALSE(looked.show("HEAD~", "gone.tex"));
+    EXPECT_FALSE(os::exists(ran));
 }
 
 TEST_F(Git, TellsFailuresApart) {
