@@ -52,7 +52,7 @@ std::optional<Builder::HeadingParts> Builder::heading_parts(syntax::Node node) c
     if (trim(slice(text, {title_group->content_start, title_group->content_end})).empty()) {
         return std::nullopt;
     }
-    return HeadingParts{construct, title, title_group->content(), title_group->start,
+    return HeadingParts{construct, title, title_group->content(),
                         static_cast<std::uint8_t>(construct->number)};
 }
 

@@ -93,7 +93,6 @@ public:
         const Construct* construct = nullptr;
         syntax::Node title;
         LocalRange content;
-        Local title_start = 0;
         std::uint8_t level = 0;
     };
     std::optional<HeadingParts> heading_parts(syntax::Node node) const;
