@@ -40,6 +40,81 @@ to_color_ranges(std::unordered_map<LeafKey, latex::projection::Projection::Decor
     return result;
 }
 
+/// What the rows paint behind and under their text, in this order: review comments, find hits, the
+/// selection, misspellings and the text being composed.
+std::vector<Layer> highlight_layers(VisualEditor& editor) {
+    const auto& colors = tamsi::theme().colors;
+    const auto& active = editor.source->selections().active();
+    std::vector<Layer> layers;
+    if (!editor.comment_ranges.ranges->empty())
+        layers.push_back({editor.comment_ranges.ranges, editor.comment_ranges.colour});
+    if (const auto hits = find::painted(editor)) {
+        // Every hit faintly, the current one as a selection.
+        Hsla faint = colors.selection_background;
+        faint.s = find_hit_saturation;
+        auto all = std::make_shared<Ranges>();
+        for (const Range range : *hits->ranges)
+            all->push_back({range.start, range.end});
+        layers.push_back({std::move(all), faint});
+        if (hits->current) {
+            const Range current = editor.find->screen.range_of(*hits->current);
+            layers.push_back({std::make_shared<const Ranges>(Ranges{{current.start, current.end}}),
+                              colors.selection_background});
+        }
+    }
+    layers.push_back(
+        {std::make_shared<const Ranges>(Ranges{{active.start, active.end}}), colors.selection_background});
+    const auto& spell = editor.spell;
+    if (spell.spelling && !spell.misspelled->empty()) {
+        auto misspelled = std::make_shared<Ranges>();
+        misspelled->reserve(spell.misspelled->size());
+        for (const Range range : *spell.misspelled)
+            misspelled->push_back({range.start, range.end});
+        layers.push_back({std::move(misspelled), colors.danger_background, true});
+    }
+    const auto marked = editor.source->marked_range();
+    layers.push_back(
+        {std::make_shared<const Ranges>(marked ? Ranges{{marked->start, marked->end}} : Ranges{}),
+         colors.foreground, true});
+    return layers;
+}
+
+/// The box of the rows, which takes the focus, the pointer and the spelling commands.
+Div surface_events(VisualEditor& editor, Element surface) {
+    return div()
+        .id("visual-surface")
+        .key_context("VisualEditor")
+        .track_focus(editor.focus)
+        .flex_1()
+        .min_h(0_px)
+        .w_full()
+        .overflow_hidden()
+        .cursor_text()
+        .on_mouse_down(MouseButton::Left, Context::listener(&editor, &VisualEditor::mouse_down))
+        .on_mouse_down(MouseButton::Right, Context::listener(&editor, &VisualEditor::context_menu))
+        .on_mouse_move(Context::listener(&editor,
+                                         [](VisualEditor& self, const MouseMoveEvent& event, Context&) {
+                                             if (!self.is_shown() || event.pressed_button)
+                                                 tips::drop_pointer_tip(self);
+                                             else
+                                                 tips::pointer_moved(self, event.position);
+                                         }))
+        .on_hover(Context::listener(&editor,
+                                    [](VisualEditor& self, bool inside, Context& context) {
+                                        if (!inside)
+                                            tips::pointer_left(self, context.mouse_position());
+                                    }))
+        // The wheel moves the text from under the pointer's card; the rows scroll as ever.
+        .on_scroll_wheel(Context::listener(&editor, [](VisualEditor& self, const ScrollWheelEvent&,
+                                                       Context&) { tips::drop_pointer_tip(self); }))
+        .on_action<tamsi::base::input::LearnSpelling>(
+            Context::listener(&editor, [](VisualEditor& self) { self.learn_spelling(); }))
+        .on_action<tamsi::base::input::CorrectSpelling>(Context::listener(
+            &editor, [](VisualEditor& self, const tamsi::base::input::CorrectSpelling& action,
+                        Context& window) { self.correct_spelling(action.replacement, window); }))
+        .child(std::move(surface));
+}
+
 }  // namespace
 
 Element VisualEditor::render_chunk(std::size_t index, Context& context) {
@@ -83,38 +158,7 @@ Element VisualEditor::render(Context& context) {
     nodes.extensions = extensions;
     render_context = std::move(nodes);
 
-    const auto& active = source->selections().active();
-    std::vector<Layer> layers;
-    if (!comment_ranges.ranges->empty())
-        layers.push_back({comment_ranges.ranges, comment_ranges.colour});
-    if (const auto hits = find::painted(*this)) {
-        // Every hit faintly, the current one as a selection.
-        Hsla faint = colors.selection_background;
-        faint.s = find_hit_saturation;
-        auto all = std::make_shared<Ranges>();
-        for (const Range range : *hits->ranges)
-            all->push_back({range.start, range.end});
-        layers.push_back({std::move(all), faint});
-        if (hits->current) {
-            const Range current = find->screen.range_of(*hits->current);
-            layers.push_back({std::make_shared<const Ranges>(Ranges{{current.start, current.end}}),
-                              colors.selection_background});
-        }
-    }
-    layers.push_back(
-        {std::make_shared<const Ranges>(Ranges{{active.start, active.end}}), colors.selection_background});
-    if (spell.spelling && !spell.misspelled->empty()) {
-        auto misspelled = std::make_shared<Ranges>();
-        misspelled->reserve(spell.misspelled->size());
-        for (const Range range : *spell.misspelled)
-            misspelled->push_back({range.start, range.end});
-        layers.push_back({std::move(misspelled), colors.danger_background, true});
-    }
-    const auto marked = source->marked_range();
-    layers.push_back(
-        {std::make_shared<const Ranges>(marked ? Ranges{{marked->start, marked->end}} : Ranges{}),
-         colors.foreground, true});
-
+    const auto layers = highlight_layers(*this);
     std::optional<Range> decorated;
     if (!visible_rows.empty())
         decorated = Range{visible_rows.start > decorated_margin ? visible_rows.start - decorated_margin : 0,
@@ -135,39 +179,7 @@ Element VisualEditor::render(Context& context) {
     };
     Element surface = surface::Surface(entity_from(this), std::move(row_list), focus, std::move(maps));
 
-    Div surface_box =
-        div()
-            .id("visual-surface")
-            .key_context("VisualEditor")
-            .track_focus(focus)
-            .flex_1()
-            .min_h(0_px)
-            .w_full()
-            .overflow_hidden()
-            .cursor_text()
-            .on_mouse_down(MouseButton::Left, Context::listener(this, &VisualEditor::mouse_down))
-            .on_mouse_down(MouseButton::Right, Context::listener(this, &VisualEditor::context_menu))
-            .on_mouse_move(Context::listener(this,
-                                             [](VisualEditor& self, const MouseMoveEvent& event, Context&) {
-                                                 if (!self.is_shown() || event.pressed_button)
-                                                     tips::drop_pointer_tip(self);
-                                                 else
-                                                     tips::pointer_moved(self, event.position);
-                                             }))
-            .on_hover(Context::listener(this,
-                                        [](VisualEditor& self, bool inside, Context& context) {
-                                            if (!inside)
-                                                tips::pointer_left(self, context.mouse_position());
-                                        }))
-            // The wheel moves the text from under the pointer's card; the rows scroll as ever.
-            .on_scroll_wheel(Context::listener(this, [](VisualEditor& self, const ScrollWheelEvent&,
-                                                        Context&) { tips::drop_pointer_tip(self); }))
-            .on_action<tamsi::base::input::LearnSpelling>(
-                Context::listener(this, [](VisualEditor& self) { self.learn_spelling(); }))
-            .on_action<tamsi::base::input::CorrectSpelling>(Context::listener(
-                this, [](VisualEditor& self, const tamsi::base::input::CorrectSpelling& action,
-                         Context& window) { self.correct_spelling(action.replacement, window); }))
-            .child(std::move(surface));
+    Div surface_box = surface_events(*this, std::move(surface));
     surface_box = completion::on_completion_keys(*this, on_keys(std::move(surface_box)));
 
     namespace input = tamsi::base::input;
