@@ -5,6 +5,7 @@
 #include "platform/element/image_element.h"
 #include "platform/ui.h"
 #include "support/ascii.h"
+#include "support/strings.h"
 #include "tamsi/base/actions.h"
 #include "tamsi/component/controls/button.h"
 #include "tamsi/component/input/input.h"
@@ -68,7 +69,7 @@ Element FigureDialog::image_rows(Context& context) const {
                       .px(0.5_rem)
                       .rounded(px(theme().radius))
                       .text_sm()
-                      .child(SharedString(name))
+                      .child(one_line(name))
                       .on_click(context.listener(
                           this, [name](FigureDialog& self) { self.choose(name, self.taken_labels()); }));
         if (image_ == name)

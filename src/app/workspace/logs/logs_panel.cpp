@@ -185,7 +185,7 @@ Element render_card(const LogsPanel& panel, const Report& report, size_t index, 
                                 .text_xs()
                                 .font_family(theme().mono_font_family)
                                 .text_color(muted)
-                                .child(card.location()))
+                                .child(one_line(card.location())))
                      .child(div()
                                 .id({"copy-diagnostic-slot", index})
                                 .flex_none()
