@@ -68,7 +68,11 @@ bool joins_off_grid(std::string_view run, std::string_view after) {
     return std::ranges::find(grid_commands, joined) != grid_commands.end();
 }
 
-CellText in_cell_text(Around around, std::string_view text) {
+namespace {
+
+/// The text with what would leave the cell written so that it stays inside: `#`, `%` and `&` escaped, and
+/// a row break, `\\` or a command that ends the row, written as one space.
+std::string kept_in_cell(Around around, std::string_view text) {
     std::string result;
     bool escaped = ends_with_escape(around.before);
     const auto row_break = [&](std::size_t& next) {
@@ -123,25 +127,34 @@ CellText in_cell_text(Around around, std::string_view text) {
         escaped = true;
         ++i;
     }
+    return result;
+}
+
+/// Keeps the start of the text from joining what stands before it: an opening bracket that a row break
+/// before it would take as its length, and a delimiter or a dollar that would pair with an escape or a
+/// dollar there.
+void guard_start(std::string& result, std::string_view before) {
     const std::size_t first = result.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && result[first] == '[' &&
-        projection::table::takes_a_length(around.before))
+    if (first != std::string::npos && result[first] == '[' && projection::table::takes_a_length(before))
         result = result.substr(0, first) + "{[}" + result.substr(first + 1);
 
-    if (ends_with_escape(around.before) && !result.empty()) {
+    if (ends_with_escape(before) && !result.empty()) {
         const char lead = result.front();
         if (lead == ')' || lead == ']' || (lead == '(' && !result.contains("\\)")) ||
             (lead == '[' && !result.contains("\\]")))
             result.insert(0, " ");
     }
-    if (ends_with_unescaped(around.before, '$') && result.starts_with('$'))
+    if (ends_with_unescaped(before, '$') && result.starts_with('$'))
         result.insert(0, " ");
+}
 
+/// The space that keeps the end of the text, or what stands before it when it is empty, from joining what
+/// comes after it.
+std::string_view separator_after(const std::string& result, Around around) {
     std::string end_text = result.empty() ? std::string(around.before) : result;
     if (!result.empty() && std::ranges::all_of(result, ascii::is_alpha))
         if (const auto word = trailing_control_word(around.before))
             end_text = "\\" + std::string(*word) + result;
-    std::string_view separator;
     const std::string_view after = around.after;
     const auto word = trailing_control_word(end_text);
     const bool escape_meets_special = ends_with_escape(end_text) && !after.empty() &&
@@ -150,7 +163,16 @@ CellText in_cell_text(Around around, std::string_view text) {
         word && !after.empty() && ascii::is_alpha(after.front()) && joins_off_grid(*word, after);
     const bool dollars_meet = ends_with_unescaped(end_text, '$') && after.starts_with('$');
     if (escape_meets_special || word_meets_letter || dollars_meet)
-        separator = " ";
+        return " ";
+    return {};
+}
+
+}  // namespace
+
+CellText in_cell_text(Around around, std::string_view text) {
+    std::string result = kept_in_cell(around, text);
+    guard_start(result, around.before);
+    const std::string_view separator = separator_after(result, around);
     return {std::move(result), separator};
 }
 
