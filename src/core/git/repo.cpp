@@ -40,9 +40,15 @@ bool is_our_own(const FileStatus& file) {
 Outcome<Settings> without_own_filters(const Path& root) {
     constexpr std::string_view section = "filter.";
     // Scope and name alternate, each ended by a NUL; a listing of all never fails for want of a match.
-    auto listed = TRY(run({"config", "--list", "--includes", "--show-scope", "--name-only", "-z"}, root,
-                          lookup_time_limit));
-    auto fields = split(listed, '\0');
+    auto listed =
+        run({"config", "--list", "--includes", "--show-scope", "--name-only", "-z"}, root, lookup_time_limit);
+    if (!listed && listed.error().kind == Error::Failed)
+        return std::unexpected(Error{
+            Error::Failed, "The repository's filters could not be listed, so its changes are not shown: " +
+                               listed.error().detail});
+    if (!listed)
+        return std::unexpected(listed.error());
+    auto fields = split(*listed, '\0');
     std::set<std::string_view> drivers;
     for (size_t i = 0; i + 1 < fields.size(); i += 2) {
         // filter.<driver>.<key>, where the driver's name may hold any character but a line break.

@@ -195,7 +195,8 @@ TEST_F(Git, LooksAtAStrangersRepositoryWithoutRunningItsPrograms) {
             fmt::format("case \" $* \" in *' config --list '*) exit 1;; esac\nexec '{}' \"$@\"",
                         real->string()));
         test::ScopedVariable path("PATH", (top / "bin").string() + ":" + *os::environment_variable("PATH"));
-        EXPECT_FALSE(looked.status());
+        EXPECT_TRUE(
+            looked.status().error().message().starts_with("The repository's filters could not be listed"));
     }
     EXPECT_FALSE(os::exists(ran)) << top.read("ran");
 
