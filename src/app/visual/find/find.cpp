@@ -309,17 +309,17 @@ std::optional<Painted> painted(const VisualEditor& editor) {
     return Painted{editor.find->screen.ranges, editor.find->screen.current};
 }
 
-Element render_find(VisualEditor& editor, Context&) {
-    mark_title(editor);
-    if (!editor.find || !editor.find->open)
-        return {};
-    const Find& find = *editor.find;
+namespace {
+
+/// A field of the bar: small, and without a focus border.
+auto field(const Entity<InputBaseState>& state) {
+    return tamsi::Input(state).small().focus_border(false);
+}
+
+/// The query with its case toggle, the switch to replacing, the steps, the count and the close button.
+Div find_row(VisualEditor& editor, const Find& find) {
     const auto& colors = tamsi::theme().colors;
     const ScreenSearch& screen = find.screen;
-
-    const auto field = [](const Entity<InputBaseState>& state) {
-        return tamsi::Input(state).small().focus_border(false);
-    };
     auto case_toggle = tool("visual-find-case", IconName::CaseSensitive)
                            .plain()
                            .tooltip("Match case")
@@ -334,34 +334,63 @@ Element render_find(VisualEditor& editor, Context&) {
     if (screen.ranges->empty())
         counter.text_color(colors.muted_foreground);
     const bool mac = os::is_macos;
-    Div first =
-        h_flex()
-            .flex_row_dir()
-            .w_full()
-            .gap(0.5_rem)
-            .items_center()
-            .child(div().flex().flex_1().min_w(0_px).child(field(find.query).suffix(std::move(case_toggle))))
-            .child(
-                tool("visual-find-replace-mode", IconName::Replace)
-                    .tooltip("Replace")
-                    .selected(find.replacing)
-                    .on_click(on_editor(editor, [](VisualEditor& self,
-                                                   Context& context) { toggle_replacing(self, context); })))
-            .child(tool("visual-find-prev", IconName::ChevronUp)
-                       .tooltip(mac ? "Previous match (⇧↩)" : "Previous match (Shift+Enter)")
-                       .on_click(on_editor(editor, [](VisualEditor& self,
-                                                      Context& context) { find_step(self, true, context); })))
-            .child(
-                tool("visual-find-next", IconName::ChevronDown)
-                    .tooltip(mac ? "Next match (↩)" : "Next match (Enter)")
-                    .on_click(on_editor(editor, [](VisualEditor& self,
-                                                   Context& context) { find_step(self, false, context); })))
-            .child(std::move(counter))
-            .child(tool("visual-find-close", IconName::Close)
-                       .tooltip("Close (Esc)")
-                       .on_click(on_editor(
-                           editor, [](VisualEditor& self, Context& context) { close_find(self, context); })));
+    return h_flex()
+        .flex_row_dir()
+        .w_full()
+        .gap(0.5_rem)
+        .items_center()
+        .child(div().flex().flex_1().min_w(0_px).child(field(find.query).suffix(std::move(case_toggle))))
+        .child(tool("visual-find-replace-mode", IconName::Replace)
+                   .tooltip("Replace")
+                   .selected(find.replacing)
+                   .on_click(on_editor(editor, [](VisualEditor& self,
+                                                  Context& context) { toggle_replacing(self, context); })))
+        .child(tool("visual-find-prev", IconName::ChevronUp)
+                   .tooltip(mac ? "Previous match (⇧↩)" : "Previous match (Shift+Enter)")
+                   .on_click(on_editor(
+                       editor, [](VisualEditor& self, Context& context) { find_step(self, true, context); })))
+        .child(tool("visual-find-next", IconName::ChevronDown)
+                   .tooltip(mac ? "Next match (↩)" : "Next match (Enter)")
+                   .on_click(on_editor(editor, [](VisualEditor& self,
+                                                  Context& context) { find_step(self, false, context); })))
+        .child(std::move(counter))
+        .child(tool("visual-find-close", IconName::Close)
+                   .tooltip("Close (Esc)")
+                   .on_click(on_editor(
+                       editor, [](VisualEditor& self, Context& context) { close_find(self, context); })));
+}
 
+/// The replacement with its two buttons, which do nothing while there is no hit.
+Div replace_row(VisualEditor& editor, const Find& find) {
+    const bool any = !find.screen.hits.empty();
+    return h_flex()
+        .flex_row_dir()
+        .w_full()
+        .gap(0.5_rem)
+        .items_center()
+        .child(div().flex().flex_1().min_w(0_px).child(field(find.replacement)))
+        .child(Button("visual-find-replace-one")
+                   .small()
+                   .label("Replace")
+                   .disabled(!any)
+                   .on_click(on_editor(
+                       editor, [](VisualEditor& self, Context& context) { replace_current(self, context); })))
+        .child(Button("visual-find-replace-all")
+                   .small()
+                   .label("Replace all")
+                   .disabled(!any)
+                   .on_click(on_editor(
+                       editor, [](VisualEditor& self, Context& context) { replace_all(self, context); })));
+}
+
+}  // namespace
+
+Element render_find(VisualEditor& editor, Context&) {
+    mark_title(editor);
+    if (!editor.find || !editor.find->open)
+        return {};
+    const Find& find = *editor.find;
+    const auto& colors = tamsi::theme().colors;
     Div bar = v_flex()
                   .id("visual-find")
                   .key_context("VisualFind")
@@ -379,31 +408,9 @@ Element render_find(VisualEditor& editor, Context&) {
                   .bg(colors.background)
                   .border_b(1_px)
                   .border_color(colors.border)
-                  .child(std::move(first));
-    if (find.replacing) {
-        const bool any = !screen.hits.empty();
-        bar.child(h_flex()
-                      .flex_row_dir()
-                      .w_full()
-                      .gap(0.5_rem)
-                      .items_center()
-                      .child(div().flex().flex_1().min_w(0_px).child(field(find.replacement)))
-                      .child(Button("visual-find-replace-one")
-                                 .small()
-                                 .label("Replace")
-                                 .disabled(!any)
-                                 .on_click(on_editor(editor,
-                                                     [](VisualEditor& self, Context& context) {
-                                                         replace_current(self, context);
-                                                     })))
-                      .child(Button("visual-find-replace-all")
-                                 .small()
-                                 .label("Replace all")
-                                 .disabled(!any)
-                                 .on_click(on_editor(editor, [](VisualEditor& self, Context& context) {
-                                     replace_all(self, context);
-                                 }))));
-    }
+                  .child(find_row(editor, find));
+    if (find.replacing)
+        bar.child(replace_row(editor, find));
     return bar;
 }
 
