@@ -69,6 +69,62 @@ void copy(const std::string& text, std::string notice, Context& context) {
     push_notification(context, std::move(notice));
 }
 
+/// One way to install TeX: its name, its command with buttons to download it and copy it, and what it does.
+Div recipe_row(std::size_t index) {
+    const ThemeColor& c = colors();
+    const auto& recipe = wording::install_recipes[index];
+    Div row = v_flex().px(0.75_rem).py(0.5_rem).gap(0.25_rem);
+    if (index > 0)
+        row.border_t(1_px).border_color(c.border.opacity(0.4f));
+    const std::string command(recipe.command);
+    const std::string url(recipe.url);
+    auto chip = div()
+                    .px(0.5_rem)
+                    .py(0.25_rem)
+                    .rounded(px(theme().radius))
+                    .bg(c.background)
+                    .border(1_px)
+                    .border_color(c.border.opacity(0.6f))
+                    .min_w(0_px)
+                    .text_xs()
+                    .font_family(theme().mono_font_family)
+                    .truncate()
+                    .child(SharedString(recipe.command));
+    // A long command gives way before the buttons do; the whole of it is copied all the same.
+    auto actions =
+        h_flex()
+            .flex_row_dir()
+            .flex_1()
+            .min_w(0_px)
+            .justify_end()
+            .gap(0.375_rem)
+            .child(std::move(chip))
+            .child(
+                Button(ElementId("get-recipe", index)).small().flex_none().label("Download").on_click([url] {
+                    log::if_failed(app().desktop().open_url(url));
+                }))
+            .child(Button(ElementId("copy-recipe", index))
+                       .small()
+                       .flex_none()
+                       .icon(Icon(IconName::Copy))
+                       .label("Copy command")
+                       .on_click([command](Context& context) {
+                           copy(command, fmt::format(wording::recipe_copied, command), context);
+                       }));
+    row.child(h_flex()
+                  .flex_row_dir()
+                  .gap(0.75_rem)
+                  .child(div()
+                             .flex_none()
+                             .whitespace_nowrap()
+                             .text_sm()
+                             .font_weight(FontWeight::Medium)
+                             .child(SharedString(recipe.name)))
+                  .child(std::move(actions)))
+        .child(muted_text(SharedString(recipe.description)));
+    return row;
+}
+
 }  // namespace
 
 Element TexManagerView::render(Context& context) {
@@ -185,60 +241,8 @@ Element TexManagerView::render_install_guide(Context& context) {
     if (!guide_open_)
         return guide;
     Div recipes = v_flex().border_t(1_px).border_color(c.border.opacity(0.6f));
-    for (std::size_t index = 0; index < wording::install_recipes.size(); ++index) {
-        const auto& recipe = wording::install_recipes[index];
-        Div row = v_flex().px(0.75_rem).py(0.5_rem).gap(0.25_rem);
-        if (index > 0)
-            row.border_t(1_px).border_color(c.border.opacity(0.4f));
-        const std::string command(recipe.command);
-        const std::string url(recipe.url);
-        auto chip = div()
-                        .px(0.5_rem)
-                        .py(0.25_rem)
-                        .rounded(px(theme().radius))
-                        .bg(c.background)
-                        .border(1_px)
-                        .border_color(c.border.opacity(0.6f))
-                        .min_w(0_px)
-                        .text_xs()
-                        .font_family(theme().mono_font_family)
-                        .truncate()
-                        .child(SharedString(recipe.command));
-        // A long command gives way before the buttons do; the whole of it is copied all the same.
-        auto actions =
-            h_flex()
-                .flex_row_dir()
-                .flex_1()
-                .min_w(0_px)
-                .justify_end()
-                .gap(0.375_rem)
-                .child(std::move(chip))
-                .child(Button(ElementId("get-recipe", index))
-                           .small()
-                           .flex_none()
-                           .label("Download")
-                           .on_click([url] { log::if_failed(app().desktop().open_url(url)); }))
-                .child(Button(ElementId("copy-recipe", index))
-                           .small()
-                           .flex_none()
-                           .icon(Icon(IconName::Copy))
-                           .label("Copy command")
-                           .on_click([command](Context& context) {
-                               copy(command, fmt::format(wording::recipe_copied, command), context);
-                           }));
-        row.child(h_flex()
-                      .flex_row_dir()
-                      .gap(0.75_rem)
-                      .child(div()
-                                 .flex_none()
-                                 .whitespace_nowrap()
-                                 .text_sm()
-                                 .font_weight(FontWeight::Medium)
-                                 .child(SharedString(recipe.name)))
-                      .child(std::move(actions)))
-            .child(muted_text(SharedString(recipe.description)));
-        recipes.child(std::move(row));
-    }
+    for (std::size_t index = 0; index < wording::install_recipes.size(); ++index)
+        recipes.child(recipe_row(index));
     return std::move(guide).child(std::move(recipes));
 }
 
