@@ -97,6 +97,7 @@ os::Command command(std::vector<std::string> arguments, const Path& folder, Erra
     all.insert(all.end(), std::make_move_iterator(arguments.begin()),
                std::make_move_iterator(arguments.end()));
     os::Environment environment{{"GIT_TERMINAL_PROMPT", "0"}, {"GIT_EDITOR", "true"},
+                                {"GIT_SEQUENCE_EDITOR", "true"},
                                 {"GIT_OPTIONAL_LOCKS", "0"},  {"GIT_LITERAL_PATHSPECS", "1"},
                                 {"GIT_PAGER", "cat"},         {"LANGUAGE", "C"}};
     if (errand == Errand::Look)

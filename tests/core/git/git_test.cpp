@@ -102,6 +102,30 @@ TEST_F(Git, PushesPullsAndConcludesAMerge) {
     EXPECT_EQ(must(repo.status()).branch.behind, 0u);
 }
 
+// Nobody can see an editor that git would open, so the list of commits of an interactive rebase is taken as it
+// stands, as a commit message is.
+TEST_F(Git, PullsThatRebaseInteractivelyOpenNoEditor) {
+    auto repo = start();
+    test::TemporaryFolder remote;
+    git({"init", "--bare", remote.path()});
+    git({"remote", "add", "home", remote.path()});
+    must(repo.push({}));
+    write("gone.tex", "theirs\n");
+    must(repo.commit("Theirs", Names{"gone.tex"}));
+    must(repo.push(must(repo.status()).branch));
+    git({"reset", "--hard", "HEAD~"});
+    write("a b.tex", "ours\n");
+    must(repo.commit("Ours", Names{"a b.tex"}));
+
+    auto opened = top / "opened";
+    git({"config", "pull.rebase", "interactive"});
+    git({"config", "sequence.editor",
+         test::write_script(top / "editor", fmt::format("touch '{}'; exit 1", opened.string())).string()});
+    must(repo.pull());
+    EXPECT_FALSE(os::exists(opened));
+    EXPECT_EQ(must(repo.status()).branch, (Branch{"main", "home/main", 1, 0}));
+}
+
 TEST_F(Git, InitialisesAroundTheUsersOwnFiles) {
     EXPECT_FALSE(must(Repo::open(top.path())));
     top.write(".gitignore", "mine");
