@@ -96,10 +96,13 @@ os::Command command(std::vector<std::string> arguments, const Path& folder, Erra
     auto all = options_for(errand);
     all.insert(all.end(), std::make_move_iterator(arguments.begin()),
                std::make_move_iterator(arguments.end()));
-    os::Environment environment{{"GIT_TERMINAL_PROMPT", "0"}, {"GIT_EDITOR", "true"},
+    os::Environment environment{{"GIT_TERMINAL_PROMPT", "0"},
+                                {"GIT_EDITOR", "true"},
                                 {"GIT_SEQUENCE_EDITOR", "true"},
-                                {"GIT_OPTIONAL_LOCKS", "0"},  {"GIT_LITERAL_PATHSPECS", "1"},
-                                {"GIT_PAGER", "cat"},         {"LANGUAGE", "C"}};
+                                {"GIT_OPTIONAL_LOCKS", "0"},
+                                {"GIT_LITERAL_PATHSPECS", "1"},
+                                {"GIT_PAGER", "cat"},
+                                {"LANGUAGE", "C"}};
     if (errand == Errand::Look)
         environment.emplace_back("GIT_NO_LAZY_FETCH", "1");
     add_settings(environment, settings);

@@ -102,8 +102,8 @@ TEST_F(Git, PushesPullsAndConcludesAMerge) {
     EXPECT_EQ(must(repo.status()).branch.behind, 0u);
 }
 
-// Nobody can see an editor that git would open, so the list of commits of an interactive rebase is taken as it
-// stands, as a commit message is.
+// Nobody can see an editor that git would open, so the list of commits of an interactive rebase is taken as
+// it stands, as a commit message is.
 TEST_F(Git, PullsThatRebaseInteractivelyOpenNoEditor) {
     auto repo = start();
     test::TemporaryFolder remote;
