@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <future>
 #include <span>
 
 // Fontconfig links its records by offsets, so the leak checker takes its live configuration for lost memory.
@@ -29,6 +30,18 @@ struct FontconfigDeleter {
 
 template <typename T>
 using Owned = std::unique_ptr<T, FontconfigDeleter>;
+
+/// Set once, before any lookup; empty when fontconfig loads its configuration on first use.
+std::shared_future<void>& configuration_loaded() {
+    static std::shared_future<void> loaded;
+    return loaded;
+}
+
+/// Two threads that both found fontconfig without a configuration would each load one.
+void wait_for_configuration() {
+    if (const std::shared_future<void>& loaded = configuration_loaded(); loaded.valid())
+        loaded.wait();
+}
 
 std::span<FcPattern* const> fonts_of(const Owned<FcFontSet>& set) {
     return set ? std::span<FcPattern* const>(set->fonts, set->nfont) : std::span<FcPattern* const>();
@@ -174,6 +187,12 @@ private:
 FontLibrary::FontLibrary() = default;
 FontLibrary::~FontLibrary() = default;
 
+void FontLibrary::load_configuration_early() {
+    std::shared_future<void>& loaded = configuration_loaded();
+    if (!loaded.valid())
+        loaded = std::async(std::launch::async, [] { FcInit(); }).share();
+}
+
 const FontFace& FontLibrary::primary_face(const Font& font) {
     return choice_for(font).primary();
 }
@@ -189,6 +208,7 @@ const FontFace& FontLibrary::emoji_face_for(const Font& font, char32_t character
 }
 
 std::vector<std::string> FontLibrary::family_names() const {
+    wait_for_configuration();
     const Owned<FcPattern> everything(FcPatternCreate());
     const Owned<FcObjectSet> properties(FcObjectSetBuild(FC_FAMILY, nullptr));
     const Owned<FcFontSet> fonts(FcFontList(nullptr, everything.get(), properties.get()));
@@ -201,6 +221,7 @@ std::vector<std::string> FontLibrary::family_names() const {
 }
 
 FontFamily FontLibrary::resolve_family(FontFamily family) const {
+    wait_for_configuration();
     const Font font{.family = family};
     const std::vector<std::string> families = families_for(font);
     const Owned<FcPattern> match =
@@ -215,8 +236,10 @@ void FontLibrary::set_system_ui_family(std::string family) {
 
 FontLibrary::Choice& FontLibrary::choice_for(const Font& font) {
     std::unique_ptr<Choice>& choice = choices_[font];
-    if (!choice)
+    if (!choice) {
+        wait_for_configuration();
         choice = std::make_unique<Choice>(*this, font);
+    }
     return *choice;
 }
 

@@ -19,6 +19,11 @@ public:
     FontLibrary();
     ~FontLibrary();
 
+    /// Fontconfig reads its configuration and caches when it is first asked, which takes longer than the rest
+    /// of a font lookup. This has a thread of its own do that now, while the program does other work, and
+    /// every lookup waits for it. For start-up, before any font is looked up.
+    static void load_configuration_early();
+
     /// The best installed face for `font`.
     const FontFace& primary_face(const Font& font);
     /// The face that shows `character` in text of `font`: the primary one if it can, or if no other can.

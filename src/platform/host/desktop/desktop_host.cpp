@@ -7,6 +7,7 @@
 #include "platform/host/desktop/quit_signals.h"
 #include "platform/host/desktop/x11.h"
 #include "platform/host/raster/rasterizer.h"
+#include "platform/text/font_library.h"
 
 #include <QApplication>
 #include <QFileOpenEvent>
@@ -146,6 +147,8 @@ bool is_set(const char* variable) {
 
 Result<std::unique_ptr<Host>> make_desktop_host(ApplicationName name) {
     using namespace desktop;
+    // While Qt connects, which takes about as long.
+    FontLibrary::load_configuration_early();
     // Qt would abort. The probe stays open until Qt has connected, as a server may reset when its last client
     // leaves.
     std::shared_ptr<void> probe;
