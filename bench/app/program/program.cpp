@@ -1,5 +1,6 @@
 #include "program.h"
 
+#include "app/languages/languages.h"
 #include "app/shell/start.h"
 #include "os/files.h"
 #include "os/system.h"
@@ -27,6 +28,7 @@ Program::Program(const std::string& document)
     VERIFY(os::create_folders(project));
     VERIFY(os::write_file(project / "main.tex", document));
 
+    register_languages();
     const auto made =
         observe_new<Workspace>([this](const Entity<Workspace>& workspace) { workspace_ = workspace; });
     const WindowHandle handle = application::start(project / "main.tex").value();

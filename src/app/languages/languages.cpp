@@ -12,7 +12,7 @@ void register_languages() {
                                          .highlights = std::string(latex::highlight_query())});
     registry.register_fold_query("latex", std::string(latex::fold_query()));
     registry.register_language("bibtex", bibtex_language());
-    // Compiling them takes longer than opening the window, and a LaTeX file's colours wait for them.
+    // A LaTeX file's colours wait for them.
     registry.prepare_queries("latex");
 }
 

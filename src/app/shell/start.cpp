@@ -142,13 +142,15 @@ void prepare_process() {
     for (const std::string& message : failed_moves)
         log::warn("{}", message);
     core::env::fix_path();
+    // From here on, the LaTeX queries compile on a worker: that takes longer than Qt takes to start, and the
+    // colours of the first file wait for them.
+    register_languages();
 }
 
 Result<WindowHandle> start(const std::optional<Path>& path) {
     UpdateScope update;
     tamsi::init();
     tamsi::kit::use_assets(icons::own());
-    register_languages();
     math::cache::prune_in_background();
     appearance::apply_saved();
     handle_application_actions();

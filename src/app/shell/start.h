@@ -5,11 +5,12 @@
 
 namespace quorbin::application {
 
-/// What precedes the `App` and every thread: takes over the folders of earlier versions, starts the logs, and
-/// repairs PATH.
+/// What precedes the `App`: takes over the folders of earlier versions, starts the logs, and repairs PATH,
+/// before any other thread runs; then registers the languages, whose queries compile on a worker meanwhile.
 void prepare_process();
 
-/// Sets the application up and opens its main window, on the project of `path` if there is one.
+/// Sets the application up and opens its main window, on the project of `path` if there is one. After
+/// `prepare_process`, or at least `register_languages`.
 Result<WindowHandle> start(const std::optional<Path>& path);
 
 }  // namespace quorbin::application

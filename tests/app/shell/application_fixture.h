@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/languages/languages.h"
 #include "app/preferences/prefs.h"
 #include "app/shell/start.h"
 #include "os/files.h"
 #include "testing/temporary_folder.h"
 #include "ui_testing/ui_test.h"
+
+#include <mutex>
 
 namespace quorbin::application {
 
@@ -18,6 +21,10 @@ protected:
     ~ApplicationFixture() override { Prefs::flush(); }
 
     void launch(std::optional<Path> path = {}) {
+        // As the program does before it starts; only once, since registering again drops the compiled
+        // queries.
+        static std::once_flag languages;
+        std::call_once(languages, register_languages);
         use_window(start(path).value());
         settle();
     }

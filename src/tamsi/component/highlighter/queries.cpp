@@ -5,6 +5,8 @@
 #include "support/strings.h"
 #include "tamsi/component/highlighter/language_registry.h"
 
+#include <future>
+
 namespace quorbin::tamsi::highlighter {
 namespace {
 
@@ -82,6 +84,14 @@ Result<CompiledInjectionsQuery> CompiledInjectionsQuery::compile(syntax::Languag
 Result<LanguageQueries> LanguageQueries::compile(const LanguageConfig& config,
                                                  const std::optional<std::string>& fold_source) {
     const syntax::Language grammar = config.grammar.value();
+    // Each query first goes through the whole grammar, which for a large one takes longer than the rest of
+    // its compiling; so the fold query compiles on a thread of its own meanwhile.
+    std::future<Result<syntax::Query>> folds;
+    if (fold_source) {
+        folds = std::async(std::launch::async, [grammar, source = *fold_source] {
+            return syntax::Query::compile(grammar, source);
+        });
+    }
     LanguageQueries queries{
         .grammar = grammar,
         .highlight = TRY(with_context(
@@ -91,11 +101,11 @@ Result<LanguageQueries> LanguageQueries::compile(const LanguageConfig& config,
         if (auto injections = CompiledInjectionsQuery::compile(grammar, config.injections))
             queries.injections = std::move(*injections);
     }
-    if (fold_source) {
-        if (auto folds = syntax::Query::compile(grammar, *fold_source))
-            queries.folds = std::move(*folds);
+    if (folds.valid()) {
+        if (auto compiled = folds.get())
+            queries.folds = std::move(*compiled);
         else
-            log::warn("fold query of {:?} failed to compile: {}", config.name, folds.error().chain());
+            log::warn("fold query of {:?} failed to compile: {}", config.name, compiled.error().chain());
     }
     return queries;
 }
