@@ -149,7 +149,9 @@ private:
                                 WeakEntity<InputBaseState> editor) {
         if (delay > 0ms)
             co_await sleep(delay);
-        if (!inner_ || !inner_->has_tree())
+        // Asking about an opening that cannot be would hold the whole parse back until the main thread, which
+        // may be drawing, hears the answer.
+        if ((!inner_ || !inner_->has_tree()) && OpeningHighlight::is_long_enough(text.size()))
             co_await parse_opening(text, editor);
         auto [parsed, folds] = co_await in_background(
             [copy = inner_ ? inner_->clone() : nullptr, name = requested_name_, text, want_folds,

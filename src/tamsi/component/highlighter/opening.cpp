@@ -8,7 +8,7 @@ OpeningHighlight::OpeningHighlight(std::unique_ptr<SyntaxHighlighter> highlighte
 
 std::unique_ptr<OpeningHighlight> OpeningHighlight::parse(std::string_view language, const Rope& text,
                                                           std::stop_token stop) {
-    if (text.size() < 4 * size)
+    if (!is_long_enough(text.size()))
         return nullptr;
     // After a line break, so that no token is cut.
     const size_t end = text.line_end_offset(text.offset_to_row(size)) + 1;

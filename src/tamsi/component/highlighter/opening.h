@@ -16,6 +16,9 @@ public:
     /// Its last bytes that stay plain.
     static constexpr size_t margin = 4096;
 
+    /// Whether a text of `length` bytes is long enough to have an opening.
+    static bool is_long_enough(size_t length) { return length >= 4 * size; }
+
     /// Blocks. None if `text` is not much longer than an opening, if no line ends soon after `size`, or if
     /// `stop` ends the parse.
     static std::unique_ptr<OpeningHighlight> parse(std::string_view language, const Rope& text,
