@@ -3,6 +3,7 @@
 #include "latex/projection/lexer.h"
 #include "latex/rules/paste.h"
 #include "latex/rules/verb.h"
+#include "latex/scanner/lexical.h"
 #include "support/ascii.h"
 
 namespace quorbin::latex::rules::brace {
@@ -27,10 +28,7 @@ bool after_command(std::string_view source, std::size_t at) {
         --at;
     if (at == letters_end || at == 0 || source[at - 1] != '\\')
         return false;
-    std::size_t backslashes = 0;
-    while (backslashes < at && source[at - 1 - backslashes] == '\\')
-        ++backslashes;
-    return backslashes % 2 == 1;
+    return is_escaped_at(source, at);
 }
 
 std::string_view paragraph(const projection::Projection& projection, std::size_t at) {

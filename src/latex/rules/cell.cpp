@@ -3,6 +3,7 @@
 #include "latex/projection/table/body.h"
 #include "latex/rules/balance.h"
 #include "latex/rules/keys.h"
+#include "latex/scanner/lexical.h"
 #include "support/ascii.h"
 
 #include <algorithm>
@@ -19,17 +20,9 @@ constexpr std::array<std::string_view, 27> grid_commands{
     "addlinespace", "endfirsthead", "tabularnewline",
 };
 
-/// Backslashes that stand together right before `end`.
-std::size_t backslashes_before(std::string_view text, std::size_t end) {
-    std::size_t count = 0;
-    while (count < end && text[end - 1 - count] == '\\')
-        ++count;
-    return count;
-}
-
 /// Whether `text` ends with a backslash that escapes what follows.
 bool ends_with_escape(std::string_view text) {
-    return backslashes_before(text, text.size()) % 2 == 1;
+    return is_escaped_at(text, text.size());
 }
 
 /// Whether `text` ends with an unescaped `c`.

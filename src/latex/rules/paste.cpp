@@ -4,6 +4,7 @@
 #include "latex/rules/commands.h"
 #include "latex/rules/verb.h"
 #include "latex/scanner/in_source.h"
+#include "latex/scanner/lexical.h"
 #include "support/ascii.h"
 #include "support/strings.h"
 #include "support/unicode.h"
@@ -16,13 +17,6 @@ namespace {
 
 using projection::ConstructRole;
 using projection::Local;
-
-bool escaped_at(std::string_view text, std::size_t at) {
-    std::size_t count = 0;
-    while (count < at && text[at - 1 - count] == '\\')
-        ++count;
-    return count % 2 == 1;
-}
 
 bool alphanumeric(std::optional<char32_t> c) {
     return c && unicode::is_alphanumeric(*c);
@@ -75,7 +69,7 @@ std::string joined_lines(std::string_view text, bool comments) {
         after_comment = false;
         if (comments)
             for (std::size_t at = 0; at < line.size(); ++at)
-                if (line[at] == '%' && !escaped_at(line, at))
+                if (line[at] == '%' && !is_escaped_at(line, at))
                     after_comment = true;
     }
     return result;
@@ -169,7 +163,7 @@ std::vector<Range> math_spans(std::string_view text) {
         return at + 1 >= text.size() || !ascii::is_whitespace(text[at + 1]);
     };
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] != '$' || escaped_at(text, at))
+        if (text[at] != '$' || is_escaped_at(text, at))
             continue;
         if (!open) {
             if (text.substr(at).starts_with("$$") &&

@@ -1,6 +1,7 @@
 #include "latex/rules/quotes.h"
 
 #include "latex/rules/paste.h"
+#include "latex/scanner/lexical.h"
 #include "support/ascii.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
@@ -181,10 +182,7 @@ std::optional<std::string_view> curly(const projection::Projection& projection, 
     const std::size_t chunk_start = projection.chunks()[projection.chunk_at(p)].span.start;
     const std::string_view before = source.substr(std::min(chunk_start, p), p - std::min(chunk_start, p));
 
-    std::size_t backslashes = 0;
-    while (backslashes < before.size() && before[before.size() - 1 - backslashes] == '\\')
-        ++backslashes;
-    if (backslashes % 2 == 1)
+    if (is_escaped_at(before, before.size()))
         return std::nullopt;
     std::size_t dollars = 0;
     for (std::size_t at = 0; at < before.size(); ++at) {

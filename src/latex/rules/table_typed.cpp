@@ -113,16 +113,13 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
     const std::size_t end = selection.end;
     const auto& formula = place->formula;
 
-    std::size_t escapes = 0;
-    while (cell_start + escapes < pos && source[pos - 1 - escapes] == '\\')
-        ++escapes;
-    const bool odd = escapes % 2 == 1;
+    const std::string_view before = source.substr(cell_start, pos - std::min(cell_start, pos));
+    const bool odd = is_escaped_at(before, before.size());
     if (std::string_view("()[]").contains(c))
         return odd ? delimiter(projection, selection, *place, c) : std::nullopt;
     if (odd)
         return std::nullopt;
 
-    const std::string_view before = source.substr(cell_start, pos - std::min(cell_start, pos));
     const bool math = place->math_column && !in_text_group(before);
     if ((c == '^' || c == '_') && !formula && !place->math_column &&
         paste::takes_source(projection, selection))

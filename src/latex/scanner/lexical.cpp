@@ -6,6 +6,17 @@
 
 namespace quorbin::latex {
 
+size_t backslashes_before(std::string_view text, size_t position) {
+    size_t count = 0;
+    while (count < position && text[position - 1 - count] == '\\')
+        ++count;
+    return count;
+}
+
+bool is_escaped_at(std::string_view text, size_t position) {
+    return backslashes_before(text, position) % 2 == 1;
+}
+
 size_t past_blanks(std::string_view text, size_t position) {
     while (ascii::is_blank(byte_at(text, position)))
         ++position;

@@ -20,6 +20,11 @@ constexpr bool is_escapable(char c) {
     return std::string_view("#$%&_{}").contains(c);
 }
 
+/// How many backslashes stand together right before `position`.
+std::size_t backslashes_before(std::string_view text, std::size_t position);
+/// Whether an odd number of backslashes stands right before `position`, so that they escape what is there.
+bool is_escaped_at(std::string_view text, std::size_t position);
+
 /// Past the spaces and tabs at `position`.
 std::size_t past_blanks(std::string_view text, std::size_t position);
 /// Past the ASCII letters at `position`: the end of a control word's name.

@@ -1,5 +1,6 @@
 #include "latex/syntax/parse.h"
 
+#include "latex/scanner/lexical.h"
 #include "support/strings.h"
 #include "syntax/parser.h"
 
@@ -10,11 +11,6 @@
 namespace quorbin::latex {
 namespace {
 
-bool is_escaped(std::string_view text, size_t position) {
-    const std::string_view before = text.substr(0, position);
-    return (before.size() - trim_end(before, "\\").size()) % 2 == 1;
-}
-
 /// The grammar cannot read a link with an empty address. Misspelling the command, at the same length, makes
 /// it an ordinary one. Nothing if there is no such link.
 std::optional<std::string> with_empty_links_disguised(std::string_view text) {
@@ -22,7 +18,7 @@ std::optional<std::string> with_empty_links_disguised(std::string_view text) {
     for (const std::string_view link : {"\\href{}", "\\url{}"}) {
         const size_t last_letter = link.find('{') - 1;
         for (size_t at = text.find(link); at != std::string_view::npos; at = text.find(link, at + 1)) {
-            if (is_escaped(text, at))
+            if (is_escaped_at(text, at))
                 continue;
             if (!copy)
                 copy.emplace(text);
