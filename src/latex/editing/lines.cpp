@@ -1,5 +1,6 @@
 #include "latex/editing/lines.h"
 
+#include "latex/scanner/lexical.h"
 #include "support/strings.h"
 
 namespace quorbin::latex::editing {
@@ -63,8 +64,7 @@ size_t last_selected(std::string_view text, Range selection) {
 std::string_view uncommented(std::string_view line) {
     for (size_t at = line.find('%'); at != std::string_view::npos; at = line.find('%', at + 1)) {
         const auto before = slice_to(line, at);
-        const size_t backslashes = at - trim_end(before, "\\").size();
-        if (backslashes % 2 == 0)
+        if (!is_escaped_at(line, at))
             return before;
     }
     return line;

@@ -9,6 +9,7 @@
 #include "latex/rules/item.h"
 #include "latex/rules/table.h"
 #include "latex/rules/verb.h"
+#include "latex/scanner/lexical.h"
 #include "support/ascii.h"
 #include "support/segmentation.h"
 #include "support/strings.h"
@@ -385,10 +386,7 @@ bool ends_comment(std::string_view source, const Edit& edit) {
     for (std::size_t at = start; at < a; ++at) {
         if (source[at] != '%')
             continue;
-        std::size_t backslashes = 0;
-        while (at - backslashes > start && source[at - 1 - backslashes] == '\\')
-            ++backslashes;
-        if (backslashes % 2 == 0) {
+        if (!is_escaped_at(source.substr(start), at - start)) {
             comment = true;
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "latex/rules/keys.h"
 #include "latex/rules/paste.h"
+#include "latex/scanner/lexical.h"
 
 #include <algorithm>
 
@@ -28,9 +29,6 @@ std::optional<std::string> in_prose(const projection::Projection& projection, Ra
     const std::size_t line_start = source.rfind('\n', selection.start == 0 ? 0 : selection.start - 1);
     const std::size_t from =
         selection.start == 0 || line_start == std::string_view::npos ? 0 : line_start + 1;
-    std::size_t backslashes = 0;
-    while (backslashes < selection.start - from && source[selection.start - 1 - backslashes] == '\\')
-        ++backslashes;
     const std::size_t line_end = std::min(source.find('\n', selection.end), source.size());
     bool line_start_state = blank(source.substr(from, selection.start - from)) &&
                             blank(source.substr(selection.end, line_end - selection.end));
@@ -40,7 +38,7 @@ std::optional<std::string> in_prose(const projection::Projection& projection, Ra
         return std::ranges::any_of(spans, [&](Range span) { return span.contains(at); });
     };
     std::string result;
-    bool escaped = backslashes % 2 == 1;
+    bool escaped = is_escaped_at(source.substr(from), selection.start - from);
     bool comment = false;
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];

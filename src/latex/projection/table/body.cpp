@@ -1,6 +1,7 @@
 #include "latex/projection/table/body.h"
 
 #include "latex/projection/lexer.h"
+#include "latex/scanner/lexical.h"
 #include "support/ascii.h"
 #include "support/range.h"
 #include "support/strings.h"
@@ -276,11 +277,7 @@ Cell cell(std::string_view text, Local start, Local end) {
     }
     const auto last = range.find_last_not_of(blanks);
     Local content_end = start + static_cast<Local>(last) + 1;
-    std::size_t backslashes = 0;
-    while (backslashes <= last && range[last - backslashes] == '\\') {
-        ++backslashes;
-    }
-    if (backslashes % 2 == 1 && content_end < end) {
+    if (is_escaped_at(range, last + 1) && content_end < end) {
         ++content_end;  // The blank after a trailing backslash is a control space.
     }
     made.content = {start + static_cast<Local>(first), content_end};
@@ -386,10 +383,7 @@ bool takes_a_length(std::string_view before) {
         ++letters;
     }
     const auto word = text.substr(text.size() - letters);
-    std::size_t backslashes = 0;
-    while (backslashes + letters < text.size() && text[text.size() - 1 - letters - backslashes] == '\\') {
-        ++backslashes;
-    }
+    const std::size_t backslashes = backslashes_before(text, text.size() - letters);
     if (letters == 0) {
         return backslashes >= 2 && backslashes % 2 == 0;
     }
