@@ -277,6 +277,49 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
     return replace_balanced(projection, selection.start, selection.end, text);
 }
 
+namespace {
+
+/// The cell and row separators of tabulars that the cuts leave without the table around them.
+std::vector<const Delimiter*> loose_separators(const projection::Projection& projection,
+                                               const std::vector<Cut>& cuts) {
+    std::vector<const Delimiter*> separators;
+    for (const Cut& cut : cuts) {
+        if (cut.role != Unpaired::Separator || !is_tabular(projection, cut.delimiter))
+            continue;
+        const bool paired = std::ranges::any_of(cuts, [&](const Cut& other) {
+            return other.role != Unpaired::Separator && other.delimiter.chunk == cut.delimiter.chunk &&
+                   other.delimiter.construct == cut.delimiter.construct;
+        });
+        if (!paired)
+            separators.push_back(&cut.delimiter);
+    }
+    return separators;
+}
+
+/// The cells of `range` as plain text: a tab between cells, a line break between rows, and the blanks around
+/// each separator left out.
+void append_cells(std::string& result, std::string_view source, Range range,
+                  const std::vector<const Delimiter*>& separators) {
+    constexpr std::string_view blanks = " \t";
+    std::size_t from = range.start;
+    bool first = true;
+    for (const Delimiter* separator : separators) {
+        std::string_view piece = source.substr(from, separator->range.start - from);
+        if (!first)
+            piece = trim_start(piece, blanks);
+        piece = trim_end(piece, blanks);
+        result += piece;
+        const bool row_break =
+            separator->text.contains("\\\\") || separator->text.contains("\\tabularnewline");
+        result += row_break ? '\n' : '\t';
+        from = separator->range.end;
+        first = false;
+    }
+    result += trim_start(source.substr(from, range.end - from), blanks);
+}
+
+}  // namespace
+
 std::string fragment(const projection::Projection& projection, std::size_t start, std::size_t end) {
     const auto cuts = unpaired(projection, start, end);
     const std::string_view source = projection.source();
@@ -294,17 +337,7 @@ std::string fragment(const projection::Projection& projection, std::size_t start
         }
     }
 
-    std::vector<const Delimiter*> separators;
-    for (const Cut& cut : cuts) {
-        if (cut.role != Unpaired::Separator || !is_tabular(projection, cut.delimiter))
-            continue;
-        const bool paired = std::ranges::any_of(cuts, [&](const Cut& other) {
-            return other.role != Unpaired::Separator && other.delimiter.chunk == cut.delimiter.chunk &&
-                   other.delimiter.construct == cut.delimiter.construct;
-        });
-        if (!paired)
-            separators.push_back(&cut.delimiter);
-    }
+    const std::vector<const Delimiter*> separators = loose_separators(projection, cuts);
     // A selection that leaves a `\multicolumn` cell from inside its content takes the cell's command along.
     const auto opened = multicolumn_around(projection, start);
     const auto closed = multicolumn_around(projection, end);
@@ -317,22 +350,7 @@ std::string fragment(const projection::Projection& projection, std::size_t start
     if (separators.empty()) {
         result += source.substr(start, end - start);
     } else {
-        constexpr std::string_view blanks = " \t";
-        std::size_t from = start;
-        bool first = true;
-        for (const Delimiter* separator : separators) {
-            std::string_view piece = source.substr(from, separator->range.start - from);
-            if (!first)
-                piece = trim_start(piece, blanks);
-            piece = trim_end(piece, blanks);
-            result += piece;
-            const bool row_break =
-                separator->text.contains("\\\\") || separator->text.contains("\\tabularnewline");
-            result += row_break ? '\n' : '\t';
-            from = separator->range.end;
-            first = false;
-        }
-        result += trim_start(source.substr(from, end - from), blanks);
+        append_cells(result, source, {start, end}, separators);
     }
 
     std::vector<Delimiter> closings;
