@@ -148,6 +148,9 @@ public:
     std::optional<FrameTitle> frame_title_line(syntax::Node command, Local body_start, Local end) const;
     Structured float_environment(syntax::Node node, const Construct& construct);
     Structured tabular(syntax::Node node, const Construct& construct);
+    /// A cell of a math column whose content holds no formula of its own, shown as one; false where no
+    /// construct stands for an inline formula.
+    bool math_cell(const table::Cell& cell, Local display_end);
 
     /// Empties what a refused chunk-wide structure left behind.
     void forget_structure();

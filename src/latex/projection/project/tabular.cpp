@@ -75,15 +75,9 @@ Structured Builder::tabular(syntax::Node node, const Construct& construct) {
             const auto content = slice(text, {cell.content.start, cell.content.end});
             if (grid.in_math_column(text, r, c) && !content.empty() && !content.contains('$') &&
                 !content.contains("\\(")) {
-                const auto* formula = construct::node("inline_formula");
-                if (!formula) {
+                if (!math_cell(cell, display_end)) {
                     return Refusal{};
                 }
-                const Group whole{cell.content.start, cell.content.end, cell.content.start, cell.content.end};
-                if (inline_atom(*formula, cell.content.end, whole, Style{}).inside) {
-                    source(cell.content.end, Style{std::nullopt, std::nullopt, Style::Source});
-                }
-                plain(display_end, Style{});
                 continue;
             }
             while (next_node < nodes.size() && end_of(nodes[next_node]) <= cursor) {
@@ -103,6 +97,19 @@ Structured Builder::tabular(syntax::Node node, const Construct& construct) {
     add_range({cursor, start_of(*last)}, index, Role::Grid);
     tables.push_back(TableView{grid, typing_end});
     return Block{block::Table{std::move(columns), std::move(rows)}};
+}
+
+bool Builder::math_cell(const table::Cell& cell, Local display_end) {
+    const auto* formula = construct::node("inline_formula");
+    if (!formula) {
+        return false;
+    }
+    const Group whole{cell.content.start, cell.content.end, cell.content.start, cell.content.end};
+    if (inline_atom(*formula, cell.content.end, whole, Style{}).inside) {
+        source(cell.content.end, Style{std::nullopt, std::nullopt, Style::Source});
+    }
+    plain(display_end, Style{});
+    return true;
 }
 
 std::optional<std::string> formula_source(const Occurrence& occurrence, std::string_view source) {
