@@ -113,6 +113,8 @@ public:
                                                                     : FlexDirection::Row))
     QUORBIN_BUILDER(text_start, (),
                     self.style().text.text_align = is_right_to_left() ? TextAlign::Right : TextAlign::Left)
+    QUORBIN_BUILDER(text_end, (),
+                    self.style().text.text_align = is_right_to_left() ? TextAlign::Left : TextAlign::Right)
 
     // As a flex container. Choosing a direction makes it one.
     /// A row whose children are centred vertically.
@@ -174,6 +176,9 @@ public:
     QUORBIN_BUILDER(rounded_r, (Length radius), self.style().rounded_tr(radius).rounded_br(radius))
     QUORBIN_BUILDER(rounded_b, (Length radius), self.style().rounded_bl(radius).rounded_br(radius))
     QUORBIN_BUILDER(rounded_l, (Length radius), self.style().rounded_tl(radius).rounded_bl(radius))
+    /// The corners at the side where a line starts.
+    QUORBIN_BUILDER(rounded_s, (Length radius),
+                    is_right_to_left() ? self.style().rounded_r(radius) : self.style().rounded_l(radius))
     QUORBIN_BUILDER(rounded_tl, (Length radius), self.style().box.corner_radii.top_left = radius)
     QUORBIN_BUILDER(rounded_tr, (Length radius), self.style().box.corner_radii.top_right = radius)
     QUORBIN_BUILDER(rounded_br, (Length radius), self.style().box.corner_radii.bottom_right = radius)

@@ -24,11 +24,14 @@ TEST(LayoutDirection, ComesFromTheLanguageOfTheTag) {
 }
 
 TEST_F(BasicElements, StartAndEndFollowTheDirectionThatWasInstalledFirst) {
-    EXPECT_EQ(Style().ps(1_rem).inset_e(2_px).flex_row_dir(), Style().pl(1_rem).right(2_px).flex_row());
+    EXPECT_EQ(Style().ps(1_rem).inset_e(2_px).border_e().rounded_s(3_px).flex_row_dir().text_end(),
+              Style().pl(1_rem).right(2_px).border_r().rounded_l(3_px).flex_row().text_right());
     set_global(GlobalLayoutDirection{LayoutDirection::RightToLeft});
     init_layout_direction();
-    EXPECT_EQ(Style().pl(3_px).ps(1_rem).inset_e(2_px).flex_row_dir().text_start(),
-              Style().pl(3_px).pr(1_rem).left(2_px).flex_row_reverse().text_right());
+    EXPECT_EQ(
+        Style().pl(3_px).ps(1_rem).inset_e(2_px).border_e().rounded_s(3_px).flex_row_dir().text_start(),
+        Style().pl(3_px).pr(1_rem).left(2_px).border_l().rounded_r(3_px).flex_row_reverse().text_right());
+    EXPECT_EQ(Style().text_end(), Style().text_left());
 }
 
 TEST_F(BasicElements, TextWrapsInABoxThatMayShrinkAndALabelKeepsItsLine) {

@@ -127,7 +127,7 @@ Element RowPainter::callout(const item::Callout& callout) {
                     .child(callout.title);
     if (callout.kind == CalloutKind::Proof)
         title.italic();
-    Div heading = h_flex().flex_wrap().items_baseline().gap_x(0.5_rem).child(std::move(title));
+    Div heading = h_flex().flex_row_dir().flex_wrap().items_baseline().gap_x(0.5_rem).child(std::move(title));
     for (Element& element : header)
         heading.child(div().min_w(0_px).child(std::move(element)));
 
@@ -156,6 +156,7 @@ Element RowPainter::callout(const item::Callout& callout) {
             .into_element();
     case CalloutKind::Frame: {
         Div strip = h_flex()
+                        .flex_row_dir()
                         .w_full()
                         .px(1_rem)
                         .py(0.5_rem)
@@ -285,8 +286,8 @@ std::vector<Element> render_built(float text_size, ChunkId chunk, const Built& b
 
 Div header_bar(const std::string& id, const std::string& title, std::vector<BarAction> actions,
                Hsla title_colour, const ActionHandler& on_action) {
-    Div buttons = h_flex().gap(0.25_rem).on_mouse_down(MouseButton::Left,
-                                                       [](Context& context) { context.stop_propagation(); });
+    Div buttons = h_flex().flex_row_dir().gap(0.25_rem).on_mouse_down(
+        MouseButton::Left, [](Context& context) { context.stop_propagation(); });
     for (std::size_t i = 0; i < actions.size(); ++i) {
         tamsi::Button button(ElementId(fmt::format("{}-{}", id, i)));
         button.subtle().xsmall().label(SharedString(actions[i].label));
@@ -300,6 +301,7 @@ Div header_bar(const std::string& id, const std::string& title, std::vector<BarA
         buttons.child(std::move(button));
     }
     return h_flex()
+        .flex_row_dir()
         .w_full()
         .justify_between()
         .child(div().text_xs().font_weight(FontWeight::Medium).text_color(title_colour).child(title))
@@ -352,13 +354,13 @@ Div bar_callout(float bar_width, Hsla border, Hsla fill, Hsla bar, Element headi
     for (Element& element : body)
         content.child(std::move(element));
     if (end_mark)
-        content.child(h_flex().w_full().justify_end().text_sm().text_color(*end_mark).child("\u25A1"));
-    // The bar is the card's left edge, which is square: a clip does not follow rounded corners, and the bar's
-    // own would stand out of the card's.
+        content.child(
+            h_flex().flex_row_dir().w_full().justify_end().text_sm().text_color(*end_mark).child("\u25A1"));
+    // The bar is the card's start edge, which is square: a clip does not follow rounded corners, and the
+    // bar's own would stand out of the card's.
     return callout_card(border, fill)
-        .rounded_l(0_px)
-        .flex()
-        .flex_row()
+        .rounded_s(0_px)
+        .flex_row_dir()
         .child(div().w(px(bar_width)).flex_none().self_stretch().bg(bar))
         .child(std::move(content));
 }

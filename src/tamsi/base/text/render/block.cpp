@@ -58,7 +58,7 @@ public:
         Div box = div();
         box.style().text.text_align = container.align;
         if (container.indent)
-            box.pl(1.4F * body_);
+            box.ps(1.4F * body_);
         add_children(box, container.children, position_, container.children.size() - position_.last);
         return box;
     }
@@ -67,9 +67,9 @@ public:
         Div box = div()
                       .w_full()
                       .text_color(style_.muted_color)
-                      .border_l(2_px)
+                      .border_s(2_px)
                       .border_color(style_.border_color)
-                      .pl(0.9F * body_)
+                      .ps(0.9F * body_)
                       .refine_style(style_.blockquote);
         add_children(box, quote.children, {}, quote.children.size() - 1);
         return with_gap(std::move(box));

@@ -27,7 +27,7 @@ Element check_box(const ListItem& item, const NodeContext& nodes, const Context&
             .border_color(style.link_color)
             .child(check_mark(style.dark ? colors::black : colors::white));
     Div box =
-        h_flex().justify_center().flex_none().mr(0.5_rem).h(context.line_height()).child(std::move(square));
+        h_flex().justify_center().flex_none().me(0.5_rem).h(context.line_height()).child(std::move(square));
     if (nodes.on_task_toggle && item.span && item.checkbox_span) {
         const TaskToggle toggle{*item.span, *item.checkbox_span, !*item.checked};
         box.id({"task-toggle", item.span->start})
@@ -76,19 +76,19 @@ private:
                 continue;
             Element content = render_block(child, options, nodes_, context_);
             if (child.is<ListBlock>())
-                box.child(div().ml(marker_width_).child(std::move(content)));
+                box.child(div().ms(marker_width_).child(std::move(content)));
             else if (options.index == 0)
                 box.child(render_list_item_row(item, ordinal, std::move(content)));
             else
                 box.child(
-                    div().w_full().min_w(0_px).pl(marker_width_).overflow_hidden().child(std::move(content)));
+                    div().w_full().min_w(0_px).ps(marker_width_).overflow_hidden().child(std::move(content)));
         }
         return box;
     }
 
     Element render_list_item_row(const ListItem& item, size_t ordinal, Element content) const {
         const TextViewStyle& style = *nodes_.style;
-        Div row = div().flex_row().items_start().w_full().min_w(0_px);
+        Div row = div().flex_row_dir().items_start().w_full().min_w(0_px);
         if (item.checked) {
             row.child(check_box(item, nodes_, context_));
         } else if (!options_.in_task) {
@@ -96,8 +96,8 @@ private:
                 div()
                     .flex_none()
                     .min_w(marker_width_)
-                    .pr(0.3F * marker_width_)
-                    .text_right()
+                    .pe(0.3F * marker_width_)
+                    .text_end()
                     .text_color(style.muted_color)
                     .refine_style(style.list_item)
                     .child(item.marker ? *item.marker : list_item_prefix(list_, ordinal, options_.depth)));
