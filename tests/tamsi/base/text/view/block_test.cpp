@@ -77,6 +77,20 @@ TEST_F(BlockRendering, ListsShowMarkersByDepth) {
     EXPECT_EQ(list_item_prefix({.ordered = true, .start = UINT32_MAX}, 1, 0), "4294967295.");
 }
 
+TEST_F(BlockRendering, InRightToLeftAMarkerAndAQuoteRuleStandAtTheRight) {
+    set_global(GlobalLayoutDirection{LayoutDirection::RightToLeft});
+    show_markdown("1. a\n   - b\n\n> c");
+    ASSERT_TRUE(find_text("1.") && find_text("a") && find_text("◦") && find_text("b"));
+    EXPECT_GT(find_text("1.")->left(), find_text("a")->right());
+    // The nested list is indented from the right too.
+    EXPECT_LT(find_text("◦")->right(), find_text("1.")->left());
+    EXPECT_GT(find_text("◦")->left(), find_text("b")->right());
+    // The rule is on the right edge of the quote.
+    const Bounds quote = bounds_of(1);
+    const std::uint32_t blank = color_at({quote.left() + 1, quote.bottom() + 10});
+    EXPECT_NE(color_at({quote.right() - 1, quote.center().y}), blank);
+}
+
 TEST_F(BlockRendering, AClickOnATaskAsksForTheOppositeState) {
     std::optional<TaskToggle> asked;
     nodes.on_task_toggle = [&](const TaskToggle& toggle) { asked = toggle; };
