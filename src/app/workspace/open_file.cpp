@@ -74,13 +74,19 @@ bool saved_before_replacing(Workspace& workspace, const SharedString& path, Cont
     return saved.has_value();
 }
 
+Task<Result<open_file::Read>> read_in_background(const Load& load) {
+    return in_background(
+        [resolved = load.resolved, main = load.main_document] { return open_file::read(resolved, main); });
+}
+
 /// Clears the marker unless a newer request has set its own.
 void stop_opening(Workspace& workspace, const SharedString& path) {
     if (workspace.opening == path)
         workspace.opening.reset();
 }
 
-Task<> load(Task<Result<>> save, Load load) {
+/// `reading` is the file's content if it was read already, or else empty.
+Task<> load(Task<Result<>> save, Load load, Task<Result<open_file::Read>> reading) {
     const Result<> saved = co_await std::move(save);
     if (!saved) {
         load.workspace.update([&](Workspace& workspace) {
@@ -108,8 +114,9 @@ Task<> load(Task<Result<>> save, Load load) {
         co_return;
     }
 
-    auto read = co_await in_background(
-        [resolved = load.resolved, main = load.main_document] { return open_file::read(resolved, main); });
+    if (!reading)
+        reading = read_in_background(load);
+    auto read = co_await std::move(reading);
     load.workspace.update([&](Workspace& workspace) {
         Context* window = load.window.get();
         if (!window || workspace.opening != load.path)
@@ -187,7 +194,13 @@ void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool
         .place = std::move(place),
         .keep_focus = keep_focus,
     };
-    load(std::move(saving), std::move(request)).detach();
+    // The load starts when the main thread next turns to its tasks, and would then hand the read to a worker
+    // and wait for another such turn, which at start-up comes after the window's first frames. With nothing
+    // to save first, the file is read now, and its text is there for the first frame.
+    Task<Result<open_file::Read>> reading;
+    if (saving.is_ready() && !core::files::is_image(path))
+        reading = read_in_background(request);
+    load(std::move(saving), std::move(request), std::move(reading)).detach();
 }
 
 void Workspace::close_file(Context& window) {
