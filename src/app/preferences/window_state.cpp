@@ -10,7 +10,7 @@ namespace quorbin::application {
 namespace {
 
 constexpr JsonNames<WindowMode, 3> mode_names{{"windowed", "maximized", "fullscreen"}};
-constexpr Size smallest_size{480, 320};
+using window_state::smallest_size;
 constexpr Size first_size{1400, 880};
 
 std::optional<float> finite_float(const Json& json) {

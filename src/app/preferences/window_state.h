@@ -19,6 +19,9 @@ struct WindowState : WindowBounds {
 
 namespace window_state {
 
+/// The least size of a window's content, where the screen is large enough.
+inline constexpr Size smallest_size{480, 320};
+
 /// The bounds to open a window with on the present screens.
 WindowBounds opening(const std::optional<WindowState>& saved);
 

@@ -2,11 +2,13 @@
 
 #include "app/common/dialogs.h"
 #include "app/preferences/preferences_dialog.h"
+#include "app/preferences/window_state.h"
 #include "app/shell/actions.h"
 #include "app/shell/engine_menu.h"
 #include "app/shell/menus.h"
 #include "app/shell/shortcuts.h"
 #include "app/tex_manager/tex_manager.h"
+#include "app/workspace/layout/workspace_layout.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "core/projects/listing.h"
@@ -69,6 +71,17 @@ Task<> after_saving(Task<Result<>> save, WeakEntity<Quorbin> view, WindowHandle 
         }
         then(root, *context);
     });
+}
+
+/// Room for the menu bar and for every pane that shows, each at its least size.
+Size least_window_size(const Entity<Workspace>& workspace, const Context& context) {
+    Size least = window_state::smallest_size;
+    if (workspace) {
+        const Size inside = min_workspace_size(*workspace, context);
+        least.width = std::max(least.width, inside.width);
+        least.height = std::max(least.height, inside.height + menu_bar_height.to_pixels(context.rem_size()));
+    }
+    return least;
 }
 
 LayoutStyle menu_bar_style() {
@@ -213,6 +226,7 @@ Element Quorbin::render(Context& context) {
     auto clear_recent = [](Dashboard& dashboard) {
         dashboard.edit_recent([](Prefs& prefs) { prefs.recent.clear(); });
     };
+    context.set_min_size(least_window_size(workspace_, context));
     Div content = div().flex_1().min_h(0_px);
     if (workspace_)
         content.child(workspace_);

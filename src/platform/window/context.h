@@ -64,6 +64,8 @@ public:
     float scale_factor() const;
     bool is_window_active() const;
     WindowAppearance appearance() const;
+    /// The least size of the content that the desktop may give the window. One that is smaller grows to it.
+    void set_min_size(Size size);
     /// For a window that draws its own frame: how much of its rim is only shadow.
     void set_client_inset(float inset);
     /// That inset, on the sides that are not tiled.

@@ -70,6 +70,8 @@ public:
     virtual bool is_active() const = 0;
 
     virtual void set_title(std::string_view title) = 0;
+    /// The least size of the content that the desktop may give the window. One that is smaller grows to it.
+    virtual void set_min_size(Size size) = 0;
     virtual void set_cursor(CursorStyle style) = 0;
     /// Declares what the focused field holds, by its autofill name in HTML ("email"). Empty for ordinary
     /// text.

@@ -140,6 +140,11 @@ WindowAppearance Context::appearance() const {
     return app().desktop().settings().appearance;
 }
 
+void Context::set_min_size(Size size) {
+    if (std::exchange(Window::of(*this).min_size_, size) != size)
+        host_window().set_min_size(size);
+}
+
 void Context::set_client_inset(float inset) {
     if (std::exchange(Window::of(*this).client_inset_, inset) != inset)
         host_window().set_client_inset(inset);

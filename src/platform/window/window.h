@@ -149,6 +149,7 @@ private:
     std::optional<Bounds> autoscroll_;
     std::uint64_t tooltip_claimed_in_frame_ = 0;
     float client_inset_ = 0;
+    std::optional<Size> min_size_;
 
     Subscribers observers_;
     std::function<bool(Context&)> should_close_;

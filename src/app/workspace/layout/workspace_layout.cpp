@@ -147,10 +147,24 @@ Element editing_column(Workspace& workspace, std::optional<float> log_height, Co
                    .child(log_height ? logs::render_logs(workspace, context) : Element()));
 }
 
+/// Which columns of the editing layout show.
+struct Columns {
+    bool side = false;
+    bool editing = false;
+    bool pdf = false;
+
+    static Columns of(const Workspace& workspace) {
+        const ViewPrefs& view = workspace.view;
+        return {
+            .side = workspace.side_panel != SidePanel::None || view.file_tree || view.outline,
+            .editing = view.layout != ViewLayout::Pdf,
+            .pdf = view.layout == ViewLayout::SideBySide || view.layout == ViewLayout::Pdf,
+        };
+    }
+};
+
 Element editing_layout(Workspace& workspace, std::optional<float> log_height, Context& context) {
-    const ViewPrefs& view = workspace.view;
-    const bool side = workspace.side_panel != SidePanel::None || view.file_tree || view.outline;
-    const bool pdf_here = view.layout == ViewLayout::SideBySide || view.layout == ViewLayout::Pdf;
+    const auto [side, editing, pdf_here] = Columns::of(workspace);
     // The side column keeps its width whatever else shows or hides: the room of a hidden pane goes to the
     // columns beside it, and only a drag of its own handle widens or narrows it.
     return ResizablePanelGroup("workspace")
@@ -163,7 +177,7 @@ Element editing_layout(Workspace& workspace, std::optional<float> log_height, Co
                    .child(side ? cached(workspace.chrome.side_column, filling()) : Element()))
         .child(resizable_panel()
                    .size_range(editing_column_range)
-                   .visible(view.layout != ViewLayout::Pdf)
+                   .visible(editing)
                    .child(editing_column(workspace, log_height, context)))
         .child(resizable_panel()
                    .size(pdf_pane_width)
@@ -204,6 +218,20 @@ Element SideColumn::render(Context& context) {
 bool logs_shown(const Workspace& workspace) {
     return logs_shown(workspace.view.logs_pinned, workspace.compile->outcome,
                       workspace.chrome.dismissed_report);
+}
+
+Size min_workspace_size(const Workspace& workspace, const Context& context) {
+    const auto [side, editing, pdf_here] = Columns::of(workspace);
+    Size least{0, header_height.to_pixels(context.rem_size())};
+    if (side)
+        least.width += side_column_range.min;
+    if (editing) {
+        least.width += editing_column_range.min;
+        least.height += document_column_height + (logs_shown(workspace) ? log_panel_range.min : 0);
+    }
+    if (pdf_here)
+        least.width += pdf_pane_range.min;
+    return least;
 }
 
 Element render_workspace(Workspace& workspace, Context& context) {

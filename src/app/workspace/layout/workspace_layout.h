@@ -13,6 +13,10 @@ bool logs_shown(const Workspace& workspace);
 /// workspace is on screen, and the log panel's height.
 Element render_workspace(Workspace& workspace, Context& context);
 
+/// The room that the workspace needs to show every pane of its layout at the pane's least size. It leaves
+/// out what the symbols take, which grows with the window.
+Size min_workspace_size(const Workspace& workspace, const Context& context);
+
 /// Where the open file is shown: a hint, an image, or the editor.
 Element render_document(Workspace& workspace, Context& context);
 

@@ -257,6 +257,17 @@ void DesktopWindow::set_title(std::string_view title) {
     setTitle(title.empty() ? QGuiApplication::applicationName() : to_qt(title));
 }
 
+void DesktopWindow::set_min_size(Size size) {
+    if (!is_resizable())
+        return;
+    // Qt may resize the window at once, and this comes from inside a frame.
+    QTimer::singleShot(0, &frame_timer_, [this, least = to_qt(size)] {
+        setMinimumSize(least);
+        if (windowStates() == Qt::WindowNoState && (width() < least.width() || height() < least.height()))
+            resize(QWindow::size().expandedTo(least));
+    });
+}
+
 void DesktopWindow::set_cursor(CursorStyle style) {
     if (std::exchange(cursor_, style) != style)
         setCursor(to_cursor_shape(style));

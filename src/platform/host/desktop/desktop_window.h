@@ -30,6 +30,7 @@ public:
     bool is_active() const override { return active_; }
 
     void set_title(std::string_view title) override;
+    void set_min_size(Size size) override;
     void set_cursor(CursorStyle style) override;
     void set_text_content_type(std::string_view token) override { input_method_.set_content_type(token); }
     void show_keyboard() override;

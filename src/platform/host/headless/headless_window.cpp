@@ -2,6 +2,8 @@
 
 #include "platform/host/headless/headless_host.h"
 
+#include <algorithm>
+
 namespace quorbin {
 namespace {
 
@@ -71,6 +73,19 @@ void HeadlessWindow::activate() {
 
 void HeadlessWindow::zoom() {
     placement.mode = placement.mode == WindowMode::Windowed ? WindowMode::Maximized : WindowMode::Windowed;
+}
+
+void HeadlessWindow::set_min_size(Size size) {
+    min_size = size;
+    const Size grown{std::max(placement.bounds.size.width, size.width),
+                     std::max(placement.bounds.size.height, size.height)};
+    if (grown == placement.bounds.size)
+        return;
+    placement.bounds.size = grown;
+    host_.post([&host = host_, window = this] {
+        if (std::ranges::find(host.windows_, window) != host.windows_.end())
+            window->delegate.bounds_changed();
+    });
 }
 
 void HeadlessWindow::prompt(Prompt prompt, PromptCallback done) {

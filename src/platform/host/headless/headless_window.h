@@ -32,6 +32,7 @@ public:
     bool is_active() const override;
 
     void set_title(std::string_view text) override { title = text; }
+    void set_min_size(Size size) override;
     void set_cursor(CursorStyle style) override { cursor = style; }
     void set_text_content_type(std::string_view token) override { text_content_type = token; }
     void activate() override;
@@ -64,6 +65,7 @@ public:
     std::string text_content_type;
     bool minimized = false;
     float client_inset = 0;
+    std::optional<Size> min_size;
     std::optional<ResizeEdge> resizing;
     std::deque<OpenPrompt> prompts;
     AccessibilityTree accessibility;

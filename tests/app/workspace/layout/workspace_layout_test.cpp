@@ -227,6 +227,37 @@ TEST_F(WorkspaceLayoutTest, TheSideColumnComesBackToItsWidthWhateverShowsAndHide
     }
 }
 
+TEST_F(WorkspaceLayoutTest, TheWindowIsNeverNarrowerThanThePanesThatShowAtTheirLeast) {
+    open_with("\\documentclass{article}\n");
+    resize({500, 300});
+    const auto act = [&](AnyAction action) {
+        update([&](Context& window) { window.dispatch_action(std::move(action)); });
+        settle();
+    };
+    // The side column, the editor and the PDF are at least 140, 300 and 240 wide; the window at least 480 by
+    // 320, and high enough for the menu bar, the header and the editor with its status bar.
+    struct Case {
+        AnyAction action;
+        float width;
+    };
+    const Case cases[] = {
+        {SideBySide{}, 680}, {EditorOnly{}, 480}, {ToggleFileTree{}, 480}, {ToggleOutline{}, 480},
+        {SideBySide{}, 540}, {ShowReview{}, 680}, {PdfOnly{}, 480},
+    };
+    for (const Case& c : cases) {
+        act(c.action);
+        ASSERT_TRUE(window().min_size);
+        EXPECT_EQ(window().min_size->width, c.width);
+        EXPECT_EQ(window().min_size->height, 320);
+    }
+    resize({500, 300});
+    act(SideBySide{});
+    EXPECT_EQ(window().content_size(), Size(680, 320));
+    act(ShowProjects{});
+    EXPECT_TRUE(wait_until([&] { return !workspace(); }));
+    EXPECT_EQ(window().min_size, Size(480, 320));
+}
+
 TEST_F(WorkspaceLayoutTest, TheFontSizeStepsWithinItsRange) {
     open_with("x\n");
     const auto size = [&] { return ws().view.font_size; };

@@ -163,6 +163,24 @@ TEST_F(ResizableTest, PanelsGiveWayToAWindowNarrowerThanTheirDefaultsWhileAnothe
     EXPECT_THAT(on_screen(), Pointwise(FloatNear(1), {181, 300, 0, 469}));
 }
 
+TEST_F(ResizableTest, AFixedPanelGivesWayOnlyToAWindowNarrowerThanTheLeastOfAll) {
+    panels = {{200, {140, 400}, true}, {std::nullopt, {300, 2000}}, {520, {240, 2000}}};
+    show_group();
+    EXPECT_THAT(on_screen(), ElementsAre(200, 300, 500));
+    resize({700, 500});
+    EXPECT_THAT(on_screen(), ElementsAre(160, 300, 240));
+    resize({600, 500});
+    EXPECT_THAT(on_screen(), ElementsAre(140, 300, 240));
+    resize({1000, 500});
+    EXPECT_EQ(on_screen()[0], 200);
+}
+
+TEST_F(ResizableTest, APanelWaitingForItsFirstMeasurementTakesTheRoomThatNoOtherTakes) {
+    panels = {{200, {140, 400}, true}, {std::nullopt, {300, 2000}, false, false}, {520, {240, 2000}}};
+    show_group();
+    EXPECT_THAT(on_screen(), ElementsAre(200, 0, 800));
+}
+
 TEST_F(ResizableTest, AHandleLiesWhereItIsPlacedAndTellsItsAppearanceHowItIsHeld) {
     using enum ResizeHandleState;
     ResizeHandleState seen = Idle;

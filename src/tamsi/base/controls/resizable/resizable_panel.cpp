@@ -34,7 +34,7 @@ void follow_drag(const Entity<ResizableState>& state, const Handler<Entity<Resiz
 
 }  // namespace
 
-Style ResizablePanel::box_style(Axis axis, const ResizablePanelState& record) const {
+Style ResizablePanel::box_style(Axis axis, const ResizablePanelState& record, const Others& others) const {
     Style box = Style().flex().grow().size_full().relative().refine_style(style());
     box.layout.min_size[axis] = size_range_.min;
     if (size_range_.max < SizeRange().max)
@@ -46,13 +46,18 @@ Style ResizablePanel::box_style(Axis axis, const ResizablePanelState& record) co
     else if (size_)
         box.flex_basis(*size_);
 
-    const bool awaits_first_measurement = !basis && size_.value_or(0) != 0;
     if (is_fixed()) {
         box.grow(0).shrink(0);
-    } else if (awaits_first_measurement) {
+        // In a group too narrow for it beside the others at their least, it would push the last one off the
+        // edge.
+        if (others.leave && basis)
+            box.flex_basis(std::max(size_range_.min, std::min({*basis, size_range_.max, *others.leave})));
+    } else if (awaits_first_measurement(record)) {
         // Its default size, or less where the group has no room for it: while another panel is hidden the
-        // first measurement waits, and a window narrower than the defaults would cut it off.
-        box.grow(0);
+        // first measurement waits, and a window narrower than the defaults would cut it off. Where nothing
+        // else takes the rest of the group, it does, rather than leave it empty.
+        if (others.grow)
+            box.grow(0);
     } else if (!size_) {
         box.shrink();
         // It takes the room that the others leave, down to its least size, before they give way.
@@ -87,13 +92,28 @@ Element ResizablePanelGroup::render(Context& context) {
         }));
 }
 
+ResizablePanel::Others ResizablePanelGroup::others_than(std::size_t index) const {
+    const std::span<const ResizablePanelState> records = state_->panels();
+    ResizablePanel::Others others;
+    float least = 0;
+    for (std::size_t other = 0; other < panels_.size(); ++other) {
+        if (other == index || !panels_[other].visible_)
+            continue;
+        others.grow |= panels_[other].grows(records[other]);
+        least += panels_[other].size_range_.min;
+    }
+    if (state_->container_size() > 0)
+        others.leave = state_->container_size() - least;
+    return others;
+}
+
 Element ResizablePanelGroup::render_panel(std::size_t index, Context& context) {
     ResizablePanel& panel = panels_[index];
     Div box = div().id({"resizable-panel", index});
     if (!panel.visible_)
         return box;
 
-    box.refine_style(panel.box_style(axis_, state_->panels()[index]))
+    box.refine_style(panel.box_style(axis_, state_->panels()[index], others_than(index)))
         .on_prepaint([state = state_, index, range = panel.size_range_,
                       fixed = panel.is_fixed()](Bounds bounds) {
             state.update(&ResizableState::update_panel_size, index, PanelMeasurement{bounds, range, fixed});

@@ -14,14 +14,29 @@ public:
     QUORBIN_BUILDER(size_range, (SizeRange range), self.size_range_ = range)
     /// A hidden panel takes no room and has no handle, and comes back with the size it had.
     QUORBIN_BUILDER(visible, (bool visible), self.visible_ = visible)
-    /// With a `size`: it keeps its size when the group's changes, and only its own handles move it.
+    /// With a `size`: it keeps its size when the group's changes, and only its own handles move it, unless
+    /// the group has no room for it beside the least sizes of the others.
     QUORBIN_BUILDER(fixed, (bool fixed = true), self.fixed_ = fixed)
 
 private:
     friend class ResizablePanelGroup;
 
     bool is_fixed() const { return fixed_ && size_; }
-    Style box_style(Axis axis, const ResizablePanelState& record) const;
+    bool awaits_first_measurement(const ResizablePanelState& record) const {
+        return !record.basis() && size_.value_or(0) != 0;
+    }
+    /// Whether it takes a share of the room that the group has left.
+    bool grows(const ResizablePanelState& record) const {
+        return visible_ && !is_fixed() && !awaits_first_measurement(record);
+    }
+    /// What the other visible panels of the group do.
+    struct Others {
+        /// Whether one of them takes the room that this one leaves.
+        bool grow = false;
+        /// The room that they leave at their least sizes, once the group has been laid out.
+        std::optional<float> leave;
+    };
+    Style box_style(Axis axis, const ResizablePanelState& record, const Others& others) const;
 
     std::optional<float> size_;
     SizeRange size_range_;
@@ -55,6 +70,7 @@ public:
 
 private:
     Element render_panel(std::size_t index, Context& context);
+    ResizablePanel::Others others_than(std::size_t index) const;
 
     ElementId id_;
     Entity<ResizableState> state_;

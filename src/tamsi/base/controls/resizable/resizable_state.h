@@ -59,6 +59,8 @@ public:
     /// During a drag: the panel before the handle.
     std::optional<std::size_t> resizing() const { return resizing_; }
     std::optional<std::size_t> visible_before(std::size_t index) const;
+    /// The group's extent along its axis when it was last laid out.
+    float container_size() const { return bounds_.size[axis_]; }
 
     /// Gives a panel `size`, as far as the limits allow, by moving the handle after it; for the last one, the
     /// handle before it. A hidden or missing panel is ignored.
