@@ -46,6 +46,10 @@ Result<> Descriptor::write_all(std::string_view bytes) const {
     return {};
 }
 
+Result<> Descriptor::sync() const {
+    return checked(uninterrupted([&] { return fdatasync(number_); }));
+}
+
 Result<Pipe> Pipe::create() {
     int ends[2];
     TRY(checked(pipe2(ends, O_CLOEXEC)));

@@ -34,6 +34,9 @@ public:
     /// Reads at most `buffer.size()` bytes and returns their count, which is 0 at the end.
     Result<size_t> read(std::span<char> buffer) const;
     Result<> write_all(std::string_view bytes) const;
+    /// Waits until the file's bytes, and what is needed to read them back, are on stable storage. Without it,
+    /// a power cut can lose what was written even after the write returned.
+    Result<> sync() const;
 
 private:
     int number_ = -1;

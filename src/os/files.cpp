@@ -99,7 +99,7 @@ struct RegularFile {
 Result<> write_with(int flags, const Path& path, std::string_view bytes, Sync sync = Sync::No) {
     auto file = TRY(Descriptor::open(path, O_WRONLY | O_CREAT | O_NONBLOCK | flags));
     TRY(file.write_all(bytes));
-    return sync == Sync::Yes ? os::checked(fdatasync(file.number())) : Result<>();
+    return sync == Sync::Yes ? file.sync() : Result<>();
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TemporaryFile::~TemporaryFile() {
 }
 
 Result<> TemporaryFile::sync() const {
-    return checked(fdatasync(file_.number()));
+    return file_.sync();
 }
 
 Result<> TemporaryFile::replace_target() {

@@ -18,6 +18,7 @@ void Workspace::follow_rename(std::string_view from, std::string_view to) {
     set_doc(std::move(moved));
     if (auto carried = review->store.moved(from, to); !carried)
         alert(fmt::format("Couldn't move the comments on {}: {}", from, carried.error().chain()));
+    review::sync_written(*this);
     review::reload_comments(*this);
     compile::mark_numbers_stale_for(*this, from);
     compile::mark_numbers_stale_for(*this, to);

@@ -9,7 +9,6 @@
 #include "support/gzip.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <unordered_set>
@@ -64,7 +63,7 @@ Result<> Store::append(std::string line) const {
     if (size > 0 && TRY(os::read_part(index_path(), size - 1, 1)) != "\n")
         line.insert(0, "\n");
     TRY(file.write_all(line));
-    return with_context(os::checked(fdatasync(file.number())), "writing the history index");
+    return with_context(file.sync(), "writing the history index");
 }
 
 Result<> Store::label_version(VersionId id, std::string_view label) const {

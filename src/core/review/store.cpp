@@ -14,6 +14,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace quorbin::core::review {
 
@@ -43,7 +44,41 @@ void sweep_temporaries(const Path& folder) {
 
 }  // namespace
 
-Store::Store(Path root) : root_(std::move(root)), bases_(std::make_shared<BaseCache>()) {}
+struct Store::Unsynced {
+    std::mutex mutex;
+    std::vector<Path> files;
+};
+
+Store::Store(Path root)
+    : root_(std::move(root)),
+      bases_(std::make_shared<BaseCache>()),
+      unsynced_(std::make_shared<Unsynced>()) {}
+
+void Store::written(const ThreadId& id) const {
+    const std::scoped_lock lock(unsynced_->mutex);
+    if (std::ranges::find(unsynced_->files, log(id)) == unsynced_->files.end())
+        unsynced_->files.push_back(log(id));
+}
+
+Result<> Store::sync_written() const {
+    std::vector<Path> files;
+    {
+        const std::scoped_lock lock(unsynced_->mutex);
+        files = std::exchange(unsynced_->files, {});
+    }
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        auto opened = os::Descriptor::open(*file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        if (!opened && opened.error().is_not_found())
+            continue;
+        auto synced = opened ? opened->sync() : Result<>(fail(opened.error()));
+        if (!synced) {
+            const std::scoped_lock lock(unsynced_->mutex);
+            unsynced_->files.insert(unsynced_->files.end(), file, files.end());
+            return with_context(std::move(synced), "cannot write comment thread {}", file->stem().string());
+        }
+    }
+    return {};
+}
 
 Path Store::folder() const {
     return root_ / folder_name;
@@ -83,8 +118,10 @@ Result<ThreadId> Store::create(std::string_view first_line) const {
     while (true) {
         auto id = ThreadId::generate();
         auto named = os::rename_new(temporary, log(id));
-        if (named)
+        if (named) {
+            written(id);
             return id;
+        }
         if (named.error().code() != std::errc::file_exists)
             return fail(named.error());
     }
@@ -105,7 +142,9 @@ Result<> Store::append(const ThreadId& id, Event event) const {
     }
     // A single write, so that the lines of two writers do not mix.
     auto addition = (text.empty() || text.ends_with('\n') ? "" : "\n") + line(event);
-    return with_context(file.write_all(addition), "cannot write comment thread {}", id.text());
+    TRY(with_context(file.write_all(addition), "cannot write comment thread {}", id.text()));
+    written(id);
+    return {};
 }
 
 Result<> Store::reply(const ThreadId& id, Author by, std::string body) const {

@@ -28,7 +28,8 @@ struct TrackedRange {
 
 /// The review threads of a project, each a file of events in .quorbin/comments. Every call blocks and may be
 /// made on any thread; copies share their base texts. The files come from other people, so no symbolic link
-/// among them is followed.
+/// among them is followed. A write returns once its bytes are in the file, before they are on stable storage:
+/// `sync_written`, which copies share too, waits for that, so that it can be left to a worker.
 class Store {
 public:
     /// Touches no file.
@@ -67,15 +68,23 @@ public:
     Result<> follow_ranges(std::string_view file, std::string_view text,
                            std::span<const TrackedRange> ranges) const;
 
+    /// Waits until every thread written since the last call is on stable storage. A thread deleted meanwhile
+    /// is passed over; one that fails is waited for again by the next call.
+    Result<> sync_written() const;
+
 private:
+    struct Unsynced;
+
     Path folder() const;
     /// Fails if `path`, which is the folder or a file in it, is a link or is reached through one.
     Result<> refuse_links(const Path& path) const;
     Result<Thread> read(const ThreadId& id) const;
     Result<ThreadId> create(std::string_view first_line) const;
+    void written(const ThreadId& id) const;
 
     Path root_;
     std::shared_ptr<BaseCache> bases_;
+    std::shared_ptr<Unsynced> unsynced_;
 };
 
 }  // namespace quorbin::core::review

@@ -6,6 +6,8 @@
 #include "testing/results.h"
 #include "testing/temporary_folder.h"
 
+#include <sys/stat.h>
+
 namespace quorbin::core::review {
 namespace {
 
@@ -100,6 +102,23 @@ TEST_F(ReviewStore, AppendsAfterASlowClockAndATornLine) {
     must(store.remove(id));
     EXPECT_EQ(error_of(store.reply(id, ada, "hello?")), "there is no comment thread " + id.text());
     EXPECT_FALSE(os::exists(store.log(id)));
+}
+
+TEST_F(ReviewStore, WhatWasWrittenIsWaitedForByAnyCopyUntilItIsStored) {
+    open();
+    const auto gone = open();
+    const auto refused = open();
+    must(store.remove(gone));
+    // A pipe cannot be synced, as a failing disk cannot.
+    must(os::remove_file(store.log(refused)));
+    ASSERT_EQ(mkfifo(store.log(refused).c_str(), 0600), 0);
+
+    const Store worker = store;
+    for (int round = 0; round < 2; ++round)
+        EXPECT_TRUE(
+            error_of(worker.sync_written()).starts_with("cannot write comment thread " + refused.text()));
+    must(os::remove_file(store.log(refused)));
+    EXPECT_TRUE(worker.sync_written());
 }
 
 TEST_F(ReviewStore, ABadFileCostsOnlyItsThread) {

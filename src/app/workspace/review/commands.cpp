@@ -104,6 +104,7 @@ void submit_comment(Workspace& workspace, Context& window) {
     } else {
         return;
     }
+    sync_written(workspace);
     refresh_thread(workspace, *posted);
     review.selected = posted;
     clear_composer(review);
@@ -136,6 +137,7 @@ void set_comment_resolved(Workspace& workspace, const ThreadId& id, bool resolve
     Review& review = *workspace.review;
     if (auto written = review.store.set_resolved(id, review.author, resolved); !written)
         return not_saved(window, written.error());
+    sync_written(workspace);
     refresh_thread(workspace, id);
     if (resolved)
         review.live.forget(id);
@@ -154,6 +156,7 @@ void reattach_comment(Workspace& workspace, const ThreadId& id, Context& window)
         return tell(window, "Select the text in this file to attach the comment to.");
     if (auto written = review.store.reattach(id, *anchor); !written)
         return not_saved(window, written.error());
+    sync_written(workspace);
     refresh_thread(workspace, id);
     review.live.insert(id, selection);
     repaint(workspace);
@@ -198,6 +201,8 @@ void apply_suggestion(Workspace& workspace, const ThreadId& id, Context& window)
     });
     if (auto written = review.store.applied(id, review.author); !written)
         not_saved(window, written.error());
+    else
+        sync_written(workspace);
     refresh_thread(workspace, id);
     // The notes lose the suggestion now that it is applied.
     paint_comments(workspace);

@@ -50,6 +50,7 @@ void convert_todo(Workspace& workspace, size_t start, Context& window) {
         return tamsi::push_notification(window,
                                         fmt::format("Couldn't save the comment: {}", opened.error().chain()));
     }
+    sync_written(workspace);
     review.live.insert(*opened, cut.comment);
     workspace.source.update([&](tamsi::base::input::InputBaseState& editor) {
         tamsi::base::input::set_selected_range_with_direction(editor, cut.remove);

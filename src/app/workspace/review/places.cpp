@@ -118,6 +118,7 @@ void comments_saved_text(Workspace& workspace) {
                 fmt::format("The comments' places in the text weren't saved: {}", saved.error().chain()));
     } else {
         review.save_alerted = false;
+        sync_written(workspace);
     }
 }
 
@@ -130,6 +131,7 @@ Result<> keep_comment_place(Workspace& workspace, const ThreadId& id) {
     if (!anchor)
         return {};
     TRY(review.store.reattach(id, *anchor));
+    sync_written(workspace);
     review.live.placed(id)->fuzzy = false;
     refresh_thread(workspace, id);
     return {};

@@ -63,7 +63,20 @@ Task<> look_up_author(WeakEntity<Workspace> workspace, Path root) {
     workspace.update([&](Workspace& self) { self.review->author.name = std::string(trim(*name)); });
 }
 
+Task<> wait_for_storage(WeakEntity<Workspace> workspace, core::review::Store store) {
+    const Result<> synced = co_await in_blocking_pool([store] { return store.sync_written(); });
+    if (!synced) {
+        workspace.update([&](Workspace& self) {
+            self.alert(fmt::format("Couldn't save the comment: {}", synced.error().chain()));
+        });
+    }
+}
+
 }  // namespace
+
+void sync_written(Workspace& workspace) {
+    wait_for_storage(weak_from(&workspace), workspace.review->store).detach();
+}
 
 Review::Review(const Path& root, std::string user_name)
     : store(root), author{core::review::AuthorKind::Person, std::move(user_name)} {}

@@ -167,6 +167,9 @@ std::optional<std::pair<std::string, bool>> suggestion_target(const Workspace& w
 void select_comment_at_caret(Workspace& workspace);
 /// Reads one thread again from the store into the list.
 void refresh_thread(Workspace& workspace, const ThreadId& id);
+/// After a write to the store: leaves it to a worker to wait until the threads are on stable storage, which
+/// would hold up typing, and tells if they cannot be.
+void sync_written(Workspace& workspace);
 void toggle_review(Workspace& workspace, Context& window);
 /// Selects a thread from its card, and shows its text.
 void select_thread(Workspace& workspace, const ThreadId& id, Context& window);
