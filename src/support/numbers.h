@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <concepts>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,5 +43,9 @@ std::string format_decimal(double value, int decimals);
 
 /// "1,234,567".
 std::string format_thousands(size_t value);
+
+/// The count and the word for what it counts: "1 file", "3 files". Without `many`, that is `one` with an "s".
+std::string counted(std::uint64_t count, std::string_view one);
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many);
 
 }  // namespace quorbin

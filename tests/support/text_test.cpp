@@ -127,5 +127,13 @@ TEST(Numbers, WritesNoNeedlessDigits) {
     EXPECT_EQ(format_thousands(1'234'567), "1,234,567");
 }
 
+TEST(Numbers, CountedTakesThePluralForEveryCountButOne) {
+    EXPECT_EQ(counted(0, "file"), "0 files");
+    EXPECT_EQ(counted(1, "file"), "1 file");
+    EXPECT_EQ(counted(12, "unchanged line"), "12 unchanged lines");
+    EXPECT_EQ(counted(1, "reply", "replies"), "1 reply");
+    EXPECT_EQ(counted(2, "reply", "replies"), "2 replies");
+}
+
 }  // namespace
 }  // namespace quorbin

@@ -6,6 +6,7 @@
 #include "core/project/project.h"
 #include "os/files.h"
 #include "support/ascii.h"
+#include "support/numbers.h"
 #include "support/strings.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ public:
 
     std::string summary() const {
         auto count = std::ranges::count(entries_, false, &Entry::is_folder);
-        auto text = fmt::format("{} file{}", count, count == 1 ? "" : "s");
+        auto text = counted(static_cast<std::uint64_t>(count), "file");
         if (bbl_)
             text += ", including " + *bbl_;
         if (missing_bbl_)

@@ -3,6 +3,7 @@
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "platform/window/context.h"
+#include "support/numbers.h"
 #include "support/strings.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
@@ -110,7 +111,7 @@ void commit_chosen(Workspace& workspace, std::optional<Identity> identity, Conte
                        }
                        if (auto made = inputs.repo.commit(inputs.message, inputs.paths); !made)
                            return failure(made);
-                       return fmt::format("Committed {} file{}.", count, count == 1 ? "" : "s");
+                       return fmt::format("Committed {}.", counted(count, "file"));
                    });
     run_op(weak_from(&workspace), window.handle(), std::move(work), [](Workspace& self) {
         if (Panel* panel = self.git->panel.get())

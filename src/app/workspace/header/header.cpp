@@ -11,6 +11,7 @@
 #include "os/path.h"
 #include "platform/entity/global.h"
 #include "platform/window/context.h"
+#include "support/numbers.h"
 #include "support/strings.h"
 #include "tamsi/base/icons/icon_catalog.h"
 #include "tamsi/component/controls/button_group.h"
@@ -83,9 +84,8 @@ ToolLook look(HeaderTool tool, const HeaderState& state) {
     case HeaderTool::Git:
         return {"git",
                 Icon(CatalogIcon::GitBranch),
-                state.git_changes == 0   ? std::string("Git: changes, commits, pull and push")
-                : state.git_changes == 1 ? std::string("Git: 1 changed file")
-                                         : fmt::format("Git: {} changed files", state.git_changes),
+                state.git_changes == 0 ? std::string("Git: changes, commits, pull and push")
+                                       : "Git: " + counted(state.git_changes, "changed file"),
                 "Git",
                 ShowGit{},
                 state.git,
@@ -256,8 +256,7 @@ Element Header::status_group(Context&) const {
     if (!state_.status.empty())
         group.child(compile_status());
     if (!state_.compiling && state_.warnings > 0) {
-        const std::string count =
-            fmt::format("{} warning{}", state_.warnings, state_.warnings == 1 ? "" : "s");
+        const std::string count = counted(state_.warnings, "warning");
         group.child(div()
                         .id("warning-count")
                         .flex_none()

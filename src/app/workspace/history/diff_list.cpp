@@ -2,6 +2,7 @@
 
 #include "platform/element/div.h"
 #include "platform/element/uniform_list.h"
+#include "support/numbers.h"
 #include "support/overloaded.h"
 #include "tamsi/component/theme/theme.h"
 
@@ -66,7 +67,7 @@ Element skip_row(const Skipped& skipped) {
 }  // namespace
 
 std::string skipped_text(std::size_t count) {
-    return fmt::format("\u22ef {} unchanged line{}", count, count == 1 ? "" : "s");
+    return "\u22ef " + counted(count, "unchanged line");
 }
 
 Element diff_list(ElementId id, Rows rows) {

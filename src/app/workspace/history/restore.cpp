@@ -9,6 +9,7 @@
 #include "os/files.h"
 #include "os/system.h"
 #include "support/hash.h"
+#include "support/numbers.h"
 #include "support/strings.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/window/window_ext.h"
@@ -21,10 +22,6 @@ namespace {
 
 using core::history::DiffLine;
 using core::history::LineKind;
-
-std::string_view plural(size_t count) {
-    return count == 1 ? "" : "s";
-}
 
 std::string age_of(VersionId id) {
     return core::history::ago(os::milliseconds_since_epoch(), id);
@@ -151,11 +148,11 @@ void restore_file(Workspace& workspace, Context& window) {
     }
     confirm({.title = fmt::format("Restore {} from {}?", one_line(choice->shown.path),
                                   age_of(choice->entry.version.id)),
-             .message =
-                 fmt::format("The file is replaced by its text in this version: {} line{} added back and {} "
-                             "line{} removed. History records the current text first and the restored "
-                             "text after, so you can undo this from History.",
-                             removed, plural(removed), added, plural(added)),
+             .message = fmt::format(
+                 "The file is replaced by its text in this version: {} added back and {} removed. "
+                 "History records the current text first and the restored text after, so you "
+                 "can undo this from History.",
+                 counted(removed, "line"), counted(added, "line")),
              .ok_label = "Restore"},
             window, [workspace = weak_from(&workspace)](Context& window) {
                 workspace.update([&](Workspace& self) { restore_confirmed(self, window); });

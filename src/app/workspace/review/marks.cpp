@@ -2,6 +2,7 @@
 #include "app/visual/tips/tips.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"
+#include "support/numbers.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
 
@@ -25,7 +26,7 @@ CommentNote note_of(const Thread& thread) {
         heading += " (agent)";
     const size_t replies = thread.messages.size() - 1;
     if (replies > 0)
-        heading += fmt::format(" · {} {}", replies, replies == 1 ? "reply" : "replies");
+        heading += " · " + counted(replies, "reply", "replies");
     std::string body = note(opening.body, opening_note_chars);
     if (replies > 0) {
         const auto& last = thread.messages.back();

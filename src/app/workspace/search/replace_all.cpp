@@ -6,6 +6,7 @@
 #include "core/project/project.h"
 #include "latex/search/project_replace.h"
 #include "latex/search/project_search.h"
+#include "support/numbers.h"
 #include "support/strings.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
@@ -20,10 +21,6 @@ using latex::search::Matcher;
 using latex::search::Rewritten;
 
 namespace {
-
-std::string counted(size_t count, std::string_view one, std::string_view many) {
-    return fmt::format("{} {}", count, count == 1 ? one : many);
-}
 
 /// Replaces in the editor, as one undo step, with the caret kept at its line and column. Returns how many
 /// matches it replaced. The comment threads are told, so that they move by the difference and a guessed
@@ -50,7 +47,7 @@ std::string report(const Rewritten& rewritten, size_t open_matches) {
     const size_t files = rewritten.files + (open_matches > 0 ? 1 : 0);
     std::string text =
         fmt::format("Replaced {} in {}.", counted(open_matches + rewritten.matches, "match", "matches"),
-                    counted(files, "file", "files"));
+                    counted(files, "file"));
     if (!rewritten.changed.empty())
         text += fmt::format(" Left {} alone: changed on disk meanwhile.", join(rewritten.changed, ", "));
     for (const auto& [path, error] : rewritten.unrepresentable)
@@ -67,9 +64,9 @@ void ask_replace_all(Workspace& workspace, Context& window) {
     if (panel->match_count == 0)
         return tamsi::push_notification(window, "Nothing to replace.");
     const auto* done = std::get_if<Done>(&panel->status);
-    const std::string description = fmt::format("{}{} in {}", done && done->truncated ? "at least " : "",
-                                                counted(panel->match_count, "match", "matches"),
-                                                counted(panel->file_count, "file", "files"));
+    const std::string description =
+        fmt::format("{}{} in {}", done && done->truncated ? "at least " : "",
+                    counted(panel->match_count, "match", "matches"), counted(panel->file_count, "file"));
     const bool deleting = panel->replace_input->value().empty();
     confirm({.title = "Replace all in project",
              .message = fmt::format("This {} {}. It writes the files, and can't be undone from here.",

@@ -5,6 +5,7 @@
 #include "app/workspace/workspace.h"
 #include "latex/search/project_search.h"
 #include "platform/window/context.h"
+#include "support/numbers.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/events.h"
 #include "tamsi/base/input/state.h"
@@ -23,10 +24,6 @@ namespace {
 
 /// One search for a burst of typing.
 constexpr auto typing_pause = std::chrono::milliseconds(200);
-
-std::string_view plural(size_t count, std::string_view one, std::string_view many) {
-    return count == 1 ? one : many;
-}
 
 /// The result of one walk, as the panel takes it.
 struct Delivery {
@@ -109,9 +106,8 @@ std::string status_text(const Panel& panel) {
     if (panel.rows->empty())
         return std::holds_alternative<Searching>(panel.status) ? "Searching…" : "No results.";
     const auto* done = std::get_if<Done>(&panel.status);
-    return fmt::format("{}{} {} in {} {}", done && done->truncated ? "First " : "", panel.match_count,
-                       plural(panel.match_count, "result", "results"), panel.file_count,
-                       plural(panel.file_count, "file", "files"));
+    return fmt::format("{}{} in {}", done && done->truncated ? "First " : "",
+                       counted(panel.match_count, "result"), counted(panel.file_count, "file"));
 }
 
 size_t fitting_chars(float width) {

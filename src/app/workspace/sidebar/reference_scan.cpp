@@ -1,6 +1,7 @@
 #include "app/workspace/sidebar/reference_scan.h"
 
 #include "core/files.h"
+#include "support/numbers.h"
 #include "support/strings.h"
 
 #include <fmt/format.h>
@@ -11,10 +12,6 @@ namespace files = core::files;
 namespace references = latex::references;
 
 namespace {
-
-std::string_view plural(size_t count) {
-    return count == 1 ? "" : "s";
-}
 
 /// `path` where the move has put it, if it moved.
 std::string after_move(const std::string& path, const Scan& scan) {
@@ -97,8 +94,7 @@ size_t edit_count(const std::vector<Found>& found) {
 
 std::string update_title(const std::vector<Found>& found) {
     const size_t edits = edit_count(found);
-    return fmt::format("Update {} reference{} in {} file{}?", edits, plural(edits), found.size(),
-                       plural(found.size()));
+    return fmt::format("Update {} in {}?", counted(edits, "reference"), counted(found.size(), "file"));
 }
 
 std::vector<std::string> update_lines(const std::vector<Found>& found) {
@@ -149,7 +145,7 @@ std::string update_message(const UpdateOutcome& outcome, size_t open_edits) {
     for (const auto& file : outcome.found)
         if (file.encoding)
             edits += file.edits.size();
-    return fmt::format("Updated {} reference{}.", edits, plural(edits));
+    return fmt::format("Updated {}.", counted(edits, "reference"));
 }
 
 }  // namespace quorbin::application::sidebar

@@ -8,6 +8,7 @@
 #include "core/logs/report.h"
 #include "latex/prose/word_count.h"
 #include "platform/window/context.h"
+#include "support/numbers.h"
 #include "tamsi/base/input/buffer/position.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
@@ -39,7 +40,7 @@ std::optional<std::string> describe_selection(std::string_view text, bool tex) {
     const std::uint64_t characters = characters_in(text);
     if (characters == 0)
         return std::nullopt;
-    std::string chars = characters == 1 ? "1 char" : fmt::format("{} chars", characters);
+    std::string chars = counted(characters, "char");
     const std::uint64_t words =
         tex ? latex::word_count::words_in_body(text) : latex::word_count::words_in(text);
     return words <= 1 ? chars : fmt::format("{} words · {}", words, chars);
