@@ -205,6 +205,35 @@ std::uint32_t UiTest::color_at(Point position) const {
     return pixels.at(static_cast<std::size_t>(y) * whole.width() + x) & 0xffffff;
 }
 
+std::optional<Bounds> UiTest::ink(Bounds area, std::uint32_t background) const {
+    const Scene& scene = window().delegate.presented_scene();
+    const PixelRect whole = scene.pixel_bounds();
+    const float scale = scene.scale_factor();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(whole.width()) * whole.height());
+    const PixelRect spot{std::max(static_cast<int>(area.left() * scale), 0),
+                         std::max(static_cast<int>(area.top() * scale), 0),
+                         std::min(static_cast<int>(area.right() * scale), whole.width()),
+                         std::min(static_cast<int>(area.bottom() * scale), whole.height())};
+    Rasterizer().paint(
+        scene,
+        {reinterpret_cast<std::uint8_t*>(pixels.data()), whole.width(), whole.height(), whole.width() * 4},
+        {&spot, 1});
+    PixelRect found{spot.right, spot.bottom, spot.left, spot.top};
+    for (int y = spot.top; y < spot.bottom; ++y) {
+        for (int x = spot.left; x < spot.right; ++x) {
+            if ((pixels[static_cast<std::size_t>(y) * whole.width() + x] & 0xffffff) == background)
+                continue;
+            found = {std::min(found.left, x), std::min(found.top, y), std::max(found.right, x + 1),
+                     std::max(found.bottom, y + 1)};
+        }
+    }
+    if (found.left >= found.right)
+        return std::nullopt;
+    return Bounds::from_corners(
+        {static_cast<float>(found.left) / scale, static_cast<float>(found.top) / scale},
+        {static_cast<float>(found.right) / scale, static_cast<float>(found.bottom) / scale});
+}
+
 void UiTest::save_png(const Path& path) const {
     must(os::write_atomic(path, must(encode_png(*Rasterizer().render(window().delegate.presented_scene())))));
 }

@@ -86,6 +86,9 @@ protected:
 
     /// The colour on screen at `position`, as 0xRRGGBB.
     std::uint32_t color_at(Point position) const;
+    /// The smallest box around what is painted inside `area` in another colour than `background`, such as
+    /// the glyphs of a text; none if nothing is.
+    std::optional<Bounds> ink(Bounds area, std::uint32_t background) const;
     void save_png(const Path& path) const;
 
     HeadlessHost host;

@@ -97,24 +97,34 @@ public:
     QUORBIN_BUILDER(mb, (Length length), self.style().layout.margin.bottom = length)
     QUORBIN_BUILDER(ml, (Length length), self.style().layout.margin.left = length)
 
-    // The sides at which a line of the user's language starts and ends.
-    QUORBIN_BUILDER(ps, (Length length), self.style().layout.padding.start(layout_direction()) = length)
-    QUORBIN_BUILDER(pe, (Length length), self.style().layout.padding.end(layout_direction()) = length)
-    QUORBIN_BUILDER(ms, (Length length), self.style().layout.margin.start(layout_direction()) = length)
-    QUORBIN_BUILDER(me, (Length length), self.style().layout.margin.end(layout_direction()) = length)
+    // The sides at which a line starts and ends: in the user's language, unless a direction is given, such as
+    // that of a paragraph's own text.
+    QUORBIN_BUILDER(ps, (Length length, LayoutDirection direction = layout_direction()),
+                    self.style().layout.padding.start(direction) = length)
+    QUORBIN_BUILDER(pe, (Length length, LayoutDirection direction = layout_direction()),
+                    self.style().layout.padding.end(direction) = length)
+    QUORBIN_BUILDER(ms, (Length length, LayoutDirection direction = layout_direction()),
+                    self.style().layout.margin.start(direction) = length)
+    QUORBIN_BUILDER(me, (Length length, LayoutDirection direction = layout_direction()),
+                    self.style().layout.margin.end(direction) = length)
     QUORBIN_BUILDER(inset_s, (Length length), self.style().layout.inset.start(layout_direction()) = length)
     QUORBIN_BUILDER(inset_e, (Length length), self.style().layout.inset.end(layout_direction()) = length)
-    QUORBIN_BUILDER(border_s, (Length width = 1_px),
-                    self.style().layout.border_widths.start(layout_direction()) = width)
+    QUORBIN_BUILDER(border_s, (Length width = 1_px, LayoutDirection direction = layout_direction()),
+                    self.style().layout.border_widths.start(direction) = width)
     QUORBIN_BUILDER(border_e, (Length width = 1_px),
                     self.style().layout.border_widths.end(layout_direction()) = width)
-    QUORBIN_BUILDER(flex_row_dir, (),
-                    self.style().layout.set_flex(is_right_to_left() ? FlexDirection::RowReverse
-                                                                    : FlexDirection::Row))
-    QUORBIN_BUILDER(text_start, (),
-                    self.style().text.text_align = is_right_to_left() ? TextAlign::Right : TextAlign::Left)
-    QUORBIN_BUILDER(text_end, (),
-                    self.style().text.text_align = is_right_to_left() ? TextAlign::Left : TextAlign::Right)
+    QUORBIN_BUILDER(flex_row_dir, (LayoutDirection direction = layout_direction()),
+                    self.style().layout.set_flex(direction == LayoutDirection::RightToLeft
+                                                     ? FlexDirection::RowReverse
+                                                     : FlexDirection::Row))
+    QUORBIN_BUILDER(text_start, (LayoutDirection direction = layout_direction()),
+                    self.style().text.text_align = direction == LayoutDirection::RightToLeft
+                                                       ? TextAlign::Right
+                                                       : TextAlign::Left)
+    QUORBIN_BUILDER(text_end, (LayoutDirection direction = layout_direction()),
+                    self.style().text.text_align = direction == LayoutDirection::RightToLeft
+                                                       ? TextAlign::Left
+                                                       : TextAlign::Right)
 
     // As a flex container. Choosing a direction makes it one.
     /// A row whose children are centred vertically.
@@ -177,8 +187,9 @@ public:
     QUORBIN_BUILDER(rounded_b, (Length radius), self.style().rounded_bl(radius).rounded_br(radius))
     QUORBIN_BUILDER(rounded_l, (Length radius), self.style().rounded_tl(radius).rounded_bl(radius))
     /// The corners at the side where a line starts.
-    QUORBIN_BUILDER(rounded_s, (Length radius),
-                    is_right_to_left() ? self.style().rounded_r(radius) : self.style().rounded_l(radius))
+    QUORBIN_BUILDER(rounded_s, (Length radius, LayoutDirection direction = layout_direction()),
+                    direction == LayoutDirection::RightToLeft ? self.style().rounded_r(radius)
+                                                              : self.style().rounded_l(radius))
     QUORBIN_BUILDER(rounded_tl, (Length radius), self.style().box.corner_radii.top_left = radius)
     QUORBIN_BUILDER(rounded_tr, (Length radius), self.style().box.corner_radii.top_right = radius)
     QUORBIN_BUILDER(rounded_br, (Length radius), self.style().box.corner_radii.bottom_right = radius)

@@ -154,6 +154,7 @@ Element VisualEditor::render(Context& context) {
     const auto& colors = tamsi::theme().colors;
     palette = rows::Palette::from_theme(text_size);
     auto nodes = tamsi::base::text::NodeContext::from_app();
+    nodes.block_direction = tamsi::base::text::BlockDirection::OwnText;
     nodes.text_size = text_size;
     nodes.extensions = extensions;
     render_context = std::move(nodes);

@@ -20,6 +20,14 @@ ElementId block_id(ChunkId chunk, std::uint32_t n) {
     return ElementId("visual-block", static_cast<std::uint64_t>(chunk << 16 | (n & 0xFFFF)));
 }
 
+/// A callout stands the way its text runs. Its title, which may be the document class's word, decides only
+/// where the text has no letters.
+LayoutDirection direction_of(const item::Callout& callout, const text::NodeContext& nodes) {
+    const LayoutDirection title = nodes.direction_of(callout.title, LayoutDirection::LeftToRight);
+    const LayoutDirection body = nodes.direction_of(callout.body, title);
+    return callout.header ? nodes.direction_of(std::span(&*callout.header, 1), body) : body;
+}
+
 text::FlowPosition single(bool last) {
     const BlockNode none;
     return text::FlowPosition::at(std::span(&none, 1), 0, last);
@@ -127,7 +135,9 @@ Element RowPainter::callout(const item::Callout& callout) {
                     .child(callout.title);
     if (callout.kind == CalloutKind::Proof)
         title.italic();
-    Div heading = h_flex().flex_row_dir().flex_wrap().items_baseline().gap_x(0.5_rem).child(std::move(title));
+    const LayoutDirection direction = direction_of(callout, nodes_);
+    Div heading =
+        h_flex().flex_row_dir(direction).flex_wrap().items_baseline().gap_x(0.5_rem).child(std::move(title));
     for (Element& element : header)
         heading.child(div().min_w(0_px).child(std::move(element)));
 
@@ -147,16 +157,16 @@ Element RowPainter::callout(const item::Callout& callout) {
     case CalloutKind::Theorem:
         return bar_callout(3.5f, colors.border, colors.muted_background.opacity(0.24f),
                            colors.primary_background.opacity(0.65f), std::move(heading).into_element(),
-                           std::move(body), std::nullopt)
+                           std::move(body), std::nullopt, direction)
             .into_element();
     case CalloutKind::Proof:
         return bar_callout(2.5f, colors.border, colors.muted_background.opacity(0.14f),
                            colors.muted_foreground.opacity(0.45f), std::move(heading).into_element(),
-                           std::move(body), colors.muted_foreground)
+                           std::move(body), colors.muted_foreground, direction)
             .into_element();
     case CalloutKind::Frame: {
         Div strip = h_flex()
-                        .flex_row_dir()
+                        .flex_row_dir(direction)
                         .w_full()
                         .px(1_rem)
                         .py(0.5_rem)
@@ -348,19 +358,20 @@ Div callout_card(Hsla border, Hsla fill) {
 }
 
 Div bar_callout(float bar_width, Hsla border, Hsla fill, Hsla bar, Element heading, std::vector<Element> body,
-                std::optional<Hsla> end_mark) {
+                std::optional<Hsla> end_mark, LayoutDirection direction) {
     Div content =
         v_flex().flex_1().min_w(0_px).px(1_rem).py(0.75_rem).gap(0.375_rem).child(std::move(heading));
     for (Element& element : body)
         content.child(std::move(element));
     if (end_mark)
         content.child(
-            h_flex().flex_row_dir().w_full().justify_end().text_sm().text_color(*end_mark).child("\u25A1"));
+            h_flex().flex_row_dir(direction).w_full().justify_end().text_sm().text_color(*end_mark).child(
+                "\u25A1"));
     // The bar is the card's start edge, which is square: a clip does not follow rounded corners, and the
     // bar's own would stand out of the card's.
     return callout_card(border, fill)
-        .rounded_s(0_px)
-        .flex_row_dir()
+        .rounded_s(0_px, direction)
+        .flex_row_dir(direction)
         .child(div().w(px(bar_width)).flex_none().self_stretch().bg(bar))
         .child(std::move(content));
 }

@@ -40,9 +40,9 @@ std::vector<Element> render_nodes(ChunkId chunk, std::uint32_t first, std::span<
 /// A callout's framed box, filled with `fill`.
 Div callout_card(Hsla border, Hsla fill);
 
-/// A card with a bar of `bar_width` pixels on its start side, holding the heading and the body, and a
-/// closing square when `end_mark` is given.
+/// A card with a bar of `bar_width` pixels on the side where its text starts in `direction`, holding the
+/// heading and the body, and a closing square at the other side when `end_mark` is given.
 Div bar_callout(float bar_width, Hsla border, Hsla fill, Hsla bar, Element heading, std::vector<Element> body,
-                std::optional<Hsla> end_mark);
+                std::optional<Hsla> end_mark, LayoutDirection direction);
 
 }  // namespace quorbin::application::visual::rows

@@ -122,6 +122,7 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
             own = *sources.prepared;
         } else {
             own = tamsi::base::text::NodeContext::from_app();
+            own->block_direction = tamsi::base::text::BlockDirection::OwnText;
             own->text_size = sources.text_size;
             if (sources.extensions)
                 own->extensions = sources.extensions;

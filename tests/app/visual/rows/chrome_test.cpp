@@ -176,6 +176,34 @@ TEST_F(ChromeTest, CalloutBlocksContinueTheRowsNumberingAndRowsAreCapped) {
     EXPECT_LE(block(theorem, 1).size.width, 820 - 2 * 2.5F * 16);
 }
 
+TEST_F(ChromeTest, ADocumentLooksTheSameInEitherLanguageAndEachBlockFollowsItsOwnText) {
+    open("\\documentclass{article}\n\\usepackage{amsthm}\n\\newtheorem{theorem}{Theorem}\n\\begin{document}"
+         "\n\nPlain words.\n\nמילים פשוטות.\n\n\\begin{theorem}\nEvery chain has a bound.\n\\end{theorem}\n\n"
+         "\\begin{theorem}\nלכל שרשרת יש חסם.\n\\end{theorem}\n\n\\end{document}\n");
+    for (const auto language : {LayoutDirection::LeftToRight, LayoutDirection::RightToLeft}) {
+        SCOPED_TRACE(language == LayoutDirection::RightToLeft ? "right to left" : "left to right");
+        set_global(GlobalLayoutDirection{language});
+        rows = RowCache();
+        show_rows({1000, 1200});
+        const Bounds english = block(id("Plain"), 0);
+        const Bounds hebrew = block(id("מילים"), 0);
+        EXPECT_LT(ink(english).right, english.center().x);
+        EXPECT_GT(ink(hebrew).left, hebrew.center().x);
+        // A theorem's bar and title stand at the side where its text starts, whatever language its title is
+        // in.
+        const auto strip = [&](std::string_view title) {
+            const Bounds line = find_text(title).value();
+            return std::pair(ink({{0, line.top()}, {1000, line.height()}}), ink(line));
+        };
+        const auto [first, first_title] = strip("Theorem 1.");
+        EXPECT_LT(first.left, first_title.left - 10);
+        EXPECT_LT(first_title.right, english.center().x);
+        const auto [second, second_title] = strip("Theorem 2.");
+        EXPECT_GT(second.right, second_title.right + 10);
+        EXPECT_GT(second_title.left, english.center().x);
+    }
+}
+
 TEST_F(ChromeTest, ATabularHasNoHeadRowAndAMergedCellTakesItsOwnAlignment) {
     open("\\documentclass{article}\n\\begin{document}\n\n"
          "\\begin{tabular}{|l|l|}\nAlpha & Gamma \\\\\nBeta & Delta \\\\\n\\multicolumn{2}{|c|}{Wide} \\\\\n"

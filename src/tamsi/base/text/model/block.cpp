@@ -82,6 +82,22 @@ void BlockNode::for_each_paragraph(FunctionRef<void(const Paragraph&)> visit) co
     }
 }
 
+std::optional<bidi::Direction> BlockNode::direction() const {
+    std::optional<bidi::Direction> found;
+    for_each_paragraph([&](const Paragraph& paragraph) {
+        if (!found)
+            found = paragraph.direction();
+    });
+    if (const auto* code = as<CodeBlock>())
+        found = bidi::first_strong_direction(code->code().view());
+    for (const BlockNode& child : children()) {
+        if (found)
+            break;
+        found = child.direction();
+    }
+    return found;
+}
+
 bool BlockNode::draws_nothing() const {
     if (const auto* paragraph = as<Paragraph>())
         return !paragraph->has_objects() && is_blank(paragraph->text());

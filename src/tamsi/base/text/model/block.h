@@ -208,6 +208,8 @@ public:
     void walk(FunctionRef<void(const BlockNode&)> visit) const;
     /// Calls `visit` for this block's own paragraphs: its text or its cells, not those of its children.
     void for_each_paragraph(FunctionRef<void(const Paragraph&)> visit) const;
+    /// That of the first letter of its text in reading order, its children's included.
+    std::optional<bidi::Direction> direction() const;
 
     /// Whether it is of a kind that never shows, and so plays no part in the spacing of its neighbours.
     bool is_invisible() const { return is<Definition>() || is<EmptyBlock>(); }

@@ -34,6 +34,16 @@ bool Paragraph::has_objects() const {
     return std::ranges::any_of(inlines_, &InlineNode::is_object);
 }
 
+std::optional<bidi::Direction> Paragraph::direction() const {
+    for (const InlineNode& node : inlines_) {
+        if (node.is_object())
+            continue;
+        if (const auto found = bidi::first_strong_direction(node.text.view()))
+            return found;
+    }
+    return std::nullopt;
+}
+
 bool Paragraph::has_content() const {
     return std::ranges::any_of(inlines_,
                                [](const auto& node) { return node.is_object() || !node.text.empty(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/layout/length.h"
+#include "support/bidi.h"
 #include "tamsi/base/text/inline/inline_state.h"
 #include "tamsi/base/text/model/markdown_node.h"
 
@@ -84,6 +85,8 @@ public:
     std::optional<LeafKey> leaf_key() const { return state_->leaf_key; }
     std::string text() const;
     bool has_objects() const;
+    /// That of the first letter of its text. Pictures, formulas and other objects have none.
+    std::optional<bidi::Direction> direction() const;
     /// Whether any node has text or is an object.
     bool has_content() const;
 

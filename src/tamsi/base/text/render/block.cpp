@@ -26,8 +26,10 @@ FlowPosition position_at(size_t index, bool last, At block_at) {
 
 class BlockRenderer {
 public:
-    BlockRenderer(const BlockRenderOptions& options, const NodeContext& nodes, Context& context)
+    BlockRenderer(const BlockRenderOptions& options, LayoutDirection direction, const NodeContext& nodes,
+                  Context& context)
         : options_(options),
+          direction_(direction),
           position_(options.position),
           nodes_(nodes),
           style_(*nodes.style),
@@ -35,7 +37,8 @@ public:
           body_(body_font_size(nodes, context)) {}
 
     Element operator()(const Paragraph& paragraph) const {
-        return with_gap(render_paragraph(paragraph, TextLeafKey::of(paragraph.span), nodes_, context_));
+        return with_gap(aligned(
+            [&] { return render_paragraph(paragraph, TextLeafKey::of(paragraph.span), nodes_, context_); }));
     }
 
     Element operator()(const Heading& heading) const {
@@ -50,6 +53,7 @@ public:
             .line_height(relative(heading.level == 1 ? 1.25F : 1.35F))
             .font_weight(FontWeight::Semibold)
             .when(heading.level >= 6, [&](Div& box) { box.text_color(style_.muted_color); })
+            .when(follows_own_text(), [&](Div& box) { box.text_align(own_alignment()); })
             .refine_style(style_.heading(heading.level))
             .child(render_paragraph(heading.content, TextLeafKey::of(heading.span), nodes_, context_));
     }
@@ -58,8 +62,9 @@ public:
         Div box = div();
         box.style().text.text_align = container.align;
         if (container.indent)
-            box.ps(1.4F * body_);
-        add_children(box, container.children, position_, container.children.size() - position_.last);
+            box.ps(1.4F * body_, direction_);
+        add_children(box, container.children, position_, container.children.size() - position_.last,
+                     container.align ? container.align : options_.align);
         return box;
     }
 
@@ -67,11 +72,11 @@ public:
         Div box = div()
                       .w_full()
                       .text_color(style_.muted_color)
-                      .border_s(2_px)
+                      .border_s(2_px, direction_)
                       .border_color(style_.border_color)
-                      .ps(0.9F * body_)
+                      .ps(0.9F * body_, direction_)
                       .refine_style(style_.blockquote);
-        add_children(box, quote.children, {}, quote.children.size() - 1);
+        add_children(box, quote.children, {}, quote.children.size() - 1, options_.align);
         return with_gap(std::move(box));
     }
 
@@ -85,7 +90,7 @@ public:
         auto& layout = box.style().layout;
         layout.size.width = layout.size.width.value_or(full_length);
         layout.min_size.width = layout.min_size.width.value_or(0_px);
-        add_children(box, children, {}, static_cast<size_t>(children.rend() - last) - 1);
+        add_children(box, children, {}, static_cast<size_t>(children.rend() - last) - 1, options_.align);
         return with_gap(std::move(box));
     }
 
@@ -97,16 +102,18 @@ public:
             .child(div().h(1_px).bg(style_.border_color));
     }
 
+    Element operator()(const ListBlock& list) const {
+        return render_list(list, within(options_.align), nodes_, context_);
+    }
     Element operator()(const Table& table) const {
         Element element;
+        const BlockRenderOptions options = within(options_.align);
         context_.with_text_style({.font_size = px(body_ * 14 / 15)},
-                                 [&] { element = render_table(table, options_, nodes_, context_); });
+                                 [&] { element = render_table(table, options, nodes_, context_); });
         return element;
     }
-
-    Element operator()(const ListBlock& list) const { return render_list(list, options_, nodes_, context_); }
     Element operator()(const CodeBlock& code) const {
-        return render_code_block(code, options_, nodes_, context_);
+        return aligned([&] { return render_code_block(code, options_, nodes_, context_); });
     }
     Element operator()(const CustomBlock& custom) const {
         return with_gap(render_custom_block(custom, nodes_, context_));
@@ -116,6 +123,32 @@ public:
     Element operator()(const EmptyBlock&) const { return div(); }
 
 private:
+    bool follows_own_text() const { return nodes_.block_direction == BlockDirection::OwnText; }
+
+    /// Where the block's lines stand when it follows its own text.
+    TextAlign own_alignment() const {
+        return options_.align.value_or(direction_ == LayoutDirection::RightToLeft ? TextAlign::Right
+                                                                                  : TextAlign::Left);
+    }
+
+    /// What `render` draws, aligned as its own text wants when it follows that.
+    Element aligned(FunctionRef<Element()> render) const {
+        if (!follows_own_text())
+            return render();
+        const TextAlign align = own_alignment();
+        Element element;
+        context_.with_text_style({.text_align = align}, [&] { element = render(); });
+        return div().text_align(align).child(std::move(element));
+    }
+
+    /// The options of the blocks inside this one.
+    BlockRenderOptions within(std::optional<TextAlign> align) const {
+        BlockRenderOptions options = options_;
+        options.direction = direction_;
+        options.align = align;
+        return options;
+    }
+
     Element with_gap(Element element) const {
         return gapped(std::move(element), block_gap(options_, nodes_));
     }
@@ -133,8 +166,9 @@ private:
     }
 
     /// The children from the index `last` on get no gap.
-    void add_children(Div& box, const Blocks& children, FlowPosition first, size_t last) const {
-        BlockRenderOptions options = options_;
+    void add_children(Div& box, const Blocks& children, FlowPosition first, size_t last,
+                      std::optional<TextAlign> align) const {
+        BlockRenderOptions options = within(align);
         options.position = first;
         context_.with_text_style(box.style().text, [&] {
             for (options.index = 0; options.index < children.size(); ++options.index) {
@@ -151,6 +185,7 @@ private:
     }
 
     const BlockRenderOptions& options_;
+    LayoutDirection direction_;
     FlowPosition position_;
     const NodeContext& nodes_;
     const TextViewStyle& style_;
@@ -174,7 +209,8 @@ FlowPosition FlowPosition::after(const BlockNode& block) const {
 
 Element render_block(const BlockNode& block, const BlockRenderOptions& options, const NodeContext& nodes,
                      Context& context) {
-    return std::visit(BlockRenderer(options, nodes, context), block.kind);
+    return std::visit(BlockRenderer(options, nodes.direction_of(block, options.direction), nodes, context),
+                      block.kind);
 }
 
 Element render_with_id(const BlockNode& block, ElementId id, FlowPosition position, const NodeContext& nodes,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/element/element.h"
+#include "platform/layout/layout_direction.h"
 #include "tamsi/base/text/model/document.h"
 
 namespace quorbin::tamsi::base::text {
@@ -33,6 +34,10 @@ struct BlockRenderOptions {
     bool no_gap = false;
     /// Whether it lies in a task item, and in no other item inside that.
     bool in_task = false;
+    /// That of the block around it, which one without letters of its own takes (`BlockDirection::OwnText`).
+    LayoutDirection direction = LayoutDirection::LeftToRight;
+    /// What a container around it asks for, over what the block's direction gives.
+    std::optional<TextAlign> align;
 };
 
 /// The element borrows nothing from `block` or `nodes`.

@@ -14,7 +14,8 @@ Element check_mark(Hsla color) {
     return svg(shape).size(0.75_rem).text_color(color);
 }
 
-Element check_box(const ListItem& item, const NodeContext& nodes, const Context& context) {
+Element check_box(const ListItem& item, LayoutDirection direction, const NodeContext& nodes,
+                  const Context& context) {
     const TextViewStyle& style = *nodes.style;
     Div square = h_flex()
                      .justify_center()
@@ -26,8 +27,12 @@ Element check_box(const ListItem& item, const NodeContext& nodes, const Context&
         square.bg(style.link_color)
             .border_color(style.link_color)
             .child(check_mark(style.dark ? colors::black : colors::white));
-    Div box =
-        h_flex().justify_center().flex_none().me(0.5_rem).h(context.line_height()).child(std::move(square));
+    Div box = h_flex()
+                  .justify_center()
+                  .flex_none()
+                  .me(0.5_rem, direction)
+                  .h(context.line_height())
+                  .child(std::move(square));
     if (nodes.on_task_toggle && item.span && item.checkbox_span) {
         const TaskToggle toggle{*item.span, *item.checkbox_span, !*item.checked};
         box.id({"task-toggle", item.span->start})
@@ -66,9 +71,13 @@ private:
         Div box = div().w_full().min_w(0_px).pt(ordinal > 0 ? 0.25F * body_ : 0);
         if (!item.span)
             box.id({"item", ordinal});
+        // The marker stands at the side where the item's text starts, and what follows it is indented from
+        // there.
+        const LayoutDirection direction = nodes_.direction_of(item.children, options_.direction);
         BlockRenderOptions options = options_;
         options.position.last = true;
         options.in_task = item.checked.has_value();
+        options.direction = direction;
         ++options.depth;
         for (options.index = 0; options.index < item.children.size(); ++options.index) {
             const BlockNode& child = item.children[options.index];
@@ -76,28 +85,33 @@ private:
                 continue;
             Element content = render_block(child, options, nodes_, context_);
             if (child.is<ListBlock>())
-                box.child(div().ms(marker_width_).child(std::move(content)));
+                box.child(div().ms(marker_width_, direction).child(std::move(content)));
             else if (options.index == 0)
-                box.child(render_list_item_row(item, ordinal, std::move(content)));
+                box.child(render_list_item_row(item, ordinal, direction, std::move(content)));
             else
-                box.child(
-                    div().w_full().min_w(0_px).ps(marker_width_).overflow_hidden().child(std::move(content)));
+                box.child(div()
+                              .w_full()
+                              .min_w(0_px)
+                              .ps(marker_width_, direction)
+                              .overflow_hidden()
+                              .child(std::move(content)));
         }
         return box;
     }
 
-    Element render_list_item_row(const ListItem& item, size_t ordinal, Element content) const {
+    Element render_list_item_row(const ListItem& item, size_t ordinal, LayoutDirection direction,
+                                 Element content) const {
         const TextViewStyle& style = *nodes_.style;
-        Div row = div().flex_row_dir().items_start().w_full().min_w(0_px);
+        Div row = div().flex_row_dir(direction).items_start().w_full().min_w(0_px);
         if (item.checked) {
-            row.child(check_box(item, nodes_, context_));
+            row.child(check_box(item, direction, nodes_, context_));
         } else if (!options_.in_task) {
             row.child(
                 div()
                     .flex_none()
                     .min_w(marker_width_)
-                    .pe(0.3F * marker_width_)
-                    .text_end()
+                    .pe(0.3F * marker_width_, direction)
+                    .text_end(direction)
                     .text_color(style.muted_color)
                     .refine_style(style.list_item)
                     .child(item.marker ? *item.marker : list_item_prefix(list_, ordinal, options_.depth)));

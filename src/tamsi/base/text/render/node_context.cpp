@@ -1,6 +1,7 @@
 #include "tamsi/base/text/render/node_context.h"
 
 #include "platform/entity/global.h"
+#include "tamsi/base/text/model/block.h"
 #include "tamsi/base/theme.h"
 
 namespace quorbin::tamsi::base::text {
@@ -12,7 +13,40 @@ struct ThemeStyle {
     SharedStyle style = TextViewStyle::standard();
 };
 
+LayoutDirection direction_from(std::optional<bidi::Direction> text, LayoutDirection around) {
+    if (!text)
+        return around;
+    return *text == bidi::Direction::RightToLeft ? LayoutDirection::RightToLeft
+                                                 : LayoutDirection::LeftToRight;
+}
+
 }  // namespace
+
+LayoutDirection NodeContext::direction_of(const BlockNode& block, LayoutDirection around) const {
+    return block_direction == BlockDirection::OwnText ? direction_from(block.direction(), around)
+                                                      : layout_direction();
+}
+
+LayoutDirection NodeContext::direction_of(const Paragraph& paragraph, LayoutDirection around) const {
+    return block_direction == BlockDirection::OwnText ? direction_from(paragraph.direction(), around)
+                                                      : layout_direction();
+}
+
+LayoutDirection NodeContext::direction_of(std::span<const BlockNode> blocks, LayoutDirection around) const {
+    if (block_direction == BlockDirection::Language)
+        return layout_direction();
+    for (const BlockNode& block : blocks) {
+        if (const auto found = block.direction())
+            return direction_from(found, around);
+    }
+    return around;
+}
+
+LayoutDirection NodeContext::direction_of(std::string_view text, LayoutDirection around) const {
+    return block_direction == BlockDirection::OwnText
+               ? direction_from(bidi::first_strong_direction(text), around)
+               : layout_direction();
+}
 
 NodeContext NodeContext::from_app() {
     auto defaults = TextViewDefaults::current();

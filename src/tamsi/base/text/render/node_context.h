@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/element/image_source.h"
+#include "platform/layout/layout_direction.h"
 #include "tamsi/base/text/inline/ranged.h"
 #include "tamsi/base/text/link.h"
 #include "tamsi/base/text/model/extensions.h"
@@ -8,6 +9,7 @@
 #include "tamsi/base/text/model/text_leaf.h"
 #include "tamsi/base/text/reveal_at.h"
 
+#include <span>
 #include <unordered_map>
 
 namespace quorbin::tamsi::base::text {
@@ -43,10 +45,24 @@ using RangeHighlightFrame = ByLeaf<ColorRanges>;
 /// From 1, where nothing shows yet, to 0.
 using StreamFadeFrame = ByLeaf<RangedList<float>>;
 
+class BlockNode;
+class Paragraph;
+
+/// What decides the side at which a block starts: where its lines are aligned, and where a list's markers
+/// and a quote's rule stand.
+enum class BlockDirection : std::uint8_t {
+    /// The direction of the user's language, as in the rest of the window.
+    Language,
+    /// That of each block's own text, by its first letter, as a document wants: a paragraph in English
+    /// stands at the left and one in Hebrew at the right, whatever the user's language.
+    OwnText,
+};
+
 /// What drawing needs besides the nodes. Main thread only.
 struct NodeContext : RenderHooks {
     SharedStyle style = TextViewStyle::standard();
     SharedExtensions extensions = MarkdownExtensions::none();
+    BlockDirection block_direction = BlockDirection::Language;
     /// The size of body text in pixels; at 0, that of the surrounding text.
     float text_size = 0;
 
@@ -64,6 +80,13 @@ struct NodeContext : RenderHooks {
 
     /// With the application's default style and highlighter.
     static NodeContext from_app();
+
+    /// The direction in which `block` is laid out; `around` is that of the block it lies in.
+    LayoutDirection direction_of(const BlockNode& block, LayoutDirection around) const;
+    LayoutDirection direction_of(const Paragraph& paragraph, LayoutDirection around) const;
+    /// That of the first of `blocks` that has letters.
+    LayoutDirection direction_of(std::span<const BlockNode> blocks, LayoutDirection around) const;
+    LayoutDirection direction_of(std::string_view text, LayoutDirection around) const;
 
     /// Where `written` leads, after its definition and `resolve_link` have had their say.
     std::optional<LinkMark> link(const LinkMark& written) const;

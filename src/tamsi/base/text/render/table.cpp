@@ -46,8 +46,10 @@ private:
 
 class TableRenderer {
 public:
-    TableRenderer(const Table& table, const NodeContext& nodes, Context& context)
+    TableRenderer(const Table& table, const BlockRenderOptions& options, const NodeContext& nodes,
+                  Context& context)
         : table_(table),
+          options_(options),
           nodes_(nodes),
           style_(*nodes.style),
           context_(context),
@@ -118,6 +120,11 @@ private:
             box.text_center();
         else if (align == ColumnAlign::Right)
             box.text_right();
+        else if (cell && nodes_.block_direction == BlockDirection::OwnText)
+            box.text_align(options_.align.value_or(nodes_.direction_of(cell->content, options_.direction) ==
+                                                           LayoutDirection::RightToLeft
+                                                       ? TextAlign::Right
+                                                       : TextAlign::Left));
         box.refine_style(style_.table_cell);
         if (cell) {
             context_.with_text_style(box.style().text, [&] {
@@ -166,6 +173,7 @@ private:
     }
 
     const Table& table_;
+    const BlockRenderOptions& options_;
     const NodeContext& nodes_;
     const TextViewStyle& style_;
     Context& context_;
@@ -187,7 +195,7 @@ Element render_table(const Table& table, const BlockRenderOptions& options, cons
                             .border_color(style.border_color)
                             .refine_style(style.table);
     const ElementId id = block_id("table", table.span, options);
-    TableRenderer renderer(table, nodes, context);
+    TableRenderer renderer(table, options, nodes, context);
     Div box = div().w_full().pb(block_gap(options, nodes));
     if (style.table.layout.overflow_x == Overflow::Scroll) {
         const auto& handle = context.keyed_state<ScrollHandle>(block_id("table-scroll", table.span, options));

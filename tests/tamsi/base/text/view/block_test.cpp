@@ -91,6 +91,45 @@ TEST_F(BlockRendering, InRightToLeftAMarkerAndAQuoteRuleStandAtTheRight) {
     EXPECT_NE(color_at({quote.right() - 1, quote.center().y}), blank);
 }
 
+TEST_F(BlockRendering, ADocumentsBlocksStandWhereTheirOwnTextStartsInEitherLanguage) {
+    nodes.block_direction = BlockDirection::OwnText;
+    for (const auto language : {LayoutDirection::LeftToRight, LayoutDirection::RightToLeft}) {
+        SCOPED_TRACE(language == LayoutDirection::RightToLeft ? "right to left" : "left to right");
+        set_global(GlobalLayoutDirection{language});
+        show_markdown(
+            "Some words\n\nכמה מילים\n\n1. item\n2. פריט\n\n> quoted\n\n> מצוטט\n\n12 (3)\n\n"
+            "<div align=\"center\">\n\nמרכז\n\n</div>\n\nleft column head|a wide head\n-|-:\nשורה|z",
+            {400, 800});
+        const std::uint32_t blank = color_at({399, 799});
+        const auto glyphs = [&](std::string_view text) {
+            return ink(find_text(text).value(), blank).value();
+        };
+        const float middle = 200;
+        EXPECT_LT(glyphs("Some words").right(), middle);
+        EXPECT_GT(glyphs("כמה מילים").left(), middle);
+        // Each item's marker stands before its own text.
+        EXPECT_LT(glyphs("1.").right(), glyphs("item").left());
+        EXPECT_LT(glyphs("item").right(), middle);
+        EXPECT_GT(glyphs("2.").left(), glyphs("פריט").right());
+        EXPECT_GT(glyphs("פריט").left(), middle);
+        // A quote's rule is at the side where its text starts.
+        const auto rule_at = [&](size_t block) {
+            const Bounds quote = bounds_of(block);
+            return std::pair(color_at({quote.left() + 1, quote.center().y}) != blank,
+                             color_at({quote.right() - 1, quote.center().y}) != blank);
+        };
+        EXPECT_EQ(rule_at(3), std::pair(true, false));
+        EXPECT_EQ(rule_at(4), std::pair(false, true));
+        // Digits and punctuation alone start at the left, as in a text field.
+        EXPECT_LT(glyphs("12 (3)").right(), middle);
+        // What the document asks for holds over the direction: a centred block, a right-aligned column.
+        EXPECT_NEAR(glyphs("מרכז").center().x, middle, 2);
+        // A cell follows its own text unless its column says otherwise.
+        EXPECT_NEAR(glyphs("שורה").right(), glyphs("left column head").right(), 1.5);
+        EXPECT_NEAR(glyphs("z").right(), glyphs("a wide head").right(), 1.5);
+    }
+}
+
 TEST_F(BlockRendering, AClickOnATaskAsksForTheOppositeState) {
     std::optional<TaskToggle> asked;
     nodes.on_task_toggle = [&](const TaskToggle& toggle) { asked = toggle; };
