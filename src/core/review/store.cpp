@@ -42,11 +42,21 @@ void sweep_temporaries(const Path& folder) {
     }
 }
 
+/// Waits until `path`, a thread or the folder, is on stable storage; one that is gone is no error.
+Result<> sync_if_there(const Path& path) {
+    auto opened = os::Descriptor::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (!opened && opened.error().is_not_found())
+        return {};
+    return opened ? opened->sync() : Result<>(fail(opened.error()));
+}
+
 }  // namespace
 
 struct Store::Unsynced {
     std::mutex mutex;
     std::vector<Path> files;
+    /// Whether a thread was created since, whose name is an entry of the folder.
+    bool created = false;
 };
 
 Store::Store(Path root)
@@ -60,22 +70,34 @@ void Store::written(const ThreadId& id) const {
         unsynced_->files.push_back(log(id));
 }
 
+void Store::created(const ThreadId& id) const {
+    written(id);
+    const std::scoped_lock lock(unsynced_->mutex);
+    unsynced_->created = true;
+}
+
 Result<> Store::sync_written() const {
     std::vector<Path> files;
+    bool new_threads = false;
     {
         const std::scoped_lock lock(unsynced_->mutex);
         files = std::exchange(unsynced_->files, {});
+        new_threads = std::exchange(unsynced_->created, false);
     }
     for (auto file = files.begin(); file != files.end(); ++file) {
-        auto opened = os::Descriptor::open(*file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-        if (!opened && opened.error().is_not_found())
-            continue;
-        auto synced = opened ? opened->sync() : Result<>(fail(opened.error()));
-        if (!synced) {
+        if (auto synced = sync_if_there(*file); !synced) {
             const std::scoped_lock lock(unsynced_->mutex);
             unsynced_->files.insert(unsynced_->files.end(), file, files.end());
+            unsynced_->created |= new_threads;
             return with_context(std::move(synced), "cannot write comment thread {}", file->stem().string());
         }
+    }
+    // Syncing a new thread's file leaves its name, which the folder holds, to chance; after the file, so that
+    // the name never stands for bytes that are not stored.
+    if (auto synced = new_threads ? sync_if_there(folder()) : Result<>(); !synced) {
+        const std::scoped_lock lock(unsynced_->mutex);
+        unsynced_->created = true;
+        return with_context(std::move(synced), "cannot write {}", folder_name);
     }
     return {};
 }
@@ -119,7 +141,7 @@ Result<ThreadId> Store::create(std::string_view first_line) const {
         auto id = ThreadId::generate();
         auto named = os::rename_new(temporary, log(id));
         if (named) {
-            written(id);
+            created(id);
             return id;
         }
         if (named.error().code() != std::errc::file_exists)

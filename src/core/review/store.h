@@ -68,8 +68,9 @@ public:
     Result<> follow_ranges(std::string_view file, std::string_view text,
                            std::span<const TrackedRange> ranges) const;
 
-    /// Waits until every thread written since the last call is on stable storage. A thread deleted meanwhile
-    /// is passed over; one that fails is waited for again by the next call.
+    /// Waits until every thread written since the last call is on stable storage, and the names of new ones
+    /// with it. A thread deleted meanwhile is passed over; one that fails is waited for again by the next
+    /// call.
     Result<> sync_written() const;
 
 private:
@@ -81,6 +82,7 @@ private:
     Result<Thread> read(const ThreadId& id) const;
     Result<ThreadId> create(std::string_view first_line) const;
     void written(const ThreadId& id) const;
+    void created(const ThreadId& id) const;
 
     Path root_;
     std::shared_ptr<BaseCache> bases_;

@@ -119,6 +119,18 @@ TEST_F(ReviewStore, WhatWasWrittenIsWaitedForByAnyCopyUntilItIsStored) {
             error_of(worker.sync_written()).starts_with("cannot write comment thread " + refused.text()));
     must(os::remove_file(store.log(refused)));
     EXPECT_TRUE(worker.sync_written());
+
+    // The name of a new thread is in the folder, which is synced after it: here it cannot be opened, as a
+    // link.
+    open();
+    const Path folder = store.log(gone).parent_path();
+    must(os::rename(folder, root / "moved"));
+    must(os::create_link(root / "moved", folder));
+    for (int round = 0; round < 2; ++round)
+        EXPECT_TRUE(error_of(worker.sync_written()).starts_with("cannot write .quorbin/comments")) << round;
+    must(os::remove_file(folder));
+    must(os::rename(root / "moved", folder));
+    EXPECT_TRUE(worker.sync_written());
 }
 
 TEST_F(ReviewStore, ABadFileCostsOnlyItsThread) {
