@@ -43,12 +43,15 @@ Range visible_rows(double scroll_y, float viewport_height, float line_height) {
             saturating_cast<size_t>(std::ceil((viewport_height - scroll_y) / line_height)) + 1};
 }
 
-}  // namespace
+/// Where the text and the gutter of an input start, from its left edge.
+struct TextColumns {
+    float text_x = 0;
+    float gutter_x = 0;
+    /// What the gutter and a scrollbar on the left take of the width.
+    float reserved = 0;
+};
 
-float effective_wrap_width(const LastLayout& layout) {
-    return std::max(1.0F, layout.text_viewport_width - right_margin);
-}
-
+/// The columns of an input `width` wide whose gutter is `gutter_width` wide.
 TextColumns text_columns(const InputBaseState& state, float gutter_width, float width) {
     const bool on_right = state.settings.gutter_on_right;
     TextColumns columns{.text_x = on_right ? 0 : gutter_width,
@@ -61,6 +64,12 @@ TextColumns text_columns(const InputBaseState& state, float gutter_width, float 
         columns.text_x = bar;
     }
     return columns;
+}
+
+}  // namespace
+
+float effective_wrap_width(const LastLayout& layout) {
+    return std::max(1.0F, layout.text_viewport_width - right_margin);
 }
 
 LastLayout prepare_rows(InputBaseState& state, float width, Context& context) {

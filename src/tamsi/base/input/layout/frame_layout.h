@@ -6,16 +6,6 @@
 
 namespace quorbin::tamsi::base::input {
 
-/// Where the text and the gutter of an input start, from its left edge.
-struct TextColumns {
-    float text_x = 0;
-    float gutter_x = 0;
-    /// What the gutter and a scrollbar on the left take of the width.
-    float reserved = 0;
-};
-
-TextColumns text_columns(const InputBaseState& state, float gutter_width, float width);
-
 /// Brings the rows of `state` up to date for the text style and an element `width` wide. Returns a layout
 /// that has its horizontal measures but no lines yet.
 LastLayout prepare_rows(InputBaseState& state, float width, Context& context);
