@@ -101,8 +101,15 @@ double reveal_row_f64(double offset, double row_top, double row_height, double v
 }
 
 float reveal_margin(TextAlign align) {
-    constexpr std::array by_alignment{10.0F, 1.0F, 0.0F};
-    return by_alignment[std::to_underlying(align)];
+    // Left-aligned text keeps the margin that follows its longest row.
+    constexpr float left_aligned = 10;
+    constexpr float caret_width = 1;
+    switch (align) {
+    case TextAlign::Left: return left_aligned;
+    case TextAlign::Center: return caret_width;
+    case TextAlign::Right: return 0;
+    }
+    return 0;
 }
 
 float reveal_x(const LastLayout& layout, float offset, float x) {
