@@ -219,8 +219,10 @@ TEST_F(Git, LooksAtAStrangersRepositoryWithoutRunningItsPrograms) {
             fmt::format("case \" $* \" in *' config --list '*) exit 1;; esac\nexec '{}' \"$@\"",
                         real->string()));
         test::ScopedVariable path("PATH", (top / "bin").string() + ":" + *os::environment_variable("PATH"));
-        EXPECT_TRUE(
-            looked.status().error().message().starts_with("The repository's filters could not be listed"));
+        const auto status = looked.status();
+        ASSERT_FALSE(status);
+        EXPECT_TRUE(status.error().message().starts_with("The repository's filters could not be listed"))
+            << status.error().message();
     }
     EXPECT_FALSE(os::exists(ran)) << top.read("ran");
 
