@@ -144,39 +144,64 @@ private:
         });
     }
 
+    using Parsed = std::pair<std::unique_ptr<SyntaxHighlighter>, std::vector<FoldRange>>;
+
+    /// Starts the whole parse on a worker now, from what the highlighter holds now.
+    Task<Parsed> parse_in_background(const Rope& text, bool want_folds) const {
+        return in_background([copy = inner_ ? inner_->clone() : nullptr, name = requested_name_, text,
+                              want_folds, before = long_text_folds_,
+                              edited = edited_since_folds_](std::stop_token stop) mutable {
+            if (!copy) {
+                copy = std::make_unique<SyntaxHighlighter>(name);
+                copy->edit_tree({}, text);
+            }
+            const bool complete = copy->parse({.stop = stop});
+            std::vector<FoldRange> folds;
+            if (complete && want_folds) {
+                // Searching all of a long text again would take most of the work of a key.
+                folds = before ? copy->refresh_fold_ranges(std::move(*before), edited) : copy->fold_ranges();
+            }
+            return Parsed(std::move(copy), std::move(folds));
+        });
+    }
+
     /// Every update replaces this task, so a result that arrives is never outdated.
     Task<> finish_in_background(Duration delay, Rope text, bool want_folds,
                                 WeakEntity<InputBaseState> editor) {
+        // A task starts only when the main thread next turns to its tasks, which after a file's text is set
+        // comes once that text is drawn. A parse that waits for nothing else is handed to a worker at once.
+        if (delay <= 0ms && !needs_opening(text))
+            return finish_parse(parse_in_background(text, want_folds), text, want_folds, std::move(editor));
+        return wait_then_parse(delay, std::move(text), want_folds, std::move(editor));
+    }
+
+    /// Asking for an opening that cannot be would hold the parse back until the main thread heard the answer.
+    bool needs_opening(const Rope& text) const {
+        return (!inner_ || !inner_->has_tree()) && OpeningHighlight::is_long_enough(text.size());
+    }
+
+    Task<> wait_then_parse(Duration delay, Rope text, bool want_folds, WeakEntity<InputBaseState> editor) {
         if (delay > 0ms)
             co_await sleep(delay);
-        // Asking about an opening that cannot be would hold the whole parse back until the main thread, which
-        // may be drawing, hears the answer.
-        if ((!inner_ || !inner_->has_tree()) && OpeningHighlight::is_long_enough(text.size()))
+        if (needs_opening(text))
             co_await parse_opening(text, editor);
-        auto [parsed, folds] = co_await in_background(
-            [copy = inner_ ? inner_->clone() : nullptr, name = requested_name_, text, want_folds,
-             before = long_text_folds_, edited = edited_since_folds_](std::stop_token stop) mutable {
-                if (!copy) {
-                    copy = std::make_unique<SyntaxHighlighter>(name);
-                    copy->edit_tree({}, text);
-                }
-                const bool complete = copy->parse({.stop = stop});
-                std::vector<FoldRange> folds;
-                if (complete && want_folds) {
-                    // Searching all of a long text again would take most of the work of a key.
-                    folds =
-                        before ? copy->refresh_fold_ranges(std::move(*before), edited) : copy->fold_ranges();
-                }
-                return std::pair(std::move(copy), std::move(folds));
-            });
+        apply_parse(co_await parse_in_background(text, want_folds), text, want_folds, editor);
+    }
 
+    Task<> finish_parse(Task<Parsed> parsing, Rope text, bool want_folds, WeakEntity<InputBaseState> editor) {
+        apply_parse(co_await std::move(parsing), text, want_folds, editor);
+    }
+
+    void apply_parse(Parsed parse, const Rope& text, bool want_folds,
+                     const WeakEntity<InputBaseState>& editor) {
+        auto& [parsed, folds] = parse;
         inner_ = std::move(parsed);
         opening_.reset();
         edited_since_folds_.clear();
         if (!want_folds) {
             long_text_folds_.reset();
             editor.notify();
-            co_return;
+            return;
         }
         if (text.size() > reparse.max_size)
             long_text_folds_ = folds;
