@@ -35,14 +35,14 @@ TEST_F(JumpTest, ADefinitionInAnotherFileOpensItThere) {
     open_project();
     tamsi::base::input::lsp::ShowDocumentParams request{.uri = "file://localhost/chapters/intro.tex",
                                                         .selection = {{1, 0}, {1, 3}}};
-    update([&](Context& window) { workspace().update(&Workspace::show_location, request, window); });
+    run(&Workspace::show_location, request);
     EXPECT_EQ(open_path(), "chapters/intro.tex");
     EXPECT_EQ(ws().source->selections().active().range(), (Range{4, 7}));
     EXPECT_TRUE(ws().source->focus_handle().is_focused(context()));
 
     request.uri = "https://example.org/chapters/intro.tex";
     request.selection = {};
-    update([&](Context& window) { workspace().update(&Workspace::show_location, request, window); });
+    run(&Workspace::show_location, request);
     EXPECT_EQ(ws().source->selections().active().range(), (Range{4, 7}));
 }
 

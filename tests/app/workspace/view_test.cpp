@@ -39,9 +39,7 @@ protected:
         return static_cast<size_t>(
             std::lround(-scroll_offset(editor).y / editor.display().last_layout->line_height));
     }
-    void toggle() {
-        update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
-    }
+    void toggle() { run(&Workspace::toggle_visual); }
 };
 
 TEST_F(ViewTest, TheSourceEditorComesBackAtItsTopLine) {
@@ -198,13 +196,13 @@ TEST_F(ViewTest, TheHeaderSwitchAndTheStatusBarChangeTheEditorMode) {
 TEST_F(ViewTest, TheLayoutMovesTheKeyboardAndIsRemembered) {
     ViewPrefs pdf_only = ws().view;
     pdf_only.layout = ViewLayout::Pdf;
-    update([&](Context& window) { workspace().update(&Workspace::set_view, pdf_only, window); });
+    run(&Workspace::set_view, pdf_only);
     EXPECT_TRUE(ws().focus.is_focused(context()));
     EXPECT_EQ(Prefs::current().view.layout, ViewLayout::Pdf);
 
     ViewPrefs both = pdf_only;
     both.layout = ViewLayout::SideBySide;
-    update([&](Context& window) { workspace().update(&Workspace::set_view, both, window); });
+    run(&Workspace::set_view, both);
     EXPECT_TRUE(ws().source->focus_handle().is_focused(context()));
     EXPECT_TRUE(Prefs::current().find_recent(folder / "paper"));
     toggle();

@@ -38,10 +38,15 @@ protected:
     }
 
     void open_file(std::string_view path, std::optional<JumpTarget> place = {}, bool keep_focus = false) {
-        update([&](Context& window) {
-            workspace().update(&Workspace::open_at, SharedString(path), place, keep_focus, window);
-        });
+        run(&Workspace::open_at, SharedString(path), place, keep_focus);
         EXPECT_TRUE(loaded());
+    }
+
+    /// Calls `command(workspace, arguments..., window)` in the window, as a menu item or a key does.
+    /// `command` may be a member of `Workspace`.
+    template <typename Command, typename... Arguments>
+    void run(Command&& command, Arguments&&... arguments) {
+        update([&](Context& window) { workspace().update(command, arguments..., window); });
     }
 
     /// Selects `range` in the source editor.

@@ -47,7 +47,7 @@ TEST_F(AttachTest, APastedScreenshotIsStoredOnceAndFiguredTwiceWithTheirOwnLabel
 }
 
 TEST_F(AttachTest, AScreenshotPastedInTheVisualEditorBecomesAFigure) {
-    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    run(&Workspace::toggle_visual);
     ASSERT_TRUE(ws().visual);
     desktop().clipboard = ClipboardItem{.image = ClipboardImage{"image/png", png}};
     update([&](Context& window) {
@@ -61,7 +61,7 @@ TEST_F(AttachTest, InTheVisualEditorADropLandsUnderThePointerAndAFigureAtTheVisu
     const std::string two = "\\documentclass{article}\n\\begin{document}\nOne two.\n\\end{document}\n";
     folder.write("paper/two.tex", two);
     open_file("two.tex");
-    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    run(&Workspace::toggle_visual);
     ASSERT_FALSE(ws().source_shown());
     settle();
     const size_t into = two.find("two.");

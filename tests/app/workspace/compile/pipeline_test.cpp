@@ -29,13 +29,8 @@ protected:
         open_project();
     }
 
-    template <typename F>
-    void with_workspace(F f) {
-        update([&](Context& window) { workspace().update([&](Workspace& self) { f(self, window); }); });
-    }
-
     void recompile() {
-        with_workspace([](Workspace& self, Context& window) { compile::recompile(self, window); });
+        run([](Workspace& self, Context& window) { compile::recompile(self, window); });
     }
 
     [[nodiscard]] bool compiled() {
@@ -70,10 +65,10 @@ TEST_F(CompilePipeline, CompilesShowsThePageAndJumpsToAnErrorAndBothWays) {
         tamsi::base::input::set_selected_range_with_direction(editor,
                                                               Range::at(editor.value().find("A second")));
     });
-    with_workspace([](Workspace& self, Context&) { EXPECT_TRUE(compile::show_cursor_in_pdf(self)); });
+    run([](Workspace& self, Context&) { EXPECT_TRUE(compile::show_cursor_in_pdf(self)); });
     EXPECT_THAT(ws().pdf->highlight(), Not(IsEmpty()));
     open_file("main.tex", jump::Line{1});
-    with_workspace([&](Workspace& self, Context& window) {
+    run([&](Workspace& self, Context& window) {
         compile::pdf_event(self, pdf_view::OpenSource{folder / "paper/./main.tex", 5}, window);
     });
     ASSERT_TRUE(loaded());
@@ -115,12 +110,12 @@ TEST_F(CompilePipeline, RequestsDuringACompileMakeOneMoreAndStopEndsIt) {
     EXPECT_EQ(reports.size(), 2u);
 
     recompile();
-    with_workspace([](Workspace& self, Context&) { compile::stop_compile(self); });
+    run([](Workspace& self, Context&) { compile::stop_compile(self); });
     EXPECT_EQ(status(), "Compile stopped");
     EXPECT_EQ(ws().pdf->compile_mark(), pdf_view::CompileMark::Idle);
     advance(1s);
     EXPECT_EQ(status(), "Compile stopped");
-    with_workspace([](Workspace& self, Context&) { compile::stop_compile(self); });
+    run([](Workspace& self, Context&) { compile::stop_compile(self); });
     EXPECT_EQ(status(), "Compile stopped");
 }
 
@@ -199,7 +194,7 @@ TEST_F(CompilePipeline, ShowsTheMainPdfOfAnEarlierCompileOnOpening) {
 TEST_F(CompilePipeline, FromScratchEmptiesTheBuildFolderButNeverFollowsALink) {
     open_paper();
     folder.write("paper/.quorbin/build/stale.aux", "\\bad");
-    with_workspace([](Workspace& self, Context& window) { compile::recompile_from_scratch(self, window); });
+    run([](Workspace& self, Context& window) { compile::recompile_from_scratch(self, window); });
     ASSERT_TRUE(compiled());
     EXPECT_FALSE(os::exists(folder / "paper/.quorbin/build/stale.aux"));
     EXPECT_THAT(status(), StartsWith("Compiled with pdflatex"));
@@ -208,7 +203,7 @@ TEST_F(CompilePipeline, FromScratchEmptiesTheBuildFolderButNeverFollowsALink) {
     folder.write("elsewhere/build/keep.txt", "mine");
     std::filesystem::remove_all(folder / "paper/.quorbin");
     std::filesystem::create_directory_symlink(folder / "elsewhere", folder / "paper/.quorbin");
-    with_workspace([](Workspace& self, Context& window) { compile::recompile_from_scratch(self, window); });
+    run([](Workspace& self, Context& window) { compile::recompile_from_scratch(self, window); });
     ASSERT_TRUE(wait_until([&] { return !ws().compile->running; }));
     finish_animations();
     EXPECT_TRUE(

@@ -34,7 +34,7 @@ protected:
     }
 
     void open_dialog(std::optional<Range> edited = {}) {
-        update([&](Context& window) { workspace().update(&figure_dialog::open, edited, window); });
+        run(&figure_dialog::open, edited);
         finish_animations();
     }
     Range figure_range() const {

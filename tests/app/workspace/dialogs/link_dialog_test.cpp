@@ -27,7 +27,7 @@ protected:
         });
     }
     void open_dialog() {
-        update([&](Context& window) { workspace().update(&link_dialog::open, window); });
+        run(&link_dialog::open);
         finish_animations();
     }
 };

@@ -53,7 +53,7 @@ TEST_F(WorkspaceSyncTest, AnOutsideChangeShowsInTheEditorWithTheCaretWhereItWas)
 }
 
 TEST_F(WorkspaceSyncTest, TheVisualEditorShowsTheVersionOnDiskOnceTheUserChoosesIt) {
-    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    run(&Workspace::toggle_visual);
     ASSERT_TRUE(ws().visual);
     workspace()->source.update([](InputBaseState& editor) {
         tamsi::base::input::set_selected_range_with_direction(editor, Range::at(46));

@@ -13,9 +13,6 @@ protected:
         open_project();
     }
 
-    void run(void (*command)(Workspace&, Context&)) {
-        update([&](Context& window) { workspace().update([&](Workspace& self) { command(self, window); }); });
-    }
     void answer_save_panel(std::optional<Path> chosen) {
         ASSERT_EQ(desktop().save_panels.size(), 1u);
         auto panel = std::move(desktop().save_panels.front());

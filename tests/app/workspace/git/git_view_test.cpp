@@ -262,7 +262,7 @@ TEST_F(GitViewTest, TheMessageOutlivesTheViewAndTheCommitsAreReadAgain) {
     open_project();
     show_git();
     write_message("Half a thought");
-    update([&](Context& window) { workspace().update(&Workspace::set_main_view, MainView::Editor, window); });
+    run(&Workspace::set_main_view, MainView::Editor);
     EXPECT_FALSE(panel());
     EXPECT_EQ(view().saved_message, "Half a thought");
     show_git();

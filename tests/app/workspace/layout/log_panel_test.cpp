@@ -20,7 +20,7 @@ protected:
     }
 
     void compile_now() {
-        update([&](Context& window) { workspace().update(&compile::recompile, window); });
+        run(&compile::recompile);
         ASSERT_TRUE(wait_until([&] { return !ws().compile->running; }));
         settle();
     }
@@ -75,7 +75,7 @@ TEST_F(LogPanelTest, TheToolbarsStatusOpensTheLogsOnItsTab) {
 
 TEST_F(LogPanelTest, EscapeStopsACompileButNotWithShift) {
     open_broken();
-    update([&](Context& window) { workspace().update(&compile::recompile, window); });
+    run(&compile::recompile);
     ASSERT_TRUE(ws().compile->is_running());
     press("shift-escape");
     EXPECT_TRUE(ws().compile->is_running());

@@ -107,7 +107,7 @@ TEST_F(MathPreviewTest, DisplayFormulasGetRowsUnderTheirLastLineAndKeepThemWhile
         EXPECT_EQ(pixels[3], 255);
     }
 
-    update([&](Context& window) { workspace().update(&Workspace::close_file, window); });
+    run(&Workspace::close_file);
     EXPECT_TRUE(spacers().empty());
 }
 

@@ -79,7 +79,7 @@ TEST_F(ReviewTest, TheVisualEditorQuotesWhatItShows) {
         "paper/main.tex",
         "\\documentclass{article}\n\\begin{document}\nWe show \\textbf{the bound} holds.\n\\end{document}\n");
     open_project();
-    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    run(&Workspace::toggle_visual);
     ASSERT_FALSE(ws().source_shown());
     select(range_of("\\textbf{the bound} holds"));
     press("ctrl-shift-c");
@@ -114,7 +114,7 @@ TEST_F(ReviewTest, TheVisualEditorsTintsAndNotesFollowTheEditsThatMoveThem) {
     thread_on("we prove it", "Again?");
     open_project();
     ASSERT_TRUE(tracked());
-    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    run(&Workspace::toggle_visual);
     ASSERT_FALSE(ws().source_shown());
     const auto marked = [&] {
         const auto& notes = ws().visual_editor->tips.comment_notes;
@@ -128,7 +128,7 @@ TEST_F(ReviewTest, TheVisualEditorsTintsAndNotesFollowTheEditsThatMoveThem) {
 
     // Typing before the thread moves its text; the tint and the note's range go with it.
     select(Range::at(range_of("We show").start));
-    update([&](Context& window) { workspace().update(&Workspace::restore_editor_focus, window); });
+    run(&Workspace::restore_editor_focus);
     update([&](Context& window) { EXPECT_TRUE(ws().visual_editor->focus.is_focused(window)); });
     type("Now ");
     ASSERT_NE(text().find("Now We show"), std::string::npos);
@@ -185,7 +185,7 @@ TEST_F(ReviewTest, TheCaretInAnotherThreadKeepsTheDraftBeingWritten) {
     EXPECT_FALSE(review().selected);
     EXPECT_EQ(review().composer->value(), "Half a thought");
 
-    update([&](Context& window) { workspace().update(&review::submit_comment, window); });
+    run(&review::submit_comment);
     const auto all = threads();
     ASSERT_EQ(all.size(), 2);
     EXPECT_EQ(all[0].messages.size(), 1);
@@ -202,7 +202,7 @@ TEST_F(ReviewTest, DeletedTextShowsAsDeletedUntilUndoBringsItBack) {
     EXPECT_TRUE(panel_lists("Line 3"));
     ASSERT_TRUE(tracked());
     select(range_of("the bound holds"));
-    update([&](Context& window) { workspace().update(&Workspace::restore_editor_focus, window); });
+    run(&Workspace::restore_editor_focus);
     press("backspace");
     EXPECT_TRUE(panel_lists("Text deleted"));
     press("ctrl-z");
@@ -215,7 +215,7 @@ TEST_F(ReviewTest, ANoteBecomesAThreadAndUndoBringsTheNoteBack) {
     folder.write("paper/main.tex", "Some text. \\todo{check} More.\n");
     open_project();
     open_file("main.tex");
-    update([&](Context& window) { workspace().update(&review::toggle_review, window); });
+    run(&review::toggle_review);
     EXPECT_TRUE(panel_lists("NOTES IN THE SOURCE"));
     click(center_of("review-convert-0"));
     EXPECT_EQ(text(), "Some text. More.\n");
@@ -223,7 +223,7 @@ TEST_F(ReviewTest, ANoteBecomesAThreadAndUndoBringsTheNoteBack) {
     EXPECT_EQ(threads()[0].messages[0].body, "check");
     EXPECT_EQ(threads()[0].anchor.exact, "Some text.");
 
-    update([&](Context& window) { workspace().update(&Workspace::restore_editor_focus, window); });
+    run(&Workspace::restore_editor_focus);
     press("ctrl-z");
     EXPECT_EQ(text(), "Some text. \\todo{check} More.\n");
     EXPECT_EQ(threads().size(), 1);
@@ -239,7 +239,7 @@ TEST_F(ReviewTest, ASuggestionIsAppliedInTheFilesLineEnds) {
     open_project();
     ASSERT_TRUE(tracked());
     const auto id = threads()[0].id;
-    update([&](Context& window) { workspace().update(&review::apply_suggestion, id, window); });
+    run(&review::apply_suggestion, id);
     EXPECT_NE(text().find("the bound\r\nholds.\r\n"), std::string::npos) << text();
     EXPECT_TRUE(threads()[0].suggestion->applied);
     const auto target = review::suggestion_target(ws(), id, "the bound\nholds");
@@ -263,14 +263,14 @@ TEST_F(ReviewTest, LeavingTheCommentBoxWithOnlyThePdfShownKeepsTheKeysWorking) {
     ASSERT_EQ(ws().view.layout, ViewLayout::Pdf);
 
     press("ctrl-shift-r");
-    update([&](Context& window) { workspace().update(&review::select_thread, id, window); });
+    run(&review::select_thread, id);
     ASSERT_TRUE(review().composer->is_focused());
     press("ctrl-shift-r");
     EXPECT_EQ(ws().side_panel, SidePanel::None);
     press("ctrl-shift-c");
     EXPECT_EQ(ws().side_panel, SidePanel::Review);
     ASSERT_TRUE(review().composer->is_focused());
-    update([&](Context& window) { workspace().update(&review::cancel_draft, window); });
+    run(&review::cancel_draft);
     press("ctrl-shift-r");
     EXPECT_EQ(ws().side_panel, SidePanel::None);
 }
@@ -280,17 +280,17 @@ TEST_F(ReviewTest, ARewordedPlaceIsConfirmedOnceByTypingInIt) {
     folder.write("paper/main.tex", replace_first(paper, "We show that the bound holds.",
                                                  "We show that the bound always holds."));
     open_project();
-    update([&](Context& window) { workspace().update(&review::toggle_review, window); });
+    run(&review::toggle_review);
     EXPECT_TRUE(panel_lists("Line 3 · reworded? Check"));
     const auto id = threads()[0].id;
-    update([&](Context& window) { workspace().update(&review::select_thread, id, window); });
+    run(&review::select_thread, id);
     EXPECT_TRUE(panel_lists("Keep here"));
     EXPECT_TRUE(shows("Re-attach"));
     const auto lines = [&] { return lines_of(on_disk(".quorbin/comments/" + id.text() + ".jsonl")); };
     ASSERT_EQ(lines(), 1);
 
     select(Range::at(range_of("always").start));
-    update([&](Context& window) { workspace().update(&Workspace::restore_editor_focus, window); });
+    run(&Workspace::restore_editor_focus);
     type("x");
     EXPECT_EQ(lines(), 2);
     workspace().update([](Workspace& self) { EXPECT_TRUE(self.save_now()); });
@@ -328,7 +328,7 @@ TEST_F(ReviewTest, ThreadsAreMarkedAndAThreadGoneOnDiskIsNotWrittenAgain) {
     open_project();
     ASSERT_TRUE(wait_until([&] { return review().live.shown().size() == 2; }));
     const Range first_place = range_of("We show that the bound holds.\nThen");
-    update([&](Context& window) { workspace().update(&review::select_thread, first, window); });
+    run(&review::select_thread, first);
     // The fills come in the order the threads were placed, then the outline of the selected one.
     auto marked = review().decorations.get_ranges();
     ASSERT_EQ(marked.size(), 3);
@@ -345,7 +345,7 @@ TEST_F(ReviewTest, ThreadsAreMarkedAndAThreadGoneOnDiskIsNotWrittenAgain) {
     ASSERT_TRUE(wait_until([&] { return review().threads.size() == 1; }));
     EXPECT_EQ(review().live.shown().size(), 1);
     select(Range::at(range_of("bound holds").start));
-    update([&](Context& window) { workspace().update(&Workspace::restore_editor_focus, window); });
+    run(&Workspace::restore_editor_focus);
     type("new ");
     workspace().update([](Workspace& self) { EXPECT_TRUE(self.save_now()); });
     EXPECT_EQ(threads().size(), 1);
@@ -375,7 +375,7 @@ TEST_F(ReviewTest, MarksAndTooltipsFollowTypingThatReachesNoThread) {
 
     // Typing before both threads moves their marks in the editor, and their tooltips with them.
     select(Range::at(range_of("We show").start));
-    update([&](Context& window) { workspace().update(&Workspace::restore_editor_focus, window); });
+    run(&Workspace::restore_editor_focus);
     type("Now ");
     EXPECT_EQ(fills(), (std::vector{range_of("the bound holds"), range_of("we prove it")}));
     EXPECT_TRUE(tooltip_at(range_of("we prove it").start + 1).contains("Again?"));
@@ -404,7 +404,7 @@ TEST_F(ReviewTest, AProjectReplaceMovesAGuessedPlaceWithoutConfirmingIt) {
     advance(std::chrono::milliseconds(200));
     ASSERT_TRUE(wait_until([&] { return std::holds_alternative<search::Done>(ws().search->status); }));
     ws().search->replace_input.update([](InputBaseState& field) { field.set_value("surely"); });
-    update([&](Context& window) { workspace().update(&search::ask_replace_all, window); });
+    run(&search::ask_replace_all);
     finish_animations();
     click(find_text("Replace all")->center());
     ASSERT_TRUE(wait_until([&] { return text().contains("surely"); }));

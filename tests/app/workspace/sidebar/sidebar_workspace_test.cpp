@@ -29,12 +29,8 @@ protected:
         return entry ? std::optional(entry->item.id().str()) : std::nullopt;
     }
 
-    void act(FunctionRef<void(Workspace&, Context&)> change) {
-        update([&](Context& window) { workspace().update([&](Workspace& open) { change(open, window); }); });
-    }
-
     void rename(std::string path, std::string name) {
-        act([&](Workspace& open, Context& window) {
+        run([&](Workspace& open, Context& window) {
             sidebar::apply_name(open, sidebar::NamePurpose::Rename, path, name, window);
         });
     }
@@ -54,14 +50,14 @@ TEST_F(SidebarWorkspace, LoadsTheTreeAndSelectsTheOpenFile) {
 TEST_F(SidebarWorkspace, AReloadLeavesAMainDocumentChosenWhileItRanAlone) {
     folder.write("paper/other.tex", "\\documentclass{article}\n");
     auto reloaded = [&] { return !ws().tree->task.is_pending(); };
-    act([](Workspace& open, Context&) {
+    run([](Workspace& open, Context&) {
         sidebar::reload_tree(open);
         open.adopt_main_document(SharedString("other.tex"));
     });
     ASSERT_TRUE(wait_until(reloaded));
     EXPECT_EQ(ws().main_document.value(), "other.tex");
 
-    act([](Workspace& open, Context&) { sidebar::reload_tree(open); });
+    run([](Workspace& open, Context&) { sidebar::reload_tree(open); });
     ASSERT_TRUE(wait_until(reloaded));
     EXPECT_EQ(ws().main_document.value(), "main.tex");
 }
@@ -84,7 +80,7 @@ TEST_F(SidebarWorkspace, RenamingAFolderOffersToUpdateItsReferences) {
 
 TEST_F(SidebarWorkspace, AnUpdateMendsOnDiskTheFileThatWasLeftWhileItRan) {
     type("% unsaved\n");
-    act([](Workspace& open, Context& window) {
+    run([](Workspace& open, Context& window) {
         sidebar::update_references(open, sidebar::reference_scan(open, "ch", "chapters", "main.tex"), window);
         open.close_open_file(window);
     });
@@ -99,7 +95,7 @@ TEST_F(SidebarWorkspace, AnUpdateMendsOnDiskTheFileThatWasLeftWhileItRan) {
 
 TEST_F(SidebarWorkspace, RenamingTheMainDocumentsFolderMovesItAndOffersNothing) {
     folder.write("paper/thesis/main.tex", "\\documentclass{book}\n\\input{../ch/intro}\n");
-    act([](Workspace& open, Context& window) { open.set_main_document("thesis/main.tex", window); });
+    run([](Workspace& open, Context& window) { open.set_main_document("thesis/main.tex", window); });
     ASSERT_TRUE(wait_until([&] { return !ws().settings; }));
     rename("thesis", "book");
     ASSERT_TRUE(wait_until([&] { return ws().main_document.value() == "book/main.tex" && !ws().settings; }));
@@ -109,7 +105,7 @@ TEST_F(SidebarWorkspace, RenamingTheMainDocumentsFolderMovesItAndOffersNothing) 
 }
 
 TEST_F(SidebarWorkspace, CreatesOpensRefusesAndTrashes) {
-    act([](Workspace& open, Context& window) {
+    run([](Workspace& open, Context& window) {
         sidebar::ask_name(open, sidebar::NamePurpose::NewFile, "ch", window);
     });
     finish_animations();
@@ -125,7 +121,7 @@ TEST_F(SidebarWorkspace, CreatesOpensRefusesAndTrashes) {
     ASSERT_TRUE(wait_until([&] { return open_path() == "ch/two.tex"; }));
     EXPECT_EQ(on_disk("ch/two.tex"), "");
 
-    act([](Workspace& open, Context& window) { sidebar::delete_entry(open, "ch", window); });
+    run([](Workspace& open, Context& window) { sidebar::delete_entry(open, "ch", window); });
     ASSERT_TRUE(wait_until([&] { return !open_path(); }));
     EXPECT_EQ(folder.read(".local/share/Trash/files/ch/intro.tex"), "Intro.\n");
     EXPECT_TRUE(wait_until([&] { return !tree().index_of("ch").has_value(); }));
@@ -133,7 +129,7 @@ TEST_F(SidebarWorkspace, CreatesOpensRefusesAndTrashes) {
 
 TEST_F(SidebarWorkspace, GoesToAHeadingsLineAndAsksForNewFilesBesideTheOpenOne) {
     using namespace tamsi::base::input;
-    act([](Workspace& open, Context&) {
+    run([](Workspace& open, Context&) {
         open.source.update([](InputBaseState& source) {
             source.replace_text("\\begin{a}\nb\n\\section{C}\nd\n\\end{a}\n");
             set_fold_candidates(source, {{0, 4}});
@@ -141,12 +137,12 @@ TEST_F(SidebarWorkspace, GoesToAHeadingsLineAndAsksForNewFilesBesideTheOpenOne) 
         });
     });
     ASSERT_TRUE(fold_hiding(*ws().source, 2));
-    act([](Workspace& open, Context&) { sidebar::go_to_line(open, 2); });
+    run([](Workspace& open, Context&) { sidebar::go_to_line(open, 2); });
     EXPECT_EQ(ws().source->cursor(), 12u);
     EXPECT_FALSE(fold_hiding(*ws().source, 2));
 
     open_file("ch/intro.tex");
-    act([](Workspace& open, Context& window) { sidebar::ask_new_file(open, window); });
+    run([](Workspace& open, Context& window) { sidebar::ask_new_file(open, window); });
     finish_animations();
     EXPECT_TRUE(shows("New file in ch"));
 }

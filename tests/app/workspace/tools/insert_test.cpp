@@ -124,7 +124,7 @@ TEST_F(InsertTest, TheVisualEditorPlacesTheTableAfterTheParagraph) {
     const std::string paper = "\\documentclass{article}\n\\begin{document}\nSome words.\n\n\\end{document}\n";
     folder.write("paper/paper.tex", paper);
     open_file("paper.tex");
-    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    run(&Workspace::toggle_visual);
     ASSERT_FALSE(ws().source_shown());
     const size_t inside = paper.find("ds.");
     update([&](Context&) {
@@ -149,7 +149,7 @@ TEST_F(InsertTest, TheVisualEditorChecksEachCommandAsItsKind) {
                               "\\begin{tabular}{cc}\na & b \\\\\n\\end{tabular}\n\n\\end{document}\n";
     folder.write("paper/paper.tex", paper);
     open_file("paper.tex");
-    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    run(&Workspace::toggle_visual);
     ASSERT_FALSE(ws().source_shown());
     const auto select_in_visual = [&](std::size_t start, std::size_t end) {
         update([&](Context&) {

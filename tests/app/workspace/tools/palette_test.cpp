@@ -92,7 +92,7 @@ TEST_F(PaletteTest, InTheVisualEditorASymbolKeepsTheMarkupWhole) {
         "\\documentclass{article}\n\\begin{document}\nSee \\textbf{bold} text.\n\\end{document}\n";
     folder.write("paper/paper.tex", paper);
     open_file("paper.tex");
-    update([&](Context& window) { workspace().update(&Workspace::toggle_visual, window); });
+    run(&Workspace::toggle_visual);
     ASSERT_FALSE(ws().source_shown());
     // From inside the bold word to after it: put in as it stands, the symbol would cut `\textbf{...}` open.
     const size_t start = paper.find("ld}");

@@ -87,7 +87,7 @@ TEST_F(SearchTest, SaysWhatABadPatternIsAndStopsAtTheBudget) {
     EXPECT_EQ(status(), "");
     search_for("^x$");
     EXPECT_EQ(status(), "First 2000 results in 1 file");
-    update([&](Context& window) { workspace().update(&search::ask_replace_all, window); });
+    run(&search::ask_replace_all);
     finish_animations();
     EXPECT_TRUE(shows(
         "This deletes at least 2000 matches in 1 file. It writes the files, and can't be undone from here."));
@@ -134,7 +134,7 @@ TEST_F(SearchTest, ReplaceAllRewritesTheOpenFileInOneStepAndTheOthersInTheirEnco
     EXPECT_EQ(status(), "6 results in 4 files");
 
     panel().replace_input.update([](InputBaseState& field) { field.set_value("ω"); });
-    update([&](Context& window) { workspace().update(&search::ask_replace_all, window); });
+    run(&search::ask_replace_all);
     finish_animations();
     EXPECT_TRUE(
         shows("This rewrites 6 matches in 4 files. It writes the files, and can't be undone from here."));

@@ -122,7 +122,7 @@ protected:
         workspace()->source.update([&](InputBaseState& editor) {
             tamsi::base::input::set_selected_range_with_direction(editor, Range::at(at));
         });
-        update([&](Context& window) { workspace().update(&open_zotero_picker, window); });
+        run(&open_zotero_picker);
         finish_animations();
         ASSERT_TRUE(shows("Cite from Zotero"));
         ASSERT_TRUE(wait_until([&] { return !shows("Reading the Zotero library…"); }));
@@ -154,7 +154,7 @@ TEST_F(ZoteroPickerTest, APickCitesTheItemAndAddsItsEntryOnce) {
 }
 
 TEST_F(ZoteroPickerTest, KeysMoveRoundTheRowsAndNothingIsCitedOutsideTheEditor) {
-    update([&](Context& window) { workspace().update(&open_zotero_picker, window); });
+    run(&open_zotero_picker);
     finish_animations();
     ASSERT_TRUE(wait_until([&] { return shows("No matching items.") || shows("The Small Study"); }));
     type("zzz");
