@@ -34,6 +34,73 @@ Div spaced(Div item) {
     return div().flex_none().ms(0.5_rem).child(std::move(item));
 }
 
+/// An item that looks like a button when the pointer is over it, and is one.
+Div as_button(Div item, std::string_view label, Handler<ClickEvent> on_click) {
+    return std::move(item)
+        .cursor_pointer()
+        .hover(Style().bg(theme().colors.list_hover_background))
+        .role(Role::Button)
+        .aria_label(label)
+        .on_click(std::move(on_click));
+}
+
+/// What the bar tells of the workspace: the editor that shows, and the engine of the last compile.
+struct BarFacts {
+    bool tex = false;
+    bool visual = false;
+    std::string_view engine = "Auto";
+};
+
+BarFacts facts_of(const Entity<Workspace>& workspace) {
+    if (!workspace)
+        return {};
+    const bool tex = workspace->latex_open();
+    const auto& outcome = workspace->compile->outcome;
+    const auto* report = outcome ? outcome->report() : nullptr;
+    return {.tex = tex,
+            .visual = tex && !workspace->source_shown(),
+            .engine = engine_label(report ? std::optional((*report)->result.engine) : std::nullopt)};
+}
+
+/// Where the caret is, or the end of the text being composed.
+Div caret_item(const InputBaseState& editor, Handler<ClickEvent> go_to_line) {
+    const std::size_t caret =
+        editor.marked_range() ? editor.marked_range()->end : editor.selections().active().head();
+    const auto place = base::input::offset_to_position(editor.text(), caret);
+    return as_button(div()
+                         .id("status-cursor")
+                         .flex_none()
+                         .px(0.25_rem)
+                         .rounded(theme().radius)
+                         .child(fmt::format("Ln {}, Col {}", place.line + 1, place.character + 1)),
+                     fmt::format("Line {}, column {}. Go to line", place.line + 1, place.character + 1),
+                     std::move(go_to_line));
+}
+
+Div selection_item(const SharedString& selection) {
+    return div()
+        .id("status-selection")
+        .flex_none()
+        .ms(0.5_rem)
+        .text_color(theme().colors.foreground.opacity(0.85f))
+        .child(selection);
+}
+
+Div mode_item(const BarFacts& facts, Handler<ClickEvent> toggle) {
+    const std::string_view mode = facts.visual ? "Visual" : "Source";
+    Div item = div().id("status-mode").px(0.25_rem).rounded(theme().radius).child(std::string(mode));
+    // Only a TeX document has a visual editor to switch to.
+    if (!facts.tex)
+        return item;
+    return as_button(std::move(item), fmt::format("{} mode", mode), std::move(toggle));
+}
+
+Div engine_item(std::string_view engine, Handler<ClickEvent> open_manager) {
+    return as_button(
+        div().id("status-engine").px(0.25_rem).rounded(theme().radius).child(std::string(engine)),
+        fmt::format("Engine: {}. TeX installation", engine), std::move(open_manager));
+}
+
 }  // namespace
 
 std::optional<std::string> describe_selection(std::string_view text, bool tex) {
@@ -98,23 +165,8 @@ Handler<ClickEvent> StatusBar::dispatch(AnyAction action) const {
 
 Element StatusBar::render(Context&) {
     const ThemeColor& colors = theme().colors;
-    const Style hovered = Style().bg(colors.list_hover_background);
-    const InputBaseState& editor = *editor_;
-    const std::size_t caret =
-        editor.marked_range() ? editor.marked_range()->end : editor.selections().active().head();
-    const auto place = base::input::offset_to_position(editor.text(), caret);
+    const BarFacts facts = facts_of(workspace_.upgrade());
     const std::optional<SharedString> selection = selection_text();
-
-    bool visual = false;
-    bool tex = false;
-    std::string_view engine = "Auto";
-    if (const Entity<Workspace> workspace = workspace_.upgrade()) {
-        tex = workspace->latex_open();
-        visual = tex && !workspace->source_shown();
-        const auto& outcome = workspace->compile->outcome;
-        const auto* report = outcome ? outcome->report() : nullptr;
-        engine = engine_label(report ? std::optional((*report)->result.engine) : std::nullopt);
-    }
 
     std::vector<Part> parts{Part::Mode, Part::Engine};
     if (selection)
@@ -129,54 +181,18 @@ Element StatusBar::render(Context&) {
         return overflow_.measure(std::move(box), WidthSlot::optional(position), weak_from(this));
     };
 
-    Div left = h_flex().flex_row_dir().shrink().min_w(0_px).child(overflow_.measure(
-        div()
-            .id("status-cursor")
-            .flex_none()
-            .px(0.25_rem)
-            .rounded(theme().radius)
-            .cursor_pointer()
-            .hover(hovered)
-            .role(Role::Button)
-            .aria_label(fmt::format("Line {}, column {}. Go to line", place.line + 1, place.character + 1))
-            .on_click(dispatch(GoToLine{}))
-            .child(fmt::format("Ln {}, Col {}", place.line + 1, place.character + 1)),
-        WidthSlot::fixed(0), weak_from(this)));
+    Div left = h_flex().flex_row_dir().shrink().min_w(0_px).child(
+        overflow_.measure(caret_item(*editor_, dispatch(GoToLine{})), WidthSlot::fixed(0), weak_from(this)));
     if (selection && is_shown(Part::Selection))
-        left.child(measured(div()
-                                .id("status-selection")
-                                .flex_none()
-                                .ms(0.5_rem)
-                                .text_color(colors.foreground.opacity(0.85f))
-                                .child(*selection),
-                            Part::Selection));
+        left.child(measured(selection_item(*selection), Part::Selection));
 
     Div right = h_flex().flex_row_dir().flex_none();
-    if (is_shown(Part::Mode)) {
-        const std::string_view mode = visual ? "Visual" : "Source";
-        Div item = div().id("status-mode").px(0.25_rem).rounded(theme().radius).child(std::string(mode));
-        // Only a TeX document has a visual editor to switch to.
-        if (tex)
-            item.cursor_pointer()
-                .hover(hovered)
-                .role(Role::Button)
-                .aria_label(fmt::format("{} mode", mode))
-                .on_click(dispatch(application::visual::editor::ToggleVisual{}));
-        right.child(measured(spaced(std::move(item)), Part::Mode));
-    }
-    if (is_shown(Part::Engine)) {
-        right.child(measured(spaced(div()
-                                        .id("status-engine")
-                                        .px(0.25_rem)
-                                        .rounded(theme().radius)
-                                        .cursor_pointer()
-                                        .hover(hovered)
-                                        .role(Role::Button)
-                                        .aria_label(fmt::format("Engine: {}. TeX installation", engine))
-                                        .on_click(dispatch(tex_install::OpenTexManager{}))
-                                        .child(std::string(engine))),
+    if (is_shown(Part::Mode))
+        right.child(measured(spaced(mode_item(facts, dispatch(application::visual::editor::ToggleVisual{}))),
+                             Part::Mode));
+    if (is_shown(Part::Engine))
+        right.child(measured(spaced(engine_item(facts.engine, dispatch(tex_install::OpenTexManager{}))),
                              Part::Engine));
-    }
 
     return overflow_.measure(h_flex()
                                  .flex_row_dir()
