@@ -147,8 +147,11 @@ bool is_set(const char* variable) {
 
 Result<std::unique_ptr<Host>> make_desktop_host(ApplicationName name) {
     using namespace desktop;
-    // While Qt connects, which takes about as long.
-    FontLibrary::load_configuration_early();
+    // While Qt connects, which takes about as long; but Qt takes a launcher's start-up id out of the
+    // environment as it connects, and fontconfig must not be reading the environment then.
+    const bool started_by_a_launcher = is_set("DESKTOP_STARTUP_ID");
+    if (!started_by_a_launcher)
+        FontLibrary::load_configuration_early();
     // Qt would abort. The probe stays open until Qt has connected, as a server may reset when its last client
     // leaves.
     std::shared_ptr<void> probe;
@@ -162,7 +165,10 @@ Result<std::unique_ptr<Host>> make_desktop_host(ApplicationName name) {
 
     QApplication::setApplicationName(to_qt(name.shown));
     QApplication::setDesktopFileName(to_qt(name.id));
-    return std::make_unique<DesktopHost>(name);
+    auto host = std::make_unique<DesktopHost>(name);
+    if (started_by_a_launcher)
+        FontLibrary::load_configuration_early();
+    return host;
 }
 
 }  // namespace quorbin
