@@ -38,8 +38,10 @@ TemporaryFile::~TemporaryFile() {
         unlink(path_.c_str());
 }
 
-Result<> TemporaryFile::sync() const {
-    return file_.sync();
+Result<> TemporaryFile::sync() {
+    TRY(file_.sync());
+    synced_ = true;
+    return {};
 }
 
 Result<> TemporaryFile::replace_target() {
@@ -47,7 +49,13 @@ Result<> TemporaryFile::replace_target() {
     TRY(checked(close(fcntl(file_.number(), F_DUPFD_CLOEXEC, 0))));
     TRY(os::rename(path_, target_));
     file_.close();
-    return {};
+    if (!synced_)
+        return {};
+    // The new name is an entry of the folder, which has to reach the disk as well. A folder that we may
+    // not read cannot be synced, and the file has been replaced all the same.
+    const Path folder = target_.has_parent_path() ? target_.parent_path() : Path(".");
+    auto opened = Descriptor::open(folder, O_RDONLY | O_DIRECTORY);
+    return opened ? opened->sync() : Result<>();
 }
 
 Result<TemporaryFolder> TemporaryFolder::create(std::string_view prefix) {

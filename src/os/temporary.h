@@ -25,8 +25,9 @@ public:
 
     Result<> write(std::string_view bytes) const { return file_.write_all(bytes); }
     /// Waits until what was written is on stable storage.
-    Result<> sync() const;
-    /// Renames this file over the target. It cannot be written afterwards.
+    Result<> sync();
+    /// Renames this file over the target. It cannot be written afterwards. After `sync`, it also waits until
+    /// the new name is on stable storage, so that a power cut cannot bring back the old file.
     Result<> replace_target();
 
 private:
@@ -35,6 +36,7 @@ private:
     Descriptor file_;  // Open for as long as `path_` is ours to remove.
     Path path_;
     Path target_;
+    bool synced_ = false;
 };
 
 /// A private folder that is removed, with all it holds, along with this object.
