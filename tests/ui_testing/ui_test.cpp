@@ -205,7 +205,7 @@ std::uint32_t UiTest::color_at(Point position) const {
     return pixels.at(static_cast<std::size_t>(y) * whole.width() + x) & 0xffffff;
 }
 
-std::optional<Bounds> UiTest::ink(Bounds area, std::uint32_t background) const {
+std::optional<Bounds> UiTest::inked_bounds(Bounds area, std::uint32_t background) const {
     const Scene& scene = window().delegate.presented_scene();
     const PixelRect whole = scene.pixel_bounds();
     const float scale = scene.scale_factor();

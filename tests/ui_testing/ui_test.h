@@ -88,7 +88,7 @@ protected:
     std::uint32_t color_at(Point position) const;
     /// The smallest box around what is painted inside `area` in another colour than `background`, such as
     /// the glyphs of a text; none if nothing is.
-    std::optional<Bounds> ink(Bounds area, std::uint32_t background) const;
+    std::optional<Bounds> inked_bounds(Bounds area, std::uint32_t background) const;
     void save_png(const Path& path) const;
 
     HeadlessHost host;

@@ -102,7 +102,7 @@ TEST_F(BlockRendering, ADocumentsBlocksStandWhereTheirOwnTextStartsInEitherLangu
             {400, 800});
         const std::uint32_t blank = color_at({399, 799});
         const auto glyphs = [&](std::string_view text) {
-            return ink(find_text(text).value(), blank).value();
+            return inked_bounds(find_text(text).value(), blank).value();
         };
         const float middle = 200;
         EXPECT_LT(glyphs("Some words").right(), middle);
