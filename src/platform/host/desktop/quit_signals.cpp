@@ -1,11 +1,14 @@
 #include "platform/host/desktop/quit_signals.h"
 
+#include "support/log.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace quorbin::desktop {
 namespace {
@@ -23,7 +26,8 @@ void note_signal(int number) {
         return;
     }
     const int saved = errno;
-    [[maybe_unused]] const auto written = write(pipe_ends[1], "", 1);
+    const auto byte = static_cast<char>(number);
+    [[maybe_unused]] const auto written = write(pipe_ends[1], &byte, 1);
     errno = saved;
 }
 
@@ -37,8 +41,12 @@ QuitSignals::QuitSignals(std::function<void()> on_signal) {
     notifier_.setEnabled(true);
     QObject::connect(&notifier_, &QSocketNotifier::activated, [on_signal = std::move(on_signal)] {
         char byte = 0;
-        if (read(pipe_ends[0], &byte, 1) == 1)
-            on_signal();
+        if (read(pipe_ends[0], &byte, 1) != 1)
+            return;
+        // Otherwise a program that left on a signal from outside could not be told from one that was asked
+        // to quit.
+        log::warn("Quitting on a signal: {}", strsignal(byte));
+        on_signal();
     });
 
     struct sigaction action = {};
