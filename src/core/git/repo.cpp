@@ -67,6 +67,10 @@ Outcome<Settings> without_own_filters(const Path& root) {
     return settings;
 }
 
+std::string submodule_line(std::string_view hash) {
+    return fmt::format("Subproject commit {}\n", hash);
+}
+
 std::optional<std::string> setting(const Path& folder, const char* key) {
     auto value = report(run({"config", key}, folder, lookup_time_limit).value_or(""));
     return value.empty() ? std::nullopt : std::optional(value);
@@ -126,7 +130,31 @@ Outcome<std::vector<FileStatus>> Repo::changes_in(const std::string& hash, std::
 
 Outcome<std::string> Repo::show(std::string_view revision, std::string_view path,
                                 std::stop_token stop) const {
-    return run({"show", "--no-textconv", fmt::format("{}:./{}", revision, path)}, stop);
+    // Only plumbing reads the entry: git show of a submodule's commit would print that commit's changes, and
+    // may run a diff in a nested repository with whatever programs its configuration names.
+    // An entry is "<mode> <type> <hash>\t<path>".
+    auto listed = TRY(run({"ls-tree", "-z", std::string(revision), "--", std::string(path)}, stop));
+    auto entry = std::string_view(listed);
+    auto fields = split(entry.substr(0, entry.find('\t')), ' ');
+    if (fields.size() != 3)
+        return std::unexpected(Error{Error::Failed, fmt::format("{} is not in {}.", path, revision)});
+    auto type = fields[1];
+    auto hash = std::string(fields[2]);
+    if (type == "commit")
+        return submodule_line(hash);
+    if (type != "blob")
+        return std::unexpected(Error{Error::Failed, fmt::format("{} is a folder in {}.", path, revision)});
+    return run({"cat-file", "blob", hash}, stop);
+}
+
+Outcome<std::optional<std::string>> Repo::checked_out(std::string_view path, std::stop_token stop) const {
+    // Named outright, the submodule's own repository is the only one read: a folder that has none does not
+    // lead git up to ours.
+    auto git_folder = fmt::format("--git-dir={}", (root_ / path / ".git").string());
+    auto head = run({git_folder, "rev-parse", "--verify", "-q", "HEAD"}, stop);
+    if (!head && head.error().kind == Error::Failed)
+        return std::nullopt;
+    return submodule_line(trim(TRY(head)));
 }
 
 Outcome<> Repo::restore(std::string_view revision, const std::string& path) const {

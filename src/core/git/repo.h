@@ -25,9 +25,12 @@ public:
     /// The latest 500 commits that touch the folder, newest first. Fails before the first commit.
     Outcome<std::vector<Commit>> log(std::stop_token stop = {}) const;
     Outcome<std::vector<FileStatus>> changes_in(const std::string& hash, std::stop_token stop = {}) const;
-    /// The bytes of a file at a revision.
+    /// The bytes of a file at a revision. A submodule reads as git's own diffs show it, as the line
+    /// "Subproject commit <hash>".
     Outcome<std::string> show(std::string_view revision, std::string_view path,
                               std::stop_token stop = {}) const;
+    /// That line for the commit that the submodule at `path` has checked out; none if it has none.
+    Outcome<std::optional<std::string>> checked_out(std::string_view path, std::stop_token stop = {}) const;
 
     /// Overwrites the file in the work tree.
     Outcome<> restore(std::string_view revision, const std::string& path) const;

@@ -3,6 +3,7 @@
 #include "os/files.h"
 #include "os/search_path.h"
 #include "os/system.h"
+#include "support/strings.h"
 #include "testing/processes.h"
 #include "testing/temporary_folder.h"
 
@@ -154,17 +155,28 @@ TEST_F(Git, LooksAtAStrangersRepositoryWithoutRunningItsPrograms) {
     theirs.write("m.tex", "m\n");
     theirs.write(".gitattributes", "* filter=own\n");
     auto in = [](const Path& folder, Names arguments) {
-        must(run(std::move(arguments), folder, local_time_limit, {}, Errand::Act));
+        return must(run(std::move(arguments), folder, local_time_limit, {}, Errand::Act));
     };
     auto by_ada = [](Names arguments) {
         arguments.insert(arguments.begin(), {"-c", "user.name=Ada", "-c", "user.email=ada@example.com"});
         return arguments;
     };
+    // The module's commit is in the repository too, and adds a module of its own, which a repository beside
+    // the project stands for and whose diffs its own program draws.
+    auto nested = top / "inner";
+    top.write("inner/f.tex", "f\n");
+    in(nested, {"init"});
+    in(nested, {"add", "."});
+    in(nested, by_ada({"commit", "-m", "Inner"}));
+    in(nested, {"config", "diff.external", script("nested")});
     in(theirs.path(), {"init"});
     in(theirs.path(), {"add", "."});
+    in(theirs.path(), {"update-index", "--add", "--cacheinfo",
+                       fmt::format("160000,{},inner", trim(in(nested, {"rev-parse", "HEAD"})))});
     in(theirs.path(), by_ada({"commit", "-m", "Theirs"}));
     in(top.path(), {"-c", "protocol.file.allow=always", "submodule", "add", theirs.path(), "sub/dir/mod"});
     git({"commit", "-m", "Module"});
+    in(top.path(), {"fetch", theirs.path()});
     auto module = top / "sub/dir/mod";
     in(module, by_ada({"commit", "--allow-empty", "-m", "Moved"}));
     in(module, {"config", "filter.own.clean", script("own")});
@@ -178,6 +190,7 @@ TEST_F(Git, LooksAtAStrangersRepositoryWithoutRunningItsPrograms) {
                                      {"gpg.program", script("gpg")},
                                      {"log.showSignature", "true"s},
                                      {"diff.external", script("external")},
+                                     {"diff.submodule", "diff"s},
                                      {"diff.strange.command", script("command")},
                                      {"diff.strange.textconv", script("textconv")},
                                      {"filter.strange.clean", script("clean")},
@@ -210,6 +223,12 @@ TEST_F(Git, LooksAtAStrangersRepositoryWithoutRunningItsPrograms) {
     EXPECT_EQ(must(looked.changes_in(commits.back().hash)),
               (Files{{"a b.tex", Change::Added}, {"gone.tex", Change::Added}}));
     EXPECT_EQ(must(looked.show("HEAD", "a b.tex")), "first\n");
+    auto commit_of = [&](const Path& folder, const char* revision) {
+        return fmt::format("Subproject commit {}\n", trim(in(folder, {"rev-parse", revision})));
+    };
+    EXPECT_EQ(must(looked.show("HEAD", "mod")), commit_of(top.path(), "HEAD:sub/dir/mod"));
+    EXPECT_EQ(must(looked.checked_out("mod")), commit_of(module, "HEAD"));
+    EXPECT_EQ(must(looked.checked_out("gone.tex")), std::nullopt);
     {
         // Unable to learn which filters to switch off, it shows no status at all.
         auto real = os::find_in_path("git");

@@ -46,11 +46,18 @@ Versions read_versions(const core::git::Repo& repo, const Pick& pick, bool initi
     }
     if (!resolved)
         return std::unexpected(describe(resolved.error()));
-    if (const auto about = os::metadata(*resolved); about && about->is_file()) {
+    const auto about = os::metadata(*resolved);
+    if (about && about->is_file()) {
         auto read = os::read_file(*resolved);
         if (!read)
             return std::unexpected(describe(read.error()));
         new_bytes = std::move(*read);
+    } else if (about && about->is_folder()) {
+        // A folder that git lists is a submodule, shown by the commit it has checked out.
+        auto checked_out = repo.checked_out(file.path, stop);
+        if (!checked_out)
+            return std::unexpected(describe(checked_out.error()));
+        new_bytes = checked_out->value_or("");
     }
     return std::pair{std::move(old_bytes), std::move(new_bytes)};
 }

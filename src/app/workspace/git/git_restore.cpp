@@ -26,21 +26,26 @@ void check_restore(Workspace& workspace) {
         return;
     const Pick& pick = panel->selection->pick;
     auto resolved = workspace.project->resolve(pick.file.path);
-    auto comparing =
-        in_blocking_pool([repo = repo->repo, hash = pick.commit->hash, path = pick.file.path,
-                          disk = resolved ? std::optional(*resolved) : std::nullopt](std::stop_token stop) {
-            auto committed = repo.show(hash, path, stop);
-            if (!committed || !disk)
-                return false;
-            auto current = os::read_file(*disk);
-            return current && *current == *committed;
-        });
+    auto comparing = in_blocking_pool([repo = repo->repo, hash = pick.commit->hash, path = pick.file.path,
+                                       disk = resolved ? std::optional(*resolved) : std::nullopt](
+                                          std::stop_token stop) -> std::optional<bool> {
+        // A submodule is a folder, which git restore leaves as it is.
+        if (disk && os::is_folder(*disk))
+            return std::nullopt;
+        auto committed = repo.show(hash, path, stop);
+        if (!committed || !disk)
+            return false;
+        auto current = os::read_file(*disk);
+        return current && *current == *committed;
+    });
     panel->check_task = spawn([workspace = weak_from(&workspace), comparing = std::move(comparing),
                                hash = pick.commit->hash, path = pick.file.path] mutable -> Task<> {
-        const bool unchanged = co_await std::move(comparing);
+        const std::optional<bool> unchanged = co_await std::move(comparing);
+        if (!unchanged)
+            co_return;
         workspace.update([&](Workspace& self) {
             if (Panel* panel = self.git->panel.get()) {
-                panel->compared = Compared{hash, path, unchanged};
+                panel->compared = Compared{hash, path, *unchanged};
                 self.notify();
             }
         });

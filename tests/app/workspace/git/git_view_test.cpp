@@ -3,6 +3,7 @@
 #include "app/workspace/git/git_view.h"
 #include "core/git/command.h"
 #include "core/history/store.h"
+#include "support/strings.h"
 #include "tamsi/base/input/state.h"
 
 #include <cstdlib>
@@ -365,6 +366,51 @@ TEST_F(GitViewTest, InARepositorySubfolderOnlyItsOwnFilesAndCommitsShow) {
     click_on("git-commit");
     ASSERT_TRUE(appears("Committed 1 file."));
     EXPECT_EQ(git({"status", "--porcelain", "--untracked-files=no"}, ""), " M slides/talk.tex\n");
+}
+
+// A submodule is a folder that git records by commit: its row compares the commits, and it has no text to
+// restore.
+TEST_F(GitViewTest, ASubmoduleShowsTheCommitsItMovedBetween) {
+    start_repository();
+    folder.write("theirs/m.tex", "m\n");
+    git({"init"}, "theirs");
+    identify("theirs");
+    git({"add", "-A"}, "theirs");
+    git({"commit", "-m", "Theirs"}, "theirs");
+    git({"-c", "protocol.file.allow=always", "submodule", "add", (folder / "theirs").string(), "mod"});
+    git({"commit", "-m", "Module"});
+    identify("paper/mod");
+    git({"commit", "--allow-empty", "-m", "Moved"}, "paper/mod");
+    auto line = [&](std::string_view where) {
+        return "Subproject commit " + std::string(trim(git({"rev-parse", "HEAD"}, where)));
+    };
+    auto shown = [&] {
+        EXPECT_TRUE(wait_until(
+            [&] { return !panel()->diff_task.is_pending() && !panel()->check_task.is_pending(); }));
+        const auto* rows = std::get_if<versions::DiffState::Rows>(&panel()->selection->diff.value);
+        std::vector<std::string> lines;
+        for (const auto& row : rows ? *rows->rows : std::vector<core::history::Row>{})
+            lines.push_back(std::get<core::history::DiffLine>(row).text);
+        return lines;
+    };
+    open_project();
+    show_git();
+    ASSERT_EQ(status()->files, (std::vector<FileStatus>{{"mod", Change::Modified}}));
+    const auto recorded = line("theirs");
+    workspace().update(
+        [](Workspace& self) { versions::show_diff(self, {std::nullopt, {"mod", Change::Modified}}); });
+    EXPECT_EQ(shown(), (std::vector<std::string>{recorded, line("paper/mod")}));
+
+    workspace().update([](Workspace& self) { versions::show_tab(self, Tab::Commits); });
+    ASSERT_TRUE(wait_until([&] { return panel()->commits.size() == 2; }));
+    workspace().update([&](Workspace& self) { versions::select_commit(self, panel()->commits.front()); });
+    ASSERT_TRUE(wait_until([&] { return panel()->picked && panel()->picked->listed(); }));
+    const auto files = *panel()->picked->listed();
+    const size_t k = std::ranges::find(files, "mod", &FileStatus::path) - files.begin();
+    ASSERT_LT(k, files.size());
+    click_on(ElementId("git-commit-file", k));
+    EXPECT_EQ(shown(), std::vector<std::string>{recorded});
+    EXPECT_FALSE(panel()->compared && panel()->compared->path == "mod");
 }
 
 TEST(GitDescribe, AddsTheCredentialAdviceOnlyWhereGitWantedAPassword) {
