@@ -49,6 +49,46 @@ bool only_inclusions(const projection::ChunkView& view, std::string_view text) {
     return any && is_blank(rest);
 }
 
+/// Where text typed just before or just after a display formula or diagram that stands on lines of its own
+/// goes: on the formula's first or last line it would turn the formula into LaTeX shown as such, with the
+/// text stuck to its markup. After it, the text starts the line below; before it, a paragraph above.
+std::optional<Edit> display_room(const projection::Projection& projection, std::size_t caret) {
+    const std::string_view source = projection.source();
+    // Most carets stand nowhere near a formula's delimiters, and the chunk need not be built again for them.
+    const std::string_view line = line_at(source, caret);
+    const std::size_t column = std::min(caret - line_start(source, caret), line.size());
+    const std::string_view before = trim(line.substr(0, column));
+    const std::string_view after = trim(line.substr(column));
+    const bool may_end =
+        after.empty() && (before.ends_with("\\]") || before.ends_with("$$") || before.starts_with("\\end{"));
+    const bool may_start = before.empty() && (after.starts_with("\\[") || after.starts_with("$$") ||
+                                              after.starts_with("\\begin{"));
+    if (!may_end && !may_start)
+        return std::nullopt;
+    const std::size_t chunk = projection.chunk_at(caret);
+    const std::size_t base = projection.chunks()[chunk].span.start;
+    if (caret < base)
+        return std::nullopt;
+    for (const auto& entry : projection.resting_view(chunk)->constructs) {
+        if (!entry.construct || (entry.construct->role != ConstructRole::DisplayMath &&
+                                 entry.construct->role != ConstructRole::Diagram))
+            continue;
+        const std::size_t start = base + entry.start;
+        const std::size_t end = base + entry.end;
+        if (caret == end && is_blank(line_at(source, end).substr(end - line_start(source, end))) &&
+            is_blank(source.substr(line_start(source, start), start - line_start(source, start)))) {
+            auto below = floats::past(projection, chunk, start, end);
+            if (below && below->text.empty())
+                if (auto there = gap_room(projection, below->selection.start))
+                    return there;
+            return below ? std::optional(below->with_line_ends_of(source)) : std::nullopt;
+        }
+        if (caret == start && start > 0 && source[start - 1] == '\n')
+            return Edit{"\n\n", Range::at(start), Range::at(start)}.with_line_ends_of(source);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<Edge> edge(const projection::Projection& projection, std::size_t chunk) {
@@ -156,6 +196,8 @@ std::optional<Edit> room(const projection::Projection& projection, Range selecti
     if (!selection.empty() || projection.chunks().empty())
         return std::nullopt;
     const std::size_t caret = selection.start;
+    if (auto beside = display_room(projection, caret))
+        return beside;
     const auto owner = projection.owner(caret);
     if (!owner)
         return gap_room(projection, caret);
@@ -220,8 +262,14 @@ std::optional<Edit> leave(const projection::Projection& projection, std::size_t 
     }
     if (leaf->is<projection::leaf_role::Caption>() && shown->offset < leaf->text.size())
         return std::nullopt;
-    const std::size_t e = base + floated->end;
-    if (floated->end == span.content_len)
+    return past(projection, chunk, base + floated->start, base + floated->end);
+}
+
+std::optional<Edit> past(const projection::Projection& projection, std::size_t chunk, std::size_t start,
+                         std::size_t e) {
+    const std::string_view source = projection.source();
+    const auto& span = projection.chunks()[chunk].span;
+    if (e == span.start + span.content_len)
         if (const auto place = gap::gap_after(projection, chunk))
             return Edit::select(Range::at(*place));
     const auto next = editing::line_after(source, e);
@@ -232,7 +280,7 @@ std::optional<Edit> leave(const projection::Projection& projection, std::size_t 
         const std::size_t stop = quorbin::line_end(source, from);
         return trim(source.substr(from, stop - from));
     };
-    const std::size_t first_line = line_start(source, base + floated->start);
+    const std::size_t first_line = line_start(source, start);
     const bool in_paragraph = first_line > 0 && [&] {
         const std::size_t before = line_start(source, first_line - 1);
         return editing::line_block(source.substr(before, first_line - 1 - before)) ==

@@ -38,6 +38,10 @@ namespace quorbin::latex::rules::floats {
 /// Where text typed at `at` goes when the caret stands on a float's caption end, label or picture: a new
 /// paragraph before or after the float, or the paragraph that the float stands in.
 std::optional<Edit> leave(const projection::Projection& projection, std::size_t at);
+/// Where text typed right after a block of chunk `chunk` that takes none goes: the block runs from `start`
+/// to `end`, source offsets.
+std::optional<Edit> past(const projection::Projection& projection, std::size_t chunk, std::size_t start,
+                         std::size_t end);
 
 }  // namespace quorbin::latex::rules::floats
 
