@@ -28,6 +28,12 @@ LayoutDirection direction_of(const item::Callout& callout, const text::NodeConte
     return callout.header ? nodes.direction_of(std::span(&*callout.header, 1), body) : body;
 }
 
+/// Whether a callout's first paragraph follows its title on the title's line: a theorem's or a proof's does,
+/// an abstract's and a slide's stand below theirs.
+bool runs_in(latex::projection::CalloutKind kind) {
+    return kind == latex::projection::CalloutKind::Theorem || kind == latex::projection::CalloutKind::Proof;
+}
+
 text::FlowPosition single(bool last) {
     const BlockNode none;
     return text::FlowPosition::at(std::span(&none, 1), 0, last);
@@ -120,13 +126,20 @@ std::vector<Element> RowPainter::paint() && {
 Element RowPainter::callout(const item::Callout& callout) {
     using latex::projection::CalloutKind;
     const auto& colors = tamsi::theme().colors;
-    std::vector<Element> header;
+    std::span<const BlockNode> lead;
+    std::span<const BlockNode> rest = callout.body;
     if (callout.header) {
-        header = render_nodes(chunk_, next_, std::span(&*callout.header, 1), nodes_, context_);
-        next_ += 1;
+        lead = std::span(&*callout.header, 1);
+    } else if (runs_in(callout.kind) && !rest.empty() && rest.front().is<text::Paragraph>()) {
+        // A statement that starts on the line after its \begin runs in after the title all the same, as
+        // on the typeset page.
+        lead = rest.first(1);
+        rest = rest.subspan(1);
     }
-    std::vector<Element> body = render_nodes(chunk_, next_, callout.body, nodes_, context_);
-    next_ += static_cast<std::uint32_t>(callout.body.size());
+    std::vector<Element> header = render_nodes(chunk_, next_, lead, nodes_, context_);
+    next_ += static_cast<std::uint32_t>(lead.size());
+    std::vector<Element> body = render_nodes(chunk_, next_, rest, nodes_, context_);
+    next_ += static_cast<std::uint32_t>(rest.size());
 
     Div title = div()
                     .text_size(px(callout.kind == CalloutKind::Frame ? size_ : 0.95f * size_))

@@ -176,6 +176,32 @@ TEST_F(ChromeTest, CalloutBlocksContinueTheRowsNumberingAndRowsAreCapped) {
     EXPECT_LE(block(theorem, 1).size.width, 820 - 2 * 2.5F * 16);
 }
 
+TEST_F(ChromeTest, ATheoremsStatementRunsInAfterItsTitle) {
+    open(
+        "\\documentclass{article}\n\\usepackage{amsthm}\n\\newtheorem{theorem}{Theorem}\n\\begin{document}"
+        "\n\n\\begin{theorem}[Zorn]\nEvery chain has a bound.\n\nSecond.\n\\end{theorem}\n\n"
+        "\\begin{proof}\nBy choice.\n\\end{proof}\n\n"
+        "\\begin{theorem}\nA statement long enough that it cannot share a line with the title, as it goes on "
+        "and on with more and more words until the line is full.\n\\end{theorem}\n\n"
+        "\\begin{abstract}\nWe show it.\n\\end{abstract}\n\n\\end{document}\n");
+    show_rows({1000, 1600});
+    const auto beside = [&](std::string_view title, std::string_view text) {
+        const Bounds heading = find_text(title).value();
+        const Bounds statement = find_text(text).value();
+        return statement.top() < heading.bottom() && statement.left() > heading.right();
+    };
+    EXPECT_TRUE(beside("Theorem 1 (Zorn).", "Every chain has a bound."));
+    EXPECT_TRUE(beside("Proof.", "By choice."));
+    EXPECT_FALSE(beside("Theorem 2.",
+                        "A statement long enough that it cannot share a line with the title, as it "
+                        "goes on and on with more and more words until the line is full."));
+    EXPECT_FALSE(beside("Abstract", "We show it."));
+    // The blocks after the first paragraph stand below, numbered on.
+    const ChunkId theorem = id("\\begin{theorem}[Zorn]");
+    EXPECT_GT(block(theorem, 1).top(), block(theorem, 0).bottom());
+    EXPECT_TRUE(shows("Second."));
+}
+
 TEST_F(ChromeTest, ADocumentLooksTheSameInEitherLanguageAndEachBlockFollowsItsOwnText) {
     open("\\documentclass{article}\n\\usepackage{amsthm}\n\\newtheorem{theorem}{Theorem}\n\\begin{document}"
          "\n\nPlain words.\n\nמילים פשוטות.\n\n\\begin{theorem}\nEvery chain has a bound.\n\\end{theorem}\n\n"
