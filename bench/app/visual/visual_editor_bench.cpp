@@ -1,4 +1,5 @@
 #include "app/visual/editor/editor.h"
+#include "app/visual/find/find.h"
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
 #include "benchmarking/window_pixels.h"
@@ -11,6 +12,9 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/overlay/root.h"
 #include "tamsi/component/init.h"
+
+#include <algorithm>
+#include <chrono>
 
 namespace quorbin::application::visual::editor {
 namespace {
@@ -59,6 +63,13 @@ public:
         draw();
     }
 
+    void update_editor(FunctionRef<void(VisualEditor&, Context&)> change) {
+        handle_->update([&](Context& context) {
+            holder->editor.update([&](VisualEditor& editor) { change(editor, context); });
+        });
+        draw();
+    }
+
     void press(Keystroke keystroke) {
         window_->delegate.handle_event(KeyDownEvent{std::move(keystroke)});
         draw();
@@ -89,34 +100,68 @@ void switch_to_visual(benchmark::State& state, const std::string& (*document)())
     bench::set_target(state, document == &bench::paper ? "under 150 ms" : "under 150 ms, in the book");
 }
 
+/// Whether the find bar is open while one types, with a word to find that the document holds often.
+enum class FindBar : std::uint8_t { Closed, Open };
+
 /// A key typed in the middle of a paragraph in view, until its pixels are on screen. Every other key is a
-/// Backspace, so the text stays the same size.
-void key_to_pixels(benchmark::State& state, const std::string& (*document)()) {
+/// Backspace, so the text stays the same size. The figure is the median.
+void key_to_pixels(benchmark::State& state, const std::string& (*document)(), FindBar bar) {
     VisualWindow window(document());
     window.replace_editor();
     window.switch_on(true);
     const std::string text = window.source->text().to_string();
     const std::size_t paragraph = text.find("\n\n", text.size() / 2);
     const std::size_t at = text.find(' ', paragraph + 2) + 1;
-    window.holder->editor.update([&](VisualEditor& editor) { editor.select(at, at, CaretIntent::reset()); });
+    window.update_editor([&](VisualEditor& editor, Context& context) {
+        if (bar == FindBar::Open) {
+            find::open_find(editor, false, context);
+            editor.find->query.update([](InputBaseState& field) { field.set_value("the"); });
+            find::find_query_changed(editor, context);
+            context.focus(editor.focus);
+        }
+        editor.select(at, at, CaretIntent::reset());
+    });
     window.draw();
     // The keys reach the source through the visual editor.
     window.press({.key = "x", .text = "x"});
     VERIFY(window.source->text().size() == text.size() + 1);
     window.press({.key = "backspace"});
     VERIFY(window.source->text().size() == text.size());
+    VERIFY((bar == FindBar::Open) == (find::painted(*window.holder->editor) && window.holder->editor->find &&
+                                      !window.holder->editor->find->screen.hits.empty()));
+    std::vector<double> times;
     bool typed = false;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         window.press(typed ? Keystroke{.key = "backspace"} : Keystroke{.key = "x", .text = "x"});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        times.push_back(took.count() * 1000);
         typed = !typed;
     }
+    std::ranges::sort(times);
+    state.counters["median_ms"] = times[times.size() / 2];
     bench::set_target(state, document == &bench::paper ? "median under 4 ms" : "median under 8 ms");
 }
 
 BENCHMARK_CAPTURE(switch_to_visual, paper, bench::paper)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(switch_to_visual, book, bench::book)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(key_to_pixels, paper, bench::paper)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(key_to_pixels, book, bench::book)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, paper, bench::paper, FindBar::Closed)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, book, bench::book, FindBar::Closed)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, paper_finding, bench::paper, FindBar::Open)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, book_finding, bench::book, FindBar::Open)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorbin::application::visual::editor

@@ -1,6 +1,7 @@
 #include "app/visual/find/screen.h"
 
 #include "support/utf8.h"
+#include "tamsi/base/input/buffer/text_change.h"
 
 #include <algorithm>
 
@@ -194,76 +195,19 @@ std::size_t to_source(const ShownSpan& span, std::size_t shown, bool end) {
     return std::min(span.source.start + (shown - span.shown.start), span.source.end);
 }
 
-}  // namespace
-
-Screen screen_of(const projection::Projection& projection, std::size_t chunk) {
-    const auto view = projection.resting_view(chunk);
-    Builder builder{projection, projection.chunks()[chunk].span.text(projection.source()), *view, {}, {}};
-    for (const auto& leaf : view->leaves)
-        builder.leaf(leaf);
-    std::ranges::stable_sort(builder.screen.edges, {}, [](const Edge& edge) { return edge.first.start; });
-    return std::move(builder.screen);
+/// Replaces the `count` items of `items` from `at` on by `with`, and moves each item after them.
+template <typename T, typename With, typename Move>
+void splice(std::vector<T>& items, std::size_t at, std::size_t count, const With& with, Move move) {
+    const auto first = items.begin() + static_cast<std::ptrdiff_t>(at);
+    const auto rest = items.insert(items.erase(first, first + static_cast<std::ptrdiff_t>(count)),
+                                   std::ranges::begin(with), std::ranges::end(with)) +
+                      static_cast<std::ptrdiff_t>(std::ranges::size(with));
+    std::for_each(rest, items.end(), move);
 }
 
-std::optional<std::size_t> title_chunk(const projection::Projection& projection) {
-    const auto chunks = projection.chunks();
-    if (chunks.empty() || chunks[0].span.kind != projection::ChunkKind::Preamble)
-        return std::nullopt;
-    for (std::size_t chunk = 1; chunk < chunks.size(); ++chunk) {
-        if (!chunks[chunk].span.text(projection.source()).contains("\\maketitle"))
-            continue;
-        const auto view = projection.view(chunk);
-        if (std::ranges::any_of(view->blocks, [](const projection::Block& block) {
-                return std::holds_alternative<projection::block::Title>(block.value);
-            }))
-            return chunk;
-    }
-    return std::nullopt;
-}
-
-ScreenSearch::ScreenSearch() : ranges(std::make_shared<const std::vector<Range>>()) {}
-
-bool ScreenSearch::refresh(const projection::Projection& projection) {
-    const std::weak_ptr<const projection::Declared> declared = projection.shared_declared();
-    if (read && read->version == projection.synced() && read->raw == projection.raw_chunk() &&
-        same_declared(read->declared, declared))
-        return false;
-    if (!read || !same_declared(read->declared, declared))
-        parts.clear();
-    read = Read{projection.synced(), projection.raw_chunk(), declared};
-
-    const auto chunks = projection.chunks();
-    const auto title = title_lines_of(projection);
-    Screen built;
-    std::unordered_map<projection::ChunkId, std::pair<PartKey, Screen>> next;
-    next.reserve(chunks.size());
-    for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
-        if (chunk == 0 && !title.empty()) {
-            emit_title(built, title);
-            continue;
-        }
-        const auto& entry = chunks[chunk];
-        const PartKey key{entry.span.hash, entry.raw || projection.raw_chunk() == entry.id};
-        auto found = parts.find(entry.id);
-        std::pair<PartKey, Screen> part;
-        if (found != parts.end() && found->second.first == key)
-            part = std::move(found->second);
-        else
-            part = {key, screen_of(projection, chunk)};
-        append(built, part.second, entry.span.start);
-        next.emplace(entry.id, std::move(part));
-    }
-    parts = std::move(next);
-    whole = std::move(built);
-    matcher.update(Rope(whole.text));
-    take_hits();
-    return true;
-}
-
-void ScreenSearch::take_hits() {
-    keep.clear();
-    hits.clear();
-    std::vector<Range> found;
+/// Maps `matches`, which lie after those mapped to `hits` already, to source ranges and hits.
+void map_matches(const Screen& whole, std::span<const Range> matches, std::vector<Range>& found,
+                 std::vector<bool>& keep, std::vector<FindHit>& hits) {
     const auto& spans = whole.spans;
     const auto& edges = whole.edges;
 
@@ -276,7 +220,7 @@ void ScreenSearch::take_hits() {
         return span != spans.end() && span->source.start < to;
     };
 
-    for (const Range match : matcher.matches()) {
+    for (const Range match : matches) {
         const auto first = std::ranges::partition_point(
             spans, [&](const ShownSpan& span) { return span.shown.end <= match.start; });
         const auto last = std::ranges::partition_point(
@@ -326,6 +270,205 @@ void ScreenSearch::take_hits() {
         }
         hits.push_back({match, index});
     }
+}
+
+}  // namespace
+
+Screen screen_of(const projection::Projection& projection, std::size_t chunk) {
+    const auto view = projection.resting_view(chunk);
+    Builder builder{projection, projection.chunks()[chunk].span.text(projection.source()), *view, {}, {}};
+    for (const auto& leaf : view->leaves)
+        builder.leaf(leaf);
+    std::ranges::stable_sort(builder.screen.edges, {}, [](const Edge& edge) { return edge.first.start; });
+    return std::move(builder.screen);
+}
+
+std::optional<std::size_t> title_chunk(const projection::Projection& projection) {
+    const auto chunks = projection.chunks();
+    if (chunks.empty() || chunks[0].span.kind != projection::ChunkKind::Preamble)
+        return std::nullopt;
+    for (std::size_t chunk = 1; chunk < chunks.size(); ++chunk) {
+        if (!chunks[chunk].span.text(projection.source()).contains("\\maketitle"))
+            continue;
+        const auto view = projection.view(chunk);
+        if (std::ranges::any_of(view->blocks, [](const projection::Block& block) {
+                return std::holds_alternative<projection::block::Title>(block.value);
+            }))
+            return chunk;
+    }
+    return std::nullopt;
+}
+
+ScreenSearch::ScreenSearch() : ranges(std::make_shared<const std::vector<Range>>()) {}
+
+bool ScreenSearch::refresh(const projection::Projection& projection) {
+    const std::weak_ptr<const projection::Declared> declared = projection.shared_declared();
+    if (read && read->version == projection.synced() && read->raw == projection.raw_chunk() &&
+        same_declared(read->declared, declared))
+        return false;
+    const bool fresh = !read || !same_declared(read->declared, declared);
+    if (fresh)
+        parts.clear();
+    read = Read{projection.synced(), projection.raw_chunk(), declared};
+
+    const auto chunks = projection.chunks();
+    title_ = title_lines_of(projection);
+    std::vector<Placed> layout(chunks.size());
+    for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
+        const auto& entry = chunks[chunk];
+        layout[chunk] = {.id = entry.id,
+                         .key = {entry.span.hash, entry.raw || projection.raw_chunk() == entry.id},
+                         .title = chunk == 0 && !title_.empty()};
+    }
+    // A query across lines could find a match that runs from a chunk that changed into one that did not.
+    const bool one_line = !matcher.query().contains('\n') && !matcher.query().contains('\r');
+    if (fresh || placed_.empty() || !one_line) {
+        rebuild(projection, std::move(layout));
+    } else {
+        std::size_t head = 0;
+        while (head < placed_.size() && head < layout.size() && placed_[head].shows_as(layout[head]))
+            ++head;
+        std::size_t tail = 0;
+        while (tail < placed_.size() - head && tail < layout.size() - head &&
+               placed_[placed_.size() - 1 - tail].shows_as(layout[layout.size() - 1 - tail]))
+            ++tail;
+        rebuild_between(projection, std::move(layout), head, tail);
+    }
+    source_size_ = projection.source().size();
+    return true;
+}
+
+void ScreenSearch::add_part(const projection::Projection& projection, std::size_t chunk, Placed& place,
+                            Screen& into,
+                            std::unordered_map<projection::ChunkId, std::pair<PartKey, Screen>>& kept) {
+    const std::size_t text = into.text.size();
+    const std::size_t spans = into.spans.size();
+    const std::size_t edges = into.edges.size();
+    if (place.title) {
+        emit_title(into, title_);
+    } else {
+        const auto found = parts.find(place.id);
+        std::pair<PartKey, Screen> part;
+        if (found != parts.end() && found->second.first == place.key)
+            part = std::move(found->second);
+        else
+            part = {place.key, screen_of(projection, chunk)};
+        append(into, part.second, projection.chunks()[chunk].span.start);
+        kept.emplace(place.id, std::move(part));
+    }
+    place.text = into.text.size() - text;
+    place.spans = into.spans.size() - spans;
+    place.edges = into.edges.size() - edges;
+}
+
+void ScreenSearch::rebuild(const projection::Projection& projection, std::vector<Placed> layout) {
+    Screen built;
+    std::unordered_map<projection::ChunkId, std::pair<PartKey, Screen>> next;
+    next.reserve(layout.size());
+    for (std::size_t chunk = 0; chunk < layout.size(); ++chunk)
+        add_part(projection, chunk, layout[chunk], built, next);
+    parts = std::move(next);
+    whole = std::move(built);
+    placed_ = std::move(layout);
+    shown_ = Rope(whole.text);
+    matcher.update(shown_);
+    take_hits();
+}
+
+void ScreenSearch::rebuild_between(const projection::Projection& projection, std::vector<Placed> layout,
+                                   std::size_t head, std::size_t tail) {
+    const auto sum = [](std::span<const Placed> chunks) {
+        Placed total;
+        for (const Placed& chunk : chunks) {
+            total.text += chunk.text;
+            total.spans += chunk.spans;
+            total.edges += chunk.edges;
+        }
+        return total;
+    };
+    const std::span<const Placed> old = placed_;
+    const Placed at = sum(old.first(head));
+    const Placed gone = sum(old.subspan(head, old.size() - head - tail));
+
+    Screen middle;
+    std::unordered_map<projection::ChunkId, std::pair<PartKey, Screen>> built;
+    for (std::size_t chunk = head; chunk < layout.size() - tail; ++chunk)
+        add_part(projection, chunk, layout[chunk], middle, built);
+    for (std::size_t chunk = head; chunk < old.size() - tail; ++chunk)
+        parts.erase(old[chunk].id);
+    parts.merge(built);
+
+    const auto shown_moved =
+        static_cast<std::ptrdiff_t>(middle.text.size()) - static_cast<std::ptrdiff_t>(gone.text);
+    const auto source_moved =
+        static_cast<std::ptrdiff_t>(projection.source().size()) - static_cast<std::ptrdiff_t>(source_size_);
+    whole.text.replace(at.text, gone.text, middle.text);
+    for (auto& span : middle.spans)
+        span.shown = span.shown.shifted(static_cast<std::ptrdiff_t>(at.text));
+    splice(whole.spans, at.spans, gone.spans, middle.spans, [&](ShownSpan& span) {
+        span.shown = span.shown.shifted(shown_moved);
+        span.source = span.source.shifted(source_moved);
+    });
+    splice(whole.edges, at.edges, gone.edges, middle.edges, [&](Edge& edge) {
+        edge.first = edge.first.shifted(source_moved);
+        edge.second = edge.second.shifted(source_moved);
+    });
+    if (head == 0)
+        whole.title_lines = std::move(middle.title_lines);
+    splice(placed_, head, old.size() - head - tail,
+           std::span(layout).subspan(head, layout.size() - head - tail), [](Placed&) {});
+
+    const Range replaced = Range::sized(at.text, gone.text);
+    tamsi::base::input::EditBatch batch{shown_, shown_, {{replaced, middle.text.size()}}};
+    batch.after.replace(replaced, middle.text);
+    shown_ = batch.after;
+    matcher.follow_edits(batch);
+    follow_hits(at.text, gone.text, middle.text.size(), source_moved);
+}
+
+void ScreenSearch::take_hits() {
+    keep.clear();
+    hits.clear();
+    std::vector<Range> found;
+    map_matches(whole, matcher.matches(), found, keep, hits);
+    ranges = std::make_shared<const std::vector<Range>>(std::move(found));
+    if (current && !hits.empty())
+        current = std::min(*current, hits.size() - 1);
+    else
+        current.reset();
+}
+
+void ScreenSearch::follow_hits(std::size_t at, std::size_t before, std::size_t after, std::ptrdiff_t moved) {
+    // No match runs over a line feed, and the text of every chunk ends with one: a hit lies in one chunk.
+    const auto first_changed =
+        std::ranges::partition_point(hits, [&](const FindHit& hit) { return hit.shown.end <= at; });
+    const auto first_after = std::ranges::partition_point(
+        first_changed, hits.end(), [&](const FindHit& hit) { return hit.shown.start < at + before; });
+    std::vector<FindHit> next(hits.begin(), first_changed);
+    const std::size_t unchanged = next.empty() ? 0 : next.back().source + 1;
+    std::vector<Range> found(ranges->begin(), ranges->begin() + static_cast<std::ptrdiff_t>(unchanged));
+    std::vector<bool> kept(keep.begin(), keep.begin() + static_cast<std::ptrdiff_t>(unchanged));
+
+    const auto matches = matcher.matches();
+    const auto from =
+        std::ranges::partition_point(matches, [&](const Range& match) { return match.start < at; });
+    const auto to = std::ranges::partition_point(from, matches.end(),
+                                                 [&](const Range& match) { return match.end <= at + after; });
+    map_matches(whole, std::span(from, to), found, kept, next);
+
+    if (first_after != hits.end()) {
+        const std::size_t renumbered = first_after->source;
+        const std::size_t base = found.size();
+        for (std::size_t source = renumbered; source < ranges->size(); ++source) {
+            found.push_back((*ranges)[source].shifted(moved));
+            kept.push_back(keep[source]);
+        }
+        const auto grown = static_cast<std::ptrdiff_t>(after) - static_cast<std::ptrdiff_t>(before);
+        for (auto hit = first_after; hit != hits.end(); ++hit)
+            next.push_back({hit->shown.shifted(grown), hit->source - renumbered + base});
+    }
+    hits = std::move(next);
+    keep = std::move(kept);
     ranges = std::make_shared<const std::vector<Range>>(std::move(found));
     if (current && !hits.empty())
         current = std::min(*current, hits.size() - 1);

@@ -2,6 +2,7 @@
 
 #include "latex/projection/projection.h"
 #include "support/range.h"
+#include "support/rope.h"
 #include "tamsi/base/input/features/search_matcher.h"
 
 #include <cstdint>
@@ -71,13 +72,30 @@ struct FindHit {
     std::size_t source = 0;
 };
 
+/// What one chunk adds to the whole shown text, in document order.
+struct Placed {
+    latex::projection::ChunkId id = 0;
+    PartKey key;
+    /// The chunk shows the title lines in place of the preamble.
+    bool title = false;
+    std::size_t text = 0;
+    std::size_t spans = 0;
+    std::size_t edges = 0;
+
+    /// Whether the chunk shows the same text: then it adds the same, moved by the edits before it.
+    bool shows_as(const Placed& other) const {
+        return id == other.id && key == other.key && title == other.title;
+    }
+};
+
 /// The search over the shown text: the matcher, the hits it maps to the source, and a cache per chunk.
 class ScreenSearch {
 public:
     ScreenSearch();
 
     /// Builds the shown text again when the projection's version, its raw chunk or its preamble model
-    /// changed, and then maps the matches again. Returns whether it did.
+    /// changed, and then maps the matches again. Returns whether it did. After an edit only the chunks
+    /// that changed are built, searched and mapped: the rest of the text and its hits move with it.
     bool refresh(const latex::projection::Projection& projection);
     /// Maps the matcher's present matches to hits.
     void take_hits();
@@ -104,6 +122,26 @@ public:
     /// The distinct source ranges of the hits, in document order; replaced whole, so a painter may hold it.
     std::shared_ptr<const std::vector<Range>> ranges;
     std::optional<std::size_t> current;
+
+private:
+    void rebuild(const latex::projection::Projection& projection, std::vector<Placed> layout);
+    /// Builds again the chunks between the first `head` and the last `tail`, which are those of `placed_`,
+    /// and splices them in.
+    void rebuild_between(const latex::projection::Projection& projection, std::vector<Placed> layout,
+                         std::size_t head, std::size_t tail);
+    /// Takes the hits again where the shown text from `at` on, `before` bytes long, became `after` bytes
+    /// long; those after it move with the text, and their sources by `moved`.
+    void follow_hits(std::size_t at, std::size_t before, std::size_t after, std::ptrdiff_t moved);
+    /// Adds the part of one chunk to `into`, and says how much it added.
+    void add_part(const latex::projection::Projection& projection, std::size_t chunk, Placed& place,
+                  Screen& into,
+                  std::unordered_map<latex::projection::ChunkId, std::pair<PartKey, Screen>>& kept);
+
+    /// `whole.text`, shared with the matcher, so that an edit of it can be searched where it changed.
+    Rope shown_;
+    std::vector<Placed> placed_;
+    std::size_t source_size_ = 0;
+    std::vector<std::vector<latex::projection::TitleRun>> title_;
 };
 
 /// The chunk that shows the title block, when the file has its own preamble.

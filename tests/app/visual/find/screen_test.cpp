@@ -1,6 +1,7 @@
 #include "app/visual/find/screen.h"
 #include "app/visual/find/title_hits.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace quorbin::application::visual::find {
@@ -139,6 +140,57 @@ TEST(ScreenSearch, RefreshRebuildsOnlyChangedChunks) {
     EXPECT_TRUE(styled.search.refresh(styled.projection));
     EXPECT_EQ(styled.search.parts.at(styled.projection.chunks()[0].id).second.text.data(), plain_before);
     EXPECT_EQ(styled.sources(), Strings{"textbf"});
+}
+
+/// All that a search knows of the shown text and its hits, to compare one search with another.
+std::string dump(const ScreenSearch& search) {
+    std::string out = search.whole.text + "|spans";
+    for (const auto& span : search.whole.spans)
+        out += fmt::format(" {}-{}:{}-{}/{}", span.shown.start, span.shown.end, span.source.start,
+                           span.source.end, static_cast<int>(span.kind));
+    out += "|edges";
+    for (const auto& edge : search.whole.edges)
+        out += fmt::format(" {}-{}:{}-{}/{}", edge.first.start, edge.first.end, edge.second.start,
+                           edge.second.end, edge.opener);
+    out += "|titles";
+    for (const Range line : search.whole.title_lines)
+        out += fmt::format(" {}-{}", line.start, line.end);
+    out += "|hits";
+    for (const auto& hit : search.hits)
+        out += fmt::format(" {}-{}:{}", hit.shown.start, hit.shown.end, hit.source);
+    out += "|ranges";
+    for (std::size_t i = 0; i < search.ranges->size(); ++i)
+        out += fmt::format(" {}-{}/{}", (*search.ranges)[i].start, (*search.ranges)[i].end, search.keep[i]);
+    return out;
+}
+
+TEST(ScreenSearch, AfterAnEditTheHitsAreThoseOfAFreshSearch) {
+    const std::string start =
+        "\\documentclass{article}\n\\title{The bold title}\n\\begin{document}\n\\maketitle\n\n"
+        "First bold para with \\textbf{bold} words.\n\nSecond para, bold again.\n\n"
+        "Third para: $bold$ and \\cite{bold}.\n\nFourth bold para.\n\\end{document}\n";
+    // Each edit replaces the first occurrence of its first text by its second, one after the other.
+    const std::pair<std::string_view, std::string_view> edits[] = {
+        {"Second para", "Second bold para"},               // within one paragraph
+        {"again.\n\nThird", "again.\nThird"},              // two paragraphs become one
+        {"with \\textbf", "with\n\n\\textbf"},             // one becomes two
+        {"The bold title", "The title"},                   // the title in the preamble
+        {"Fourth bold para.", "Fourth para, no longer."},  // the last paragraph, its hit gone
+        {"First bold", "\\textbf{Bold} first"},            // a hit that takes its markup with it
+        {"\\maketitle\n", ""},                             // no title block: the title lines go
+    };
+    Searched searched(start, "bold");
+    std::uint64_t version = 1;
+    for (const auto& [from, to] : edits) {
+        SCOPED_TRACE(from);
+        const std::size_t at = searched.text.find(from);
+        ASSERT_NE(at, std::string::npos);
+        searched.text.replace(at, from.size(), to);
+        searched.projection.sync(++version, [&] { return searched.text; }, 0, 0, false);
+        ASSERT_TRUE(searched.search.refresh(searched.projection));
+        const Searched fresh(searched.text, "bold");
+        EXPECT_EQ(dump(searched.search), dump(fresh.search));
+    }
 }
 
 TEST(ScreenSearch, ShownTextOfASelection) {
