@@ -27,9 +27,10 @@ struct LineLayout {
     /// The rows from `first_shaped` on.
     std::vector<InputLine> shaped;
     size_t first_shaped = 0;
-    /// The runs that each of `shaped` was shaped in, and its tab width, so that the next frame can take a row
-    /// again whose text and runs are the same. Empty for a row that is more than one stretch of text.
-    std::vector<std::vector<TextRun>> shaped_runs;
+    /// The runs of the text of the shaped rows, from the start of the first, and the tab width that they were
+    /// shaped at, so that the next frame can take a row again whose text and runs are the same. Empty where
+    /// the rows do not show their text as it is.
+    std::vector<TextRun> shaped_runs;
     float shaped_tab_width = 0;
     /// How far the rows after the first are moved to the right.
     float wrap_indent = 0;

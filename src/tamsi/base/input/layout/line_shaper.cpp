@@ -42,17 +42,31 @@ void restyle(std::vector<TextRun>& runs, size_t start, Range range, FunctionRef<
     runs = std::move(cut);
 }
 
-/// The row of `rows` that starts at `start`, which is none before `from`.
-std::optional<size_t> row_starting_at(const WrapRows& rows, size_t from, size_t start) {
-    // Rows are taken in order, so the likeliest is the one after the row taken last. A row after an edit
-    // mostly starts a little off, and then there is none: a few rows on tell.
+/// The row of `rows` that starts at `start`, if there is one. The search begins at `next`, and leaves it at
+/// the first row that does not start before `start`.
+std::optional<size_t> seek_row(const WrapRows& rows, size_t& next, size_t start) {
+    // Rows are looked for in order, so the one sought is mostly at `next` or a few rows on. After an edit
+    // rows start a little off, and a search finds where to go on from.
     constexpr size_t nearby_rows = 4;
-    for (size_t row = from; row < std::min(rows.count(), from + nearby_rows); ++row) {
-        if (rows[row].start >= start)
-            return rows[row].start == start ? std::optional(row) : std::nullopt;
+    size_t row = std::min(next, rows.count());
+    const size_t nearby_end = std::min(rows.count(), row + nearby_rows);
+    const bool is_behind = row > 0 && rows[row - 1].start >= start;
+    while (!is_behind && row < nearby_end && rows[row].start < start)
+        ++row;
+    if (is_behind || (row == nearby_end && row < rows.count())) {
+        row = rows.row_of(start);
+        if (rows[row].start < start)
+            ++row;
     }
-    const size_t row = rows.row_of(start);
-    return rows[row].start == start ? std::optional(row) : std::nullopt;
+    next = row;
+    return row < rows.count() && rows[row].start == start ? std::optional(row) : std::nullopt;
+}
+
+/// Whether the two differ in no more than their lengths.
+bool looks_alike(const TextRun& run, const TextRun& other) {
+    TextRun alike = run;
+    alike.len = other.len;
+    return alike == other;
 }
 
 /// One bullet for each character of `text`, with `runs` stretched to cover the bullets.
@@ -75,6 +89,53 @@ Range bytes_in_view(const CellIndex& cells, XRange span) {
 }
 
 }  // namespace
+
+bool RunSlice::operator==(const RunSlice& other) const {
+    if (runs_.size() != other.runs_.size())
+        return false;
+    size_t start = start_;
+    size_t other_start = other.start_;
+    for (size_t index = 0; index < runs_.size(); ++index) {
+        const TextRun& run = runs_[index];
+        const TextRun& their = other.runs_[index];
+        if (Range::sized(start, run.len).clamped_to(bytes_).size() !=
+            Range::sized(other_start, their.len).clamped_to(other.bytes_).size())
+            return false;
+        if (!looks_alike(run, their))
+            return false;
+        start += run.len;
+        other_start += their.len;
+    }
+    return true;
+}
+
+void RunSlice::cut(std::vector<TextRun>& runs) const {
+    runs.clear();
+    size_t start = start_;
+    for (const TextRun& run : runs_) {
+        runs.emplace_back(run).len = Range::sized(start, run.len).clamped_to(bytes_).size();
+        start += run.len;
+    }
+}
+
+void RunCursor::reset(std::span<const TextRun> runs, size_t start) {
+    runs_ = runs;
+    first_start_ = next_start_ = start;
+    next_ = 0;
+}
+
+RunSlice RunCursor::over(Range bytes) {
+    if (bytes.start < next_start_) {
+        next_ = 0;
+        next_start_ = first_start_;
+    }
+    for (; next_ < runs_.size() && next_start_ + runs_[next_].len <= bytes.start; ++next_)
+        next_start_ += runs_[next_].len;
+    size_t end = next_;
+    for (size_t start = next_start_; end < runs_.size() && start < bytes.end; ++end)
+        start += runs_[end].len;
+    return {runs_.subspan(next_, end - next_), next_start_, bytes};
+}
 
 LineShaper::LineShaper(InputBaseState& state, const TextStyle& style, float font_size)
     : state_(state),
@@ -191,39 +252,49 @@ bool LineShaper::is_plain_row(Range bytes, bool ends_line) const {
     return true;
 }
 
-std::optional<InputLine> LineShaper::take_earlier_row(const VisibleLine& line, size_t row_start,
-                                                      std::string_view text, std::span<const TextRun> runs) {
+void LineShaper::find_earlier_line(const VisibleLine& line) {
+    earlier_ = nullptr;
     auto& earlier_layout = state_.display().last_layout;
     if (!earlier_layout)
-        return std::nullopt;
+        return;
     auto& lines = earlier_layout->lines;
     const auto earlier = std::ranges::lower_bound(lines, line.line, {}, &VisibleLine::line);
     if (earlier == lines.end() || earlier->line != line.line ||
-        earlier->layout.shaped_tab_width != tab_width_)
-        return std::nullopt;
-    LineLayout& before = earlier->layout;
+        earlier->layout.shaped_tab_width != tab_width_ || earlier->layout.shaped_runs.empty())
+        return;
+    earlier_ = &earlier->layout;
+    earlier_rows_.fill(earlier_->first_shaped);
+    earlier_kind_ = 0;
+    for (RunCursor& runs : earlier_runs_)
+        runs.reset(earlier_->shaped_runs, earlier_->rows[earlier_->first_shaped].start);
+    // Rows of a line that is in one style throughout, as it was, need no runs compared.
+    const std::span<const TextRun> runs = line.layout.shaped_runs;
+    const std::span<const TextRun> earlier_runs = earlier_->shaped_runs;
+    runs_alike_ = runs.size() == 1 && earlier_runs.size() == 1 && looks_alike(runs[0], earlier_runs[0]);
+}
+
+InputLine* LineShaper::earlier_row(size_t line_len, Range row, std::string_view text) {
+    if (!earlier_)
+        return nullptr;
+    LineLayout& before = *earlier_;
     // A row before an edit of the line starts where it did, one after it as far from the line's end.
-    const size_t from_end = line.layout.len() - row_start;
-    const std::array starts{row_start, before.len() >= from_end ? before.len() - from_end : row_start};
-    for (size_t which = 0; which < starts.size(); ++which) {
-        const auto found = row_starting_at(before.rows, earlier_rows_[which], starts[which]);
+    const size_t from_end = line_len - row.start;
+    const std::array starts{row.start, before.len() >= from_end ? before.len() - from_end : row.start};
+    // Rows come in stretches of one kind, so the kind that was found last is tried first.
+    for (const size_t which : {earlier_kind_, 1 - earlier_kind_}) {
+        const auto found = seek_row(before.rows, earlier_rows_[which], starts[which]);
         if (!found || !before.shaped_rows().contains(*found))
             continue;
-        const size_t row = *found;
-        const size_t index = row - before.first_shaped;
-        if (index >= before.shaped_runs.size() || !std::ranges::equal(before.shaped_runs[index], runs))
-            continue;
-        InputLine& shaped = before.shaped[index];
+        InputLine& shaped = before.shaped[*found - before.first_shaped];
         const auto fragments = shaped.fragments();
         if (fragments.size() != 1 || !fragments[0].shaped || fragments[0].shaped->text() != text ||
-            fragments[0].shaped->layout->font_size != font_size_)
+            fragments[0].shaped->layout->font_size != font_size_ ||
+            (!runs_alike_ && earlier_runs_[which].over(before.rows[*found]) != row_runs_.over(row)))
             continue;
-        // Each row is taken once: the frame before is replaced by this one.
-        before.shaped_runs[index].clear();
-        earlier_rows_[which] = row + 1;
-        return std::move(shaped);
+        earlier_kind_ = which;
+        return &shaped;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 std::optional<Range> LineShaper::window_bytes(const VisibleLine& line, XRange span) {
@@ -268,24 +339,31 @@ void LineShaper::layout_line(VisibleLine& line, const ShapingWindow& window) {
             SyntaxColors::Skip);
     layout.first_shaped = rows.start;
     layout.shaped.reserve(rows.size());
-    earlier_rows_ = {};
-    // The rows are read at once: finding each in the text on its own costs more than shaping it.
+    // The rows are read and styled at once: finding each in the text and the styles on its own costs more
+    // than shaping it.
     read_ = Range{layout.rows[rows.start].start, layout.rows[rows.end].start} + line.start;
     read_text_ = state_.text().view(read_, line_scratch_);
-    layout.shaped_runs.reserve(rows.size());
+    // Mostly no row has inlays or boxes, and then each that has text is plain.
+    const bool is_plain = is_plain_row(read_, rows.end == layout.row_count());
+    if (!state_.settings.masked)
+        layout.shaped_runs = runs_for_range(read_);
+    row_runs_.reset(layout.shaped_runs, layout.rows[rows.start].start);
+    find_earlier_line(line);
     for (size_t row = rows.start; row < rows.end; ++row) {
         const Range bytes = layout.rows[row] + line.start;
         const bool ends_line = row + 1 == layout.row_count();
-        if (!is_plain_row(bytes, ends_line)) {
+        if (is_plain ? bytes.empty() : !is_plain_row(bytes, ends_line)) {
             layout.shaped.push_back(layout_row(bytes, ends_line));
-            layout.shaped_runs.emplace_back();
             continue;
         }
         // Most rows look as they did in the frame before: those are taken again rather than shaped.
-        auto runs = runs_for_range(bytes);
-        auto earlier = take_earlier_row(line, layout.rows[row].start, text_of(bytes), runs);
-        layout.shaped.push_back(earlier ? std::move(*earlier) : InputLine(shape(bytes, runs)));
-        layout.shaped_runs.push_back(std::move(runs));
+        // Moving a row leaves it without fragments, so that no other takes it too.
+        if (InputLine* earlier = earlier_row(layout.len(), layout.rows[row], text_of(bytes))) {
+            layout.shaped.push_back(std::move(*earlier));
+        } else {
+            row_runs_.over(layout.rows[row]).cut(cut_runs_);
+            layout.shaped.emplace_back(shape(bytes, cut_runs_));
+        }
     }
     read_ = {};
 }

@@ -17,6 +17,40 @@ struct ShapingWindow {
     std::optional<XRange> span;
 };
 
+/// The runs over some bytes of a text: a stretch of the text's runs, whose first and last may reach past
+/// them.
+class RunSlice {
+public:
+    /// `runs` overlap `bytes`, and the first starts at `start`.
+    RunSlice(std::span<const TextRun> runs, size_t start, Range bytes)
+        : runs_(runs), start_(start), bytes_(bytes) {}
+
+    /// Whether the two are the same runs once cut to their bytes.
+    bool operator==(const RunSlice& other) const;
+    /// Replaces `runs` with these, each cut to the bytes.
+    void cut(std::vector<TextRun>& runs) const;
+
+private:
+    std::span<const TextRun> runs_;
+    size_t start_;
+    Range bytes_;
+};
+
+/// Finds the runs of a stretch of text over the ranges of it that are asked for, mostly from left to right.
+class RunCursor {
+public:
+    /// `runs` start at `start`, and must outlive the slices.
+    void reset(std::span<const TextRun> runs, size_t start);
+    RunSlice over(Range bytes);
+
+private:
+    std::span<const TextRun> runs_;
+    size_t first_start_ = 0;
+    /// The first run that ends after the range asked for last, and where it starts.
+    size_t next_ = 0;
+    size_t next_start_ = 0;
+};
+
 /// Turns the text of an input into glyphs and colours, for one frame.
 class LineShaper {
 public:
@@ -45,9 +79,11 @@ private:
     InputLine layout_row(Range bytes, bool ends_line);
     /// Whether the row is only text, so that its runs say all of how it looks.
     bool is_plain_row(Range bytes, bool ends_line) const;
-    /// The last frame's shaped row with the same `text` and `runs` as the row at `row_start` of `line`.
-    std::optional<InputLine> take_earlier_row(const VisibleLine& line, size_t row_start,
-                                              std::string_view text, std::span<const TextRun> runs);
+    /// Finds the last frame's layout of `line`, whose rows `earlier_row` looks into.
+    void find_earlier_line(const VisibleLine& line);
+    /// The last frame's shaped row with the same `text` and runs as the bytes `row` of a line of `line_len`
+    /// bytes, which `row_runs_` has the runs of.
+    InputLine* earlier_row(size_t line_len, Range row, std::string_view text);
     std::string_view text_of(Range bytes);
     ShapedLine shape(Range bytes);
     ShapedLine shape(Range bytes, std::span<const TextRun> runs);
@@ -67,8 +103,18 @@ private:
     /// The text of the rows that `layout_line` shapes, read at once.
     Range read_;
     std::string_view read_text_;
-    /// For a row at the same place and one as far from the end: the rows after the last taken there.
+    /// The runs of the rows that `layout_line` shapes, and those of the row being shaped.
+    RunCursor row_runs_;
+    std::vector<TextRun> cut_runs_;
+    /// The last frame's layout of the line that `layout_line` shapes, if it has runs to compare with.
+    LineLayout* earlier_ = nullptr;
+    /// For a row at the same place and one as far from the end: where to look on from, and the runs there.
     std::array<size_t, 2> earlier_rows_{};
+    std::array<RunCursor, 2> earlier_runs_;
+    /// Which of those was found last.
+    size_t earlier_kind_ = 0;
+    /// Whether the runs of any row are those of a row of the earlier layout with the same text.
+    bool runs_alike_ = false;
     std::string line_scratch_;
 };
 

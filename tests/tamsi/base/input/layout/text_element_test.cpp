@@ -253,15 +253,25 @@ TEST_F(TextElementTest, ALongLineReshapesOnlyTheRowsThatChanged) {
     EXPECT_GE(taken_again(before, typed), typed.size() - 4);
     EXPECT_LT(taken_again(before, typed), typed.size());
 
+    // A line in one style that changes as a whole reshapes every row.
+    const auto row_color = [&](size_t row) {
+        return layout().lines[0].layout.row(row).fragments()[0].shaped->decorations[0].color;
+    };
+    change([](InputBaseState& state) { state.set_disabled(true); });
+    EXPECT_EQ(taken_again(typed, shaped_rows(0)), 0);
+    EXPECT_EQ(row_color(typed.size() - 1).a, 0.5F);
+    change([](InputBaseState& state) { state.set_disabled(false); });
+    const auto enabled = shaped_rows(0);
+
     // A style that changes on a row off screen reshapes that row alone.
-    const size_t row = typed.size() - 2;
+    const size_t row = enabled.size() - 2;
     const size_t styled = layout().lines[0].layout.rows[row].start;
     change([&](InputBaseState& state) {
         create_decorations_collection(state, {{{styled, styled + 1}, {.color = colors::green}}});
     });
     const auto restyled = shaped_rows(0);
-    EXPECT_EQ(taken_again(typed, restyled), restyled.size() - 1);
-    EXPECT_EQ(layout().lines[0].layout.row(row).fragments()[0].shaped->decorations[0].color, colors::green);
+    EXPECT_EQ(taken_again(enabled, restyled), restyled.size() - 1);
+    EXPECT_EQ(row_color(row), colors::green);
 
     // A line above moves the long one, and no row of another line is taken for its.
     select(Range::at(0));
