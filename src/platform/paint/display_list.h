@@ -9,6 +9,7 @@
 #include "platform/paint/vector_path.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -74,11 +75,13 @@ struct SvgItem {
 /// Glyphs stand on whole rows of pixels, and at this many places across a pixel.
 inline constexpr int glyph_subpixel_steps = 4;
 
+/// Trivial, so that a frame copies the glyphs of another as plain memory.
 struct PlacedGlyph {
-    std::uint32_t id = 0;
-    int subpixel_x = 0;
-    int y = 0;
+    std::uint32_t id;
+    int subpixel_x;
+    int y;
 };
+static_assert(std::is_trivial_v<PlacedGlyph>);
 
 struct GlyphsItem {
     const FontFace* face = nullptr;
