@@ -202,10 +202,12 @@ std::string one_line(std::string_view text) {
     std::string line;
     line.reserve(text.size());
     for (const auto [c, offset, size] : utf8::chars(text)) {
-        if (breaks_line(c))
-            line += "⏎";
-        else
+        // CR LF is one break: its LF draws the sign.
+        const bool before_lf = c == U'\r' && text.substr(offset + size).starts_with('\n');
+        if (!breaks_line(c))
             line += text.substr(offset, size);
+        else if (!before_lf)
+            line += "⏎";
     }
     return line;
 }

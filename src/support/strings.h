@@ -70,7 +70,7 @@ std::string replace_first(std::string_view text, std::string_view needle, std::s
 std::string repeat(std::string_view text, size_t count);
 /// A text of more than `limit` characters becomes its first `limit` and "…".
 std::string ellipsize(std::string_view text, size_t limit);
-/// The text with each line break character (LF, VT, FF, CR, NEL, U+2028 and U+2029) shown as "⏎", so that a
+/// The text with each line break (LF, VT, FF, CR, CR LF, NEL, U+2028 and U+2029) shown as "⏎", so that a
 /// name, which may hold them, is drawn on one line.
 std::string one_line(std::string_view text);
 

@@ -86,7 +86,8 @@ TEST(Strings, SplitsAndTrims) {
 }
 
 TEST(Strings, OneLineShowsEveryLineBreakAndKeepsTheRest) {
-    EXPECT_EQ(one_line("a\nb\r\nc\u2028d\u0085e\ff"), "a⏎b⏎⏎c⏎d⏎e⏎f");
+    EXPECT_EQ(one_line("a\nb\r\nc\u2028d\u0085e\ff"), "a⏎b⏎c⏎d⏎e⏎f");
+    EXPECT_EQ(one_line("\r\r\n\n\r"), "⏎⏎⏎⏎");
     EXPECT_EQ(one_line("\té€ 😀"), "\té€ 😀");
     EXPECT_EQ(one_line(""), "");
 }
