@@ -43,7 +43,7 @@ AvailableSpace reduced(AvailableSpace room, float amount) {
 
 Measurement measure_leaf(Node& node, PartialSize known, AvailableSpace room) {
     const AvailableSpace height = known.vertical ? *known.vertical : AvailableSpace::max_content();
-    return node.measure({known.horizontal, known.vertical, {room, height}});
+    return node.measure({known.horizontal, {room, height}});
 }
 
 float inner_width(const Box& box, AvailableSpace room) {

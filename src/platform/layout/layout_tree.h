@@ -60,11 +60,11 @@ struct AvailableSize {
     constexpr bool operator==(const AvailableSize&) const = default;
 };
 
-/// What layout asks a measured leaf. The sizes are those inside its padding and border.
+/// What layout asks a measured leaf. The sizes are those inside its padding and border. A height that layout
+/// has decided is the definite height in `available`.
 struct MeasureRequest {
     /// Set once layout has decided it; `available` then holds the same number.
     std::optional<float> known_width;
-    std::optional<float> known_height;
     AvailableSize available;
 };
 
