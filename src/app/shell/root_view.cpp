@@ -113,10 +113,7 @@ Quorbin::Quorbin(Context& context)
         return true;
     });
     context.on_lost([view = weak_from(this)](Context& window) {
-        const auto saved = view.update(&Quorbin::save_before_leaving);
-        if (saved && !*saved)
-            log::error("The window was destroyed before the open file could be saved: {}",
-                       saved->error().chain());
+        view.update(&Quorbin::save_or_keep);
         remember_window(window);
     });
 }
@@ -190,6 +187,23 @@ Result<> Quorbin::save_before_leaving() {
     if (!workspace_)
         return {};
     return workspace_.update(&Workspace::save_now);
+}
+
+void Quorbin::save_or_keep() {
+    auto saved = save_before_leaving();
+    if (saved)
+        return;
+    // Nobody can be asked any more, and the text must not go with the program.
+    auto kept = workspace_.update(&Workspace::keep_unsaved);
+    if (kept) {
+        log::error("The window was destroyed before the open file could be saved, so its text is kept in "
+                   "the project's history: {}",
+                   saved.error().chain());
+    } else {
+        log::error("The window was destroyed before the open file could be saved ({}), and history couldn't "
+                   "keep its text: {}",
+                   saved.error().chain(), kept.error().chain());
+    }
 }
 
 void Quorbin::open_recent(const Path& folder, Context& context) {

@@ -41,6 +41,8 @@ private:
     void show_file(const std::optional<std::string>& file, Context& context);
     /// Saves the open file in the background; succeeds at once when no project is open.
     Task<Result<>> save_open_file();
+    /// Saves the open file and waits for the write, or else keeps its text in the project's history.
+    void save_or_keep();
 
     Entity<MenuBarView> menu_bar_;
     Entity<Dashboard> dashboard_;

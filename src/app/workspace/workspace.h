@@ -142,6 +142,9 @@ public:
     /// Saves the open file and waits for the write. For the moments when nothing may go on with unsaved
     /// text: closing it, leaving the project, quitting.
     Result<> save_now();
+    /// Keeps the open file's text in history, as the bytes a save would write, or as UTF-8 where its
+    /// encoding cannot hold them. For when it could not be saved and nobody is left to ask.
+    Result<> keep_unsaved();
     /// Saves the open file in the background. Succeeds at once when there is nothing to write or wait for.
     Task<Result<>> save();
     /// Follows bytes that landed at `path`: the index learns the labels of a LaTeX file.

@@ -1,4 +1,6 @@
 #include "app/shell/actions.h"
+#include "core/history/store.h"
+#include "os/files.h"
 #include "os/path.h"
 #include "tamsi/base/input/state.h"
 #include "workspace_fixture.h"
@@ -85,6 +87,22 @@ TEST_F(RootViewTest, AWindowDestroyedFromOutsideSavesAndQuitsWithoutAsking) {
     settle();
     EXPECT_TRUE(host.has_quit());
     EXPECT_EQ(os::read_file(folder / "paper/main.tex").value(), "% kept\n\\documentclass{article}\n");
+}
+
+// Nobody is left to ask whether to lose them, so edits that cannot be saved stay in history.
+TEST_F(RootViewTest, AWindowDestroyedFromOutsideKeepsTheTextItCannotSaveInHistory) {
+    open_project();
+    make_unsaveable();
+    window().delegate.destroyed();
+    settle();
+    EXPECT_TRUE(host.has_quit());
+    EXPECT_EQ(os::read_file(folder / "paper/latin.tex").value(), "\\usepackage[latin1]{inputenc}\ncaf\xe9\n");
+    const core::history::Store store(folder / "paper");
+    const auto versions = store.versions().value();
+    ASSERT_FALSE(versions.empty());
+    const auto& kept = versions.back().files;
+    ASSERT_TRUE(kept.contains("latin.tex"));
+    EXPECT_EQ(store.read(kept.at("latin.tex")).value(), "α\\usepackage[latin1]{inputenc}\ncafé\n");
 }
 
 TEST_F(RootViewTest, AProjectOpenedWhileItsMoveWasAskedForIsNotMoved) {

@@ -64,6 +64,9 @@ Task<> record(Workspace& workspace, Reason why);
 void wrote(Workspace& workspace, std::string_view path, std::string_view bytes);
 /// Records the project as it was just before `changed` changed outside the editor, and then as it is.
 void record_outside_change(Workspace& workspace, const Paths& changed);
+/// Records the project with `bytes` at `path` in place of what the disk has, and waits for it: for an
+/// open file that could not be saved when nobody is left to ask.
+Result<> keep_unsaved(Workspace& workspace, std::string path, std::string bytes);
 
 // The history view
 

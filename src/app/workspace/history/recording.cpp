@@ -88,4 +88,14 @@ void record_outside_change(Workspace& workspace, const Paths& changed) {
     follow(weak_from(&workspace), std::move(take)).detach();
 }
 
+Result<> keep_unsaved(Workspace& workspace, std::string path, std::string bytes) {
+    History& history = *workspace.history;
+    history.last_recorded = now();
+    history.pending.cancel();
+    Before before{.changed = {}, .saved = {{std::move(path), std::move(bytes)}}};
+    // It blocks, while another recording holds the store's lock too, since the program is about to end.
+    TRY(history.store->take(Reason::Edited, before));
+    return {};
+}
+
 }  // namespace quorbin::application::history
