@@ -1,3 +1,4 @@
+#include "core/history/store.h"
 #include "e2e/harness/quorbin.h"
 #include "testing/eventually.h"
 #include "testing/temporary_folder.h"
@@ -40,6 +41,31 @@ TEST(DiskSync, AWindowDestroyedFromOutsideEndsTheProgramAndKeepsWhatWasTyped) {
     desktop.run("xdotool", {"windowclose", window});
     EXPECT_TRUE(program.wait_for_exit().success());
     EXPECT_EQ(home.read("paper/main.tex"), "last words \\documentclass{article}\n");
+}
+
+// Nobody is left to ask, so an edit that the file's encoding cannot store is kept in history.
+TEST(DiskSync, AWindowDestroyedFromOutsideKeepsWhatCannotBeSavedInHistory) {
+    VirtualDesktop desktop;
+    const TemporaryFolder home;
+    const std::string latin = "\\documentclass{article}\n\\usepackage[latin1]{inputenc}\ncaf\xe9\n";
+    const Path project = home.write("paper/main.tex", latin).parent_path();
+    Program program = start_quorbin(desktop, home.path(), {project.string()});
+    ASSERT_TRUE(wait_for_source_editor(desktop));
+    const VirtualDesktop::WindowId window = desktop.wait_for_window("^Quorbin$");
+    // By its key in a layout that has it: xdotool types a letter that the layout lacks by remapping a key for
+    // a moment, which the program may read too late.
+    desktop.set_keyboard_layout("gr");
+    desktop.press("38");
+    desktop.run("xdotool", {"windowclose", window});
+    EXPECT_TRUE(program.wait_for_exit().success());
+    EXPECT_EQ(home.read("paper/main.tex"), latin);
+    const core::history::Store store(project);
+    const auto versions = store.versions();
+    ASSERT_TRUE(versions && !versions->empty());
+    const auto& kept = versions->back().files;
+    ASSERT_TRUE(kept.contains("main.tex"));
+    EXPECT_EQ(store.read(kept.at("main.tex")).value_or(""),
+              "α\\documentclass{article}\n\\usepackage[latin1]{inputenc}\ncafé\n");
 }
 
 }  // namespace
