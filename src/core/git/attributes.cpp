@@ -65,7 +65,7 @@ Result<> rename_note(const Path& folder) {
     if (!updated)
         return {};
     TRY(refuse_link(folder));
-    return os::write_file(folder / file_name, *updated);
+    return os::write_atomic(folder / file_name, *updated);
 }
 
 }  // namespace quorbin::core::git

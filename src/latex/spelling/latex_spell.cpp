@@ -41,7 +41,7 @@ void rewrite(const Path& file, Change change) {
     }
     // The folder is missing until the preferences were first saved.
     if (os::create_folders(file.parent_path()))
-        (void)os::write_file(file, written);
+        (void)os::write_atomic(file, written);
 }
 
 }  // namespace
