@@ -2,15 +2,27 @@
 
 #include "platform/window/context.h"
 
+#include <algorithm>
 #include <numeric>
 
 namespace quorbin::application {
 
 struct Overflow::Widths {
+    /// A question that the view's last rendering asked, and the answer it got.
+    struct Question {
+        std::size_t count;
+        float reserved;
+        std::size_t answer;
+    };
+
     float container = 0;
     std::vector<float> fixed;
     std::vector<float> optional;
     float button = 0;
+    std::vector<Question> asked;
+    /// Whether a frame has measured since the last question, which makes the next one part of a new
+    /// rendering.
+    bool measured = false;
 
     float& slot(WidthSlot slot) {
         using enum WidthSlot::Kind;
@@ -25,14 +37,31 @@ struct Overflow::Widths {
 Overflow::Overflow() : widths_(std::make_shared<Widths>()) {}
 
 Div Overflow::measure(Div box, WidthSlot slot, AnyWeakEntity view) const {
-    return std::move(box).on_prepaint(
-        [widths = widths_, slot, view = std::move(view)](Bounds bounds, Context& context) {
-            if (std::exchange(widths->slot(slot), bounds.width()) != bounds.width())
-                context.on_next_frame([view] { view.notify(); });
+    return std::move(box).on_prepaint([this_overflow = *this, slot,
+                                       view = std::move(view)](Bounds bounds, Context& context) {
+        Widths& widths = *this_overflow.widths_;
+        widths.measured = true;
+        if (std::exchange(widths.slot(slot), bounds.width()) == bounds.width())
+            return;
+        // Only what `shown` answers makes the view depend on the widths. A width that changes no answer,
+        // as the caret's place does with each key, needs no rendering and so no further frame.
+        const bool answers_change = std::ranges::any_of(widths.asked, [&](const Widths::Question& question) {
+            return this_overflow.fitting(question.count, question.reserved) != question.answer;
         });
+        if (answers_change)
+            context.on_next_frame([view] { view.notify(); });
+    });
 }
 
 std::size_t Overflow::shown(std::size_t count, float reserved) const {
+    if (std::exchange(widths_->measured, false))
+        widths_->asked.clear();
+    const std::size_t answer = fitting(count, reserved);
+    widths_->asked.push_back({count, reserved, answer});
+    return answer;
+}
+
+std::size_t Overflow::fitting(std::size_t count, float reserved) const {
     auto sum = [](std::span<const float> widths) {
         return std::accumulate(widths.begin(), widths.end(), 0.0f);
     };

@@ -26,7 +26,8 @@ class Overflow {
 public:
     Overflow();
 
-    /// `box`, recording its width in each frame. When that changes, `view` is rendered again.
+    /// `box`, recording its width in each frame. When that changes what `shown` answered the view's last
+    /// rendering, `view` is rendered again.
     Div measure(Div box, WidthSlot slot, AnyWeakEntity view) const;
 
     /// How many of the first `count` optional items to show, leaving `reserved` pixels free. Those that have
@@ -35,6 +36,9 @@ public:
 
 private:
     struct Widths;
+
+    /// What `shown` answers, without remembering the question.
+    std::size_t fitting(std::size_t count, float reserved) const;
 
     std::shared_ptr<Widths> widths_;
 };

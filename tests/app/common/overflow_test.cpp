@@ -6,15 +6,21 @@ namespace {
 
 struct Toolbar : View {
     Overflow overflow;
+    float fixed_width = 50;
     float first_width = 60;
     std::size_t shown = 0;
+    int renders = 0;
 
     Element render(Context&) override {
+        ++renders;
         auto item = [&](WidthSlot slot, float width) {
             return overflow.measure(div().w(width).shrink(0).child("x"), slot, weak_from(this));
         };
         shown = overflow.shown(3, 24);
-        Div bar = h_flex().w_full().child(item(WidthSlot::fixed(0), 50)).child(item(WidthSlot::fixed(1), 26));
+        Div bar = h_flex()
+                      .w_full()
+                      .child(item(WidthSlot::fixed(0), fixed_width))
+                      .child(item(WidthSlot::fixed(1), 26));
         Elements hidden;
         for (std::size_t index = 0; index < 3; ++index)
             (index < shown ? bar.child_list() : hidden)
@@ -48,6 +54,30 @@ TEST_F(OverflowTest, ShowsWhatFitsAndThenRests) {
     redraw();
     advance(std::chrono::milliseconds(100));
     EXPECT_EQ(toolbar->shown, 1u);
+}
+
+TEST_F(OverflowTest, RendersAgainOnlyWhenWhatFitsChanges) {
+    auto toolbar = make_entity<Toolbar>();
+    open([&](Context&) { return toolbar; });
+    resize({300, 100});
+    advance(std::chrono::milliseconds(100));
+    ASSERT_EQ(toolbar->shown, 3u);
+
+    // Like the caret's place in a status bar: a wider item that still leaves room for all.
+    int renders = toolbar->renders;
+    toolbar.update([](Toolbar& self) { self.fixed_width = 60; });
+    redraw();
+    advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(toolbar->renders, renders + 1);
+    EXPECT_EQ(toolbar->shown, 3u);
+
+    renders = toolbar->renders;
+    toolbar.update([](Toolbar& self) { self.fixed_width = 90; });
+    redraw();
+    advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(toolbar->renders, renders + 2);
+    EXPECT_EQ(toolbar->shown, 2u);
+    EXPECT_FALSE(is_animating());
 }
 
 }  // namespace
