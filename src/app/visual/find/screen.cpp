@@ -498,12 +498,14 @@ std::optional<std::size_t> ScreenSearch::title_hit() const {
     if (!current || *current >= hits.size())
         return std::nullopt;
     const Range target = hits[*current].shown;
+    const auto matches = matcher.matches();
     std::size_t count = 0;
     for (const Range line : whole.title_lines) {
-        for (const Range match : matcher.matches()) {
-            if (match.start < line.start || match.end > line.end)
-                continue;
-            if (match == target)
+        // The title lines come first and are few; the matches after them may be many.
+        auto match =
+            std::ranges::partition_point(matches, [&](const Range& each) { return each.start < line.start; });
+        for (; match != matches.end() && match->end <= line.end; ++match) {
+            if (*match == target)
                 return count;
             ++count;
         }
