@@ -1,5 +1,6 @@
 #include "app/visual/toolbar/state.h"
 #include "app/visual/toolbar/tools.h"
+#include "latex/editing/list_scopes.h"
 #include "latex/projection/projection.h"
 #include "testing/marked.h"
 
@@ -85,6 +86,28 @@ TEST(ToolbarState, ReadsTheCaretsContext) {
     EXPECT_FALSE(second.can_outdent);
     EXPECT_FALSE(
         Marked("\\begin{enumerate}\n\\item O|ne\n\\item Two\n\\end{enumerate}\n").state().can_indent);
+}
+
+TEST(ToolbarState, ItemMovesAreThoseOfTheWholeTextAtEveryCaret) {
+    // Lists that stand beside prose, inside other environments, with blank lines, and one left open.
+    const char* texts[] = {
+        "Text before\n\\begin{itemize}\n\\item One\n\n\\item Two\n\\begin{enumerate}\n\\item Deep\n"
+        "\\end{enumerate}\n\\end{itemize}\nText after.\n\n\\section{Next}\n",
+        "\\begin{theorem}\nSo:\n\\begin{itemize}\n\\item A\n\\item "
+        "B\n\\end{itemize}\n\\end{theorem}\n\nEnd.\n",
+        "Open:\n\\begin{itemize}\n\\item A\n\nStill open.\n",
+        "\\begin{itemize}\n\\item A\n\\begin{quote}\n\\item B\n\\end{itemize}\n\\end{quote}\nAfter.\n",
+    };
+    for (const std::string_view text : texts) {
+        const latex::editing::Lists lists(text);
+        for (std::size_t at = 0; at <= text.size(); ++at) {
+            Marked m(std::string(text.substr(0, at)) + "|" + std::string(text.substr(at)));
+            const auto state = m.state();
+            const auto moves = lists.item_moves(at);
+            EXPECT_EQ(state.can_indent, moves.indent) << text << " at " << at;
+            EXPECT_EQ(state.can_outdent, moves.outdent) << text << " at " << at;
+        }
+    }
 }
 
 TEST(ToolbarState, ReadsTheTableAtTheCaret) {
