@@ -23,6 +23,15 @@ std::string_view line_at(std::string_view source, std::size_t at) {
     return line;
 }
 
+}  // namespace
+
+bool follows_text(std::string_view source, std::size_t at) {
+    const auto before = editing::line_before(source, at);
+    return before && editing::line_block(*before) == editing::LineBlock::Text;
+}
+
+namespace {
+
 bool in_paragraph_chunk(const projection::Projection& projection, std::size_t at) {
     const auto& chunk = projection.chunks()[projection.chunk_at(line_start(projection.source(), at))];
     return chunk.span.kind == projection::ChunkKind::Paragraph;
@@ -83,8 +92,11 @@ std::optional<Edit> display_room(const projection::Projection& projection, std::
                     return there;
             return below ? std::optional(below->with_line_ends_of(source)) : std::nullopt;
         }
-        if (caret == start && start > 0 && source[start - 1] == '\n')
-            return Edit{"\n\n", Range::at(start), Range::at(start)}.with_line_ends_of(source);
+        // A formula in a paragraph stays in it: the text goes on the paragraph's line above the formula.
+        if (caret == start && start > 0 && source[start - 1] == '\n') {
+            const std::string_view breaks = follows_text(source, start) ? "\n" : "\n\n";
+            return Edit{std::string(breaks), Range::at(start), Range::at(start)}.with_line_ends_of(source);
+        }
     }
     return std::nullopt;
 }
@@ -280,13 +292,7 @@ std::optional<Edit> past(const projection::Projection& projection, std::size_t c
         const std::size_t stop = quorbin::line_end(source, from);
         return trim(source.substr(from, stop - from));
     };
-    const std::size_t first_line = line_start(source, start);
-    const bool in_paragraph = first_line > 0 && [&] {
-        const std::size_t before = line_start(source, first_line - 1);
-        return editing::line_block(source.substr(before, first_line - 1 - before)) ==
-               editing::LineBlock::Text;
-    }();
-    if (in_paragraph && y < source.size() && !line_text(y).empty())
+    if (gap::follows_text(source, start) && y < source.size() && !line_text(y).empty())
         return Edit::select(Range::at(projection.stop(y, true)));
     std::size_t count = 2;
     if (y < source.size() && line_text(y).empty()) {

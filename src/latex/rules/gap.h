@@ -30,6 +30,9 @@ std::optional<Edit> room(const projection::Projection& projection, Range selecti
 std::optional<Edit> gap_room(const projection::Projection& projection, std::size_t at);
 /// Where a new paragraph goes at the edge of a block that takes no text.
 std::optional<std::size_t> edge_line(const projection::Projection& projection, std::size_t at);
+/// Whether the line above the one at `at` is a paragraph's text, so that a block there stands in that
+/// paragraph.
+bool follows_text(std::string_view source, std::size_t at);
 
 }  // namespace quorbin::latex::rules::gap
 

@@ -38,8 +38,10 @@ TEST(Typing, MakesRoomAndKeepsTheLatexWhole) {
          "A.\n\n\\begin{equation}\nx\n\\end{equation}\nZ|\n\\end{document}\n"},
         {"A.\n\n|\\begin{equation}\nx\n\\end{equation}\n\nB.", "Z",
          "A.\n\nZ|\n\n\\begin{equation}\nx\n\\end{equation}\n\nB."},
-        // In a paragraph that goes on after the formula, the text goes on with it.
+        // In a paragraph that goes on after the formula, or that the formula goes on, the text goes on with
+        // it.
         {"A\n\\[\nx\n\\]|\nthen B.", "Z", "A\n\\[\nx\n\\]\nZ|then B."},
+        {"A\r\n|\\[\r\nx\r\n\\]\r\nthen B.", "Z", "A\r\nZ|\r\n\\[\r\nx\r\n\\]\r\nthen B."},
         // Inside the formula's LaTeX it is typed as it is.
         {"A.\n\n\\begin{equation}\nx|\n\\end{equation}\n\nB.", "Z", "nothing"},
     };
