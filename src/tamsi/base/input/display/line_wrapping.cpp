@@ -51,41 +51,6 @@ size_t row_end(std::string_view text, size_t start, size_t fitting, size_t kept,
     return end > 0 ? end : forced_break(text, fitting);
 }
 
-/// The rows of an edited line that are the same as before.
-class KeptRows {
-public:
-    KeptRows(const LineBreaker::Earlier& earlier, size_t new_len)
-        : earlier_(earlier), delta_(signed_diff(new_len, earlier.item.rows.len())) {}
-
-    /// The breaks that cannot have moved. A row may take over the first word of the next, hence the margin.
-    std::span<const uint32_t> before() const {
-        const WrapRows& rows = earlier_.item.rows;
-        const size_t row = rows.row_of(saturating_sub(earlier_.replaced.start, deepest_indent));
-        return rows.breaks().first(saturating_sub(row, 2));
-    }
-
-    /// Whether a break at `offset` lies after the edit.
-    bool follows_edit(size_t offset) const { return offset_by(offset, -delta_) > earlier_.replaced.end; }
-
-    /// If the last of `breaks` started a row before the edit too, all later ones do: appends them.
-    bool append_after(std::vector<uint32_t>& breaks) const {
-        const auto old_breaks = earlier_.item.rows.breaks();
-        const size_t old_offset = offset_by(breaks.back(), -delta_);
-        const auto match = std::ranges::lower_bound(old_breaks, old_offset);
-        if (!follows_edit(breaks.back()) || match == old_breaks.end() || *match != old_offset)
-            return false;
-        const size_t first = breaks.size();
-        breaks.insert(breaks.end(), match + 1, old_breaks.end());
-        for (uint32_t& offset : std::span(breaks).subspan(first))
-            offset += uint32_t(delta_);
-        return true;
-    }
-
-private:
-    const LineBreaker::Earlier& earlier_;
-    ptrdiff_t delta_;
-};
-
 }  // namespace
 
 /// The width of any part of a piece of text, with tab stops that count from the start of that part.
@@ -112,6 +77,53 @@ private:
     std::span<const double> prefix_widths_;
     std::vector<size_t> tab_offsets_;
     double tab_width_ = 0;
+};
+
+/// The rows of an edited line that are the same as before.
+class LineBreaker::EarlierRows {
+public:
+    EarlierRows(const Earlier& earlier, size_t new_len)
+        : earlier_(earlier), delta_(signed_diff(new_len, earlier.item.rows.len())) {}
+
+    /// The row to wrap from, unless a row before it turns out to read into the edit. Each row reads a little
+    /// past what fits in it, which mostly ends in the next row, so that the row before the one that holds
+    /// the edit's start is mostly where the rows read before the edit end.
+    size_t first_row() const {
+        const WrapRows& rows = earlier_.item.rows;
+        return saturating_sub(rows.row_of(saturating_sub(earlier_.replaced.start, break_lookahead)), 1);
+    }
+    /// The starts of the rows before `row`, and that of `row`.
+    std::span<const uint32_t> through(size_t row) const { return earlier_.item.rows.breaks().first(row); }
+    size_t row_count() const { return earlier_.item.rows.count(); }
+    WidthRange width_range() const { return earlier_.item.width_range; }
+
+    /// Whether a row that starts at `start` and has room for `fitting` bytes reads any byte of the edit. If
+    /// one does not, neither does any earlier row that hangs as far: a row that starts earlier has no room
+    /// for more than it.
+    bool reaches_edit(size_t start, size_t fitting) const {
+        return start + fitting + break_lookahead >= earlier_.replaced.start;
+    }
+
+    /// Whether a break at `offset` lies after the edit.
+    bool follows_edit(size_t offset) const { return offset_by(offset, -delta_) > earlier_.replaced.end; }
+
+    /// If the last of `breaks` started a row before the edit too, all later ones do: appends them.
+    bool append_after(std::vector<uint32_t>& breaks) const {
+        const auto old_breaks = earlier_.item.rows.breaks();
+        const size_t old_offset = offset_by(breaks.back(), -delta_);
+        const auto match = std::ranges::lower_bound(old_breaks, old_offset);
+        if (!follows_edit(breaks.back()) || match == old_breaks.end() || *match != old_offset)
+            return false;
+        const size_t first = breaks.size();
+        breaks.insert(breaks.end(), match + 1, old_breaks.end());
+        for (uint32_t& offset : std::span(breaks).subspan(first))
+            offset += uint32_t(delta_);
+        return true;
+    }
+
+private:
+    const Earlier& earlier_;
+    ptrdiff_t delta_;
 };
 
 void LineBreaker::set_settings(const WrapSettings& settings) {
@@ -185,69 +197,102 @@ LineBreaker::LineWidths LineBreaker::measure(std::string_view text, size_t start
     return {advances_, std::move(tabs), tab_width};
 }
 
-LineItem LineBreaker::wrap_line_item(Range line, Reader read, std::optional<Earlier> earlier) {
-    if (!settings_.wrap_width || line.empty())
-        return {WrapRows(line.size())};
+size_t LineBreaker::fitting(std::string_view rest, const LineWidths& widths, size_t from, double hang) const {
+    const auto sizes = std::views::iota(size_t{1}, rest.size() + 1);
+    return size_t(std::ranges::partition_point(sizes,
+                                               [&](size_t bytes) {
+                                                   return float(hang + widths.width(from, from + bytes) -
+                                                                fit_tolerance) <= *settings_.wrap_width;
+                                               }) -
+                  sizes.begin());
+}
+
+size_t LineBreaker::first_row_fitting(const Line& line) {
+    for (size_t piece_size = edited_piece_bytes;; piece_size *= 2) {
+        const auto text = line.read(Range::sized(line.bytes.start, std::min(line.len, piece_size)));
+        const bool ends_line = text.size() >= line.len;
+        const size_t fits = fitting(text, measure(text, line.bytes.start, ends_line), 0, 0);
+        if (ends_line || fits + break_lookahead <= text.size())
+            return fits;
+    }
+}
+
+LineItem LineBreaker::wrap_line_item(Range bytes, Reader read, std::optional<Earlier> earlier) {
+    if (!settings_.wrap_width || bytes.empty())
+        return {WrapRows(bytes.size())};
 
     // The CR of a CR LF is never the reason for a row.
-    const size_t len = line.size() - (read({line.end - 1, line.end}).ends_with('\r') ? 1 : 0);
+    const size_t len = bytes.size() - (read({bytes.end - 1, bytes.end}).ends_with('\r') ? 1 : 0);
     size_t indent = 0;
     if (settings_.wrapping_indent) {
-        const auto head = read(Range::sized(line.start, std::min(len, deepest_indent)));
+        const auto head = read(Range::sized(bytes.start, std::min(len, deepest_indent)));
         indent = std::min({head.find_first_not_of(' '), head.size(), deepest_indent});
     }
+    const Line line{bytes, len, indent, read};
 
+    if (earlier && earlier->item.indent == indent && bytes.size() > piece_bytes) {
+        const EarlierRows kept(*earlier, bytes.size());
+        size_t first = kept.first_row();
+        // The first row hangs by nothing, so it may have room for more than the rows after it.
+        if (first > 0 && indent > 0 && kept.reaches_edit(0, first_row_fitting(line)))
+            first = 0;
+        for (;; --first) {
+            if (auto item = wrap_rows(line, &kept, first))
+                return std::move(*item);
+        }
+    }
+    return *wrap_rows(line, nullptr, 0);
+}
+
+std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRows* kept, size_t first) {
     std::vector<uint32_t> breaks;
     WidthRange width_range;
-    std::optional<KeptRows> kept;
-    if (earlier && earlier->item.indent == indent && line.size() > piece_bytes) {
-        kept.emplace(*earlier, line.size());
+    if (kept) {
         // Mostly, the rows after the edit are taken over too.
-        breaks.reserve(earlier->item.rows.count());
-        breaks.assign(kept->before().begin(), kept->before().end());
-        width_range = earlier->item.width_range;
+        breaks.reserve(kept->row_count());
+        breaks.assign(kept->through(first).begin(), kept->through(first).end());
+        width_range = kept->width_range();
     }
 
-    size_t row = breaks.empty() ? 0 : breaks.back();
+    const size_t first_start = breaks.empty() ? 0 : breaks.back();
+    size_t row = first_start;
     // The breaks after the edit that are not where they were. Rows that go on moving are read in ever larger
     // pieces, as on a first wrapping, rather than a few at a time.
     size_t moved_breaks = 0;
-    for (size_t piece_size = kept ? edited_piece_bytes : piece_bytes; row < len;) {
+    for (size_t piece_size = kept ? edited_piece_bytes : piece_bytes; row < line.len;) {
         const size_t piece = row;
-        const auto text = read(Range{piece, std::min(len, piece + piece_size)} + line.start);
-        const bool ends_line = piece + text.size() >= len;
-        const LineWidths widths = measure(text, line.start + piece, ends_line);
+        const auto text = line.read(Range{piece, std::min(line.len, piece + piece_size)} + line.bytes.start);
+        const bool ends_line = piece + text.size() >= line.len;
+        const LineWidths widths = measure(text, line.bytes.start + piece, ends_line);
 
         while (row < piece + text.size()) {
             const size_t from = row - piece;
             const auto rest = slice_from(text, from);
-            const double hang = row == 0 ? 0 : space_width_ * double(indent);
+            const double hang = row == 0 ? 0 : space_width_ * double(line.indent);
+            const size_t fits = fitting(rest, widths, from, hang);
+            if (!ends_line && fits + break_lookahead > rest.size())
+                break;
+            if (kept && row == first_start && first > 0 && kept->reaches_edit(row, fits))
+                return std::nullopt;
+
             const auto needed = [&](size_t bytes) {
                 return float(hang + widths.width(from, from + bytes) - fit_tolerance);
             };
-            const auto sizes = std::views::iota(size_t{1}, rest.size() + 1);
-            const auto fitting =
-                size_t(std::ranges::partition_point(
-                           sizes, [&](size_t bytes) { return needed(bytes) <= *settings_.wrap_width; }) -
-                       sizes.begin());
-            if (!ends_line && fitting + break_lookahead > rest.size())
-                break;
-
-            size_t size = fitting;
-            if (fitting < rest.size()) {
-                const size_t start = line.start + row;
-                size = row_end(rest, start, fitting, row == 0 ? indent : 0,
-                               touching(inline_metrics, Range::sized(start, fitting)));
-                width_range.hi = std::min(width_range.hi, needed(fitting + 1));
+            size_t size = fits;
+            if (fits < rest.size()) {
+                const size_t start = line.bytes.start + row;
+                size = row_end(rest, start, fits, row == 0 ? line.indent : 0,
+                               touching(inline_metrics, Range::sized(start, fits)));
+                width_range.hi = std::min(width_range.hi, needed(fits + 1));
             }
-            if (size <= fitting)
+            if (size <= fits)
                 width_range.lo = std::max(width_range.lo, needed(size));
             row += size;
-            if (row >= len)
+            if (row >= line.len)
                 break;
             breaks.push_back(uint32_t(row));
             if (kept && kept->append_after(breaks))
-                row = len;
+                row = line.len;
             else if (kept && kept->follows_edit(row))
                 ++moved_breaks;
         }
@@ -256,8 +301,8 @@ LineItem LineBreaker::wrap_line_item(Range line, Reader read, std::optional<Earl
         else if (moved_breaks >= rows_before_larger_pieces)
             piece_size = std::max(piece_size, std::min(2 * piece_size, piece_bytes));
     }
-    const auto hanging = uint32_t(breaks.empty() ? 0 : indent);
-    return {WrapRows(line.size(), std::move(breaks)), width_range, hanging};
+    const auto hanging = uint32_t(breaks.empty() ? 0 : line.indent);
+    return LineItem{WrapRows(line.bytes.size(), std::move(breaks)), width_range, hanging};
 }
 
 }  // namespace quorbin::tamsi::base::input

@@ -100,14 +100,30 @@ public:
     std::vector<FontSpan> font_spans;
     std::vector<InlineMetric> inline_metrics;
 
-    /// Wraps the bytes `line` of the buffer. With `earlier`, only the rows around the edit are read.
-    LineItem wrap_line_item(Range line, Reader read, std::optional<Earlier> earlier = {});
+    /// Wraps the line that takes up `bytes` of the buffer. With `earlier`, only the rows around the edit are
+    /// read.
+    LineItem wrap_line_item(Range bytes, Reader read, std::optional<Earlier> earlier = {});
     /// Frees what was kept for a run of lines.
     void end_pass();
 
 private:
     class LineWidths;
+    class EarlierRows;
+    /// A line to wrap.
+    struct Line {
+        Range bytes;
+        /// Without a CR at the end.
+        size_t len = 0;
+        size_t indent = 0;
+        Reader read;
+    };
 
+    /// Wraps `line` from the start of row `first` of `kept`, or without it from the start. None if the row
+    /// before the edit that it started from reads into the edit, as the rows before it may then do too.
+    std::optional<LineItem> wrap_rows(const Line& line, const EarlierRows* kept, size_t first);
+    /// How many bytes fit in a row that starts at `from` and hangs by `hang`, among the rest of a piece.
+    size_t fitting(std::string_view rest, const LineWidths& widths, size_t from, double hang) const;
+    size_t first_row_fitting(const Line& line);
     LineWidths measure(std::string_view text, size_t start, bool ends_line);
     void shape_advances(std::string_view text, size_t start);
 

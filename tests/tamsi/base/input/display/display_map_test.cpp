@@ -193,6 +193,39 @@ TEST(Wrapping, AnyEditsGiveTheRowsOfAFreshWrapping) {
     }
 }
 
+/// Keys typed and deleted all over a long line, at widths where a row reads a word or several rows past its
+/// end, as it does into marks that take no room, and with the first row hanging by nothing.
+TEST(Wrapping, KeysInALongLineGiveTheRowsOfAFreshWrapping) {
+    const Strings words{"a",    "of",         "word", "longerword", "naïve", "漢字",
+                        "x\ty", "well-known", "(",    "\"",         "😀",    "e" + repeat("\u0301", 24)};
+    const Strings keys{"e", " ", "é", "-", "漢", "\t"};
+    std::mt19937 random(3);
+    std::string text;
+    // Longer than a piece that a line is read in.
+    while (text.size() < 4500)
+        text += words[random() % words.size()] + " ";
+    const auto breaks_of = [](const TextWrapper& wrapper) {
+        const auto breaks = wrapper.item(0).rows.breaks();
+        return std::vector<uint32_t>(breaks.begin(), breaks.end());
+    };
+    for (const std::string_view indent : {"", "    "}) {
+        for (const float width : {3.F, 40.F}) {
+            auto wrapper = wrapped(std::string(indent) + text, cells(width));
+            for (int key = 0; key < 80; ++key) {
+                const Rope& now = wrapper.text();
+                const size_t at = now.clip_offset(random() % now.size(), Bias::Left);
+                wrapper.update_batch(random() % 2 == 0
+                                         ? batch_of(now, {{Range::at(at), keys[random() % keys.size()]}})
+                                         : batch_of(now, {{{at, now.clip_offset(at + 1, Bias::Right)}, ""}}));
+                const auto fresh = wrapped(wrapper.text().to_string(), wrapper.settings());
+                ASSERT_EQ(breaks_of(wrapper), breaks_of(fresh))
+                    << width << " cells, key " << key << " at " << at;
+                ASSERT_EQ(wrapper.item(0).indent, fresh.item(0).indent);
+            }
+        }
+    }
+}
+
 /// What is kept of the words checked in one pass answers the next as checking afresh would.
 TEST(Wrapping, WordsCheckedOnceAnswerAsAFreshCheck) {
     const auto cells = MonospaceWidths::cached(monospace, font_size);
