@@ -113,7 +113,10 @@ Quorbin::Quorbin(Context& context)
         return true;
     });
     context.on_lost([view = weak_from(this)](Context& window) {
-        view.update(&Quorbin::save_or_keep);
+        const auto saved = view.update(&Quorbin::save_or_keep);
+        if (saved && !*saved)
+            log::error("The window was destroyed before the open file could be saved: {}",
+                       saved->error().chain());
         remember_window(window);
     });
 }
@@ -189,21 +192,16 @@ Result<> Quorbin::save_before_leaving() {
     return workspace_.update(&Workspace::save_now);
 }
 
-void Quorbin::save_or_keep() {
+Result<> Quorbin::save_or_keep() {
     auto saved = save_before_leaving();
     if (saved)
-        return;
-    // Nobody can be asked any more, and the text must not go with the program.
-    auto kept = workspace_.update(&Workspace::keep_unsaved);
-    if (kept) {
-        log::error("The window was destroyed before the open file could be saved, so its text is kept in "
-                   "the project's history: {}",
-                   saved.error().chain());
-    } else {
-        log::error("The window was destroyed before the open file could be saved ({}), and history couldn't "
-                   "keep its text: {}",
-                   saved.error().chain(), kept.error().chain());
-    }
+        return saved;
+    // The text must not go with the program.
+    if (auto kept = workspace_.update(&Workspace::keep_unsaved); kept)
+        log::warn("The open file could not be saved, so its text is kept in the project's history");
+    else
+        log::error("History couldn't keep the text of the open file: {}", kept.error().chain());
+    return saved;
 }
 
 void Quorbin::open_recent(const Path& folder, Context& context) {

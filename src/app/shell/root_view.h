@@ -28,6 +28,9 @@ public:
     void close_file(Context& context);
     /// Saves the open file and waits for the write; succeeds when no project is open.
     Result<> save_before_leaving();
+    /// For leaving when nobody can be asked any more: saves the open file and waits for the write, or else
+    /// keeps its text in the project's history and gives the save's failure.
+    Result<> save_or_keep();
 
     const Entity<Workspace>& workspace() const { return workspace_; }
 
@@ -41,8 +44,6 @@ private:
     void show_file(const std::optional<std::string>& file, Context& context);
     /// Saves the open file in the background; succeeds at once when no project is open.
     Task<Result<>> save_open_file();
-    /// Saves the open file and waits for the write, or else keeps its text in the project's history.
-    void save_or_keep();
 
     Entity<MenuBarView> menu_bar_;
     Entity<Dashboard> dashboard_;

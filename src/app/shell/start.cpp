@@ -106,8 +106,11 @@ void handle_application_actions() {
 void before_quitting() {
     if (const Context* window = global<Live>().window.get())
         remember_window(*window);
-    if (const Result<> saved = save_open_file(); !saved)
-        log::error("Quit without saving the open file: {}", saved.error().chain());
+    // Whatever started the quit, a signal from outside too, nobody is asked again.
+    if (const Live* live = try_global<Live>()) {
+        if (const auto saved = live->view.update(&Quorbin::save_or_keep); saved && !*saved)
+            log::error("Quit without saving the open file: {}", saved->error().chain());
+    }
     Prefs::flush();
 }
 

@@ -29,6 +29,23 @@ protected:
         open_file("latin.tex");
         type("α");
     }
+
+    /// Nobody is left to ask whether to lose the edit, so history keeps it.
+    void leaves_unsaveable_text(const std::function<void()>& leave) {
+        open_project();
+        make_unsaveable();
+        leave();
+        settle();
+        EXPECT_TRUE(host.has_quit());
+        EXPECT_EQ(os::read_file(folder / "paper/latin.tex").value(),
+                  "\\usepackage[latin1]{inputenc}\ncaf\xe9\n");
+        const core::history::Store store(folder / "paper");
+        const auto versions = store.versions().value();
+        ASSERT_FALSE(versions.empty());
+        const auto& kept = versions.back().files;
+        ASSERT_TRUE(kept.contains("latin.tex"));
+        EXPECT_EQ(store.read(kept.at("latin.tex")).value(), "α\\usepackage[latin1]{inputenc}\ncafé\n");
+    }
 };
 
 TEST_F(RootViewTest, AFileOfTheOpenProjectIsShownInItAndAnotherProjectReplacesItOnceSaved) {
@@ -89,20 +106,12 @@ TEST_F(RootViewTest, AWindowDestroyedFromOutsideSavesAndQuitsWithoutAsking) {
     EXPECT_EQ(os::read_file(folder / "paper/main.tex").value(), "% kept\n\\documentclass{article}\n");
 }
 
-// Nobody is left to ask whether to lose them, so edits that cannot be saved stay in history.
 TEST_F(RootViewTest, AWindowDestroyedFromOutsideKeepsTheTextItCannotSaveInHistory) {
-    open_project();
-    make_unsaveable();
-    window().delegate.destroyed();
-    settle();
-    EXPECT_TRUE(host.has_quit());
-    EXPECT_EQ(os::read_file(folder / "paper/latin.tex").value(), "\\usepackage[latin1]{inputenc}\ncaf\xe9\n");
-    const core::history::Store store(folder / "paper");
-    const auto versions = store.versions().value();
-    ASSERT_FALSE(versions.empty());
-    const auto& kept = versions.back().files;
-    ASSERT_TRUE(kept.contains("latin.tex"));
-    EXPECT_EQ(store.read(kept.at("latin.tex")).value(), "α\\usepackage[latin1]{inputenc}\ncafé\n");
+    leaves_unsaveable_text([&] { window().delegate.destroyed(); });
+}
+
+TEST_F(RootViewTest, AQuitFromOutsideKeepsTheTextItCannotSaveInHistory) {
+    leaves_unsaveable_text([&] { host.callbacks.quit_requested(); });
 }
 
 TEST_F(RootViewTest, AProjectOpenedWhileItsMoveWasAskedForIsNotMoved) {
