@@ -196,8 +196,17 @@ void DesktopWindow::draw_if_requested() {
 }
 
 void DesktopWindow::present(const Scene& scene, const Scene& previous) {
-    if (!lost_)
-        presenter_.present(scene, previous);
+    if (lost_)
+        return;
+    presenter_.present(scene, previous);
+    // After the events that wait now, which include the release of a key whose frame this is.
+    if (presenter_.unsettled() && !std::exchange(settle_posted_, true)) {
+        QTimer::singleShot(0, &frame_timer_, [this] {
+            settle_posted_ = false;
+            if (!lost_)
+                presenter_.settle(delegate_.presented_scene());
+        });
+    }
 }
 
 void DesktopWindow::exposed() {

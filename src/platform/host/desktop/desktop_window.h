@@ -75,6 +75,8 @@ private:
     QTimer frame_timer_;
     QTimer long_press_timer_;
     bool frame_requested_ = false;
+    /// Whether the presenter is to settle once the events that wait have had their turn.
+    bool settle_posted_ = false;
     /// Destroyed from outside: nothing is drawn any more.
     bool lost_ = false;
     std::optional<Clock::time_point> last_frame_;

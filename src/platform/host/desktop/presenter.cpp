@@ -15,13 +15,33 @@ bool is_our_format(const QImage& image) {
     return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
+std::int64_t area_of(const Damage& damage) {
+    std::int64_t area = 0;
+    for (const PixelRect rect : damage)
+        area += rect.area();
+    return area;
+}
+
 }  // namespace
 
 void Presenter::present(const Scene& scene, const Scene& previous) {
-    flush(paint(scene, fit_store() ? Damage{scene.pixel_bounds()} : damage_between(previous, scene)));
+    const Damage damage = fit_store() ? Damage{scene.pixel_bounds()} : damage_between(previous, scene);
+    if (flush(paint(scene, damage))) {
+        sent_.insert(sent_.end(), damage.begin(), damage.end());
+        // A frame that painted much, as one that scrolls does, would cost more to paint twice than the wait.
+        if (area_of(sent_) * 16 > scene.pixel_bounds().area())
+            sent_.clear();
+    }
+}
+
+void Presenter::settle(const Scene& scene) {
+    const Damage sent = std::exchange(sent_, {});
+    if (!sent.empty() && store_.size() == window_.size() && scale_ == window_.devicePixelRatio())
+        paint(scene, sent);
 }
 
 void Presenter::restore(const Scene& scene) {
+    sent_.clear();
     if (fit_store())
         paint(scene, {scene.pixel_bounds()});
     flush(QRect({}, window_.size()));
@@ -70,9 +90,11 @@ QRegion Presenter::paint(const Scene& scene, const Damage& damage) {
     return region;
 }
 
-void Presenter::flush(const QRegion& region) {
-    if (window_.isExposed() && !region.isEmpty())
-        store_.flush(region);
+bool Presenter::flush(const QRegion& region) {
+    if (!window_.isExposed() || region.isEmpty())
+        return false;
+    store_.flush(region);
+    return true;
 }
 
 }  // namespace quorbin::desktop

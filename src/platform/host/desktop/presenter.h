@@ -16,17 +16,28 @@ public:
     /// Shows all of `scene`, the one last presented, again: the window has been uncovered.
     void restore(const Scene& scene);
 
+    /// Whether `settle` has work.
+    bool unsettled() const { return !sent_.empty(); }
+    /// Qt waits for the server to answer before it lets a frame paint over pixels that it sent and the server
+    /// may still be reading. This has that wait while nothing else is to be done, so that the next frame,
+    /// which may answer a key, goes straight to painting: it paints the small areas sent since it was last
+    /// called again from `scene`, the one last presented, which they already show.
+    void settle(const Scene& scene);
+
 private:
     /// Gives the store the window's size. Returns whether that cost it its pixels.
     bool fit_store();
     /// Returns the area painted, in logical pixels.
     QRegion paint(const Scene& scene, const Damage& damage);
-    void flush(const QRegion& region);
+    /// Returns whether the server was sent anything.
+    bool flush(const QRegion& region);
 
     QWindow& window_;
     Rasterizer& rasterizer_;
     QBackingStore store_;
     qreal scale_ = 0;
+    /// What was sent since the last `settle`, while it stays small enough to paint again for nothing.
+    Damage sent_;
 };
 
 }  // namespace quorbin::desktop
