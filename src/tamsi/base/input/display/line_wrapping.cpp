@@ -85,9 +85,9 @@ public:
     EarlierRows(const Earlier& earlier, size_t new_len)
         : earlier_(earlier), delta_(signed_diff(new_len, earlier.item.rows.len())) {}
 
-    /// The row to wrap from, unless a row before it turns out to read into the edit. Each row reads a little
-    /// past what fits in it, which mostly ends in the next row, so that the row before the one that holds
-    /// the edit's start is mostly where the rows read before the edit end.
+    /// The last row that is mostly the same as before. Each row reads a little past what fits in it, which
+    /// mostly ends early in the next row, so that the row before the one that the edit is a lookahead into
+    /// mostly reads nothing of the edit.
     size_t first_row() const {
         const WrapRows& rows = earlier_.item.rows;
         return saturating_sub(rows.row_of(saturating_sub(earlier_.replaced.start, break_lookahead)), 1);
@@ -272,8 +272,14 @@ std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRo
             const size_t fits = fitting(rest, widths, from, hang);
             if (!ends_line && fits + break_lookahead > rest.size())
                 break;
-            if (kept && row == first_start && first > 0 && kept->reaches_edit(row, fits))
-                return std::nullopt;
+            if (kept && row == first_start && first > 0) {
+                if (kept->reaches_edit(row, fits))
+                    return std::nullopt;
+                // Nothing that this row reads has changed, so neither has where it ends.
+                row = kept->through(first + 1).back();
+                breaks.push_back(uint32_t(row));
+                continue;
+            }
 
             const auto needed = [&](size_t bytes) {
                 return float(hang + widths.width(from, from + bytes) - fit_tolerance);

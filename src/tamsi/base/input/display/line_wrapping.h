@@ -118,8 +118,9 @@ private:
         Reader read;
     };
 
-    /// Wraps `line` from the start of row `first` of `kept`, or without it from the start. None if the row
-    /// before the edit that it started from reads into the edit, as the rows before it may then do too.
+    /// Wraps `line` from row `first` of `kept`, or without it from the start. Row `first`, which lies before
+    /// the edit, is only measured, to tell that what it reads ends before the edit. None if it does not, as
+    /// the rows before it may then read into the edit too.
     std::optional<LineItem> wrap_rows(const Line& line, const EarlierRows* kept, size_t first);
     /// How many bytes fit in a row that starts at `from` and hangs by `hang`, among the rest of a piece.
     size_t fitting(std::string_view rest, const LineWidths& widths, size_t from, double hang) const;
