@@ -25,6 +25,8 @@ constexpr std::uint8_t part_level = 0;
 constexpr std::uint8_t chapter_level = 1;
 constexpr std::uint8_t section_level_number = 2;
 constexpr std::size_t level_count = 7;
+/// Chunks that the numbering may remember beyond twice those of the text.
+constexpr std::size_t forgotten_at_least = 64;
 
 /// The headings and environment beginnings of one chunk, with verbatim bodies skipped.
 std::vector<Event> events(std::string_view chunk) {
@@ -124,25 +126,19 @@ std::vector<Numbers> Declared::numbers(std::string_view source, const std::vecto
     };
     std::vector<Placed> placed;
     bool chapters = false;
+    // Kept from one numbering to the next, so that after an edit only the chunks it changed are read.
     auto& known = cache.entries_->by_bytes;
-    decltype(cache.entries_->by_bytes) kept;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         if (!is_body(spans[i].kind))
             continue;
-        const BytesKey key{spans[i].hash, spans[i].size()};
-        Events& found = kept[key];
-        if (!found) {
-            const auto earlier = known.find(key);
-            found = earlier != known.end()
-                        ? earlier->second
-                        : std::make_shared<const std::vector<Event>>(events(spans[i].text(source)));
-        }
-        for (const Event& event : *found) {
+        const auto [entry, added] = known.try_emplace(BytesKey{spans[i].hash, spans[i].size()});
+        if (added)
+            entry->second = std::make_shared<const std::vector<Event>>(events(spans[i].text(source)));
+        for (const Event& event : *entry->second) {
             chapters = chapters || event.level == chapter_level;
             placed.push_back({i, &event});
         }
     }
-    known = std::move(kept);
     const std::uint8_t top = chapters ? chapter_level : section_level_number;
 
     std::array<std::uint64_t, level_count> sections{};
@@ -182,6 +178,16 @@ std::vector<Numbers> Declared::numbers(std::string_view source, const std::vecto
         }
         number += fmt::format("{}", value);
         result[span].emplace_back(event.at, std::move(number));
+    }
+    // The chunks that edits took away are forgotten once they would outnumber those that are there.
+    if (known.size() > 2 * spans.size() + forgotten_at_least) {
+        decltype(cache.entries_->by_bytes) kept;
+        for (const ChunkSpan& span : spans) {
+            const BytesKey key{span.hash, span.size()};
+            if (const auto found = known.find(key); found != known.end())
+                kept.emplace(key, found->second);
+        }
+        known = std::move(kept);
     }
     return result;
 }

@@ -122,6 +122,25 @@ TEST(Numbering, TheoremsCountWithinTheirSections) {
               "1.1|");
 }
 
+TEST(Numbering, ACacheKeptOverManyEditsNumbersAsAFreshOne) {
+    const std::string preamble = "\\newtheorem{theorem}{Theorem}[section]\n";
+    const Declared declared = Declared::read("", preamble);
+    NumberingEvents cache;
+    std::string body = "\\section{A}\n\n\\begin{theorem}x\\end{theorem}\n\nText.\n\n\\section{B}\n\n"
+                       "\\begin{theorem}y\\end{theorem}\n";
+    // Enough edits that the chunks they took away outnumber those of the text, and are forgotten.
+    for (int edit = 0; edit < 200; ++edit) {
+        SCOPED_TRACE(edit);
+        if (edit % 50 == 25)
+            body.insert(0, "\\section{New}\n\n\\begin{theorem}n\\end{theorem}\n\n");
+        else
+            body.insert(body.find("Text.") + 5, "x");
+        const std::string source = preamble + "\\begin{document}\n" + body;
+        const auto spans = Chunked::of(source).spans;
+        ASSERT_EQ(declared.numbers(source, spans, cache), declared.numbers(source, spans));
+    }
+}
+
 TEST(Numbering, APartRestartsOnlyWhatIsNumberedWithinParts) {
     const std::string_view preamble =
         "\\newtheorem{theorem}{Theorem}[section]\n\\newtheorem{claim}{Claim}[part]\n";
