@@ -49,16 +49,37 @@ void Workspace::wrote(std::string_view path, const core::Disk::Bytes& bytes) {
         return reindex_soon();
     if (!core::files::is_tex_source(path))
         return;
-    const auto decoded = core::text_file::decode(*bytes);
-    if (!decoded || !*cells.index)
+    std::shared_ptr<const latex::Index> base = *cells.index;
+    // Two files' labels learned at once would each be put over the same index, one hiding the other.
+    if (!base || relabel_task.is_pending()) {
+        relabel_task = {};
         return reindex_soon();
-    auto changed = std::make_shared<latex::Index>(**cells.index);
-    if (!changed->redefine(path, decoded->text))
-        return reindex_soon();
-    *cells.index = std::move(changed);
-    ++index_generation;
-    // References to labels that the saved text added or dropped are judged again.
-    language::sync_marks(*this);
+    }
+    // A book's text takes longer to decode and scan than a frame may wait.
+    auto relabel = in_background([base, path = std::string(path), bytes](std::stop_token) {
+        std::shared_ptr<const latex::Index> relabelled;
+        const auto decoded = core::text_file::decode(*bytes);
+        if (!decoded)
+            return relabelled;
+        auto changed = std::make_shared<latex::Index>(*base);
+        if (changed->redefine(path, decoded->text))
+            relabelled = std::move(changed);
+        return relabelled;
+    });
+    auto install =
+        callback([base](Workspace& workspace, const std::shared_ptr<const latex::Index>& relabelled) {
+            // Put over an index that has since been replaced, the labels would undo what replaced it: the
+            // files are read again instead.
+            if (!relabelled || *workspace.cells.index != base)
+                return workspace.reindex_soon();
+            *workspace.cells.index = relabelled;
+            ++workspace.index_generation;
+            // References to labels that the saved text added or dropped are judged again.
+            language::sync_marks(workspace);
+        });
+    relabel_task = spawn([relabel = std::move(relabel), install]() mutable -> Task<> {
+        install(co_await std::move(relabel));
+    });
 }
 
 }  // namespace quorbin::application

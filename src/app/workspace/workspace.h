@@ -147,7 +147,7 @@ public:
     Result<> keep_unsaved();
     /// Saves the open file in the background. Succeeds at once when there is nothing to write or wait for.
     Task<Result<>> save();
-    /// Follows bytes that landed at `path`: the index learns the labels of a LaTeX file.
+    /// Follows bytes that landed at `path`: the index learns the labels of a LaTeX file, in the background.
     void wrote(std::string_view path, const core::Disk::Bytes& bytes);
 
     // index.cpp
@@ -232,6 +232,8 @@ public:
     /// The index, the open file's path and what the last compile found, as the editor's providers read them.
     language::LanguageCells cells;
     Task<> index_task;
+    /// Puts the labels of a file just written into the index.
+    Task<> relabel_task;
     std::uint32_t index_generation = 0;
 
     // The editors and the open file.

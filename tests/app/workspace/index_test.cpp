@@ -67,5 +67,41 @@ TEST_F(IndexTest, ASavedFileTeachesTheIndexItsLabels) {
     EXPECT_TRUE(index()->labels.contains("first"));
 }
 
+TEST_F(IndexTest, LabelsOfAWriteThatMeetAnotherChangeAreReadAgainFromTheFiles) {
+    list_files({"main.tex", "other.tex", "refs.bib"});
+    folder.write("paper/other.tex", "\\label{third}\n");
+    workspace().update(&Workspace::refresh_index);
+    settle();
+    ASSERT_TRUE(index()->labels.contains("third"));
+    const auto wrote = [&](std::string path, std::string text) {
+        folder.write("paper/" + path, text);
+        workspace().update([&](Workspace& workspace) {
+            workspace.wrote(path, std::make_shared<const std::string>(std::move(text)));
+        });
+    };
+
+    // The second write comes while the first one's labels are still being found.
+    wrote("main.tex", "\\label{second}\n");
+    wrote("other.tex", "\\label{fourth}\n");
+    advance(300ms);
+    ASSERT_TRUE(wait_until([&] { return index()->labels.contains("fourth"); }));
+    EXPECT_TRUE(index()->labels.contains("second"));
+    EXPECT_FALSE(index()->labels.contains("first"));
+    EXPECT_FALSE(index()->labels.contains("third"));
+
+    // An index put in place while a write's labels are found is not overwritten by labels found over the
+    // one before it.
+    wrote("main.tex", "\\label{fifth}\n");
+    workspace().update([](Workspace& workspace) {
+        *workspace.cells.index = std::make_shared<const latex::Index>(**workspace.cells.index);
+    });
+    const latex::Index* replaced = index();
+    settle();
+    EXPECT_EQ(index(), replaced);
+    advance(300ms);
+    ASSERT_TRUE(wait_until([&] { return index()->labels.contains("fifth"); }));
+    EXPECT_TRUE(index()->labels.contains("fourth"));
+}
+
 }  // namespace
 }  // namespace quorbin::application
