@@ -161,6 +161,7 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
         }
         // The budget is the main thread's own time, which a test's clock does not show.
         const auto step_start = std::chrono::steady_clock::now();
+        bool worked = false;
         do {
             if (listed < ranges.size()) {
                 const auto chunk = ranges.subspan(listed, std::min(words_at_once, ranges.size() - listed));
@@ -179,10 +180,15 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                     ranges.subspan(gathered, std::min(words_at_once, ranges.size() - gathered));
                 spell_->recall(whole, chunk, misspelled);
                 gathered += chunk.size();
+            } else if (worked) {
+                // Setting a book's underlines takes a few milliseconds: they wait for a step of their own
+                // rather than lengthen this one past its budget.
+                break;
             } else {
                 (void)underlines_.set(underlines_for_words(*editor, misspelled));
                 co_return;
             }
+            worked = true;
         } while (std::chrono::steady_clock::now() - step_start < step_time);
         // Only a turn of the loop, not a pause: how many goes a check takes depends on the machine, and a
         // pause on the clock would hold the rest back until it moves.
