@@ -119,28 +119,27 @@ bool CharWidths::matches_shaper(std::string_view word, double predicted) {
     return matches;
 }
 
-bool CharWidths::prepare_line(std::string_view text, std::vector<double>& advances) {
+template <typename Place>
+bool CharWidths::place_chars(std::string_view text, Place place) {
     // Words come back again and again, so checking them one by one shapes far less than checking lines.
-    // Only a word beyond ASCII is checked, so only such a word's advances are summed.
+    // Only a word beyond ASCII is checked. Its width is summed as the advances of its characters are.
     size_t word_start = 0;
+    double word_width = 0;
     bool word_is_ascii = true;
     const auto word_matches = [&](size_t end) {
-        if (word_is_ascii)
-            return true;
-        const std::string_view word = slice(text, {word_start, end});
-        double width = 0;
-        for (const utf8::Char c : utf8::chars(word))
-            width += advances[word_start + c.offset];
-        return matches_shaper(word, width);
+        return word_is_ascii || matches_shaper(slice(text, {word_start, end}), word_width);
     };
     for (size_t at = 0; at < text.size();) {
         if (const auto byte = static_cast<unsigned char>(text[at]); byte < first_beyond_ascii) {
-            advances[at] = cell_width_;
+            place(at, 1, cell_width_);
             if (byte <= ' ') {
                 if (!word_matches(at))
                     return false;
                 word_start = at + 1;
+                word_width = 0;
                 word_is_ascii = true;
+            } else {
+                word_width += cell_width_;
             }
             ++at;
             continue;
@@ -149,11 +148,26 @@ bool CharWidths::prepare_line(std::string_view text, std::vector<double>& advanc
         const auto advance = learn(c.value);
         if (!advance)
             return false;
-        advances[at] = *advance;
+        place(at, c.size, *advance);
+        word_width += *advance;
         word_is_ascii = false;
         at = c.end();
     }
     return word_matches(text.size());
+}
+
+bool CharWidths::prepare_line(std::string_view text, std::vector<double>& advances) {
+    return place_chars(text, [&](size_t at, size_t, double advance) { advances[at] = advance; });
+}
+
+bool CharWidths::prepare_prefix_widths(std::string_view text, std::vector<double>& widths) {
+    widths[0] = 0;
+    return place_chars(text, [&](size_t at, size_t size, double advance) {
+        // The bytes after a character's first add nothing, as in a sum of its advances.
+        const double width = widths[at] + advance;
+        for (size_t end = at + 1; end <= std::min(at + size, text.size()); ++end)
+            widths[end] = width;
+    });
 }
 
 }  // namespace quorbin::tamsi::base::input

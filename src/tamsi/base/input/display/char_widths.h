@@ -58,10 +58,16 @@ public:
     /// Gives each character's advance to its first byte. Returns false if `text` has to be shaped: it has a
     /// character that depends on its neighbours, or a word that turns out wider or narrower than its letters.
     bool prepare_line(std::string_view text, std::vector<double>& advances);
+    /// The same summed up: gives `widths[i]` the width of the first `i` bytes, as a running sum of the
+    /// advances would. `widths` must hold one more than `text`.
+    bool prepare_prefix_widths(std::string_view text, std::vector<double>& widths);
     /// Frees what was measured for the words of one pass.
     void end_pass() { measurements_.clear(); }
 
 private:
+    /// Calls `place(offset, size, advance)` for each character, until a word has to be shaped.
+    template <typename Place>
+    bool place_chars(std::string_view text, Place place);
     std::optional<double> learn(char32_t character);
     bool matches_shaper(std::string_view word, double predicted);
 

@@ -177,18 +177,25 @@ LineBreaker::LineWidths LineBreaker::measure(std::string_view text, size_t start
     if (is_predictable && boxes.empty() && is_plain_ascii(text))
         return LineWidths(char_widths_->cell_width());
 
-    advances_.assign(text.size() + 1, 0);
-    if (!is_predictable || !char_widths_->prepare_line(text, advances_))
-        shape_advances(text, start);
-    for (const InlineMetric& box : boxes) {
-        const Range range = box.range.clamped_to(piece) - start;
-        std::ranges::fill(std::span(advances_).subspan(range.start, range.size()), 0);
-        if (piece.contains(box.range.start))
-            advances_[range.start] += box.width;
-        else if (ends_line && box.range == Range::at(piece.end))
-            advances_[utf8::previous_boundary(text, text.size())] += box.width;
+    advances_.resize(text.size() + 1);
+    // Without boxes, the advances known for a monospace font are summed as they are looked up.
+    const bool summed =
+        is_predictable && boxes.empty() && char_widths_->prepare_prefix_widths(text, advances_);
+    if (!summed) {
+        std::ranges::fill(advances_, 0);
+        const bool known = is_predictable && !boxes.empty() && char_widths_->prepare_line(text, advances_);
+        if (!known)
+            shape_advances(text, start);
+        for (const InlineMetric& box : boxes) {
+            const Range range = box.range.clamped_to(piece) - start;
+            std::ranges::fill(std::span(advances_).subspan(range.start, range.size()), 0);
+            if (piece.contains(box.range.start))
+                advances_[range.start] += box.width;
+            else if (ends_line && box.range == Range::at(piece.end))
+                advances_[utf8::previous_boundary(text, text.size())] += box.width;
+        }
+        std::exclusive_scan(advances_.begin(), advances_.end(), advances_.begin(), 0.0);
     }
-    std::exclusive_scan(advances_.begin(), advances_.end(), advances_.begin(), 0.0);
 
     std::vector<size_t> tabs;
     const double tab_width = space_width_ * double(settings_.tab_size);

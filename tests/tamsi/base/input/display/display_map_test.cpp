@@ -240,6 +240,14 @@ TEST(Wrapping, WordsCheckedOnceAnswerAsAFreshCheck) {
             ASSERT_EQ(kept.prepare_line(line, kept_advances), known) << line;
             if (known)
                 EXPECT_EQ(kept_advances, fresh_advances) << line;
+
+            // Summed as they are looked up, the advances give what summing them afterwards gives, to the bit.
+            std::vector<double> widths(line.size() + 1), summed(line.size() + 1);
+            ASSERT_EQ(kept.prepare_prefix_widths(line, widths), known) << line;
+            fresh_advances.push_back(0);
+            std::exclusive_scan(fresh_advances.begin(), fresh_advances.end(), summed.begin(), 0.0);
+            if (known)
+                EXPECT_EQ(widths, summed) << line;
         }
         kept.end_pass();
     }
