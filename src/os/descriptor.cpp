@@ -50,6 +50,13 @@ Result<> Descriptor::sync() const {
     return checked(uninterrupted([&] { return fdatasync(number_); }));
 }
 
+Result<> Descriptor::sync_names() const {
+    auto synced = sync();
+    if (!synced && synced.error().code() == std::errc::invalid_argument)
+        return {};
+    return synced;
+}
+
 Result<Pipe> Pipe::create() {
     int ends[2];
     TRY(checked(pipe2(ends, O_CLOEXEC)));

@@ -37,6 +37,10 @@ public:
     /// Waits until the file's bytes, and what is needed to read them back, are on stable storage. Without it,
     /// a power cut can lose what was written even after the write returned.
     Result<> sync() const;
+    /// For a folder: waits until its names, such as a file renamed or made in it, are on stable storage. A
+    /// file system that keeps no folder entries of its own to sync refuses to with EINVAL, which is no
+    /// failure: a save there is stored all the same.
+    Result<> sync_names() const;
 
 private:
     int number_ = -1;

@@ -268,6 +268,13 @@ Result<> sync_volume(const Path& folder) {
     return checked(syncfs(opened.number()));
 }
 
+Result<> sync_folder(const Path& folder) {
+    auto opened = Descriptor::open(folder, O_RDONLY | O_DIRECTORY);
+    if (!opened && (opened.error().is_not_found() || opened.error().code() == std::errc::permission_denied))
+        return {};
+    return opened ? opened->sync_names() : Result<>(fail(opened.error()));
+}
+
 Result<> set_permissions(const Path& path, unsigned permissions) {
     return checked(chmod(path.c_str(), permissions));
 }

@@ -105,6 +105,9 @@ Result<> remove_all(const Path& path);
 
 /// Waits until all that was written to the file system holding `folder` is on stable storage.
 Result<> sync_volume(const Path& folder);
+/// Waits until the names in `folder`, such as a file renamed or made there, are on stable storage. A folder
+/// that is gone or that we may not read has nothing of ours to sync.
+Result<> sync_folder(const Path& folder);
 
 Result<> set_permissions(const Path& path, unsigned permissions);
 Result<> set_modified(const Path& path, FileTime time);

@@ -51,11 +51,8 @@ Result<> TemporaryFile::replace_target() {
     file_.close();
     if (!synced_)
         return {};
-    // The new name is an entry of the folder, which has to reach the disk as well. A folder that we may
-    // not read cannot be synced, and the file has been replaced all the same.
-    const Path folder = target_.has_parent_path() ? target_.parent_path() : Path(".");
-    auto opened = Descriptor::open(folder, O_RDONLY | O_DIRECTORY);
-    return opened ? opened->sync() : Result<>();
+    // The new name is an entry of the folder, which has to reach the disk as well.
+    return sync_folder(target_.has_parent_path() ? target_.parent_path() : Path("."));
 }
 
 Result<TemporaryFolder> TemporaryFolder::create(std::string_view prefix) {

@@ -64,6 +64,15 @@ TEST(Files, AFailedAtomicWriteLeavesNothingBehind) {
     EXPECT_EQ(error_of(write_atomic("/", "x")), "target path has no parent directory");
 }
 
+TEST(Files, FoldersSyncWhereTheFileSystemHasNamesToSync) {
+    test::TemporaryFolder folder;
+    must(sync_folder(folder.path()));
+    must(sync_folder(folder / "gone"));
+    // A file system of this kind refuses to sync a folder with EINVAL: a save into one is still a save.
+    must(sync_folder("/proc/self"));
+    EXPECT_FALSE(sync_folder(folder.write("file", "")));
+}
+
 TEST(Files, CarefulCallsLeaveExistingFilesAlone) {
     test::TemporaryFolder folder;
     auto a = folder.write("a", "first");

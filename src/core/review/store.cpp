@@ -42,12 +42,16 @@ void sweep_temporaries(const Path& folder) {
     }
 }
 
-/// Waits until `path`, a thread or the folder, is on stable storage; one that is gone is no error.
-Result<> sync_if_there(const Path& path) {
+enum class Entry { File, Folder };
+
+/// Waits until `path`, a thread or the folder of threads, is on stable storage; one that is gone is no error.
+Result<> sync_if_there(const Path& path, Entry entry) {
     auto opened = os::Descriptor::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (!opened && opened.error().is_not_found())
         return {};
-    return opened ? opened->sync() : Result<>(fail(opened.error()));
+    if (!opened)
+        return fail(opened.error());
+    return entry == Entry::Folder ? opened->sync_names() : opened->sync();
 }
 
 }  // namespace
@@ -85,7 +89,7 @@ Result<> Store::sync_written() const {
         new_threads = std::exchange(unsynced_->created, false);
     }
     for (auto file = files.begin(); file != files.end(); ++file) {
-        if (auto synced = sync_if_there(*file); !synced) {
+        if (auto synced = sync_if_there(*file, Entry::File); !synced) {
             const std::scoped_lock lock(unsynced_->mutex);
             unsynced_->files.insert(unsynced_->files.end(), file, files.end());
             unsynced_->created |= new_threads;
@@ -94,7 +98,7 @@ Result<> Store::sync_written() const {
     }
     // Syncing a new thread's file leaves its name, which the folder holds, to chance; after the file, so that
     // the name never stands for bytes that are not stored.
-    if (auto synced = new_threads ? sync_if_there(folder()) : Result<>(); !synced) {
+    if (auto synced = new_threads ? sync_if_there(folder(), Entry::Folder) : Result<>(); !synced) {
         const std::scoped_lock lock(unsynced_->mutex);
         unsynced_->created = true;
         return with_context(std::move(synced), "cannot write {}", folder_name);
