@@ -135,7 +135,8 @@ TEST(Numbering, ACacheKeptOverManyEditsNumbersAsAFreshOne) {
             body.insert(0, "\\section{New}\n\n\\begin{theorem}n\\end{theorem}\n\n");
         else
             body.insert(body.find("Text.") + 5, "x");
-        const std::string source = preamble + "\\begin{document}\n" + body;
+        std::string source = preamble;
+        source.append("\\begin{document}\n").append(body);
         const auto spans = Chunked::of(source).spans;
         ASSERT_EQ(declared.numbers(source, spans, cache), declared.numbers(source, spans));
     }
