@@ -9,6 +9,7 @@
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/paste/paste.h"
 #include "app/workspace/search/search.h"
+#include "platform/entity/global.h"
 #include "platform/window/app.h"
 #include "support/ascii.h"
 #include "support/unicode.h"
@@ -177,9 +178,22 @@ Element render_column(int index, std::span<const Section> sections) {
     return column;
 }
 
-}  // namespace
+/// The keys of the actions asked about, while the bindings stay those that they were worked out from: a
+/// header gives each of its buttons a tip, and working out one compares each binding of its action with the
+/// others.
+struct KeyTexts {
+    struct Known {
+        AnyAction action;
+        std::vector<std::string> keys;
+    };
+    /// Actions may carry values, a path for one, so that there is no end to how many are asked about.
+    static constexpr std::size_t most_known = 256;
 
-std::vector<std::string> keys_for(const AnyAction& action) {
+    std::size_t bindings = 0;
+    std::vector<Known> known;
+};
+
+std::vector<std::string> bound_keys(const AnyAction& action) {
     const auto bindings = app().keymap().bindings();
     std::vector<std::string> keys;
     for (std::size_t index = bindings.size(); index-- > 0;) {
@@ -196,6 +210,20 @@ std::vector<std::string> keys_for(const AnyAction& action) {
             keys.push_back(std::move(text));
     }
     return keys;
+}
+
+}  // namespace
+
+std::vector<std::string> keys_for(const AnyAction& action) {
+    KeyTexts& texts = global_mut<KeyTexts>();
+    // Bindings are only ever added, so their count tells whether they are still those the texts came from.
+    const std::size_t bindings = app().keymap().bindings().size();
+    if (texts.bindings != bindings || texts.known.size() >= KeyTexts::most_known)
+        texts = {.bindings = bindings};
+    auto known = std::ranges::find(texts.known, action, &KeyTexts::Known::action);
+    if (known == texts.known.end())
+        known = texts.known.insert(known, {action, bound_keys(action)});
+    return known->keys;
 }
 
 std::string tip(std::string_view text, const AnyAction& action) {

@@ -80,6 +80,9 @@ TEST_F(ShellTest, TheShortcutsAreThoseThatWouldWork) {
     using tamsi::base::input::Replace;
     app().bind_keys({{"cmd-shift-f", tamsi::base::input::Search{}, "Input"}});
     EXPECT_EQ(shortcuts::keys_for(Replace{}), Names{"Ctrl+Alt+F"});
+    // A key bound after the keys were shown shows too.
+    app().bind_keys({{"f7", Replace{}, "Input"}});
+    EXPECT_EQ(shortcuts::keys_for(Replace{}), (Names{"F7", "Ctrl+Alt+F"}));
     const auto sections = shortcuts::sections();
     EXPECT_EQ(sections.back().rows.at(0).label, "Minimize");
     // The way into the menu bar from the keyboard is one of ours too.
