@@ -2,6 +2,7 @@
 
 #include "support/numbers.h"
 #include "support/strings.h"
+#include "support/utf8.h"
 
 #include <algorithm>
 #include <utility>
@@ -29,9 +30,9 @@ void read_header(Status& status, std::string_view value) {
     if (key == "branch.oid") {
         status.initial = value == "(initial)";
     } else if (key == "branch.head" && value != "(detached)") {
-        status.branch.head = value;
+        status.branch.head = utf8::decode_lossy(value);
     } else if (key == "branch.upstream") {
-        status.branch.upstream = value;
+        status.branch.upstream = utf8::decode_lossy(value);
     } else if (key == "branch.ab") {
         for (auto token : split(value, ' ')) {
             if (consume_prefix(token, "+"))

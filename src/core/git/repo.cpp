@@ -101,9 +101,11 @@ Outcome<Status> Repo::status(std::stop_token stop) const {
     // A submodule is listed when it moved to another commit, which is what a commit here can record, but
     // not for changes inside it: finding those would run a status in the submodule, with the filters that
     // its own configuration names.
-    auto output = TRY(read({"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all",
-                            "--ignore-submodules=dirty", "--", "."},
-                           stop, TRY(without_own_filters(root_))));
+    // Paths are kept as git wrote them: a name that is not UTF-8 must still name its file to git and to the
+    // disk.
+    auto output = TRY(run({"status", "--porcelain=v2", "-z", "--branch", "--untracked-files=all",
+                           "--ignore-submodules=dirty", "--", "."},
+                          stop, TRY(without_own_filters(root_))));
     auto status = parse_status(output, prefix_);
     status.remotes = TRY(remotes(stop));
     std::erase_if(status.files, is_our_own);
@@ -123,9 +125,9 @@ Outcome<std::vector<Commit>> Repo::log(std::stop_token stop) const {
 
 Outcome<std::vector<FileStatus>> Repo::changes_in(const std::string& hash, std::stop_token stop) const {
     return parse_name_status(
-        TRY(read({"diff-tree", "--no-ext-diff", "--no-textconv", "-r", "-z", "--no-commit-id",
-                  "--name-status", "-M", "--root", "--relative", "--diff-merges=first-parent", hash},
-                 stop)));
+        TRY(run({"diff-tree", "--no-ext-diff", "--no-textconv", "-r", "-z", "--no-commit-id", "--name-status",
+                 "-M", "--root", "--relative", "--diff-merges=first-parent", hash},
+                stop)));
 }
 
 Outcome<std::string> Repo::show(std::string_view revision, std::string_view path,
@@ -137,13 +139,15 @@ Outcome<std::string> Repo::show(std::string_view revision, std::string_view path
     auto entry = std::string_view(listed);
     auto fields = split(entry.substr(0, entry.find('\t')), ' ');
     if (fields.size() != 3)
-        return std::unexpected(Error{Error::Failed, fmt::format("{} is not in {}.", path, revision)});
+        return std::unexpected(
+            Error{Error::Failed, fmt::format("{} is not in {}.", utf8::decode_lossy(path), revision)});
     auto type = fields[1];
     auto hash = std::string(fields[2]);
     if (type == "commit")
         return submodule_line(hash);
     if (type != "blob")
-        return std::unexpected(Error{Error::Failed, fmt::format("{} is a folder in {}.", path, revision)});
+        return std::unexpected(
+            Error{Error::Failed, fmt::format("{} is a folder in {}.", utf8::decode_lossy(path), revision)});
     return run({"cat-file", "blob", hash}, stop);
 }
 

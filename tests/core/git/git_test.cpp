@@ -103,6 +103,18 @@ TEST_F(Git, PushesPullsAndConcludesAMerge) {
     EXPECT_EQ(must(repo.status()).branch.behind, 0u);
 }
 
+// A name that is not UTF-8 is read back byte for byte, so that git and the disk still find its file.
+TEST_F(Git, KeepsNamesThatAreNotUtf8AsTheyAre) {
+    auto repo = start();
+    const std::string odd = "bad\xff\xfe.tex";
+    write(odd, "odd\n");
+    EXPECT_EQ(must(repo.status()).files, (Files{{odd, Change::Untracked}}));
+    must(repo.commit("Odd", Names{odd}));
+    auto hash = must(repo.log()).front().hash;
+    EXPECT_EQ(must(repo.changes_in(hash)), (Files{{odd, Change::Added}}));
+    EXPECT_EQ(must(repo.show(hash, odd)), "odd\n");
+}
+
 // Nobody can see an editor that git would open, so the list of commits of an interactive rebase is taken as
 // it stands, as a commit message is.
 TEST_F(Git, PullsThatRebaseInteractivelyOpenNoEditor) {

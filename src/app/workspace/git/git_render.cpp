@@ -7,6 +7,7 @@
 #include "platform/element/div.h"
 #include "platform/window/context.h"
 #include "support/strings.h"
+#include "support/utf8.h"
 #include "tamsi/component/controls/button.h"
 #include "tamsi/component/controls/checkbox.h"
 #include "tamsi/component/input/input.h"
@@ -221,7 +222,7 @@ Element change_row(Workspace& workspace, const FileStatus& file, size_t index, b
                    .on_click(on(workspace, context,
                                 [path = file.path](Workspace& self, bool) { toggle_included(self, path); })))
         .child(change_badge(file.change))
-        .child(div().flex_1().min_w(0_px).truncate().child(one_line(name)));
+        .child(div().flex_1().min_w(0_px).truncate().child(one_line(utf8::decode_lossy(name))));
 }
 
 Element render_changes(Workspace& workspace, const Panel& panel, const std::vector<FileStatus>& files,
@@ -438,7 +439,7 @@ Element render_git_diff_bar(Workspace& workspace, const Panel& panel, Context& c
                                            .flex_row_dir()
                                            .gap(0.25_rem)
                                            .child(change_badge(file.change))
-                                           .child(one_line(file.path)))
+                                           .child(one_line(utf8::decode_lossy(file.path))))
                                 .on_click(on(workspace, context, [file, commit](Workspace& self) {
                                     show_diff(self, Pick{Pick::Commit{commit.hash, commit.short_hash}, file});
                                 })));

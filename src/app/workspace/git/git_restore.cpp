@@ -7,6 +7,7 @@
 #include "os/files.h"
 #include "platform/window/context.h"
 #include "support/strings.h"
+#include "support/utf8.h"
 
 #include <fmt/format.h>
 
@@ -61,8 +62,8 @@ void ask_restore(Workspace& workspace, Context& window) {
     if (!compared || compared->commit != pick.commit->hash || compared->path != pick.file.path ||
         compared->unchanged)
         return;
-    confirm({.title =
-                 fmt::format("Restore {} from commit {}?", one_line(pick.file.path), pick.commit->short_hash),
+    confirm({.title = fmt::format("Restore {} from commit {}?", one_line(utf8::decode_lossy(pick.file.path)),
+                                  pick.commit->short_hash),
              .message =
                  "The file on disk is replaced by its text in that commit. History keeps a copy of the "
                  "current text.",
