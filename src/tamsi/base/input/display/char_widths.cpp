@@ -4,6 +4,7 @@
 #include "support/hash.h"
 #include "support/utf8.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorbin::tamsi::base::input {
@@ -122,26 +123,34 @@ bool CharWidths::matches_shaper(std::string_view word, double predicted) {
 template <typename Place>
 bool CharWidths::place_chars(std::string_view text, Place place) {
     // Words come back again and again, so checking them one by one shapes far less than checking lines.
-    // Only a word beyond ASCII is checked. Its width is summed as the advances of its characters are.
+    // Only a word beyond ASCII is checked, so only such a word's width is summed, in the order of its
+    // characters.
+    const double cell = cell_width_;
     size_t word_start = 0;
-    double word_width = 0;
     bool word_is_ascii = true;
+    double word_width = 0;
     const auto word_matches = [&](size_t end) {
         return word_is_ascii || matches_shaper(slice(text, {word_start, end}), word_width);
     };
     for (size_t at = 0; at < text.size();) {
-        if (const auto byte = static_cast<unsigned char>(text[at]); byte < first_beyond_ascii) {
-            place(at, 1, cell_width_);
-            if (byte <= ' ') {
-                if (!word_matches(at))
-                    return false;
-                word_start = at + 1;
-                word_width = 0;
-                word_is_ascii = true;
-            } else {
-                word_width += cell_width_;
-            }
-            ++at;
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte > ' ' && byte < first_beyond_ascii) {
+            // Most of a word is mostly ASCII, which takes a cell a byte.
+            const size_t start = at;
+            for (; at < text.size() && static_cast<unsigned char>(text[at] - '!') < first_beyond_ascii - '!';
+                 ++at)
+                place(at, 1, cell);
+            for (size_t ascii = start; ascii < at && !word_is_ascii; ++ascii)
+                word_width += cell;
+            continue;
+        }
+        if (byte < first_beyond_ascii) {
+            place(at, 1, cell);
+            if (!word_matches(at))
+                return false;
+            word_start = ++at;
+            word_is_ascii = true;
+            word_width = 0;
             continue;
         }
         const utf8::Char c = utf8::decode(text, at);
@@ -149,8 +158,10 @@ bool CharWidths::place_chars(std::string_view text, Place place) {
         if (!advance)
             return false;
         place(at, c.size, *advance);
-        word_width += *advance;
+        for (size_t ascii = word_start; ascii < at && word_is_ascii; ++ascii)
+            word_width += cell;
         word_is_ascii = false;
+        word_width += *advance;
         at = c.end();
     }
     return word_matches(text.size());
@@ -162,11 +173,12 @@ bool CharWidths::prepare_line(std::string_view text, std::vector<double>& advanc
 
 bool CharWidths::prepare_prefix_widths(std::string_view text, std::vector<double>& widths) {
     widths[0] = 0;
+    double* const sums = widths.data();
     return place_chars(text, [&](size_t at, size_t size, double advance) {
+        sums[at + 1] = sums[at] + advance;
         // The bytes after a character's first add nothing, as in a sum of its advances.
-        const double width = widths[at] + advance;
-        for (size_t end = at + 1; end <= std::min(at + size, text.size()); ++end)
-            widths[end] = width;
+        if (size > 1)
+            std::fill(sums + at + 2, sums + std::min(at + size, text.size()) + 1, sums[at + 1]);
     });
 }
 
