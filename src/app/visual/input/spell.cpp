@@ -12,7 +12,10 @@ namespace quorbin::application::visual::spell {
 namespace input = tamsi::base::input;
 
 std::vector<Range> without_overlaps(std::vector<Range> ranges) {
-    std::ranges::stable_sort(ranges, {}, &Range::start);
+    // The marks mostly come in order already; sorting a book's thousands of them at every key cost more
+    // than the rest of the refresh.
+    if (!std::ranges::is_sorted(ranges, {}, &Range::start))
+        std::ranges::stable_sort(ranges, {}, &Range::start);
     std::vector<Range> kept;
     kept.reserve(ranges.size());
     for (const Range range : ranges)
