@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -73,6 +74,13 @@ public:
     ~NumberingEvents();
     NumberingEvents(NumberingEvents&&) noexcept;
     NumberingEvents& operator=(NumberingEvents&&) noexcept;
+
+    /// Whether chunks of the bytes of `after` (spans of `text`) hold the same headings and environment
+    /// beginnings, at the same places and chunk by chunk, as those of `before` held, and no algorithm, whose
+    /// number hangs on its caption: every chunk's numbers then stay as they were. False when `before` was not
+    /// read.
+    bool same_events(std::span<const ChunkSpan> before, std::span<const ChunkSpan> after,
+                     std::string_view text);
 
 private:
     friend struct Declared;

@@ -17,6 +17,8 @@ struct Event {
     Local at = 0;
     std::optional<std::uint8_t> level;  // A heading's.
     std::string environment;            // A `\begin`'s.
+
+    friend bool operator==(const Event&, const Event&) = default;
 };
 
 using Events = std::shared_ptr<const std::vector<Event>>;
@@ -104,6 +106,40 @@ NumberingEvents::NumberingEvents() : entries_(std::make_unique<Entries>()) {}
 NumberingEvents::~NumberingEvents() = default;
 NumberingEvents::NumberingEvents(NumberingEvents&&) noexcept = default;
 NumberingEvents& NumberingEvents::operator=(NumberingEvents&&) noexcept = default;
+
+bool NumberingEvents::same_events(std::span<const ChunkSpan> before, std::span<const ChunkSpan> after,
+                                  std::string_view text) {
+    if (before.size() != after.size())
+        return false;
+    const auto is_algorithm = [](const Event& event) {
+        return event.environment == "algorithm" || event.environment == "algorithm*";
+    };
+    auto& known = entries_->by_bytes;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i].kind != after[i].kind)
+            return false;
+        if (!is_body(before[i].kind))
+            continue;
+        const auto old_events = known.find(BytesKey{before[i].hash, before[i].size()});
+        if (old_events == known.end())
+            return false;
+        const Events old_list = old_events->second;
+        const auto [entry, added] = known.try_emplace(BytesKey{after[i].hash, after[i].size()});
+        if (added)
+            entry->second = std::make_shared<const std::vector<Event>>(events(after[i].text(text)));
+        if (*entry->second != *old_list || std::ranges::any_of(*old_list, is_algorithm))
+            return false;
+    }
+    // What the edit replaced goes, so that a long run of keys that leave the numbers alone does not pile up
+    // entries; another chunk of the same bytes is read again when it is next asked for.
+    for (const ChunkSpan& gone : before) {
+        const BytesKey key{gone.hash, gone.size()};
+        if (std::ranges::none_of(
+                after, [&](const ChunkSpan& span) { return BytesKey{span.hash, span.size()} == key; }))
+            known.erase(key);
+    }
+    return true;
+}
 
 std::vector<Numbers> Declared::numbers(std::string_view source, const std::vector<ChunkSpan>& spans) const {
     NumberingEvents events;

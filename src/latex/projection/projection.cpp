@@ -112,8 +112,21 @@ void Projection::sync_text(std::string text, SyncResult& result) {
     result.start = window.first + front;
     result.end = window.end - back;
     result.count = spans.size() - front - back;
-    replace_run(result.start, result.end, std::span(spans).subspan(front, result.count));
+    const auto added = std::span(spans).subspan(front, result.count);
+    // Theorem numbers stay when what the edit replaced held the same headings and environments.
+    bool same_numbers = false;
+    if (caches_->theorem_numbers) {
+        std::vector<ChunkSpan> removed;
+        removed.reserve(result.end - result.start);
+        for (std::size_t i = result.start; i < result.end; ++i)
+            removed.push_back(chunks_[i].span);
+        same_numbers = caches_->numbering.same_events(removed, added, source_);
+    }
+    replace_run(result.start, result.end, added);
+    auto numbers = std::move(caches_->theorem_numbers);
     clear_document_caches();
+    if (same_numbers)
+        caches_->theorem_numbers = std::move(numbers);
     scan_bibliography(result);
 }
 

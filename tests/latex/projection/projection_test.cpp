@@ -184,6 +184,36 @@ TEST(Caches, DocumentWideReadingsAreMadeOnFirstUseAndFollowEdits) {
     EXPECT_EQ(projection.displays().entries.size(), 3u);
 }
 
+TEST(Caches, TheoremNumbersKeptOverEditsAreThoseReadAfresh) {
+    Fixture fixture;
+    fixture.set("\\newtheorem{theorem}{Theorem}[section]\n\\begin{document}\n\n\\section{A}\n\nSome text.\n\n"
+                "\\begin{theorem}\nT\n\\end{theorem}\n\n\\section{B}\n\nMore.\n\n"
+                "\\begin{theorem}\nU\n\\end{theorem}\n\n\\end{document}\n");
+    const Projection& projection = fixture.projection_;
+    const auto fresh = [&] {
+        std::vector<ChunkSpan> spans;
+        for (const Chunk& chunk : projection.chunks())
+            spans.push_back(chunk.span);
+        return projection.declared().numbers(projection.source(), spans);
+    };
+    const std::pair<std::string_view, std::string_view> edits[] = {
+        {"Some text.", "Some longer text."},       // No heading or environment: the numbers stay.
+        {"\nT\n", "\nTx\n"},                       // Inside a theorem, after its beginning.
+        {"More.", "More.\n\n\\section{C}\n\nC."},  // A section between the two theorems.
+        {"Some longer text.", "\\begin{theorem}\nV\n\\end{theorem}"},  // A theorem in place of prose.
+        {"\\section{C}", "\\subsection{C}"},  // The same chunk, a heading of another level.
+        {"\\section{A}", "\\section{AA}"},
+        {"\\subsection{C}", "Plain."},  // A heading gone, its chunk kept.
+    };
+    for (const auto& [old, replacement] : edits) {
+        (void)projection.theorem_numbers();
+        fixture.replace(old, replacement);
+        EXPECT_EQ(projection.theorem_numbers(), fresh()) << projection.source();
+    }
+    const std::size_t last = projection.chunk_at(projection.source().rfind("\\begin{theorem}"));
+    EXPECT_EQ(projection.theorem_numbers()[last], (Numbers{{0, "2.1"}}));
+}
+
 TEST(Queries, BoundariesBelongToTheEarlierChunkWhenItHasAStopThere) {
     Fixture fixture;
     fixture.set("One\nTwo\n\\section{Intro}\n\nEnd\n");
