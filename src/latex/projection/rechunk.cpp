@@ -8,6 +8,8 @@
 namespace quorbin::latex::projection::rechunk {
 namespace {
 
+/// Compared first in long runs, which a book's megabytes go through with few calls, then in short ones.
+constexpr std::size_t long_block = 4096;
 constexpr std::size_t block = 64;
 
 bool is_rechunkable(ChunkKind kind) {
@@ -24,12 +26,18 @@ std::ptrdiff_t line_feeds(std::string_view text) {
 std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_view b) {
     const std::size_t limit = std::min(a.size(), b.size());
     std::size_t prefix = 0;
+    while (prefix + long_block <= limit && std::memcmp(a.data() + prefix, b.data() + prefix, long_block) == 0)
+        prefix += long_block;
     while (prefix + block <= limit && std::memcmp(a.data() + prefix, b.data() + prefix, block) == 0)
         prefix += block;
     while (prefix < limit && a[prefix] == b[prefix])
         ++prefix;
     const std::size_t room = limit - prefix;
     std::size_t suffix = 0;
+    while (suffix + long_block <= room &&
+           std::memcmp(a.data() + a.size() - suffix - long_block, b.data() + b.size() - suffix - long_block,
+                       long_block) == 0)
+        suffix += long_block;
     while (suffix + block <= room && std::memcmp(a.data() + a.size() - suffix - block,
                                                  b.data() + b.size() - suffix - block, block) == 0)
         suffix += block;

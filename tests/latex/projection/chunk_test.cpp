@@ -1,4 +1,5 @@
 #include "latex/projection/chunk.h"
+#include "latex/projection/rechunk.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,43 @@ TEST(Chunker, MovedSpansAreTheSameAndEditedOnesAreNot) {
     EXPECT_NE(chunk_hash("ab"), chunk_hash("ba"));
     EXPECT_NE(chunk_hash(std::string(8, 'a')), chunk_hash(std::string(9, 'a')));
     EXPECT_NE(chunk_hash(""), chunk_hash(std::string(1, '\0')));
+}
+
+TEST(Rechunk, CommonEndsAreThoseFoundByteByByte) {
+    // Long texts, with the edit near either end, inside or at the edge of a long run, and none at all.
+    std::string base;
+    for (int i = 0; base.size() < 20000; ++i)
+        base += "Line " + std::to_string(i) + " of prose.\n";
+    const auto slow = [](std::string_view a, std::string_view b) {
+        std::size_t prefix = 0;
+        while (prefix < std::min(a.size(), b.size()) && a[prefix] == b[prefix])
+            ++prefix;
+        std::size_t suffix = 0;
+        while (suffix < std::min(a.size(), b.size()) - prefix &&
+               a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+            ++suffix;
+        return std::pair(prefix, suffix);
+    };
+    const std::pair<std::size_t, std::string_view> edits[] = {
+        {0, "x"},
+        {1, ""},
+        {4095, "y"},
+        {4096, "yy"},
+        {8191, ""},
+        {10000, "abc"},
+        {base.size() - 4096, "z"},
+        {base.size() - 1, "w"},
+        {base.size(), "end"},
+    };
+    for (const auto& [at, inserted] : edits) {
+        std::string edited = base;
+        edited.insert(at, inserted);
+        EXPECT_EQ(rechunk::common_ends(base, edited), slow(base, edited)) << at;
+        std::string removed = base;
+        removed.erase(std::min(at, base.size() - 3), 3);
+        EXPECT_EQ(rechunk::common_ends(base, removed), slow(base, removed)) << at;
+    }
+    EXPECT_EQ(rechunk::common_ends(base, base), slow(base, base));
 }
 
 }  // namespace
