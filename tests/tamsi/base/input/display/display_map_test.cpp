@@ -194,10 +194,12 @@ TEST(Wrapping, AnyEditsGiveTheRowsOfAFreshWrapping) {
 }
 
 /// Keys typed and deleted all over a long line, at widths where a row reads a word or several rows past its
-/// end, as it does into marks that take no room, and with the first row hanging by nothing.
+/// end, as it does into marks that take no room, and with the first row hanging by nothing; in cells, and in
+/// a proportional font, whose widths come from shaping the pieces that the line is read in, with kerning.
 TEST(Wrapping, KeysInALongLineGiveTheRowsOfAFreshWrapping) {
-    const Strings words{"a",    "of",         "word", "longerword", "naïve", "漢字",
-                        "x\ty", "well-known", "(",    "\"",         "😀",    "e" + repeat("\u0301", 24)};
+    const Strings words{"a",    "of",         "word",  "longerword", "naïve", "漢字",
+                        "x\ty", "well-known", "(",     "\"",         "😀",    "e" + repeat("\u0301", 24),
+                        "Wave", "AVATAR",     "Toward"};
     const Strings keys{"e", " ", "é", "-", "漢", "\t"};
     std::mt19937 random(3);
     std::string text;
@@ -208,19 +210,22 @@ TEST(Wrapping, KeysInALongLineGiveTheRowsOfAFreshWrapping) {
         const auto breaks = wrapper.item(0).rows.breaks();
         return std::vector<uint32_t>(breaks.begin(), breaks.end());
     };
-    for (const std::string_view indent : {"", "    "}) {
-        for (const float width : {3.F, 40.F}) {
-            auto wrapper = wrapped(std::string(indent) + text, cells(width));
-            for (int key = 0; key < 80; ++key) {
-                const Rope& now = wrapper.text();
-                const size_t at = now.clip_offset(random() % now.size(), Bias::Left);
-                wrapper.update_batch(random() % 2 == 0
-                                         ? batch_of(now, {{Range::at(at), keys[random() % keys.size()]}})
-                                         : batch_of(now, {{{at, now.clip_offset(at + 1, Bias::Right)}, ""}}));
-                const auto fresh = wrapped(wrapper.text().to_string(), wrapper.settings());
-                ASSERT_EQ(breaks_of(wrapper), breaks_of(fresh))
-                    << width << " cells, key " << key << " at " << at;
-                ASSERT_EQ(wrapper.item(0).indent, fresh.item(0).indent);
+    for (const Font& font : {monospace, Font{}}) {
+        for (const std::string_view indent : {"", "    "}) {
+            for (const float width : {3.F, 40.F}) {
+                auto wrapper = wrapped(std::string(indent) + text, cells(width, font));
+                for (int key = 0; key < 80; ++key) {
+                    const Rope& now = wrapper.text();
+                    const size_t at = now.clip_offset(random() % now.size(), Bias::Left);
+                    wrapper.update_batch(
+                        random() % 2 == 0
+                            ? batch_of(now, {{Range::at(at), keys[random() % keys.size()]}})
+                            : batch_of(now, {{{at, now.clip_offset(at + 1, Bias::Right)}, ""}}));
+                    const auto fresh = wrapped(wrapper.text().to_string(), wrapper.settings());
+                    ASSERT_EQ(breaks_of(wrapper), breaks_of(fresh))
+                        << font.family.name() << ", " << width << " cells, key " << key << " at " << at;
+                    ASSERT_EQ(wrapper.item(0).indent, fresh.item(0).indent);
+                }
             }
         }
     }
