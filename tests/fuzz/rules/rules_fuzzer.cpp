@@ -93,8 +93,10 @@ std::string random_text(FuzzedDataProvider& input, std::size_t most) {
     std::abort();
 }
 
-/// Whether the selection holds characters special to TeX that the view shows as they are, such as the braces
-/// of an unknown command's argument: the user removes them as text, and may unbalance the LaTeX.
+/// Whether the selection touches text the view shows with characters special to TeX in it, such as the
+/// braces of an unknown command's argument or the name of an environment written inside a paragraph: the
+/// user edits that text as it stands, and may unbalance the LaTeX. A caret counts where it stands inside
+/// such text.
 bool shows_markup(const Projection& projection, Range selection) {
     const auto chunks = projection.chunks();
     for (std::size_t chunk = projection.chunk_at(selection.start);
@@ -103,9 +105,11 @@ bool shows_markup(const Projection& projection, Range selection) {
         const std::size_t base = chunks[chunk].span.start;
         for (const auto& leaf : projection.view(chunk)->leaves)
             for (const auto& segment : leaf.segments) {
-                const std::size_t start = std::max<std::size_t>(base + segment.source.start, selection.start);
-                const std::size_t end = std::min<std::size_t>(base + segment.source.end, selection.end);
-                if (segment.is_text() && start < end &&
+                const std::size_t start = base + segment.source.start;
+                const std::size_t end = base + segment.source.end;
+                const bool touched = selection.empty() ? start < selection.start && selection.start < end
+                                                       : start < selection.end && selection.start < end;
+                if (segment.is_text() && touched &&
                     projection.source().substr(start, end - start).find_first_of("{}\\$&%#[]") !=
                         std::string::npos)
                     return true;
