@@ -194,12 +194,15 @@ TEST(Wrapping, AnyEditsGiveTheRowsOfAFreshWrapping) {
 }
 
 /// Keys typed and deleted all over a long line, at widths where a row reads a word or several rows past its
-/// end, as it does into marks that take no room, and with the first row hanging by nothing; in cells, and in
-/// a proportional font, whose widths come from shaping the pieces that the line is read in, with kerning.
+/// end, as it does into marks that take no room, and with the first row hanging by nothing. A word of
+/// decomposed accents runs far enough into the next row that a key there changes where the row before ends.
+/// In cells, and in a proportional font, whose widths come from shaping the pieces that the line is read in,
+/// with kerning.
 TEST(Wrapping, KeysInALongLineGiveTheRowsOfAFreshWrapping) {
-    const Strings words{"a",    "of",         "word",  "longerword", "naïve", "漢字",
-                        "x\ty", "well-known", "(",     "\"",         "😀",    "e" + repeat("\u0301", 24),
-                        "Wave", "AVATAR",     "Toward"};
+    const Strings words{"a",     "of",     "word",   "longerword",
+                        "naïve", "漢字",   "x\ty",   "well-known",
+                        "(",     "\"",     "😀",     "e" + repeat("\u0301", 24),
+                        "Wave",  "AVATAR", "Toward", repeat("e\u0301", 30)};
     const Strings keys{"e", " ", "é", "-", "漢", "\t"};
     std::mt19937 random(3);
     std::string text;
