@@ -68,6 +68,7 @@ public:
     void numbers_follow_disk(const Paths&) override {}
 
     std::vector<std::string> take_log() { return std::exchange(log_, {}); }
+    const std::vector<std::string>& said() const { return log_; }
 
     DiskSync sync;
     std::optional<Document> open_document;

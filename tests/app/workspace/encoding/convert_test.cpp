@@ -51,12 +51,12 @@ TEST_F(ConvertTest, ALatinFileWithAnInputencLineIsRewrittenAndSavedAsUtf8) {
     EXPECT_EQ(window().prompts.front().prompt.message, "Convert main.tex to UTF-8?");
     EXPECT_THAT(window().prompts.front().prompt.answers, ElementsAre("Convert to UTF-8", "Cancel"));
     answer(0);
-    ASSERT_TRUE(wait_until([&] { return folder.read("main.tex").starts_with("\\usepackage[utf8]"); }));
-    settle();
+    // The file is on disk before its save has come back to the document.
+    ASSERT_TRUE(wait_until([&] { return std::ranges::count(host->said(), "main.tex is UTF-8 now") == 1; }));
     EXPECT_EQ(folder.read("main.tex"), "\\usepackage[utf8]{inputenc}\ncafé");
     EXPECT_EQ(host->editor_text, "\\usepackage[utf8]{inputenc}\ncafé");
     EXPECT_EQ(document().encoding, Encoding::Utf8);
-    EXPECT_THAT(notes(), testing::Contains("main.tex is UTF-8 now"));
+    EXPECT_FALSE(document().dirty);
 }
 
 TEST_F(ConvertTest, TheExplanationFitsTheFile) {
