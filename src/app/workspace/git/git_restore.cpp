@@ -98,7 +98,8 @@ void restore(Workspace& workspace, std::string hash, std::string short_hash, std
             return committed && *committed == bytes;
         });
     spawn([workspace = weak_from(&workspace), window = workspace.window(), written = std::move(written),
-           success = fmt::format("Restored {} from {}.", path, short_hash)] mutable -> Task<> {
+           success = fmt::format("Restored {} from {}.", one_line(utf8::decode_lossy(path)),
+                                 short_hash)] mutable -> Task<> {
         const Result<> outcome = co_await std::move(written);
         window.update(workspace, [&](Workspace& self, Context&) {
             if (Panel* panel = self.git->panel.get()) {

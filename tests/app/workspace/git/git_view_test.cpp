@@ -173,6 +173,23 @@ TEST_F(GitViewTest, ANewConflictStartsLeftOut) {
     EXPECT_FALSE(panel()->excluded.contains("main.tex"));
 }
 
+TEST_F(GitViewTest, ARestoredFileWhoseNameIsNotUtf8IsNamedReadably) {
+    const std::string latin = "caf\xE9.tex";
+    start_repository({latin});
+    folder.write("paper/" + latin, "second\n");
+    git({"commit", "-am", "Second"});
+    open_project();
+    show_git();
+    workspace().update([](Workspace& self) { versions::show_tab(self, Tab::Commits); });
+    ASSERT_EQ(panel()->commits.size(), 2u);
+    const auto first = panel()->commits.back();
+    workspace().update(
+        [&](Workspace& self) { versions::restore(self, first.hash, first.short_hash, latin); });
+    ASSERT_TRUE(wait_until([&] { return !panel()->running && panel()->notice; }));
+    EXPECT_EQ(panel()->notice->text, fmt::format("Restored caf\uFFFD.tex from {}.", first.short_hash));
+    EXPECT_EQ(on_disk(latin), latin + "\n");
+}
+
 TEST_F(GitViewTest, RestoringFromACommitKeepsTheCurrentTextInHistoryFirst) {
     start_repository({"notes.tex"});
     folder.write("paper/notes.tex", "second\n");
