@@ -2,6 +2,7 @@
 #include "app/workspace/attach/labels.h"
 #include "app/workspace/attach/layout.h"
 #include "latex/index/index.h"
+#include "testing/images.h"
 #include "testing/temporary_folder.h"
 
 #include <fmt/core.h>
@@ -12,13 +13,7 @@ namespace {
 
 using testing::ElementsAre;
 
-// One red pixel.
-const std::string png("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00"
-                      "\x00\x00\x01\x08\x02\x00"
-                      "\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00"
-                      "\x00\x03\x01\x01\x00\xc9"
-                      "\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
-                      69);
+const std::string png(test::red_pixel_png);
 
 class LayoutTest : public testing::Test {
 protected:

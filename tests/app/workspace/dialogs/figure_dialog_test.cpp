@@ -2,19 +2,14 @@
 #include "app/workspace/figure_dialog/figure_dialog.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
+#include "testing/images.h"
 
 namespace quorbin::application::figure_dialog {
 namespace {
 
 using tamsi::base::input::InputBaseState;
 
-// One red pixel.
-const std::string png("\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00"
-                      "\x00\x00\x01\x08\x02\x00"
-                      "\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00"
-                      "\x00\x03\x01\x01\x00\xc9"
-                      "\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
-                      69);
+const std::string png(test::red_pixel_png);
 const std::string main_tex = "\\documentclass{article}\n\\usepackage{graphicx}\n\\begin{document}\n"
                              "\\input{chapters/one}\n\\end{document}\n";
 const std::string figure = "\\begin{figure}\n  \\includegraphics[width=0.3333\\linewidth]{figures/plot.png}\n"
