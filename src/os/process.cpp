@@ -94,7 +94,7 @@ std::string ExitStatus::to_string() const {
 struct Child::State {
     ~State() {
         if (process != 0) {
-            kill(-(sentinel != 0 ? sentinel : process), SIGKILL);
+            kill(-(sentinel.process != 0 ? sentinel.process : process), SIGKILL);
             kill(process, SIGKILL);  // It may have left its group.
             std::ignore = detail::reap(process);
         }
@@ -111,7 +111,7 @@ struct Child::State {
         auto err_pipe = TRY(Pipe::create());
         process = TRY(detail::spawn_process(
             command, {in_pipe.reading.number(), out_pipe.writing.number(), err_pipe.writing.number()},
-            sentinel != 0 ? sentinel : detail::new_session));
+            sentinel.process != 0 ? sentinel.process : detail::new_session));
         exited = detail::watch_exit(process);
         out.pipe = std::move(out_pipe.reading);
         err.pipe = std::move(err_pipe.reading);
@@ -163,15 +163,16 @@ struct Child::State {
     }
 
     void dismiss_sentinel() {
-        if (sentinel == 0)
+        if (sentinel.process == 0)
             return;
-        kill(lifetime == Lifetime::Contained ? -sentinel : sentinel, SIGKILL);
-        std::ignore = detail::reap(std::exchange(sentinel, 0));
+        kill(lifetime == Lifetime::Contained ? -sentinel.process : sentinel.process, SIGKILL);
+        std::ignore = detail::reap(std::exchange(sentinel.process, 0));
+        sentinel.tether.close();
     }
 
     // An id is 0 unless it is a child of ours that has not been reaped, so no signal can reach a stranger.
     int process = 0;
-    int sentinel = 0;
+    detail::Sentinel sentinel;
     Lifetime lifetime = Lifetime::Tethered;
     Descriptor exited;
     std::optional<Wakeup> stopped;

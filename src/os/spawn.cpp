@@ -4,7 +4,6 @@
 #include "os/search_path.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -81,24 +80,6 @@ struct Attributes {
     posix_spawnattr_t attributes;
 };
 
-/// The whole life of the sentinel. It is a fork of a process with threads, so it may only make system calls.
-[[noreturn]] void watch(int application) {
-    if (setpgid(0, 0) != 0)
-        _exit(0);
-    if (close_range(0, ~0u, 0) != 0) {
-        for (int number = getdtablesize(); number-- > 0;)
-            close(number);
-    }
-    auto exited = watch_exit(application);
-    pollfd event{.fd = exited.number(), .events = POLLIN};
-    // An orphan's new parent need not be process 1, so only a change of parent tells that the application is
-    // gone.
-    while (getppid() == application && poll(&event, 1, exited ? -1 : exit_poll_milliseconds) <= 0) {
-    }
-    kill(0, SIGKILL);
-    _exit(0);
-}
-
 Result<std::optional<ExitStatus>> wait_for(int process, int flags) {
     int raw = 0;
     auto ended = uninterrupted([&] { return waitpid(process, &raw, flags); });
@@ -123,22 +104,25 @@ Result<int> spawn_process(const Command& command, StandardStreams streams, int g
     return process;
 }
 
-Result<int> start_sentinel() {
-    // The sentinel must neither run our signal handlers nor die of a signal meant for its group.
+Result<Sentinel> start_sentinel() {
+    // A fork of this process would copy the page tables of all its memory, while every other thread that
+    // touches memory it has not touched before waits, and each page written afterwards would be copied
+    // again. A shell is spawned without either. It waits for the end of its input, which comes when our
+    // end of the pipe closes, even when we are killed.
+    auto tether = TRY(Pipe::create());
+    FileActions files({}, {tether.reading.number(), -1, -1});
+    Attributes settings(0);
+    // It must neither run anything for a signal nor die of one meant for its group.
     sigset_t all;
-    sigset_t before;
     sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    int application = getpid();
-    int sentinel = fork();
-    if (sentinel == 0)
-        watch(application);
-    auto forked = checked(sentinel);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    TRY(forked);
-    // Both sides make the group, so that it exists whichever of them runs first.
-    setpgid(sentinel, sentinel);
-    return sentinel;
+    posix_spawnattr_setsigmask(&settings.attributes, &all);
+    std::array<const char*, 4> arguments{"sh", "-c", "read -r line; kill -s KILL 0", nullptr};
+    std::array<char*, 1> environment{nullptr};
+    pid_t process = 0;
+    if (int error = posix_spawn(&process, "/bin/sh", &files.actions, &settings.attributes,
+                                const_cast<char* const*>(arguments.data()), environment.data()))
+        return fail(Error::from_errno(error));
+    return Sentinel{process, std::move(tether.writing)};
 }
 
 Descriptor watch_exit(int process) {

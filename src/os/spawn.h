@@ -17,10 +17,15 @@ inline constexpr int new_session = -1;
 /// Starts `command` in the process group `group`, and returns its process id.
 Result<int> spawn_process(const Command& command, StandardStreams streams, int group);
 
-/// Forks a process that leads a new group and does nothing but kill that group when this process is gone.
-/// Returns its id, which is the group's too. The caller kills and reaps it when the group needs no more
-/// watching.
-Result<int> start_sentinel();
+/// A process that leads a new group and does nothing but kill that group when this process is gone.
+struct Sentinel {
+    int process = 0;  ///< Its id, which is the group's too.
+    /// Our end of a pipe that only we hold: the sentinel acts when it closes, as it does when we die. The
+    /// caller kills and reaps the sentinel before closing it when the group needs no more watching.
+    Descriptor tether;
+};
+
+Result<Sentinel> start_sentinel();
 
 /// A descriptor that becomes readable when the process exits; a closed one where the kernel offers none.
 Descriptor watch_exit(int process);
