@@ -2,6 +2,7 @@
 
 #include "app/workspace/disk_sync/host.h"
 #include "app/workspace/disk_sync/writes.h"
+#include "core/disk.h"
 #include "core/project/project.h"
 #include "core/text_file.h"
 #include "os/watcher.h"
@@ -23,7 +24,7 @@ struct OpenRead {
     std::optional<std::string> bytes;
     SharedString path;
     /// Of the document's `Disk` when the read was asked for.
-    uint64_t version = 0;
+    core::Disk::ReadStart start{};
 };
 
 /// Keeps a workspace's open file and its project folder in step with the disk: every save goes through it,

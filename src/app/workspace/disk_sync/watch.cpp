@@ -22,7 +22,7 @@ constexpr size_t load_from_disk = 1;
 /// The open file, as a batch found it.
 struct ReadRequest {
     SharedString path;
-    uint64_t version;
+    core::Disk::ReadStart start;
     std::optional<Path> resolved;
 };
 
@@ -39,7 +39,7 @@ Task<> watch(Reach reach, Receiver<Events> events, core::Project project) {
             Document* document = host.document();
             if (document && changes.paths.contains(document->path.view())) {
                 auto resolved = project.resolve(document->path);
-                request = ReadRequest{document->path, document->disk.version(),
+                request = ReadRequest{document->path, document->disk.start_read(),
                                       resolved ? std::optional(*resolved) : std::nullopt};
             }
         });
@@ -47,7 +47,7 @@ Task<> watch(Reach reach, Receiver<Events> events, core::Project project) {
             co_return;
         std::optional<OpenRead> read;
         if (request) {
-            read = OpenRead{.path = request->path, .version = request->version};
+            read = OpenRead{.path = request->path, .start = request->start};
             if (request->resolved) {
                 auto bytes =
                     co_await in_background([path = *request->resolved] { return os::read_file(path); });
@@ -112,7 +112,7 @@ bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read) {
         host.notify_user(fmt::format("{} was deleted or can't be read.", document->path));
         return false;
     }
-    if (read->version != document->disk.version() || document->disk.recognize(*read->bytes))
+    if (!document->disk.is_current(read->start) || document->disk.recognize(*read->bytes))
         return true;
     auto decoded = text_file::decode(*read->bytes, document->encoding);
     if (!decoded) {
@@ -163,7 +163,7 @@ void DiskSync::ask_which_version(Host& host, std::string bytes, text_file::Decod
 void DiskSync::settle_conflict(Host& host) {
     Document* document = host.document();
     auto resolved = project_.resolve(document->path);
-    OpenRead read{.path = document->path, .version = document->disk.version()};
+    OpenRead read{.path = document->path, .start = document->disk.start_read()};
     if (!resolved)
         return (void)reload_open_file(host, std::move(read));
     spawn([read = std::move(read), path = *resolved, reach = host.reach()]() mutable -> Task<> {
