@@ -87,10 +87,6 @@ std::optional<Path> downloads_folder() {
     return desktop_folder("XDG_DOWNLOAD_DIR", "Downloads");
 }
 
-std::optional<Path> documents_folder() {
-    return desktop_folder("XDG_DOCUMENTS_DIR", "Documents");
-}
-
 Path temporary_folder() {
     return if_absolute(environment_variable("TMPDIR")).value_or("/tmp");
 }

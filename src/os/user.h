@@ -19,9 +19,8 @@ std::optional<Path> data_folder();
 
 inline constexpr const char* application_folder_name = "Quorbin";
 
-/// Where the desktop puts downloads and documents, if it names such folders.
+/// Where the desktop puts downloads, if it names such a folder.
 std::optional<Path> downloads_folder();
-std::optional<Path> documents_folder();
 
 Path temporary_folder();
 

@@ -24,10 +24,11 @@ TEST_F(User, FoldersFollowTheDesktopsSettings) {
     EXPECT_EQ(cache_folder(), "/var/mine");
     EXPECT_EQ(config_folder(), home / ".config");
     EXPECT_EQ(downloads_folder(), std::nullopt);
-    home.write(".config/user-dirs.dirs",
-               "XDG_DOWNLOAD_DIR=\"$HOME/Télé\\\"s\"\nXDG_DOCUMENTS_DIR=\"$HOME/\"\n");
+    home.write(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/Télé\\\"s\"\n");
     EXPECT_EQ(downloads_folder(), home / "Télé\"s");
-    EXPECT_EQ(documents_folder(), std::nullopt);
+    // The home itself names no folder of its own.
+    home.write(".config/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/\"\n");
+    EXPECT_EQ(downloads_folder(), std::nullopt);
 }
 
 TEST_F(User, TheTrashKeepsNamesakesApartAndRecordsTheirOrigin) {
