@@ -189,7 +189,7 @@ struct KeyTexts {
     /// Actions may carry values, a path for one, so that there is no end to how many are asked about.
     static constexpr std::size_t most_known = 256;
 
-    std::size_t bindings = 0;
+    uint64_t keymap = 0;  ///< The version of the keymap that the keys were worked out from.
     std::vector<Known> known;
 };
 
@@ -216,10 +216,9 @@ std::vector<std::string> bound_keys(const AnyAction& action) {
 
 std::vector<std::string> keys_for(const AnyAction& action) {
     KeyTexts& texts = global_mut<KeyTexts>();
-    // Bindings are only ever added, so their count tells whether they are still those the texts came from.
-    const std::size_t bindings = app().keymap().bindings().size();
-    if (texts.bindings != bindings || texts.known.size() >= KeyTexts::most_known)
-        texts = {.bindings = bindings};
+    const uint64_t keymap = app().keymap().version();
+    if (texts.keymap != keymap || texts.known.size() >= KeyTexts::most_known)
+        texts = {.keymap = keymap};
     auto known = std::ranges::find(texts.known, action, &KeyTexts::Known::action);
     if (known == texts.known.end())
         known = texts.known.insert(known, {action, bound_keys(action)});

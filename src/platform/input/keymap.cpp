@@ -25,6 +25,7 @@ KeyBinding::KeyBinding(std::string_view keystroke, AnyAction action, std::string
 
 void Keymap::add(std::vector<KeyBinding> bindings) {
     std::ranges::move(bindings, std::back_inserter(bindings_));
+    ++version_;
 }
 
 std::vector<AnyAction> Keymap::actions_for(const Keystroke& pressed, KeyContextPath path) const {

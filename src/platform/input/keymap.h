@@ -4,6 +4,7 @@
 #include "platform/input/key_context.h"
 #include "platform/input/keystroke.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace quorbin {
@@ -24,6 +25,8 @@ public:
 
     /// In the order they were added.
     std::span<const KeyBinding> bindings() const { return bindings_; }
+    /// Goes up with every change of the bindings, so that what was worked out from them can tell it is stale.
+    uint64_t version() const { return version_; }
 
     /// The actions to try for a key press: the deepest context first, and among equals the one bound last. A
     /// `NoAction` ends the list.
@@ -36,6 +39,7 @@ public:
 
 private:
     std::vector<KeyBinding> bindings_;
+    uint64_t version_ = 0;
 };
 
 }  // namespace quorbin
