@@ -1,6 +1,7 @@
 #include "app/workspace/review/todos.h"
 
 #include "latex/scanner/commands.h"
+#include "latex/scanner/lexical.h"
 #include "support/ascii.h"
 #include "support/strings.h"
 #include "support/unicode.h"
@@ -39,18 +40,8 @@ constexpr std::array definitions{
     Definition{"xdef", 1},
 };
 
-bool is_letter(char c) {
-    return ascii::is_alpha(c);
-}
-
 size_t skip_blanks(std::string_view text, size_t at) {
     while (at < text.size() && ascii::is_blank_or_break(text[at]))
-        ++at;
-    return at;
-}
-
-size_t skip_spaces(std::string_view text, size_t at) {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t'))
         ++at;
     return at;
 }
@@ -61,12 +52,6 @@ size_t skip_option(std::string_view text, size_t at) {
         return at;
     const size_t close = text.find(']', at);
     return close == text.npos ? at : close + 1;
-}
-
-size_t letters_end(std::string_view text, size_t at) {
-    while (at < text.size() && is_letter(text[at]))
-        ++at;
-    return at;
 }
 
 void blank(std::string& copy, Range range) {
@@ -84,7 +69,7 @@ std::optional<size_t> definition_end(std::string_view text, size_t after, int gr
     if (at >= text.size())
         return std::nullopt;
     if (text[at] == '\\') {
-        const size_t name_end = letters_end(text, at + 1);
+        const size_t name_end = latex::past_letters(text, at + 1);
         at = name_end > at + 1 ? name_end : std::min(text.size(), utf8::next_boundary(text, at + 1));
         if (at == text.size() && name_end == at + 1)
             return std::nullopt;
@@ -132,7 +117,7 @@ std::string blanked(std::string_view text) {
             continue;
         }
         const size_t backslash = at;
-        const size_t name_end = letters_end(text, at + 1);
+        const size_t name_end = latex::past_letters(text, at + 1);
         if (name_end == at + 1) {
             at = at + 1 < text.size() ? utf8::next_boundary(text, at + 1) : text.size();
             continue;
@@ -155,7 +140,7 @@ std::string blanked(std::string_view text) {
             at = close + mark.size();
             blank(copy, {backslash, at});
         } else if (name == "begin") {
-            const size_t open = skip_spaces(text, at);
+            const size_t open = latex::past_blanks(text, at);
             const size_t close = open < text.size() && text[open] == '{' ? text.find('}', open) : text.npos;
             if (close == text.npos)
                 continue;
@@ -180,10 +165,7 @@ std::string blanked(std::string_view text) {
 /// The first `%` of `line` that no backslash escapes.
 std::optional<size_t> comment_in(std::string_view line) {
     for (size_t at = line.find('%'); at != line.npos; at = line.find('%', at + 1)) {
-        size_t backslashes = 0;
-        while (backslashes < at && line[at - 1 - backslashes] == '\\')
-            ++backslashes;
-        if (backslashes % 2 == 0)
+        if (!latex::is_escaped_at(line, at))
             return at;
     }
     return std::nullopt;
@@ -206,9 +188,9 @@ void scan_line(std::string_view text, std::string_view copy, Range line, std::ve
     const std::string_view code = std::string_view(copy).substr(0, code_end);
     for (size_t at = code.find("\\todo", line.start); at != code.npos; at = code.find("\\todo", at + 5)) {
         const size_t after = at + 5;
-        if (after < copy.size() && is_letter(copy[after]))
+        if (after < copy.size() && ascii::is_alpha(copy[after]))
             continue;
-        const size_t open = skip_spaces(copy, skip_option(copy, skip_spaces(copy, after)));
+        const size_t open = latex::past_blanks(copy, skip_option(copy, latex::past_blanks(copy, after)));
         if (open >= copy.size() || copy[open] != '{')
             continue;
         const auto close = group_end(copy, open);
@@ -222,7 +204,7 @@ void scan_line(std::string_view text, std::string_view copy, Range line, std::ve
     if (!comment)
         return;
     const size_t percent = line.start + *comment;
-    const std::string_view rest = slice(copy, {skip_spaces(copy, percent + 1), line.end});
+    const std::string_view rest = slice(copy, {latex::past_blanks(copy, percent + 1), line.end});
     if (!rest.starts_with("TODO"))
         return;
     const size_t body = line.end - rest.size() + 4;
@@ -259,7 +241,7 @@ std::pair<Neighbour, Range> neighbour(std::string_view text, std::span<const Tod
         at = skip_blanks(shown, at);
         for (std::string_view markup : {"\\begin", "\\end", "\\item"}) {
             if (shown.substr(at).starts_with(markup) &&
-                (at + markup.size() >= shown.size() || !is_letter(shown[at + markup.size()])))
+                (at + markup.size() >= shown.size() || !ascii::is_alpha(shown[at + markup.size()])))
                 at += markup.size();
         }
         at = skip_blanks(shown, at);
