@@ -117,6 +117,9 @@ void start_job(Pool pool, TaskState& task, Job work) {
             return;
         // What the work captured, a lock perhaps, is let go before anybody hears that it is done.
         auto deliver = std::exchange(work, nullptr)(stop);
+        // A cancelled task takes nothing, so its result is let go here and not on the main thread.
+        if (stop.stop_requested())
+            return;
         queue->post([weak = std::move(weak), deliver = std::move(deliver)]() mutable {
             if (auto task = weak.lock(); task && !task->cancelled) {
                 deliver(*task);

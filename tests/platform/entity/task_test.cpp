@@ -2,6 +2,7 @@
 #include "support/scope_exit.h"
 #include "ui_testing/ui_test.h"
 
+#include <atomic>
 #include <thread>
 
 namespace quorbin {
@@ -121,6 +122,25 @@ TEST_F(Tasks, DroppingARunningJobAsksItToStopAndClosesItsChannel) {
     });
     ASSERT_TRUE(wait_until([&] { return reader.is_ready(); }));
     EXPECT_THAT(log, ElementsAre("running", "stopped"));
+}
+
+// A result can be large, a diff of a huge file, and freeing it would hold up the main thread.
+TEST_F(Tasks, WhatADroppedJobGivesIsLetGoOnItsWorker) {
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto freed_on = std::make_shared<std::atomic<std::thread::id>>();
+    auto job = in_blocking_pool([started, freed_on](std::stop_token stop) {
+        *started = true;
+        while (!stop.stop_requested())
+            std::this_thread::yield();
+        return std::shared_ptr<int>(new int(), [freed_on](int* given) {
+            *freed_on = std::this_thread::get_id();
+            delete given;
+        });
+    });
+    ASSERT_TRUE(wait_until([&] { return started->load(); }));
+    job.cancel();
+    ASSERT_TRUE(wait_until([&] { return freed_on->load() != std::thread::id(); }));
+    EXPECT_NE(freed_on->load(), std::this_thread::get_id());
 }
 
 TEST_F(Tasks, SendingFailsOnceTheReceiverIsGone) {
