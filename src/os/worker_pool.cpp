@@ -96,4 +96,9 @@ WorkerPool& blocking_jobs() {
     return *pool;
 }
 
+WorkerPool& drop_jobs() {
+    static auto* pool = new WorkerPool("drop", 1);
+    return *pool;
+}
+
 }  // namespace quorbin::os

@@ -41,4 +41,14 @@ WorkerPool& short_jobs();
 /// exits.
 WorkerPool& blocking_jobs();
 
+/// One thread that only lets go of what it is given, such as a syntax tree of a book: freeing millions of
+/// blocks takes long enough to be seen on the main thread. Not waited for when the program exits.
+WorkerPool& drop_jobs();
+
+/// Destroys `values` on the drop thread.
+template <typename... Values>
+void drop_in_background(Values... values) {
+    drop_jobs().submit([... values = std::move(values)] {});
+}
+
 }  // namespace quorbin::os

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <latch>
 #include <numeric>
+#include <thread>
 
 namespace quorbin::os {
 namespace {
@@ -35,6 +37,15 @@ TEST(WorkerPool, BlockedJobsStarveNobody) {
     short_jobs().submit([&] { released.count_down(); });
     blocking_jobs().wait_until_idle();
     short_jobs().wait_until_idle();
+}
+
+TEST(WorkerPool, WhatIsDroppedInTheBackgroundIsFreedOnAnotherThread) {
+    std::promise<std::thread::id> freed_on;
+    drop_in_background(std::shared_ptr<int>(new int(), [&](int* given) {
+        freed_on.set_value(std::this_thread::get_id());
+        delete given;
+    }));
+    EXPECT_NE(freed_on.get_future().get(), std::this_thread::get_id());
 }
 
 }  // namespace

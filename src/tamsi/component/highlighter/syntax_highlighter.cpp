@@ -13,17 +13,6 @@ namespace {
 /// Beyond this many, the captures of a range are not worth the memory that keeping them takes.
 constexpr size_t max_cached_captures = 16'384;
 
-os::WorkerPool& drop_thread() {
-    // Never destroyed, so that the program does not wait for it to exit.
-    static auto* const pool = new os::WorkerPool("syntax-tree-drop", 1);
-    return *pool;
-}
-
-template <typename... Values>
-void drop_in_background(Values... values) {
-    drop_thread().submit([... values = std::move(values)] {});
-}
-
 /// Of consecutive captures of one node, the first wins.
 void collect_host_captures(syntax::QueryCursor& cursor, const syntax::Query& query,
                            std::vector<NamedRange>& captures) {
@@ -92,7 +81,7 @@ std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone() const {
 void SyntaxHighlighter::forget_syntax() {
     last_captures_.reset();
     if (tree_)
-        drop_in_background(std::exchange(tree_, {}), std::exchange(injections_, {}));
+        os::drop_in_background(std::exchange(tree_, {}), std::exchange(injections_, {}));
 }
 
 void SyntaxHighlighter::edit_tree(std::span<const syntax::Edit> edits, const Rope& text) {
@@ -141,7 +130,7 @@ bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
         syntax_changes_ = tree_->changed_ranges(*parsed);
         if (queries_->injections)
             injections_.note_syntax_changes(*syntax_changes_);
-        drop_in_background(std::move(*tree_));
+        os::drop_in_background(std::move(*tree_));
     }
     tree_ = std::move(parsed);
     return true;
