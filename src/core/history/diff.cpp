@@ -14,7 +14,8 @@ std::string without_line_end(std::string_view line) {
 
 }  // namespace
 
-std::vector<Row> diff(std::string_view old_text, std::string_view new_text, size_t context) {
+std::vector<Row> diff(std::string_view old_text, std::string_view new_text, size_t context,
+                      std::stop_token stop) {
     const auto old_lines = line_tokens(old_text);
     const auto new_lines = line_tokens(new_text);
     const auto ops = quorbin::diff(old_lines, new_lines);
@@ -29,9 +30,10 @@ std::vector<Row> diff(std::string_view old_text, std::string_view new_text, size
     };
     for (const DiffOp& op : ops) {
         if (op.kind != DiffOp::Kind::Equal) {
-            for (size_t i = op.old_range.start; i < op.old_range.end; ++i)
+            // A file of millions of lines, new or gone, is one change.
+            for (size_t i = op.old_range.start; i < op.old_range.end && !stop.stop_requested(); ++i)
                 rows.emplace_back(DiffLine{i + 1, {}, without_line_end(old_lines[i]), LineKind::Removed});
-            for (size_t i = op.new_range.start; i < op.new_range.end; ++i)
+            for (size_t i = op.new_range.start; i < op.new_range.end && !stop.stop_requested(); ++i)
                 rows.emplace_back(DiffLine{{}, i + 1, without_line_end(new_lines[i]), LineKind::Added});
             continue;
         }

@@ -3,6 +3,7 @@
 #include "core/project/project.h"
 #include "core/text_file.h"
 #include "os/files.h"
+#include "os/worker_pool.h"
 
 namespace quorbin::application::versions {
 
@@ -62,15 +63,28 @@ Versions read_versions(const core::git::Repo& repo, const Pick& pick, bool initi
     return std::pair{std::move(old_bytes), std::move(new_bytes)};
 }
 
-DiffState diff_of(const Versions& versions) {
+/// A huge file's rows are millions of strings. Wherever the last holder lets go of them, they are freed on a
+/// worker.
+std::shared_ptr<const std::vector<core::history::Row>> shared_rows(std::vector<core::history::Row> rows) {
+    using Shared = const std::vector<core::history::Row>;
+    return {new Shared(std::move(rows)),
+            [](Shared* rows) { os::drop_in_background(std::unique_ptr<Shared>(rows)); }};
+}
+
+/// No size limit applies, so a reading that nobody waits for any more stops between its steps, letting go of
+/// what it holds.
+DiffState diff_of(Versions versions, std::stop_token stop) {
     if (!versions)
         return {DiffState::Failed{versions.error()}};
-    const auto old_text = core::text_file::decode(versions->first);
-    const auto new_text = core::text_file::decode(versions->second);
+    auto old_text = core::text_file::decode(versions->first);
+    auto new_text = core::text_file::decode(versions->second);
+    versions = {};
     if (!old_text || !new_text)
         return {DiffState::NotText{}};
-    return {DiffState::Rows{std::make_shared<const std::vector<core::history::Row>>(
-        core::history::diff(old_text->text, new_text->text, context_lines))}};
+    if (stop.stop_requested())
+        return {DiffState::Loading{}};
+    return {DiffState::Rows{
+        shared_rows(core::history::diff(old_text->text, new_text->text, context_lines, stop))}};
 }
 
 }  // namespace
@@ -119,7 +133,7 @@ void show_diff(Workspace& workspace, Pick pick) {
     workspace.notify();
     auto reading = in_blocking_pool([repo = repo->repo, pick, initial = repo->status.initial,
                                      resolved = std::move(resolved)](std::stop_token stop) {
-        return diff_of(read_versions(repo, pick, initial, resolved, stop));
+        return diff_of(read_versions(repo, pick, initial, resolved, stop), stop);
     });
     panel->diff_task = spawn([workspace = weak_from(&workspace), reading = std::move(reading),
                               pick = std::move(pick)] mutable -> Task<> {
