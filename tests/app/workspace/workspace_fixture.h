@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../shell/application_fixture.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "tamsi/base/input/caret.h"
@@ -53,6 +54,14 @@ protected:
     void select(Range range) {
         workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
             tamsi::base::input::set_selected_range_with_direction(editor, range);
+        });
+    }
+    /// Selects the source's `start` to `end` in the visual editor, as a click and a drag would.
+    void select_in_visual(size_t start, size_t end) {
+        update([&](Context&) {
+            workspace()->visual_editor.update([&](visual::editor::VisualEditor& editor) {
+                editor.select(start, end, visual::editor::CaretIntent::reset());
+            });
         });
     }
     /// Puts `typed` in place of the source editor's selection, as typing would, and lets the edit's jobs run.

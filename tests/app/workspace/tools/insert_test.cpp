@@ -127,11 +127,7 @@ TEST_F(InsertTest, TheVisualEditorPlacesTheTableAfterTheParagraph) {
     run(&Workspace::toggle_visual);
     ASSERT_FALSE(ws().source_shown());
     const size_t inside = paper.find("ds.");
-    update([&](Context&) {
-        workspace()->visual_editor.update([&](visual::editor::VisualEditor& editor) {
-            editor.select(inside, inside, visual::editor::CaretIntent::reset());
-        });
-    });
+    select_in_visual(inside, inside);
     update([&](Context& window) { window.focus(ws().source->focus_handle()); });
     dispatch(insert::Table{});
     const std::string written = text();
@@ -151,27 +147,23 @@ TEST_F(InsertTest, TheVisualEditorChecksEachCommandAsItsKind) {
     open_file("paper.tex");
     run(&Workspace::toggle_visual);
     ASSERT_FALSE(ws().source_shown());
-    const auto select_in_visual = [&](std::size_t start, std::size_t end) {
-        update([&](Context&) {
-            workspace()->visual_editor.update([&](visual::editor::VisualEditor& editor) {
-                editor.select(start, end, visual::editor::CaretIntent::reset());
-            });
-        });
+    const auto select_with_source_focused = [&](std::size_t start, std::size_t end) {
+        select_in_visual(start, end);
         update([&](Context& window) { window.focus(ws().source->focus_handle()); });
     };
     // A heading works on whole lines, which a table cell does not have.
-    select_in_visual(paper.find("a &"), paper.find("a &"));
+    select_with_source_focused(paper.find("a &"), paper.find("a &"));
     dispatch(insert::Section{});
     EXPECT_EQ(text(), paper);
     // Inline math wraps a piece of one paragraph only.
-    select_in_visual(paper.find("here"), paper.find("there"));
+    select_with_source_focused(paper.find("here"), paper.find("there"));
     dispatch(insert::InlineMath{});
     EXPECT_EQ(text(), paper);
-    select_in_visual(paper.find("here"), paper.find("here") + 4);
+    select_with_source_focused(paper.find("here"), paper.find("here") + 4);
     dispatch(insert::InlineMath{});
     EXPECT_TRUE(text().contains("One $here$.")) << text();
     // So does a link from the link dialog.
-    select_in_visual(text().find('.'), text().find("there"));
+    select_with_source_focused(text().find('.'), text().find("there"));
     update([&](Context& window) {
         workspace().update(
             [&](Workspace& self) { link_dialog::write_link(self, "https://a.org", "x", window); });

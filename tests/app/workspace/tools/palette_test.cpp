@@ -1,5 +1,4 @@
 #include "../workspace_fixture.h"
-#include "app/visual/editor/editor.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/word_count/word_count.h"
 #include "tamsi/base/input/caret.h"
@@ -80,9 +79,7 @@ TEST_F(PaletteTest, ASymbolGoesToTheCaretAndTheRecentStrip) {
     EXPECT_FALSE(find("symbols-palette"));
 
     open_file("refs.bib");
-    update([&](Context& window) {
-        workspace().update([&](Workspace& self) { palette::insert_symbol(self, symbol("\\beta"), window); });
-    });
+    run(palette::insert_symbol, symbol("\\beta"));
     EXPECT_EQ(text(), "");
     EXPECT_EQ(ws().symbols->recent.front()->command, "\\beta");
 }
@@ -97,14 +94,8 @@ TEST_F(PaletteTest, InTheVisualEditorASymbolKeepsTheMarkupWhole) {
     // From inside the bold word to after it: put in as it stands, the symbol would cut `\textbf{...}` open.
     const size_t start = paper.find("ld}");
     const size_t end = paper.find("xt.");
-    update([&](Context&) {
-        workspace()->visual_editor.update([&](visual::editor::VisualEditor& editor) {
-            editor.select(start, end, visual::editor::CaretIntent::reset());
-        });
-    });
-    update([&](Context& window) {
-        workspace().update([&](Workspace& self) { palette::insert_symbol(self, symbol("\\alpha"), window); });
-    });
+    select_in_visual(start, end);
+    run(palette::insert_symbol, symbol("\\alpha"));
     const std::string now = text();
     EXPECT_THAT(now, testing::HasSubstr("\\alpha"));
     EXPECT_EQ(std::ranges::count(now, '{'), std::ranges::count(now, '}')) << now;
