@@ -2,12 +2,13 @@
 #include "benchmarking/target.h"
 #include "core/project/project.h"
 #include "latex/search/project_search.h"
+#include "os/files.h"
+#include "os/temporary.h"
+#include "support/verify.h"
 
 #include <fmt/format.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <memory>
 
 namespace quorbin::latex::search {
 namespace {
@@ -17,22 +18,21 @@ constexpr int chapters = 11;
 
 class Project20Mb {
 public:
-    Project20Mb() : root_(std::filesystem::temp_directory_path() / fmt::format("search-bench-{}", getpid())) {
-        std::filesystem::create_directories(root_ / "chapters");
+    Project20Mb() : folder_(os::TemporaryFolder::create("search-bench-").value()) {
+        VERIFY(os::create_folders(folder_.path() / "chapters"));
         for (int chapter = 0; chapter < chapters; ++chapter) {
-            const std::string path = fmt::format("chapters/ch{:02}.tex", chapter);
-            std::ofstream(root_ / path, std::ios::binary) << bench::book();
-            files_.push_back(path);
+            std::string path = fmt::format("chapters/ch{:02}.tex", chapter);
+            VERIFY(os::write_file(folder_.path() / path, bench::book()));
+            files_.push_back(std::move(path));
         }
-        project_ = std::make_unique<core::Project>(core::Project::open(root_).value());
+        project_ = std::make_unique<core::Project>(core::Project::open(folder_.path()).value());
     }
-    ~Project20Mb() { std::filesystem::remove_all(root_); }
 
     const core::Project& project() const { return *project_; }
     const std::vector<std::string>& files() const { return files_; }
 
 private:
-    std::filesystem::path root_;
+    os::TemporaryFolder folder_;
     std::vector<std::string> files_;
     std::unique_ptr<core::Project> project_;
 };
