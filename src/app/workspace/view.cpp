@@ -35,7 +35,7 @@ void unfold_selection(InputBaseState& editor) {
 void Workspace::set_view(ViewPrefs changed, Context& window) {
     const bool was_pdf_only = view.layout == ViewLayout::Pdf;
     const bool pdf_only = changed.layout == ViewLayout::Pdf;
-    if (was_pdf_only && !pdf_only)
+    if (was_pdf_only && !pdf_only && main_view == MainView::Editor)
         window.focus(source->focus_handle());
     else if (!was_pdf_only && pdf_only)
         window.focus(focus);
@@ -139,7 +139,7 @@ void Workspace::toggle_visual(Context& window) {
             keep_source_top_after_layout(placings_after_switch, window);
         math_preview::refresh_math(*this);
     }
-    if (view.layout != ViewLayout::Pdf)
+    if (view.layout != ViewLayout::Pdf && main_view == MainView::Editor)
         window.focus(source->focus_handle());
     notify();
 }

@@ -1,6 +1,8 @@
 #include "app/preferences/preferences_dialog.h"
 #include "app/visual/completion/completion.h"
+#include "app/visual/editor/actions.h"
 #include "app/visual/editor/editor.h"
+#include "app/workspace/actions/actions.h"
 #include "latex/editing/edit.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/input_display.h"
@@ -207,6 +209,22 @@ TEST_F(ViewTest, TheLayoutMovesTheKeyboardAndIsRemembered) {
     EXPECT_TRUE(Prefs::current().find_recent(folder / "paper"));
     toggle();
     EXPECT_TRUE(Prefs::current().find_recent(folder / "paper")->visual);
+}
+
+TEST_F(ViewTest, TheEditorModeAndTheLayoutChangedInTheHistoryLeaveTheKeysThere) {
+    run(&Workspace::set_main_view, MainView::History);
+    settle();
+    // The editors are not drawn in the history: focused, they would swallow every key, Escape too.
+    const std::vector<AnyAction> actions{visual::editor::ToggleVisual{}, visual::editor::ToggleVisual{},
+                                         PdfOnly{}, SideBySide{}};
+    for (const AnyAction& action : actions) {
+        update([&](Context& window) { window.dispatch_action(action); });
+        settle();
+        EXPECT_FALSE(ws().source->focus_handle().is_focused(context())) << action.action_name();
+    }
+    press("escape");
+    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_TRUE(ws().source->focus_handle().is_focused(context()));
 }
 
 TEST_F(ViewTest, TheSettingsDialogSizesTheOpenProjectsEditor) {
