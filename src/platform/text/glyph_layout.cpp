@@ -34,19 +34,46 @@ std::size_t closest_index(const GlyphLayout& layout, const WrappedRow& row, floa
     return is_left_nearer != letter->right_to_left ? letter->bytes.start : letter->bytes.end;
 }
 
+/// The first cluster of a row that is not empty, in the order of its bytes, that ends after `index`, and
+/// true; or its last cluster and false.
+std::pair<Cluster, bool> cluster_ending_after(const GlyphLayout& layout, const WrappedRow& row,
+                                              std::size_t index) {
+    if (layout.has_right_to_left) {
+        const std::vector<Cluster> clusters = clusters_of(layout, row);
+        const auto cluster = std::ranges::partition_point(
+            clusters, [index](const Cluster& each) { return each.bytes.end <= index; });
+        return cluster == clusters.end() ? std::pair(clusters.back(), false) : std::pair(*cluster, true);
+    }
+    // Left to right, the glyphs come in the order of the bytes, and a caret needs only the one cluster: a
+    // caret is placed several times in each frame, in rows of hundreds of glyphs.
+    Cluster cluster;
+    for (std::size_t at = row.glyphs.start; at < row.glyphs.end; ++at) {
+        const ShapedGlyph& glyph = layout.glyphs[at];
+        if (at == row.glyphs.start || glyph.index != cluster.bytes.start) {
+            if (at != row.glyphs.start && glyph.index > index) {
+                cluster.bytes.end = glyph.index;
+                return {cluster, true};
+            }
+            cluster = {Range::at(glyph.index), Range::at(at), glyph.x, glyph.x, glyph.right_to_left};
+        }
+        cluster.glyphs.end = at + 1;
+        cluster.right = layout.x_of_glyph(at + 1);
+    }
+    cluster.bytes.end = row.bytes.end;
+    return {cluster, row.bytes.end > index};
+}
+
 float caret_x(const GlyphLayout& layout, const WrappedRow& row, std::size_t index) {
-    const std::vector<Cluster> clusters = clusters_of(layout, row);
-    if (clusters.empty())
+    if (row.glyphs.empty())
         return row.start_x;
-    const auto cluster = std::ranges::partition_point(
-        clusters, [index](const Cluster& each) { return each.bytes.end <= index; });
-    if (cluster == clusters.end())
-        return clusters.back().trailing_x();
-    for (const Cluster& letter : letters_of(layout, *cluster)) {
+    const auto [cluster, ends_after] = cluster_ending_after(layout, row, index);
+    if (!ends_after)
+        return cluster.trailing_x();
+    for (const Cluster& letter : letters_of(layout, cluster)) {
         if (letter.bytes.start >= index)
             return letter.leading_x();
     }
-    return cluster->trailing_x();
+    return cluster.trailing_x();
 }
 
 /// The row at `y`, or the nearest one.
