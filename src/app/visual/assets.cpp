@@ -108,13 +108,14 @@ std::uint64_t Assets::figure_key(const Path& path, std::optional<os::FileTime> m
     return hasher.finish();
 }
 
-Slot<Drawn> Assets::ask(std::uint64_t key, std::optional<math::Equation> equation, const Ink& ink,
+Slot<Drawn> Assets::ask(std::uint64_t key, FunctionRef<std::optional<math::Equation>()> read, const Ink& ink,
                         std::optional<std::uint64_t> chunk, bool tip) {
     if (auto* found = drawn.find(key)) {
         if (found->is_ready() && chunk && !tip)
             remember(chunk, key, *found->value);
         return *found;
     }
+    std::optional<math::Equation> equation = read();
     if (!equation)
         return drawn.insert(key, Slot<Drawn>::failed());
     if (blocked && now() - blocked->first < block_time)
@@ -137,8 +138,8 @@ Slot<Drawn> Assets::ask(std::uint64_t key, std::optional<math::Equation> equatio
 Slot<Picture> Assets::ask_source(std::string_view snippet, bool display, const Ink& ink,
                                  std::optional<std::uint64_t> chunk) {
     const auto key = formula_key(snippet, display, ink.text_size / 10);
-    auto equation = display ? math::display(snippet) : inline_equation(snippet);
-    return pictured(key, ask(key, std::move(equation), ink, chunk, false), ink);
+    const auto equation = [&] { return display ? math::display(snippet) : inline_equation(snippet); };
+    return pictured(key, ask(key, equation, ink, chunk, false), ink);
 }
 
 Slot<Picture> Assets::pictured(std::uint64_t key, const Slot<Drawn>& slot, const Ink& ink) {
@@ -152,7 +153,7 @@ Slot<Picture> Assets::pictured(std::uint64_t key, const Slot<Drawn>& slot, const
 
 Glance Assets::glance(std::string_view source, const Ink& ink, std::uint64_t chunk) {
     const auto key = formula_key(source, false, ink.text_size / 10);
-    const auto slot = ask(key, inline_equation(source), ink, chunk, true);
+    const auto slot = ask(key, [&] { return inline_equation(source); }, ink, chunk, true);
     const auto queued = std::ranges::find(requests, key, &Request::key);
     if (queued != requests.end()) {
         auto request = std::move(*queued);
@@ -195,7 +196,7 @@ Assets::ask_only(std::uint64_t new_owner, std::span<const math::Equation> equati
 
     std::vector<std::optional<InkedFormula>> formulas;
     for (size_t i = 0; i < equations.size(); ++i) {
-        auto slot = ask(keys[i], equations[i], ink, std::nullopt, false);
+        auto slot = ask(keys[i], [&] { return std::optional(equations[i]); }, ink, std::nullopt, false);
         if (!slot.is_ready()) {
             formulas.emplace_back();
             continue;

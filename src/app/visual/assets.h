@@ -14,6 +14,7 @@
 #include "platform/task/clock.h"
 #include "platform/task/task.h"
 #include "support/bounded.h"
+#include "support/function_ref.h"
 #include "support/shared_string.h"
 
 #include <functional>
@@ -279,7 +280,9 @@ public:
     std::uint64_t generation = 0;
 
 private:
-    Slot<Drawn> ask(std::uint64_t key, std::optional<math::Equation> equation, const Ink& ink,
+    /// Reads the formula from `equation` only for a key that nothing is known of yet: the other keys of a row
+    /// are asked again each time the row is built.
+    Slot<Drawn> ask(std::uint64_t key, FunctionRef<std::optional<math::Equation>()> equation, const Ink& ink,
                     std::optional<std::uint64_t> chunk, bool tip);
     struct RunResult;
     void finish_run(RunResult result);
