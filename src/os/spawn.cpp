@@ -4,6 +4,7 @@
 #include "os/search_path.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -80,6 +81,24 @@ struct Attributes {
     posix_spawnattr_t attributes;
 };
 
+/// Without the code of its cause: a missing shell must not read as a missing program.
+Error sentinel_error(const Path& shell, std::string_view cause) {
+    return Error(fmt::format("failed to start {} to watch the process group: {}", shell, cause));
+}
+
+/// Waits for the first byte a process writes to `pipe`, for as long as a loaded machine may take to start it.
+Result<> await_answer(const Descriptor& pipe) {
+    pollfd event{.fd = pipe.number(), .events = POLLIN};
+    auto polled = uninterrupted([&] { return poll(&event, 1, 10'000); });
+    TRY(checked(polled));
+    if (polled == 0)
+        return fail(Error("it did not answer"));
+    std::array<char, 1> byte{};
+    if (TRY(pipe.read(byte)) == 0)
+        return fail(Error("it ended at once"));
+    return {};
+}
+
 Result<std::optional<ExitStatus>> wait_for(int process, int flags) {
     int raw = 0;
     auto ended = uninterrupted([&] { return waitpid(process, &raw, flags); });
@@ -104,24 +123,33 @@ Result<int> spawn_process(const Command& command, StandardStreams streams, int g
     return process;
 }
 
-Result<Sentinel> start_sentinel() {
+Result<Sentinel> start_sentinel(const Path& shell) {
     // A fork of this process would copy the page tables of all its memory, while every other thread that
     // touches memory it has not touched before waits, and each page written afterwards would be copied
     // again. A shell is spawned without either. It waits for the end of its input, which comes when our
-    // end of the pipe closes, even when we are killed.
+    // end of the pipe closes, even when we are killed. It says first that it runs and may signal its group,
+    // so that a shell that cannot watch fails the start in place of leaving the group unwatched.
     auto tether = TRY(Pipe::create());
-    FileActions files({}, {tether.reading.number(), -1, -1});
+    auto ready = TRY(Pipe::create());
+    FileActions files({}, {tether.reading.number(), ready.writing.number(), -1});
     Attributes settings(0);
     // It must neither run anything for a signal nor die of one meant for its group.
     sigset_t all;
     sigfillset(&all);
     posix_spawnattr_setsigmask(&settings.attributes, &all);
-    std::array<const char*, 4> arguments{"sh", "-c", "read -r line; kill -s KILL 0", nullptr};
+    std::array<const char*, 4> arguments{"sh", "-c", "kill -s 0 0 && echo && read -r line; kill -s KILL 0",
+                                         nullptr};
     std::array<char*, 1> environment{nullptr};
     pid_t process = 0;
-    if (int error = posix_spawn(&process, "/bin/sh", &files.actions, &settings.attributes,
+    if (int error = posix_spawn(&process, shell.c_str(), &files.actions, &settings.attributes,
                                 const_cast<char* const*>(arguments.data()), environment.data()))
-        return fail(Error::from_errno(error));
+        return fail(sentinel_error(shell, Error::from_errno(error).message()));
+    ready.writing.close();
+    if (auto answered = await_answer(ready.reading); !answered) {
+        kill(process, SIGKILL);
+        std::ignore = reap(process);
+        return fail(sentinel_error(shell, answered.error().message()));
+    }
     return Sentinel{process, std::move(tether.writing)};
 }
 

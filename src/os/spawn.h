@@ -25,7 +25,8 @@ struct Sentinel {
     Descriptor tether;
 };
 
-Result<Sentinel> start_sentinel();
+/// Fails unless `shell` runs, and can signal the group, within a few seconds.
+Result<Sentinel> start_sentinel(const Path& shell = "/bin/sh");
 
 /// A descriptor that becomes readable when the process exits; a closed one where the kernel offers none.
 Descriptor watch_exit(int process);

@@ -2,6 +2,7 @@
 #include "os/files.h"
 #include "os/process.h"
 #include "os/search_path.h"
+#include "os/spawn.h"
 #include "testing/eventually.h"
 #include "testing/processes.h"
 #include "testing/results.h"
@@ -92,6 +93,23 @@ TEST_F(Processes, DieWithTheApplication) {
     kill(application, SIGKILL);
     waitpid(application, nullptr, 0);
     EXPECT_TRUE(test::process_ends(id));
+}
+
+TEST_F(Processes, AShellThatCannotWatchTheGroupFailsTheStart) {
+    struct Case {
+        Path shell;
+        std::string_view cause;
+    };
+    for (auto [shell, cause] : std::initializer_list<Case>{
+             {folder / "none", "No such file or directory"},
+             {test::write_script(folder / "quits", "exit 0"), "it ended at once"},
+         }) {
+        auto started = detail::start_sentinel(shell);
+        ASSERT_FALSE(started);
+        EXPECT_EQ(started.error().message(),
+                  fmt::format("failed to start {} to watch the process group: {}", shell, cause));
+        EXPECT_FALSE(started.error().is_not_found());
+    }
 }
 
 TEST_F(Processes, ADaemonLeftBehindIsNeitherAwaitedNorKilled) {
