@@ -5,8 +5,7 @@
 #include "core/history/store.h"
 #include "support/strings.h"
 #include "tamsi/base/input/state.h"
-
-#include <cstdlib>
+#include "testing/processes.h"
 
 namespace quorbin::application {
 namespace {
@@ -19,15 +18,9 @@ using Names = std::vector<std::string>;
 
 class GitViewTest : public WorkspaceFixture {
 protected:
-    void SetUp() override {
-        // Only the repositories' own settings count, so that who runs the tests does not matter.
-        ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
-        ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    }
-    void TearDown() override {
-        ::unsetenv("GIT_CONFIG_GLOBAL");
-        ::unsetenv("GIT_CONFIG_NOSYSTEM");
-    }
+    // Only the repositories' own settings count, so that who runs the tests does not matter.
+    test::ScopedVariable global_settings{"GIT_CONFIG_GLOBAL", "/dev/null"};
+    test::ScopedVariable system_settings{"GIT_CONFIG_NOSYSTEM", "1"};
 
     /// Git as the user runs it outside the program.
     std::string git(Names arguments, std::string_view where = "paper") {
