@@ -56,6 +56,9 @@ protected:
             tamsi::base::input::set_selected_range_with_direction(editor, range);
         });
     }
+    void focus_source() {
+        update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+    }
     /// Selects the source's `start` to `end` in the visual editor, as a click and a drag would.
     void select_in_visual(size_t start, size_t end) {
         update([&](Context&) {

@@ -13,7 +13,7 @@ protected:
         folder.write("paper/main.tex", "\\documentclass{article}\r\n\\begin{document}\r\none word\r\ntwo\r\n"
                                        "\\end{document}\r\n");
         open_project();
-        update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+        focus_source();
     }
 
     void select(std::string_view part) {

@@ -130,7 +130,7 @@ TEST_F(WorkspaceLayoutTest, EditingCommandsActOnlyWhereTheEditorHasTheKeys) {
     update([](Context& window) { window.dispatch_action(Italic{}); });
     EXPECT_EQ(text(), "\\textbf{one two}\n");
 
-    update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+    focus_source();
     press("ctrl-/");
     EXPECT_EQ(text(), "% \\textbf{one two}\n");
 }
@@ -209,7 +209,7 @@ TEST_F(WorkspaceLayoutTest, TheSideColumnComesBackToItsWidthWhateverShowsAndHide
     for (const float side : {200.0F, 260.0F}) {
         if (side != width("sidebar")) {
             drag({200, 400}, {side, 400});
-            update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+            focus_source();
         }
         ASSERT_EQ(width("sidebar"), side);
         const float editor = width("editor-and-logs");

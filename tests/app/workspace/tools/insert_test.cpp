@@ -91,7 +91,7 @@ TEST_F(InsertTest, CommandsActOnlyInAnEditorOfALatexFile) {
     EXPECT_FALSE(text().contains("\\section"));
 
     open_file("refs.bib");
-    update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+    focus_source();
     select({0, 5});
     dispatch(insert::Equation{});
     EXPECT_EQ(text(), "@misc{a,}\n");
@@ -113,7 +113,7 @@ TEST_F(InsertTest, TableGoesInAsAFloatOfTwoByTwoCells) {
 
     // Unlike the snippet commands, the table does not look at the kind of the file.
     open_file("refs.bib");
-    update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+    focus_source();
     select({10, 10});
     dispatch(insert::Table{});
     EXPECT_TRUE(text().starts_with("@misc{a,}\n")) << text();
@@ -128,7 +128,7 @@ TEST_F(InsertTest, TheVisualEditorPlacesTheTableAfterTheParagraph) {
     ASSERT_FALSE(ws().source_shown());
     const size_t inside = paper.find("ds.");
     select_in_visual(inside, inside);
-    update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+    focus_source();
     dispatch(insert::Table{});
     const std::string written = text();
     EXPECT_TRUE(written.starts_with("\\documentclass{article}\n\\begin{document}\nSome words.\n")) << written;
@@ -149,7 +149,7 @@ TEST_F(InsertTest, TheVisualEditorChecksEachCommandAsItsKind) {
     ASSERT_FALSE(ws().source_shown());
     const auto select_with_source_focused = [&](std::size_t start, std::size_t end) {
         select_in_visual(start, end);
-        update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+        focus_source();
     };
     // A heading works on whole lines, which a table cell does not have.
     select_with_source_focused(paper.find("a &"), paper.find("a &"));

@@ -183,7 +183,7 @@ TEST_F(ZoteroPickerTest, AnAcceptedZoteroCompletionAddsTheEntryToo) {
     workspace()->source.update([&](InputBaseState& editor) {
         tamsi::base::input::set_selected_range_with_direction(editor, Range::at(end));
     });
-    update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+    focus_source();
     ASSERT_TRUE(wait_until([&] { return ws().source->focus_handle().is_focused(context()); }));
     type(" \\cite{small");
     ASSERT_TRUE(wait_until([&] { return shows("Zotero · The Small Study · Dedade · 2019"); }));
@@ -201,7 +201,7 @@ TEST_F(ZoteroPickerTest, AcceptingAWorkThatAnotherFileHoldsAddsNothing) {
     workspace()->source.update([&](InputBaseState& editor) {
         tamsi::base::input::set_selected_range_with_direction(editor, Range::at(end));
     });
-    update([&](Context& window) { window.focus(ws().source->focus_handle()); });
+    focus_source();
     ASSERT_TRUE(wait_until([&] { return ws().source->focus_handle().is_focused(context()); }));
     // Nothing in the entry speaks of Dedade, so only the library offers it, under the entry's key.
     type(" \\cite{dedade");
