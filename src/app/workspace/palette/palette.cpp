@@ -44,8 +44,9 @@ bool tex_open(const Workspace& workspace) {
     return text && core::files::is_tex_source(text->path.str());
 }
 
-void focus_editor(Workspace& workspace) {
-    workspace.source.update([](input::InputBaseState& editor) { editor.focus(); });
+/// The palette shows under the editor, which neither the history, the git view nor the PDF alone draw.
+bool can_show(const Workspace& workspace) {
+    return workspace.main_view == MainView::Editor && workspace.view.layout != ViewLayout::Pdf;
 }
 
 }  // namespace
@@ -84,10 +85,11 @@ void join(Workspace& workspace, Context& window) {
 void toggle_symbols(Workspace& workspace, Context& window) {
     Palette& palette = *workspace.symbols;
     palette.open = !palette.open;
-    if (palette.open)
+    // A field that is not drawn would take every key, Escape too.
+    if (!palette.open)
+        workspace.restore_editor_focus(window);
+    else if (can_show(workspace))
         palette.input.update([](input::InputBaseState& field) { field.focus(); });
-    else
-        focus_editor(workspace);
     workspace.notify();
     window.refresh();
 }
@@ -96,7 +98,7 @@ void close_symbols(Workspace& workspace, Context& window) {
     if (!workspace.symbols->open)
         return;
     workspace.symbols->open = false;
-    focus_editor(workspace);
+    workspace.restore_editor_focus(window);
     workspace.notify();
     window.refresh();
 }
@@ -113,7 +115,7 @@ void insert_symbol(Workspace& workspace, const Symbol& symbol, Context& window) 
             },
             window);
     }
-    focus_editor(workspace);
+    workspace.restore_editor_focus(window);
     workspace.notify();
 }
 

@@ -1,4 +1,5 @@
 #include "../workspace_fixture.h"
+#include "app/workspace/actions/actions.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/word_count/word_count.h"
 #include "tamsi/base/input/caret.h"
@@ -82,6 +83,24 @@ TEST_F(PaletteTest, ASymbolGoesToTheCaretAndTheRecentStrip) {
     run(palette::insert_symbol, symbol("\\beta"));
     EXPECT_EQ(text(), "");
     EXPECT_EQ(ws().symbols->recent.front()->command, "\\beta");
+}
+
+TEST_F(PaletteTest, WhereThePaletteCannotShowTheKeysStayWhereTheyWere) {
+    // It shows under the editor: in the history, or with the PDF alone, its field would swallow every key.
+    run(&Workspace::set_main_view, MainView::History);
+    for (int toggle = 0; toggle < 2; ++toggle) {
+        dispatch(palette::ToggleSymbols{});
+        EXPECT_TRUE(ws().focus.is_focused(context())) << toggle;
+    }
+    press("escape");
+    EXPECT_EQ(ws().main_view, MainView::Editor);
+
+    dispatch(PdfOnly{});
+    dispatch(palette::ToggleSymbols{});
+    EXPECT_TRUE(ws().focus.is_focused(context()));
+    dispatch(SideBySide{});
+    EXPECT_TRUE(find("symbols-palette"));
+    EXPECT_TRUE(ws().source->is_focused());
 }
 
 TEST_F(PaletteTest, InTheVisualEditorASymbolKeepsTheMarkupWhole) {
