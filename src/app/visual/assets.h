@@ -280,9 +280,9 @@ public:
     std::uint64_t generation = 0;
 
 private:
-    /// Reads the formula from `equation` only for a key that nothing is known of yet: the other keys of a row
-    /// are asked again each time the row is built.
-    Slot<Drawn> ask(std::uint64_t key, FunctionRef<std::optional<math::Equation>()> equation, const Ink& ink,
+    /// Calls `read` for the formula only for a key that nothing is known of yet: the other keys of a row are
+    /// asked again each time the row is built.
+    Slot<Drawn> ask(std::uint64_t key, FunctionRef<std::optional<math::Equation>()> read, const Ink& ink,
                     std::optional<std::uint64_t> chunk, bool tip);
     struct RunResult;
     void finish_run(RunResult result);
