@@ -4,6 +4,7 @@
 #include "app/visual/editor/editor.h"
 #include "app/workspace/actions/actions.h"
 #include "latex/editing/edit.h"
+#include "tamsi/base/input/buffer/position.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/completion.h"
@@ -225,6 +226,21 @@ TEST_F(ViewTest, TheEditorModeAndTheLayoutChangedInTheHistoryLeaveTheKeysThere) 
     press("escape");
     EXPECT_EQ(ws().main_view, MainView::Editor);
     EXPECT_TRUE(ws().source->focus_handle().is_focused(context()));
+}
+
+TEST_F(ViewTest, GoingToALineFromTheHistoryMovesTheCaretAndLeavesTheKeysThere) {
+    run(&Workspace::set_main_view, MainView::History);
+    press("ctrl-l");
+    finish_animations();
+    type("3");
+    press("enter");
+    finish_animations();
+    EXPECT_FALSE(shows("Go to line"));
+    EXPECT_FALSE(ws().source->focus_handle().is_focused(context()));
+    press("escape");
+    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_TRUE(ws().source->focus_handle().is_focused(context()));
+    EXPECT_EQ(offset_to_position(ws().source->text(), ws().source->selections().active().start).line, 2u);
 }
 
 TEST_F(ViewTest, TheSettingsDialogSizesTheOpenProjectsEditor) {

@@ -38,7 +38,8 @@ void open(Workspace& workspace, Context& window) {
     const TextPrompt prompt{
         .title = "Go to line", .placeholder = fmt::format("1 to {}", line_count), .ok_label = "Go"};
     prompt_text(prompt, window,
-                [source = workspace.source.weak(), line_count](std::string typed, Context& window) {
+                [workspace = weak_from(&workspace), source = workspace.source.weak(),
+                 line_count](std::string typed, Context& window) {
                     const Target target = read_line(typed, line_count);
                     if (const auto* refusal = std::get_if<std::string_view>(&target)) {
                         tamsi::push_notification(window, std::string(*refusal));
@@ -49,6 +50,8 @@ void open(Workspace& workspace, Context& window) {
                         input::unfold_at(editor, {line, 0});
                         input::set_cursor_position(editor, {line, 0});
                     });
+                    // Moving the caret gave the editor the keys, also where it is not drawn.
+                    workspace.update([&](Workspace& self) { self.restore_editor_focus(window); });
                     return true;
                 });
 }
