@@ -55,6 +55,10 @@ protected:
         click(find_text(text).value().center());
         finish_animations();
     }
+    /// Dispatches `action` from the focus, or from `from`, as a menu item or a key does.
+    void dispatch(AnyAction action, const FocusHandle& from = {}) {
+        update([&](Context& window) { window.dispatch_action(std::move(action), from); });
+    }
     void finish_animations() { advance(std::chrono::milliseconds(400)); }
     /// Whether a notification says `words`, once it has faded in.
     [[nodiscard]] bool told(std::string_view words) {

@@ -156,7 +156,7 @@ TEST_F(OpenFileTest, ClosingSavesOrKeepsTheFile) {
     folder.write("paper/latin.tex", "\\usepackage[latin1]{inputenc}\ncaf\xe9\n");
     open_file("latin.tex");
     type_into_source("α");
-    update([](Context& window) { window.dispatch_action(CloseFile{}); });
+    dispatch(CloseFile{});
     finish_animations();
     EXPECT_TRUE(shows(
         "Couldn't save the open file, so it stays open: latin.tex is not saved: Latin-1 can't store “α”"));
@@ -164,10 +164,10 @@ TEST_F(OpenFileTest, ClosingSavesOrKeepsTheFile) {
     ASSERT_TRUE(open_text().refused);
 
     press("backspace");
-    update([](Context& window) { window.dispatch_action(CloseFile{}); });
+    dispatch(CloseFile{});
     EXPECT_TRUE(std::holds_alternative<std::monostate>(ws().document));
     EXPECT_EQ(text(), "");
-    update([](Context& window) { window.dispatch_action(CloseFile{}); });
+    dispatch(CloseFile{});
     EXPECT_TRUE(wait_until([&] { return !workspace(); }));
 }
 

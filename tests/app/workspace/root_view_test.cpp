@@ -81,7 +81,7 @@ TEST_F(RootViewTest, AProjectWhoseFileCannotBeSavedStaysOpen) {
 TEST_F(RootViewTest, QuittingAsksBeforeItLosesEdits) {
     open_project();
     make_unsaveable();
-    update([](Context& window) { window.dispatch_action(Quit{}); });
+    dispatch(Quit{});
     finish_animations();
     EXPECT_TRUE(
         shows("latin.tex is not saved: Latin-1 can't store “α”. Remove it or convert the file to UTF-8. "
@@ -139,7 +139,7 @@ TEST_F(RootViewTest, WhatIsTypedWhileTheSaveBeforeLeavingRunsIsSavedToo) {
             window().delegate.handle_event(KeyDownEvent{{.key = "b", .text = "b"}});
         }
     });
-    update([](Context& window) { window.dispatch_action(ShowProjects{}); });
+    dispatch(ShowProjects{});
     EXPECT_TRUE(wait_until([&] { return !workspace(); }));
     EXPECT_TRUE(typed);
     EXPECT_EQ(os::read_file(folder / "paper/main.tex").value(), "ab\\documentclass{article}\n");
@@ -148,7 +148,7 @@ TEST_F(RootViewTest, WhatIsTypedWhileTheSaveBeforeLeavingRunsIsSavedToo) {
 TEST_F(RootViewTest, QuittingSavesTheOpenFile) {
     open_project();
     type("% saved on the way out\n");
-    update([](Context& window) { window.dispatch_action(Quit{}); });
+    dispatch(Quit{});
     EXPECT_TRUE(host.has_quit());
     EXPECT_EQ(on_disk("main.tex"), "% saved on the way out\n\\documentclass{article}\n");
 }

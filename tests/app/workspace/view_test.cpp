@@ -219,7 +219,7 @@ TEST_F(ViewTest, TheEditorModeAndTheLayoutChangedInTheHistoryLeaveTheKeysThere) 
     const std::vector<AnyAction> actions{visual::editor::ToggleVisual{}, visual::editor::ToggleVisual{},
                                          PdfOnly{}, SideBySide{}};
     for (const AnyAction& action : actions) {
-        update([&](Context& window) { window.dispatch_action(action); });
+        dispatch(action);
         settle();
         EXPECT_FALSE(ws().source->focus_handle().is_focused(context())) << action.action_name();
     }
@@ -244,7 +244,7 @@ TEST_F(ViewTest, GoingToALineFromTheHistoryMovesTheCaretAndLeavesTheKeysThere) {
 }
 
 TEST_F(ViewTest, TheSettingsDialogSizesTheOpenProjectsEditor) {
-    update([](Context& window) { window.dispatch_action(preferences::OpenPreferences{}); });
+    dispatch(preferences::OpenPreferences{});
     finish_animations();
     click(center_of("font-bigger"));
     EXPECT_EQ(ws().view.font_size, 14);

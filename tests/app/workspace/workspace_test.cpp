@@ -94,7 +94,7 @@ TEST_F(WorkspaceTest, LeavesForTheDashboardOnlyOnceTheOpenFileIsSaved) {
     open_project();
     ASSERT_EQ(open_text().encoding, core::text_file::Encoding::Latin1);
     type("α");
-    update([](Context& window) { window.dispatch_action(ShowProjects{}); });
+    dispatch(ShowProjects{});
     EXPECT_TRUE(wait_until([&] { return shows("Couldn't save"); }));
     finish_animations();
     EXPECT_TRUE(shows("Couldn't save the open file, so the project stays open: main.tex is not saved: "));
@@ -103,7 +103,7 @@ TEST_F(WorkspaceTest, LeavesForTheDashboardOnlyOnceTheOpenFileIsSaved) {
 
     press("backspace");
     type("e");
-    update([](Context& window) { window.dispatch_action(ShowProjects{}); });
+    dispatch(ShowProjects{});
     EXPECT_TRUE(wait_until([&] { return !workspace(); }));
     finish_animations();
     EXPECT_EQ(os::read_file(folder / "paper/main.tex").value(), "e" + std::string(latin1_main) + "caf\xe9\n");

@@ -45,9 +45,7 @@ TEST_F(AttachTest, AScreenshotPastedInTheVisualEditorBecomesAFigure) {
     run(&Workspace::toggle_visual);
     ASSERT_TRUE(ws().visual);
     desktop().clipboard = ClipboardItem{.image = ClipboardImage{"image/png", png}};
-    update([&](Context& window) {
-        window.dispatch_action(tamsi::base::input::Paste{}, ws().visual_editor->focus);
-    });
+    dispatch(tamsi::base::input::Paste{}, ws().visual_editor->focus);
     ASSERT_TRUE(wait_until([&] { return text().contains("fig:pasted-image}"); }));
     EXPECT_EQ(on_disk("figures/pasted-image.png"), png);
 }

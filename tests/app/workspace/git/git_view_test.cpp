@@ -240,7 +240,7 @@ TEST_F(GitViewTest, TheTreeShowsBadgesWithTheViewClosed) {
 TEST_F(GitViewTest, InitialisingWritesOurGitignore) {
     folder.write("paper/main.tex", "\\documentclass{article}\n");
     open_project();
-    update([](Context& window) { window.dispatch_action(ShowGit{}); });
+    dispatch(ShowGit{});
     ASSERT_TRUE(appears("This project folder isn't a git repository."));
     click_on("git-init");
     ASSERT_TRUE(wait_until([&] { return status() != nullptr; }));

@@ -73,7 +73,7 @@ protected:
     }
 
     void show_history() {
-        update([](Context& window) { window.dispatch_action(ShowHistory{}); });
+        dispatch(ShowHistory{});
         ASSERT_TRUE(wait_until([&] { return panel() && !panel()->versions.empty(); }));
     }
     const history::Panel* panel() const { return ws().history->panel.get(); }
@@ -193,7 +193,7 @@ TEST_F(HistoryTest, TheViewComparesAVersionWithTheDiskAroundEachChange) {
     EXPECT_TRUE(shows("No differences to show."));
     EXPECT_FALSE(panel()->restorable());
 
-    update([](Context& window) { window.dispatch_action(ShowHistory{}); });
+    dispatch(ShowHistory{});
     EXPECT_EQ(ws().main_view, MainView::Editor);
     EXPECT_FALSE(ws().history->panel);
 }
@@ -328,7 +328,7 @@ TEST_F(HistoryTest, NothingIsWrittenOverTextThatHistoryCannotHold) {
 }
 
 TEST_F(HistoryTest, ALabelIsTrimmedAndAnEmptyOneIsRefused) {
-    update([](Context& window) { window.dispatch_action(LabelVersion{}); });
+    dispatch(LabelVersion{});
     EXPECT_EQ(ws().main_view, MainView::History);
     EXPECT_TRUE(shows("Pick the version to label"));
     ASSERT_TRUE(wait_until([&] { return panel() && !panel()->versions.empty(); }));

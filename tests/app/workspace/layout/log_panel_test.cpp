@@ -26,7 +26,7 @@ protected:
     }
 
     void dispatch(AnyAction action) {
-        update([&](Context& window) { window.dispatch_action(action, ws().source->focus_handle()); });
+        ApplicationFixture::dispatch(std::move(action), ws().source->focus_handle());
     }
 
     bool logs() const { return logs_shown(ws()); }

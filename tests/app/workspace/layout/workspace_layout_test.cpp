@@ -86,7 +86,7 @@ TEST_F(WorkspaceLayoutTest, EveryItemOfTheMenuBarIsTakenInBothEditorsAndOnTheDas
     // The visual editor is no code editor: it tells what a reference stands for, but jumps nowhere.
     EXPECT_EQ(items_from(ws().source->focus_handle(), Shown::Grey, context()), Labels{"Go to Definition"});
 
-    update([](Context& window) { window.dispatch_action(ShowProjects{}); });
+    dispatch(ShowProjects{});
     ASSERT_TRUE(wait_until([&] { return !workspace(); }));
     // The search field has the keys, and takes the editing commands.
     const Labels without_a_project{
@@ -127,7 +127,7 @@ TEST_F(WorkspaceLayoutTest, EditingCommandsActOnlyWhereTheEditorHasTheKeys) {
     EXPECT_EQ(text(), "\\textbf{one two}\n");
 
     update([&](Context& window) { window.focus(ws().focus); });
-    update([](Context& window) { window.dispatch_action(Italic{}); });
+    dispatch(Italic{});
     EXPECT_EQ(text(), "\\textbf{one two}\n");
 
     focus_source();
@@ -175,7 +175,7 @@ TEST_F(WorkspaceLayoutTest, TheSideColumnAndTheStatusBarFollowWhatChangesBeneath
     advance(1s);
     settle();
     EXPECT_TRUE(shows("Second"));
-    update([](Context& window) { window.dispatch_action(search::FindInProject{}); });
+    dispatch(search::FindInProject{});
     settle();
     EXPECT_FALSE(shows("Second"));
 }
@@ -185,7 +185,7 @@ TEST_F(WorkspaceLayoutTest, TheSideColumnComesBackToItsWidthWhateverShowsAndHide
     resize({1276, 800});
     const auto width = [&](ElementId id) { return bounds_of(id).size.width; };
     const auto act = [&](AnyAction action) {
-        update([&](Context& window) { window.dispatch_action(std::move(action)); });
+        dispatch(std::move(action));
         // The handle's look may still be easing after a drag, and frames then come at the display's pace.
         advance(1s);
     };
@@ -231,7 +231,7 @@ TEST_F(WorkspaceLayoutTest, TheWindowIsNeverNarrowerThanThePanesThatShowAtTheirL
     open_with("\\documentclass{article}\n");
     resize({500, 300});
     const auto act = [&](AnyAction action) {
-        update([&](Context& window) { window.dispatch_action(std::move(action)); });
+        dispatch(std::move(action));
         settle();
     };
     // The side column, the editor and the PDF are at least 140, 300 and 240 wide; the window at least 480 by
@@ -279,7 +279,7 @@ TEST_F(WorkspaceLayoutTest, SettingTheMainDocumentWantsATexFile) {
     folder.write("paper/notes.TEX", "x");
     open_with("\\documentclass{article}\n");
     open_file("notes.TEX");
-    update([](Context& window) { window.dispatch_action(SetAsMain{}); });
+    dispatch(SetAsMain{});
     finish_animations();
     EXPECT_TRUE(shows("Open a .tex file to set it as the main document."));
 }
@@ -289,7 +289,7 @@ TEST_F(WorkspaceLayoutTest, TheWordCountCountsTheTextAsEdited) {
     open_project();
     press("down down end");
     type(" three four");
-    update([](Context& window) { window.dispatch_action(ShowWordCount{}); });
+    dispatch(ShowWordCount{});
     EXPECT_TRUE(wait_until([&] { return shows("Word count"); }));
     finish_animations();
     const auto label = find_text("Words in text");

@@ -107,7 +107,7 @@ TEST_F(PdfWindowTest, GoesWithItsProjectAndComesBackWithTheNext) {
     open_project();
     detach();
     ASSERT_EQ(windows().size(), 2u);
-    update([](Context& window) { window.dispatch_action(ShowProjects{}); });
+    dispatch(ShowProjects{});
     ASSERT_TRUE(wait_until([&] { return !workspace(); }));
     settle();
     EXPECT_EQ(windows().size(), 1u);

@@ -399,7 +399,7 @@ TEST_F(ReviewTest, AProjectReplaceMovesAGuessedPlaceWithoutConfirmingIt) {
     const auto id = threads()[0].id;
     const auto lines = [&] { return lines_of(on_disk(".quorbin/comments/" + id.text() + ".jsonl")); };
 
-    update([&](Context& window) { window.dispatch_action(search::FindInProject{}); });
+    dispatch(search::FindInProject{});
     type("always");
     advance(std::chrono::milliseconds(200));
     ASSERT_TRUE(wait_until([&] { return std::holds_alternative<search::Done>(ws().search->status); }));

@@ -52,9 +52,6 @@ protected:
     }
     size_t caret_line() const { return ws().source->text().offset_to_row(ws().source->cursor()); }
     bool folded(size_t line) const { return ws().source->display().display_map.folds().is_folded_at(line); }
-    void dispatch(const AnyAction& action) {
-        update([&](Context& window) { window.dispatch_action(action); });
-    }
 };
 
 TEST_F(FoldTest, ToggleFoldActsOnTheInnermostBlockAndTakesTheCaretOutOfIt) {

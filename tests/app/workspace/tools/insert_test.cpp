@@ -29,10 +29,6 @@ protected:
         folder.write("paper/refs.bib", "@misc{a,}\n");
         open_project();
     }
-
-    void dispatch(const AnyAction& action) {
-        update([&](Context& window) { window.dispatch_action(action); });
-    }
 };
 
 TEST_F(InsertTest, EveryMenuListsTheCommandsInOneOrder) {

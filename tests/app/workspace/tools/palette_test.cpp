@@ -57,9 +57,6 @@ protected:
             set_selected_range_with_direction(editor, Range::at(editor.text().size()));
         });
     }
-    void dispatch(const AnyAction& action) {
-        update([&](Context& window) { window.dispatch_action(action); });
-    }
 };
 
 TEST_F(PaletteTest, ASymbolGoesToTheCaretAndTheRecentStrip) {

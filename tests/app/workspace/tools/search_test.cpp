@@ -27,9 +27,6 @@ protected:
         EXPECT_TRUE(wait_until([&] { return ws().files->size() >= 3; }));
     }
     const search::Panel& panel() const { return *ws().search; }
-    void dispatch(const AnyAction& action) {
-        update([&](Context& window) { window.dispatch_action(action); });
-    }
     /// Types into the focused query field and waits for the search it starts.
     void search_for(std::string_view query) {
         type(query);
