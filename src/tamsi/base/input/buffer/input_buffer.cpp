@@ -113,13 +113,18 @@ TextChange InputBuffer::replace_and_record(std::vector<TextEdit> edits) {
     for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
         const EditShift shift{edit->range, edit->text.size()};
         auto removed = text_.slice(edit->range);
+        count_change(shift);
         builder.replace(edit->range, edit->text);
         auto_closed_pairs_.adjust(shift);
         history_.record(
             {edit->range.start, std::move(removed), std::move(edit->text), tokens_.replace(shift)});
-        ++text_generation_;
     }
     return std::move(builder).finish();
+}
+
+void InputBuffer::count_change(EditShift shift) {
+    ++text_generation_;
+    changes_.record(text_generation_, shift);
 }
 
 void InputBuffer::place_carets_after(const EditBatch& batch) {
@@ -176,9 +181,9 @@ TextChange InputBuffer::replay(HistoryDirection direction) {
 
     TextChangeBuilder builder(text_);
     for (const auto& change : step->changes) {
+        count_change({change.old_range(), change.new_text.size()});
         builder.replace(change.old_range(), change.new_text);
         tokens_.replace({change.old_range(), change.new_text.size()}, change.tokens.added);
-        ++text_generation_;
     }
     for (auto& selection : step->context.selections)
         selection.set_range(normalize_token_range(selection.range()));
@@ -194,7 +199,7 @@ TextChange InputBuffer::reset(InputContent content) {
     auto_closed_pairs_ = {};
     tokens_ = InlineTokenStore(std::move(content.tokens));
     selections_.replace_all({selections_.active().collapsed_to(0)});
-    ++text_generation_;
+    count_change({{0, text_.size()}, content.text.size()});
 
     TextChangeBuilder builder(text_);
     builder.replace({0, text_.size()}, content.text);

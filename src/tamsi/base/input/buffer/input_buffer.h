@@ -2,6 +2,7 @@
 
 #include "support/rope.h"
 #include "tamsi/base/input/buffer/auto_closed_pairs.h"
+#include "tamsi/base/input/buffer/change_log.h"
 #include "tamsi/base/input/buffer/inline_tokens.h"
 #include "tamsi/base/input/buffer/selections.h"
 #include "tamsi/base/input/buffer/text_change.h"
@@ -39,6 +40,11 @@ public:
     const Rope& text() const { return text_; }
     /// Grows with every change of the text.
     uint64_t text_generation() const { return text_generation_; }
+    /// One replacement that covers every change of the text since it was at `generation`, its range in the
+    /// text as it was then; empty when nothing changed. None when that was too many edits ago.
+    std::optional<EditShift> changed_since(uint64_t generation) const {
+        return changes_.since(generation, text_generation_);
+    }
 
     const Selections& selections() const { return selections_; }
     Selections& selections() { return selections_; }
@@ -83,9 +89,12 @@ private:
     EditKind derive_kind(const std::vector<TextEdit>& edits, EditOrigin origin) const;
     TextChange replace_and_record(std::vector<TextEdit> edits);
     void place_carets_after(const EditBatch& batch);
+    /// Each change of the text goes through this, just before it is made.
+    void count_change(EditShift shift);
 
     Rope text_;
     uint64_t text_generation_ = 0;
+    ChangeLog changes_;
     Selections selections_;
     UndoManager history_;
     InlineTokenStore tokens_;

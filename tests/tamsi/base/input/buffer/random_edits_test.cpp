@@ -113,7 +113,7 @@ private:
     }
 
     /// Both accounts of the change must turn the old text into the new.
-    void check(const std::string& before, const TextChange& change) const {
+    void check(const std::string& before, const TextChange& change) {
         ASSERT_EQ(buffer_.text(), model_);
 
         auto text = before;
@@ -138,6 +138,27 @@ private:
             ASSERT_EQ(buffer_.cursor_boundary(selection.start), selection.start);
             ASSERT_EQ(buffer_.cursor_boundary(selection.end), selection.end);
         }
+        ASSERT_NO_FATAL_FAILURE(check_changed_since());
+    }
+
+    /// What the buffer says changed since an earlier generation turns the text of then into the present one.
+    void check_changed_since() {
+        const uint64_t now = buffer_.text_generation();
+        for (auto seen = generations_.rbegin(); seen != generations_.rend(); ++seen) {
+            const auto& [generation, text] = *seen;
+            const auto change = buffer_.changed_since(generation);
+            ASSERT_TRUE(change || now - generation > 64) << now - generation << " edits ago";
+            if (!change)
+                break;
+            ASSERT_LE(change->range.end, text.size());
+            auto changed = text;
+            changed.replace(change->range.start, change->range.size(),
+                            buffer_.text().slice(Range::sized(change->range.start, change->new_length)));
+            ASSERT_EQ(changed, model_) << now - generation << " edits ago";
+        }
+        generations_.emplace_back(now, model_);
+        if (generations_.size() > 40)
+            generations_.erase(generations_.begin());
     }
 
     std::mt19937 random_;
@@ -145,6 +166,7 @@ private:
     std::string model_;
     std::vector<std::string> timeline_{""};
     size_t present_ = 0;
+    std::vector<std::pair<uint64_t, std::string>> generations_{{0, ""}};
 };
 
 TEST(RandomEdits, AgreeWithAPlainString) {
