@@ -56,35 +56,44 @@ ChunkInput Projection::input(const Chunk& chunk) const {
             chunk.span.end == source_.size(), bibliography_};
 }
 
-SyncResult Projection::sync(std::uint64_t version, FunctionRef<std::string()> text, At from, At to,
+SyncResult Projection::sync(std::uint64_t version, FunctionRef<SourceEdit()> edit, At from, At to,
                             bool hold) {
     SyncResult result;
     if (synced_ != version) {
+        // Asked before the version moves, so that it can tell what changed since the last one.
+        SourceEdit changed = edit();
         synced_ = version;
-        sync_text(text(), result);
+        sync_text(std::move(changed), result);
     }
     sync_preamble(result);
     sync_caret(from, to, hold, result);
     return result;
 }
 
-rechunk::Window Projection::window_for(std::string_view text) {
+rechunk::Window Projection::apply(const rechunk::Change& change) {
+    std::optional<rechunk::Window> window;
     if (chunks_.size() >= 3 && raw_count_ == 0 && !crossing_) {
-        std::vector<ChunkSpan> spans;
-        spans.reserve(chunks_.size());
-        for (const Chunk& chunk : chunks_)
-            spans.push_back(chunk.span);
-        if (auto window = rechunk::local(spans, source_, text))
-            return std::move(*window);
+        const auto span_of = [&](std::size_t index) { return chunks_[index].span; };
+        window = rechunk::local(span_of, chunks_.size(), source_, change);
     }
-    Chunked chunked = Chunked::of(text);
+    source_.replace(change.prefix, source_.size() - change.suffix - change.prefix, change.middle);
+    if (window)
+        return std::move(*window);
+    Chunked chunked = Chunked::of(source_);
     crossing_ = chunked.crossing;
     return {0, chunks_.size(), std::move(chunked.spans), 0, 0};
 }
 
-void Projection::sync_text(std::string text, SyncResult& result) {
-    rechunk::Window window = window_for(text);
-    source_ = std::move(text);
+void Projection::sync_text(SourceEdit edit, SyncResult& result) {
+    const auto [start, end] = edit.replaced.value_or(std::pair(At{0}, At{source_.size()}));
+    if (start > end || end > source_.size())
+        return;
+    // Only what the edit really changed counts, however widely it was told.
+    const auto [same_front, same_back] =
+        rechunk::common_ends(std::string_view(source_).substr(start, end - start), edit.text);
+    const std::string_view middle =
+        std::string_view(edit.text).substr(same_front, edit.text.size() - same_front - same_back);
+    rechunk::Window window = apply({start + same_front, source_.size() - end + same_back, middle});
 
     // What did not change at the window's two ends keeps its chunk, with the span of its new place.
     const std::vector<ChunkSpan>& spans = window.spans;

@@ -47,6 +47,17 @@ struct Chunk {
     mutable std::optional<std::shared_ptr<const labels::Displays>> displays;
 };
 
+/// What became of the text since the last `sync`: the bytes from `start` to `end` of the text it saw are now
+/// `text`. Made of a string alone, it is the whole new text.
+struct SourceEdit {
+    SourceEdit(std::string whole) : text(std::move(whole)) {}  // NOLINT(google-explicit-constructor)
+    SourceEdit(At start, At end, std::string text) : replaced(std::pair(start, end)), text(std::move(text)) {}
+
+    /// None for the whole text.
+    std::optional<std::pair<At, At>> replaced;
+    std::string text;
+};
+
 /// What the rows of the visual editor's list must do after a `sync`.
 struct SyncResult {
     /// Rows that stay in place but are built and measured again.
@@ -87,9 +98,10 @@ public:
     Projection(Projection&&) noexcept;
     Projection& operator=(Projection&&) noexcept;
 
-    /// Brings the model up to date with the editor's text, asked of `text` only when `version` is new, and
-    /// with the selection from `from` to `to`. `hold` keeps the built views, their carets and the raw chunk.
-    SyncResult sync(std::uint64_t version, FunctionRef<std::string()> text, At from, At to, bool hold);
+    /// Brings the model up to date with the editor's text, asking `edit` what changed only when `version` is
+    /// new, and with the selection from `from` to `to`. `hold` keeps the built views, their carets and the
+    /// raw chunk. An edit that does not fit the text last synced counts as nothing.
+    SyncResult sync(std::uint64_t version, FunctionRef<SourceEdit()> edit, At from, At to, bool hold);
 
     const std::string& source() const { return source_; }
     std::span<const Chunk> chunks() const { return chunks_; }
@@ -203,10 +215,10 @@ public:
 private:
     struct Caches;
 
-    /// The chunks to replace and the spans to put in their place: a local re-chunking when it can stand in
-    /// for chunking the whole text.
-    rechunk::Window window_for(std::string_view text);
-    void sync_text(std::string text, SyncResult& result);
+    /// Makes the change to the text, and gives the chunks to replace and the spans to put in their place: a
+    /// local re-chunking when it can stand in for chunking the whole text.
+    rechunk::Window apply(const rechunk::Change& change);
+    void sync_text(SourceEdit edit, SyncResult& result);
     void replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans);
     void sync_preamble(SyncResult& result);
     void sync_caret(At from, At to, bool hold, SyncResult& result);

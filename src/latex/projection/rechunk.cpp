@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ranges>
+#include <string>
 
 namespace quorbin::latex::projection::rechunk {
 namespace {
@@ -46,51 +48,57 @@ std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_
     return {prefix, suffix};
 }
 
-std::optional<Window> local(std::span<const ChunkSpan> chunks, std::string_view old_text,
-                            std::string_view new_text) {
-    const std::size_t count = chunks.size();
-    if (old_text == new_text)
-        return Window{};
-    const auto [prefix, suffix] = common_ends(old_text, new_text);
-
-    const auto by_end = std::upper_bound(chunks.begin(), chunks.end(), prefix,
-                                         [](std::size_t at, const ChunkSpan& span) { return at < span.end; });
-    const std::size_t first = std::min<std::size_t>(by_end - chunks.begin(), count - 1);
+std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
+                            std::string_view old_text, const Change& change) {
+    const auto [prefix, suffix, middle] = change;
     const std::size_t old_end = old_text.size() - suffix;
+    if (prefix == old_end && middle.empty())
+        return Window{};
+    const std::size_t new_size = prefix + middle.size() + suffix;
+    // The first chunk that ends past the prefix, and the last that starts before the old end.
+    const auto indexes = std::views::iota(std::size_t{0}, count);
+    const std::size_t by_end =
+        *std::ranges::partition_point(indexes, [&](std::size_t index) { return chunk(index).end <= prefix; });
+    const std::size_t first = std::min(by_end, count - 1);
     std::size_t last = first;
     if (prefix < old_end) {
-        const auto by_start =
-            std::lower_bound(chunks.begin(), chunks.end(), old_end,
-                             [](const ChunkSpan& span, std::size_t at) { return span.start < at; });
-        last = std::max<std::size_t>(first, static_cast<std::size_t>(by_start - chunks.begin()) - 1);
+        const std::size_t by_start = *std::ranges::partition_point(
+            indexes, [&](std::size_t index) { return chunk(index).start < old_end; });
+        last = std::max<std::size_t>(first, by_start - 1);
     }
     const std::size_t window_first = first == 0 ? 0 : first - 1;
     const std::size_t window_end = std::min(last + 2, count);
     const bool reaches_end = window_end == count;
     const bool follows = !reaches_end;
 
-    if (first <= 1 && (reaches_end || chunks[0].kind == ChunkKind::Preamble))
+    if (first <= 1 && (reaches_end || chunk(0).kind == ChunkKind::Preamble))
         return std::nullopt;
-    if (reaches_end && chunks[count - 1].kind == ChunkKind::DocumentEnd)
+    if (reaches_end && chunk(count - 1).kind == ChunkKind::DocumentEnd)
         return std::nullopt;
     const bool test_front = first >= 2;
-    if (test_front && chunks[first - 2].kind != ChunkKind::Preamble &&
-        !chunks[first - 2].has_blank_tail(old_text) && !chunks[window_first].has_blank_tail(old_text))
+    if (test_front && chunk(first - 2).kind != ChunkKind::Preamble &&
+        !chunk(first - 2).has_blank_tail(old_text) && !chunk(window_first).has_blank_tail(old_text))
         return std::nullopt;
-    if (follows && chunks[window_end].kind != ChunkKind::DocumentEnd &&
-        !chunks[window_end - 1].has_blank_tail(old_text))
+    if (follows && chunk(window_end).kind != ChunkKind::DocumentEnd &&
+        !chunk(window_end - 1).has_blank_tail(old_text))
         return std::nullopt;
 
     const std::ptrdiff_t shift =
-        static_cast<std::ptrdiff_t>(new_text.size()) - static_cast<std::ptrdiff_t>(old_text.size());
-    const std::size_t start = chunks[window_first].start;
-    const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(chunks[window_end - 1].end) + shift;
-    if (end < 0 || static_cast<std::size_t>(end) > new_text.size() || static_cast<std::size_t>(end) < start)
+        static_cast<std::ptrdiff_t>(new_size) - static_cast<std::ptrdiff_t>(old_text.size());
+    const std::size_t start = chunk(window_first).start;
+    const std::size_t old_stop = chunk(window_end - 1).end;
+    const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(old_stop) + shift;
+    if (end < 0 || static_cast<std::size_t>(end) > new_size || static_cast<std::size_t>(end) < start ||
+        start > prefix || old_stop < old_end)
         return std::nullopt;
-    const auto stop = static_cast<std::size_t>(end);
-    if (stop < new_text.size() && utf8::is_continuation(new_text[stop]))
+    // The window's new text: what it kept before the edit, the edit's text and what it kept after.
+    std::string text;
+    text.reserve(static_cast<std::size_t>(end) - start);
+    text.append(old_text.substr(start, prefix - start));
+    text.append(middle);
+    text.append(old_text.substr(old_end, old_stop - old_end));
+    if (old_stop < old_text.size() && utf8::is_continuation(old_text[old_stop]))
         return std::nullopt;
-    const std::string_view text = new_text.substr(start, stop - start);
     if (follows && (text.empty() || text.back() != '\n'))
         return std::nullopt;
 
@@ -101,18 +109,18 @@ std::optional<Window> local(std::span<const ChunkSpan> chunks, std::string_view 
         return std::nullopt;
     if (chunked.spans.size() < std::size_t{test_front} + std::size_t{follows})
         return std::nullopt;
-    if (test_front && !chunked.spans.front().same_as(chunks[window_first]))
+    if (test_front && !chunked.spans.front().same_as(chunk(window_first)))
         return std::nullopt;
-    if (follows && !chunked.spans.back().same_as(chunks[window_end - 1]))
+    if (follows && !chunked.spans.back().same_as(chunk(window_end - 1)))
         return std::nullopt;
 
-    const std::string_view old_window = old_text.substr(start, chunks[window_end - 1].end - start);
+    const std::string_view old_window = old_text.substr(start, old_stop - start);
     Window window{window_first, window_end, std::move(chunked.spans), shift,
                   line_feeds(text) - line_feeds(old_window)};
     for (ChunkSpan& span : window.spans) {
         span.start += start;
         span.end += start;
-        span.first_line += chunks[window_first].first_line;
+        span.first_line += chunk(window_first).first_line;
     }
     return window;
 }

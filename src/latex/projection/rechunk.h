@@ -1,6 +1,7 @@
 #pragma once
 
 #include "latex/projection/chunk.h"
+#include "support/function_ref.h"
 
 #include <cstddef>
 #include <optional>
@@ -21,10 +22,18 @@ struct Window {
     std::ptrdiff_t lines = 0;
 };
 
-/// The local re-chunking of the edit from `old_text` to `new_text`; none when only the whole text can be
-/// chunked. Equal texts give an empty window.
-std::optional<Window> local(std::span<const ChunkSpan> chunks, std::string_view old_text,
-                            std::string_view new_text);
+/// An edit told by what it kept of the old text: its first `prefix` and last `suffix` bytes, which do not
+/// overlap, with `middle` between them in the new one.
+struct Change {
+    std::size_t prefix = 0;
+    std::size_t suffix = 0;
+    std::string_view middle;
+};
+
+/// The local re-chunking of `change` to `old_text`, whose chunks are the `count` spans that `chunk` gives in
+/// order; none when only the whole text can be chunked. An edit that changes nothing gives an empty window.
+std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size_t count,
+                            std::string_view old_text, const Change& change);
 
 /// The lengths of the common prefix and of the common suffix, which do not overlap it in either text.
 std::pair<std::size_t, std::size_t> common_ends(std::string_view a, std::string_view b);

@@ -67,7 +67,8 @@ std::string random_document(std::mt19937& random) {
     return text;
 }
 
-void edit(std::string& text, std::mt19937& random) {
+/// Makes a random edit, and tells it as an editor may: its range sometimes wider than what changed.
+SourceEdit edit(std::string& text, std::mt19937& random) {
     const std::size_t at =
         utf8::floor_boundary(text, std::uniform_int_distribution<std::size_t>(0, text.size())(random));
     const std::size_t removed = utf8::floor_boundary(
@@ -81,7 +82,17 @@ void edit(std::string& text, std::mt19937& random) {
     case 2: break;
     default: inserted = "\n\n"; break;
     }
-    text.replace(at, std::max(at, removed) - at, inserted);
+    const std::size_t end = std::max(at, removed);
+    const auto widened = [&](std::size_t offset, std::ptrdiff_t most, std::size_t size) {
+        const auto by = std::uniform_int_distribution<std::ptrdiff_t>(0, 3)(random) * most / 3;
+        return utf8::floor_boundary(
+            text, std::clamp<std::ptrdiff_t>(std::ptrdiff_t(offset) + by, 0, std::ptrdiff_t(size)));
+    };
+    const std::size_t start = widened(at, -3, text.size());
+    const std::size_t stop = widened(end, 3, text.size());
+    text.replace(at, end - at, inserted);
+    const std::ptrdiff_t shift = std::ptrdiff_t(inserted.size()) - std::ptrdiff_t(end - at);
+    return {start, stop, text.substr(start, std::size_t(std::ptrdiff_t(stop) + shift) - start)};
 }
 
 void expect_tiled(const ChunkView& view, std::size_t size) {
@@ -168,19 +179,21 @@ void follow_random_edits(const ViewBuilder& builder, int documents, std::uint32_
         std::string text = random_document(random);
         Projection projection(builder);
         std::uint64_t version = 0;
-        const auto sync = [&](std::uint64_t next) {
+        const auto sync = [&](std::uint64_t next, std::optional<SourceEdit> change) {
             const At caret = utf8::floor_boundary(
                 text, std::uniform_int_distribution<std::size_t>(0, text.size())(random));
-            projection.sync(next, [&] { return text; }, caret, caret, false);
+            projection.sync(next, [&] { return change ? *change : SourceEdit(text); }, caret, caret, false);
         };
-        sync(++version);
+        sync(++version, std::nullopt);
         for (int step = 0; step < 25; ++step) {
-            edit(text, random);
-            sync(++version);
+            SourceEdit change = edit(text, random);
+            // Half the time the whole text, as an editor tells what it can no longer account for.
+            sync(++version, random() % 2 == 0 ? std::optional(std::move(change)) : std::nullopt);
             // Views built for the caret before stay while they are current for the one after.
             for (std::size_t i = 0; i < projection.chunks().size(); ++i)
                 (void)projection.view(i);
-            sync(version);
+            sync(version, std::nullopt);
+            ASSERT_EQ(projection.source(), text);
             ASSERT_NO_FATAL_FAILURE(expect_consistent(builder, projection));
             if (::testing::Test::HasFailure())
                 return;

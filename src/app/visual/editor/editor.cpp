@@ -32,6 +32,22 @@ bool phase_visible(Instant epoch) {
     return (elapsed / blink_phase.count()) % 2 == 0;
 }
 
+/// What changed in the source since the projection last saw it; the whole text when the source can no longer
+/// tell, or when its account does not fit the projection's text.
+latex::projection::SourceEdit source_edit(const InputBaseState& state,
+                                          const latex::projection::Projection& projection) {
+    const Rope& text = state.text();
+    const std::size_t seen_size = projection.source().size();
+    const auto synced = projection.synced();
+    if (const auto change = synced ? state.buffer().changed_since(*synced) : std::nullopt) {
+        const Range replaced = change->range;
+        if (replaced.end <= seen_size && seen_size - replaced.size() + change->new_length == text.size())
+            return {replaced.start, replaced.end,
+                    text.slice(Range::sized(replaced.start, change->new_length))};
+    }
+    return state.value();
+}
+
 std::string without_crlf(std::string text) {
     std::string result;
     result.reserve(text.size());
@@ -150,7 +166,8 @@ void VisualEditor::sync(SyncReason reason) {
 
         const bool changed = projection.synced() != version;
         const bool keep_raw = marked || drag.has_value();
-        const auto result = projection.sync(version, [&] { return state.value(); }, start, end, keep_raw);
+        const auto result =
+            projection.sync(version, [&] { return source_edit(state, projection); }, start, end, keep_raw);
         if (changed) {
             geometry.clear();
             text_changed = true;
