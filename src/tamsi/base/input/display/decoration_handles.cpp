@@ -60,6 +60,12 @@ std::vector<Range> DecorationCollection<Decoration>::get_ranges() const {
     return ranges;
 }
 
+template <typename Decoration>
+std::optional<uint64_t> DecorationCollection<Decoration>::version() const {
+    const auto input = editor.upgrade();
+    return input ? collections_of<Decoration>(*input).version(id) : std::nullopt;
+}
+
 template struct DecorationCollection<TextDecoration>;
 template struct DecorationCollection<RangeDecoration>;
 template struct DecorationCollection<GutterDecoration>;

@@ -26,6 +26,9 @@ struct DecorationCollection {
     Result<void> dispose() const;
     /// Where edits have moved the decorations that are left, in the order they were given.
     std::vector<Range> get_ranges() const;
+    /// Grows whenever its decorations change, by `set` or by an edit that moves or cuts them; none once the
+    /// collection or its input is gone.
+    std::optional<uint64_t> version() const;
 };
 
 using TextDecorationCollection = DecorationCollection<TextDecoration>;

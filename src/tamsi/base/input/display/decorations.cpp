@@ -112,6 +112,7 @@ bool DecorationCollections<Decoration>::set(DecorationCollectionId id, std::vect
     normalize(decorations, text);
     found->second.decorations = std::move(decorations);
     found->second.reindex();
+    ++found->second.version;
     ++revision_;
     return true;
 }
@@ -131,22 +132,27 @@ void DecorationCollections<Decoration>::adjust_for_edits(const EditMap& edits, s
         bool emptied = false;
         // While each decoration lies before the edits or past them, their order stays.
         bool only_moved = true;
+        bool changed = false;
         for (Decoration& decoration : entries.decorations) {
             Range& range = decoration.range;
             if (range.end <= first_edited)
                 continue;
             if (range.start > edits.edited_end()) {
                 range = range.shifted(edits.delta());
+                changed = changed || edits.delta() != 0;
                 continue;
             }
             only_moved = false;
+            const Range before = range;
             if (range.empty()) {
                 range = Range::at(edits.adjust_point_for_edits(range.start));
             } else {
                 range = edits.adjust_range_for_edits(range);
                 emptied = emptied || range.empty();
             }
+            changed = changed || range != before;
         }
+        entries.version += changed;
         if (emptied)
             drop_empty(entries.decorations);
         if (only_moved)
@@ -154,6 +160,12 @@ void DecorationCollections<Decoration>::adjust_for_edits(const EditMap& edits, s
         else
             entries.reindex();
     }
+}
+
+template <typename Decoration>
+std::optional<uint64_t> DecorationCollections<Decoration>::version(DecorationCollectionId id) const {
+    const auto found = collections_.find(id);
+    return found == collections_.end() ? std::nullopt : std::optional(found->second.version);
 }
 
 template <typename Decoration>

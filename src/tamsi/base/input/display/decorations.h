@@ -102,6 +102,9 @@ public:
 
     void adjust_for_edits(const EditMap& edits, size_t first_edited);
 
+    /// Grows whenever the collection's decorations change, by `set` or by an edit that moves or cuts them.
+    /// None for a collection that does not exist.
+    std::optional<uint64_t> version(DecorationCollectionId id) const;
     /// Empty for a collection that does not exist.
     std::span<const Decoration> list(DecorationCollectionId id) const;
     /// Every list, the oldest first.
@@ -115,6 +118,7 @@ private:
     struct DecorationEntries {
         std::vector<Decoration> decorations;
         DecorationIndex index;
+        uint64_t version = 0;
 
         void reindex();
     };

@@ -43,6 +43,34 @@ TEST(Decorations, StayOnTheirText) {
     }
 }
 
+TEST(Decorations, CountTheChangesOfEachCollection) {
+    const struct {
+        EditShift edit;
+        bool changes;
+    } cases[] = {
+        {{{40, 40}, 3}, false}, {{{20, 22}, 2}, false}, {{{6, 7}, 1}, false},
+        {{{0, 0}, 2}, true},    {{{6, 7}, 0}, true},    {{{9, 12}, 0}, true},
+    };
+    for (const auto& [edit, changes] : cases) {
+        Decorations decorations;
+        const auto id = decorations.text.create({{{5, 10}}}, fifty_bytes);
+        const auto other = decorations.text.create({{{30, 35}}}, fifty_bytes);
+        const auto version = decorations.text.version(id);
+        const auto others = decorations.text.version(other);
+        decorations.adjust_for_edits({&edit, 1});
+        EXPECT_EQ(decorations.text.version(id) != version, changes) << edit.range.start;
+        EXPECT_EQ(decorations.text.version(other) != others, edit.delta() != 0 && edit.range.start < 35)
+            << edit.range.start;
+    }
+    Decorations decorations;
+    const auto id = decorations.text.create({}, fifty_bytes);
+    const auto version = decorations.text.version(id);
+    decorations.text.set(id, {}, fifty_bytes);
+    EXPECT_GT(decorations.text.version(id), version);
+    decorations.text.dispose(id);
+    EXPECT_EQ(decorations.text.version(id), std::nullopt);
+}
+
 TEST(Decorations, MovedPastAnEditAreStillFoundWhereTheyWent) {
     const Range places[] = {{2, 4}, {20, 25}, {10, 12}, {30, 31}};
     const struct {
