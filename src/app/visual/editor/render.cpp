@@ -65,13 +65,8 @@ std::vector<Layer> highlight_layers(VisualEditor& editor) {
     layers.push_back(
         {std::make_shared<const Ranges>(Ranges{{active.start, active.end}}), colors.selection_background});
     const auto& spell = editor.spell;
-    if (spell.spelling && !spell.misspelled->empty()) {
-        auto misspelled = std::make_shared<Ranges>();
-        misspelled->reserve(spell.misspelled->size());
-        for (const Range range : *spell.misspelled)
-            misspelled->push_back({range.start, range.end});
-        layers.push_back({std::move(misspelled), colors.danger_background, true});
-    }
+    if (spell.spelling && !spell.layer->empty())
+        layers.push_back({spell.layer, colors.danger_background, true});
     const auto marked = editor.source->marked_range();
     layers.push_back(
         {std::make_shared<const Ranges>(marked ? Ranges{{marked->start, marked->end}} : Ranges{}),

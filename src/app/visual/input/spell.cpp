@@ -16,20 +16,27 @@ std::vector<Range> without_overlaps(std::vector<Range> ranges) {
     // than the rest of the refresh.
     if (!std::ranges::is_sorted(ranges, {}, &Range::start))
         std::ranges::stable_sort(ranges, {}, &Range::start);
-    std::vector<Range> kept;
-    kept.reserve(ranges.size());
+    std::size_t kept = 0;
     for (const Range range : ranges)
-        if (kept.empty() || range.start >= kept.back().end)
-            kept.push_back(range);
-    return kept;
+        if (kept == 0 || range.start >= ranges[kept - 1].end)
+            ranges[kept++] = range;
+    ranges.resize(kept);
+    return ranges;
 }
 
 bool SpellState::refresh() {
-    std::vector<Range> marks =
-        spelling ? without_overlaps(spelling->marks.get_ranges()) : std::vector<Range>{};
-    if (marks == *misspelled)
+    const auto version = spelling ? spelling->marks.version() : std::nullopt;
+    if (version == seen && (version || misspelled->empty()))
         return false;
+    seen = version;
+    std::vector<Range> marks =
+        version ? without_overlaps(spelling->marks.get_ranges()) : std::vector<Range>{};
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    pairs.reserve(marks.size());
+    for (const Range range : marks)
+        pairs.emplace_back(range.start, range.end);
     misspelled = std::make_shared<const std::vector<Range>>(std::move(marks));
+    layer = std::make_shared<const std::vector<std::pair<std::size_t, std::size_t>>>(std::move(pairs));
     return true;
 }
 
@@ -70,6 +77,8 @@ namespace quorbin::application::visual::editor {
 
 void VisualEditor::set_spelling(std::optional<spell::Spelling> spelling) {
     spell.spelling = std::move(spelling);
+    // Another collection counts its versions from the start.
+    spell.seen.reset();
     sync_misspelled();
     notify();
 }

@@ -5,10 +5,12 @@
 #include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/base/input/features/spelling.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Spelling in the visual editor. The workspace's check marks misspelled words in the source editor's state,
@@ -29,10 +31,15 @@ struct SpellState {
     /// The marks in source order without overlaps; a new list only when they change, so that a row that
     /// holds the old one can tell.
     std::shared_ptr<const std::vector<Range>> misspelled = std::make_shared<const std::vector<Range>>();
+    /// The same, as the rows' layer of misspellings takes them.
+    std::shared_ptr<const std::vector<std::pair<std::size_t, std::size_t>>> layer =
+        std::make_shared<const std::vector<std::pair<std::size_t, std::size_t>>>();
     /// None while spelling is off.
     std::optional<Spelling> spelling;
+    /// The version of the marks that `misspelled` holds.
+    std::optional<std::uint64_t> seen;
 
-    /// Takes the current marks; whether the list changed.
+    /// Takes the current marks unless their version is the one seen; whether the list changed.
     bool refresh();
 };
 

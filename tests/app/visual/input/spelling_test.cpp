@@ -71,6 +71,38 @@ TEST_F(VisualSpellingMarks, TheMenuOffersGuessesAndCorrectionsKeepTheMarkup) {
     EXPECT_EQ(value(), testing::article("Say \\textbf{the} word, teh end."));
 }
 
+TEST_F(VisualSpellingMarks, TheUnderlinesFollowTheMarksThroughEdits) {
+    open_paper(testing::article("One teh word.\n\nTwo teh words and taht."));
+    update([&](Context&) {
+        source.update([&](input::InputBaseState& state) {
+            collection = input::create_decorations_collection(state, {});
+        });
+    });
+    mark({"teh", "taht"});
+    // Before every mark, into one, after them all, over one, and a new list of marks.
+    const struct {
+        std::string_view before;
+        std::size_t into;
+        std::string_view typed;
+        std::size_t removed;
+    } edits[] = {{"One", 0, "A ", 0}, {"teh w", 1, "x", 0}, {"taht", 5, "!", 0}, {"Two teh", 3, "", 4}};
+    for (const auto& [before, into, typed, removed] : edits) {
+        const std::size_t at = value().find(before) + into;
+        update([&](Context&) {
+            source.update([&](input::InputBaseState& state) {
+                state.replace_text_in_ranges({{{at, at + removed}, std::string(typed)}});
+            });
+        });
+        EXPECT_EQ(*editor->spell.misspelled, collection.get_ranges()) << before;
+        EXPECT_EQ(editor->spell.layer->size(), editor->spell.misspelled->size()) << before;
+    }
+    const auto kept = editor->spell.misspelled;
+    caret_at("words");
+    EXPECT_EQ(editor->spell.misspelled, kept);
+    mark({"words"});
+    EXPECT_EQ(*editor->spell.misspelled, collection.get_ranges());
+}
+
 TEST_F(VisualSpellingMarks, LearningRemovesEveryMarkOfTheWordAtOnce) {
     open_paper(testing::article("teh Teh teh."));
     update([&](Context&) {
