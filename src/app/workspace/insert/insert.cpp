@@ -117,9 +117,12 @@ Div on_actions(Div root, Workspace& workspace, Context& context) {
                                     self.edit_selection(kind, function, window);
                                 });
     };
-    // These open the completions of the key they leave empty, also where they could not insert.
+    // These open the completions of the key they leave empty, also where they could not insert; but only in
+    // an editor that has the keyboard, since opening them takes it.
     auto key = [&](std::string_view command) {
         return context.listener(&workspace, [function = keyed(command)](Workspace& self, Context& window) {
+            if (!self.source->focus_handle().is_focused(window))
+                return;
             self.edit_selection(key_kind, function, window);
             self.source.update(&tamsi::base::input::show_completions);
         });

@@ -85,6 +85,10 @@ TEST_F(InsertTest, CommandsActOnlyInAnEditorOfALatexFile) {
     update([&](Context& window) { window.focus(ws().focus); });
     dispatch(insert::Section{});
     EXPECT_FALSE(text().contains("\\section"));
+    // Nor do they list the keys of a citation there, which would take the keys from where they are.
+    dispatch(insert::CrossReference{});
+    EXPECT_FALSE(text().contains("\\ref"));
+    EXPECT_TRUE(ws().focus.is_focused(context()));
 
     open_file("refs.bib");
     focus_source();
