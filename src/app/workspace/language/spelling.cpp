@@ -7,11 +7,12 @@
 #include "latex/spelling/system_checker.h"
 #include "os/system.h"
 #include "platform/entity/global.h"
+#include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/spelling.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
 
-#include <unordered_set>
+#include <unordered_map>
 
 namespace quorbin::application::language {
 namespace {
@@ -73,6 +74,20 @@ std::vector<input::TextDecoration> underlines_for_words(const input::InputBaseSt
     return underlines;
 }
 
+/// The places of each word of `text` at `ranges`, a list for each distinct word in the order of its first
+/// use.
+std::vector<std::vector<Range>> vocabulary_of(std::string_view text, std::span<const Range> ranges) {
+    std::vector<std::vector<Range>> places;
+    std::unordered_map<std::string_view, size_t> index;
+    for (const Range range : ranges) {
+        const auto [found, added] = index.try_emplace(text.substr(range.start, range.size()), places.size());
+        if (added)
+            places.emplace_back();
+        places[found->second].push_back(range);
+    }
+    return places;
+}
+
 bool same_folder(const Path& a, const Path& b) {
     return a.lexically_normal() == b.lexically_normal();
 }
@@ -132,22 +147,26 @@ void Misspellings::schedule() {
 }
 
 Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
-    auto [whole, words] = co_await in_background([text](std::stop_token stop) {
+    auto [whole, vocabulary] = co_await in_background([text](std::stop_token stop) {
         std::string whole = text.to_string();
-        auto words = latex::spelling::prose_words(whole, stop);
+        auto vocabulary = vocabulary_of(whole, latex::spelling::prose_words(whole, stop));
         // Finding them parses all of the text, and the tree of a book leaves a hundred megabytes behind.
         if (whole.size() >= long_text)
             os::return_free_memory();
-        return std::pair(std::move(whole), std::move(words));
+        return std::pair(std::move(whole), std::move(vocabulary));
     });
     // Each step first lists the words the checker was never asked about, then asks about them, then gathers
-    // the answers, for as long as its budget lasts.
-    const std::span<const Range> ranges(words);
+    // the answers, for as long as its budget lasts. A book uses its words thousands of times over: each is
+    // looked at once.
+    const std::span<const std::vector<Range>> words(vocabulary);
+    const auto word_at = [&](const std::vector<Range>& places) {
+        return std::string_view(whole).substr(places.front().start, places.front().size());
+    };
     size_t listed = 0;
-    std::unordered_set<std::string_view> seen;
     std::vector<std::string> unseen;
     size_t asked = 0;
     size_t gathered = 0;
+    std::vector<Range> parts;
     std::vector<Range> misspelled;
     spell_->bound();
     while (true) {
@@ -163,29 +182,41 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
         const auto step_start = std::chrono::steady_clock::now();
         bool worked = false;
         do {
-            if (listed < ranges.size()) {
-                const auto chunk = ranges.subspan(listed, std::min(words_at_once, ranges.size() - listed));
-                for (const Range range : chunk) {
-                    const std::string_view word = std::string_view(whole).substr(range.start, range.size());
-                    if (!spell_->knows(word) && seen.insert(word).second)
-                        unseen.emplace_back(word);
+            if (listed < words.size()) {
+                const auto chunk = words.subspan(listed, std::min(words_at_once, words.size() - listed));
+                for (const std::vector<Range>& places : chunk) {
+                    if (!spell_->knows(word_at(places)))
+                        unseen.emplace_back(word_at(places));
                 }
                 listed += chunk.size();
             } else if (asked < unseen.size()) {
                 const size_t count = std::min(batch_size, unseen.size() - asked);
                 spell_->remember(std::span(unseen).subspan(asked, count));
                 asked += count;
-            } else if (gathered < ranges.size()) {
-                const auto chunk =
-                    ranges.subspan(gathered, std::min(words_at_once, ranges.size() - gathered));
-                spell_->recall(whole, chunk, misspelled);
+            } else if (gathered < words.size()) {
+                const auto chunk = words.subspan(gathered, std::min(words_at_once, words.size() - gathered));
+                for (const std::vector<Range>& places : chunk) {
+                    parts.clear();
+                    spell_->recall(whole, std::span(places).first(1), parts);
+                    for (const Range place : places) {
+                        for (const Range part : parts)
+                            misspelled.push_back(
+                                part.shifted(ptrdiff_t(place.start) - ptrdiff_t(places.front().start)));
+                    }
+                }
                 gathered += chunk.size();
+                if (gathered == words.size())
+                    std::ranges::sort(misspelled, {}, &Range::start);
             } else if (worked) {
                 // Setting a book's underlines takes a few milliseconds: they wait for a step of their own
                 // rather than lengthen this one past its budget.
                 break;
             } else {
-                (void)underlines_.set(underlines_for_words(*editor, misspelled));
+                auto underlines = underlines_for_words(*editor, misspelled);
+                // Most keys change no underline but for the word being typed, which is left out: a book's
+                // thousands of them need not all be cut to the text again.
+                if (!std::ranges::equal(editor->display().decorations.text.list(underlines_.id), underlines))
+                    (void)underlines_.set(std::move(underlines));
                 co_return;
             }
             worked = true;

@@ -64,6 +64,14 @@ TEST_F(SpellingTest, ChecksOnceTypingPauses) {
     EXPECT_EQ(underlined(), (std::vector<std::string>{"hoose", "Wordzz"}));
 }
 
+TEST_F(SpellingTest, AWordUsedAgainIsUnderlinedAtEachPlaceInTheOrderOfTheText) {
+    change([](input::InputBaseState& state) { state.set_value("The hoose, a wordzz and the hoose.\n"); });
+    misspellings->schedule();
+    advance(150ms);
+    settle();
+    EXPECT_EQ(underlined(), (std::vector<std::string>{"hoose", "wordzz", "hoose"}));
+}
+
 TEST_F(SpellingTest, ACheckTooLongForOneGoEndsWithoutWaitingForTheClock) {
     // Thousands of words nobody asked about take a check many goes, whatever the machine.
     std::string text;
