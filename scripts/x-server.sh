@@ -1,0 +1,53 @@
+# shellcheck shell=bash
+# Sourced by the scripts that drive the program on an X display of their own: scripts/monkey, scripts/kill-test
+# and scripts/screenshots. `start_x_server DISPLAY FOLDER` starts Xvfb on DISPLAY and the window manager of
+# scripts/openbox.xml, with their logs in FOLDER, and points DISPLAY at it; `stop_x_server` ends both.
+
+x_server=""
+window_manager=""
+x_display=""
+x_scripts=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Whether the process $1 has ended: gone, or a child of ours that waits to be reaped.
+x_process_gone() {
+    [[ "$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null || echo gone)" =~ ^(Z|gone)$ ]]
+}
+
+start_x_server() {
+    local display=$1 folder=$2
+    x_display=$display
+    # No key repeat: a key the drive sends once must arrive once, however long the machine keeps it waiting.
+    Xvfb "$display" -screen 0 1600x1000x24 -r -nolisten tcp -noreset >"$folder/xvfb.log" 2>&1 &
+    x_server=$!
+    export DISPLAY=$display WAYLAND_DISPLAY=
+    sleep 1
+    # One that found the display taken has left.
+    if x_process_gone "$x_server"; then
+        echo "the X server did not start on $display:"
+        sed 's/^/    /' "$folder/xvfb.log"
+        x_server=""
+        return 1
+    fi
+    openbox --sm-disable --config-file "$x_scripts/openbox.xml" >"$folder/openbox.log" 2>&1 &
+    window_manager=$!
+}
+
+stop_x_server() {
+    if [ -n "$window_manager" ]; then
+        kill "$window_manager" 2>/dev/null || true
+        wait "$window_manager" 2>/dev/null || true
+        window_manager=""
+    fi
+    [ -n "$x_server" ] || return 0
+    # Ended politely, the X server removes its lock file, which would otherwise keep the next run off the display
+    # for as long as its number names a process.
+    if kill "$x_server" 2>/dev/null; then
+        for _ in $(seq 1 50); do
+            [ ! -e "/tmp/.X${x_display#:}-lock" ] && x_process_gone "$x_server" && break
+            sleep 0.1
+        done
+        kill -9 "$x_server" 2>/dev/null || true
+    fi
+    wait "$x_server" 2>/dev/null || true
+    x_server=""
+}
