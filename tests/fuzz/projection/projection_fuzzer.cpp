@@ -73,7 +73,9 @@ void check(const Projection& projection) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    // The editor's text is always UTF-8.
+    // The editor's text is always UTF-8. It is read as FuzzedDataProvider reads a string, which takes a
+    // backslash written twice for one and ends at a single one: the seeds and the dictionary write them
+    // twice.
     std::string text = quorbin::utf8::decode_lossy(input.ConsumeRandomLengthString(largest_text));
     Projection projection;
     std::uint64_t version = 0;
