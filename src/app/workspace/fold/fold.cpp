@@ -29,8 +29,9 @@ const input::FoldMap& fold_map(const InputBaseState& editor) {
     return editor.display().display_map.folds();
 }
 
+/// Leaves the keys where they are: folding is also asked for from the menus and the history.
 void caret_to_line(InputBaseState& editor, size_t line) {
-    input::set_cursor_position(editor, {static_cast<std::uint32_t>(line), 0});
+    input::move_to_with_affinity(editor, editor.text().line_start_offset(line));
 }
 
 /// The first line of the innermost block that holds `line`.

@@ -80,6 +80,19 @@ TEST_F(FoldTest, FoldAllMovesAHiddenCaretToTheOutermostFold) {
     EXPECT_EQ(caret_line(), 1u);
 }
 
+TEST_F(FoldTest, FoldingFromTheHistoryLeavesTheKeysThere) {
+    caret_to(4);
+    run(&Workspace::set_main_view, MainView::History);
+    dispatch(ToggleFold{});
+    EXPECT_TRUE(folded(2));
+    dispatch(FoldAll{});
+    EXPECT_EQ(caret_line(), 1u);
+    // Taking the caret out of the fold must not give the keys to the editor, which the history does not draw.
+    EXPECT_TRUE(ws().focus.is_focused(context()));
+    press("escape");
+    EXPECT_EQ(ws().main_view, MainView::Editor);
+}
+
 TEST_F(FoldTest, GoToLineOpensTheFoldThatHidesIt) {
     dispatch(FoldAll{});
     dispatch(GoToLine{});
