@@ -131,12 +131,20 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
             removed.push_back(chunks_[i].span);
         same_numbers = caches_->numbering.same_events(removed, added, source_);
     }
+    // The bibliography is looked for again only when the edit replaced or made a chunk that mentions one:
+    // the others only moved, and their bytes are what the last look went by.
+    const auto mention_in = [&](std::size_t first, std::size_t count) {
+        return std::ranges::any_of(std::span(chunks_).subspan(first, count), &Chunk::mentions_bibliography);
+    };
+    const bool mentioned = mention_in(result.start, result.end - result.start);
     replace_run(result.start, result.end, added);
+    const bool mentions = mentioned || mention_in(result.start, result.count);
     auto numbers = std::move(caches_->theorem_numbers);
     clear_document_caches();
     if (same_numbers)
         caches_->theorem_numbers = std::move(numbers);
-    scan_bibliography(result);
+    if (mentions)
+        scan_bibliography(result);
 }
 
 void Projection::replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans) {
