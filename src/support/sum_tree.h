@@ -113,6 +113,41 @@ public:
         });
     }
 
+    /// The items of a tree that is one leaf, as most small ones are, without a walk; none for any other.
+    std::span<const Item> only_leaf() const {
+        return root_ && root_->height == 0 ? std::span<const Item>(root_->items) : std::span<const Item>();
+    }
+
+    /// Where `seek` in a dimension stands, as a look that keeps nothing of the tree: cheaper than a cursor,
+    /// for the many lookups of a loop. `item` is null after the last item and lasts until this tree changes.
+    struct Place {
+        const Item* item = nullptr;
+        Summary before{};
+    };
+    Place place(size_t Summary::* dimension, size_t position) const {
+        Place place;
+        for (const Node* node = root_.get(); node;) {
+            const Node* holder = nullptr;
+            for (const NodePtr& child : node->children) {
+                if (place.before.*dimension + child->summary.*dimension > position) {
+                    holder = child.get();
+                    break;
+                }
+                place.before += child->summary;
+            }
+            for (const Item& item : node->items) {
+                const Summary summary = item.summary();
+                if (place.before.*dimension + summary.*dimension > position) {
+                    place.item = &item;
+                    return place;
+                }
+                place.before += summary;
+            }
+            node = holder;
+        }
+        return place;
+    }
+
     /// The first item at or after index `from` whose own summary is `wanted`. Runs of items whose sum is not
     /// wanted are skipped whole.
     template <typename Predicate>

@@ -49,6 +49,12 @@ void expect_same_seeks(const SumTree<Line>& tree, const Lines& lines, size_t row
     EXPECT_EQ(cursor.before(), before);
     EXPECT_EQ(static_cast<bool>(cursor), index < lines.size());
     EXPECT_EQ(tree.seek([&](const Totals& sum) { return sum.rows > row; }).index(), index);
+    const auto place = tree.place(&Totals::rows, row);
+    EXPECT_EQ(place.before, before);
+    EXPECT_EQ(place.item, cursor ? &*cursor : nullptr);
+    // A small tree is one leaf, which shows its items without a walk.
+    if (const auto leaf = tree.only_leaf(); !leaf.empty() || tree.size() <= 8)
+        EXPECT_EQ(Lines(leaf.begin(), leaf.end()), lines);
 
     const auto tall =
         std::find_if(lines.begin() + index, lines.end(), [](Line line) { return line.rows > 97; });
