@@ -92,9 +92,7 @@ public:
         const WrapRows& rows = earlier_.item.rows;
         return saturating_sub(rows.row_of(saturating_sub(earlier_.replaced.start, break_lookahead)), 1);
     }
-    /// The starts of the rows before `row`, and that of `row`.
-    std::span<const uint32_t> through(size_t row) const { return earlier_.item.rows.breaks().first(row); }
-    size_t row_count() const { return earlier_.item.rows.count(); }
+    const WrapRows& rows() const { return earlier_.item.rows; }
     WidthRange width_range() const { return earlier_.item.width_range; }
 
     /// Whether a row that starts at `start` and has room for `fitting` bytes reads any byte of the edit. If
@@ -108,16 +106,15 @@ public:
     bool follows_edit(size_t offset) const { return offset_by(offset, -delta_) > earlier_.replaced.end; }
 
     /// If the last of `breaks` started a row before the edit too, all later ones do: appends them.
-    bool append_after(std::vector<uint32_t>& breaks) const {
-        const auto old_breaks = earlier_.item.rows.breaks();
-        const size_t old_offset = offset_by(breaks.back(), -delta_);
-        const auto match = std::ranges::lower_bound(old_breaks, old_offset);
-        if (!follows_edit(breaks.back()) || match == old_breaks.end() || *match != old_offset)
+    bool append_after(WrapRows::Builder& breaks) const {
+        if (!follows_edit(breaks.back()))
             return false;
-        const size_t first = breaks.size();
-        breaks.insert(breaks.end(), match + 1, old_breaks.end());
-        for (uint32_t& offset : std::span(breaks).subspan(first))
-            offset += uint32_t(delta_);
+        const WrapRows& rows = earlier_.item.rows;
+        const size_t old_offset = offset_by(breaks.back(), -delta_);
+        const size_t row = rows.row_of(old_offset);
+        if (row == 0 || rows[row].start != old_offset)
+            return false;
+        breaks.append(rows, row, delta_);
         return true;
     }
 
@@ -252,12 +249,10 @@ LineItem LineBreaker::wrap_line_item(Range bytes, Reader read, std::optional<Ear
 }
 
 std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRows* kept, size_t first) {
-    std::vector<uint32_t> breaks;
+    WrapRows::Builder breaks;
     WidthRange width_range;
     if (kept) {
-        // Mostly, the rows after the edit are taken over too.
-        breaks.reserve(kept->row_count());
-        breaks.assign(kept->through(first).begin(), kept->through(first).end());
+        breaks = WrapRows::Builder(kept->rows(), first);
         width_range = kept->width_range();
     }
 
@@ -283,7 +278,7 @@ std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRo
                 if (kept->reaches_edit(row, fits))
                     return std::nullopt;
                 // Nothing that this row reads has changed, so neither has where it ends.
-                row = kept->through(first + 1).back();
+                row = kept->rows()[first + 1].start;
                 breaks.push_back(uint32_t(row));
                 continue;
             }
@@ -315,7 +310,7 @@ std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRo
             piece_size = std::max(piece_size, std::min(2 * piece_size, piece_bytes));
     }
     const auto hanging = uint32_t(breaks.empty() ? 0 : line.indent);
-    return LineItem{WrapRows(line.bytes.size(), std::move(breaks)), width_range, hanging};
+    return LineItem{std::move(breaks).finish(line.bytes.size()), width_range, hanging};
 }
 
 }  // namespace quorbin::tamsi::base::input

@@ -45,6 +45,14 @@ Strings rows_of(const TextWrapper& wrapper) {
     return rows;
 }
 
+/// Of the rows after the first.
+std::vector<uint32_t> row_starts(const WrapRows& rows) {
+    std::vector<uint32_t> starts;
+    for (size_t row = 1; row < rows.count(); ++row)
+        starts.push_back(uint32_t(rows[row].start));
+    return starts;
+}
+
 TextWrapper wrapped(std::string_view text, const WrapSettings& settings) {
     TextWrapper wrapper;
     wrapper.reset(Rope(text), settings);
@@ -142,10 +150,7 @@ TEST(Wrapping, OnlyWhatChangedIsWrappedAgain) {
 TEST(Wrapping, AnEditThatMovesEveryLaterRowGivesTheRowsOfAFreshWrapping) {
     // Three words fill a row, so a word more pushes one into each row after it.
     auto wrapper = wrapped(repeat("abé ", 5000), cells(12));
-    const auto breaks = [&] {
-        const auto rows = wrapper.item(0).rows.breaks();
-        return std::vector<uint32_t>(rows.begin(), rows.end());
-    };
+    const auto breaks = [&] { return row_starts(wrapper.item(0).rows); };
     const auto before = breaks();
     for (const std::string_view inserted : {"xyz ", "x", "vw\txyz "}) {
         wrapper.update_batch(batch_of(wrapper.text(), {{Range::at(5000), std::string(inserted)}}));
@@ -209,10 +214,7 @@ TEST(Wrapping, KeysInALongLineGiveTheRowsOfAFreshWrapping) {
     // Longer than a piece that a line is read in.
     while (text.size() < 4500)
         text += words[random() % words.size()] + " ";
-    const auto breaks_of = [](const TextWrapper& wrapper) {
-        const auto breaks = wrapper.item(0).rows.breaks();
-        return std::vector<uint32_t>(breaks.begin(), breaks.end());
-    };
+    const auto breaks_of = [](const TextWrapper& wrapper) { return row_starts(wrapper.item(0).rows); };
     for (const Font& font : {monospace, Font{}}) {
         for (const std::string_view indent : {"", "    "}) {
             for (const float width : {3.F, 40.F}) {
