@@ -27,6 +27,8 @@ struct LineLayout {
     /// The rows from `first_shaped` on.
     std::vector<InputLine> shaped;
     size_t first_shaped = 0;
+    /// Those of the shaped rows of a line that shows many, taken at once for `shaped_row`; else empty.
+    RowBounds shaped_bounds;
     /// The runs of the text of the shaped rows, from the start of the first, and the tab width that they were
     /// shaped at, so that the next frame can take a row again whose text and runs are the same. Empty where
     /// the rows do not show their text as it is.
@@ -42,6 +44,10 @@ struct LineLayout {
     size_t len() const { return rows.len(); }
     size_t row_count() const { return rows.count(); }
     Range shaped_rows() const { return Range::sized(first_shaped, shaped.size()); }
+    /// The bytes of one of the shaped rows.
+    Range shaped_row(size_t index) const {
+        return shaped_bounds.empty() ? rows[index] : shaped_bounds[index];
+    }
     const InputLine& row(size_t index) const;
     float row_x(size_t index) const;
     float row_y(size_t index) const { return float(index) * line_height; }

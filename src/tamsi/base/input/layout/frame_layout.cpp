@@ -112,17 +112,19 @@ std::vector<VisibleLine> calculate_visible_range(const DisplayMap& map, const La
         const auto item = map.wrapper().cursor_at(line);
         const SpacersBeside spacers = map.spacer_rows_beside(line);
         row += spacers.above;
-        lines.push_back({.line = line,
-                         .start = item.before().bytes,
-                         .display_row = row,
-                         .top = float(scroll_y + double(row) * layout.line_height),
-                         .spacer_above = float(spacers.above) * layout.line_height,
-                         .spacer_below = float(spacers.below) * layout.line_height,
-                         .layout = {.rows = item->rows,
-                                    .wrap_indent = float(item->indent) * layout.space_width,
-                                    .alignment = layout.text_align,
-                                    .available_width = layout.text_viewport_width,
-                                    .line_height = layout.line_height}});
+        // Made in place: a line's layout is not cheap to move.
+        VisibleLine& visible = lines.emplace_back();
+        visible.line = line;
+        visible.start = item.before().bytes;
+        visible.display_row = row;
+        visible.top = float(scroll_y + double(row) * layout.line_height);
+        visible.spacer_above = float(spacers.above) * layout.line_height;
+        visible.spacer_below = float(spacers.below) * layout.line_height;
+        visible.layout.rows = item->rows;
+        visible.layout.wrap_indent = float(item->indent) * layout.space_width;
+        visible.layout.alignment = layout.text_align;
+        visible.layout.available_width = layout.text_viewport_width;
+        visible.layout.line_height = layout.line_height;
         row += item->rows.count() + spacers.below;
     }
     return lines;

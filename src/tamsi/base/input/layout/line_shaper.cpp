@@ -42,24 +42,29 @@ void restyle(std::vector<TextRun>& runs, size_t start, Range range, FunctionRef<
     runs = std::move(cut);
 }
 
-/// The row of `rows` that starts at `start`, if there is one. The search begins at `next`, and leaves it at
-/// the first row that does not start before `start`.
-std::optional<size_t> seek_row(const WrapRows& rows, size_t& next, size_t start) {
+/// Lines that show more rows than this have their bounds taken at once, since each is looked up a few times
+/// in this frame and the next.
+constexpr size_t rows_bounded_at_once = 8;
+
+/// The shaped row of `layout` that starts at `start`, if there is one. The search begins at `next`, and
+/// leaves it at the first row that does not start before `start`.
+std::optional<size_t> seek_row(const LineLayout& layout, size_t& next, size_t start) {
     // Rows are looked for in order, so the one sought is mostly at `next` or a few rows on. After an edit
     // rows start a little off, and a search finds where to go on from.
     constexpr size_t nearby_rows = 4;
-    size_t row = std::min(next, rows.count());
-    const size_t nearby_end = std::min(rows.count(), row + nearby_rows);
-    const bool is_behind = row > 0 && rows[row - 1].start >= start;
-    while (!is_behind && row < nearby_end && rows[row].start < start)
+    const Range rows = layout.shaped_rows();
+    size_t row = rows.clamp(next);
+    const size_t nearby_end = std::min(rows.end, row + nearby_rows);
+    const bool is_behind = row > rows.start && layout.shaped_row(row - 1).start >= start;
+    while (!is_behind && row < nearby_end && layout.shaped_row(row).start < start)
         ++row;
-    if (is_behind || (row == nearby_end && row < rows.count())) {
-        row = rows.row_of(start);
-        if (rows[row].start < start)
+    if (is_behind || (row == nearby_end && row < rows.end)) {
+        row = std::clamp(layout.rows.row_of(start), rows.start, rows.end - 1);
+        if (layout.shaped_row(row).start < start)
             ++row;
     }
     next = row;
-    return row < rows.count() && rows[row].start == start ? std::optional(row) : std::nullopt;
+    return row < rows.end && layout.shaped_row(row).start == start ? std::optional(row) : std::nullopt;
 }
 
 /// Whether the two differ in no more than their lengths.
@@ -265,8 +270,9 @@ void LineShaper::find_earlier_line(const VisibleLine& line) {
     earlier_ = &earlier->layout;
     earlier_rows_.fill(earlier_->first_shaped);
     earlier_kind_ = 0;
+    const size_t shaped_start = earlier_->shaped_row(earlier_->first_shaped).start;
     for (RunCursor& runs : earlier_runs_)
-        runs.reset(earlier_->shaped_runs, earlier_->rows[earlier_->first_shaped].start);
+        runs.reset(earlier_->shaped_runs, shaped_start);
     // Rows of a line that is in one style throughout, as it was, need no runs compared.
     const std::span<const TextRun> runs = line.layout.shaped_runs;
     const std::span<const TextRun> earlier_runs = earlier_->shaped_runs;
@@ -282,14 +288,14 @@ InputLine* LineShaper::earlier_row(size_t line_len, Range row, std::string_view 
     const std::array starts{row.start, before.len() >= from_end ? before.len() - from_end : row.start};
     // Rows come in stretches of one kind, so the kind that was found last is tried first.
     for (const size_t which : {earlier_kind_, 1 - earlier_kind_}) {
-        const auto found = seek_row(before.rows, earlier_rows_[which], starts[which]);
-        if (!found || !before.shaped_rows().contains(*found))
+        const auto found = seek_row(before, earlier_rows_[which], starts[which]);
+        if (!found)
             continue;
         InputLine& shaped = before.shaped[*found - before.first_shaped];
         const auto fragments = shaped.fragments();
         if (fragments.size() != 1 || !fragments[0].shaped || fragments[0].shaped->text() != text ||
             fragments[0].shaped->layout->font_size != font_size_ ||
-            (!runs_alike_ && earlier_runs_[which].over(before.rows[*found]) != row_runs_.over(row)))
+            (!runs_alike_ && earlier_runs_[which].over(before.shaped_row(*found)) != row_runs_.over(row)))
             continue;
         earlier_kind_ = which;
         return &shaped;
@@ -329,28 +335,34 @@ void LineShaper::layout_line(VisibleLine& line, const ShapingWindow& window) {
         const auto direction = bidi::first_strong_direction(state_.text().view({line.start, end}, scratch_));
         layout.alignment = direction == bidi::Direction::RightToLeft ? TextAlign::Right : TextAlign::Left;
     }
+    if (!layout.shaped_bounds.empty())
+        layout.shaped_bounds = {};
     if (auto row = window.span ? layout_window(line, *window.span) : std::nullopt)
         return layout.shaped.push_back(std::move(*row));
 
     const Range rows = (window.display_rows - line.display_row).clamped_to({0, layout.row_count()});
+    if (rows.size() > rows_bounded_at_once)
+        layout.shaped_bounds = layout.rows.bounds(rows);
+    const Range bytes_of_rows =
+        rows.empty() ? Range::at(layout.rows[rows.start].start)
+                     : Range{layout.shaped_row(rows.start).start, layout.shaped_row(rows.end - 1).end};
     if (is_too_long_to_highlight(line))
-        styles_ = highlight_lines(
-            state_, Range{layout.rows[rows.start].start, layout.rows[rows.end].start} + line.start,
-            SyntaxColors::Skip);
+        styles_ = highlight_lines(state_, bytes_of_rows + line.start, SyntaxColors::Skip);
     layout.first_shaped = rows.start;
     layout.shaped.reserve(rows.size());
     // The rows are read and styled at once: finding each in the text and the styles on its own costs more
     // than shaping it.
-    read_ = Range{layout.rows[rows.start].start, layout.rows[rows.end].start} + line.start;
+    read_ = bytes_of_rows + line.start;
     read_text_ = state_.text().view(read_, line_scratch_);
     // Mostly no row has inlays or boxes, and then each that has text is plain.
     const bool is_plain = is_plain_row(read_, rows.end == layout.row_count());
     if (!state_.settings.masked)
         layout.shaped_runs = runs_for_range(read_);
-    row_runs_.reset(layout.shaped_runs, layout.rows[rows.start].start);
+    row_runs_.reset(layout.shaped_runs, bytes_of_rows.start);
     find_earlier_line(line);
     for (size_t row = rows.start; row < rows.end; ++row) {
-        const Range bytes = layout.rows[row] + line.start;
+        const Range row_bytes = layout.shaped_row(row);
+        const Range bytes = row_bytes + line.start;
         const bool ends_line = row + 1 == layout.row_count();
         if (is_plain ? bytes.empty() : !is_plain_row(bytes, ends_line)) {
             layout.shaped.push_back(layout_row(bytes, ends_line));
@@ -358,10 +370,10 @@ void LineShaper::layout_line(VisibleLine& line, const ShapingWindow& window) {
         }
         // Most rows look as they did in the frame before: those are taken again rather than shaped.
         // Moving a row leaves it without fragments, so that no other takes it too.
-        if (InputLine* earlier = earlier_row(layout.len(), layout.rows[row], text_of(bytes))) {
+        if (InputLine* earlier = earlier_row(layout.len(), row_bytes, text_of(bytes))) {
             layout.shaped.push_back(std::move(*earlier));
         } else {
-            row_runs_.over(layout.rows[row]).cut(cut_runs_);
+            row_runs_.over(row_bytes).cut(cut_runs_);
             layout.shaped.emplace_back(shape(bytes, cut_runs_));
         }
     }
