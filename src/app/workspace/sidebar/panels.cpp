@@ -66,18 +66,21 @@ Element render_outline(Workspace& workspace, PanelPlace place, Context&) {
             return std::nullopt;
         return (*open->outline)[index];
     };
-    auto go = [weak = weak_from(&workspace)](std::uint32_t line, Context&) {
-        weak.update([&](Workspace& open) { go_to_line(open, line); });
+    auto go = [weak = weak_from(&workspace)](std::uint32_t line, Context& window) {
+        weak.update([&](Workspace& open) { go_to_line(open, line, window); });
     };
     return outline_panel(count, place, std::move(heading_at), std::move(go));
 }
 
-void go_to_line(Workspace& workspace, std::uint32_t line) {
+void go_to_line(Workspace& workspace, std::uint32_t line, Context& window) {
+    workspace.set_main_view(MainView::Editor, window);
     workspace.source.update([&](InputBaseState& source) {
         const tamsi::base::input::Position start{line, 0};
         tamsi::base::input::unfold_at(source, start);
         tamsi::base::input::set_cursor_position(source, start);
     });
+    // Placing the caret gave the editor the keys, also beside the PDF alone, which hides it.
+    workspace.restore_editor_focus(window);
 }
 
 void open_tree_selection(Workspace& workspace, Context& window) {

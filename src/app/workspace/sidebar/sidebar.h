@@ -30,8 +30,9 @@ Element render_sidebar(Workspace& workspace, Context& window);
 /// The "FILE OUTLINE" panel, for the layout to place.
 Element render_outline(Workspace& workspace, PanelPlace place, Context& window);
 
-/// Puts the source editor's caret at the start of `line`, counted from 0, opening the folds that hide it.
-void go_to_line(Workspace& workspace, std::uint32_t line);
+/// Puts the source editor's caret at the start of `line`, counted from 0, opening the folds that hide it, and
+/// shows the editor again where the history or the git view stood in its place.
+void go_to_line(Workspace& workspace, std::uint32_t line, Context& window);
 
 /// Asks for the name of a new file or folder in the folder `path`, or for a new name of the entry at `path`.
 void ask_name(Workspace& workspace, NamePurpose purpose, std::string path, Context& window);
