@@ -4,8 +4,11 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-// Random documents and edits: following the edits must give the chunks that reading the text afresh gives,
-// every leaf's segments must tile it, and every caret stop must come back from the screen to where it was.
+#include <optional>
+
+// Random documents and edits, told as a range or as the whole text: following the edits must give the chunks
+// that reading the text afresh gives, every leaf's segments must tile it, and every caret stop must come back
+// from the screen to where it was.
 namespace {
 
 using namespace quorbin::latex::projection;
@@ -79,11 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text = quorbin::utf8::decode_lossy(input.ConsumeRandomLengthString(largest_text));
     Projection projection;
     std::uint64_t version = 0;
+    // What the next sync is told of the edit; the whole text when none.
+    std::optional<SourceEdit> told;
     const auto sync = [&] {
         const At from = floor_boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
         const At to = floor_boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
         const bool hold = input.ConsumeBool();
-        projection.sync(++version, [&] { return text; }, std::min(from, to), std::max(from, to), hold);
+        projection.sync(
+            ++version, [&] { return told ? *told : SourceEdit(text); }, std::min(from, to),
+            std::max(from, to), hold);
+        require(projection.source() == text);
         // Held views stay as they were on purpose.
         if (!hold)
             check_current(projection, std::min(from, to), std::max(from, to));
@@ -92,11 +100,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int edit = 0; edit < most_edits && input.remaining_bytes() > 0; ++edit) {
         const std::size_t at =
             floor_boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
-        const std::size_t end = floor_boundary(text, at + input.ConsumeIntegralInRange<std::size_t>(0, 16));
-        text.replace(at, std::max(at, end) - at,
-                     quorbin::utf8::decode_lossy(input.ConsumeRandomLengthString(24)));
-        if (text.size() > largest_text)
+        const std::size_t end = std::min(
+            text.size(),
+            std::max(at, floor_boundary(text, at + input.ConsumeIntegralInRange<std::size_t>(0, 16))));
+        // An editor may tell a range wider than what changed.
+        const std::size_t start =
+            floor_boundary(text, at - std::min(at, input.ConsumeIntegralInRange<std::size_t>(0, 8)));
+        const std::size_t stop = floor_boundary(
+            text, std::min(text.size(), end + input.ConsumeIntegralInRange<std::size_t>(0, 8)));
+        const std::string inserted = quorbin::utf8::decode_lossy(input.ConsumeRandomLengthString(24));
+        text.replace(at, end - at, inserted);
+        const std::size_t told_end = stop - end + at + inserted.size();
+        told = input.ConsumeBool()
+                   ? std::optional(SourceEdit(start, stop, text.substr(start, told_end - start)))
+                   : std::nullopt;
+        if (text.size() > largest_text) {
             text.resize(floor_boundary(text, largest_text));
+            told.reset();
+        }
         sync();
         check(projection);
     }
