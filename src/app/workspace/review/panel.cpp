@@ -280,8 +280,10 @@ Element todo_row(Workspace& workspace, size_t index, const FileTodo& note, bool 
                   .on_click(Context::listener(&workspace,
                                               [note, of_open_file](Workspace& self, Context& window) {
                                                   if (of_open_file) {
+                                                      // As a note of another file does, through open_at.
+                                                      self.set_main_view(MainView::Editor, window);
                                                       self.reveal(JumpTarget(Range::at(note.todo.start)));
-                                                      window.focus(self.source->focus_handle());
+                                                      self.restore_editor_focus(window);
                                                   } else {
                                                       self.open_at(SharedString(note.path),
                                                                    JumpTarget(jump::Line{note.line}), false,

@@ -229,6 +229,18 @@ TEST_F(ReviewTest, ANoteBecomesAThreadAndUndoBringsTheNoteBack) {
     EXPECT_EQ(threads().size(), 1);
 }
 
+TEST_F(ReviewTest, ANoteChosenInTheHistoryShowsTheEditorAtIt) {
+    folder.write("paper/main.tex", "Some text. \\todo{check} More.\n");
+    open_project();
+    open_file("main.tex");
+    run(&Workspace::set_main_view, MainView::History);
+    run(&review::toggle_review);
+    click(center_of("review-todo-0"));
+    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_TRUE(ws().source->is_focused());
+    EXPECT_EQ(ws().source->cursor(), 11u);
+}
+
 TEST_F(ReviewTest, ASuggestionIsAppliedInTheFilesLineEnds) {
     const std::string crlf = replace_all(paper, "\n", "\r\n");
     folder.write("paper/main.tex", crlf);
