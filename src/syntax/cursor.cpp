@@ -34,6 +34,10 @@ bool Cursor::to_first_child() {
     return ts_tree_cursor_goto_first_child(cursor_in(storage_));
 }
 
+bool Cursor::to_first_child_ending_after(std::size_t offset) {
+    return ts_tree_cursor_goto_first_child_for_byte(cursor_in(storage_), narrow(offset)) >= 0;
+}
+
 bool Cursor::to_next_sibling() {
     return ts_tree_cursor_goto_next_sibling(cursor_in(storage_));
 }

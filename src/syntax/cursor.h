@@ -18,6 +18,9 @@ public:
     Node node() const;
 
     bool to_first_child();
+    /// To the first child that ends after `offset`. The long runs of children that a repetition makes are
+    /// passed over at once, where stepping along them visits each.
+    bool to_first_child_ending_after(std::size_t offset);
     bool to_next_sibling();
     /// Never above the node that the cursor was made on.
     bool to_parent();

@@ -60,6 +60,16 @@ TEST_F(Languages, LatexIsHighlightedAndItsEnvironmentsFold) {
     EXPECT_TRUE(can_fold(3));
 }
 
+TEST_F(Languages, AnEditDeepInTheBodyFindsTheFoldsAroundItAndNoOthers) {
+    const std::string body = repeat("Some $x$ words.\n\n", 300);
+    open_editor("latex", "\\begin{document}\n\\section{One}\n" + body +
+                             "\\begin{itemize}\n\\item a\n\\item b\n\\end{itemize}\n" + body +
+                             "\\section{Two}\nz\n\\end{document}\n");
+    const size_t item = editor->text().to_string().find("\\item b");
+    EXPECT_THAT(highlighter().fold_ranges_for_edit(Range::sized(item, 1), editor->text()),
+                ElementsAre(FoldRange{0, 1209}, FoldRange{1, 1205}, FoldRange{602, 606}));
+}
+
 TEST_F(Languages, ALongTextIsParsedOnlyOnceTypingPauses) {
     open_editor("latex", "\\begin{a}\nx\n\\end{a}\n" + repeat("%" + repeat("-", 998) + "\n", 270));
     EXPECT_EQ(style_at(0), style_of("keyword"));

@@ -1,8 +1,11 @@
 #include "tamsi/component/highlighter/folds.h"
 
+#include "support/function_ref.h"
 #include "support/rope.h"
 #include "support/strings.h"
 #include "syntax/cursor.h"
+
+#include <algorithm>
 
 namespace quorbin::tamsi::highlighter {
 namespace {
@@ -16,6 +19,36 @@ bool is_bracket_pair(std::string_view first_line, std::string_view last_line) {
 bool has_code(std::string_view rest) {
     rest = trim_start(trim_start(rest, " \t,;"));
     return !rest.empty() && !rest.starts_with("--") && !rest.starts_with("//") && !rest.starts_with('#');
+}
+
+/// Whether every pattern matches below the one node where it starts, so that a node can be asked about alone.
+bool each_match_lies_in_its_root(const syntax::Query& query) {
+    return std::ranges::all_of(query.patterns(), [](const syntax::Pattern& pattern) {
+        return pattern.rooted && !pattern.non_local;
+    });
+}
+
+/// Calls `visit` on each node in `range` that spans more than one row, from `root` on, in document order. A
+/// search for matches steps through every node in the range, each word of the text too, and asks every
+/// pattern about each: but a node of one row, and all below it, holds no fold.
+void search_fold_roots(syntax::Node root, Range range, FunctionRef<void(syntax::Node)> visit) {
+    syntax::Cursor cursor(root);
+    while (true) {
+        const syntax::Node node = cursor.node();
+        // It and all that follow it lie past the range.
+        if (node.start() >= range.end)
+            return;
+        const syntax::Span span = node.span();
+        if (span.end_point.row > span.start_point.row) {
+            visit(node);
+            if (cursor.to_first_child_ending_after(range.start))
+                continue;
+        }
+        while (!cursor.to_next_sibling()) {
+            if (!cursor.to_parent())
+                return;
+        }
+    }
 }
 
 }  // namespace
@@ -98,12 +131,19 @@ std::vector<FoldRange> extract_fold_ranges_in_rows(syntax::Node root, const Rope
         // One byte earlier, for a node that ends where that line starts.
         const size_t start =
             saturating_sub(text.line_start_offset(saturating_sub(first_row, size_t{1})), size_t{1});
+        const Range range{start, text.line_end_offset(last_row) + 1};
         syntax::QueryCursor cursor;
-        cursor.start(*fold_query, root, text, {.range = Range{start, text.line_end_offset(last_row) + 1}});
-        while (const auto match = cursor.next_match()) {
-            for (const syntax::Capture& capture : match->captures)
-                collect(capture.node);
-        }
+        const auto search = [&](syntax::Node node, std::optional<std::uint32_t> max_start_depth) {
+            cursor.start(*fold_query, node, text, {.range = range, .max_start_depth = max_start_depth});
+            while (const auto match = cursor.next_match()) {
+                for (const syntax::Capture& capture : match->captures)
+                    collect(capture.node);
+            }
+        };
+        if (each_match_lies_in_its_root(*fold_query))
+            search_fold_roots(root, range, [&](syntax::Node node) { search(node, 0); });
+        else
+            search(root, std::nullopt);
     } else {
         syntax::walk(root, [&](syntax::Node node) {
             if (node == root)
