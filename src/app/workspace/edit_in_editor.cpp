@@ -9,7 +9,7 @@ namespace quorbin::application {
 using tamsi::base::input::InputBaseState;
 
 void apply_to_editor(InputBaseState& editor, const latex::editing::Edit& edit) {
-    const latex::editing::Edit fitted = edit.with_line_ends_of(editor.value());
+    const latex::editing::Edit fitted = edit.with_line_ends_of(editor.text());
     // An edit never lands inside a composition: what was composed so far is kept first.
     if (editor.marked_range())
         editor.unmark_text();

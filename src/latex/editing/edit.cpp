@@ -1,8 +1,11 @@
 #include "latex/editing/edit.h"
 
 #include "latex/editing/lines.h"
+#include "support/rope.h"
 #include "support/strings.h"
 #include "support/utf8.h"
+
+#include <algorithm>
 
 namespace quorbin::latex::editing {
 
@@ -28,9 +31,25 @@ Edit Edit::around(Range range, std::string_view before, std::string_view selecte
 }
 
 Edit Edit::with_line_ends_of(std::string_view document) const {
+    return with_line_ends_around(document, 0);
+}
+
+Edit Edit::with_line_ends_of(const Rope& document) const {
+    const size_t row = document.offset_to_row(range.start);
+    // From the line break before the edit's line, which may be a CR LF, to the first one at or after its
+    // start, and at least all that it replaces.
+    const size_t from = saturating_sub(document.line_start_offset(row), 2);
+    const size_t to = std::max(range.end, std::min(document.line_end_offset(row) + 1, document.size()));
+    return with_line_ends_around(document.slice({from, to}), from);
+}
+
+/// `around` is a stretch of the document, from `at`, that holds the text `range` covers, the line break
+/// before the line of `range.start` and the first one at or after it.
+Edit Edit::with_line_ends_around(std::string_view around, size_t at) const {
     // A region that already mixes the two styles is left as mixed as it is.
-    if (line_end_at(document, range.start) == "\n" || !has_bare_line_feed(text) ||
-        has_bare_line_feed(slice(document, range)))
+    const Range local{saturating_sub(range.start, at), saturating_sub(range.end, at)};
+    if (line_end_at(around, local.start) == "\n" || !has_bare_line_feed(text) ||
+        has_bare_line_feed(slice(around, local)))
         return *this;
 
     const auto moved = [&](size_t offset) {

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace quorbin {
+class Rope;
+}
+
 namespace quorbin::latex::editing {
 
 /// What an editing command does to the source: one replacement, and the selection after it. Commands write
@@ -24,8 +28,13 @@ struct Edit {
 
     /// This edit with CR LF for its line breaks, if that is what `document` uses where the edit lands.
     Edit with_line_ends_of(std::string_view document) const;
+    /// The same, reading only the lines around the edit rather than a copy of the whole document.
+    Edit with_line_ends_of(const Rope& document) const;
 
     bool operator==(const Edit&) const = default;
+
+private:
+    Edit with_line_ends_around(std::string_view around, std::size_t at) const;
 };
 
 }  // namespace quorbin::latex::editing
