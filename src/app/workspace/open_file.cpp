@@ -169,6 +169,8 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
 void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool keep_focus,
                         Context& window) {
     set_main_view(MainView::Editor, window);
+    // Beside the PDF alone the editor is hidden, and could not use the keys.
+    keep_focus = keep_focus || view.layout == ViewLayout::Pdf;
     if (const Document* open = text_document(); open && open->path == path) {
         // A load of another file that is still under way would otherwise replace this one.
         opening.reset();

@@ -58,7 +58,7 @@ void Workspace::set_main_view(MainView shown, Context& window) {
     if (main_view == MainView::Git)
         versions::close_git(*this);
     main_view = shown;
-    if (shown == MainView::Editor)
+    if (shown == MainView::Editor && view.layout != ViewLayout::Pdf)
         window.focus(source->focus_handle());
     else
         window.focus(focus);

@@ -152,6 +152,18 @@ TEST_F(OpenFileTest, AFileWithoutAnEncodingOfItsOwnFollowsTheMainDocument) {
     EXPECT_EQ(open_text().encoding, Encoding::Utf8);
 }
 
+TEST_F(OpenFileTest, WithOnlyThePdfShownAFileOpensWithoutTakingTheKeys) {
+    // As an inverse search from the PDF does; the editor it would give the keys to is hidden.
+    press("ctrl-3");
+    ASSERT_TRUE(ws().focus.is_focused(context()));
+    open_file("intro.tex", JumpTarget(jump::Line{1}));
+    EXPECT_TRUE(ws().focus.is_focused(context()));
+    open_file("intro.tex", JumpTarget(jump::Line{1}));
+    EXPECT_TRUE(ws().focus.is_focused(context()));
+    press("ctrl-1");
+    EXPECT_TRUE(ws().source->is_focused());
+}
+
 TEST_F(OpenFileTest, ClosingSavesOrKeepsTheFile) {
     folder.write("paper/latin.tex", "\\usepackage[latin1]{inputenc}\ncaf\xe9\n");
     open_file("latin.tex");

@@ -226,6 +226,13 @@ TEST_F(ViewTest, TheEditorModeAndTheLayoutChangedInTheHistoryLeaveTheKeysThere) 
     press("escape");
     EXPECT_EQ(ws().main_view, MainView::Editor);
     EXPECT_TRUE(ws().source->focus_handle().is_focused(context()));
+
+    // Beside the PDF alone neither the history nor the editor shows: coming back, the keys stay.
+    press("ctrl-3");
+    run(&Workspace::set_main_view, MainView::History);
+    press("escape");
+    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_TRUE(ws().focus.is_focused(context()));
 }
 
 TEST_F(ViewTest, GoingToALineFromTheHistoryMovesTheCaretAndLeavesTheKeysThere) {
