@@ -6,10 +6,7 @@
 #include "benchmarking/editor_window.h"
 #include "latex/checks/code_checks.h"
 #include "latex/index/index.h"
-#include "latex/prose/prose_words.h"
 #include "latex/scanner/scanner.h"
-#include "latex/spelling/latex_spell.h"
-#include "latex/spelling/system_checker.h"
 #include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/base/input/features/editor_extras.h"
 #include "tamsi/component/init.h"
@@ -17,14 +14,13 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <thread>
-#include <unordered_set>
+#include <ctime>
 
 namespace quorbin::application::language {
 namespace {
 
 using namespace tamsi::base::input;
-using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 /// A book whose index holds 5,000 labels, with the caret in a reference in its middle.
 struct LabelledBook {
@@ -95,10 +91,9 @@ BENCHMARK_CAPTURE(keystroke_with_services, paper, bench::paper(), "under 2.5 ms"
 BENCHMARK_CAPTURE(keystroke_with_services, book, bench::book(), "at most 1.5 times the paper's")
     ->Unit(benchmark::kMillisecond);
 
-/// A check's steps each work for 8 ms and then finish the piece in hand, so the longest holds the main
-/// thread for 8 ms and the longest piece: listing or gathering 2,048 words, asking about 16, or putting the
-/// underlines on the editor.
-void spelling_pieces(benchmark::State& state, const std::string& text, std::string_view target) {
+/// A check after a key in the middle of the text, once the checker knows its words: the main thread's own
+/// time for all of it, and its longest step, which its 8 ms budget bounds. The words are found on a worker.
+void spelling_check(benchmark::State& state, const std::string& text, std::string_view target) {
     HeadlessHost host;
     App application{host};
     tamsi::init();
@@ -109,57 +104,45 @@ void spelling_pieces(benchmark::State& state, const std::string& text, std::stri
         return view;
     });
     editor.update([&](InputBaseState& state) { state.set_value(text); });
-    const auto words = latex::spelling::prose_words(text);
-    const auto collection =
-        editor.update([](InputBaseState& state) { return create_decorations_collection(state, {}); });
-    double longest = 0;
-    const auto timed = [&](auto piece) {
-        const auto start = Clock::now();
-        piece();
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    Misspellings misspellings(editor, "/nonexistent");
+    misspellings.configure("main.tex", true);
+    host.advance(1s);
+    host.settle();
+    const size_t middle = text.find(" the ", text.size() / 2) + 1;
+    const auto main_thread_time = [] {
+        timespec time{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
     };
+    bool typed = false;
+    Duration longest{};
     for (auto _ : state) {
-        latex::spelling::LatexSpell spell(std::make_unique<latex::spelling::SystemChecker>(), std::nullopt);
-        while (!spell.is_ready())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::vector<std::string> unseen;
-        std::unordered_set<std::string_view> seen;
-        for (size_t at = 0; at < words.size(); at += 2048) {
-            timed([&] {
-                for (const Range range :
-                     std::span(words).subspan(at, std::min<size_t>(2048, words.size() - at))) {
-                    const auto word = std::string_view(text).substr(range.start, range.size());
-                    if (!spell.knows(word) && seen.insert(word).second)
-                        unseen.emplace_back(word);
-                }
-            });
-        }
-        for (size_t at = 0; at < unseen.size(); at += 16)
-            timed([&] {
-                spell.remember(std::span(unseen).subspan(at, std::min<size_t>(16, unseen.size() - at)));
-            });
-        std::vector<Range> misspelled;
-        for (size_t at = 0; at < words.size(); at += 2048)
-            timed([&] {
-                spell.recall(text, std::span(words).subspan(at, std::min<size_t>(2048, words.size() - at)),
-                             misspelled);
-            });
-        std::vector<TextDecoration> underlines;
-        underlines.reserve(misspelled.size());
-        for (const Range word : misspelled)
-            underlines.push_back({word, {}});
-        timed([&] { (void)collection.set(std::move(underlines)); });
-        state.counters["misspelled"] = static_cast<double>(misspelled.size());
+        // A word typed and taken back, a key at a time.
+        editor.update([&](InputBaseState& state) {
+            state.replace_text_in_ranges(
+                {{typed ? Range::sized(middle, 1) : Range::at(middle), typed ? "" : "m"}});
+        });
+        typed = !typed;
+        misspellings.schedule();
+        host.longest_step = {};
+        const auto start = main_thread_time();
+        host.advance(150ms);
+        host.settle();
+        state.SetIterationTime(std::chrono::duration<double>(main_thread_time() - start).count());
+        longest = std::max(longest, host.longest_step);
     }
-    state.counters["longest_piece_ms"] = longest;
+    state.counters["longest_step_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+    state.counters["underlined"] = static_cast<double>(misspellings.marks().get_ranges().size());
     bench::set_target(state, target);
 }
-BENCHMARK_CAPTURE(spelling_pieces, paper, bench::paper(), "8 ms and the longest piece, under 8 ms in all")
+BENCHMARK_CAPTURE(spelling_check, paper, bench::paper(), "steps under 8 ms")
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
-BENCHMARK_CAPTURE(spelling_pieces, book, bench::book(), "8 ms and the longest piece, under 16 ms in all")
+    ->Iterations(20);
+BENCHMARK_CAPTURE(spelling_check, book, bench::book(), "steps under 8 ms")
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(2);
+    ->Iterations(20);
 
 /// The code checks of the whole file, which run in the background 400 ms after typing.
 void code_checks(benchmark::State& state, const std::string& text) {
