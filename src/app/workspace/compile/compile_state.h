@@ -80,6 +80,9 @@ public:
 
     /// Of the last finished compile, whose marks the editor shows; cleared when a compile starts.
     std::shared_ptr<const core::logs::Report> report;
+    /// The engine of the last compile that ran to its end. It outlives `report` and `outcome`, so that the
+    /// status bar still names it while the next compile runs, and after that one was stopped or failed.
+    std::optional<core::TeXEngine> engine_used;
     /// The kind of diagnostics that the logs panel shows; none for the raw log.
     std::optional<core::DiagnosticKind> log_tab = core::DiagnosticKind::Error;
     /// The cards of that kind, and their place in the panel's list.

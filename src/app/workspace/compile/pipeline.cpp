@@ -162,6 +162,7 @@ void finish(Workspace& workspace, Outcome outcome, FileSet files, Context& windo
         if (compile.log_tab)
             compile.log_tab = worst_kind(*report);
         compile.report = report;
+        compile.engine_used = report->result.engine;
         language::show_report(workspace, report);
     } else {
         mark_pdf(workspace, CompileMark::Failed);

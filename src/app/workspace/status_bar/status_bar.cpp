@@ -5,7 +5,6 @@
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/workspace.h"
-#include "core/logs/report.h"
 #include "latex/prose/word_count.h"
 #include "platform/window/context.h"
 #include "support/numbers.h"
@@ -55,11 +54,9 @@ BarFacts facts_of(const Entity<Workspace>& workspace) {
     if (!workspace)
         return {};
     const bool tex = workspace->latex_open();
-    const auto& outcome = workspace->compile->outcome;
-    const auto* report = outcome ? outcome->report() : nullptr;
     return {.tex = tex,
             .visual = tex && !workspace->source_shown(),
-            .engine = engine_label(report ? std::optional((*report)->result.engine) : std::nullopt)};
+            .engine = engine_label(workspace->compile->engine_used)};
 }
 
 /// Where the caret is, or the end of the text being composed.

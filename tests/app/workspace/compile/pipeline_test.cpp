@@ -109,10 +109,15 @@ TEST_F(CompilePipeline, RequestsDuringACompileMakeOneMoreAndStopEndsIt) {
     advance(1s);
     EXPECT_EQ(reports.size(), 2u);
 
+    EXPECT_TRUE(shows("pdfLaTeX"));
+
     recompile();
     run([](Workspace& self, Context&) { compile::stop_compile(self); });
     EXPECT_EQ(status(), "Compile stopped");
     EXPECT_EQ(ws().pdf->compile_mark(), pdf_view::CompileMark::Idle);
+    // The status bar still names the engine of the compile that finished.
+    EXPECT_TRUE(shows("pdfLaTeX"));
+    EXPECT_FALSE(shows("Auto"));
     advance(1s);
     EXPECT_EQ(status(), "Compile stopped");
     run([](Workspace& self, Context&) { compile::stop_compile(self); });
