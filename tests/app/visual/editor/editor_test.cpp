@@ -5,6 +5,8 @@
 #include "testing/temporary_folder.h"
 #include "ui_testing/component_test.h"
 
+#include <functional>
+
 namespace quorbin::application::visual::editor {
 namespace {
 
@@ -104,6 +106,44 @@ TEST_F(VisualEditorTest, EditsAndUndoShareTheSourcesOneHistory) {
             [](InputBaseState& state) { state.replay_history(tamsi::base::input::HistoryDirection::Undo); });
     });
     EXPECT_EQ(source->value(), paper);
+}
+
+TEST_F(VisualEditorTest, TheProjectionHoldsTheSourcesTextThroughEveryKindOfChange) {
+    open_fresh();
+    namespace input = tamsi::base::input;
+    using Change = std::function<void(InputBaseState&)>;
+    const auto at = [&](std::string_view needle) { return source->value().find(needle); };
+    const std::pair<std::string_view, Change> changes[] = {
+        {"typed",
+         [&](InputBaseState& state) { state.replace_text_in_ranges({{Range::at(at("here")), "x"}}); }},
+        {"two places at once",
+         [&](InputBaseState& state) {
+             state.replace_text_in_ranges(
+                 {{Range::sized(at("Hello"), 5), "Hi"}, {Range::at(at("Second")), "\n\n"}});
+         }},
+        {"undone", [](InputBaseState& state) { state.replay_history(input::HistoryDirection::Undo); }},
+        {"redone", [](InputBaseState& state) { state.replay_history(input::HistoryDirection::Redo); }},
+        {"replaced whole", [](InputBaseState& state) { state.replace_text(std::string(paper) + "% end\n"); }},
+        {"loaded afresh",
+         [](InputBaseState& state) { state.set_value("\\begin{document}\nNew.\n\\end{document}\n"); }},
+    };
+    for (const auto& [name, change] : changes) {
+        update([&](Context&) { source.update([&](InputBaseState& state) { change(state); }); });
+        EXPECT_EQ(editor->projection.source(), source->value()) << name;
+    }
+    // Many changes while hidden are caught up with when the editor shows again.
+    update([&](Context&) {
+        editor.update([](VisualEditor& self) { self.activate(false, SyncReason::Outside); });
+    });
+    for (int n = 0; n < 300; ++n)
+        update([&](Context&) {
+            source.update(
+                [&](InputBaseState& state) { state.replace_text_in_ranges({{Range::at(at("New")), "a"}}); });
+        });
+    update([&](Context&) {
+        editor.update([](VisualEditor& self) { self.activate(true, SyncReason::Outside); });
+    });
+    EXPECT_EQ(editor->projection.source(), source->value());
 }
 
 TEST_F(VisualEditorTest, SelectSetsTheDirectionAndOnlyKeyboardMovesScroll) {
