@@ -5,7 +5,9 @@
 #include "tamsi/base/input/buffer/text_change.h"
 #include "tamsi/base/input/display/row_breaks.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace quorbin::tamsi::base::input {
 
@@ -94,16 +96,57 @@ void LongLineCache::begin_frame(const Font& font, float font_size) {
 void LongLineCache::follow_edits(const EditBatch& batch) {
     if (on_grid_.empty())
         return;
+    // Each edit by the lines it touched and the line where the lines after it now begin.
+    struct LinesEdited {
+        size_t first;
+        size_t last;
+        size_t next_after;
+        Range inserted;
+    };
     const auto inserted = batch.inserted_ranges();
+    std::vector<LinesEdited> edits;
+    edits.reserve(inserted.size());
+    bool breaks_changed = false;
     for (size_t index = 0; index < inserted.size(); ++index) {
-        const size_t line = batch.before.offset_to_row(batch.shifts[index].range.start);
-        if (batch.before.offset_to_row(batch.shifts[index].range.end) != line ||
-            batch.after.offset_to_row(inserted[index].end) != line)
-            return on_grid_.clear();
-        const auto entry = on_grid_.find(line);
-        if (entry != on_grid_.end() && !(entry->second && widths_->fits(batch.after.slice(inserted[index]))))
-            on_grid_.erase(entry);
+        const Range range = batch.shifts[index].range;
+        edits.push_back({batch.before.offset_to_row(range.start), batch.before.offset_to_row(range.end),
+                         batch.after.offset_to_row(inserted[index].end) + 1, inserted[index]});
+        const LinesEdited& edit = edits.back();
+        breaks_changed = breaks_changed || edit.first != edit.last || edit.next_after != edit.last + 1;
     }
+    if (!breaks_changed) {
+        for (const LinesEdited& edit : edits) {
+            const auto entry = on_grid_.find(edit.first);
+            if (entry != on_grid_.end() &&
+                !(entry->second && widths_->fits(batch.after.slice(edit.inserted))))
+                on_grid_.erase(entry);
+        }
+        return;
+    }
+    // The lines that the edits moved keep what is known of them: finding it out again would read every
+    // long line in view, whatever its length. Those they touched stay on the grid only where no line break
+    // came or went and the text typed into them fits.
+    std::unordered_map<size_t, bool> moved;
+    for (const auto& [line, on_grid] : on_grid_) {
+        const auto first_touching = std::ranges::lower_bound(edits, line, {}, &LinesEdited::last);
+        const auto touching =
+            std::ranges::subrange(first_touching, std::ranges::upper_bound(first_touching, edits.end(), line,
+                                                                           {}, &LinesEdited::first));
+        if (touching.empty()) {
+            if (first_touching == edits.begin()) {
+                moved.emplace(line, on_grid);
+            } else {
+                const LinesEdited& before = *(first_touching - 1);
+                moved.emplace(line - before.last - 1 + before.next_after, on_grid);
+            }
+        } else if (on_grid && std::ranges::all_of(touching, [&](const LinesEdited& edit) {
+                       return edit.first == edit.last && edit.next_after == edit.last + 1 &&
+                              widths_->fits(batch.after.slice(edit.inserted));
+                   })) {
+            moved.emplace(touching.back().next_after - 1, true);
+        }
+    }
+    on_grid_ = std::move(moved);
 }
 
 std::optional<float> LongLineCache::advance() {

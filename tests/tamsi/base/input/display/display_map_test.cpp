@@ -3,6 +3,7 @@
 #include "support/strings.h"
 #include "tamsi/base/input/display/char_widths.h"
 #include "tamsi/base/input/display/display_map.h"
+#include "tamsi/base/input/display/long_lines.h"
 #include "tamsi/base/input/display/row_breaks.h"
 
 #include <gmock/gmock.h>
@@ -270,6 +271,55 @@ TEST(Wrapping, AnOffsetAtABreakShowsOnEitherRow) {
     EXPECT_EQ(wrapper.offset_to_display_point(99), (DisplayPoint{2, 1, 10}));
     EXPECT_EQ(wrapper.display_point_to_offset({.row = 1, .column = 50}), 12);
     EXPECT_EQ(wrapper.display_point_to_offset({.row = 9}), 22);
+}
+
+/// A long line whose shaped window did not lie on the grid is laid out whole until its own text changes,
+/// however the edits around it move it.
+TEST(LongLines, KnowWhatTheyFoundOfALineThatEditsElsewhereMove) {
+    LongLineCache cache;
+    cache.begin_frame(monospace, font_size);
+    Rope text("a\n" + repeat("é", 3000) + "\n" + std::string(3000, 'b'));
+    ASSERT_TRUE(cache.index(text, 1));
+    ASSERT_TRUE(cache.index(text, 2));
+    const ShapedLine proportional{
+        std::make_shared<const GlyphLayout>(text_system().layout_uncached("iiW", font_size, Font{}))};
+    EXPECT_FALSE(cache.check_window(1, proportional));
+
+    const auto edit = [&](Range range, std::string_view inserted) {
+        const EditBatch batch = batch_of(text, {{range, std::string(inserted)}});
+        cache.follow_edits(batch);
+        text = batch.after;
+    };
+    edit(Range::at(0), "\n\n");
+    EXPECT_FALSE(cache.index(text, 3));
+    EXPECT_EQ(cache.index(text, 4).value().columns(), 3000);
+    edit({0, 2}, "");
+    EXPECT_FALSE(cache.index(text, 1));
+    EXPECT_EQ(cache.index(text, 2).value().columns(), 3000);
+    edit(Range::at(2), "é");
+    EXPECT_EQ(cache.index(text, 1).value().columns(), 3001);
+
+    // Whatever several edits at once do to the lines, one that is on the grid is one that a fresh look finds
+    // there.
+    const Strings pieces{"\n", "é", "ab", "\t", "漢"};
+    std::mt19937 random(3);
+    for (int round = 0; round < 100; ++round) {
+        std::vector<TextEdit> edits;
+        for (size_t at = random() % 40; at < text.size(); at += 1 + random() % 400) {
+            const Range range{text.clip_offset(at, Bias::Left),
+                              text.clip_offset(at + random() % 4, Bias::Left)};
+            edits.push_back({range, random() % 3 ? pieces[random() % 3] : pieces[random() % pieces.size()]});
+            at = range.end;
+        }
+        const EditBatch batch = batch_of(text, edits);
+        cache.follow_edits(batch);
+        text = batch.after;
+        LongLineCache fresh;
+        fresh.begin_frame(monospace, font_size);
+        for (size_t line = 0; line <= text.offset_to_row(text.size()); ++line)
+            ASSERT_EQ(cache.index(text, line).has_value(), fresh.index(text, line).has_value())
+                << round << " " << line;
+    }
 }
 
 class Folds : public testing::Test {
