@@ -58,16 +58,18 @@ std::string indent_of_next_line_at(const Rope& text, size_t offset, TabSize tab_
                                    const EditorLanguage* language) {
     const size_t row = text.offset_to_row(offset);
     auto current = line_indentation(text, row);
+    const auto after = text.slice({offset, text.line_end_offset(row)});
+    // Only an empty new line takes the indentation of a deeper line below it. Text after the caret moves down
+    // as it stands: Enter before `@article` must not indent the entry under its own fields.
     if (auto next = line_indentation(text, row + 1);
-        tab_size.indent_count(next) > tab_size.indent_count(current))
+        is_blank(after) && tab_size.indent_count(next) > tab_size.indent_count(current))
         return next;
     if (!language)
         return current;
 
     const auto before = text.slice({text.line_start_offset(row), offset});
     const bool opens = language->config().opens_indent(trim_end(before));
-    const bool closes =
-        !opens && language->config().closes_indent(text.slice({offset, text.line_end_offset(row)}));
+    const bool closes = !opens && language->config().closes_indent(after);
     if ((!opens && !closes) || language->syntax_context_at(text, offset) != SyntaxContext::Code)
         return current;
     if (opens)

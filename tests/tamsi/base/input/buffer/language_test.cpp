@@ -74,10 +74,12 @@ TEST_F(Language, APairThatClosedItselfStaysOneInAComment) {
 }
 
 TEST_F(Language, IndentsTheNextLine) {
+    // The last two: what follows the caret moves down with the indentation of its own line.
     const std::pair<std::string_view, std::string_view> cases[] = {
-        {"    word|", "    "},   {"  a|\r\n      b", "      "}, {"  a|\r\n\r\n   b", "  "},
-        {"\tbegin |", "\t    "}, {"  % begin|", "  "},          {"  f(|", "  "},
-        {"      a| end", "  "},  {"  \ta|end", "  "},
+        {"    word|", "    "},    {"  a|\r\n      b", "      "}, {"  a|\r\n\r\n   b", "  "},
+        {"\tbegin |", "\t    "},  {"  % begin|", "  "},          {"  f(|", "  "},
+        {"      a| end", "  "},   {"  \ta|end", "  "},           {"|@article{key,\n  title = {A}", ""},
+        {"  a|b\n      c", "  "},
     };
     for (const auto& [marked, indentation] : cases) {
         const Rope text(without_marks(marked));
