@@ -5,6 +5,7 @@
 #include "app/workspace/compile/numbers.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
+#include "core/files.h"
 #include "core/project/project.h"
 #include "os/files.h"
 #include "support/overloaded.h"
@@ -43,12 +44,16 @@ void pdf_event(Workspace& workspace, const pdf_view::PdfEvent& event, Context& w
         },
         [&](const pdf_view::Notice& notice) { pdf_window::pdf_notice(workspace, notice.text, window); },
         [&](const pdf_view::OpenSource& place) {
-            // SyncTeX names the files as TeX found them, also those of the distribution.
+            // SyncTeX names the files as TeX found them, also those of the distribution and those that the
+            // compile wrote into the build folder, such as the bibliography's: none of them is the project's
+            // to edit.
             auto canonical = os::canonical(place.path);
             if (!canonical || !os::strip_prefix(*canonical, workspace.project->root()))
                 return;
-            workspace.open_at(SharedString(workspace.project->relative(*canonical)), jump::Line{place.line},
-                              false, window);
+            std::string relative = workspace.project->relative(*canonical);
+            if (!core::files::is_project_path(relative))
+                return;
+            workspace.open_at(SharedString(std::move(relative)), jump::Line{place.line}, false, window);
         });
 }
 

@@ -73,6 +73,12 @@ TEST_F(CompilePipeline, CompilesShowsThePageAndJumpsToAnErrorAndBothWays) {
     });
     ASSERT_TRUE(loaded());
     EXPECT_EQ(ws().source->text().offset_to_point(ws().source->cursor()).row, 4u);
+    // What the compile wrote, such as the bibliography, is not the project's to open.
+    run([&](Workspace& self, Context& window) {
+        compile::pdf_event(self, pdf_view::OpenSource{folder / "paper/.quorbin/build/main.aux", 1}, window);
+    });
+    ASSERT_TRUE(loaded());
+    EXPECT_EQ(ws().text_document()->path.str(), "main.tex");
 
     // A broken source gives an error card, which leads to the command.
     workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
