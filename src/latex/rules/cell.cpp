@@ -27,7 +27,7 @@ bool ends_with_escape(std::string_view text) {
 
 /// Whether `text` ends with an unescaped `c`.
 bool ends_with_unescaped(std::string_view text, char c) {
-    return text.ends_with(c) && backslashes_before(text, text.size() - 1) % 2 == 0;
+    return text.ends_with(c) && !is_escaped_at(text, text.size() - 1);
 }
 
 /// The run of letters at the end of `text`, when an unescaped backslash stands before it.
@@ -35,7 +35,7 @@ std::optional<std::string_view> trailing_control_word(std::string_view text) {
     std::size_t start = text.size();
     while (start > 0 && ascii::is_alpha(text[start - 1]))
         --start;
-    if (start == 0 || text[start - 1] != '\\' || backslashes_before(text, start) % 2 == 0)
+    if (start == 0 || !is_escaped_at(text, start))
         return std::nullopt;
     return text.substr(start);
 }
@@ -197,7 +197,7 @@ Edit char_in_cell(const projection::Projection& projection, std::size_t start, s
         std::size_t at = start;
         while (at > 0 && ascii::is_alpha(source[at - 1]))
             --at;
-        if (const std::size_t run = backslashes_before(source, at); run % 2 == 1)
+        if (is_escaped_at(source, at))
             start = at - 1;
         return replace_balanced(projection, start, end, "");
     }
