@@ -8,7 +8,12 @@ using namespace quorbin;
 namespace {
 
 Result<> run(const std::optional<Path>& path) {
-    const auto host = TRY(make_desktop_host({"Quorbin", "quorbin"}));
+    const ApplicationName name{"Quorbin", "quorbin"};
+    // As elsewhere the desktop does, a later start goes to the program that runs: two programs would edit one
+    // project's files and history side by side.
+    if (hand_to_running(name, path))
+        return {};
+    const auto host = TRY(make_desktop_host(name));
     App running(*host);
     TRY(application::start(path));
     host->run();

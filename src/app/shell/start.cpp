@@ -130,10 +130,15 @@ Task<> open_in_window(Task<> earlier, Path path) {
     }
 }
 
+/// A plain later start, with nothing to open, brings the program to the front.
 void open_urls(const std::vector<std::string>& urls) {
     Task<>& opening = global_mut<Live>().opening;
-    if (const auto path = core::open_request::first_file(urls))
+    if (const auto path = core::open_request::first_file(urls)) {
         opening = open_in_window(std::move(opening), *path);
+    } else if (Context* window = global<Live>().window.get(); window && urls.empty()) {
+        app().desktop().activate();
+        window->host_window().activate();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/host/desktop/conversions.h"
 #include "platform/host/desktop/desktop_services.h"
 #include "platform/host/desktop/desktop_window.h"
+#include "platform/host/desktop/instance.h"
 #include "platform/host/desktop/quit_signals.h"
 #include "platform/host/desktop/x11.h"
 #include "platform/host/raster/rasterizer.h"
@@ -42,7 +43,11 @@ public:
     explicit DesktopHost(const ApplicationName& name)
         : CommandLine(name.id),
           QApplication(count, CommandLine::arguments.data()),
-          services_(name, callbacks) {
+          services_(name, callbacks),
+          instance_(instance_socket(name), [this](std::vector<std::string> urls) {
+              if (callbacks.open_urls)
+                  callbacks.open_urls(std::move(urls));
+          }) {
         setQuitOnLastWindowClosed(false);
         alarm_.setSingleShot(true);
         alarm_.setTimerType(Qt::PreciseTimer);
@@ -135,6 +140,7 @@ private:
     Rasterizer rasterizer_;
     DesktopServices services_;
     QuitSignals quit_signals_{[this] { request_quit(); }};
+    InstanceListener instance_;
     bool quitting_ = false;
 };
 

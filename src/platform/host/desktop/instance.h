@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/host/desktop/desktop_host.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLocalServer;
+
+namespace quorbin::desktop {
+
+/// Where the program of `name` that runs for this user, on this display and with these settings, hears later
+/// starts.
+std::string instance_socket(const ApplicationName& name);
+
+/// Gives `urls`, none for a plain start, to the program listening at `socket`, and waits for it to take them.
+/// False when no program listens there or it does not answer, so that this one must run itself.
+bool hand_over(const std::string& socket, const std::vector<std::string>& urls);
+
+/// Hears later starts at `socket`, as the desktop of other systems tells a running program what a new start
+/// was asked to open. Each start's urls reach `open` on the main thread; so two programs never edit one
+/// project's files side by side.
+class InstanceListener {
+public:
+    InstanceListener(const std::string& socket, std::function<void(std::vector<std::string>)> open);
+    ~InstanceListener();
+
+    InstanceListener(const InstanceListener&) = delete;
+    InstanceListener& operator=(const InstanceListener&) = delete;
+
+private:
+    std::unique_ptr<QLocalServer> server_;
+};
+
+}  // namespace quorbin::desktop
