@@ -26,12 +26,16 @@ int caret_line_end(const Screenshot& shot) {
 }
 
 // Two copies of the program on one project: what each types reaches the file, and neither writes its older
-// text over what the other saved.
+// text over what the other saved. A later start with the same settings hands its path to the running program,
+// so the second copy has settings of its own, as a second user's or a second desktop's would.
 TEST(DiskSync, TwoInstancesOnOneProjectKeepWhatEachTyped) {
     VirtualDesktop desktop;
     const TemporaryFolder home;
+    const TemporaryFolder other_home;
     const Path project = home.write("paper/main.tex", "\\documentclass{article}\n").parent_path();
-    const auto launch = [&] { return start_quorbin(desktop, home.path(), {project.string()}); };
+    const auto launch = [&](const TemporaryFolder& settings) {
+        return start_quorbin(desktop, settings.path(), {project.string()});
+    };
     const auto windows = [&] {
         const auto found = desktop.run("xdotool", {"search", "--onlyvisible", "--name", "^Quorbin$"});
         std::vector<std::string> ids;
@@ -49,13 +53,13 @@ TEST(DiskSync, TwoInstancesOnOneProjectKeepWhatEachTyped) {
         return std::ranges::all_of(parts, [&](std::string_view part) { return text.contains(part); });
     };
 
-    Program first = launch();
+    Program first = launch(home);
     const auto first_window = desktop.wait_for_window("^Quorbin$");
     ASSERT_TRUE(wait_for_source_editor(desktop));
     desktop.type("one ");
     ASSERT_TRUE(eventually([&] { return file_has({"one ", "\\documentclass{article}"}); }));
 
-    Program second = launch();
+    Program second = launch(other_home);
     ASSERT_TRUE(eventually([&] { return windows().size() == 2; }));
     const auto both = windows();
     const auto second_window = both.front() == first_window ? both.back() : both.front();
