@@ -66,6 +66,9 @@ SyncResult Projection::sync(std::uint64_t version, FunctionRef<SourceEdit()> edi
         sync_text(std::move(changed), result);
     }
     sync_preamble(result);
+    // After the preamble, whose declarations change what the chunks that mention a bibliography show.
+    if (bibliography_due_ || bibliography_key_.declared != declared_)
+        scan_bibliography(result);
     sync_caret(from, to, hold, result);
     return result;
 }
@@ -136,15 +139,22 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
     const auto mention_in = [&](std::size_t first, std::size_t count) {
         return std::ranges::any_of(std::span(chunks_).subspan(first, count), &Chunk::mentions_bibliography);
     };
+    // So is it when another chunk became the last, and the old or the new last one mentions it: the last
+    // chunk is read as the end of the text.
+    const std::optional<ChunkId> last_before =
+        chunks_.empty() ? std::nullopt : std::optional(chunks_.back().id);
+    const bool last_mentioned = !chunks_.empty() && chunks_.back().mentions_bibliography;
     const bool mentioned = mention_in(result.start, result.end - result.start);
     replace_run(result.start, result.end, added);
     const bool mentions = mentioned || mention_in(result.start, result.count);
+    const bool last_moved = !chunks_.empty() && chunks_.back().id != last_before &&
+                            (last_mentioned || chunks_.back().mentions_bibliography);
     auto numbers = std::move(caches_->theorem_numbers);
     clear_document_caches();
     if (same_numbers)
         caches_->theorem_numbers = std::move(numbers);
-    if (mentions)
-        scan_bibliography(result);
+    if (mentions || last_moved)
+        bibliography_due_ = true;
 }
 
 void Projection::replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans) {
@@ -202,17 +212,26 @@ void Projection::scan_bibliography(SyncResult& result) {
         if (chunks_[i].mentions_bibliography)
             mentioning.push_back(i);
     }
-    std::vector<std::uint64_t> hashes;
-    hashes.reserve(mentioning.size());
-    for (const std::size_t chunk : mentioning)
-        hashes.push_back(sip_hash_string(chunks_[chunk].span.text(source_)));
-    if (hashes == bibliography_hashes_)
+    bibliography_due_ = false;
+    // What the look goes by: the bytes and place of each chunk that mentions a bibliography, and the
+    // declarations they are read with.
+    BibliographyKey key{{}, declared_};
+    key.chunks.reserve(mentioning.size());
+    for (const std::size_t chunk : mentioning) {
+        const ChunkInput read = input(chunks_[chunk]);
+        key.chunks.push_back({sip_hash_string(read.text), read.content_len, read.kind, read.last});
+    }
+    if (key == bibliography_key_)
         return;
 
     bool printed = false;
     std::optional<std::string> style;
     for (const std::size_t chunk : mentioning) {
-        const ChunkView view = builder_.project(input(chunks_[chunk]), Caret{}, false);
+        // Read as if none were printed, as the first look reads them, so that what the last look found
+        // does not change what this one finds.
+        ChunkInput read = input(chunks_[chunk]);
+        read.bibliography = false;
+        const ChunkView view = builder_.project(read, Caret{}, false);
         if (std::ranges::any_of(view.leaves, [](const Leaf& leaf) { return leaf.is<leaf_role::Source>(); }))
             continue;
         const std::string_view text = chunks_[chunk].span.text(source_);
@@ -231,7 +250,7 @@ void Projection::scan_bibliography(SyncResult& result) {
             }
         }
     }
-    bibliography_hashes_ = std::move(hashes);
+    bibliography_key_ = std::move(key);
     bibliography_style_ = std::move(style);
     if (printed != bibliography_) {
         bibliography_ = printed;

@@ -241,7 +241,22 @@ private:
     std::vector<Chunk> chunks_;
     std::vector<ChunkId> caret_chunks_;
     std::vector<std::string> image_chapters_;
-    std::vector<std::uint64_t> bibliography_hashes_;
+    struct BibliographyKey {
+        struct Read {
+            std::uint64_t hash = 0;
+            std::uint32_t content_len = 0;
+            ChunkKind kind = ChunkKind::Paragraph;
+            bool last = false;
+
+            friend bool operator==(const Read&, const Read&) = default;
+        };
+        std::vector<Read> chunks;
+        std::shared_ptr<const Declared> declared;
+
+        friend bool operator==(const BibliographyKey&, const BibliographyKey&) = default;
+    } bibliography_key_;
+    /// An edit touched what the bibliography was last looked for by.
+    bool bibliography_due_ = false;
     std::string main_preamble_;
     std::uint64_t main_hash_ = 0;
     std::optional<std::string> bibliography_style_;

@@ -55,6 +55,9 @@ constexpr std::string_view pieces[] = {
     "\\begin{equation}\nx\n\\end{equation} after",
     "\\begin{abstract}\nA\n\\end{abstract}",
     "\\bibliography{refs}",
+    "\\bibliographystyle{plain}",
+    "\\printbibliography",
+    "\\newcommand{\\printbibliography}{References}",
 };
 
 std::string random_document(std::mt19937& random) {
@@ -152,6 +155,10 @@ void expect_consistent(const ViewBuilder& builder, const Projection& projection)
     }
     std::ranges::sort(ids);
     EXPECT_EQ(std::ranges::adjacent_find(ids), ids.end());
+    Projection afresh(builder);
+    afresh.sync(1, [&] { return text; }, 0, 0, false);
+    EXPECT_EQ(projection.bibliography(), afresh.bibliography()) << text;
+    EXPECT_EQ(projection.bibliography_style(), afresh.bibliography_style()) << text;
 
     for (std::size_t i = 0; i < projection.chunks().size(); ++i) {
         const Chunk& chunk = projection.chunks()[i];

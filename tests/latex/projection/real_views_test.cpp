@@ -69,5 +69,50 @@ TEST(RealViews, AStructureOpenedInsideAnotherClosesWhenTheCaretLeaves) {
     EXPECT_FALSE(float_as_source(projection));
 }
 
+TEST(RealViews, TheBibliographyAfterEditsIsWhatAFreshReadingFinds) {
+    // What the chunks that mention a bibliography show hangs on the preamble's declarations and on which
+    // chunk ends the text, not on their bytes alone.
+    struct Step {
+        std::string_view old;
+        std::string_view replacement;
+        bool printed;
+    };
+    struct Case {
+        std::string_view text;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"\\begin{document}\n\n\\bibliographystyle{plain}\n\n\\bibliography{refs}\n",
+         {{"plain", "alpha", true},
+          {"\\bibliography{refs}", "B", false},
+          {"alpha", "plain", false},
+          {"B", "\\bibliography{refs}", true}}},
+        // An environment shows as LaTeX until the preamble declares it.
+        {"\\begin{document}\n\n\\begin{claim}\n\\bibliography{refs}\n\\end{claim}\n",
+         {{"\\begin{document}", "\\newtheorem{claim}{Claim}\n\\begin{document}", true},
+          {"\\newtheorem{claim}{Claim}\n", "", false}}},
+        {"\\begin{document}\n\n\\bibliographystyle{plain}\n\n\\bibliography{refs}",
+         {{"refs}", "refs}\n\nA", true}, {"\n\nA", "", true}}},
+    };
+    for (const Case& test : cases) {
+        std::string text(test.text);
+        Projection projection;
+        std::uint64_t version = 0;
+        projection.sync(++version, [&] { return text; }, 0, 0, false);
+        for (const Step& step : test.steps) {
+            const At at = text.find(step.old);
+            ASSERT_NE(at, std::string::npos) << step.old;
+            text.replace(at, step.old.size(), step.replacement);
+            const SourceEdit edit(at, at + step.old.size(), std::string(step.replacement));
+            projection.sync(++version, [&] { return edit; }, at, at, false);
+            Projection fresh;
+            fresh.sync(1, [&] { return text; }, at, at, false);
+            EXPECT_EQ(projection.bibliography(), step.printed) << text;
+            EXPECT_EQ(fresh.bibliography(), step.printed) << text;
+            EXPECT_EQ(projection.bibliography_style(), fresh.bibliography_style()) << text;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection
