@@ -62,6 +62,13 @@ bool hand_over(const std::string& socket, const std::vector<std::string>& urls) 
     auto peer = os::Descriptor::adopt(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!peer || ::connect(peer->number(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
         return false;
+    // Where no private runtime folder exists the socket lies in a shared one, and another user's program
+    // could listen at its name: the path goes only to a program of this user's.
+    ucred listener{};
+    socklen_t size = sizeof(listener);
+    if (::getsockopt(peer->number(), SOL_SOCKET, SO_PEERCRED, &listener, &size) != 0 ||
+        listener.uid != getuid())
+        return false;
     std::string message;
     for (const std::string& url : urls)
         message += url + '\n';
