@@ -1,5 +1,7 @@
 #include "benchmarking/documents.h"
 #include "benchmarking/editor_window.h"
+#include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/features/search.h"
 
 #include <algorithm>
 #include <string>
@@ -41,6 +43,38 @@ BENCHMARK_CAPTURE(keystroke, one_line_wrapped, one_line(1'000'000), Wrap::On, li
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(keystroke, one_line_unwrapped, one_line(1'000'000), Wrap::Off, like_the_paper)
     ->Unit(benchmark::kMillisecond);
+
+/// The same with the matches of a search drawn, which follow every key.
+void keystroke_while_searching(benchmark::State& state) {
+    EditorWindow window;
+    window.editor.update([&](InputBaseState& editor) {
+        editor.settings.soft_wrap = true;
+        editor.set_value(two_megabytes());
+        set_search_query(editor, "e", true);
+    });
+    window.draw();
+    type_in_the_middle(state, window);
+}
+BENCHMARK(keystroke_while_searching)->Unit(benchmark::kMillisecond);
+
+/// The same with a mark on every tenth word, as spelling underlines are.
+void keystroke_with_decorations(benchmark::State& state) {
+    EditorWindow window;
+    const std::string text = two_megabytes();
+    std::vector<TextDecoration> marks;
+    for (size_t word = 0, at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1)) {
+        if (word++ % 10 == 0)
+            marks.push_back({Range::sized(at + 1, 3), {}});
+    }
+    window.editor.update([&](InputBaseState& editor) {
+        editor.settings.soft_wrap = true;
+        editor.set_value(text);
+        editor.display().decorations.text.create(std::move(marks), editor.text());
+    });
+    window.draw();
+    type_in_the_middle(state, window);
+}
+BENCHMARK(keystroke_with_decorations)->Unit(benchmark::kMillisecond);
 
 /// Beside the figures above, for comparing like with like: the paper typed into at the start of its longest
 /// line, a paragraph of several rows, so that its keys too push words into the rows below.

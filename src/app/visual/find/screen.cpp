@@ -430,7 +430,7 @@ void ScreenSearch::take_hits() {
     keep.clear();
     hits.clear();
     std::vector<Range> found;
-    map_matches(whole, matcher.matches(), found, keep, hits);
+    map_matches(whole, matcher.matches().to_vector(), found, keep, hits);
     ranges = std::make_shared<const std::vector<Range>>(std::move(found));
     if (current && !hits.empty())
         current = std::min(*current, hits.size() - 1);
@@ -449,12 +449,10 @@ void ScreenSearch::follow_hits(std::size_t at, std::size_t before, std::size_t a
     std::vector<Range> found(ranges->begin(), ranges->begin() + static_cast<std::ptrdiff_t>(unchanged));
     std::vector<bool> kept(keep.begin(), keep.begin() + static_cast<std::ptrdiff_t>(unchanged));
 
-    const auto matches = matcher.matches();
-    const auto from =
-        std::ranges::partition_point(matches, [&](const Range& match) { return match.start < at; });
-    const auto to = std::ranges::partition_point(from, matches.end(),
-                                                 [&](const Range& match) { return match.end <= at + after; });
-    map_matches(whole, std::span(from, to), found, kept, next);
+    const auto& matches = matcher.matches();
+    const std::size_t from = matches.first_starting_at_or_after(at);
+    const std::size_t to = std::max(from, matches.first_ending_after(at + after));
+    map_matches(whole, matches.slice({from, to}), found, kept, next);
 
     if (first_after != hits.end()) {
         const std::size_t renumbered = first_after->source;
@@ -498,13 +496,12 @@ std::optional<std::size_t> ScreenSearch::title_hit() const {
     if (!current || *current >= hits.size())
         return std::nullopt;
     const Range target = hits[*current].shown;
-    const auto matches = matcher.matches();
+    const auto& matches = matcher.matches();
     std::size_t count = 0;
     for (const Range line : whole.title_lines) {
         // The title lines come first and are few; the matches after them may be many.
-        auto match =
-            std::ranges::partition_point(matches, [&](const Range& each) { return each.start < line.start; });
-        for (; match != matches.end() && match->end <= line.end; ++match) {
+        for (auto match = matches.from(matches.first_starting_at_or_after(line.start));
+             match != matches.end() && (*match).end <= line.end; ++match) {
             if (*match == target)
                 return count;
             ++count;

@@ -10,7 +10,7 @@ std::vector<Range> TitleHits::ranges(std::string_view line) const {
     tamsi::base::input::SearchMatcher matcher;
     matcher.update_query(query, !match_case);
     matcher.update(Rope(line));
-    return {matcher.matches().begin(), matcher.matches().end()};
+    return matcher.matches().to_vector();
 }
 
 std::vector<Highlight> TitleHits::mark(std::string_view line, std::size_t& counter) const {

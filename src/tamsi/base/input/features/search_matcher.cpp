@@ -28,19 +28,16 @@ bool SearchMatcher::update(const Rope& text) {
 
 void SearchMatcher::update_matches() {
     current_ = 0;
-    matches_.reset();
-    if (query_.empty())
-        return;
-
     std::vector<Range> found;
-    append_matches({0, text_.size()}, found);
-    matches_ = std::make_shared<const std::vector<Range>>(std::move(found));
+    if (!query_.empty())
+        append_matches({0, text_.size()}, 0, found);
+    matches_ = RangeList(found);
 }
 
-/// Adds the matches that start in `starts` and after those already `found`.
-void SearchMatcher::append_matches(Range starts, std::vector<Range>& found) const {
+/// Adds the matches that start in `starts`, at or after `after` and after those already `found`.
+void SearchMatcher::append_matches(Range starts, size_t after, std::vector<Range>& found) const {
     const size_t from =
-        std::max(text_.clip_offset(starts.start, Bias::Left), found.empty() ? 0 : found.back().end);
+        std::max(text_.clip_offset(starts.start, Bias::Left), found.empty() ? after : found.back().end);
     const auto stretch = text_.slice({from, text_.clip_offset(starts.end + query_.size(), Bias::Right)});
 
     // Folding ASCII moves no byte, so offsets in the folded text are those of the text.
@@ -61,29 +58,38 @@ void SearchMatcher::follow_edits(const EditBatch& batch) {
 
     const Range edited = batch.shifts.front().range.hull(batch.shifts.back().range);
     const ptrdiff_t growth = signed_diff(batch.after.size(), batch.before.size());
-    const auto old = matches();
-    auto next = std::ranges::upper_bound(old, edited.start, {}, &Range::end);
-    std::vector<Range> found(old.begin(), next);
+    // The matches before `kept` end before the edits and stay; those from `next` on lie after them and move.
+    const size_t kept = matches_.first_ending_after(edited.start);
+    size_t next = kept;
+    std::vector<Range> found;
 
     // A match that comes or goes can displace those it overlaps, as in "aaaa". The old ones hold again from
     // the first place after the edits that lies inside no match, old or new.
     Range unknown{saturating_sub(edited.start, query_.size()), offset_by(edited.end, growth)};
+    size_t old_reached = 0;
     while (true) {
-        append_matches(unknown, found);
+        append_matches(unknown, kept > 0 ? matches_[kept - 1].end : 0, found);
         const size_t reached = std::max(unknown.end, found.empty() ? 0 : found.back().end);
-        const size_t old_reached = offset_by(reached, -growth);
-        next = std::ranges::upper_bound(next, old.end(), old_reached, {}, &Range::end);
-        if (next == old.end() || next->start >= old_reached)
+        old_reached = offset_by(reached, -growth);
+        next = std::max(next, matches_.first_ending_after(old_reached));
+        if (next == matches_.size())
             break;
-        unknown = {reached, offset_by(next->end, growth)};
+        const Range following = matches_[next];
+        if (following.start >= old_reached)
+            break;
+        unknown = {reached, offset_by(following.end, growth)};
     }
-    for (; next != old.end(); ++next)
-        found.push_back(next->shifted(growth));
-    matches_ = std::make_shared<const std::vector<Range>>(std::move(found));
+
+    size_t start = edited.start;
+    if (!found.empty())
+        start = std::min(start, found.front().start);
+    if (next > kept)
+        start = std::min(start, matches_[kept].start);
+    matches_.replace({start, old_reached}, saturating_sub(offset_by(old_reached, growth), start), found);
 }
 
 std::optional<Range> SearchMatcher::current_match() const {
-    return matches().empty() ? std::nullopt : std::optional(matches()[current_]);
+    return matches_.empty() ? std::nullopt : std::optional(matches_[current_]);
 }
 
 std::string SearchMatcher::label() const {
@@ -95,8 +101,7 @@ void SearchMatcher::set_current(size_t index) {
 }
 
 void SearchMatcher::update_cursor_by_offset(size_t offset) {
-    const auto all = matches();
-    set_current(size_t(std::ranges::lower_bound(all, offset, {}, &Range::end) - all.begin()));
+    set_current(matches_.first_ending_at_or_after(offset));
 }
 
 std::optional<Range> SearchMatcher::next() {
@@ -110,7 +115,7 @@ std::optional<Range> SearchMatcher::next_back() {
 }
 
 std::optional<Range> SearchMatcher::peek() const {
-    return matches().empty() ? std::nullopt : std::optional(matches()[(current_ + 1) % matches().size()]);
+    return matches().empty() ? std::nullopt : std::optional(matches_[(current_ + 1) % matches_.size()]);
 }
 
 }  // namespace quorbin::tamsi::base::input

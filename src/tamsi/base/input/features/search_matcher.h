@@ -1,10 +1,9 @@
 #pragma once
 
+#include "support/range_list.h"
 #include "support/rope.h"
 
-#include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,7 @@ public:
     void follow_edits(const EditBatch& batch);
 
     /// In text order, without overlaps.
-    std::span<const Range> matches() const { return matches_ ? *matches_ : std::span<const Range>(); }
+    const RangeList& matches() const { return matches_; }
     /// Zero if there is no match.
     size_t current() const { return current_; }
     std::optional<Range> current_match() const;
@@ -48,12 +47,12 @@ public:
 
 private:
     void update_matches();
-    void append_matches(Range starts, std::vector<Range>& found) const;
+    void append_matches(Range starts, size_t after, std::vector<Range>& found) const;
 
     Rope text_;
     std::string query_;
     bool case_insensitive_ = true;
-    std::shared_ptr<const std::vector<Range>> matches_;
+    RangeList matches_;
     size_t current_ = 0;
 };
 

@@ -59,11 +59,12 @@ public:
     }
 
     void add_search_matches(Hsla color, Hsla current_color) {
-        const auto matches = state_.search.matcher.matches();
-        auto match = matches.begin();
+        const auto& matches = state_.search.matcher.matches();
+        size_t first = 0;
         for (const Range range : seen_) {
-            match = std::ranges::upper_bound(match, matches.end(), range.start, {}, &Range::end);
-            for (; match != matches.end() && match->start < range.end; ++match)
+            first = std::max(first, matches.first_ending_after(range.start));
+            for (auto match = matches.from(first); match != matches.end() && (*match).start < range.end;
+                 ++match, ++first)
                 fill(*match, color);
         }
         if (const auto current = state_.search.matcher.current_match())

@@ -31,7 +31,8 @@ TEST(SearchMatcher, FindsLiteralTextWithoutOverlaps) {
         {"abc", "", true, {}},
     };
     for (const auto& [text, query, case_insensitive, matches] : cases)
-        EXPECT_THAT(matcher_of(text, query, case_insensitive).matches(), testing::ElementsAreArray(matches))
+        EXPECT_THAT(matcher_of(text, query, case_insensitive).matches().to_vector(),
+                    testing::ElementsAreArray(matches))
             << text;
 
     EXPECT_EQ(matcher_of(repeat("needle ", 5000), "NEEDLE").label(), "1/5000")
@@ -50,7 +51,7 @@ TEST(SearchMatcher, StepsRoundTheEnds) {
     }
 
     const auto copy = matcher;
-    EXPECT_EQ(copy.matches().data(), matcher.matches().data());
+    EXPECT_TRUE(copy.matches().is_same(matcher.matches()));
     matcher.update(Rope("ab ab ab"));
     EXPECT_EQ(matcher.label(), "3/3");
     matcher.update(Rope("none"));
@@ -68,7 +69,8 @@ TEST(SearchMatcher, FollowsEditsAsIfItSearchedAgain) {
         return text;
     };
     for (const char* query : {"a", "aa", "aaa", "aéa", "éé"}) {
-        Rope text(letters(40));
+        // Long enough for the matches to take several chunks.
+        Rope text(letters(300));
         SearchMatcher followed;
         followed.update(text);
         followed.update_query(query, true);
@@ -85,7 +87,7 @@ TEST(SearchMatcher, FollowsEditsAsIfItSearchedAgain) {
             SearchMatcher fresh;
             fresh.update(text);
             fresh.update_query(query, true);
-            ASSERT_TRUE(std::ranges::equal(followed.matches(), fresh.matches()))
+            ASSERT_EQ(followed.matches().to_vector(), fresh.matches().to_vector())
                 << query << " in " << text.to_string();
         }
     }

@@ -1,0 +1,105 @@
+#include "support/range_list.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace quorbin {
+namespace {
+
+/// What `RangeList::replace` does, on a plain list.
+std::vector<Range> replaced(const std::vector<Range>& ranges, Range bytes, size_t size,
+                            const std::vector<Range>& inserted) {
+    std::vector<Range> result;
+    for (const Range range : ranges) {
+        if (range.end <= bytes.start)
+            result.push_back(range);
+    }
+    result.insert(result.end(), inserted.begin(), inserted.end());
+    for (const Range range : ranges) {
+        if (range.start >= bytes.end && !(range.end <= bytes.start))
+            result.push_back(range.shifted(signed_diff(size, bytes.size())));
+    }
+    return result;
+}
+
+/// Ascending ranges without overlaps in `bounds`, empty ones among them.
+std::vector<Range> random_ranges(std::mt19937& random, Range bounds, size_t most) {
+    std::vector<Range> ranges;
+    size_t at = bounds.start;
+    const size_t count = std::uniform_int_distribution<size_t>(0, most)(random);
+    for (size_t made = 0; made < count && at < bounds.end; ++made) {
+        const size_t start = std::uniform_int_distribution<size_t>(at, std::min(bounds.end, at + 20))(random);
+        const size_t end =
+            std::uniform_int_distribution<size_t>(start, std::min(bounds.end, start + 6))(random);
+        if (end == start && !ranges.empty() && ranges.back().end == start)
+            continue;
+        ranges.push_back({start, end});
+        at = std::max(end, start + 1);
+    }
+    return ranges;
+}
+
+void expect_queries(const RangeList& list, const std::vector<Range>& model) {
+    ASSERT_EQ(list.to_vector(), model);
+    ASSERT_EQ(list.size(), model.size());
+    if (model.empty())
+        return;
+    EXPECT_EQ(list.back(), model.back());
+    for (size_t index = 0; index < model.size(); index += 7)
+        EXPECT_EQ(list[index], model[index]);
+    for (size_t offset = 0; offset <= model.back().end + 1; offset += 3) {
+        EXPECT_EQ(list.first_ending_after(offset),
+                  std::ranges::upper_bound(model, offset, {}, &Range::end) - model.begin());
+        EXPECT_EQ(list.first_ending_at_or_after(offset),
+                  std::ranges::lower_bound(model, offset, {}, &Range::end) - model.begin());
+        EXPECT_EQ(list.first_starting_at_or_after(offset),
+                  std::ranges::lower_bound(model, offset, {}, &Range::start) - model.begin());
+    }
+    const size_t middle = model.size() / 2;
+    EXPECT_EQ(list.slice({middle, middle + 20}),
+              std::vector(model.begin() + middle, model.begin() + std::min(model.size(), middle + 20)));
+}
+
+TEST(RangeListTest, FollowsEditsAsAPlainListDoes) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        size_t len = 3000;
+        std::vector<Range> model = random_ranges(random, {0, len}, 400);
+        RangeList list(model);
+        const RangeList first = list;
+        const std::vector<Range> first_model = model;
+        for (int edit = 0; edit < 200; ++edit) {
+            const size_t start = std::uniform_int_distribution<size_t>(0, len)(random);
+            const size_t gone =
+                std::uniform_int_distribution<size_t>(0, std::min<size_t>(len - start, 60))(random);
+            const size_t size = std::uniform_int_distribution<size_t>(0, 60)(random);
+            const Range bytes = Range::sized(start, gone);
+            // Removing whole stretches of ranges, as well as adding many, leaves chunks to merge.
+            const auto inserted = random_ranges(random, Range::sized(start, size), edit % 5 == 0 ? 30 : 3);
+            model = replaced(model, bytes, size, inserted);
+            list.replace(bytes, size, inserted);
+            len = len - gone + size;
+            ASSERT_EQ(list.to_vector(), model) << round << " " << edit;
+            if (edit % 10 == 0)
+                ASSERT_NO_FATAL_FAILURE(expect_queries(list, model)) << round << " " << edit;
+        }
+        EXPECT_EQ(first.to_vector(), first_model) << "a copy is unaffected by later edits";
+    }
+}
+
+TEST(RangeListTest, EditsOutsideTheRanges) {
+    RangeList list(std::vector<Range>{{2, 4}, {6, 8}});
+    list.replace({20, 25}, 0, {});
+    EXPECT_EQ(list.to_vector(), (std::vector<Range>{{2, 4}, {6, 8}}));
+    list.replace({30, 30}, 4, std::vector<Range>{{31, 33}});
+    EXPECT_EQ(list.to_vector(), (std::vector<Range>{{2, 4}, {6, 8}, {31, 33}}));
+    list.replace({0, 40}, 0, {});
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.begin(), list.end());
+    list.replace({0, 0}, 5, std::vector<Range>{{1, 2}});
+    EXPECT_EQ(list.to_vector(), (std::vector<Range>{{1, 2}}));
+}
+
+}  // namespace
+}  // namespace quorbin
