@@ -81,36 +81,30 @@ void DisplayMap::set_spacers(std::vector<Spacer> spacers) {
     if (spacers == spacers_)
         return;
     spacers_ = std::move(spacers);
-    spacer_lines_.clear();
+    spacers_placed_ = false;
     project_spacers();
 }
 
 /// Finds the rows of every spacer's line again. Seeking each in the wrapper would make every key cost as
-/// much as there are spacers, so the lines whose rows the wrapper kept take their rows from the last time:
-/// those before the change as they were, those after it moved by the fold rows that the change added.
+/// much as there are spacers, so the lines whose rows the wrapper kept keep their spacers' places: those
+/// before the change as they were, those after it moved by the fold rows that the change added.
 void DisplayMap::project_spacers() {
     const KeptRows kept = wrapper_.take_kept_rows();
     const size_t lines = wrapper_.line_count();
-    const bool follows = spacer_lines_.size() == spacers_.size() && kept.line_count == lines &&
-                         spacers_generation_ == folds_.generation();
-    const size_t tail = lines - std::min(kept.trailing, lines);
+    const bool follows =
+        spacers_placed_ && kept.line_count == lines && spacers_generation_ == folds_.generation();
     const size_t fold_rows = folds_.row_count();
-    const ptrdiff_t moved = ptrdiff_t(fold_rows) - ptrdiff_t(spacers_fold_rows_);
-    spacer_lines_.resize(spacers_.size());
-    std::vector<SpacerRows> entries;
-    for (size_t index = 0; index < spacers_.size(); ++index) {
-        const Spacer& spacer = spacers_[index];
-        std::optional<Range>& rows = spacer_lines_[index];
-        if (!follows || (spacer.line >= kept.leading && spacer.line < tail))
-            rows = fold_row_range(spacer.line);
-        else if (rows && spacer.line >= kept.leading)
-            rows = rows->shifted(moved);
-        if (rows && spacer.rows > 0)
-            entries.push_back({spacer, spacer.above ? rows->start : rows->end});
+    const auto rows_of = [this](size_t line) { return fold_row_range(line); };
+    if (follows) {
+        const size_t tail = std::max(kept.leading, lines - std::min(kept.trailing, lines));
+        spacer_map_.follow({kept.leading, tail}, ptrdiff_t(fold_rows) - ptrdiff_t(spacers_fold_rows_),
+                           rows_of);
+    } else {
+        spacer_map_.rebuild(spacers_, rows_of);
     }
+    spacers_placed_ = true;
     spacers_generation_ = folds_.generation();
     spacers_fold_rows_ = fold_rows;
-    spacer_map_.rebuild(std::move(entries));
 }
 
 std::optional<Range> DisplayMap::fold_row_range(size_t line) const {
@@ -163,7 +157,7 @@ size_t DisplayMap::next_visible_line(size_t line) const {
 
 size_t DisplayMap::text_display_row(size_t row, bool prefer_below) const {
     row = std::min(row, row_count() - 1);
-    const SpacerRows* spacer = spacer_map_.spacer_at(row);
+    const std::optional<SpacerRows> spacer = spacer_map_.spacer_at(row);
     if (!spacer)
         return row;
     const bool below = prefer_below && spacer->anchor_row < folds_.row_count();

@@ -56,7 +56,7 @@ public:
     /// The first line after `line` that is not hidden, or the number of lines.
     size_t next_visible_line(size_t line) const;
 
-    bool is_spacer_row(size_t row) const { return spacer_map_.spacer_at(row) != nullptr; }
+    bool is_spacer_row(size_t row) const { return spacer_map_.spacer_at(row).has_value(); }
     /// `row` if it shows text, else the nearest such row on the preferred side, else on the other.
     size_t text_display_row(size_t row, bool prefer_below) const;
     SpacersBeside spacer_rows_beside(size_t line) const;
@@ -70,8 +70,8 @@ private:
     TextWrapper wrapper_;
     FoldMap folds_;
     std::vector<Spacer> spacers_;
-    /// The fold rows of each spacer's line at the last projection, for the next to follow.
-    std::vector<std::optional<Range>> spacer_lines_;
+    /// Whether the spacer map holds `spacers_`, for the next projection to follow the last.
+    bool spacers_placed_ = false;
     uint64_t spacers_generation_ = 0;
     size_t spacers_fold_rows_ = 0;
     SpacerMap spacer_map_;

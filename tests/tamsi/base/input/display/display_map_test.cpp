@@ -11,6 +11,7 @@
 #include <numeric>
 #include <random>
 #include <ranges>
+#include <tuple>
 
 namespace quorbin::tamsi::base::input {
 namespace {
@@ -420,12 +421,17 @@ TEST(Spacers, FollowEditsAsAFreshMapPlacesThem) {
     map.on_text_changed_batch(batch_of(map.wrapper().text(), {{{0, 0}, start}}));
     map.set_spacers(spacers);
     const auto placed = [](const DisplayMap& map) {
-        std::vector<std::pair<size_t, std::optional<Range>>> lines;
+        std::vector<std::tuple<size_t, std::optional<Range>, SpacersBeside>> lines;
         lines.reserve(map.wrapper().line_count());
         for (size_t line = 0; line < map.wrapper().line_count(); ++line)
             lines.emplace_back(map.buffer_line_to_display_row(line),
-                               map.buffer_line_to_display_row_range(line));
-        return std::pair(map.row_count(), lines);
+                               map.buffer_line_to_display_row_range(line), map.spacer_rows_beside(line));
+        std::vector<std::tuple<size_t, size_t, bool>> rows;
+        rows.reserve(map.row_count());
+        for (size_t row = 0; row < map.row_count(); ++row)
+            rows.emplace_back(map.display_row_to_wrap_row(row), map.text_display_row(row, row % 2),
+                              map.is_spacer_row(row));
+        return std::tuple(map.row_count(), lines, rows);
     };
     for (int round = 0; round < 200; ++round) {
         const Rope& text = map.wrapper().text();
