@@ -86,4 +86,10 @@ void Workspace::reveal(const JumpTarget& place) {
     });
 }
 
+void Workspace::show_in_editor(const JumpTarget& place, Context& window) {
+    set_main_view(MainView::Editor, window);
+    reveal(place);
+    restore_editor_focus(window);
+}
+
 }  // namespace quorbin::application

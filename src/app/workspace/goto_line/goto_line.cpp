@@ -4,8 +4,6 @@
 #include "app/workspace/workspace.h"
 #include "support/ascii.h"
 #include "support/strings.h"
-#include "tamsi/base/input/caret.h"
-#include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/window/window_ext.h"
 
@@ -15,8 +13,6 @@
 #include <charconv>
 
 namespace quorbin::application::goto_line {
-
-namespace input = tamsi::base::input;
 
 Target read_line(std::string_view entry, size_t line_count) {
     const std::string_view digits = trim(entry);
@@ -38,20 +34,17 @@ void open(Workspace& workspace, Context& window) {
     const TextPrompt prompt{
         .title = "Go to line", .placeholder = fmt::format("1 to {}", line_count), .ok_label = "Go"};
     prompt_text(prompt, window,
-                [workspace = weak_from(&workspace), source = workspace.source.weak(),
-                 line_count](std::string typed, Context& window) {
+                [workspace = weak_from(&workspace), line_count](std::string typed, Context& window) {
                     const Target target = read_line(typed, line_count);
                     if (const auto* refusal = std::get_if<std::string_view>(&target)) {
                         tamsi::push_notification(window, std::string(*refusal));
                         return false;
                     }
-                    const auto line = static_cast<std::uint32_t>(std::get<size_t>(target) - 1);
-                    source.update([&](input::InputBaseState& editor) {
-                        input::unfold_at(editor, {line, 0});
-                        input::set_cursor_position(editor, {line, 0});
+                    // The history and the git view stay in place, and keep the keys.
+                    workspace.update([&](Workspace& self) {
+                        self.reveal(jump::Line{static_cast<std::uint32_t>(std::get<size_t>(target))});
+                        self.restore_editor_focus(window);
                     });
-                    // Moving the caret gave the editor the keys, also where it is not drawn.
-                    workspace.update([&](Workspace& self) { self.restore_editor_focus(window); });
                     return true;
                 });
 }

@@ -277,19 +277,16 @@ Element todo_row(Workspace& workspace, size_t index, const FileTodo& note, bool 
     Div row = card(ElementId(fmt::format("review-todo-{}", index)), colors.border)
                   .gap(0.25_rem)
                   .cursor_pointer()
-                  .on_click(Context::listener(&workspace,
-                                              [note, of_open_file](Workspace& self, Context& window) {
-                                                  if (of_open_file) {
-                                                      // As a note of another file does, through open_at.
-                                                      self.set_main_view(MainView::Editor, window);
-                                                      self.reveal(JumpTarget(Range::at(note.todo.start)));
-                                                      self.restore_editor_focus(window);
-                                                  } else {
-                                                      self.open_at(SharedString(note.path),
-                                                                   JumpTarget(jump::Line{note.line}), false,
-                                                                   window);
-                                                  }
-                                              }))
+                  .on_click(Context::listener(
+                      &workspace,
+                      [note, of_open_file](Workspace& self, Context& window) {
+                          if (of_open_file) {
+                              self.show_in_editor(JumpTarget(Range::at(note.todo.start)), window);
+                          } else {
+                              self.open_at(SharedString(note.path), JumpTarget(jump::Line{note.line}), false,
+                                           window);
+                          }
+                      }))
                   .child(small_muted().child(
                       fmt::format("{} · {}:{}", command ? "\\todo" : "% TODO", note.path, note.line)))
                   .child(div().text_size(body_text).child(note.todo.text.empty() ? std::string("(empty)")

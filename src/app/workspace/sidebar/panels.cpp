@@ -5,15 +5,10 @@
 #include "app/workspace/transfer/transfer.h"
 #include "app/workspace/workspace.h"
 #include "tamsi/base/controls/tree/tree_state.h"
-#include "tamsi/base/input/caret.h"
-#include "tamsi/base/input/folding.h"
-#include "tamsi/base/input/state.h"
 
 namespace quorbin::application::sidebar {
 
 namespace {
-
-using tamsi::base::input::InputBaseState;
 
 /// Each action reaches the workspace through a weak handle, so that neither a row nor a menu keeps it alive.
 std::shared_ptr<const FilesPanelActions> actions_of(Workspace& workspace) {
@@ -73,14 +68,7 @@ Element render_outline(Workspace& workspace, PanelPlace place, Context&) {
 }
 
 void go_to_line(Workspace& workspace, std::uint32_t line, Context& window) {
-    workspace.set_main_view(MainView::Editor, window);
-    workspace.source.update([&](InputBaseState& source) {
-        const tamsi::base::input::Position start{line, 0};
-        tamsi::base::input::unfold_at(source, start);
-        tamsi::base::input::set_cursor_position(source, start);
-    });
-    // Placing the caret gave the editor the keys, also beside the PDF alone, which hides it.
-    workspace.restore_editor_focus(window);
+    workspace.show_in_editor(jump::Line{line + 1}, window);
 }
 
 void open_tree_selection(Workspace& workspace, Context& window) {
