@@ -142,6 +142,10 @@ At VisualEditor::head() const {
     return source->selections().active().head();
 }
 
+Range VisualEditor::selection() const {
+    return source->selections().active().range();
+}
+
 void VisualEditor::write_selection(At start, At end, bool reversed) {
     syncing = true;
     source.update([&](InputBaseState& state) {

@@ -330,6 +330,8 @@ public:
 
     /// The head of the source's active selection.
     At head() const;
+    /// The source's active selection.
+    Range selection() const;
     bool is_shown() const { return shown; }
 
     // The entity's data.

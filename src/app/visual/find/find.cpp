@@ -13,6 +13,7 @@
 #include "tamsi/component/controls/button.h"
 #include "tamsi/component/controls/label.h"
 #include "tamsi/component/input/input.h"
+#include "tamsi/component/input/search_panel.h"
 #include "tamsi/component/theme/theme.h"
 #include "tamsi/component/window/window_ext.h"
 
@@ -24,7 +25,6 @@ namespace {
 using editor::CaretIntent;
 using editor::VisualEditor;
 using tamsi::Button;
-using tamsi::Icon;
 using tamsi::IconName;
 using tamsi::base::input::InputBaseState;
 namespace input = tamsi::base::input;
@@ -33,10 +33,6 @@ namespace replace = latex::rules::replace;
 /// The reason given for a match that touches a formula, a chip, a file name or part of a symbol.
 constexpr replace::Reason kept_reason = 0;
 constexpr float faded_saturation = 0.1f;
-
-Range selection_of(const VisualEditor& editor) {
-    return editor.source->selections().active().range();
-}
 
 /// The first hit that starts at or after `offset`, else the last; none without hits. Starting, not ending,
 /// there: a replacement that ends with the query must not make the replaced text the current hit again.
@@ -61,10 +57,6 @@ bool preamble_open(const VisualEditor& editor) {
 
 void focus_field(const Entity<InputBaseState>& field) {
     field.update(&InputBaseState::focus);
-}
-
-Button tool(ElementId id, IconName icon) {
-    return Button(id).xsmall().subtle().icon(Icon(icon));
 }
 
 template <typename F>
@@ -98,7 +90,7 @@ void open_find(VisualEditor& editor, bool replacing, Context& context) {
             }));
     }
     Find& find = *editor.find;
-    const Range selection = selection_of(editor);
+    const Range selection = editor.selection();
     find.screen.refresh(editor.projection);
     const auto seed = find.screen.shown_text(selection);
     find.open = true;
@@ -122,7 +114,7 @@ void refind(VisualEditor& editor, Context&) {
     if (!editor.find)
         return;
     Find& find = *editor.find;
-    const std::size_t caret = selection_of(editor).start;
+    const std::size_t caret = editor.selection().start;
     find.screen.matcher.update_query(find.query->value(), !find.match_case);
     find.screen.take_hits();
     find.screen.refresh(editor.projection);
@@ -134,7 +126,7 @@ void refind(VisualEditor& editor, Context&) {
 void find_query_changed(VisualEditor& editor, Context& context) {
     if (!editor.find)
         return;
-    const Range selection = selection_of(editor);
+    const Range selection = editor.selection();
     const auto& screen = editor.find->screen;
     const auto before = screen.current ? std::optional(screen.range_of(*screen.current)) : std::nullopt;
     refind(editor, context);
@@ -284,7 +276,7 @@ void follow_sync(VisualEditor& editor) {
         return;
     ScreenSearch& screen = editor.find->screen;
     if (screen.refresh(editor.projection))
-        screen.current = screen.hit_from(selection_of(editor).start);
+        screen.current = screen.hit_from(editor.selection().start);
 }
 
 void mark_title(VisualEditor& editor) {
@@ -320,7 +312,7 @@ auto field(const Entity<InputBaseState>& state) {
 Div find_row(VisualEditor& editor, const Find& find) {
     const auto& colors = tamsi::theme().colors;
     const ScreenSearch& screen = find.screen;
-    auto case_toggle = tool("visual-find-case", IconName::CaseSensitive)
+    auto case_toggle = tamsi::find_bar_tool("visual-find-case", IconName::CaseSensitive)
                            .plain()
                            .tooltip("Match case")
                            .selected(find.match_case)
@@ -340,21 +332,21 @@ Div find_row(VisualEditor& editor, const Find& find) {
         .gap(0.5_rem)
         .items_center()
         .child(div().flex().flex_1().min_w(0_px).child(field(find.query).suffix(std::move(case_toggle))))
-        .child(tool("visual-find-replace-mode", IconName::Replace)
+        .child(tamsi::find_bar_tool("visual-find-replace-mode", IconName::Replace)
                    .tooltip("Replace")
                    .selected(find.replacing)
                    .on_click(on_editor(editor, [](VisualEditor& self,
                                                   Context& context) { toggle_replacing(self, context); })))
-        .child(tool("visual-find-prev", IconName::ChevronUp)
+        .child(tamsi::find_bar_tool("visual-find-prev", IconName::ChevronUp)
                    .tooltip(mac ? "Previous match (⇧↩)" : "Previous match (Shift+Enter)")
                    .on_click(on_editor(
                        editor, [](VisualEditor& self, Context& context) { find_step(self, true, context); })))
-        .child(tool("visual-find-next", IconName::ChevronDown)
+        .child(tamsi::find_bar_tool("visual-find-next", IconName::ChevronDown)
                    .tooltip(mac ? "Next match (↩)" : "Next match (Enter)")
                    .on_click(on_editor(editor, [](VisualEditor& self,
                                                   Context& context) { find_step(self, false, context); })))
         .child(std::move(counter))
-        .child(tool("visual-find-close", IconName::Close)
+        .child(tamsi::find_bar_tool("visual-find-close", IconName::Close)
                    .tooltip("Close (Esc)")
                    .on_click(on_editor(
                        editor, [](VisualEditor& self, Context& context) { close_find(self, context); })));

@@ -15,10 +15,6 @@ using editor::SyncReason;
 using editor::VisualEditor;
 namespace commands = latex::rules::balance::commands;
 
-Range selection_of(const VisualEditor& editor) {
-    return editor.source->selections().active().range();
-}
-
 }  // namespace
 
 ToolbarState toolbar_state(const VisualEditor& editor) {
@@ -30,7 +26,7 @@ ToolbarState toolbar_state(const VisualEditor& editor) {
 
 void show_refused(VisualEditor& editor, bool block, std::string message, Context& context) {
     if (block) {
-        if (const auto place = refused_place(editor.projection, selection_of(editor)))
+        if (const auto place = refused_place(editor.projection, editor.selection()))
             return say_refused(block_refused_text(*place), context);
     }
     tamsi::push_notification(context, tamsi::Notification(std::move(message)));
@@ -38,7 +34,7 @@ void show_refused(VisualEditor& editor, bool block, std::string message, Context
 
 std::optional<FloatPlace> place_float(VisualEditor& editor, Context& context) {
     editor.sync(SyncReason::Internal);
-    const Range selection = selection_of(editor);
+    const Range selection = editor.selection();
     const std::string text = editor.projection.source();
     const latex::figures::Places places(text);
     const auto place = refused_place(editor.projection, selection);
@@ -58,7 +54,7 @@ std::optional<FloatPlace> place_float(VisualEditor& editor, Context& context) {
     const bool offer_selection = !place && !selection.empty();
     for (const auto& spot : places.spots(selection.start, selection.end, offer_selection)) {
         editor.select(spot.range.start, spot.range.end, editor::CaretIntent::reset());
-        const Range landed = selection_of(editor);
+        const Range landed = editor.selection();
         auto refused = commands::block_refusal(editor.projection, landed);
         if (!refused)
             return FloatPlace{landed, spot.multicols, false};
@@ -86,7 +82,7 @@ void insert_table(VisualEditor& editor, std::size_t rows, std::size_t columns, C
         return editor.apply(*made, context);
     }
     editor.sync(SyncReason::Internal);
-    const Range selection = selection_of(editor);
+    const Range selection = editor.selection();
     const auto outcome =
         commands::command(editor.projection, selection.start, selection.end, CommandKind::WrapBlock,
                           [&](std::string_view text, Range range) {
@@ -123,7 +119,7 @@ void request_link(VisualEditor& editor, Context& context) {
 
 void run(VisualEditor& editor, CommandKind kind, commands::Command command, Context& context) {
     editor.sync(SyncReason::Internal);
-    const Range selection = selection_of(editor);
+    const Range selection = editor.selection();
     const auto outcome = commands::command(editor.projection, selection.start, selection.end, kind, command);
     if (const auto* refusal = outcome.refusal())
         show_refused(editor, kind < CommandKind::Insert, *refusal, context);

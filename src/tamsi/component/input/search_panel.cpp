@@ -25,11 +25,11 @@ Input field(const Entity<InputBaseState>& state) {
     return Input(state).small().focus_border(false);
 }
 
-Button tool(ElementId id, IconName icon) {
+}  // namespace
+
+Button find_bar_tool(ElementId id, IconName icon) {
     return Button(id).xsmall().subtle().icon(Icon(icon));
 }
-
-}  // namespace
 
 SearchPanel::SearchPanel(WeakEntity<InputBaseState> target, Context& context)
     : target_(std::move(target)), query_input_(make_input(context)), replace_input_(make_input(context)) {
@@ -153,7 +153,7 @@ Element SearchPanel::render_search_row(const InputBaseState& target, Context& co
     const bool no_matches = matcher.matches().empty();
     const bool any_case = matcher.case_insensitive();
     auto case_toggle =
-        tool("case-insensitive", IconName::CaseSensitive)
+        find_bar_tool("case-insensitive", IconName::CaseSensitive)
             .plain()
             .selected(!any_case)
             .on_click(context.listener(this, [this, any_case] { update_search_query(!any_case); }));
@@ -165,7 +165,7 @@ Element SearchPanel::render_search_row(const InputBaseState& target, Context& co
         h_flex().w_full().gap(0.5_rem).child(div().flex().flex_1().min_w(0_px).on_prepaint(measure).child(
             field(query_input_).suffix(std::move(case_toggle))));
     if (is_replaceable(target)) {
-        row.child(tool("replace-mode", IconName::Replace)
+        row.child(find_bar_tool("replace-mode", IconName::Replace)
                       .selected(target.search.replace_mode)
                       .on_click(context.listener(this, &SearchPanel::toggle_replace_mode)));
     }
@@ -173,16 +173,16 @@ Element SearchPanel::render_search_row(const InputBaseState& target, Context& co
     if (no_matches)
         counter.text_color(theme().colors.muted_foreground);
     return std::move(row)
-        .child(tool("prev", IconName::ChevronLeft)
+        .child(find_bar_tool("prev", IconName::ChevronLeft)
                    .disabled(no_matches)
                    .on_click(context.listener(this, &SearchPanel::prev)))
-        .child(tool("next", IconName::ChevronRight)
+        .child(find_bar_tool("next", IconName::ChevronRight)
                    .disabled(no_matches)
                    .on_click(context.listener(this, &SearchPanel::next)))
         .child(std::move(counter))
         .child(div().w(1.75_rem))
-        .child(
-            tool("close", IconName::Close).on_click(context.listener(this, &SearchPanel::hide_with_focus)));
+        .child(find_bar_tool("close", IconName::Close)
+                   .on_click(context.listener(this, &SearchPanel::hide_with_focus)));
 }
 
 Element SearchPanel::render_replace_row(bool has_matches, Context& context) {

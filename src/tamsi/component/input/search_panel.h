@@ -3,6 +3,8 @@
 #include "platform/element/div.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/component/controls/button.h"
+#include "tamsi/component/controls/icon.h"
 
 namespace quorbin::tamsi {
 
@@ -11,6 +13,9 @@ QUORBIN_DOCUMENTED_ACTION(input, ReplaceNext,
                           "Replace the current search match, as the search panel's Replace button does.");
 QUORBIN_DOCUMENTED_ACTION(input, ReplaceAll,
                           "Replace every search match, as the search panel's Replace All button does.");
+
+/// A button of a find bar: small, plain, with only `icon` in it.
+Button find_bar_tool(ElementId id, IconName icon);
 
 /// The find and replace bar of one input. The search itself is that input's.
 class SearchPanel final : public View {
