@@ -382,12 +382,12 @@ bool takes_a_length(std::string_view before) {
     while (letters < text.size() && ascii::is_alpha(text[text.size() - 1 - letters])) {
         ++letters;
     }
-    const auto word = text.substr(text.size() - letters);
-    const std::size_t backslashes = backslashes_before(text, text.size() - letters);
     if (letters == 0) {
-        return backslashes >= 2 && backslashes % 2 == 0;
+        // A `\\`: the last backslash is escaped by the one before it.
+        return text.ends_with('\\') && is_escaped_at(text, text.size() - 1);
     }
-    return word == "tabularnewline" && backslashes % 2 == 1;
+    return text.substr(text.size() - letters) == "tabularnewline" &&
+           is_escaped_at(text, text.size() - letters);
 }
 
 }  // namespace quorbin::latex::projection::table
