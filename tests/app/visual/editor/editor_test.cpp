@@ -1,9 +1,8 @@
+#include "../visual_fixture.h"
 #include "app/visual/editor/editor.h"
 #include "latex/editing/edit.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
-#include "testing/temporary_folder.h"
-#include "ui_testing/component_test.h"
 
 #include <functional>
 
@@ -19,20 +18,13 @@ constexpr std::string_view paper = "\\documentclass{article}\n"
                                    "Second paragraph.\n"
                                    "\\end{document}\n";
 
-class VisualEditorTest : public test::ComponentTest {
+class VisualEditorTest : public testing::VisualFixture {
 protected:
     void SetUp() override {
         show_in_root([this](Context& context) -> Element {
             if (!editor) {
                 source = tamsi::base::input::make_editor(context, {"latex", std::string(paper)});
-                auto pictures = make_entity<Assets>(Path(folder.path()), 1.0f);
-                pictures.update([](Assets& assets) {
-                    assets.typesetter = [](const Path&, std::string_view, std::span<const math::Equation>,
-                                           float, std::stop_token) -> Result<std::vector<math::Typeset>> {
-                        return fail("No TeX here");
-                    };
-                });
-                editor = make_entity<VisualEditor>(source, std::move(pictures));
+                editor = make_entity<VisualEditor>(source, untypeset_pictures());
             }
             return editor;
         });
@@ -40,13 +32,6 @@ protected:
 
     void open_fresh(SyncReason reason = SyncReason::Fresh) {
         update([&](Context&) { editor.update([&](VisualEditor& self) { self.file_opened(true, reason); }); });
-    }
-    void set_caret(At offset) {
-        update([&](Context&) {
-            source.update([&](InputBaseState& state) {
-                tamsi::base::input::set_selected_range_with_direction(state, Range::at(offset));
-            });
-        });
     }
     const tamsi::base::input::CursorSelection& selection() const { return source->selections().active(); }
     template <typename T>
@@ -58,10 +43,6 @@ protected:
             return std::get_if<T>(&editor->math_tip);
         }
     }
-
-    test::TemporaryFolder folder;
-    Entity<InputBaseState> source;
-    Entity<VisualEditor> editor;
 };
 
 TEST_F(VisualEditorTest, FollowsNothingWhileHidden) {

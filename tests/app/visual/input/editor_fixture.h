@@ -1,10 +1,8 @@
 #pragma once
 
+#include "../visual_fixture.h"
 #include "app/visual/editor/editor.h"
-#include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
-#include "testing/temporary_folder.h"
-#include "ui_testing/component_test.h"
 
 #include <string>
 
@@ -12,21 +10,14 @@ namespace quorbin::application::visual::testing {
 
 /// A window with the visual editor shown and focused over a source editor that holds `paper`. Pictures are
 /// never typeset.
-class EditorFixture : public test::ComponentTest {
+class EditorFixture : public VisualFixture {
 protected:
     void open_paper(std::string paper) {
         text = std::move(paper);
         show_in_root([this](Context& context) -> Element {
             if (!editor) {
                 source = tamsi::base::input::make_editor(context, {"latex", text});
-                auto pictures = make_entity<Assets>(Path(folder.path()), 1.0f);
-                pictures.update([](Assets& assets) {
-                    assets.typesetter = [](const Path&, std::string_view, std::span<const math::Equation>,
-                                           float, std::stop_token) -> Result<std::vector<math::Typeset>> {
-                        return fail("No TeX here");
-                    };
-                });
-                editor = make_entity<editor::VisualEditor>(source, std::move(pictures));
+                editor = make_entity<editor::VisualEditor>(source, untypeset_pictures());
             }
             return editor;
         });
@@ -68,9 +59,6 @@ protected:
     }
 
     std::string text;
-    test::TemporaryFolder folder;
-    Entity<tamsi::base::input::InputBaseState> source;
-    Entity<editor::VisualEditor> editor;
 };
 
 /// `body` as the body of an article.

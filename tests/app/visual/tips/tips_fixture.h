@@ -1,11 +1,10 @@
 #pragma once
 
+#include "../visual_fixture.h"
 #include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
-#include "testing/temporary_folder.h"
-#include "ui_testing/component_test.h"
 
 #include <string>
 
@@ -29,7 +28,7 @@ inline Typesetter strip_typesetter() {
 }
 
 /// A focused visual editor over a source editor in a window of its own, with pictures typeset at once.
-class TipsTest : public quorbin::test::ComponentTest {
+class TipsTest : public VisualFixture {
 protected:
     using InputBaseState = tamsi::base::input::InputBaseState;
     using VisualEditor = editor::VisualEditor;
@@ -63,13 +62,6 @@ protected:
         return find("visual-tip").has_value();
     }
 
-    void set_caret(std::size_t offset) {
-        update([&](Context&) {
-            source.update([&](InputBaseState& state) {
-                tamsi::base::input::set_selected_range_with_direction(state, Range::at(offset));
-            });
-        });
-    }
     /// Replaces `from` with `to` in the source and leaves the caret after it.
     void replace(std::string_view from, std::string_view to) {
         const std::size_t at = text().find(from);
@@ -84,10 +76,7 @@ protected:
 
     std::string text() const { return source->value(); }
 
-    quorbin::test::TemporaryFolder folder;
-    Entity<InputBaseState> source;
     Entity<Assets> assets;
-    Entity<VisualEditor> editor;
 };
 
 }  // namespace quorbin::application::visual::testing
