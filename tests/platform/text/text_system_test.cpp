@@ -1,5 +1,6 @@
 #include "platform/text/font_face.h"
 #include "platform/text/text_system.h"
+#include "testing/processes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST(Shaping, MonospacedTextLiesOnAnExactFractionalGrid) {
 TEST(Shaping, CodeStaysMonospacedWhereTheLocalesScriptHasNoMonospacedFont) {
     // Fontconfig reads the language once in a process, so the check runs in a fresh one.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    setenv("FC_LANG", "he", 1);
+    const test::ScopedVariable language("FC_LANG", "he");
     auto check = [] {
         auto is_monospaced = [](const Font& font) {
             return text_system().advance(font, font_size, 'i') == text_system().advance(font, font_size, 'W');
@@ -69,7 +70,6 @@ TEST(Shaping, CodeStaysMonospacedWhereTheLocalesScriptHasNoMonospacedFont) {
         std::_Exit(is_monospaced(code) && is_monospaced({.family = "Menlo"}) ? 0 : 1);
     };
     EXPECT_EXIT(check(), testing::ExitedWithCode(0), "");
-    unsetenv("FC_LANG");
 }
 
 TEST(Shaping, FallsBackForEveryScriptWithoutMovingTheBaseline) {
