@@ -4,11 +4,10 @@
 #include "benchmarking/target.h"
 #include "latex/labels/displays.h"
 #include "latex/projection/projection.h"
+#include "os/temporary.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/ui.h"
 #include "tamsi/component/init.h"
-
-#include <filesystem>
 
 namespace quorbin::application::visual::rows {
 namespace {
@@ -17,7 +16,7 @@ namespace {
 struct Document {
     explicit Document(const std::string& text) : source(text) {
         tamsi::init();
-        assets = make_entity<Assets>(std::filesystem::temp_directory_path() / "quorbin-rows-bench", 1);
+        assets = make_entity<Assets>(Path(folder.path()), 1);
         projection.sync(++version, [&] { return source; }, source.size(), source.size(), false);
         palette = Palette::from_theme(16);
     }
@@ -26,6 +25,7 @@ struct Document {
         return assets.update([&](Assets& self) { return build(projection, chunk, self, palette); });
     }
 
+    os::TemporaryFolder folder = os::TemporaryFolder::create("quorbin-rows-bench-").value();
     HeadlessHost host;
     App application{host};
     std::string source;
