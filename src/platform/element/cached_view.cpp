@@ -1,3 +1,4 @@
+#include "platform/element/cached_scope.h"
 #include "platform/element/element.h"
 #include "platform/layout/layout_style.h"
 #include "platform/window/window.h"
@@ -31,12 +32,31 @@ struct Cache {
     Drawing last;
 };
 
+/// An element in the scope of an id of its own.
+class Scoped final : public ElementNode {
+public:
+    Scoped(ElementId id, Element content) : id_(std::move(id)), content_(std::move(content)) {}
+
+private:
+    ElementId element_id() const override { return id_; }
+    LayoutId request_layout(Context& context) override { return content_.request_layout(context); }
+    void prepaint(Bounds, Context& context) override { content_.prepaint(context); }
+    void paint(Bounds, Context& context) override { content_.paint(context); }
+
+    ElementId id_;
+    Element content_;
+};
+
+ElementId cached_id(const AnyView& view) {
+    return {"cached", view.id()};
+}
+
 class CachedView final : public ElementNode {
 public:
     CachedView(AnyView view, const LayoutStyle& style) : view_(std::move(view)), style_(style) {}
 
 private:
-    ElementId element_id() const override { return {"cached", view_.id()}; }
+    ElementId element_id() const override { return cached_id(view_); }
     LayoutId request_layout(Context& context) override { return context.request_layout(style_); }
 
     void prepaint(Bounds bounds, Context& context) override {
@@ -122,6 +142,12 @@ private:
 
 Element cached(AnyView view, const LayoutStyle& style) {
     return CachedView(std::move(view), style);
+}
+
+Element in_cached_scope(AnyView view, Element content) {
+    // The view's own element keys its drawing inside the cached one.
+    ElementId inner{"view", view.id()};
+    return Scoped(cached_id(view), Scoped(std::move(inner), std::move(content)));
 }
 
 }  // namespace quorbin

@@ -129,6 +129,8 @@ Element VisualEditor::render_chunk(std::size_t index, Context& context) {
         .on_action = Context::listener(
             this, [](VisualEditor& self, const rows::ChunkAction& action, std::uint64_t clicks,
                      Context& window) { self.press_control(action, clicks, window); }),
+        .backgrounds = backgrounds.get(),
+        .width = rows.viewport_bounds().size.width,
     };
     return row_cache.render(index, sources, context);
 }
@@ -161,6 +163,8 @@ Element VisualEditor::render(Context& context) {
                           visible_rows.end + decorated_margin};
     const Range span = decorated.value_or(Range{0, 0});
     auto decorations = projection.decorate<Hsla>(layers, span.start, span.end);
+    backgrounds = std::make_shared<const tamsi::base::text::LeafColorRanges>(
+        to_color_ranges(std::move(decorations.first)));
 
     auto row_list = list(rows, this, [](VisualEditor& self, std::size_t index, Context& context) {
         return self.render_chunk(index, context);
@@ -168,7 +172,7 @@ Element VisualEditor::render(Context& context) {
     row_list.size_full();
 
     surface::Surface::Decorations maps{
-        .backgrounds = to_color_ranges(std::move(decorations.first)),
+        .backgrounds = backgrounds,
         .underlines = to_color_ranges(std::move(decorations.second)),
         .decorated = decorated,
         .any = decorations.any,

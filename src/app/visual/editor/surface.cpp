@@ -107,7 +107,9 @@ void Surface::prepaint(Bounds bounds, Context& context) {
         editor.row_cache.begin_pass();
     });
     const auto backgrounds = std::move(decorations_.backgrounds);
-    auto leaves = tamsi::base::text::collect_leaf_geometry(backgrounds, [&] { child_.prepaint(context); });
+    const tamsi::base::text::LeafColorRanges none;
+    auto leaves = tamsi::base::text::collect_leaf_geometry(backgrounds ? *backgrounds : none,
+                                                           [&] { child_.prepaint(context); });
     const bool again = editor_.update([&](VisualEditor& editor) {
         return editor.finish_prepaint(editor::Frame(std::move(leaves)), bounds, decorations_.decorated);
     });

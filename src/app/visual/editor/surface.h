@@ -29,7 +29,7 @@ class Surface final : public ElementNode {
 public:
     struct Decorations {
         /// Painted behind the text by each leaf.
-        LeafColorRanges backgrounds;
+        std::shared_ptr<const LeafColorRanges> backgrounds;
         /// Underlined here.
         LeafColorRanges underlines;
         /// The rows for which the maps were made.

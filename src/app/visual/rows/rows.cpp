@@ -3,7 +3,11 @@
 #include "app/visual/rows/build.h"
 #include "app/visual/rows/chrome.h"
 #include "latex/labels/displays.h"
+#include "platform/element/cached_scope.h"
 #include "platform/element/div.h"
+#include "platform/layout/layout_style.h"
+#include "platform/window/context.h"
+#include "tamsi/base/text/inline/editor_sink.h"
 #include "tamsi/component/theme/theme.h"
 
 #include <algorithm>
@@ -75,6 +79,115 @@ bool reusable(const Cached& cached, const Key& key, const projection::ChunkView*
            cached.palette == palette;
 }
 
+/// Everything that a row's elements are made from, compared between frames.
+struct Look {
+    std::shared_ptr<const Built> built;
+    ChunkId id = 0;
+    float text_size = 0;
+    /// The space above the row.
+    float top = 0;
+    float width = 0;
+    float rem = 0;
+    const void* extensions = nullptr;
+    /// Of the row's own leaves.
+    tamsi::base::text::LeafColorRanges backgrounds;
+
+    bool operator==(const Look&) const = default;
+};
+
+struct RowInputs {
+    Look look;
+    tamsi::base::text::NodeContext nodes;
+    ActionHandler on_action;
+};
+
+Element row_element(const RowInputs& inputs, Context& context) {
+    const Look& look = inputs.look;
+    const float size = look.text_size;
+    Div inner = div().w_full().max_w(px(row_width)).px(2.5_rem).pb(px(0.8f * size)).text_size(px(size));
+    if (look.top > 0)
+        inner.pt(px(look.top));
+    for (Element& element : render_built(size, look.id, *look.built, inputs.nodes, inputs.on_action, context))
+        inner.child(std::move(element));
+    return h_flex().w_full().justify_center().child(std::move(inner)).into_element();
+}
+
+tamsi::base::text::NodeContext row_nodes(const Built& built, const RowSources& sources) {
+    tamsi::base::text::NodeContext nodes;
+    if (sources.prepared) {
+        nodes = *sources.prepared;
+    } else {
+        nodes = tamsi::base::text::NodeContext::from_app();
+        nodes.block_direction = tamsi::base::text::BlockDirection::OwnText;
+        nodes.text_size = sources.text_size;
+        if (sources.extensions)
+            nodes.extensions = sources.extensions;
+    }
+    for (const auto& [leaf, ranges] : built.foreground)
+        nodes.host_foreground_highlights[leaf] = ranges;
+    return nodes;
+}
+
+/// A row drawn in a view of its own, so that a frame that changes nothing in it can take its last drawing.
+class RowView final : public View {
+public:
+    explicit RowView(RowInputs given) : inputs(std::move(given)) {}
+
+    Element render(Context& context) override {
+        rendered = context.frame_number();
+        return row_element(inputs, context);
+    }
+
+    RowInputs inputs;
+    /// The frame that last made its elements.
+    std::uint64_t rendered = 0;
+};
+
+}  // namespace
+
+struct RowDrawing {
+    Entity<RowView> view;
+    /// What `view` shows.
+    Look look;
+    /// As laid out in frame `frame`, with `look`.
+    std::optional<float> height;
+    std::uint64_t frame = 0;
+    /// Where its leaves lay then.
+    tamsi::base::text::LeafGeometries geometry;
+};
+
+namespace {
+
+/// Around a row: keeps where the row's leaves were laid out, and reports that to the editor again when the
+/// row's view draws nothing new.
+class RowFrame final : public ElementNode {
+public:
+    RowFrame(std::shared_ptr<RowDrawing> drawn, Element child, bool cached)
+        : drawn_(std::move(drawn)), child_(std::move(child)), cached_(cached) {}
+
+    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
+
+    void prepaint(Bounds bounds, Context& context) override {
+        namespace text = tamsi::base::text;
+        text::EditorSink* outer = text::EditorSink::current();
+        auto leaves =
+            text::collect_leaf_geometry(drawn_->look.backgrounds, [&] { child_.prepaint(context); });
+        if (!cached_ || drawn_->view->rendered == context.frame_number())
+            drawn_->geometry = std::move(leaves);
+        drawn_->height = bounds.size.height;
+        drawn_->frame = context.frame_number();
+        if (outer)
+            text::report_leaf_geometry(drawn_->geometry, *outer);
+    }
+
+    void paint(Bounds, Context& context) override { child_.paint(context); }
+
+private:
+    std::shared_ptr<RowDrawing> drawn_;
+    Element child_;
+    bool cached_;
+};
+
 }  // namespace
 
 Palette Palette::from_theme(float text_size) {
@@ -110,37 +223,57 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
     } else {
         built = std::make_shared<const Built>(sources.assets.update(
             [&](Assets& assets) { return build(*projection, index, assets, palette); }));
+        // The row's view stays, to show what was built now.
+        std::shared_ptr<RowDrawing> drawn =
+            found != entries_.end() ? std::move(found->second.drawn) : nullptr;
         entries_.insert_or_assign(id, Cached{key.preamble_hash, std::move(key.environment_numbers),
                                              std::move(key.equation_numbers), std::move(key.bibliography_key),
-                                             view, built, generation, palette});
+                                             view, built, generation, palette, std::move(drawn)});
     }
 
-    // Rows without colours of their own borrow the prepared context.
-    std::optional<tamsi::base::text::NodeContext> own;
-    if (!sources.prepared || !built->foreground.empty()) {
-        if (sources.prepared) {
-            own = *sources.prepared;
-        } else {
-            own = tamsi::base::text::NodeContext::from_app();
-            own->block_direction = tamsi::base::text::BlockDirection::OwnText;
-            own->text_size = sources.text_size;
-            if (sources.extensions)
-                own->extensions = sources.extensions;
+    Look look{.built = built,
+              .id = id,
+              .text_size = sources.text_size,
+              .top = index == 0                                          ? 0.8f * sources.text_size
+                     : chunk.span.kind == projection::ChunkKind::Heading ? 0.4f * sources.text_size
+                                                                         : 0.0f,
+              .width = sources.width,
+              .rem = context.rem_size(),
+              .extensions = sources.extensions.get(),
+              .backgrounds = {}};
+    if (sources.backgrounds) {
+        for (const auto& [leaf, ranges] : *sources.backgrounds) {
+            if (projection::chunk_of(leaf) == id)
+                look.backgrounds.emplace(leaf, ranges);
         }
-        for (const auto& [leaf, ranges] : built->foreground)
-            own->host_foreground_highlights[leaf] = ranges;
     }
-    const auto& nodes = own ? *own : *sources.prepared;
 
-    const float size = sources.text_size;
-    Div inner = div().w_full().max_w(px(row_width)).px(2.5_rem).pb(px(0.8f * size)).text_size(px(size));
-    if (index == 0)
-        inner.pt(px(0.8f * size));
-    else if (chunk.span.kind == projection::ChunkKind::Heading)
-        inner.pt(px(0.4f * size));
-    for (Element& element : render_built(size, id, *built, nodes, sources.on_action, context))
-        inner.child(std::move(element));
-    return h_flex().w_full().justify_center().child(std::move(inner)).into_element();
+    Cached& entry = entries_.at(id);
+    if (!entry.drawn)
+        entry.drawn = std::make_shared<RowDrawing>();
+    const std::shared_ptr<RowDrawing> drawn = entry.drawn;
+    if (drawn->view && drawn->height && look.width > 0 && drawn->look == look &&
+        drawn->frame + 1 == context.frame_number()) {
+        LayoutStyle style;
+        style.size.width = full_length;
+        style.size.height = px(*drawn->height);
+        style.flex_grow = 0;
+        style.flex_shrink = 0;
+        return RowFrame(drawn, quorbin::cached(AnyView(drawn->view), style), true);
+    }
+
+    // Laid out here, so that the list learns its height, in the scope of the view's drawing, which the next
+    // frame takes again if nothing changes.
+    RowInputs inputs{
+        .look = std::move(look), .nodes = row_nodes(*built, sources), .on_action = sources.on_action};
+    Element element = row_element(inputs, context);
+    drawn->look = inputs.look;
+    drawn->height.reset();
+    if (drawn->view)
+        drawn->view.update([&](RowView& view) { view.inputs = std::move(inputs); });
+    else
+        drawn->view = make_entity<RowView>(std::move(inputs));
+    return RowFrame(drawn, in_cached_scope(AnyView(drawn->view), std::move(element)), false);
 }
 
 void RowCache::evict(projection::Projection& projection) {

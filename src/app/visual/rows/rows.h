@@ -7,6 +7,7 @@
 #include "platform/element/element.h"
 #include "platform/entity/entity.h"
 #include "platform/entity/handler.h"
+#include "tamsi/base/text/inline/leaf_geometry.h"
 #include "tamsi/base/text/model/extensions.h"
 #include "tamsi/base/text/render/node_context.h"
 
@@ -27,6 +28,9 @@ using ActionHandler = Handler<ChunkAction, std::uint64_t>;
 
 using DisplayNumbers = std::vector<std::vector<std::optional<latex::labels::Number>>>;
 
+/// A row's last drawing, which the next frame takes again when nothing that the row shows has changed.
+struct RowDrawing;
+
 /// One entry of the row cache, with everything the row was built from.
 struct Cached {
     std::optional<std::uint64_t> preamble_hash;
@@ -39,6 +43,7 @@ struct Cached {
     std::shared_ptr<const Built> built;
     std::uint64_t generation = 0;
     Palette palette;
+    std::shared_ptr<RowDrawing> drawn;
 };
 
 /// What the rows read of their editor in one frame.
@@ -54,6 +59,11 @@ struct RowSources {
     /// The body text size, in pixels.
     float text_size = 16;
     ActionHandler on_action;
+    /// What the leaves paint behind their text, if they paint anything.
+    const tamsi::base::text::LeafColorRanges* backgrounds = nullptr;
+    /// The width of the list that lays the rows out in the present pass. While it is 0, no row takes its
+    /// last drawing again.
+    float width = 0;
 };
 
 /// The row cache, and the range of rows laid out in the present pass.

@@ -1,6 +1,7 @@
 #include "../visual_fixture.h"
 #include "app/visual/editor/editor.h"
 #include "latex/editing/edit.h"
+#include "platform/host/raster/rasterizer.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
 
@@ -253,6 +254,50 @@ TEST_F(VisualEditorTest, DrawsTheBodyAndKnowsWhereItsCaretAndTextAre) {
     EXPECT_EQ(editor->drawn(second, second + 17, "Second paragraph."), "Second paragraph.");
     // A quote of text that has changed since gives nothing.
     EXPECT_FALSE(editor->drawn(second, second + 17, "Another paragraph"));
+}
+
+/// The whole window, as pixels.
+std::vector<std::uint32_t> pixels_of(const Scene& scene) {
+    const PixelRect whole = scene.pixel_bounds();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(whole.width()) * whole.height());
+    Rasterizer().paint(
+        scene,
+        {reinterpret_cast<std::uint8_t*>(pixels.data()), whole.width(), whole.height(), whole.width() * 4},
+        {&whole, 1});
+    return pixels;
+}
+
+TEST_F(VisualEditorTest, AFrameAfterAChangeDrawsWhatAFrameMadeAfreshDraws) {
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    const At second = paper.find("Second");
+    set_caret(second + 6);
+    // Each step changes one row or two and leaves the others as they were.
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a letter typed", [&] { type("x"); }},
+        {"the caret in another row", [&] { press("up"); }},
+        {"a selection across rows", [&] { press("shift-down shift-right"); }},
+        {"the selection gone", [&] { press("left"); }},
+        {"rows joined",
+         [&] {
+             set_caret(second);
+             press("backspace");
+         }},
+        {"a row split", [&] { press("enter"); }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        settle();
+        const auto caret = editor->caret_bounds();
+        const auto leaves = editor->geometry.leaves().size();
+        const auto kept = pixels_of(window().delegate.presented_scene());
+        editor.update([](VisualEditor& self) { self.row_cache.clear(); });
+        redraw();
+        EXPECT_EQ(editor->caret_bounds(), caret);
+        EXPECT_EQ(editor->geometry.leaves().size(), leaves);
+        EXPECT_TRUE(kept == pixels_of(window().delegate.presented_scene()));
+    }
 }
 
 class LongDocument : public VisualEditorTest {

@@ -140,4 +140,28 @@ LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, Functio
     return collector.take();
 }
 
+void report_leaf_geometry(const LeafGeometries& leaves, EditorSink& sink) {
+    for (const auto& [key, leaf] : leaves) {
+        if (leaf.pieces.size() == 1 && leaf.pieces.front().kind == Whole && leaf.pieces.front().text) {
+            sink.report(key, *leaf.pieces.front().text);
+        } else {
+            sink.begin_pieces(key);
+            for (const LeafPiece& piece : leaf.pieces) {
+                sink.begin_line(piece.line);
+                switch (piece.kind) {
+                case Whole:
+                case Text:
+                    if (piece.text)
+                        sink.report_text_piece(key, piece.range.start, *piece.text);
+                    break;
+                case Box: sink.report_box_piece(key, piece.range, piece.bounds, piece.right_to_left); break;
+                case Empty: sink.report_empty_piece(key, piece.range.start, piece.bounds); break;
+                }
+            }
+        }
+        if (leaf.cell)
+            sink.report_cell(key, *leaf.cell);
+    }
+}
+
 }  // namespace quorbin::tamsi::base::text

@@ -56,4 +56,7 @@ using LeafColorRanges = std::unordered_map<LeafKey, ColorRanges>;
 /// is not drawn again reports nothing.
 LeafGeometries collect_leaf_geometry(const LeafColorRanges& backgrounds, FunctionRef<void()> prepaint);
 
+/// Tells `sink` of `leaves` as their prepaint did, for what a cached view drew in an earlier frame.
+void report_leaf_geometry(const LeafGeometries& leaves, EditorSink& sink);
+
 }  // namespace quorbin::tamsi::base::text
