@@ -88,6 +88,11 @@ struct Look {
     float top = 0;
     float width = 0;
     float rem = 0;
+    float scale = 1;
+    TextStyle text_style;
+    /// Of the prepared context.
+    const void* style = nullptr;
+    const void* highlighter = nullptr;
     const void* extensions = nullptr;
     /// Of the row's own leaves.
     tamsi::base::text::LeafColorRanges backgrounds;
@@ -239,6 +244,10 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
                                                                          : 0.0f,
               .width = sources.width,
               .rem = context.rem_size(),
+              .scale = context.scale_factor(),
+              .text_style = context.text_style(),
+              .style = sources.prepared ? sources.prepared->style.get() : nullptr,
+              .highlighter = sources.prepared ? sources.prepared->code_block_highlighter.get() : nullptr,
               .extensions = sources.extensions.get(),
               .backgrounds = {}};
     if (sources.backgrounds) {
