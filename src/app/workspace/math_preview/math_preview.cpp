@@ -75,11 +75,14 @@ MainPreamble MainPreamble::from_source(std::string_view text) {
 }
 
 std::vector<Spacer> PreviewSpacers::spacers(Range lines) {
+    const auto within = [&](const Spacer& spacer) {
+        return spacer.line >= lines.start && spacer.line < lines.end;
+    };
+    // The editor asks for all its lines after each edit, which is then one copy of the list.
+    if (std::ranges::all_of(stored, within))
+        return stored;
     std::vector<Spacer> inside;
-    for (const auto& spacer : stored) {
-        if (spacer.line >= lines.start && spacer.line < lines.end)
-            inside.push_back(spacer);
-    }
+    std::ranges::copy_if(stored, std::back_inserter(inside), within);
     return inside;
 }
 
