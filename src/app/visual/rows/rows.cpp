@@ -133,19 +133,43 @@ tamsi::base::text::NodeContext row_nodes(const Built& built, const RowSources& s
     return nodes;
 }
 
+/// Its content, and the height at which that was laid out.
+class Measured final : public ElementNode {
+public:
+    Measured(Element content, std::shared_ptr<float> height)
+        : content_(std::move(content)), height_(std::move(height)) {}
+
+    LayoutId request_layout(Context& context) override { return content_.request_layout(context); }
+    void prepaint(Bounds bounds, Context& context) override {
+        *height_ = bounds.size.height;
+        content_.prepaint(context);
+    }
+    void paint(Bounds, Context& context) override { content_.paint(context); }
+
+private:
+    Element content_;
+    std::shared_ptr<float> height_;
+};
+
+/// The row, in a box that takes whatever height it is given, while the row itself takes its own and writes it
+/// to `height`.
+Element row_body(const RowInputs& inputs, const std::shared_ptr<float>& height, Context& context) {
+    return div().w_full().child(Measured(row_element(inputs, context), height)).into_element();
+}
+
 /// A row drawn in a view of its own, so that a frame that changes nothing in it can take its last drawing.
 class RowView final : public View {
 public:
-    explicit RowView(RowInputs given) : inputs(std::move(given)) {}
-
     Element render(Context& context) override {
         rendered = context.frame_number();
-        return row_element(inputs, context);
+        return row_body(inputs, content_height, context);
     }
 
     RowInputs inputs;
     /// The frame that last made its elements.
     std::uint64_t rendered = 0;
+    /// That of the row's content, when it was last laid out.
+    std::shared_ptr<float> content_height = std::make_shared<float>(0);
 };
 
 }  // namespace
@@ -177,10 +201,17 @@ public:
         text::EditorSink* outer = text::EditorSink::current();
         auto leaves =
             text::collect_leaf_geometry(drawn_->look.backgrounds, [&] { child_.prepaint(context); });
-        if (!cached_ || drawn_->view->rendered == context.frame_number())
+        const bool drawn_now = !cached_ || drawn_->view->rendered == context.frame_number();
+        if (drawn_now)
             drawn_->geometry = std::move(leaves);
         drawn_->height = bounds.size.height;
         drawn_->frame = context.frame_number();
+        // The view drew again at the height of its last layout, for what its look does not hold, such as a
+        // picture that was decoded meanwhile. If that changed the row's height, the next frame lays it out.
+        if (cached_ && drawn_now && *drawn_->view->content_height != bounds.size.height) {
+            drawn_->height.reset();
+            context.request_animation_frame();
+        }
         if (outer)
             text::report_leaf_geometry(drawn_->geometry, *outer);
     }
@@ -275,13 +306,12 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
     // frame takes again if nothing changes.
     RowInputs inputs{
         .look = std::move(look), .nodes = row_nodes(*built, sources), .on_action = sources.on_action};
-    Element element = row_element(inputs, context);
+    if (!drawn->view)
+        drawn->view = make_entity<RowView>();
+    Element element = row_body(inputs, drawn->view->content_height, context);
     drawn->look = inputs.look;
     drawn->height.reset();
-    if (drawn->view)
-        drawn->view.update([&](RowView& view) { view.inputs = std::move(inputs); });
-    else
-        drawn->view = make_entity<RowView>(std::move(inputs));
+    drawn->view.update([&](RowView& view) { view.inputs = std::move(inputs); });
     return RowFrame(drawn, in_cached_scope(AnyView(drawn->view), std::move(element)), false);
 }
 

@@ -1,5 +1,6 @@
 #include "../visual_fixture.h"
 #include "app/visual/editor/editor.h"
+#include "core/project/project.h"
 #include "latex/editing/edit.h"
 #include "platform/host/raster/rasterizer.h"
 #include "tamsi/base/input/caret.h"
@@ -298,6 +299,47 @@ TEST_F(VisualEditorTest, AFrameAfterAChangeDrawsWhatAFrameMadeAfreshDraws) {
         EXPECT_EQ(editor->geometry.leaves().size(), leaves);
         EXPECT_TRUE(kept == pixels_of(window().delegate.presented_scene()));
     }
+}
+
+/// A figure whose picture is an SVG file of the project, which is decoded only once a row shows it.
+class FigureDocument : public VisualEditorTest {
+protected:
+    void SetUp() override {
+        folder.write("main.tex", text);
+        folder.write("tall.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='400'/>");
+        show_in_root([this](Context& context) -> Element {
+            if (!editor) {
+                source = tamsi::base::input::make_editor(context, {"latex", std::string(text)});
+                auto pictures = untypeset_pictures();
+                pictures.update([&](Assets& assets) {
+                    assets.project = std::make_shared<core::Project>(*core::Project::open(folder.path()));
+                });
+                editor = make_entity<VisualEditor>(source, std::move(pictures));
+            }
+            return editor;
+        });
+    }
+
+    static constexpr std::string_view text = "\\documentclass{article}\n"
+                                             "\\begin{document}\n"
+                                             "\\begin{figure}\n\\includegraphics{tall}\n\\end{figure}\n"
+                                             "\n"
+                                             "Below the figure.\n"
+                                             "\\end{document}\n";
+};
+
+TEST_F(FigureDocument, APictureDecodedAfterItsRowWasLaidOutGivesTheRowItsHeight) {
+    open_fresh();
+    ASSERT_TRUE(wait_until([&] { return !editor->assets->figures_busy && find_text("Below the figure."); }));
+    settle();
+    EXPECT_FALSE(is_animating());
+    const auto below = find_text("Below the figure.");
+    ASSERT_TRUE(below);
+    editor.update([](VisualEditor& self) { self.row_cache.clear(); });
+    redraw();
+    // The picture is 400 pixels high: laid out afresh, the text below it stands where it stood.
+    EXPECT_GT(below->top(), 400);
+    EXPECT_EQ(find_text("Below the figure."), below);
 }
 
 class LongDocument : public VisualEditorTest {
