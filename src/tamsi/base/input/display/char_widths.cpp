@@ -120,8 +120,8 @@ bool CharWidths::matches_shaper(std::string_view word, double predicted) {
     return matches;
 }
 
-template <typename Place>
-bool CharWidths::place_chars(std::string_view text, Place place) {
+template <typename Place, typename PlaceCells>
+bool CharWidths::place_chars(std::string_view text, Place place, PlaceCells place_cells) {
     // Words come back again and again, so checking them one by one shapes far less than checking lines.
     // Only a word beyond ASCII is checked, so only such a word's width is summed, in the order of its
     // characters.
@@ -137,9 +137,9 @@ bool CharWidths::place_chars(std::string_view text, Place place) {
         if (byte > ' ' && byte < first_beyond_ascii) {
             // Most of a word is mostly ASCII, which takes a cell a byte.
             const size_t start = at;
-            for (; at < text.size() && static_cast<unsigned char>(text[at] - '!') < first_beyond_ascii - '!';
-                 ++at)
-                place(at, 1, cell);
+            while (at < text.size() && static_cast<unsigned char>(text[at] - '!') < first_beyond_ascii - '!')
+                ++at;
+            place_cells(start, at);
             for (size_t ascii = start; ascii < at && !word_is_ascii; ++ascii)
                 word_width += cell;
             continue;
@@ -168,18 +168,30 @@ bool CharWidths::place_chars(std::string_view text, Place place) {
 }
 
 bool CharWidths::prepare_line(std::string_view text, std::vector<double>& advances) {
-    return place_chars(text, [&](size_t at, size_t, double advance) { advances[at] = advance; });
+    return place_chars(
+        text, [&](size_t at, size_t, double advance) { advances[at] = advance; },
+        [&](size_t from, size_t to) {
+            std::fill(advances.begin() + ptrdiff_t(from), advances.begin() + ptrdiff_t(to), cell_width_);
+        });
 }
 
 bool CharWidths::prepare_prefix_widths(std::string_view text, std::vector<double>& widths) {
-    widths[0] = 0;
     double* const sums = widths.data();
-    return place_chars(text, [&](size_t at, size_t size, double advance) {
-        sums[at + 1] = sums[at] + advance;
-        // The bytes after a character's first add nothing, as in a sum of its advances.
-        if (size > 1)
-            std::fill(sums + at + 2, sums + std::min(at + size, text.size()) + 1, sums[at + 1]);
-    });
+    const double cell = cell_width_;
+    // The characters come in order, so the sum is kept in a register: each one read back from the list would
+    // wait for it to be stored.
+    double sum = sums[0] = 0;
+    return place_chars(
+        text,
+        [&](size_t at, size_t size, double advance) {
+            sum += advance;
+            // The bytes after a character's first add nothing, as in a sum of its advances.
+            std::fill(sums + at + 1, sums + std::min(at + size, text.size()) + 1, sum);
+        },
+        [&](size_t from, size_t to) {
+            for (size_t at = from; at < to; ++at)
+                sums[at + 1] = sum += cell;
+        });
 }
 
 }  // namespace quorbin::tamsi::base::input

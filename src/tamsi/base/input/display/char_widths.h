@@ -65,9 +65,10 @@ public:
     void end_pass() { measurements_.clear(); }
 
 private:
-    /// Calls `place(offset, size, advance)` for each character, until a word has to be shaped.
-    template <typename Place>
-    bool place_chars(std::string_view text, Place place);
+    /// Calls `place(offset, size, advance)` for each character, or `place_cells(from, to)` for a run of ASCII
+    /// that takes a cell a byte, until a word has to be shaped.
+    template <typename Place, typename PlaceCells>
+    bool place_chars(std::string_view text, Place place, PlaceCells place_cells);
     std::optional<double> learn(char32_t character);
     bool matches_shaper(std::string_view word, double predicted);
 
