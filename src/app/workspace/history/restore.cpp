@@ -44,7 +44,7 @@ Result<> check_recorded(const core::history::Store& store, const std::string& pa
     }
     if (kept && kept(bytes))
         return {};
-    return fail("{} is not in the newest version", path);
+    return fail("{} is not in the newest version", one_line(path));
 }
 
 Task<Result<>> write_back(Workspace& workspace, std::string path, std::string blob, SharedString text) {
@@ -68,7 +68,8 @@ Task<Result<>> write_back(Workspace& workspace, std::string path, std::string bl
 
 Task<> restore_chosen(WeakEntity<Workspace> workspace, WindowHandle window, Task<Result<>> save,
                       std::string path, std::string blob, SharedString text, std::string age) {
-    if (!co_await alert::saved_before(std::move(save), fmt::format("{} wasn't restored", path), workspace))
+    if (!co_await alert::saved_before(std::move(save), fmt::format("{} wasn't restored", one_line(path)),
+                                      workspace))
         co_return;
     Task<Result<>> restoring;
     window.update(workspace, [&](Workspace& self, Context&) {
@@ -81,11 +82,11 @@ Task<> restore_chosen(WeakEntity<Workspace> workspace, WindowHandle window, Task
     const Result<> restored = co_await std::move(restoring);
     window.update(workspace, [&](Workspace& self, Context& window) {
         if (!restored) {
-            tamsi::push_notification(window,
-                                     fmt::format("Couldn't restore {}: {}", path, restored.error().chain()));
+            tamsi::push_notification(
+                window, fmt::format("Couldn't restore {}: {}", one_line(path), restored.error().chain()));
             reload_versions(self);
         } else {
-            tamsi::push_notification(window, fmt::format("Restored {} from {}", path, age));
+            tamsi::push_notification(window, fmt::format("Restored {} from {}", one_line(path), age));
         }
     });
 }
@@ -101,8 +102,8 @@ void restore_confirmed(Workspace& workspace, Context& window) {
     }
     const Shown& shown = choice->shown;
     if (!shown.differs) {
-        tamsi::push_notification(
-            window, fmt::format("Not restored: {} is already as it was in that version.", shown.path));
+        tamsi::push_notification(window, fmt::format("Not restored: {} is already as it was in that version.",
+                                                     one_line(shown.path)));
         return;
     }
     restore_chosen(weak_from(&workspace), window.handle(), workspace.save(), shown.path,

@@ -272,25 +272,40 @@ TEST_F(HistoryTest, ARestoreMovesAGuessedCommentPlaceWithoutConfirmingIt) {
     EXPECT_TRUE(ws().review->live.tracked()[0].fuzzy);
 }
 
-TEST_F(HistoryTest, RestoringAClosedFileWritesItsRecordedBytes) {
+/// A file's name, and how the notices show it.
+struct Named {
+    std::string name;
+    std::string shown;
+
+    friend void PrintTo(const Named& named, std::ostream* out) { *out << named.shown; }
+};
+
+class ClosedFileRestore : public HistoryTest, public testing::WithParamInterface<Named> {};
+
+TEST_P(ClosedFileRestore, WritesItsRecordedBytes) {
+    const std::string& name = GetParam().name;
     const std::string latin = "caf\xE9\r\n";
-    folder.write("paper/latin.tex", latin);
+    folder.write("paper/" + name, latin);
     workspace().update([](Workspace& self) { history::record(self, Reason::Compiled).detach(); });
     ASSERT_TRUE(recorded(2));
-    ASSERT_TRUE(os::remove_file(folder / "paper/latin.tex"));
+    ASSERT_TRUE(os::remove_file(folder / "paper" / name));
     ASSERT_TRUE(wait_until([&] {
         pass_burst();
         return versions().size() == 3;
     }));
     show_history();
     select(1);
-    workspace().update([](Workspace& self) { history::select_file(self, "latin.tex"); });
+    workspace().update([&](Workspace& self) { history::select_file(self, name); });
     ASSERT_TRUE(wait_until([&] { return panel()->restorable().has_value(); }));
     finish_animations();
     restore_and_confirm();
-    ASSERT_TRUE(appears("Restored latin.tex from"));
-    EXPECT_EQ(on_disk("latin.tex"), latin);
+    ASSERT_TRUE(appears(fmt::format("Restored {} from", GetParam().shown)));
+    EXPECT_EQ(on_disk(name), latin);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, ClosedFileRestore,
+                         testing::Values(Named{"latin.tex", "latin.tex"},
+                                         Named{"two\nlines.tex", "two\u23CElines.tex"}));
 
 TEST_F(HistoryTest, NothingIsWrittenOverTextThatHistoryCannotHold) {
     folder.write("paper/notes.tex", "short\n");
