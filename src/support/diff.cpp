@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 
 namespace quorbin {
@@ -68,16 +69,19 @@ public:
         furthest(0) = 0;
     }
 
-    /// Allows one more edit. Returns a point at which this search has met the one from the opposite corner.
+    /// Allows one more edit, adding the steps it took to `spent`. Returns a point at which this search has
+    /// met the one from the opposite corner.
     template <typename Opposite>
-    std::optional<Position> advance(ptrdiff_t edits, const Opposite& opposite) {
+    std::optional<Position> advance(ptrdiff_t edits, const Opposite& opposite, size_t& spent) {
         const ptrdiff_t lowest = edits <= corner_.y ? -edits : edits - 2 * corner_.y;
         const ptrdiff_t highest = edits <= corner_.x ? edits : 2 * corner_.x - edits;
         for (ptrdiff_t diagonal = lowest; diagonal <= highest; diagonal += 2) {
             ptrdiff_t x = std::max(furthest(diagonal - 1) + 1, furthest(diagonal + 1));
             x = std::min({x, corner_.x, corner_.y + diagonal});
+            const ptrdiff_t start = x;
             while (x < corner_.x && x - diagonal < corner_.y && old_[x] == new_[x - diagonal])
                 ++x;
+            spent += 1 + static_cast<size_t>(x - start);
             furthest(diagonal) = x;
             if (x + opposite.furthest(corner_.x - corner_.y - diagonal) >= corner_.x)
                 return Position{x, x - diagonal};
@@ -98,15 +102,32 @@ private:
     std::vector<ptrdiff_t> furthest_;
 };
 
-/// A point halfway along a shortest path. The lists differ in their first symbols and in their last.
-std::optional<Position> find_middle(Symbols a, Symbols b, Clock::time_point deadline) {
+/// What is left to spend of a `DiffLimit`.
+class Budget {
+public:
+    explicit Budget(const DiffLimit& limit)
+        : deadline_(limit.time ? Clock::now() + *limit.time : Clock::time_point::max()),
+          cost_(limit.cost.value_or(std::numeric_limits<size_t>::max())) {}
+
+    bool left() const { return spent_ < cost_ && Clock::now() < deadline_; }
+    size_t& spent() { return spent_; }
+
+private:
+    Clock::time_point deadline_;
+    size_t cost_;
+    size_t spent_ = 0;
+};
+
+/// A point halfway along a shortest path, unless the budget runs out first. The lists differ in their first
+/// symbols and in their last.
+std::optional<Position> find_middle(Symbols a, Symbols b, Budget& budget) {
     const Position corner{std::ssize(a), std::ssize(b)};
     Frontier forward(a.begin(), b.begin(), corner);
     Frontier backward(a.rbegin(), b.rbegin(), corner);
-    for (ptrdiff_t edits = 1; Clock::now() < deadline; ++edits) {
-        if (const auto met = forward.advance(edits, backward))
+    for (ptrdiff_t edits = 1; budget.left(); ++edits) {
+        if (const auto met = forward.advance(edits, backward, budget.spent()))
             return met;
-        if (const auto met = backward.advance(edits, forward))
+        if (const auto met = backward.advance(edits, forward, budget.spent()))
             return Position{corner.x - met->x, corner.y - met->y};
     }
     return std::nullopt;
@@ -114,7 +135,7 @@ std::optional<Position> find_middle(Symbols a, Symbols b, Clock::time_point dead
 
 class Differ {
 public:
-    Differ(Tokens old_tokens, Tokens new_tokens, Clock::time_point deadline) : deadline_(deadline) {
+    Differ(Tokens old_tokens, Tokens new_tokens, const DiffLimit& limit) : budget_(limit) {
         std::tie(old_, new_) = candidates_of(old_tokens, new_tokens);
         align(old_.symbols, new_.symbols);
         add_change_up_to(old_tokens.size(), new_tokens.size());
@@ -133,7 +154,7 @@ private:
         const Symbols changed_a = a.first(a.size() - suffix);
         const Symbols changed_b = b.first(b.size() - suffix);
         if (!changed_a.empty() && !changed_b.empty()) {
-            if (const auto middle = find_middle(changed_a, changed_b, deadline_)) {
+            if (const auto middle = find_middle(changed_a, changed_b, budget_)) {
                 align(changed_a.first(middle->x), changed_b.first(middle->y));
                 align(changed_a.subspan(middle->x), changed_b.subspan(middle->y));
             }
@@ -163,7 +184,7 @@ private:
 
     Candidates old_;
     Candidates new_;
-    Clock::time_point deadline_;
+    Budget budget_;
     std::vector<DiffOp> ops_;
 };
 
@@ -177,10 +198,8 @@ std::vector<std::string_view> tokenize(std::string_view text, FirstTokenSize fir
 
 }  // namespace
 
-std::vector<DiffOp> diff(Tokens old_tokens, Tokens new_tokens,
-                         std::optional<std::chrono::milliseconds> time_limit) {
-    const Clock::time_point deadline = time_limit ? Clock::now() + *time_limit : Clock::time_point::max();
-    return Differ(old_tokens, new_tokens, deadline).take_ops();
+std::vector<DiffOp> diff(Tokens old_tokens, Tokens new_tokens, DiffLimit limit) {
+    return Differ(old_tokens, new_tokens, limit).take_ops();
 }
 
 std::vector<std::string_view> line_tokens(std::string_view text) {

@@ -61,11 +61,12 @@ TEST(Diff, IsValidAndAsShortAsPossible) {
     }
 }
 
-TEST(Diff, IsCoarseButValidWhenOutOfTime) {
+TEST(Diff, IsCoarseButValidPastItsLimit) {
     const Tokens a = split("start a b c d end", ' ');
     const Tokens b = split("start d b c a end", ' ');
     EXPECT_EQ(tokens_kept(a, b, diff(a, b)), 4u);
-    EXPECT_EQ(tokens_kept(a, b, diff(a, b, std::chrono::milliseconds(0))), 2u);
+    EXPECT_EQ(tokens_kept(a, b, diff(a, b, {.time = std::chrono::milliseconds(0)})), 2u);
+    EXPECT_EQ(tokens_kept(a, b, diff(a, b, {.cost = 0})), 2u);
 }
 
 TEST(Diff, CutsTextsIntoLinesAndWords) {

@@ -8,6 +8,11 @@
 namespace quorbin::core::history {
 namespace {
 
+/// A small part of a second. Two long texts that share many lines in another order, a long list of short
+/// items rewritten say, could otherwise take minutes to compare; past it their changed stretches are shown
+/// as wholes.
+constexpr size_t cost_limit = 20'000'000;
+
 std::string without_line_end(std::string_view line) {
     return std::string(without_suffix(without_suffix(line, "\n"), "\r"));
 }
@@ -18,7 +23,7 @@ std::vector<Row> diff(std::string_view old_text, std::string_view new_text, size
                       std::stop_token stop) {
     const auto old_lines = line_tokens(old_text);
     const auto new_lines = line_tokens(new_text);
-    const auto ops = quorbin::diff(old_lines, new_lines);
+    const auto ops = quorbin::diff(old_lines, new_lines, {.cost = cost_limit});
 
     std::vector<Row> rows;
     auto show_unchanged = [&](const DiffOp& op, size_t from, size_t to) {

@@ -31,7 +31,8 @@ struct Skipped {
 using Row = std::variant<DiffLine, Skipped>;
 
 /// The lines that differ, with `context` unchanged lines on each side of them and the rest folded away.
-/// Removed lines precede the ones that replace them. Line ends count in the comparison. Once `stop` is
+/// Removed lines precede the ones that replace them. Line ends count in the comparison. Two long texts that
+/// would take long to compare come out coarser: larger stretches removed and added. Once `stop` is
 /// requested, the rows that come are only a beginning of the diff.
 std::vector<Row> diff(std::string_view old_text, std::string_view new_text, size_t context = 3,
                       std::stop_token stop = {});

@@ -54,7 +54,7 @@ std::vector<Remap::Op> Remap::align(Op whole, std::string_view new_text, Tokeniz
     auto old_at = offsets(old_tokens, whole.old_range.start);
     auto new_at = offsets(new_tokens, whole.new_range.start);
     std::vector<Op> ops;
-    for (auto [kind, from, to] : diff(old_tokens, new_tokens, diff_time_limit)) {
+    for (auto [kind, from, to] : diff(old_tokens, new_tokens, {.time = diff_time_limit})) {
         ops.push_back({{old_at[from.start], old_at[from.end]},
                        {new_at[to.start], new_at[to.end]},
                        kind == DiffOp::Kind::Equal});

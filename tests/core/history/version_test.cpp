@@ -1,9 +1,12 @@
 #include "core/history/diff.h"
 #include "core/history/index.h"
 #include "core/history/version.h"
+#include "support/diff.h"
 
 #include <fmt/core.h>
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace quorbin::core::history {
 namespace {
@@ -93,6 +96,42 @@ TEST(HistoryDiff, FoldsWhatIsFarFromAChange) {
     EXPECT_EQ(shown("x\na\nb\nc\n", "a\nb\nc\ny\n", 1), "1:0-x 2:1=a [1] 4:3=c 0:4+y ");
     EXPECT_EQ(shown("x\na\nb\nc\n", "a\nb\nc\ny\n", 2), "1:0-x 2:1=a 3:2=b 4:3=c 0:4+y ");
     EXPECT_EQ(shown("a\r\nb", "a\r\nb\r\n", 3), "1:1=a 2:0-b 0:2+b ");
+}
+
+TEST(HistoryDiff, TwoLongTextsThatShareLinesInAnotherOrderComeOutCoarserInTime) {
+    // Lines of two kinds in random orders: a shortest diff of these takes some thirty times as long.
+    std::mt19937 random;
+    std::string before, after;
+    for (int line = 0; line < 100'000; ++line) {
+        before += random() % 2 ? "a\n" : "b\n";
+        after += random() % 2 ? "a\n" : "b\n";
+    }
+    const auto rows = diff(before, after, 3);
+    // The rows still number every line of both texts in order, and a kept line is the same in both.
+    const auto old_lines = line_tokens(before);
+    const auto new_lines = line_tokens(after);
+    size_t old_seen = 0, new_seen = 0, kept = 0;
+    for (const auto& row : rows) {
+        if (const auto* skipped = std::get_if<Skipped>(&row)) {
+            old_seen += skipped->count;
+            new_seen += skipped->count;
+            kept += skipped->count;
+            continue;
+        }
+        const auto& line = std::get<DiffLine>(row);
+        if (line.kind != LineKind::Added) {
+            ASSERT_EQ(line.old_number, ++old_seen);
+            ASSERT_EQ(line.text + "\n", old_lines[old_seen - 1]);
+        }
+        if (line.kind != LineKind::Removed) {
+            ASSERT_EQ(line.new_number, ++new_seen);
+            ASSERT_EQ(line.text + "\n", new_lines[new_seen - 1]);
+        }
+        kept += line.kind == LineKind::Same;
+    }
+    EXPECT_EQ(old_seen, old_lines.size());
+    EXPECT_EQ(new_seen, new_lines.size());
+    EXPECT_GT(kept, 0u);
 }
 
 TEST(HistoryAgo, RoundsDown) {
