@@ -344,7 +344,7 @@ public:
     Entity<Assets> assets;
     rows::RowCache row_cache;
     tamsi::base::text::SharedExtensions extensions;
-    std::optional<tamsi::base::text::NodeContext> render_context;
+    std::shared_ptr<const tamsi::base::text::NodeContext> render_context;
     /// What the leaves paint behind their text in the present frame.
     std::shared_ptr<const tamsi::base::text::LeafColorRanges> backgrounds;
     rows::CommentRanges comment_ranges;

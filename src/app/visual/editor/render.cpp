@@ -123,7 +123,7 @@ Element VisualEditor::render_chunk(std::size_t index, Context& context) {
         .projection = &projection,
         .assets = assets,
         .palette = palette,
-        .prepared = render_context ? &*render_context : nullptr,
+        .prepared = render_context,
         .extensions = extensions,
         .text_size = text_size,
         .on_action = Context::listener(
@@ -154,7 +154,7 @@ Element VisualEditor::render(Context& context) {
     nodes.block_direction = tamsi::base::text::BlockDirection::OwnText;
     nodes.text_size = text_size;
     nodes.extensions = extensions;
-    render_context = std::move(nodes);
+    render_context = std::make_shared<const tamsi::base::text::NodeContext>(std::move(nodes));
 
     const auto layers = highlight_layers(*this);
     std::optional<Range> decorated;

@@ -102,7 +102,7 @@ struct Look {
 
 struct RowInputs {
     Look look;
-    tamsi::base::text::NodeContext nodes;
+    std::shared_ptr<const tamsi::base::text::NodeContext> nodes;
     ActionHandler on_action;
 };
 
@@ -112,12 +112,16 @@ Element row_element(const RowInputs& inputs, Context& context) {
     Div inner = div().w_full().max_w(px(row_width)).px(2.5_rem).pb(px(0.8f * size)).text_size(px(size));
     if (look.top > 0)
         inner.pt(px(look.top));
-    for (Element& element : render_built(size, look.id, *look.built, inputs.nodes, inputs.on_action, context))
+    for (Element& element :
+         render_built(size, look.id, *look.built, *inputs.nodes, inputs.on_action, context))
         inner.child(std::move(element));
     return h_flex().w_full().justify_center().child(std::move(inner)).into_element();
 }
 
-tamsi::base::text::NodeContext row_nodes(const Built& built, const RowSources& sources) {
+std::shared_ptr<const tamsi::base::text::NodeContext> row_nodes(const Built& built,
+                                                                const RowSources& sources) {
+    if (sources.prepared && built.foreground.empty())
+        return sources.prepared;
     tamsi::base::text::NodeContext nodes;
     if (sources.prepared) {
         nodes = *sources.prepared;
@@ -130,7 +134,7 @@ tamsi::base::text::NodeContext row_nodes(const Built& built, const RowSources& s
     }
     for (const auto& [leaf, ranges] : built.foreground)
         nodes.host_foreground_highlights[leaf] = ranges;
-    return nodes;
+    return std::make_shared<const tamsi::base::text::NodeContext>(std::move(nodes));
 }
 
 /// Its content, and the height at which that was laid out.

@@ -52,8 +52,8 @@ struct RowSources {
     Entity<Assets> assets;
     /// No row is built before the editor has set one.
     std::optional<Palette> palette;
-    /// Prepared once a frame by the editor, if it does; borrowed for rows without colours of their own.
-    const tamsi::base::text::NodeContext* prepared = nullptr;
+    /// Prepared once a frame by the editor, if it does; shared by the rows without colours of their own.
+    std::shared_ptr<const tamsi::base::text::NodeContext> prepared;
     /// Of `extensions()`, made once by the editor.
     tamsi::base::text::SharedExtensions extensions;
     /// The body text size, in pixels.
