@@ -5,6 +5,7 @@
 #include "platform/host/raster/rasterizer.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/component/theme/theme.h"
 
 #include <functional>
 
@@ -273,7 +274,7 @@ TEST_F(VisualEditorTest, AFrameAfterAChangeDrawsWhatAFrameMadeAfreshDraws) {
     update([&](Context& window) { window.focus(editor->focus); });
     const At second = paper.find("Second");
     set_caret(second + 6);
-    // Each step changes one row or two and leaves the others as they were.
+    // Each step changes one row or two and leaves the others as they were, or changes how all of them look.
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"a letter typed", [&] { type("x"); }},
         {"the caret in another row", [&] { press("up"); }},
@@ -285,6 +286,19 @@ TEST_F(VisualEditorTest, AFrameAfterAChangeDrawsWhatAFrameMadeAfreshDraws) {
              press("backspace");
          }},
         {"a row split", [&] { press("enter"); }},
+        {"a comment across rows",
+         [&] {
+             update([&](Context&) {
+                 editor.update([&](VisualEditor& self) {
+                     self.set_comment_ranges({{paper.find("and"), second + 3}}, {0.1f, 0.8f, 0.5f, 0.3f});
+                 });
+             });
+         }},
+        {"a larger text",
+         [&] { update([&](Context&) { editor.update(&VisualEditor::set_text_size, 21.0f); }); }},
+        {"the dark theme", [&] { update([](Context&) { tamsi::Theme::change(tamsi::ThemeMode::Dark); }); }},
+        {"a narrower window", [&] { resize({520, 600}); }},
+        {"a doubled scale", [&] { resize({520, 600}, 2); }},
     };
     for (const auto& [what, step] : steps) {
         SCOPED_TRACE(what);
