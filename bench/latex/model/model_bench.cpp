@@ -3,7 +3,9 @@
 #include "latex/document/link.h"
 #include "latex/index/sites.h"
 #include "latex/outline.h"
+#include "latex/prose/prose_words.h"
 #include "latex/scanner/scanner.h"
+#include "support/verify.h"
 
 namespace quorbin::latex {
 namespace {
@@ -32,10 +34,40 @@ void links(benchmark::State& state) {
     read_book(state, "under 50 ms", [](std::string_view text) { return includes::links_of(text); });
 }
 
+void prose_words(benchmark::State& state) {
+    read_book(state, "on a worker, at each pause in typing",
+              [](std::string_view text) { return spelling::prose_words(text); });
+}
+
+/// The prose words again after each key typed in the middle of the book, as the spelling check reads them at
+/// a pause: only the part that holds the key is read afresh.
+void prose_words_after_a_key(benchmark::State& state) {
+    std::string text = bench::book();
+    const std::size_t at = text.find(' ', text.find("\n\n", text.size() / 2)) + 1;
+    spelling::ProseReader reader;
+    reader.words(text);
+    text.insert(at, "x");
+    VERIFY(reader.words(text) == spelling::prose_words(text));
+    VERIFY(reader.last_read() < text.size() / 10);
+    bool typed = true;
+    for (auto _ : state) {
+        if (typed)
+            text.erase(at, 1);
+        else
+            text.insert(at, "x");
+        typed = !typed;
+        benchmark::DoNotOptimize(reader.words(text));
+    }
+    state.counters["read_bytes"] = static_cast<double>(reader.last_read());
+    bench::set_target(state, "under 16 ms, on a worker");
+}
+
 BENCHMARK(tokens)->Unit(benchmark::kMillisecond);
 BENCHMARK(outline)->Unit(benchmark::kMillisecond);
 BENCHMARK(label_sites)->Unit(benchmark::kMillisecond);
 BENCHMARK(links)->Unit(benchmark::kMillisecond);
+BENCHMARK(prose_words)->Unit(benchmark::kMillisecond);
+BENCHMARK(prose_words_after_a_key)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorbin::latex

@@ -1,5 +1,6 @@
 #include "latex/prose/prose_words.h"
 
+#include "latex/projection/chunk.h"
 #include "latex/scanner/lexical.h"
 #include "latex/syntax/parse.h"
 #include "support/strings.h"
@@ -212,19 +213,137 @@ std::optional<Range> checkable(std::string_view text, Range token) {
     return core;
 }
 
-}  // namespace
-
-std::vector<Range> prose_words(std::string_view text, std::stop_token stop) {
-    std::vector<Range> tokens;
-    if (const auto tree = parse(text, {.stop = std::move(stop)}))
-        tokens = collect(tree->root(), text);
-
+/// The checkable words of `tokens`.
+std::vector<Range> checkable_words(std::string_view text, const std::vector<Range>& tokens) {
     std::vector<Range> words;
     for (const Range token : tokens) {
         if (const auto core = checkable(text, token))
             words.push_back(*core);
     }
     return words;
+}
+
+}  // namespace
+
+std::vector<Range> prose_words(std::string_view text, std::stop_token stop) {
+    const auto tree = parse(text, {.stop = std::move(stop)});
+    return tree ? checkable_words(text, collect(tree->root(), text)) : std::vector<Range>{};
+}
+
+namespace {
+
+/// A part ends after a chunk whose hash has these bits clear, so parts hold some sixteen chunks.
+constexpr std::uint64_t cut_mask = 0xF;
+/// Below this, a text is read whole: cutting it saves nothing.
+constexpr std::size_t least_cut_text = 16 * 1024;
+
+/// The end of a part, and what its reading puts around it.
+struct Cut {
+    std::size_t end = 0;
+    std::string_view before;
+    std::string_view after;
+};
+
+constexpr std::string_view document_begin = "\\begin{document}\n";
+constexpr std::string_view document_end = "\n\\end{document}\n";
+
+/// Where the text may be cut, the last cut at the text's end. None when the text must be read whole.
+std::vector<Cut> cuts_of(std::string_view text) {
+    if (text.size() < least_cut_text)
+        return {};
+    const auto chunked = projection::Chunked::of(text);
+    const auto broken = [](const projection::ChunkSpan& span) {
+        return span.kind == projection::ChunkKind::Raw;
+    };
+    if (chunked.crossing || std::ranges::any_of(chunked.spans, broken))
+        return {};
+    std::vector<Cut> cuts;
+    for (std::size_t index = 0; index < chunked.spans.size(); ++index) {
+        const projection::ChunkSpan& span = chunked.spans[index];
+        const bool last = index + 1 == chunked.spans.size();
+        // The preamble and the document's end stand alone, so that an edit in the body reads neither again.
+        // The body's environment opens in one and closes in the other: each is read with the other side of
+        // it, so that it reads without an error where the whole text does.
+        if (span.kind == projection::ChunkKind::Preamble)
+            cuts.push_back({span.end, {}, document_end});
+        else if (!last && chunked.spans[index + 1].kind == projection::ChunkKind::DocumentEnd)
+            cuts.push_back({span.end});
+        else if (last && span.kind == projection::ChunkKind::DocumentEnd)
+            cuts.push_back({span.end, document_begin, {}});
+        else if (last || (span.hash & cut_mask) == 0)
+            cuts.push_back({span.end});
+    }
+    return cuts;
+}
+
+}  // namespace
+
+std::vector<Range> ProseReader::words(std::string_view text, std::stop_token stop) {
+    const std::scoped_lock lock(mutex_);
+    const std::vector<Cut> cuts = cuts_of(text);
+    std::unordered_map<std::uint64_t, Part> kept;
+    // Reads the whole text, keeping what was read before for when the text is whole again, but no more than
+    // two versions of it.
+    const auto read_whole = [&](std::size_t read) {
+        if (parts_.size() + kept.size() > 2 * cuts.size())
+            parts_ = std::move(kept);
+        else
+            parts_.merge(kept);
+        last_read_ = read + text.size();
+        return prose_words(text, stop);
+    };
+    if (cuts.empty())
+        return read_whole(0);
+
+    std::vector<Range> result;
+    std::size_t read = 0;
+    std::size_t start = 0;
+    for (const Cut& cut : cuts) {
+        const std::string_view bytes = text.substr(start, cut.end - start);
+        const std::uint64_t key = projection::chunk_hash(bytes);
+        const bool framed = !cut.before.empty() || !cut.after.empty();
+        const auto same = [&](const Part& part) { return part.framed == framed && part.text == bytes; };
+        auto found = kept.find(key);
+        if (found == kept.end()) {
+            // Each part is kept for the next call once, whether it was read now or before.
+            if (const auto earlier = parts_.find(key); earlier != parts_.end() && same(earlier->second)) {
+                found = kept.insert(parts_.extract(earlier)).position;
+            } else {
+                const std::string read_as = std::string(cut.before).append(bytes).append(cut.after);
+                const auto tree = parse(read_as, {.stop = stop});
+                if (!tree) {
+                    parts_.merge(kept);
+                    return {};
+                }
+                Part part{std::string(bytes), {}, !tree->root().has_error(), framed};
+                for (const Range word : checkable_words(read_as, collect(tree->root(), read_as))) {
+                    if (word.start >= cut.before.size() && word.end <= cut.before.size() + bytes.size())
+                        part.words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(cut.before.size())));
+                }
+                read += bytes.size();
+                found = kept.emplace(key, std::move(part)).first;
+            }
+        } else if (!same(found->second)) {
+            // Two parts of one hash: too rare to tell apart.
+            return read_whole(read);
+        }
+        if (!found->second.whole) {
+            // Read alone it is broken, and so the reading of what follows it may depend on what it holds.
+            kept.erase(found);
+            return read_whole(read);
+        }
+        for (const Range word : found->second.words)
+            result.push_back(word.shifted(static_cast<std::ptrdiff_t>(start)));
+        start = cut.end;
+    }
+    parts_ = std::move(kept);
+    last_read_ = read;
+    return result;
+}
+
+std::size_t ProseReader::last_read() const {
+    const std::scoped_lock lock(mutex_);
+    return last_read_;
 }
 
 }  // namespace quorbin::latex::spelling

@@ -2,8 +2,12 @@
 
 #include "support/range.h"
 
+#include <cstdint>
+#include <mutex>
 #include <stop_token>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quorbin::latex::spelling {
@@ -11,5 +15,35 @@ namespace quorbin::latex::spelling {
 /// The words of a LaTeX text that are worth spell checking, in order. Commands, math, code, keys, paths,
 /// acronyms and words written with accent commands are not. Blocks; empty if `stop` ends the parse.
 std::vector<Range> prose_words(std::string_view text, std::stop_token stop = {});
+
+/// `prose_words` of the versions of one text as it is edited, reading again only the parts that changed.
+///
+/// The text is cut between the chunks of its body, where the chunks' environments and groups close, at places
+/// that its own content decides, so that an edit moves no cut but those around it. A part that was read
+/// before, byte for byte, gives its words again. Where a part does not read alone without a syntax error, or
+/// the chunks find the structure broken, what follows may read differently in the whole text, and the text
+/// is read whole. Any thread may call it; a call waits for one in progress.
+class ProseReader {
+public:
+    std::vector<Range> words(std::string_view text, std::stop_token stop = {});
+
+    /// How many bytes the last call read afresh.
+    std::size_t last_read() const;
+
+private:
+    struct Part {
+        std::string text;
+        /// Relative to the part's start.
+        std::vector<Range> words;
+        /// Whether it read without a syntax error.
+        bool whole = false;
+        /// Whether it was read with the document's environment opened before or closed after it.
+        bool framed = false;
+    };
+
+    mutable std::mutex mutex_;
+    std::unordered_map<std::uint64_t, Part> parts_;
+    std::size_t last_read_ = 0;
+};
 
 }  // namespace quorbin::latex::spelling

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <random>
 
 namespace quorbin::latex {
 namespace {
@@ -88,6 +90,90 @@ TEST(Prose, SurvivesDeepNesting) {
     const std::string text = repeat("{", 30'000) + "word" + repeat("}", 30'000);
     EXPECT_EQ(spelling::prose_words(text).size(), 1u);
     EXPECT_EQ(words_in_body(text), 1u);
+}
+
+/// A document long enough to be read in parts, with every kind of chunk the body has.
+std::string long_document() {
+    std::string text = "\\documentclass{book}\n\\title{Spectral estimates}\n\\newcommand{\\R}{\\mathbb{R}}\n"
+                       "\\begin{document}\n\\maketitle\n\n";
+    for (int section = 0; section < 60; ++section) {
+        text += "\\section{Weighted operator number " + std::to_string(section) + "}\n\n";
+        text += "It follows that the lattice is controlled by every kernel~\\cite{key}. Recall that the\n"
+                "spectrum $x^2 + y$ converges \\emph{strongly} in \\textcolor{red}{coloured words}.\n\n";
+        text += "\\begin{theorem}\nEvery bounded operator\\footnote{A note here.} has a spectrum.\n"
+                "\\end{theorem}\n\n\\[ a + b \\]\n\n% a comment with wrds\n";
+        text += "\\begin{verbatim}\nnot prose at all\n\\end{verbatim}\n\nAnother paragraph of "
+                "plain words follows here.\n\n";
+    }
+    return text + "\\end{document}\n";
+}
+
+TEST(ProseReader, GivesWhatAFreshReadingGivesAfterEachEdit) {
+    std::string text = long_document();
+    spelling::ProseReader reader;
+    EXPECT_EQ(reader.words(text), spelling::prose_words(text));
+    EXPECT_EQ(reader.last_read(), text.size());
+    // A word typed in a text whose structure holds is read again in its part only.
+    text.insert(text.find("Recall that", text.size() / 3), "Typed ");
+    EXPECT_EQ(reader.words(text), spelling::prose_words(text));
+    EXPECT_LT(reader.last_read(), text.size() / 8);
+
+    // Each edit at the middle of the text, in order; the later ones break the structure and mend it again.
+    const std::string_view edits[] = {
+        "Inserted wrods ",
+        "\n\n",
+        "\\section{New heading}\n\n",
+        "\\begin{theorem}\n",
+        "\\end{theorem}\n\n",
+        "$ open math ",
+        "$",
+        "{unclosed ",
+        "}",
+        "\\begin{verbatim}\n",
+        "\\end{verbatim}\n",
+        "\\end{document}\n",
+    };
+    for (const std::string_view edit : edits) {
+        const std::size_t at = text.find("Recall that", text.size() / 2);
+        text.insert(at, edit);
+        EXPECT_EQ(reader.words(text), spelling::prose_words(text)) << "after inserting " << edit;
+    }
+}
+
+TEST(ProseReader, GivesWhatAFreshReadingGivesAfterRandomEdits) {
+    // Whole pieces, and pieces that break the structure until the next step takes them out again.
+    const std::string_view whole[] = {"word ",
+                                      "\n\n",
+                                      "\n\\section{Title}\n",
+                                      "$x$ ",
+                                      "{a} ",
+                                      "\\emph{b} ",
+                                      "% wrods\n",
+                                      "\n\\begin{itemize}\n\\item one\n\\end{itemize}\n"};
+    const std::string_view broken[] = {"$",        "{", "}", "\\[", "\\begin{verbatim}", "\\end{itemize}",
+                                       "\n\\item "};
+    std::mt19937 random(7);
+    std::string text = long_document();
+    spelling::ProseReader reader;
+    std::optional<std::pair<std::size_t, std::size_t>> to_take_out;
+    int reused = 0;
+    for (int step = 0; step < 150; ++step) {
+        if (to_take_out) {
+            text.erase(to_take_out->first, to_take_out->second);
+            to_take_out.reset();
+        } else {
+            const std::size_t at = std::uniform_int_distribution<std::size_t>(0, text.size())(random);
+            const bool breaks = random() % 4 == 0;
+            const std::string_view piece =
+                breaks ? broken[random() % std::size(broken)] : whole[random() % std::size(whole)];
+            text.insert(at, piece);
+            if (breaks)
+                to_take_out = std::pair(at, piece.size());
+        }
+        ASSERT_EQ(reader.words(text), spelling::prose_words(text)) << "at step " << step;
+        reused += reader.last_read() < text.size() ? 1 : 0;
+    }
+    EXPECT_GT(reused, 15);
 }
 
 }  // namespace

@@ -109,7 +109,10 @@ std::shared_ptr<latex::spelling::LatexSpell> system_spelling() {
 }
 
 Misspellings::Misspellings(const Entity<input::InputBaseState>& editor, Path root)
-    : editor_(editor.weak()), root_(std::move(root)), spell_(system_spelling()) {
+    : editor_(editor.weak()),
+      root_(std::move(root)),
+      spell_(system_spelling()),
+      prose_(std::make_shared<latex::spelling::ProseReader>()) {
     editor.update(
         [&](input::InputBaseState& state) { underlines_ = input::create_decorations_collection(state, {}); });
     hook_ = std::make_shared<ProseHook>(spell_, underlines_);
@@ -147,11 +150,11 @@ void Misspellings::schedule() {
 }
 
 Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
-    auto [whole, vocabulary] = co_await in_background([text](std::stop_token stop) {
+    auto [whole, vocabulary] = co_await in_background([text, prose = prose_](std::stop_token stop) {
         std::string whole = text.to_string();
-        auto vocabulary = vocabulary_of(whole, latex::spelling::prose_words(whole, stop));
-        // Finding them parses all of the text, and the tree of a book leaves a hundred megabytes behind.
-        if (whole.size() >= long_text)
+        auto vocabulary = vocabulary_of(whole, prose->words(whole, stop));
+        // Reading a book whole leaves a hundred megabytes of its tree behind.
+        if (prose->last_read() >= long_text)
             os::return_free_memory();
         return std::pair(std::move(whole), std::move(vocabulary));
     });

@@ -15,7 +15,8 @@
 
 namespace quorbin::latex::spelling {
 class LatexSpell;
-}
+class ProseReader;
+}  // namespace quorbin::latex::spelling
 namespace quorbin::tamsi::base::input {
 class InputBaseState;
 class SpellChecker;
@@ -82,6 +83,8 @@ private:
     WeakEntity<tamsi::base::input::InputBaseState> editor_;
     Path root_;
     std::shared_ptr<latex::spelling::LatexSpell> spell_;
+    /// Finds the words of the text at each pause, reading again only what changed since the last.
+    std::shared_ptr<latex::spelling::ProseReader> prose_;
     std::shared_ptr<tamsi::base::input::SpellChecker> hook_;
     tamsi::base::input::TextDecorationCollection underlines_;
     std::optional<std::string> path_;
