@@ -30,6 +30,12 @@ struct Holder final : View {
     Entity<VisualEditor> editor;
 };
 
+/// Sorts `times` and reports their median.
+void report_median(benchmark::State& state, std::vector<double>& times) {
+    std::ranges::sort(times);
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2];
+}
+
 /// A window with the visual editor over a source editor holding `document`, its frames turned into pixels.
 class VisualWindow {
 public:
@@ -72,6 +78,18 @@ public:
 
     void press(Keystroke keystroke) {
         window_->delegate.handle_event(KeyDownEvent{std::move(keystroke)});
+        draw();
+    }
+
+    void scroll(float pixels) {
+        window_->delegate.handle_event(
+            ScrollWheelEvent{{window_width / 2.0f, window_height / 2.0f}, ScrollDelta::pixels(0, -pixels)});
+        draw();
+    }
+
+    void resize(Size size) {
+        window_->placement.bounds.size = size;
+        window_->delegate.bounds_changed();
         draw();
     }
 
@@ -139,9 +157,49 @@ void key_to_pixels(benchmark::State& state, const std::string& (*document)(), Fi
         times.push_back(took.count() * 1000);
         typed = !typed;
     }
-    std::ranges::sort(times);
-    state.counters["median_ms"] = times[times.size() / 2];
+    report_median(state, times);
     bench::set_target(state, document == &bench::paper ? "median under 4 ms" : "median under 8 ms");
+}
+
+/// One wheel step down, until its pixels are on screen, from the middle of the document on: the rows that
+/// come into view are built and laid out, the others are not touched. The figure is the median.
+void scroll_step(benchmark::State& state, const std::string& (*document)()) {
+    VisualWindow window(document());
+    window.replace_editor();
+    window.switch_on(true);
+    const std::size_t middle = window.holder->editor->projection.chunks().size() / 2;
+    window.update_editor([&](VisualEditor& editor, Context&) { editor.rows.scroll_to({middle, 0}); });
+    constexpr float step = 120;
+    std::vector<double> times;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        window.scroll(step);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        times.push_back(took.count() * 1000);
+    }
+    report_median(state, times);
+}
+
+/// The window made a few pixels narrower or wider, until its pixels are on screen, in the middle of the
+/// document: the rows in view are laid out at the new width. The figure is the median.
+void resize_step(benchmark::State& state, const std::string& (*document)()) {
+    VisualWindow window(document());
+    window.replace_editor();
+    window.switch_on(true);
+    const std::size_t middle = window.holder->editor->projection.chunks().size() / 2;
+    window.update_editor([&](VisualEditor& editor, Context&) { editor.rows.scroll_to({middle, 0}); });
+    std::vector<double> times;
+    bool narrow = false;
+    for (auto _ : state) {
+        narrow = !narrow;
+        const auto start = std::chrono::steady_clock::now();
+        window.resize({narrow ? window_width - 40.0f : window_width, window_height});
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        times.push_back(took.count() * 1000);
+    }
+    report_median(state, times);
 }
 
 BENCHMARK_CAPTURE(switch_to_visual, paper, bench::paper)->Iterations(10)->Unit(benchmark::kMillisecond);
@@ -160,6 +218,22 @@ BENCHMARK_CAPTURE(key_to_pixels, paper_finding, bench::paper, FindBar::Open)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, book_finding, bench::book, FindBar::Open)
     ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scroll_step, paper, bench::paper)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scroll_step, book, bench::book)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(resize_step, paper, bench::paper)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(resize_step, book, bench::book)
+    ->Iterations(20)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
