@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quorbin::tamsi::base::input {
 
@@ -32,6 +33,19 @@ constexpr std::string_view ligature_samples[] = {
 bool is_learnable(char32_t character) {
     return std::ranges::any_of(
         learnable_ranges, [&](auto range) { return range.first <= character && character <= range.second; });
+}
+
+/// Where the run of ASCII that starts at `from` ends.
+size_t end_of_ascii(std::string_view text, size_t from) {
+    constexpr uint64_t high_bits = 0x8080'8080'8080'8080;
+    for (uint64_t eight = 0; from + sizeof eight <= text.size(); from += sizeof eight) {
+        std::memcpy(&eight, text.data() + from, sizeof eight);
+        if ((eight & high_bits) != 0)
+            break;
+    }
+    while (from < text.size() && static_cast<unsigned char>(text[from]) < first_beyond_ascii)
+        ++from;
+    return from;
 }
 
 bool is_about(double predicted, double shaped) {
@@ -134,6 +148,20 @@ bool CharWidths::place_chars(std::string_view text, Place place, PlaceCells plac
     };
     for (size_t at = 0; at < text.size();) {
         const auto byte = static_cast<unsigned char>(text[at]);
+        if (word_is_ascii && byte < first_beyond_ascii) {
+            // Up to the next character beyond ASCII, each byte takes a cell and no word needs a check.
+            const size_t end = end_of_ascii(text, at);
+            place_cells(at, end);
+            // The word that goes on into that character starts after the last white space before it.
+            for (size_t before = end; end < text.size() && before > at; --before) {
+                if (static_cast<unsigned char>(text[before - 1]) <= ' ') {
+                    word_start = before;
+                    break;
+                }
+            }
+            at = end;
+            continue;
+        }
         if (byte > ' ' && byte < first_beyond_ascii) {
             // Most of a word is mostly ASCII, which takes a cell a byte.
             const size_t start = at;
@@ -179,7 +207,9 @@ bool CharWidths::prepare_prefix_widths(std::string_view text, std::vector<double
     double* const sums = widths.data();
     const double cell = cell_width_;
     // The characters come in order, so the sum is kept in a register: each one read back from the list would
-    // wait for it to be stored.
+    // wait for it to be stored. The cell and the advances learnt are widths shaped in single precision and
+    // divided by powers of two, so that the sums are exact: those of a run of cells, each taken from where
+    // the run starts, are what adding one cell after another gives.
     double sum = sums[0] = 0;
     return place_chars(
         text,
@@ -190,7 +220,8 @@ bool CharWidths::prepare_prefix_widths(std::string_view text, std::vector<double
         },
         [&](size_t from, size_t to) {
             for (size_t at = from; at < to; ++at)
-                sums[at + 1] = sum += cell;
+                sums[at + 1] = sum + double(at + 1 - from) * cell;
+            sum = sums[to];
         });
 }
 
