@@ -16,8 +16,8 @@ namespace {
 constexpr size_t deepest_indent = 256;
 /// A line is read and measured in pieces of this size, so that a long one need never be taken whole.
 constexpr size_t piece_bytes = 4096;
-/// An edited line is read again around the edit in pieces of this size, since an edit mostly moves a row or
-/// two.
+/// Past the rows of the edit, an edited line is read again in pieces of this size, since an edit mostly moves
+/// a row or two.
 constexpr size_t edited_piece_bytes = 512;
 /// Mostly, the rows after an edit stop moving within a row or two.
 constexpr size_t rows_before_larger_pieces = 2;
@@ -100,6 +100,14 @@ public:
     /// for more than it.
     bool reaches_edit(size_t start, size_t fitting) const {
         return start + fitting + break_lookahead >= earlier_.replaced.start;
+    }
+
+    /// How much to read first of the line from `start`, a row before the edit: a little past the end of the
+    /// row that the edit ends in, since mostly no break after it moves.
+    size_t first_piece_bytes(size_t start) const {
+        const WrapRows& rows = earlier_.item.rows;
+        const size_t end = offset_by(rows[rows.row_of(earlier_.replaced.end)].end, delta_);
+        return saturating_sub(end, start) + 2 * break_lookahead;
     }
 
     /// Whether a break at `offset` lies after the edit.
@@ -261,9 +269,10 @@ std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRo
     // The breaks after the edit that are not where they were. Rows that go on moving are read in ever larger
     // pieces, as on a first wrapping, rather than a few at a time.
     size_t moved_breaks = 0;
-    for (size_t piece_size = kept ? edited_piece_bytes : piece_bytes; row < line.len;) {
+    size_t piece_size = kept ? edited_piece_bytes : piece_bytes;
+    for (size_t size = kept ? kept->first_piece_bytes(row) : piece_size; row < line.len; size = piece_size) {
         const size_t piece = row;
-        const auto text = line.read(Range{piece, std::min(line.len, piece + piece_size)} + line.bytes.start);
+        const auto text = line.read(Range{piece, std::min(line.len, piece + size)} + line.bytes.start);
         const bool ends_line = piece + text.size() >= line.len;
         const LineWidths widths = measure(text, line.bytes.start + piece, ends_line);
 
@@ -305,7 +314,7 @@ std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRo
                 ++moved_breaks;
         }
         if (row == piece)
-            piece_size *= 2;
+            piece_size = std::max(piece_size, 2 * size);
         else if (moved_breaks >= rows_before_larger_pieces)
             piece_size = std::max(piece_size, std::min(2 * piece_size, piece_bytes));
     }
