@@ -80,7 +80,8 @@ LastLayout prepare_rows(InputBaseState& state, float width, Context& context) {
     LastLayout layout{.gutter = measure_gutter(state, context),
                       .line_height = std::max(context.line_height(), 1.0F),
                       .space_width = text_system().advance(font, font_size, ' '),
-                      .text_align = state.settings.text_align};
+                      .text_align = state.settings.text_align,
+                      .text_generation = state.text_generation()};
     const TextColumns columns = text_columns(state, layout.gutter.width(), width);
     layout.gutter.x = columns.gutter_x;
     layout.text_x = columns.text_x;

@@ -45,6 +45,8 @@ struct LastLayout {
     float line_height = 0;
     float space_width = 0;
     TextAlign text_align = TextAlign::Left;
+    /// That of the text that was laid out.
+    uint64_t text_generation = 0;
 
     Range buffer_line_range() const { return {lines.front().line, lines.back().line + 1}; }
     Range visible_byte_range() const { return {lines.front().start, lines.back().bytes().end}; }

@@ -146,7 +146,10 @@ LineShaper::LineShaper(InputBaseState& state, const TextStyle& style, float font
     : state_(state),
       style_(style),
       font_size_(font_size),
-      tab_width_(tab_stop_width(style.font(), font_size, state.layout_mode.tab_size().tab_size)) {}
+      tab_width_(tab_stop_width(style.font(), font_size, state.layout_mode.tab_size().tab_size)) {
+    if (const auto& earlier = state.display().last_layout)
+        changed_ = state.buffer().changed_since(earlier->text_generation);
+}
 
 Hsla LineShaper::dimmed(Hsla color) const {
     return state_.disabled() ? color.opacity(0.5F) : color;
@@ -268,6 +271,7 @@ void LineShaper::find_earlier_line(const VisibleLine& line) {
         earlier->layout.shaped_tab_width != tab_width_ || earlier->layout.shaped_runs.empty())
         return;
     earlier_ = &earlier->layout;
+    earlier_start_ = earlier->start;
     earlier_rows_.fill(earlier_->first_shaped);
     earlier_kind_ = 0;
     const size_t shaped_start = earlier_->shaped_row(earlier_->first_shaped).start;
@@ -279,7 +283,18 @@ void LineShaper::find_earlier_line(const VisibleLine& line) {
     runs_alike_ = runs.size() == 1 && earlier_runs.size() == 1 && looks_alike(runs[0], earlier_runs[0]);
 }
 
-InputLine* LineShaper::earlier_row(size_t line_len, Range row, std::string_view text) {
+bool LineShaper::is_text_kept(Range earlier, Range now) const {
+    if (!changed_ || earlier.size() != now.size())
+        return false;
+    // Before what changed the text is as it was, and after it only moved.
+    const Range& replaced = changed_->range;
+    if (now.end <= replaced.start)
+        return earlier == now;
+    return now.start >= replaced.start + changed_->new_length &&
+           earlier.start == offset_by(now.start, -changed_->delta());
+}
+
+InputLine* LineShaper::earlier_row(size_t line_start, size_t line_len, Range row, std::string_view text) {
     if (!earlier_)
         return nullptr;
     LineLayout& before = *earlier_;
@@ -293,7 +308,9 @@ InputLine* LineShaper::earlier_row(size_t line_len, Range row, std::string_view 
             continue;
         InputLine& shaped = before.shaped[*found - before.first_shaped];
         const auto fragments = shaped.fragments();
-        if (fragments.size() != 1 || !fragments[0].shaped || fragments[0].shaped->text() != text ||
+        if (fragments.size() != 1 || !fragments[0].shaped ||
+            (!is_text_kept(before.shaped_row(*found) + earlier_start_, row + line_start) &&
+             fragments[0].shaped->text() != text) ||
             fragments[0].shaped->layout->font_size != font_size_ ||
             (!runs_alike_ && earlier_runs_[which].over(before.shaped_row(*found)) != row_runs_.over(row)))
             continue;
@@ -370,7 +387,7 @@ void LineShaper::layout_line(VisibleLine& line, const ShapingWindow& window) {
         }
         // Most rows look as they did in the frame before: those are taken again rather than shaped.
         // Moving a row leaves it without fragments, so that no other takes it too.
-        if (InputLine* earlier = earlier_row(layout.len(), row_bytes, text_of(bytes))) {
+        if (InputLine* earlier = earlier_row(line.start, layout.len(), row_bytes, text_of(bytes))) {
             layout.shaped.push_back(std::move(*earlier));
         } else {
             row_runs_.over(row_bytes).cut(cut_runs_);

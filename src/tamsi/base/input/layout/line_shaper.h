@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tamsi/base/input/buffer/edit_shift.h"
 #include "tamsi/base/input/features/document_colors.h"
 #include "tamsi/base/input/layout/last_layout.h"
 
@@ -82,8 +83,11 @@ private:
     /// Finds the last frame's layout of `line`, whose rows `earlier_row` looks into.
     void find_earlier_line(const VisibleLine& line);
     /// The last frame's shaped row with the same `text` and runs as the bytes `row` of a line of `line_len`
-    /// bytes, which `row_runs_` has the runs of.
-    InputLine* earlier_row(size_t line_len, Range row, std::string_view text);
+    /// bytes at `line_start`, which `row_runs_` has the runs of.
+    InputLine* earlier_row(size_t line_start, size_t line_len, Range row, std::string_view text);
+    /// Whether an earlier row that took up the bytes `earlier` of the last frame's text holds what the bytes
+    /// `now` hold, as the edits since tell.
+    bool is_text_kept(Range earlier, Range now) const;
     std::string_view text_of(Range bytes);
     ShapedLine shape(Range bytes);
     ShapedLine shape(Range bytes, std::span<const TextRun> runs);
@@ -106,8 +110,12 @@ private:
     /// The runs of the rows that `layout_line` shapes, and those of the row being shaped.
     RunCursor row_runs_;
     std::vector<TextRun> cut_runs_;
-    /// The last frame's layout of the line that `layout_line` shapes, if it has runs to compare with.
+    /// What changed in the text since the last frame's layout, if that is known.
+    std::optional<EditShift> changed_;
+    /// The last frame's layout of the line that `layout_line` shapes, if it has runs to compare with, and
+    /// where the line started in that frame's text.
     LineLayout* earlier_ = nullptr;
+    size_t earlier_start_ = 0;
     /// For a row at the same place and one as far from the end: where to look on from, and the runs there.
     std::array<size_t, 2> earlier_rows_{};
     std::array<RunCursor, 2> earlier_runs_;

@@ -281,6 +281,50 @@ TEST_F(TextElementTest, ALongLineReshapesOnlyTheRowsThatChanged) {
     EXPECT_EQ(shaped_rows(1).front().first.substr(0, 3), "ya\t");
 }
 
+/// Rows are taken again from the frame before by what the edits since then changed, and must still show the
+/// text that is there: also when several edits come between two frames, and when one keeps the bounds of the
+/// rows it changes.
+TEST_F(TextElementTest, RowsTakenAgainShowTheTextOfNow) {
+    std::mt19937 random(11);
+    const std::vector<std::string> words{"a ", "word ", "longer ", "\t", "é ", "x"};
+    std::string text = "short\n";
+    for (int word = 0; word < 1'500; ++word)
+        text += words[random() % words.size()];
+    show_editor(text + "\nafter\n\nend", {400, 200});
+
+    const std::vector<std::string> typed{"x", "ab", " ", "é", "\n", "word ", ""};
+    for (int step = 0; step < 200; ++step) {
+        change([&](InputBaseState& state) {
+            for (size_t edit = 0, edits = 1 + random() % 3; edit < edits; ++edit) {
+                const Rope& now = state.text();
+                // Half of the edits end rows that are shaped, or just miss their ends.
+                const VisibleLine& line = layout().lines[random() % layout().lines.size()];
+                const Range shaped = line.layout.shaped_rows();
+                const size_t row_end =
+                    line.start + line.layout.rows[shaped.start + random() % std::max(shaped.size(), 1UL)].end;
+                const size_t at = now.clip_offset(
+                    std::min(random() % 2 ? saturating_sub(row_end, random() % 3) : random() % now.size(),
+                             now.size() - 1),
+                    Bias::Left);
+                const size_t end = now.clip_offset(std::min(at + random() % 4, now.size()), Bias::Right);
+                state.buffer().selections().active_mut().set_range({at, end});
+                // As many letters as were there keep the rows where they were.
+                state.replace_selections(random() % 2 ? std::string(end - at, char('k' + random() % 4))
+                                                      : typed[random() % typed.size()]);
+            }
+        });
+        for (const VisibleLine& line : layout().lines) {
+            for (const size_t row :
+                 std::views::iota(line.layout.first_shaped, line.layout.shaped_rows().end)) {
+                const auto fragments = line.layout.row(row).fragments();
+                const std::string shown = fragments.empty() ? "" : std::string(fragments[0].shaped->text());
+                ASSERT_EQ(shown, input->text().slice(line.layout.rows[row] + line.start))
+                    << "step " << step << ", line " << line.line << ", row " << row;
+            }
+        }
+    }
+}
+
 TEST_F(TextElementTest, OnlyWhatIsNearTheViewIsShapedOfALongLine) {
     show_editor(repeat("é", 10'000) + "\nshort", {900, 400});
     change([](InputBaseState& state) { request_scroll_offset(state, {0, -40 * line_height}); });
