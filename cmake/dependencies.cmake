@@ -6,7 +6,7 @@ find_package(fmt REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 find_package(nlohmann_json REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Svg DBus Network Widgets)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Gui Svg DBus Widgets)
 find_package(SQLite3 REQUIRED)
 find_package(ZLIB REQUIRED)
 

@@ -2,7 +2,9 @@
 #include "platform/host/desktop/instance.h"
 #include "testing/temporary_folder.h"
 
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +55,36 @@ TEST_F(InstanceTest, AProgramThatEndedWithoutCleaningUpLeavesNoTraceThatMatters)
     const InstanceListener listener(socket, [&](std::vector<std::string> urls) { opened.push_back(urls); });
     EXPECT_TRUE(handed({"file:///tmp/x.tex"}));
     EXPECT_EQ(opened.size(), 1U);
+}
+
+TEST_F(InstanceTest, TheRunningProgramTakesNothingFromAnotherUser) {
+    if (getuid() != 0)
+        GTEST_SKIP() << "only the superuser can connect as another user";
+    const InstanceListener listener(socket, [&](std::vector<std::string> urls) { opened.push_back(urls); });
+    // As if the socket lay where its rights did not keep others out.
+    ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(socket.c_str(), 0777), 0);
+    sockaddr_un address{.sun_family = AF_UNIX};
+    socket.copy(address.sun_path, sizeof(address.sun_path) - 1);
+    // Its status says whether it was answered.
+    const pid_t other = fork();
+    if (other == 0) {
+        const int peer = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (setuid(65534) != 0 ||
+            connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
+            _exit(2);
+        constexpr std::string_view message = "file:///tmp/x.tex\n\n";
+        if (write(peer, message.data(), message.size()) != static_cast<ssize_t>(message.size()))
+            _exit(2);
+        pollfd waiting{.fd = peer, .events = POLLIN, .revents = 0};
+        char answer = 0;
+        _exit(poll(&waiting, 1, 10'000) == 1 && read(peer, &answer, 1) == 1 ? 1 : 0);
+    }
+    int status = 0;
+    EXPECT_TRUE(runs_until([&] { return waitpid(other, &status, WNOHANG) == other; }));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "another user's start was answered or could not connect";
+    EXPECT_THAT(opened, testing::IsEmpty());
 }
 
 TEST(Instance, ALaterStartHandsNothingToAProgramOfAnotherUser) {

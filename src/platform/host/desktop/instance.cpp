@@ -1,43 +1,49 @@
 #include "platform/host/desktop/instance.h"
 
-#include "os/descriptor.h"
 #include "os/system.h"
 #include "support/hash.h"
 #include "support/log.h"
 #include "support/strings.h"
 
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QUrl>
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 
 namespace quorbin::desktop {
 namespace {
 
 /// A start names one path; this bounds what a peer can make the program hold.
-constexpr qint64 longest_message = 64 * 1024;
+constexpr std::size_t longest_message = 64 * 1024;
 /// A program that takes longer to answer is taken to be stuck, and the new start runs by itself.
 constexpr int answer_patience_ms = 3000;
 constexpr char taken = '\n';
-/// The urls come one a line, and an empty line ends them.
-constexpr const char* end_of_message = "\n";
 
 std::string environment(const char* name) {
     return os::environment_variable(name).value_or("");
 }
 
-std::vector<std::string> urls_of(const QByteArray& message) {
+/// The urls come one a line, and an empty line ends them. None until the message is whole.
+std::optional<std::vector<std::string>> urls_in(std::string_view message) {
+    const std::size_t end = message.starts_with('\n') ? 0 : message.find("\n\n");
+    if (end == std::string_view::npos)
+        return std::nullopt;
     std::vector<std::string> urls;
-    for (const auto& line : split(std::string_view(message.constData(), message.size()), '\n')) {
+    for (const auto& line : split(message.substr(0, end), '\n')) {
         if (!line.empty())
             urls.emplace_back(line);
     }
     return urls;
+}
+
+/// Where no private runtime folder exists the socket lies in a shared one: only this user's programs may
+/// hand each other paths.
+bool of_this_user(const os::Descriptor& peer) {
+    const auto user = os::peer_user(peer);
+    return user && *user == getuid();
 }
 
 }  // namespace
@@ -54,25 +60,13 @@ std::string instance_socket(const ApplicationName& name) {
 }
 
 bool hand_over(const std::string& socket, const std::vector<std::string>& urls) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (socket.size() >= sizeof(address.sun_path))
-        return false;
-    socket.copy(address.sun_path, socket.size());
-    auto peer = os::Descriptor::adopt(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!peer || ::connect(peer->number(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
-        return false;
-    // Where no private runtime folder exists the socket lies in a shared one, and another user's program
-    // could listen at its name: the path goes only to a program of this user's.
-    ucred listener{};
-    socklen_t size = sizeof(listener);
-    if (::getsockopt(peer->number(), SOL_SOCKET, SO_PEERCRED, &listener, &size) != 0 ||
-        listener.uid != getuid())
+    const auto peer = os::connect_local(socket);
+    if (!peer || !of_this_user(*peer))
         return false;
     std::string message;
     for (const std::string& url : urls)
         message += url + '\n';
-    if (!peer->write_all(message + end_of_message))
+    if (!peer->write_all(message + '\n'))
         return false;
     pollfd waiting{.fd = peer->number(), .events = POLLIN, .revents = 0};
     if (::poll(&waiting, 1, answer_patience_ms) != 1)
@@ -82,41 +76,73 @@ bool hand_over(const std::string& socket, const std::vector<std::string>& urls) 
     return read && *read == 1 && answer == taken;
 }
 
+struct InstanceListener::Peer {
+    os::Descriptor socket;
+    std::unique_ptr<QSocketNotifier> readable;
+    std::string message;
+};
+
 InstanceListener::InstanceListener(const std::string& socket,
                                    std::function<void(std::vector<std::string>)> open)
-    : server_(std::make_unique<QLocalServer>()) {
-    // Only this user may hand the program paths to open.
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = QString::fromStdString(socket);
-    if (!server_->listen(name)) {
-        // What a program that ended without cleaning up left behind.
-        QLocalServer::removeServer(name);
-        if (!server_->listen(name)) {
-            log::warn("later starts cannot reach this program: {}", server_->errorString().toStdString());
-            return;
-        }
+    : open_(std::move(open)) {
+    auto listening = os::LocalListener::listen(socket);
+    if (!listening) {
+        log::warn("later starts cannot reach this program: {}", listening.error().chain());
+        return;
     }
-    QObject::connect(
-        server_.get(), &QLocalServer::newConnection, server_.get(), [this, open = std::move(open)] {
-            while (QLocalSocket* peer = server_->nextPendingConnection()) {
-                QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-                auto message = std::make_shared<QByteArray>();
-                QObject::connect(peer, &QLocalSocket::readyRead, peer, [peer, message, open] {
-                    message->append(peer->readAll());
-                    if (message->size() > longest_message)
-                        return peer->abort();
-                    if (*message != end_of_message && !message->endsWith(QByteArray("\n") + end_of_message))
-                        return;
-                    peer->write(&taken, 1);
-                    peer->flush();
-                    peer->disconnectFromServer();
-                    open(urls_of(*message));
-                });
-            }
-        });
+    socket_.emplace(std::move(*listening));
+    arrivals_ = std::make_unique<QSocketNotifier>(socket_->number(), QSocketNotifier::Read);
+    QObject::connect(arrivals_.get(), &QSocketNotifier::activated, arrivals_.get(),
+                     [this] { take_arrivals(); });
 }
 
 InstanceListener::~InstanceListener() = default;
+
+void InstanceListener::take_arrivals() {
+    while (true) {
+        auto accepted = socket_->accept();
+        if (!accepted) {
+            // It would be woken for the same connection at once, again and again.
+            log::warn("later starts cannot reach this program: {}", accepted.error().chain());
+            arrivals_->setEnabled(false);
+            return;
+        }
+        if (!*accepted)
+            return;
+        if (!of_this_user(**accepted))
+            continue;
+        Peer& peer = *peers_.emplace_back(std::make_unique<Peer>(Peer{.socket = std::move(**accepted)}));
+        peer.readable = std::make_unique<QSocketNotifier>(peer.socket.number(), QSocketNotifier::Read);
+        QObject::connect(peer.readable.get(), &QSocketNotifier::activated, peer.readable.get(),
+                         [this, &peer] { read_from(peer); });
+    }
+}
+
+void InstanceListener::read_from(Peer& peer) {
+    std::array<char, 4096> chunk{};
+    while (true) {
+        const auto count = peer.socket.read(chunk);
+        if (!count && count.error().code() == std::errc::resource_unavailable_try_again)
+            return;
+        if (!count || *count == 0)
+            return drop(peer);
+        peer.message.append(chunk.data(), *count);
+        if (peer.message.size() > longest_message)
+            return drop(peer);
+        if (auto urls = urls_in(peer.message)) {
+            (void)peer.socket.write_all({&taken, 1});
+            drop(peer);
+            return open_(std::move(*urls));
+        }
+    }
+}
+
+void InstanceListener::drop(Peer& peer) {
+    // This comes from the notifier's own signal, during which it must not be deleted.
+    peer.readable->setEnabled(false);
+    peer.readable.release()->deleteLater();
+    std::erase_if(peers_, [&](const std::unique_ptr<Peer>& held) { return held.get() == &peer; });
+}
 
 }  // namespace quorbin::desktop
 

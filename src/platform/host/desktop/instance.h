@@ -1,5 +1,6 @@
 #pragma once
 
+#include "os/local_socket.h"
 #include "platform/host/desktop/desktop_host.h"
 
 #include <functional>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class QLocalServer;
+class QSocketNotifier;
 
 namespace quorbin::desktop {
 
@@ -32,7 +33,16 @@ public:
     InstanceListener& operator=(const InstanceListener&) = delete;
 
 private:
-    std::unique_ptr<QLocalServer> server_;
+    struct Peer;
+
+    void take_arrivals();
+    void read_from(Peer& peer);
+    void drop(Peer& peer);
+
+    std::function<void(std::vector<std::string>)> open_;
+    std::optional<os::LocalListener> socket_;
+    std::unique_ptr<QSocketNotifier> arrivals_;
+    std::vector<std::unique_ptr<Peer>> peers_;
 };
 
 }  // namespace quorbin::desktop
