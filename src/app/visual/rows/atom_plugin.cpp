@@ -137,6 +137,7 @@ Element figure(const atom::Figure& figure, float s) {
         return std::clamp(*figure.width * figure_width, least_figure_width, figure_width);
     };
     const auto& preview = figure.preview;
+    // In a column narrower than the picture it is scaled down to the column's width.
     switch (preview.state) {
     case FigurePreview::State::Ready: {
         if (!preview.picture)
@@ -145,7 +146,6 @@ Element figure(const atom::Figure& figure, float s) {
         const float h = std::max(preview.picture->size.height, 1.0f);
         const float scale = figure.width ? std::min(wanted() / w, figure_height / h)
                                          : std::min({figure_width / w, figure_height / h, 1.0f});
-        // In a column narrower than the picture it is scaled down to the column's width.
         return div()
             .py(0.25_rem)
             .child(img(preview.picture->image)
@@ -160,6 +160,7 @@ Element figure(const atom::Figure& figure, float s) {
             .py(0.25_rem)
             .child(img(ImageSource::file(preview.path))
                        .w(px(figure.width ? wanted() : svg_width))
+                       .max_w(full_length)
                        .max_h(px(figure_height)))
             .into_element();
     case FigurePreview::State::Pending: break;

@@ -320,7 +320,8 @@ class FigureDocument : public VisualEditorTest {
 protected:
     void SetUp() override {
         folder.write("main.tex", text);
-        folder.write("tall.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='400'/>");
+        folder.write("tall.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='400' height='500'>"
+                                 "<rect width='400' height='500' fill='#ff0000'/></svg>");
         show_in_root([this](Context& context) -> Element {
             if (!editor) {
                 source = tamsi::base::input::make_editor(context, {"latex", std::string(text)});
@@ -351,9 +352,34 @@ TEST_F(FigureDocument, APictureDecodedAfterItsRowWasLaidOutGivesTheRowItsHeight)
     ASSERT_TRUE(below);
     editor.update([](VisualEditor& self) { self.row_cache.clear(); });
     redraw();
-    // The picture is 400 pixels high: laid out afresh, the text below it stands where it stood.
-    EXPECT_GT(below->top(), 400);
+    // The picture is 360 pixels high: laid out afresh, the text below it stands where it stood.
+    EXPECT_GT(below->top(), 360);
     EXPECT_EQ(find_text("Below the figure."), below);
+}
+
+TEST_F(FigureDocument, AnSvgPictureInAColumnNarrowerThanItIsScaledDownToTheColumn) {
+    constexpr float width = 360;
+    resize({width, 600});
+    open_fresh();
+    ASSERT_TRUE(wait_until([&] { return !editor->assets->figures_busy; }));
+    settle();
+    const Scene& scene = window().delegate.presented_scene();
+    const auto pixels = pixels_of(scene);
+    const int columns = scene.pixel_bounds().width();
+    int left = columns;
+    int right = 0;
+    for (std::size_t at = 0; at < pixels.size(); ++at) {
+        if ((pixels[at] & 0xffffff) != 0xff0000)
+            continue;
+        const int x = static_cast<int>(at % static_cast<std::size_t>(columns));
+        left = std::min(left, x);
+        right = std::max(right, x + 1);
+    }
+    ASSERT_LT(left, right);
+    // Inside the row's padding of 2.5 rem on each side, and as far from either.
+    EXPECT_GT(left, 40);
+    EXPECT_LT(right, width - 40);
+    EXPECT_NEAR(left, columns - right, 1);
 }
 
 class LongDocument : public VisualEditorTest {
