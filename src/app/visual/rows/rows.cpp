@@ -90,10 +90,10 @@ struct Look {
     float rem = 0;
     float scale = 1;
     TextStyle text_style;
-    /// Of the prepared context.
-    const void* style = nullptr;
-    const void* highlighter = nullptr;
-    const void* extensions = nullptr;
+    /// Of the prepared context; held, so that another cannot take the place of one that is compared.
+    tamsi::base::text::SharedStyle style;
+    tamsi::base::text::CodeBlockHighlighter highlighter;
+    tamsi::base::text::SharedExtensions extensions;
     /// Of the row's own leaves.
     tamsi::base::text::LeafColorRanges backgrounds;
 
@@ -281,9 +281,9 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
               .rem = context.rem_size(),
               .scale = context.scale_factor(),
               .text_style = context.text_style(),
-              .style = sources.prepared ? sources.prepared->style.get() : nullptr,
-              .highlighter = sources.prepared ? sources.prepared->code_block_highlighter.get() : nullptr,
-              .extensions = sources.extensions.get(),
+              .style = sources.prepared ? sources.prepared->style : nullptr,
+              .highlighter = sources.prepared ? sources.prepared->code_block_highlighter : nullptr,
+              .extensions = sources.extensions,
               .backgrounds = {}};
     if (sources.backgrounds) {
         for (const auto& [leaf, ranges] : *sources.backgrounds) {
