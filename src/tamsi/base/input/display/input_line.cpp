@@ -31,6 +31,7 @@ InputLine InputLine::windowed(CellIndex cells, Range window, ShapedLine shaped) 
 }
 
 void InputLine::append_text(ShapedLine shaped) {
+    starts_with_text_ = starts_with_text_ || fragments_.empty();
     append_blank(shaped.len(), shaped.width());
     fragments_.back().shaped = std::move(shaped);
 }

@@ -45,6 +45,11 @@ public:
     size_t len() const { return fragments_.empty() ? 0 : fragments_.back().range.end; }
     float width() const { return fragments_.empty() ? 0 : fragments_.back().x + fragments_.back().width; }
     std::span<const InlineFragment> fragments() const { return fragments_; }
+    /// Whether the row is one fragment of shaped text, which shows the bytes as they are. Told without
+    /// looking into the fragments.
+    bool is_only_text() const {
+        return fragments_.size() == 1 && starts_with_text_ && masked_ends_.empty() && !cells_;
+    }
     /// The shaped bytes of a row that `windowed` made.
     std::optional<Range> window() const;
 
@@ -67,6 +72,7 @@ private:
     std::optional<CellIndex> cells_;
     /// Where each character of a masked row ends.
     std::vector<size_t> masked_ends_;
+    bool starts_with_text_ = false;
 };
 
 }  // namespace quorbin::tamsi::base::input

@@ -29,11 +29,12 @@ struct LineLayout {
     size_t first_shaped = 0;
     /// Those of the shaped rows of a line that shows many, taken at once for `shaped_row`; else empty.
     RowBounds shaped_bounds;
-    /// The runs of the text of the shaped rows, from the start of the first, and the tab width that they were
-    /// shaped at, so that the next frame can take a row again whose text and runs are the same. Empty where
-    /// the rows do not show their text as it is.
+    /// The runs of the text of the shaped rows, from the start of the first, and the tab width and font size
+    /// that they were shaped at, so that the next frame can take a row again whose text and runs are the
+    /// same. Empty where the rows do not show their text as it is.
     std::vector<TextRun> shaped_runs;
     float shaped_tab_width = 0;
+    float shaped_font_size = 0;
     /// How far the rows after the first are moved to the right.
     float wrap_indent = 0;
     TextAlign alignment = TextAlign::Left;

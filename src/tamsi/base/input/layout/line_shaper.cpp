@@ -187,6 +187,12 @@ std::vector<TextRun> LineShaper::runs_for_range(Range bytes) const {
 }
 
 std::string_view LineShaper::text_of(Range bytes) {
+    // Mostly the rows taken again from the last frame need no text, and the others are few and together.
+    constexpr size_t read_at_once = 4096;
+    if (!bytes.empty() && !read_.contains(bytes) && rows_text_.contains(bytes)) {
+        read_ = Range{bytes.start, std::max(bytes.end, bytes.start + read_at_once)}.clamped_to(rows_text_);
+        read_text_ = state_.text().view(read_, line_scratch_);
+    }
     return read_.contains(bytes) && !bytes.empty() ? slice(read_text_, bytes - read_.start)
                                                    : state_.text().view(bytes, scratch_);
 }
@@ -268,7 +274,8 @@ void LineShaper::find_earlier_line(const VisibleLine& line) {
     auto& lines = earlier_layout->lines;
     const auto earlier = std::ranges::lower_bound(lines, line.line, {}, &VisibleLine::line);
     if (earlier == lines.end() || earlier->line != line.line ||
-        earlier->layout.shaped_tab_width != tab_width_ || earlier->layout.shaped_runs.empty())
+        earlier->layout.shaped_tab_width != tab_width_ || earlier->layout.shaped_font_size != font_size_ ||
+        earlier->layout.shaped_runs.empty())
         return;
     earlier_ = &earlier->layout;
     earlier_start_ = earlier->start;
@@ -294,7 +301,7 @@ bool LineShaper::is_text_kept(Range earlier, Range now) const {
            earlier.start == offset_by(now.start, -changed_->delta());
 }
 
-InputLine* LineShaper::earlier_row(size_t line_start, size_t line_len, Range row, std::string_view text) {
+InputLine* LineShaper::earlier_row(size_t line_start, size_t line_len, Range row) {
     if (!earlier_)
         return nullptr;
     LineLayout& before = *earlier_;
@@ -307,11 +314,9 @@ InputLine* LineShaper::earlier_row(size_t line_start, size_t line_len, Range row
         if (!found)
             continue;
         InputLine& shaped = before.shaped[*found - before.first_shaped];
-        const auto fragments = shaped.fragments();
-        if (fragments.size() != 1 || !fragments[0].shaped ||
+        if (!shaped.is_only_text() ||
             (!is_text_kept(before.shaped_row(*found) + earlier_start_, row + line_start) &&
-             fragments[0].shaped->text() != text) ||
-            fragments[0].shaped->layout->font_size != font_size_ ||
+             shaped.fragments()[0].shaped->text() != text_of(row + line_start)) ||
             (!runs_alike_ && earlier_runs_[which].over(before.shaped_row(*found)) != row_runs_.over(row)))
             continue;
         earlier_kind_ = which;
@@ -346,6 +351,7 @@ void LineShaper::layout_line(VisibleLine& line, const ShapingWindow& window) {
     layout.shaped.clear();
     layout.shaped_runs.clear();
     layout.shaped_tab_width = tab_width_;
+    layout.shaped_font_size = font_size_;
     if (state_.is_multi_line() && !state_.is_code_editor()) {
         const size_t end =
             state_.text().clip_offset(line.start + std::min(layout.len(), direction_probe_bytes), Bias::Left);
@@ -367,14 +373,13 @@ void LineShaper::layout_line(VisibleLine& line, const ShapingWindow& window) {
         styles_ = highlight_lines(state_, bytes_of_rows + line.start, SyntaxColors::Skip);
     layout.first_shaped = rows.start;
     layout.shaped.reserve(rows.size());
-    // The rows are read and styled at once: finding each in the text and the styles on its own costs more
-    // than shaping it.
-    read_ = bytes_of_rows + line.start;
-    read_text_ = state_.text().view(read_, line_scratch_);
+    // The rows are styled at once, and read a good many at a time: finding each in the text and the styles
+    // on its own costs more than shaping it.
+    rows_text_ = bytes_of_rows + line.start;
     // Mostly no row has inlays or boxes, and then each that has text is plain.
-    const bool is_plain = is_plain_row(read_, rows.end == layout.row_count());
+    const bool is_plain = is_plain_row(rows_text_, rows.end == layout.row_count());
     if (!state_.settings.masked)
-        layout.shaped_runs = runs_for_range(read_);
+        layout.shaped_runs = runs_for_range(rows_text_);
     row_runs_.reset(layout.shaped_runs, bytes_of_rows.start);
     find_earlier_line(line);
     for (size_t row = rows.start; row < rows.end; ++row) {
@@ -387,14 +392,14 @@ void LineShaper::layout_line(VisibleLine& line, const ShapingWindow& window) {
         }
         // Most rows look as they did in the frame before: those are taken again rather than shaped.
         // Moving a row leaves it without fragments, so that no other takes it too.
-        if (InputLine* earlier = earlier_row(line.start, layout.len(), row_bytes, text_of(bytes))) {
+        if (InputLine* earlier = earlier_row(line.start, layout.len(), row_bytes)) {
             layout.shaped.push_back(std::move(*earlier));
         } else {
             row_runs_.over(row_bytes).cut(cut_runs_);
             layout.shaped.emplace_back(shape(bytes, cut_runs_));
         }
     }
-    read_ = {};
+    rows_text_ = read_ = {};
 }
 
 void LineShaper::layout_lines(std::span<VisibleLine> lines, const ShapingWindow& window) {

@@ -82,12 +82,13 @@ private:
     bool is_plain_row(Range bytes, bool ends_line) const;
     /// Finds the last frame's layout of `line`, whose rows `earlier_row` looks into.
     void find_earlier_line(const VisibleLine& line);
-    /// The last frame's shaped row with the same `text` and runs as the bytes `row` of a line of `line_len`
+    /// The last frame's shaped row with the same text and runs as the bytes `row` of a line of `line_len`
     /// bytes at `line_start`, which `row_runs_` has the runs of.
-    InputLine* earlier_row(size_t line_start, size_t line_len, Range row, std::string_view text);
+    InputLine* earlier_row(size_t line_start, size_t line_len, Range row);
     /// Whether an earlier row that took up the bytes `earlier` of the last frame's text holds what the bytes
     /// `now` hold, as the edits since tell.
     bool is_text_kept(Range earlier, Range now) const;
+    /// Reads the rows that `layout_line` shapes some at a time, from the first that is asked for.
     std::string_view text_of(Range bytes);
     ShapedLine shape(Range bytes);
     ShapedLine shape(Range bytes, std::span<const TextRun> runs);
@@ -104,7 +105,8 @@ private:
     std::vector<Highlight> styles_;
     std::vector<ColorSwatch> swatches_;
     std::string scratch_;
-    /// The text of the rows that `layout_line` shapes, read at once.
+    /// The rows that `layout_line` shapes, and what is read of their text.
+    Range rows_text_;
     Range read_;
     std::string_view read_text_;
     /// The runs of the rows that `layout_line` shapes, and those of the row being shaped.
