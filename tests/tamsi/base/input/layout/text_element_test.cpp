@@ -63,7 +63,7 @@ protected:
                                 .size_full()
                                 .bg(colors::white)
                                 .font_family("Menlo")
-                                .text_size(14_px)
+                                .text_size(Length(text_size))
                                 .line_height(Length(line_height));
                 if (input)
                     root.child(fills_window ? Element(input) : Element(div().child(input)));
@@ -103,6 +103,7 @@ protected:
 
     Entity<InputBaseState> input;
     bool fills_window = true;
+    float text_size = 14;
 };
 
 TEST_F(TextElementTest, TheCaretIsRevealedOnlyWhenItMoves) {
@@ -292,6 +293,20 @@ TEST_F(TextElementTest, RowsTakenAgainShowTheTextOfNow) {
         text += words[random() % words.size()];
     show_editor(text + "\nafter\n\nend", {400, 200});
 
+    // Each shaped row shows the text at its bytes, at the present size.
+    const auto expect_rows_of_now = [&](int step) {
+        for (const VisibleLine& line : layout().lines) {
+            for (const size_t row :
+                 std::views::iota(line.layout.first_shaped, line.layout.shaped_rows().end)) {
+                const auto fragments = line.layout.row(row).fragments();
+                const std::string shown = fragments.empty() ? "" : std::string(fragments[0].shaped->text());
+                ASSERT_EQ(shown, input->text().slice(line.layout.rows[row] + line.start))
+                    << "step " << step << ", line " << line.line << ", row " << row;
+                if (!fragments.empty())
+                    ASSERT_EQ(fragments[0].shaped->layout->font_size, text_size) << "step " << step;
+            }
+        }
+    };
     const std::vector<std::string> typed{"x", "ab", " ", "é", "\n", "word ", ""};
     for (int step = 0; step < 200; ++step) {
         change([&](InputBaseState& state) {
@@ -313,16 +328,13 @@ TEST_F(TextElementTest, RowsTakenAgainShowTheTextOfNow) {
                                                       : typed[random() % typed.size()]);
             }
         });
-        for (const VisibleLine& line : layout().lines) {
-            for (const size_t row :
-                 std::views::iota(line.layout.first_shaped, line.layout.shaped_rows().end)) {
-                const auto fragments = line.layout.row(row).fragments();
-                const std::string shown = fragments.empty() ? "" : std::string(fragments[0].shaped->text());
-                ASSERT_EQ(shown, input->text().slice(line.layout.rows[row] + line.start))
-                    << "step " << step << ", line " << line.line << ", row " << row;
-            }
-        }
+        expect_rows_of_now(step);
     }
+    // A short line whose row stays the same text at another size, with the caret there.
+    select(Range::at(0));
+    text_size = 16;
+    redraw();
+    expect_rows_of_now(-1);
 }
 
 TEST_F(TextElementTest, OnlyWhatIsNearTheViewIsShapedOfALongLine) {
