@@ -264,13 +264,12 @@ std::vector<Cut> cuts_of(std::string_view text) {
         // The preamble and the document's end stand alone, so that an edit in the body reads neither again.
         // The body's environment opens in one and closes in the other: each is read with the other side of
         // it, so that it reads without an error where the whole text does.
+        const bool before_end = !last && chunked.spans[index + 1].kind == projection::ChunkKind::DocumentEnd;
         if (span.kind == projection::ChunkKind::Preamble)
             cuts.push_back({span.end, {}, document_end});
-        else if (!last && chunked.spans[index + 1].kind == projection::ChunkKind::DocumentEnd)
-            cuts.push_back({span.end});
         else if (last && span.kind == projection::ChunkKind::DocumentEnd)
             cuts.push_back({span.end, document_begin, {}});
-        else if (last || (span.hash & cut_mask) == 0)
+        else if (last || before_end || (span.hash & cut_mask) == 0)
             cuts.push_back({span.end});
     }
     return cuts;
