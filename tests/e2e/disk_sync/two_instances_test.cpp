@@ -43,6 +43,11 @@ TEST(DiskSync, TwoInstancesOnOneProjectKeepWhatEachTyped) {
             ids.emplace_back(id);
         return ids;
     };
+    // The windows lie on one another, and where one has not drawn yet, a screenshot of it shows what the
+    // screen showed before: the other's editor, which keys typed then would not reach. So one is hidden.
+    const auto minimize = [&](const std::string& window) {
+        desktop.run("xdotool", {"windowminimize", "--sync", window});
+    };
     // Until the keyboard has moved, screenshots would show the window that had it, and keys would go there.
     const auto focus = [&](const std::string& window) {
         desktop.run("xdotool", {"windowactivate", "--sync", window});
@@ -59,10 +64,10 @@ TEST(DiskSync, TwoInstancesOnOneProjectKeepWhatEachTyped) {
     desktop.type("one ");
     ASSERT_TRUE(eventually([&] { return file_has({"one ", "\\documentclass{article}"}); }));
 
+    minimize(first_window);
     Program second = launch(other_home);
-    ASSERT_TRUE(eventually([&] { return windows().size() == 2; }));
-    const auto both = windows();
-    const auto second_window = both.front() == first_window ? both.back() : both.front();
+    ASSERT_TRUE(eventually([&] { return windows().size() == 1 && windows().front() != first_window; }));
+    const auto second_window = windows().front();
     focus(second_window);
     ASSERT_TRUE(wait_for_source_editor(desktop));
     desktop.type("two ");
@@ -73,6 +78,7 @@ TEST(DiskSync, TwoInstancesOnOneProjectKeepWhatEachTyped) {
 
     // The first has nothing unsaved, so it takes the second's version and goes on from there. What is typed
     // before it has, it would have to ask about.
+    minimize(second_window);
     focus(first_window);
     ASSERT_TRUE(eventually([&] { return caret_line_end(desktop.screenshot()) >= both_typed - 2; }));
     desktop.type("three ");

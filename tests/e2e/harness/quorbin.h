@@ -18,10 +18,11 @@ Program start_quorbin(VirtualDesktop& desktop, const std::filesystem::path& home
 /// Whether each channel of `color` is within `tolerance` of `wanted`'s, both as 0xRRGGBB.
 bool near(std::uint32_t color, std::uint32_t wanted, int tolerance = 14);
 
-/// Whether row `y` crosses the band that a focused source editor draws behind the caret's line.
+/// Whether row `y` crosses the band that the source editor draws behind the caret's line.
 bool on_caret_line(const Screenshot& shot, int y);
-/// The top of the band that a focused source editor draws behind the caret's line, which text never reaches
-/// this far right; none while no editor has the keyboard, when keys typed would go nowhere.
+/// The top of the band that the source editor draws behind the caret's line, which text never reaches this
+/// far right; none while no source editor is shown. The editor takes the keyboard when its project opens, and
+/// draws the band whether or not it still has it.
 std::optional<int> caret_row(const Screenshot& shot);
 
 /// Whether `shot` shows a surface that `before` did not, such as a list or a card that opened: a row of

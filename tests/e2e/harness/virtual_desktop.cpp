@@ -180,7 +180,20 @@ std::string VirtualDesktop::clipboard() const {
 }
 
 Screenshot VirtualDesktop::screenshot() const {
-    const std::string file = run("import", {"-silent", "-window", window_, "-depth", "8", "ppm:-"});
+    // Just after the window manager has shown a window again, the server may refuse to read it for a moment.
+    const os::Command capture = on_desktop(
+        {.program = "import", .arguments = {"-silent", "-window", window_, "-depth", "8", "ppm:-"}});
+    std::string file;
+    std::string failure;
+    if (!eventually([&] {
+            const auto output = os::run(capture, {.timeout = patience});
+            if (output && output->status.success())
+                file = output->out;
+            else
+                failure = output ? output->err : output.error().chain();
+            return !file.empty();
+        }))
+        ADD_FAILURE() << "import: " << failure;
     Screenshot shot;
     std::string magic;
     std::istringstream(file.substr(0, 32)) >> magic >> shot.width >> shot.height;

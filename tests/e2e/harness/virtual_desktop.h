@@ -74,7 +74,7 @@ public:
     void set_clipboard(std::string_view bytes, std::string mime_type = "UTF8_STRING");
     std::string clipboard() const;
 
-    /// Of the window.
+    /// Of the window. Where it has not drawn yet, this shows what lies beneath it, such as another window.
     Screenshot screenshot() const;
     /// Keeps a picture of the whole screen, for people, if QUORBIN_SCREENSHOTS names a folder.
     void keep_picture(std::string_view name) const;
