@@ -14,14 +14,17 @@
 #include "platform/paint/scene.h"
 #include "support/hash.h"
 #include "support/rope.h"
+#include "support/text_point.h"
 #include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/events.h"
 #include "tamsi/base/input/geometry.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 namespace quorbin::application::math_preview {
 
@@ -62,6 +65,42 @@ MathState& state(Workspace& workspace) {
 
 void find_math(Workspace& workspace);
 
+/// Where `line` is after `edit`: a line that the edit ends before moves with the lines that it added or took
+/// away, and one that it replaced a part of stays, at most on the last line that it wrote.
+size_t line_after(size_t line, const InputEdit& edit) {
+    const TextPoint old_end = edit.old_end_point;
+    const size_t first_moved = old_end.column == 0 ? old_end.row : old_end.row + 1;
+    return line >= first_moved ? line - old_end.row + edit.new_end_point.row
+                               : std::min(line, edit.new_end_point.row);
+}
+
+/// The formulas are looked for again only once typing pauses. Till then their rows and pictures move with
+/// the lines that edits add or take away, so that they stay under their formulas.
+void follow_edits(Workspace& workspace, std::span<const tamsi::base::input::EditRecord> edits) {
+    const auto moves_lines = [](const tamsi::base::input::EditRecord& record) {
+        return record.edit.old_end_point.row != record.edit.new_end_point.row;
+    };
+    if (std::ranges::none_of(edits, moves_lines))
+        return;
+    auto& preview = state(workspace);
+    std::vector<Spacer> spacers = preview.spacers->stored;
+    auto pictures = std::make_shared<std::vector<LinePicture>>(*preview.pictures);
+    for (const auto& record : edits | std::views::filter(moves_lines)) {
+        for (Spacer& spacer : spacers)
+            spacer.line = line_after(spacer.line, record.edit);
+        for (LinePicture& picture : *pictures)
+            picture.line = line_after(picture.line, record.edit);
+    }
+    if (!std::ranges::equal(*pictures, *preview.pictures, {}, &LinePicture::line, &LinePicture::line)) {
+        preview.pictures = std::move(pictures);
+        workspace.notify();
+    }
+    if (spacers == preview.spacers->stored)
+        return;
+    preview.spacers->stored = std::move(spacers);
+    workspace.source.update([](InputBaseState& editor) { tamsi::base::input::refresh_spacers(editor); });
+}
+
 struct Found {
     std::vector<math::Equation> equations;
     latex::labels::Side side = latex::labels::Side::Right;
@@ -96,6 +135,10 @@ void join(Workspace& workspace) {
     preview->kept.push_back(workspace.observe(preview->assets, [](Workspace& self) { show_math(self); }));
     preview->kept.push_back(
         observe_global<tamsi::Theme>(workspace.callback([](Workspace& self) { show_math(self); })));
+    preview->kept.push_back(workspace.subscribe<tamsi::base::input::InputEditsEvent>(
+        workspace.source, [](Workspace& self, const tamsi::base::input::InputEditsEvent& event) {
+            follow_edits(self, event.edits);
+        }));
     workspace.math = std::move(preview);
 }
 

@@ -111,6 +111,50 @@ TEST_F(MathPreviewTest, DisplayFormulasGetRowsUnderTheirLastLineAndKeepThemWhile
     EXPECT_TRUE(spacers().empty());
 }
 
+TEST_F(MathPreviewTest, RowsAndPicturesMoveWithTheLinesThatEditsAddOrTakeAwayBeforeTheFormulasAreFoundAgain) {
+    folder.write("paper/main.tex", paper);
+    open_project();
+    ASSERT_TRUE(pictures(2));
+    const size_t rows = spacer_rows(30, line_height());
+    // The lines of the pictures, and the rows that the editor shows under each.
+    const auto placed = [&] {
+        std::vector<std::pair<size_t, size_t>> lines;
+        for (const LinePicture& picture : *ws().math->pictures)
+            lines.emplace_back(picture.line,
+                               ws().source->display().display_map.spacer_rows_beside(picture.line).below);
+        return lines;
+    };
+    const auto now = [&] { return ws().source->text().to_string(); };
+    const auto edit = [&](Range range, std::string_view text) {
+        select(range);
+        type_into_source(text);
+    };
+    // Each is seen before typing pauses, after which the formulas are looked for again.
+    const std::vector<std::tuple<const char*, std::function<void()>, std::vector<size_t>>> steps = {
+        {"lines added before both", [&] { edit(Range::at(now().find("Text.")), "a\n\nb "); }, {7, 11}},
+        {"a key within a line", [&] { edit(Range::at(now().find("More")), "x"); }, {7, 11}},
+        {"Enter at the end of a formula",
+         [&] { edit(Range::at(now().find('\n', now().find("\\["))), "\n"); },
+         {7, 12}},
+        {"a line taken away between them",
+         [&] { edit({now().find("xMore"), now().find("\\begin{align}")}, ""); },
+         {7, 11}},
+    };
+    for (const auto& [what, step, lines] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        std::vector<std::pair<size_t, size_t>> wanted;
+        for (const size_t line : lines)
+            wanted.emplace_back(line, rows);
+        EXPECT_EQ(placed(), wanted);
+    }
+    // Looked for again, the formulas are where their rows went.
+    const auto followed = placed();
+    advance(700ms);
+    ASSERT_TRUE(wait_until([&] { return !ws().math->math_task.is_pending(); }));
+    EXPECT_EQ(placed(), followed);
+}
+
 TEST_F(MathPreviewTest, AnIncludedChapterIsTypesetWithTheMainDocumentsPreamble) {
     folder.write("paper/main.tex", paper);
     folder.write("paper/chapter.tex", "Chapter.\n\\begin{equation}\n\\R^2\n\\end{equation}\n");
