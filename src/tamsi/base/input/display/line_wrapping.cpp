@@ -103,11 +103,11 @@ public:
     }
 
     /// How much to read first of the line from `start`, a row before the edit: a little past the end of the
-    /// row that the edit ends in, since mostly no break after it moves.
+    /// row that the edit ends in, since mostly no break after it moves, but no more than a whole piece.
     size_t first_piece_bytes(size_t start) const {
         const WrapRows& rows = earlier_.item.rows;
         const size_t end = offset_by(rows[rows.row_of(earlier_.replaced.end)].end, delta_);
-        return saturating_sub(end, start) + 2 * break_lookahead;
+        return std::min(saturating_sub(end, start) + 2 * break_lookahead, piece_bytes);
     }
 
     /// Whether a break at `offset` lies after the edit.
