@@ -76,7 +76,12 @@ TEST(RangeListTest, FollowsEditsAsAPlainListDoes) {
             const size_t size = std::uniform_int_distribution<size_t>(0, 60)(random);
             const Range bytes = Range::sized(start, gone);
             // Removing whole stretches of ranges, as well as adding many, leaves chunks to merge.
-            const auto inserted = random_ranges(random, Range::sized(start, size), edit % 5 == 0 ? 30 : 3);
+            auto inserted = random_ranges(random, Range::sized(start, size), edit % 5 == 0 ? 30 : 3);
+            // No two ranges start at one offset, as an empty one kept or moved beside the edit could.
+            const auto others = replaced(model, bytes, size, {});
+            std::erase_if(inserted, [&](Range range) {
+                return std::ranges::binary_search(others, range.start, {}, &Range::start);
+            });
             model = replaced(model, bytes, size, inserted);
             list.replace(bytes, size, inserted);
             len = len - gone + size;
