@@ -37,7 +37,7 @@ void Workspace::apply_edit(CommandKind kind, const EditFunction& edit, Context& 
 
 void Workspace::apply_to_source(const EditFunction& edit, Context& window) {
     const std::string text = source->value();
-    const Result<latex::editing::Edit> made = edit(text, source->selections().active().range());
+    const Result<latex::editing::Edit> made = edit(text, source->selections().active_range());
     if (!made)
         return tamsi::push_notification(window, made.error().message());
     apply_in_editor(source, *made);

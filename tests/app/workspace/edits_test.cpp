@@ -39,7 +39,7 @@ TEST_F(EditsTest, AnEditLandsInTheLineEndsOfTheTextAndARefusalIsShown) {
         return wrap_in_block(text, selection);
     });
     EXPECT_EQ(text(), "\\documentclass{article}\r\n\\begin{block}\r\nword\r\n\\end{block}\r\n");
-    EXPECT_EQ(ws().source->selections().active().range(), (Range{40, 44}));
+    EXPECT_EQ(ws().source->selections().active_range(), (Range{40, 44}));
 
     select(Range::at(3));
     run(wrap_in_block);

@@ -37,13 +37,13 @@ TEST_F(JumpTest, ADefinitionInAnotherFileOpensItThere) {
                                                         .selection = {{1, 0}, {1, 3}}};
     run(&Workspace::show_location, request);
     EXPECT_EQ(open_path(), "chapters/intro.tex");
-    EXPECT_EQ(ws().source->selections().active().range(), (Range{4, 7}));
+    EXPECT_EQ(ws().source->selections().active_range(), (Range{4, 7}));
     EXPECT_TRUE(ws().source->focus_handle().is_focused(context()));
 
     request.uri = "https://example.org/chapters/intro.tex";
     request.selection = {};
     run(&Workspace::show_location, request);
-    EXPECT_EQ(ws().source->selections().active().range(), (Range{4, 7}));
+    EXPECT_EQ(ws().source->selections().active_range(), (Range{4, 7}));
 }
 
 TEST_F(JumpTest, APlaceInsideFoldsIsUnfoldedToBeSelected) {
@@ -65,7 +65,7 @@ TEST_F(JumpTest, APlaceInsideFoldsIsUnfoldedToBeSelected) {
     for (const size_t line : {1u, 3u, 5u})
         EXPECT_FALSE(fold_hiding(*ws().source, line)) << line;
     EXPECT_TRUE(fold_hiding(*ws().source, 8));
-    EXPECT_EQ(ws().source->selections().active().range(), (Range{10, 23}));
+    EXPECT_EQ(ws().source->selections().active_range(), (Range{10, 23}));
 }
 
 TEST_F(JumpTest, AlertsAreShownInTheirOrderAndASaveFirstStopsWhatFollowsIt) {

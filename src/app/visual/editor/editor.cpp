@@ -143,7 +143,7 @@ At VisualEditor::head() const {
 }
 
 Range VisualEditor::selection() const {
-    return source->selections().active().range();
+    return source->selections().active_range();
 }
 
 void VisualEditor::write_selection(At start, At end, bool reversed) {

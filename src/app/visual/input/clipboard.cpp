@@ -116,7 +116,7 @@ std::optional<latex::editing::Edit> pasted_html(const latex::projection::Project
 namespace quorbin::application::visual::editor {
 
 bool VisualEditor::copy() {
-    const Range selection = source->selections().active().range();
+    const Range selection = source->selections().active_range();
     if (selection.empty())
         return false;
     std::string fragment = latex::rules::balance::fragment(projection, selection.start, selection.end);
@@ -136,7 +136,7 @@ void VisualEditor::paste(bool plain, Context& window) {
     if (!item->text)
         return;
     sync(SyncReason::Internal);
-    const Range selection = source->selections().active().range();
+    const Range selection = source->selections().active_range();
     // A fragment copied here goes back in as the source it was.
     const bool as_source = plain || copied == item->text;
     apply(latex::rules::pasted_text(projection, selection, *item->text, as_source), window);
@@ -146,7 +146,7 @@ void VisualEditor::rich_paste(Context& window) {
     last_key_at = now();
     hover.close();
     sync(SyncReason::Internal);
-    const Range selection = source->selections().active().range();
+    const Range selection = source->selections().active_range();
     const auto item = app().read_clipboard();
     if (!item)
         return paste(false, window);

@@ -182,7 +182,7 @@ void VisualEditor::tab(bool outdent, Context& window) {
 void VisualEditor::indent_item(bool outdent, Context& window) {
     key_activity();
     using latex::editing::ItemMove;
-    const auto edit = latex::editing::indent_item(projection.source(), source->selections().active().range(),
+    const auto edit = latex::editing::indent_item(projection.source(), source->selections().active_range(),
                                                   outdent ? ItemMove::Outdent : ItemMove::Indent);
     if (edit)
         apply(*edit, window);

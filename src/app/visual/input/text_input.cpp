@@ -156,7 +156,7 @@ void VisualEditor::replace_text_in_range(std::optional<Range> range, std::string
             apply(latex::editing::Edit{"", *marked, Range::at(marked->start)}, window);
     }
 
-    const Range selection = source->selections().active().range();
+    const Range selection = source->selections().active_range();
     const std::size_t length = source->text().size();
     if (source->marked_range())
         return type_text(text, window);
@@ -176,7 +176,7 @@ void VisualEditor::replace_text_in_range(std::optional<Range> range, std::string
 
 void VisualEditor::type_text(std::string_view typed, Context& window) {
     const auto marked = source->marked_range();
-    const Range selection = source->selections().active().range();
+    const Range selection = source->selections().active_range();
     const auto in_prose = rules::special::in_prose(projection, marked.value_or(selection), typed);
     const std::string_view text = in_prose ? std::string_view(*in_prose) : typed;
 
@@ -207,7 +207,7 @@ void VisualEditor::replace_and_mark_text_in_range(std::optional<Range> range, st
                                                   std::optional<Range> selection, Context& window) {
     typing_started();
     if (!source->marked_range()) {
-        const Range active = source->selections().active().range();
+        const Range active = source->selections().active_range();
         const Range began = range ? input::bytes(*source, range->start, range->end) : active;
         composing = input::Composing{source->text(), began,
                                      latex::rules::keys::in_table_cell(projection, began.start)};

@@ -70,7 +70,7 @@ Result<Edit> always(Edit edit) {
 void key_command(VisualEditor& editor, std::string_view command, Context& context) {
     const std::string before = editor.source->value();
     editor.sync(editor::SyncReason::Internal);
-    const Range selection = editor.source->selections().active().range();
+    const Range selection = editor.source->selections().active_range();
     const auto outcome = latex::rules::balance::commands::command(
         editor.projection, selection.start, selection.end, CommandKind::KeyCommand,
         [&](std::string_view text, Range range) { return latex::editing::wrap_key(text, range, command); });
@@ -79,8 +79,8 @@ void key_command(VisualEditor& editor, std::string_view command, Context& contex
     else if (const auto* edit = outcome.as_edit())
         editor.apply(*edit, context);
     const auto& source = *editor.source;
-    if (auto pending = completion::PendingKey::of(
-            before, source.value(), source.selections().active().range(), source.text_generation()))
+    if (auto pending = completion::PendingKey::of(before, source.value(), source.selections().active_range(),
+                                                  source.text_generation()))
         editor.pending_key = pending;
     editor.show_completions(context);
     editor.sync(editor::SyncReason::Internal);

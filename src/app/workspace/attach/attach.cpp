@@ -261,7 +261,7 @@ std::optional<FloatPlace> place_float(Workspace& workspace, Context& window) {
         return FloatPlace{place->range.start, place->range.end, place->multicols, place->in_source};
     }
     const std::string text = workspace.source->value();
-    const auto selection = workspace.source->selections().active().range();
+    const auto selection = workspace.source->selections().active_range();
     // A float at a caret inside a paragraph would cut the paragraph in two, or a word into two words.
     const auto spot = figures::Places(text).spot(selection.start, selection.end, !selection.empty());
     return FloatPlace{spot.range.start, spot.range.end, spot.multicols};
@@ -307,7 +307,7 @@ void caret_to_pointer(Workspace& workspace, Point pointer) {
 }
 
 void caret_to_paragraph_edge(Workspace& workspace) {
-    const auto caret = workspace.source->selections().active().range().start;
+    const auto caret = workspace.source->selections().active_range().start;
     select(workspace, Range::at(figures::drop_at(workspace.source->value(), caret)));
 }
 

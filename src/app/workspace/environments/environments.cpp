@@ -102,7 +102,7 @@ void environment_edited(Workspace& workspace, const InputEditsEvent& event, Cont
     const std::string text = after.to_string();
     const size_t replaced = change.old_end - change.start;
     if (const auto renamed = editing::renamed_end(text, {change.start, change.new_end}, replaced)) {
-        const Range kept = editor.selections().active().range();
+        const Range kept = editor.selections().active_range();
         apply_in_editor(workspace.source, {renamed->name, renamed->range, kept});
         workspace.source.update(
             [&](InputBaseState& source) { set_selected_range_with_direction(source, kept); });

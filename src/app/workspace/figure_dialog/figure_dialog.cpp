@@ -112,7 +112,7 @@ Result<> write_figure(Workspace& workspace, const std::optional<Target>& target,
             return fail("The figure changed while the dialog was open. Nothing was written.");
         std::string rewritten = target->figure.rewrite(target->text, fields);
         if (rewritten != target->text) {
-            const Range selected = workspace.source->selections().active().range();
+            const Range selected = workspace.source->selections().active_range();
             const size_t length = rewritten.size();
             const latex::editing::Edit edit{
                 .text = std::move(rewritten),

@@ -122,7 +122,7 @@ void open(Workspace& workspace, Context& window) {
     const Document* open = workspace.text_document();
     if (!open || !core::files::is_tex_source(open->path))
         return;
-    const Range selection = workspace.source->selections().active().range();
+    const Range selection = workspace.source->selections().active_range();
     const std::string text = workspace.source->value();
     const auto dialog = make_entity<LinkDialog>(weak_from(&workspace), slice(text, selection), window);
     tamsi::open_dialog(window, [dialog](tamsi::Dialog& frame, Context&) {
@@ -132,7 +132,7 @@ void open(Workspace& workspace, Context& window) {
 }
 
 void write_link(Workspace& workspace, std::string_view address, std::string_view text, Context& window) {
-    const Range selection = workspace.source->selections().active().range();
+    const Range selection = workspace.source->selections().active_range();
     attach::load_package(workspace, latex::figures::Package::Hyperref, selection.start, selection.end,
                          window);
     const Document* open = workspace.text_document();

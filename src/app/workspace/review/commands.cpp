@@ -24,7 +24,7 @@ void not_saved(Context& window, const Error& error) {
 }
 
 Range selection_of(const Workspace& workspace) {
-    return workspace.source->selections().active().range();
+    return workspace.source->selections().active_range();
 }
 
 Listed* listed(Review& review, const ThreadId& id) {

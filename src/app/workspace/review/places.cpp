@@ -139,7 +139,7 @@ Result<> keep_comment_place(Workspace& workspace, const ThreadId& id) {
 
 void ranges_landed(Workspace& workspace) {
     Review& review = *workspace.review;
-    const size_t caret = workspace.source->selections().active().range().start;
+    const size_t caret = workspace.source->selections().active_range().start;
     review.at_caret.reset();
     for (const Tracked& thread : review.live.tracked()) {
         if (thread.range.contains(caret)) {

@@ -158,7 +158,7 @@ void toggle_search(Workspace& workspace, Context& window) {
         return close_search(workspace, window);
     std::optional<std::string> seed;
     const InputBaseState& editor = *workspace.source;
-    const Range selected = editor.selections().active().range();
+    const Range selected = editor.selections().active_range();
     if (!selected.empty()) {
         std::string text = editor.text().slice(selected);
         if (!text.contains('\n'))

@@ -34,7 +34,7 @@ void select_only(InputBaseState& state, Range range) {
 
 void select_unit(InputBaseState& state, Range range, DragAnchor::Unit unit) {
     select_only(state, range);
-    state.drag_anchor = DragAnchor{state.selections().active().range(), unit};
+    state.drag_anchor = DragAnchor{state.selections().active_range(), unit};
 }
 
 /// `head` moved away from the anchor, to the edge of the word or line it is in.

@@ -47,7 +47,7 @@ std::optional<std::string> InputBaseState::text_for_range(Range range, std::opti
 Range InputBaseState::replacement_range(std::optional<Range> utf16_range) const {
     if (utf16_range)
         return buffer_.normalize_token_range(range_from_utf16(*utf16_range));
-    return marked_range().value_or(selections().active().range());
+    return marked_range().value_or(selections().active_range());
 }
 
 void InputBaseState::replace_text_in_range(std::optional<Range> range, std::string_view typed, Context&) {

@@ -199,7 +199,7 @@ std::vector<EditMenuItem> edit_menu_items(const Entity<InputBaseState>& input) {
     }
     if (input->is_editable())
         items.push_back(menu_item("Input.Paste", dispatch(Paste{})));
-    if (input->selections().active().range() != Range{0, input->text().size()})
+    if (input->selections().active_range() != Range{0, input->text().size()})
         items.push_back(menu_item("Input.Select All", [input] { input.update(select_all_from_edit_menu); }));
     return items;
 }

@@ -32,7 +32,7 @@ protected:
                               : "0/0";
     }
     std::string selected() const {
-        const auto range = source->selections().active().range();
+        const auto range = source->selections().active_range();
         return text().substr(range.start, range.size());
     }
     void step(bool backward = false) {
@@ -128,7 +128,7 @@ TEST_F(FindBar, EnterGoesFirstToTheHitChosenForTheCaret) {
     EXPECT_EQ(counter(), "3/3");
     step();
     EXPECT_EQ(counter(), "3/3");
-    EXPECT_EQ(source->selections().active().range().start, text().rfind("cat"));
+    EXPECT_EQ(source->selections().active_range().start, text().rfind("cat"));
     step();
     EXPECT_EQ(counter(), "1/3");
 

@@ -37,8 +37,7 @@ TEST_F(CaretTipTest, ACaretRestingOnALabelShowsItsCardAndCopiesTheReference) {
     click(center_of("visual-tip-copy"));
     EXPECT_TRUE(shows("Copied!"));
     EXPECT_EQ(editor->tips.copied, "\\ref{eq:1}");
-    EXPECT_EQ(source->selections().active().range(), Range::at(after_label))
-        << "the press stays on the button";
+    EXPECT_EQ(source->selections().active_range(), Range::at(after_label)) << "the press stays on the button";
     advance(1600ms);
     redraw();
     EXPECT_TRUE(shows("Copy \\ref{eq:1}"));
@@ -48,7 +47,7 @@ TEST_F(CaretTipTest, ACaretRestingOnALabelShowsItsCardAndCopiesTheReference) {
     const auto title = find_text("Label: eq:1");
     ASSERT_TRUE(title);
     click(title->center());
-    EXPECT_NE(source->selections().active().range(), Range::at(after_label));
+    EXPECT_NE(source->selections().active_range(), Range::at(after_label));
     EXPECT_FALSE(card_shown());
     set_caret(after_label);
     ASSERT_TRUE(card_comes());

@@ -63,7 +63,7 @@ TEST_F(AttachTest, InTheVisualEditorADropLandsUnderThePointerAndAFigureAtTheVisu
     update([&](Context&) {
         workspace().update([&](Workspace& self) { caret_to_pointer(self, point->first); });
     });
-    EXPECT_EQ(ws().source->selections().active().range(), Range::at(into));
+    EXPECT_EQ(ws().source->selections().active_range(), Range::at(into));
 
     // The check for room leaves the caret where it was.
     bool takes = false;
@@ -71,7 +71,7 @@ TEST_F(AttachTest, InTheVisualEditorADropLandsUnderThePointerAndAFigureAtTheVisu
         workspace().update([&](Workspace& self) { takes = takes_float(self, window); });
     });
     EXPECT_TRUE(takes);
-    EXPECT_EQ(ws().source->selections().active().range(), Range::at(into));
+    EXPECT_EQ(ws().source->selections().active_range(), Range::at(into));
     // A caret inside a paragraph sends the figure to the paragraph's nearer edge, as in the source editor:
     // the paragraph stays whole.
     ASSERT_TRUE(paste({.image = ClipboardImage{"image/png", png}}));

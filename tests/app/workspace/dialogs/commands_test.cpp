@@ -23,7 +23,7 @@ protected:
         });
     }
     std::string selected() const {
-        const Range range = ws().source->selections().active().range();
+        const Range range = ws().source->selections().active_range();
         return text().substr(range.start, range.size());
     }
 };

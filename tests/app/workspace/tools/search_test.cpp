@@ -66,7 +66,7 @@ TEST_F(SearchTest, FindsInEveryFileAndInTheEditorsUnsavedText) {
     click(center_of(ElementId("hit", 1)));
     EXPECT_TRUE(loaded());
     EXPECT_EQ(open_path(), "chapters/intro.tex");
-    EXPECT_EQ(ws().source->selections().active().range(), (Range{10, 15}));
+    EXPECT_EQ(ws().source->selections().active_range(), (Range{10, 15}));
 }
 
 TEST_F(SearchTest, SaysWhatABadPatternIsAndStopsAtTheBudget) {
@@ -100,7 +100,7 @@ TEST_F(SearchTest, ASelectionSeedsTheQueryAndTheKeyClosesThePanelAgain) {
         [](InputBaseState& editor) { set_selected_range_with_direction(editor, Range{1, 14}); });
     press("ctrl-shift-f");
     EXPECT_EQ(panel().query_input->value(), "documentclass");
-    EXPECT_EQ(panel().query_input->selections().active().range(), (Range{0, 13}));
+    EXPECT_EQ(panel().query_input->selections().active_range(), (Range{0, 13}));
     finished();
     EXPECT_EQ(status(), "1 result in 1 file");
     press("escape");

@@ -45,7 +45,7 @@ protected:
     void select(Range range) {
         change([&](InputBaseState& state) { base::input::set_selected_range_with_direction(state, range); });
     }
-    Range selection() const { return input->selections().active().range(); }
+    Range selection() const { return input->selections().active_range(); }
     Bounds bounds_of_text(Range range) const { return base::input::laid_out_bounds(*input, range).value(); }
 
     Entity<InputBaseState> input;

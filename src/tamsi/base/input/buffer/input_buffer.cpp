@@ -96,7 +96,7 @@ EditKind InputBuffer::derive_kind(const std::vector<TextEdit>& edits, EditOrigin
     const auto& [range, text] = edits.front();
     if (!typed || edits.size() > 1 || has_line_break(text))
         return EditKind::Other;
-    const Range selected = selections_.active().range();
+    const Range selected = selections_.active_range();
     if (range == selected && !text.empty())
         return EditKind::Typing;
 

@@ -59,6 +59,7 @@ public:
         check_not_empty();
         return list_.front();
     }
+    Range active_range() const { return active().range(); }
 
     const std::vector<CursorSelection>& list() const { return list_; }
     auto begin() const { return list_.begin(); }

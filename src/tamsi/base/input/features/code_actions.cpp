@@ -42,7 +42,7 @@ void show_code_actions(InputBaseState& state) {
     auto& extras = extras_of(state);
     extras.pending_menu_request =
         gather_code_actions(weak_from(&state), state.window(), extras.lsp.code_action_providers,
-                            state.selections().active().range());
+                            state.selections().active_range());
 }
 
 void perform_code_action(InputBaseState& state, const CodeActionItem& item) {

@@ -39,7 +39,7 @@ bool open_search(InputBaseState& state, SearchMode mode) {
     ++search.open_count;
     search.open = true;
     search.replace_mode = mode == SearchMode::Replace && is_replaceable(state);
-    const auto selected = state.text().slice(state.selections().active().range());
+    const auto selected = state.text().slice(state.selections().active_range());
     set_search_query(state, selected.empty() ? search.query() : selected, search.matcher.case_insensitive());
     return true;
 }

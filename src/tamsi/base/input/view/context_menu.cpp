@@ -34,7 +34,7 @@ ContextMenuTarget target_at(const InputBaseState& state, Point position, size_t 
 }
 
 void move_unless_selected(InputBaseState& state, size_t offset) {
-    if (!state.selections().active().range().contains(offset))
+    if (!state.selections().active_range().contains(offset))
         move_to_with_affinity(state, offset);
 }
 

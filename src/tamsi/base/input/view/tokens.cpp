@@ -69,7 +69,7 @@ InlineTokenContext token_context(const InputBaseState& state, const InlineTokenS
             span.range,
             height,
             max_width,
-            state.selections().active().range().overlaps(span.range),
+            state.selections().active_range().overlaps(span.range),
             state.disabled(),
             state.read_only()};
 }
@@ -96,7 +96,7 @@ void activate_token(const Entity<InputBaseState>& input, size_t start, std::opti
 }
 
 void activate_selected_token(const Entity<InputBaseState>& input, Context& context) {
-    const Range selected = input->selections().active().range();
+    const Range selected = input->selections().active_range();
     if (const auto* span = token_starting_at(*input, selected.start); span && span->range == selected)
         activate_token(input, selected.start, std::nullopt, context);
 }

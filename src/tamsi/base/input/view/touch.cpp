@@ -12,7 +12,7 @@ namespace quorbin::tamsi::base::input {
 namespace {
 
 void put_handles_on_selection(InputBaseState& state) {
-    state.interaction().touch = TouchSelection{state.selections().active().range()};
+    state.interaction().touch = TouchSelection{state.selections().active_range()};
     state.notify();
 }
 
@@ -21,7 +21,7 @@ void begin_long_press(InputBaseState& state, TextHit hit) {
     GlobalState::suppress_text_selection();
     move_to_with_affinity(state, hit.offset, hit.affinity);
     select_word(state, hit.offset);
-    if (trim(state.readable_text(state.selections().active().range())).empty()) {
+    if (trim(state.readable_text(state.selections().active_range())).empty()) {
         state.drag_anchor.reset();
         move_to_with_affinity(state, hit.offset, hit.affinity);
     }
@@ -72,7 +72,7 @@ void keep_touch_selection(InputBaseState& state) {
 
 bool tap_touch_selection(InputBaseState& state, size_t offset) {
     const bool inside =
-        touch_selection(state) && state.selections().active().range().overlaps(Range::at(offset));
+        touch_selection(state) && state.selections().active_range().overlaps(Range::at(offset));
     if (inside)
         set_edit_menu_visible(state, true);
     return inside;
@@ -84,13 +84,13 @@ bool hide_touch_selection(InputBaseState& state) {
     const auto touch = std::exchange(state.interaction().touch, std::nullopt);
     if (touch)
         state.notify();
-    return touch && touch->range == state.selections().active().range();
+    return touch && touch->range == state.selections().active_range();
 }
 
 std::optional<TouchSelectionSnapshot> touch_selection(const InputBaseState& state) {
     const auto& touch = state.interaction().touch;
     const auto& display = state.display();
-    if (!touch || touch->range != state.selections().active().range() || !display.last_layout ||
+    if (!touch || touch->range != state.selections().active_range() || !display.last_layout ||
         !display.last_bounds)
         return std::nullopt;
 

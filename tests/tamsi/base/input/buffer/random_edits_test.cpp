@@ -88,7 +88,7 @@ private:
     }
 
     void compose() {
-        Range marked = buffer_.selections().active().range();
+        Range marked = buffer_.selections().active_range();
         for (size_t steps = 1 + below(3); steps > 0; --steps) {
             const auto before = model_;
             const auto text = steps == 1 && below(3) == 0 ? "" : some_text();
