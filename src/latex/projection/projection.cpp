@@ -60,10 +60,18 @@ SyncResult Projection::sync(std::uint64_t version, FunctionRef<SourceEdit()> edi
                             bool hold) {
     SyncResult result;
     if (synced_ != version) {
-        // Asked before the version moves, so that it can tell what changed since the last one.
+        // Asked before the version moves, so that it can tell what changed since the last one. An account
+        // that does not fit the text last synced is asked for again with no version synced, as for the whole
+        // text.
         SourceEdit changed = edit();
-        synced_ = version;
-        sync_text(std::move(changed), result);
+        if (!fits(changed)) {
+            synced_.reset();
+            changed = edit();
+        }
+        if (fits(changed)) {
+            synced_ = version;
+            sync_text(std::move(changed), result);
+        }
     }
     sync_preamble(result);
     // After the preamble, whose declarations change what the chunks that mention a bibliography show.
@@ -87,10 +95,13 @@ rechunk::Window Projection::apply(const rechunk::Change& change) {
     return {0, chunks_.size(), std::move(chunked.spans), 0, 0};
 }
 
+bool Projection::fits(const SourceEdit& edit) const {
+    return !edit.replaced ||
+           (edit.replaced->first <= edit.replaced->second && edit.replaced->second <= source_.size());
+}
+
 void Projection::sync_text(SourceEdit edit, SyncResult& result) {
     const auto [start, end] = edit.replaced.value_or(std::pair(At{0}, At{source_.size()}));
-    if (start > end || end > source_.size())
-        return;
     // Only what the edit really changed counts, however widely it was told.
     const auto [same_front, same_back] =
         rechunk::common_ends(std::string_view(source_).substr(start, end - start), edit.text);

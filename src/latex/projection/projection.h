@@ -100,7 +100,8 @@ public:
 
     /// Brings the model up to date with the editor's text, asking `edit` what changed only when `version` is
     /// new, and with the selection from `from` to `to`. `hold` keeps the built views, their carets and the
-    /// raw chunk. An edit that does not fit the text last synced counts as nothing.
+    /// raw chunk. An edit that does not fit the text last synced is asked for again once `synced()` is none,
+    /// which asks for the whole text; while none fits, the text stays as it was and unsynced.
     SyncResult sync(std::uint64_t version, FunctionRef<SourceEdit()> edit, At from, At to, bool hold);
 
     const std::string& source() const { return source_; }
@@ -218,6 +219,8 @@ private:
     /// Makes the change to the text, and gives the chunks to replace and the spans to put in their place: a
     /// local re-chunking when it can stand in for chunking the whole text.
     rechunk::Window apply(const rechunk::Change& change);
+    /// Whether `edit` tells a change of the text last synced.
+    bool fits(const SourceEdit& edit) const;
     void sync_text(SourceEdit edit, SyncResult& result);
     void replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans);
     void sync_preamble(SyncResult& result);

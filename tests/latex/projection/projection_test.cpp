@@ -82,6 +82,31 @@ TEST(Sync, TheSameLengthReplacedIsNotTakenForTheOldText) {
     EXPECT_EQ(fixture.projection_.view(2)->leaves[0].text, "We use f then: a holds.");
 }
 
+TEST(Sync, AnEditThatDoesNotFitTheTextAsksForTheWholeText) {
+    Projection projection(testing::simple_views());
+    projection.sync(1, [] { return SourceEdit("A\n\nB\n"); }, 0, 0, false);
+    const std::string text = "A\n\nBb\n\nC\n";
+    // One who tells the change against a longer text than the projection's is asked again, and then gives
+    // the whole text, as the editor does once nothing is synced.
+    int asked = 0;
+    projection.sync(
+        2,
+        [&] {
+            ++asked;
+            return projection.synced() ? SourceEdit(3, 40, "Bb\n\nC\n") : SourceEdit(text);
+        },
+        0, 0, false);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(projection.source(), text);
+    EXPECT_EQ(projection.synced(), 2u);
+    // One who goes on telling what does not fit leaves the version unsynced, so the next sync asks again.
+    projection.sync(3, [] { return SourceEdit(50, 60, "x"); }, 0, 0, false);
+    EXPECT_EQ(projection.synced(), std::nullopt);
+    EXPECT_EQ(projection.source(), text);
+    projection.sync(3, [] { return SourceEdit("A\n"); }, 0, 0, false);
+    EXPECT_EQ(projection.source(), "A\n");
+}
+
 TEST(Sync, RawChunksAndEditsNearThePreambleRechunkTheWholeText) {
     Fixture fixture;
     fixture.set(
