@@ -92,11 +92,17 @@ Result<LanguageQueries> LanguageQueries::compile(const LanguageConfig& config,
             return syntax::Query::compile(grammar, source);
         });
     }
+    // The highlight query begins with the injection patterns, which never match in it: a language whose
+    // injections do not compile is not highlighted at all.
+    const std::string source = config.injections + '\n' + config.locals + '\n' + config.highlights;
     LanguageQueries queries{
         .grammar = grammar,
-        .highlight = TRY(with_context(
-            syntax::Query::compile(grammar, config.locals + '\n' + config.highlights), "new query")),
+        .highlight = TRY(with_context(syntax::Query::compile(grammar, source), "new query")),
     };
+    for (size_t pattern = 0; pattern < queries.highlight.patterns().size() &&
+                             queries.highlight.patterns()[pattern].source.start < config.injections.size();
+         ++pattern)
+        queries.highlight.disable_pattern(pattern);
     if (!config.injections.empty()) {
         if (auto injections = CompiledInjectionsQuery::compile(grammar, config.injections))
             queries.injections = std::move(*injections);

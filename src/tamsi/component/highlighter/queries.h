@@ -40,7 +40,7 @@ struct CompiledInjectionsQuery {
 
 /// The queries of a language. They never change, so highlighters and threads share them.
 struct LanguageQueries {
-    /// `config` must have a grammar. Only a faulty highlight query is an error.
+    /// `config` must have a grammar. Only faulty highlight, locals or injection sources are an error.
     static Result<LanguageQueries> compile(const LanguageConfig& config,
                                            const std::optional<std::string>& fold_source);
 

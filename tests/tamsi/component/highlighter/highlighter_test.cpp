@@ -166,10 +166,24 @@ TEST(SyntaxHighlighter, ColoursFollowEditsUntilTheNextParse) {
 TEST(SyntaxHighlighter, FallsBackToPlainText) {
     LanguageRegistry::singleton().register_language(
         "faulty", {.name = "faulty", .grammar = syntax::Language::json(), .highlights = "(no_such_node) @x"});
-    for (const auto* language : {"faulty", "unknown", "text"}) {
+    LanguageRegistry::singleton().register_language("faulty injections",
+                                                    {.name = "faulty injections",
+                                                     .grammar = syntax::Language::json(),
+                                                     .highlights = "(number) @number",
+                                                     .injections = "(no_such_node) @injection.content"});
+    for (const auto* language : {"faulty", "faulty injections", "unknown", "text"}) {
         EXPECT_EQ(SyntaxHighlighter(language).language(), "text");
         EXPECT_EQ(marked(language, "[1]"), "[1]");
     }
+}
+
+TEST(SyntaxHighlighter, ColoursNothingByTheInjectionPatterns) {
+    LanguageRegistry::singleton().register_language("injecting",
+                                                    {.name = "injecting",
+                                                     .grammar = syntax::Language::json(),
+                                                     .highlights = "(number) @number",
+                                                     .injections = "(string) @injection.content"});
+    EXPECT_EQ(marked("injecting", R"(["a", 1])"), R"(["a", <number|1>])");
 }
 
 TEST(SyntaxHighlighter, FinishesAParseThatRanOutOfTime) {
