@@ -271,7 +271,8 @@ public:
             end = chunk.before().bytes + chunk->bytes;
             taken = chunk.before().count + chunk->count;
             resumed = chunk.index() + 1;
-            if (!++chunk || chunk->count >= sparse)
+            ++chunk;
+            if (!chunk || chunk->count >= sparse)
                 break;
         }
         flush(offset_by(end, delta));
