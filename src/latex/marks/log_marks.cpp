@@ -2,6 +2,7 @@
 
 #include "core/logs/report.h"
 #include "support/ascii.h"
+#include "support/line_shift.h"
 #include "support/numbers.h"
 #include "support/strings.h"
 
@@ -177,12 +178,11 @@ std::optional<std::string_view> between(std::string_view text, std::string_view 
 }
 
 Rows shifted(const Rows& rows, TextPoint start, TextPoint old_end, TextPoint new_end) {
+    const auto shift = LineShift::of(start, old_end, new_end.row);
     Rows moved;
     for (const auto& [row, mark] : rows) {
-        if (row > old_end.row || (row == old_end.row && old_end.column == 0))
-            moved[row - old_end.row + new_end.row] = mark;
-        else if (row <= start.row)
-            moved[row] = mark;
+        if (const auto after = shift.line_after(row))
+            moved[*after] = mark;
     }
     return moved;
 }

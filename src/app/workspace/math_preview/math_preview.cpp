@@ -13,6 +13,7 @@
 #include "platform/entity/global.h"
 #include "platform/paint/scene.h"
 #include "support/hash.h"
+#include "support/line_shift.h"
 #include "support/rope.h"
 #include "support/text_point.h"
 #include "tamsi/base/input/display/decoration_handles.h"
@@ -65,20 +66,21 @@ MathState& state(Workspace& workspace) {
 
 void find_math(Workspace& workspace);
 
-/// Where `line` is after `edit`: a line that the edit ends before moves with the lines that it added or took
-/// away, and one that it replaced a part of stays, at most on the last line that it wrote.
-size_t line_after(size_t line, const InputEdit& edit) {
-    const TextPoint old_end = edit.old_end_point;
-    const size_t first_moved = old_end.column == 0 ? old_end.row : old_end.row + 1;
-    return line >= first_moved ? line - old_end.row + edit.new_end_point.row
-                               : std::min(line, edit.new_end_point.row);
+/// Gives the source editor `spacers` in place of the rows it has; says whether they differ.
+bool store_spacers(Workspace& workspace, std::vector<Spacer> spacers) {
+    auto& stored = state(workspace).spacers->stored;
+    if (spacers == stored)
+        return false;
+    stored = std::move(spacers);
+    workspace.source.update([](InputBaseState& editor) { tamsi::base::input::refresh_spacers(editor); });
+    return true;
 }
 
 /// The formulas are looked for again only once typing pauses. Till then their rows and pictures move with
 /// the lines that edits add or take away, so that they stay under their formulas.
 void follow_edits(Workspace& workspace, std::span<const tamsi::base::input::EditRecord> edits) {
     const auto moves_lines = [](const tamsi::base::input::EditRecord& record) {
-        return record.edit.old_end_point.row != record.edit.new_end_point.row;
+        return LineShift::of(record.edit).delta != 0;
     };
     if (std::ranges::none_of(edits, moves_lines))
         return;
@@ -86,19 +88,21 @@ void follow_edits(Workspace& workspace, std::span<const tamsi::base::input::Edit
     std::vector<Spacer> spacers = preview.spacers->stored;
     auto pictures = std::make_shared<std::vector<LinePicture>>(*preview.pictures);
     for (const auto& record : edits | std::views::filter(moves_lines)) {
+        // A formula whose line the edit replaced stays, at most on the last line that the edit wrote.
+        const auto shift = LineShift::of(record.edit);
+        const auto line_after = [&](size_t line) {
+            return shift.line_after(line).value_or(std::min(line, record.edit.new_end_point.row));
+        };
         for (Spacer& spacer : spacers)
-            spacer.line = line_after(spacer.line, record.edit);
+            spacer.line = line_after(spacer.line);
         for (LinePicture& picture : *pictures)
-            picture.line = line_after(picture.line, record.edit);
+            picture.line = line_after(picture.line);
     }
     if (!std::ranges::equal(*pictures, *preview.pictures, {}, &LinePicture::line, &LinePicture::line)) {
         preview.pictures = std::move(pictures);
         workspace.notify();
     }
-    if (spacers == preview.spacers->stored)
-        return;
-    preview.spacers->stored = std::move(spacers);
-    workspace.source.update([](InputBaseState& editor) { tamsi::base::input::refresh_spacers(editor); });
+    store_spacers(workspace, std::move(spacers));
 }
 
 struct Found {
@@ -327,11 +331,8 @@ void update_math_spacers(Workspace& workspace) {
     preview.pictures = std::move(pictures);
     // The pictures may have changed even where their rows did not.
     workspace.notify();
-    if (spacers == preview.spacers->stored)
-        return;
-    preview.spacers->stored = std::move(spacers);
-    workspace.source.update([](InputBaseState& editor) { tamsi::base::input::refresh_spacers(editor); });
-    workspace.keep_source_top();
+    if (store_spacers(workspace, std::move(spacers)))
+        workspace.keep_source_top();
 }
 
 void clear_math(Workspace& workspace) {

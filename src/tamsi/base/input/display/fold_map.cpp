@@ -1,5 +1,6 @@
 #include "tamsi/base/input/display/fold_map.h"
 
+#include "support/line_shift.h"
 #include "tamsi/base/input/display/text_wrapper.h"
 
 namespace quorbin::tamsi::base::input {
@@ -11,19 +12,12 @@ const FoldRange* starting_at(const std::vector<FoldRange>& ranges, size_t line) 
     return range != ranges.end() && range->start_line == line ? &*range : nullptr;
 }
 
-/// The first and last line of an edit, and how many lines it adds.
-struct LineEdit {
-    size_t first = 0;
-    size_t last = 0;
-    ptrdiff_t delta = 0;
-};
-
-void move_through(std::vector<FoldRange>& ranges, std::span<const LineEdit> edits) {
+void move_through(std::vector<FoldRange>& ranges, std::span<const LineShift> edits) {
     auto edit = edits.begin();
     ptrdiff_t delta = 0;
     size_t kept = 0;
     for (const FoldRange range : ranges) {
-        for (; edit != edits.end() && edit->last < range.start_line; ++edit)
+        for (; edit != edits.end() && edit->moves(range.start_line); ++edit)
             delta += edit->delta;
         if (edit == edits.end() || edit->first >= range.end_line)
             ranges[kept++] = {offset_by(range.start_line, delta), offset_by(range.end_line, delta)};
@@ -99,14 +93,14 @@ void FoldMap::sync_folded_with_candidates() {
 void FoldMap::adjust_folds_for_edits(const EditBatch& batch) {
     if (candidates_.empty() && folded_.empty())
         return;
-    std::vector<LineEdit> edits;
+    std::vector<LineShift> edits;
     const auto inserted = batch.inserted_ranges();
     for (size_t index = 0; index < inserted.size(); ++index) {
-        const size_t first = batch.before.offset_to_row(batch.shifts[index].range.start);
-        const size_t last = batch.before.offset_to_row(batch.shifts[index].range.end);
+        const TextPoint start = batch.before.offset_to_point(batch.shifts[index].range.start);
+        const TextPoint end = batch.before.offset_to_point(batch.shifts[index].range.end);
         const size_t added =
             batch.after.offset_to_row(inserted[index].end) - batch.after.offset_to_row(inserted[index].start);
-        edits.push_back({first, last, signed_diff(added, last - first)});
+        edits.push_back(LineShift::of(start, end, start.row + added));
     }
     if (!folded_.empty())
         ++generation_;

@@ -361,6 +361,10 @@ TEST_F(Folds, FollowEditsAndCandidates) {
     edit({18, 18}, "on the end line");
     edit({0, 0}, "\n\n\n");
     EXPECT_THAT(map.folds().folded(), ElementsAre(FoldRange{5, 12}));
+    // A break before the first line of a fold, and the line above it deleted whole, leave its lines whole.
+    edit(Range::at(map.wrapper().text().line_start_offset(5)), "\n");
+    edit({map.wrapper().text().line_start_offset(4), map.wrapper().text().line_start_offset(5)}, "");
+    EXPECT_THAT(map.folds().folded(), ElementsAre(FoldRange{5, 12}));
     map.set_fold_candidates({{5, 10}});
     EXPECT_THAT(map.folds().folded(), ElementsAre(FoldRange{5, 10}));
     edit(Range::at(map.wrapper().text().line_start_offset(7)), "hidden");
