@@ -179,6 +179,8 @@ void scroll_step(benchmark::State& state, const std::string& (*document)()) {
         times.push_back(took.count() * 1000);
     }
     report_median(state, times);
+    bench::set_target(state, document == &bench::paper ? "under 8 ms, the longest stall"
+                                                       : "under 16 ms, the longest stall");
 }
 
 /// The window made a few pixels narrower or wider, until its pixels are on screen, in the middle of the
@@ -200,6 +202,8 @@ void resize_step(benchmark::State& state, const std::string& (*document)()) {
         times.push_back(took.count() * 1000);
     }
     report_median(state, times);
+    bench::set_target(state, document == &bench::paper ? "under 8 ms, the longest stall"
+                                                       : "under 16 ms, the longest stall");
 }
 
 BENCHMARK_CAPTURE(switch_to_visual, paper, bench::paper)->Iterations(10)->Unit(benchmark::kMillisecond);
