@@ -1,7 +1,6 @@
 #pragma once
 
 #include "../shell/application_fixture.h"
-#include "app/visual/editor/editor.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "tamsi/base/input/caret.h"
@@ -58,14 +57,6 @@ protected:
     }
     void focus_source() {
         update([&](Context& window) { window.focus(ws().source->focus_handle()); });
-    }
-    /// Selects the source's `start` to `end` in the visual editor, as a click and a drag would.
-    void select_in_visual(size_t start, size_t end) {
-        update([&](Context&) {
-            workspace()->visual_editor.update([&](visual::editor::VisualEditor& editor) {
-                editor.select(start, end, visual::editor::CaretIntent::reset());
-            });
-        });
     }
     /// Puts `typed` in place of the source editor's selection, as typing would, and lets the edit's jobs run.
     void type_into_source(std::string_view typed) {

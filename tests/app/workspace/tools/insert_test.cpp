@@ -1,4 +1,4 @@
-#include "../workspace_fixture.h"
+#include "../visual_workspace_fixture.h"
 #include "app/shell/shortcuts.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/insert/insert.h"
@@ -22,7 +22,7 @@ Labels labels_of(const std::vector<insert::Item>& items) {
     return labels;
 }
 
-class InsertTest : public WorkspaceFixture {
+class InsertTest : public VisualWorkspaceFixture {
 protected:
     void SetUp() override {
         folder.write("paper/main.tex", "\\documentclass{article}\nIntro\nsome words\n");

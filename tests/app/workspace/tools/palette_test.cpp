@@ -1,4 +1,4 @@
-#include "../workspace_fixture.h"
+#include "../visual_workspace_fixture.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/word_count/word_count.h"
@@ -47,7 +47,7 @@ TEST(WordCount, ReadingTimeAndCharacters) {
     EXPECT_EQ(word_count::prose_line("Words in captions", 3, 12, false).detail, "12 characters");
 }
 
-class PaletteTest : public WorkspaceFixture {
+class PaletteTest : public VisualWorkspaceFixture {
 protected:
     void SetUp() override {
         folder.write("paper/main.tex", "\\documentclass{article}\n$x$ and ");
