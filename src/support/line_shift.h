@@ -15,6 +15,8 @@ struct LineShift {
     size_t first = 0;
     /// From this line on, lines move.
     size_t first_moved = 0;
+    /// The last line that the replacement wrote.
+    size_t last_written = 0;
     /// How many lines the replacement adds, less how many it takes away.
     ptrdiff_t delta = 0;
 
@@ -25,6 +27,9 @@ struct LineShift {
     bool moves(size_t line) const { return line >= first_moved; }
     /// Where `line` is after the replacement, or nothing where the replacement took its start.
     std::optional<size_t> line_after(size_t line) const;
+    /// The same, but a line whose start the replacement took stays where it was, at most on the last line
+    /// that the replacement wrote: for what belongs to a line and must not be lost with it.
+    size_t nearest_line_after(size_t line) const;
 };
 
 }  // namespace quorbin

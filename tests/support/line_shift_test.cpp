@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorbin {
 namespace {
 
@@ -22,8 +24,12 @@ TEST(LineShift, MovesWhatStartsAfterTheEditAndLosesWhatItReplaced) {
     };
     for (const auto& [edit, start, old_end, new_end_row, after] : cases) {
         const auto shift = LineShift::of(start, old_end, new_end_row);
-        for (size_t line = 2; line <= 6; ++line)
+        for (size_t line = 2; line <= 6; ++line) {
             EXPECT_EQ(shift.line_after(line), after[line - 2]) << edit << ", line " << line;
+            if (!after[line - 2])
+                EXPECT_EQ(shift.nearest_line_after(line), std::min(line, new_end_row))
+                    << edit << ", line " << line;
+        }
     }
 }
 

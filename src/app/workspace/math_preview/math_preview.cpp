@@ -88,15 +88,11 @@ void follow_edits(Workspace& workspace, std::span<const tamsi::base::input::Edit
     std::vector<Spacer> spacers = preview.spacers->stored;
     auto pictures = std::make_shared<std::vector<LinePicture>>(*preview.pictures);
     for (const auto& record : edits | std::views::filter(moves_lines)) {
-        // A formula whose line the edit replaced stays, at most on the last line that the edit wrote.
         const auto shift = LineShift::of(record.edit);
-        const auto line_after = [&](size_t line) {
-            return shift.line_after(line).value_or(std::min(line, record.edit.new_end_point.row));
-        };
         for (Spacer& spacer : spacers)
-            spacer.line = line_after(spacer.line);
+            spacer.line = shift.nearest_line_after(spacer.line);
         for (LinePicture& picture : *pictures)
-            picture.line = line_after(picture.line);
+            picture.line = shift.nearest_line_after(picture.line);
     }
     if (!std::ranges::equal(*pictures, *preview.pictures, {}, &LinePicture::line, &LinePicture::line)) {
         preview.pictures = std::move(pictures);

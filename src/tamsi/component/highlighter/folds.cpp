@@ -1,6 +1,7 @@
 #include "tamsi/component/highlighter/folds.h"
 
 #include "support/function_ref.h"
+#include "support/line_shift.h"
 #include "support/rope.h"
 #include "support/strings.h"
 #include "syntax/cursor.h"
@@ -69,16 +70,11 @@ std::optional<FoldRange> fold_range_for(const syntax::Span& block, const Rope& t
 }
 
 void shift_fold_ranges(std::vector<FoldRange>& folds, const syntax::Edit& edit) {
-    const size_t old_end = edit.old_end_point.row;
-    const size_t new_end = edit.new_end_point.row;
-    if (old_end == new_end)
+    const auto shift = LineShift::of(edit);
+    if (shift.delta == 0)
         return;
-    const size_t first_moved = edit.old_end_point.column == 0 ? old_end : old_end + 1;
-    const auto shifted = [&](size_t line) {
-        return line >= first_moved ? line - old_end + new_end : std::min(line, new_end);
-    };
     for (FoldRange& fold : folds)
-        fold = {shifted(fold.start_line), shifted(fold.end_line)};
+        fold = {shift.nearest_line_after(fold.start_line), shift.nearest_line_after(fold.end_line)};
 }
 
 void note_edited_range(std::vector<Range>& touched, const syntax::Edit& edit) {
