@@ -1,6 +1,8 @@
-# Sourced: gives what runs after it a temporary folder of its own, made now and removed on exit, so that what
-# other programs leave in the system's one (a project's state folder there makes every file below it open as part
-# of that one project) cannot change what the tests and benchmarks see.
-TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/quorbin-run.XXXXXX")
+# Sourced from the repository's root: gives what runs after it a temporary folder of its own inside the build
+# folder, made now and removed on exit. A project's state folder that another program left in the system's
+# temporary folder makes every file below it open as part of that one project; the repository's .git stops the
+# program's search for a project before it reaches anything above the build folder.
+mkdir -p build
+TMPDIR=$(mktemp -d "$PWD/build/run.XXXXXX")
 export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
