@@ -30,10 +30,12 @@ struct EditorView final : View {
             .font_family("Menlo")
             .text_size(13_px)
             .line_height(px(row_height))
-            .child(editor);
+            .child(shown ? Element(editor) : Element());
     }
 
     Entity<InputBaseState> editor;
+    /// Whether the editor is on screen, as it is not while another view takes its place.
+    bool shown = true;
 };
 
 /// A window with a focused code editor, whose frames are turned into pixels.
@@ -44,9 +46,9 @@ public:
         const Bounds bounds{{}, {window_width, window_height}};
         const auto handle = application_.open_window({.bounds = WindowBounds{.bounds = bounds}},
                                                      [&](Context& context) -> AnyView {
-                                                         const auto view = make_entity<EditorView>(context);
-                                                         editor = view->editor;
-                                                         return view;
+                                                         view_ = make_entity<EditorView>(context);
+                                                         editor = view_->editor;
+                                                         return view_;
                                                      });
         window_ = &static_cast<HeadlessWindow&>(handle->get()->host_window());
         editor.update(&InputBaseState::focus);
@@ -79,6 +81,22 @@ public:
 
     void draw() { pixels_.draw_until_idle(*window_, host_); }
 
+    /// Gives the window a new size; it is drawn on the next frame.
+    void resize(Size size) {
+        window_->placement.bounds.size = size;
+        window_->delegate.bounds_changed();
+    }
+
+    /// Takes the editor off screen or puts it back; drawn on the next frame.
+    void show(bool shown) {
+        view_.update([&](EditorView& view) {
+            view.shown = shown;
+            view.notify();
+        });
+    }
+
+    HeadlessHost& host() { return host_; }
+
     /// Waits for background work too.
     void settle() {
         host_.settle();
@@ -90,6 +108,7 @@ private:
     App application_{host_};
     HeadlessWindow* window_ = nullptr;
     bench::WindowPixels pixels_;
+    Entity<EditorView> view_;
 
 public:
     Entity<InputBaseState> editor;

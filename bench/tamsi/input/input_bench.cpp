@@ -124,5 +124,90 @@ void first_frame_of_two_megabytes(benchmark::State& state) {
 }
 BENCHMARK(first_frame_of_two_megabytes)->Unit(benchmark::kMillisecond);
 
+/// How a window with the editor gets a new width.
+enum class Resize {
+    /// One step of a few pixels, narrower and wider by turns.
+    Once,
+    /// To half the width and back by turns, as when a window is snapped to one side of the screen.
+    Half,
+    /// A drag: 40 widths, a frame apart.
+    Drag,
+    /// One step while the editor is off screen, which then comes back.
+    WhileHidden,
+};
+
+/// The longest that the main thread stalls for a new width of the window, soft wrap on, with the caret in
+/// the middle of the text, and everything that the new width leaves to later frames done. The figure is the
+/// median over the iterations.
+void width_change(benchmark::State& state, const std::string& (*document)(), Resize resize) {
+    EditorWindow window;
+    window.editor.update([&](InputBaseState& editor) {
+        editor.settings.soft_wrap = true;
+        editor.set_value(document());
+    });
+    window.draw();
+    window.editor.update(move_to_with_affinity, window.editor->text().size() / 2, Affinity::RowStart);
+    window.draw();
+
+    const TextWrapper& wrapper = window.editor->display().display_map.wrapper();
+    const size_t wrapped_before = wrapper.lines_wrapped();
+    constexpr int drag_steps = 40;
+    std::vector<double> longest;
+    float width = window_width;
+    for (auto _ : state) {
+        window.host().longest_step = {};
+        if (resize == Resize::WhileHidden) {
+            window.show(false);
+            window.draw();
+        }
+        for (int step = 0; step < (resize == Resize::Drag ? drag_steps : 1); ++step) {
+            if (resize == Resize::Drag)
+                width = width - 7 < window_width - 600 ? window_width : width - 7;
+            else
+                width = width != window_width    ? window_width
+                        : resize == Resize::Half ? window_width / 2
+                                                 : window_width - 40;
+            window.resize({width, window_height});
+            window.host().advance(HeadlessHost::frame_interval);
+        }
+        if (resize == Resize::WhileHidden) {
+            window.host().longest_step = {};
+            window.show(true);
+        }
+        window.host().advance(std::chrono::seconds(2));
+        longest.push_back(std::chrono::duration<double, std::milli>(window.host().longest_step).count());
+    }
+    std::ranges::sort(longest);
+    // Past a share of stale lines, every line is walked once and those that are stale wrapped again.
+    state.counters["lines_wrapped"] = benchmark::Counter(double(wrapper.lines_wrapped() - wrapped_before),
+                                                         benchmark::Counter::kAvgIterations);
+    state.counters["longest_stall_ms"] = longest[longest.size() / 2];
+    bench::set_target(state, "under 16 ms, the longest stall");
+}
+BENCHMARK_CAPTURE(width_change, paper, bench::paper, Resize::Once)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(width_change, book, bench::book, Resize::Once)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(width_change, paper_halved, bench::paper, Resize::Half)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(width_change, book_halved, bench::book, Resize::Half)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(width_change, paper_dragged, bench::paper, Resize::Drag)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(width_change, book_dragged, bench::book, Resize::Drag)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(width_change, paper_shown_again, bench::paper, Resize::WhileHidden)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(width_change, book_shown_again, bench::book, Resize::WhileHidden)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace quorbin::tamsi::base::input
