@@ -10,6 +10,7 @@
 #include "support/saturating.h"
 
 #include <chrono>
+#include <map>
 #include <thread>
 
 namespace quorbin::core::history {
@@ -79,12 +80,15 @@ std::vector<std::string> candidate_files(const Path& root, std::vector<std::stri
 
 Result<Files> Store::store_files(const Files& last, const Before& before, std::stop_token stop) const {
     Files files;
-    std::vector<Path> new_blobs;
+    // Blobs are written only once the whole snapshot is known to fit: a project over the limits, such as a
+    // busy folder that a lone file was opened in, then costs reads alone on every change, not a synced write
+    // of each of its files before it fails.
+    std::map<std::string, std::string> unstored;
     uint64_t total = 0;
     for (const auto& path : TRY(paths_to_record(root_, before))) {
         if (stop.stop_requested())
             return fail(os::cancelled());
-        const auto bytes = TRY(contents(root_, path, before));
+        auto bytes = TRY(contents(root_, path, before));
         if (!bytes) {
             if (auto earlier = last.find(path); earlier != last.end())
                 files.insert(*earlier);
@@ -94,18 +98,18 @@ Result<Files> Store::store_files(const Files& last, const Before& before, std::s
             continue;
 
         total += bytes->size();
-        if (files.size() >= max_files || total > limits_.snapshot_bytes()) {
-            for (const auto& blob : new_blobs)
-                std::ignore = os::remove_file(blob);
+        if (files.size() >= max_files || total > limits_.snapshot_bytes())
             return fail("the project has more text than history keeps ({} files or {} MB)", max_files,
                         limits_.snapshot_bytes() / megabyte);
-        }
         auto blob = sha256_hex(*bytes);
-        if (auto place = blob_path(blob); !os::exists(place)) {
-            TRY(write_blob(blob, *bytes));
-            new_blobs.push_back(std::move(place));
-        }
+        if (!unstored.contains(blob) && !os::exists(blob_path(blob)))
+            unstored.emplace(blob, std::move(*bytes));
         files.emplace(path, std::move(blob));
+    }
+    for (const auto& [blob, bytes] : unstored) {
+        if (stop.stop_requested())
+            return fail(os::cancelled());
+        TRY(write_blob(blob, bytes));
     }
     return files;
 }

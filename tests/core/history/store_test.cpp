@@ -155,6 +155,15 @@ TEST_F(HistoryStore, TooMuchTextFailsAndRemovesOnlyTheNewBlobs) {
     EXPECT_EQ(must(store.take(Reason::Edited, crowded)).value().files.size(), 2000);
 }
 
+// A folder full of other programs' files fails on every change: it must not write and sync blobs each time.
+TEST_F(HistoryStore, ASnapshotOverTheLimitsStoresNothingBeforeFailing) {
+    folder.write("a.tex", "first");
+    folder.write("b.tex", "second");
+    folder.write(".quorbin/history/objects", "not a folder, so any blob written would fail");
+    EXPECT_EQ(error_of(Store(folder.path(), {.max_bytes = 16}).take(Reason::Opened)),
+              "the project has more text than history keeps (2000 files or 0 MB)");
+}
+
 TEST_F(HistoryStore, RecordingGoesOnAfterALineTornInsideACharacter) {
     const auto first = take(Reason::Opened, "one");
     must(os::append_file(folder / index_file, "{\"label\":\"caf\xC3"));
