@@ -24,10 +24,11 @@ FileTree::~FileTree() = default;
 
 TreeLoad load_tree(const core::Project& project) {
     TreeLoad load;
-    load.nodes = project.tree(skipped_at_root).value_or(std::vector<core::FileNode>());
-    collect_folders(load.nodes, load.folders);
-    collect_tex_files(load.nodes, load.tex_files);
-    load.files = core::file_paths(load.nodes);
+    const auto nodes = project.tree(skipped_at_root).value_or(std::vector<core::FileNode>());
+    load.items = tree_items(nodes);
+    collect_folders(nodes, load.folders);
+    collect_tex_files(nodes, load.tex_files);
+    load.files = core::file_paths(nodes);
     load.main_document = project.main_document();
     return load;
 }

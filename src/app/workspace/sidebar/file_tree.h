@@ -36,9 +36,10 @@ struct FileTree {
     std::vector<std::string> tex_files;
 };
 
-/// What one read of the project's tree gives. It is made off the main thread.
+/// What one read of the project's tree gives. It is made off the main thread, the panel's items too: a folder
+/// with tens of thousands of entries would otherwise hold up typing each time one of them changes.
 struct TreeLoad {
-    std::vector<core::FileNode> nodes;
+    std::vector<tamsi::base::TreeItem> items;
     /// Every folder at any depth, hidden ones too.
     StringSet folders;
     /// Every file ending in ".tex", depth first.

@@ -28,7 +28,7 @@ void apply(Workspace& workspace, TreeLoad load, std::uint64_t generation, std::u
 
     const auto open_file = open_path(workspace);
     tree.state.update(
-        [&](tamsi::base::TreeState& state) { show_items(state, tree_items(load.nodes), open_file); });
+        [&](tamsi::base::TreeState& state) { show_items(state, std::move(load.items), open_file); });
     workspace.notify();
 }
 

@@ -35,7 +35,7 @@ TEST(FileTree, ShowsFoldersFirstAndNoHiddenEntryButLatexmkrc) {
 
     const auto load = load_tree(project);
     Names shown;
-    describe(tree_items(load.nodes), "", shown);
+    describe(load.items, "", shown);
     EXPECT_EQ(shown, (Names{"chapters+", "  chapters/one.tex", "empty+", "z+", "  z/x.tex", ".latexmkrc",
                             "a.bib", "b.tex", "Main.TEX"}));
     EXPECT_EQ(load.tex_files, (Names{".notes/a.tex", "chapters/one.tex", "z/x.tex", "b.tex"}));
@@ -50,7 +50,7 @@ TEST(FileTree, GivesNothingForAnUnreadableRoot) {
     const auto project = test::must(core::Project::open(root.path()));
     ASSERT_TRUE(os::remove_folder(root.path()));
     const auto load = load_tree(project);
-    EXPECT_TRUE(load.nodes.empty() && load.files.empty() && load.folders.empty());
+    EXPECT_TRUE(load.items.empty() && load.files.empty() && load.folders.empty());
 }
 
 class TreeSelection : public test::UiTest {
