@@ -73,6 +73,13 @@ bool shows_source_text(const Screenshot& shot) {
     return inked > 200;
 }
 
+/// Whether the window shows the project, its files and its source, rather than the Projects screen: that has
+/// ink in the source's column too, and white where the files lie.
+bool shows_project(const Screenshot& shot) {
+    constexpr std::uint32_t files_column = 0xfafafa;
+    return shot.color_at(20, 400) == files_column && shows_source_text(shot);
+}
+
 /// The top of the first line of text in the editor, by its ink.
 std::optional<int> first_text_row(const Screenshot& shot) {
     for (int y = static_cast<int>(source_column.top * shot.height);
@@ -156,7 +163,7 @@ TEST_F(MainRoad, FromATemplateToAComparedPageAndBackAfterARestart) {
     desktop.press("Return");
     ASSERT_TRUE(eventually([&] { return !source().empty(); }));
     desktop.wait_for_window("^Quorbin$");
-    ASSERT_TRUE(eventually([&] { return shows_source_text(desktop.screenshot()); }));
+    ASSERT_TRUE(eventually([&] { return shows_project(desktop.screenshot()); }));
     ASSERT_EQ(line_of(source(), 10), "\\section{Introduction}");
     EXPECT_FALSE(shows_a_page(desktop.screenshot()));
 
@@ -205,7 +212,7 @@ TEST_F(MainRoad, FromATemplateToAComparedPageAndBackAfterARestart) {
     // After a restart the same text is in the editor: what is typed at its end lands at the file's end.
     const std::string saved = source();
     Program second = start({project.string()});
-    ASSERT_TRUE(eventually([&] { return shows_source_text(desktop.screenshot()); }));
+    ASSERT_TRUE(eventually([&] { return shows_project(desktop.screenshot()); }));
     desktop.press("ctrl+End");
     desktop.type("% reopened");
     desktop.press("ctrl+s");
