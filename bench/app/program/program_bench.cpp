@@ -4,6 +4,8 @@
 #include "benchmarking/target.h"
 #include "program.h"
 #include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/state.h"
 
 #include <algorithm>
@@ -54,6 +56,44 @@ void key_to_pixels(benchmark::State& state, const std::string& (*document)(), st
     state.counters["p95_ms"] = times[times.size() * 95 / 100];
     quorbin::bench::set_target(state, target);
 }
+/// Folds the first block above the caret that hides lines and leaves the caret shown.
+void fold_above_caret(Program& program) {
+    program.workspace()->source.update([](InputBaseState& editor) {
+        const size_t caret_line = editor.text().offset_to_row(editor.cursor());
+        const DisplayMap& map = editor.display().display_map;
+        for (size_t line = 0; line < caret_line; ++line) {
+            const size_t rows = map.row_count();
+            if (!set_folded(editor, line, true))
+                continue;
+            if (map.row_count() < rows && map.buffer_line_to_display_row_range(caret_line))
+                return;
+            set_folded(editor, line, false);
+        }
+        VERIFY(false && "no block above the caret to fold");
+    });
+    program.pass(1s);
+}
+
+/// The same with a block above the caret folded.
+void key_to_pixels_folded(benchmark::State& state, const std::string& (*document)(),
+                          std::string_view target) {
+    Program program(document());
+    place_caret(program);
+    fold_above_caret(program);
+    size_t count = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(std::chrono::duration<double>(program.press(next_key(count))).count());
+        state.PauseTiming();
+        program.pass(typing_rhythm);
+        state.ResumeTiming();
+    }
+    quorbin::bench::set_target(state, target);
+}
+BENCHMARK_CAPTURE(key_to_pixels_folded, book, quorbin::bench::book, "median 3.5 ms, 95th 6 ms")
+    ->Iterations(80)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(key_to_pixels, paper, quorbin::bench::paper, "median 2.5 ms, 95th 4 ms")
     ->Iterations(80)
     ->UseManualTime()
