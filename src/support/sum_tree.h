@@ -157,6 +157,15 @@ public:
         });
     }
 
+    /// The same for a summary that only means something after what precedes it: `wanted(sum before the
+    /// run, sum of the run)`.
+    template <typename Predicate>
+    Cursor find_after_sum(size_t from, Predicate wanted) const {
+        return descend([&](const Cursor& at, const Summary& summary, size_t count) {
+            return at.index_ + count > from && wanted(at.before_, summary);
+        });
+    }
+
     /// Replaces the items with the given indexes, as far as there are any.
     void splice(Range indexes, std::vector<Item> items) {
         if (root_)

@@ -35,13 +35,9 @@ void caret_to_line(InputBaseState& editor, size_t line) {
 }
 
 /// The first line of the innermost block that holds `line`.
-std::optional<size_t> innermost_around(std::span<const FoldRange> candidates, size_t line) {
-    std::optional<size_t> found;
-    for (const FoldRange& block : candidates) {
-        if (block.start_line <= line && line < block.end_line)
-            found = std::max(found.value_or(block.start_line), block.start_line);
-    }
-    return found;
+std::optional<size_t> innermost_around(const input::FoldList& candidates, size_t line) {
+    const std::optional<FoldRange> block = candidates.innermost_reaching({0, line + 1}, line + 1);
+    return block ? std::optional(block->start_line) : std::nullopt;
 }
 
 }  // namespace
@@ -70,13 +66,9 @@ void fold_all(Workspace& workspace, Context&) {
         const size_t line = caret_line(editor);
         if (editor.display().display_map.buffer_line_to_display_row_range(line))
             return;
-        std::optional<size_t> outermost;
-        for (const FoldRange& block : fold_map(editor).folded()) {
-            if (block.hides(line))
-                outermost = std::min(outermost.value_or(block.start_line), block.start_line);
-        }
+        const std::optional<FoldRange> outermost = input::fold_hiding(editor, line);
         if (outermost)
-            caret_to_line(editor, *outermost);
+            caret_to_line(editor, outermost->start_line);
     });
 }
 

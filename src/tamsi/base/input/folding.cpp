@@ -4,8 +4,6 @@
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/state.h"
 
-#include <algorithm>
-
 namespace quorbin::tamsi::base::input {
 
 namespace {
@@ -40,12 +38,8 @@ bool toggle_fold_at(InputBaseState& state, size_t line) {
     auto& map = state.display().display_map;
     if (!state.layout_mode.is_folding())
         return false;
-    std::optional<FoldRange> innermost;
-    for (const FoldRange& range : map.folds().candidates()) {
-        const bool holds = range.start_line <= line && line <= range.end_line;
-        if (holds && (!innermost || range.start_line >= innermost->start_line))
-            innermost = range;
-    }
+    const std::optional<FoldRange> innermost =
+        map.folds().candidates().innermost_reaching({0, line + 1}, line);
     if (!innermost)
         return false;
     const bool fold = !map.folds().is_folded_at(innermost->start_line);
@@ -67,9 +61,9 @@ bool unfold_at(InputBaseState& state, Position position) {
 }
 
 std::optional<FoldRange> fold_hiding(const InputBaseState& state, size_t line) {
-    const auto folded = state.display().display_map.folds().folded();
-    const auto fold = std::ranges::find_if(folded, [&](FoldRange range) { return range.hides(line); });
-    return fold != folded.end() ? std::optional(*fold) : std::nullopt;
+    const std::vector<FoldRange> around =
+        state.display().display_map.folds().folded().reaching({0, line}, line + 1);
+    return around.empty() ? std::nullopt : std::optional(around.front());
 }
 
 void set_fold_candidates(InputBaseState& state, std::vector<FoldRange> candidates) {

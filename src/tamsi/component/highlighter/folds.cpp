@@ -69,12 +69,18 @@ std::optional<FoldRange> fold_range_for(const syntax::Span& block, const Rope& t
     return last >= first + 2 ? std::optional(FoldRange{first, last}) : std::nullopt;
 }
 
-void shift_fold_ranges(std::vector<FoldRange>& folds, const syntax::Edit& edit) {
+void shift_fold_ranges(base::input::FoldList& folds, const syntax::Edit& edit) {
     const auto shift = LineShift::of(edit);
     if (shift.delta == 0)
         return;
-    for (FoldRange& fold : folds)
-        fold = {shift.nearest_line_after(fold.start_line), shift.nearest_line_after(fold.end_line)};
+    // Those that start below the edit move whole. Of the others only those that reach past what it wrote
+    // change, and they are the blocks around it.
+    const std::vector<FoldRange> around = folds.reaching({0, shift.first_moved}, shift.last_written + 1);
+    for (const FoldRange fold : around)
+        folds.erase(fold);
+    folds.shift_from(shift.first_moved, shift.delta);
+    for (const FoldRange fold : around)
+        folds.insert({shift.nearest_line_after(fold.start_line), shift.nearest_line_after(fold.end_line)});
 }
 
 void note_edited_range(std::vector<Range>& touched, const syntax::Edit& edit) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "syntax/query.h"
+#include "tamsi/base/input/display/fold_list.h"
 #include "tamsi/component/highlighter/language_registry.h"
 
 namespace quorbin::tamsi::highlighter {
@@ -10,8 +11,8 @@ namespace quorbin::tamsi::highlighter {
 std::vector<FoldRange> extract_fold_ranges_in_rows(syntax::Node root, const Rope& text, size_t first_row,
                                                    size_t last_row, const syntax::Query* fold_query);
 
-/// Moves fold ranges along with an edit of their text, as far as lines go.
-void shift_fold_ranges(std::vector<FoldRange>& folds, const syntax::Edit& edit);
+/// Moves fold ranges along with an edit of their text, as far as lines go. It costs what the edit touches.
+void shift_fold_ranges(base::input::FoldList& folds, const syntax::Edit& edit);
 
 /// Adds to `touched` the range of the text that `edit` wrote, after moving those already there along with it.
 /// Ranges that touch are joined.

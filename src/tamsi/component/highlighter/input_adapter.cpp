@@ -89,7 +89,7 @@ public:
 
     std::vector<FoldRange> fold_ranges(const Rope&) override {
         if (long_text_folds_)
-            return *long_text_folds_;
+            return long_text_folds_->to_vector();
         return inner_ ? inner_->fold_ranges() : std::vector<FoldRange>();
     }
 
@@ -102,12 +102,9 @@ public:
             return inner_->fold_ranges(first_row, last_row);
         // Until the next parse, the edited tree has the folds of the last one moved along with the edits,
         // which these are; asking the tree would walk a long text from its root on every key.
-        std::vector<FoldRange> near;
-        for (const FoldRange fold : *long_text_folds_) {
-            if (fold.start_line < fold.end_line && fold.start_line <= last_row &&
-                fold.end_line + 1 >= first_row)
-                near.push_back(fold);
-        }
+        std::vector<FoldRange> near =
+            long_text_folds_->reaching({0, last_row + 1}, saturating_sub(first_row, size_t{1}));
+        std::erase_if(near, [](FoldRange fold) { return fold.start_line == fold.end_line; });
         return near;
     }
 
@@ -159,7 +156,7 @@ private:
             std::vector<FoldRange> folds;
             if (complete && want_folds) {
                 // Searching all of a long text again would take most of the work of a key.
-                folds = before ? copy->refresh_fold_ranges(std::move(*before), edited) : copy->fold_ranges();
+                folds = before ? copy->refresh_fold_ranges(before->to_vector(), edited) : copy->fold_ranges();
             }
             return Parsed(std::move(copy), std::move(folds));
         });
@@ -203,8 +200,11 @@ private:
             editor.notify();
             return;
         }
-        if (text.size() > reparse.max_size)
-            long_text_folds_ = folds;
+        if (text.size() > reparse.max_size) {
+            std::vector<FoldRange> sorted = folds;
+            std::ranges::stable_sort(sorted, {}, &FoldRange::start_line);
+            long_text_folds_ = base::input::FoldList(sorted);
+        }
         editor.update(&InputBaseState::apply_highlighter_fold_candidates, std::move(folds));
     }
 
@@ -215,7 +215,7 @@ private:
     /// While the whole text has no tree yet and nothing was edited.
     std::unique_ptr<OpeningHighlight> opening_;
     /// Those of the last parse, moved along with the edits since: searching a long text again would stall.
-    std::optional<std::vector<FoldRange>> long_text_folds_;
+    std::optional<base::input::FoldList> long_text_folds_;
     /// What the edits since the last parse in the background wrote, for it to search again.
     std::vector<Range> edited_since_folds_;
     Task<> pending_;

@@ -230,7 +230,7 @@ TEST(SyntaxHighlighter, RefreshedFoldsAreThoseOfAFullSearchAfterRandomEdits) {
     for (int block = 0; block < 30; ++block)
         text += "  {\"a\": [1,\n    2],\n   \"b\": {\"c\": [\n3]\n}},\n";
     highlighter.replace_text(Rope(text + "0]"));
-    std::vector<FoldRange> folds = highlighter.fold_ranges();
+    base::input::FoldList folds(highlighter.fold_ranges());
     std::vector<Range> edited;
 
     // Some break the syntax for the rest of the text, some only move lines.
@@ -268,9 +268,9 @@ TEST(SyntaxHighlighter, RefreshedFoldsAreThoseOfAFullSearchAfterRandomEdits) {
         if (random() % 3 == 0)
             continue;
         ASSERT_TRUE(highlighter.parse());
-        folds = highlighter.refresh_fold_ranges(std::move(folds), edited);
+        folds = base::input::FoldList(highlighter.refresh_fold_ranges(folds.to_vector(), edited));
         edited.clear();
-        ASSERT_EQ(folds, highlighter.fold_ranges()) << step;
+        ASSERT_EQ(folds.to_vector(), highlighter.fold_ranges()) << step;
     }
 }
 

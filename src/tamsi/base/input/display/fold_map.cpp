@@ -7,110 +7,154 @@ namespace quorbin::tamsi::base::input {
 
 namespace {
 
-const FoldRange* starting_at(const std::vector<FoldRange>& ranges, size_t line) {
-    const auto range = std::ranges::lower_bound(ranges, line, {}, &FoldRange::start_line);
-    return range != ranges.end() && range->start_line == line ? &*range : nullptr;
+/// Drops the ranges that `edit` takes the start of a line from before their last line, and moves those
+/// below it. Returns the dropped.
+std::vector<FoldRange> follow_edit(FoldList& ranges, const LineShift& edit) {
+    std::vector<FoldRange> dropped = ranges.reaching({0, edit.first_moved}, edit.first + 1);
+    for (const FoldRange range : dropped)
+        ranges.erase(range);
+    ranges.shift_from(edit.first_moved, edit.delta);
+    return dropped;
 }
 
-void move_through(std::vector<FoldRange>& ranges, std::span<const LineShift> edits) {
-    auto edit = edits.begin();
-    ptrdiff_t delta = 0;
-    size_t kept = 0;
+/// Of ranges with one start line, the first stays.
+std::vector<FoldRange> sorted_by_start(std::vector<FoldRange> ranges) {
     for (const FoldRange range : ranges) {
-        for (; edit != edits.end() && edit->moves(range.start_line); ++edit)
-            delta += edit->delta;
-        if (edit == edits.end() || edit->first >= range.end_line)
-            ranges[kept++] = {offset_by(range.start_line, delta), offset_by(range.end_line, delta)};
+        if (range.start_line > range.end_line)
+            panic("fold start_line must be <= end_line");
     }
-    ranges.resize(kept);
+    std::ranges::stable_sort(ranges, {}, &FoldRange::start_line);
+    ranges.erase(std::ranges::unique(ranges, {}, &FoldRange::start_line).begin(), ranges.end());
+    return ranges;
 }
 
 }  // namespace
 
 bool FoldMap::is_fold_candidate(size_t line) const {
-    return starting_at(candidates_, line) != nullptr;
+    return candidates_.starting_at(line).has_value();
 }
 
 bool FoldMap::is_folded_at(size_t line) const {
-    return starting_at(folded_, line) != nullptr;
+    return folded_.starting_at(line).has_value();
 }
 
 void FoldMap::set_folded(size_t line, bool folded) {
-    const FoldRange* candidate = starting_at(candidates_, line);
-    if (folded == is_folded_at(line) || (folded && !candidate))
+    const std::optional<FoldRange> candidate = candidates_.starting_at(line);
+    const std::optional<FoldRange> fold = folded_.starting_at(line);
+    if (folded == fold.has_value() || (folded && !candidate))
         return;
-    const auto place = std::ranges::lower_bound(folded_, line, {}, &FoldRange::start_line);
     if (folded)
-        folded_.insert(place, *candidate);
+        folded_.set(*candidate);
     else
-        folded_.erase(place);
+        folded_.erase(*fold);
     ++generation_;
 }
 
 void FoldMap::set_all_folded(bool folded) {
-    folded_ = folded ? candidates_ : std::vector<FoldRange>();
+    folded_ = folded ? candidates_ : FoldList();
+    unmatched_folds_.clear();
     ++generation_;
 }
 
 void FoldMap::set_candidates(std::vector<FoldRange> candidates) {
-    candidates_.clear();
-    merge_candidates_for_edits({}, std::move(candidates));
+    candidates_ = FoldList(sorted_by_start(std::move(candidates)));
+    unmatched_folds_.clear();
+    const std::vector<FoldRange> before = folded_.to_vector();
+    std::vector<FoldRange> folded;
+    for (const FoldRange range : before) {
+        if (const auto candidate = candidates_.starting_at(range.start_line))
+            folded.push_back({range.start_line, std::min(range.end_line, candidate->end_line)});
+    }
+    if (folded != before) {
+        folded_ = FoldList(folded);
+        ++generation_;
+    }
 }
 
 void FoldMap::merge_candidates_for_edits(std::span<const Range> lines, std::vector<FoldRange> candidates) {
-    for (const FoldRange range : candidates) {
-        if (range.start_line > range.end_line)
-            panic("fold start_line must be <= end_line");
+    const std::vector<FoldRange> fresh = sorted_by_start(std::move(candidates));
+    // Only the folds at these lines can have lost or changed their candidate.
+    std::vector<size_t> changed = std::exchange(unmatched_folds_, {});
+    std::vector<FoldRange> gone;
+    for (const Range edited : lines)
+        std::ranges::copy(candidates_.reaching({0, edited.end}, edited.start), std::back_inserter(gone));
+    std::ranges::sort(gone, {}, [](FoldRange range) { return std::pair(range.start_line, range.end_line); });
+    gone.erase(std::ranges::unique(gone).begin(), gone.end());
+    // Most of those around an edit are found again as they were, and stay where they are.
+    const auto is_fresh = [&](FoldRange range) {
+        const auto found = std::ranges::lower_bound(fresh, range.start_line, {}, &FoldRange::start_line);
+        return found != fresh.end() && *found == range;
+    };
+    for (const FoldRange old : gone) {
+        if (!is_fresh(old)) {
+            candidates_.erase(old);
+            changed.push_back(old.start_line);
+        }
     }
-    auto edited = lines.begin();
-    std::erase_if(candidates_, [&](FoldRange range) {
-        while (edited != lines.end() && edited->end <= range.start_line)
-            ++edited;
-        return edited != lines.end() && edited->start <= range.end_line;
-    });
-
-    // Of ranges with one start line, the first of the new ones stays.
-    std::ranges::stable_sort(candidates, {}, &FoldRange::start_line);
-    std::vector<FoldRange> merged(candidates.size() + candidates_.size());
-    std::ranges::merge(candidates, candidates_, merged.begin(), {}, &FoldRange::start_line,
-                       &FoldRange::start_line);
-    merged.erase(std::ranges::unique(merged, {}, &FoldRange::start_line).begin(), merged.end());
-    candidates_ = std::move(merged);
-    sync_folded_with_candidates();
+    for (const FoldRange range : fresh) {
+        if (candidates_.starting_at(range.start_line) != range) {
+            candidates_.set(range);
+            changed.push_back(range.start_line);
+        }
+    }
+    sync_folded_with_candidates(changed);
 }
 
-void FoldMap::sync_folded_with_candidates() {
-    std::vector<FoldRange> folded;
-    for (const FoldRange range : folded_) {
-        if (const FoldRange* candidate = starting_at(candidates_, range.start_line))
-            folded.push_back({range.start_line, std::min(range.end_line, candidate->end_line)});
+void FoldMap::sync_folded_with_candidates(std::span<const size_t> start_lines) {
+    bool changed = false;
+    for (const size_t line : start_lines) {
+        const std::optional<FoldRange> fold = folded_.starting_at(line);
+        if (!fold)
+            continue;
+        const std::optional<FoldRange> candidate = candidates_.starting_at(line);
+        if (!candidate)
+            folded_.erase(*fold);
+        else if (candidate->end_line < fold->end_line)
+            folded_.set({line, candidate->end_line});
+        else
+            continue;
+        changed = true;
     }
-    if (folded != folded_)
+    if (changed)
         ++generation_;
-    folded_ = std::move(folded);
 }
 
 void FoldMap::adjust_folds_for_edits(const EditBatch& batch) {
     if (candidates_.empty() && folded_.empty())
         return;
-    std::vector<LineShift> edits;
     const auto inserted = batch.inserted_ranges();
+    // Each edit counts in the lines that the ones before it left.
+    ptrdiff_t moved = 0;
+    bool opened = false;
     for (size_t index = 0; index < inserted.size(); ++index) {
         const TextPoint start = batch.before.offset_to_point(batch.shifts[index].range.start);
         const TextPoint end = batch.before.offset_to_point(batch.shifts[index].range.end);
         const size_t added =
             batch.after.offset_to_row(inserted[index].end) - batch.after.offset_to_row(inserted[index].start);
-        edits.push_back(LineShift::of(start, end, start.row + added));
+        LineShift edit = LineShift::of(start, end, start.row + added);
+        edit.first = offset_by(edit.first, moved);
+        edit.first_moved = offset_by(edit.first_moved, moved);
+        edit.last_written = offset_by(edit.last_written, moved);
+        opened |= !follow_edit(folded_, edit).empty();
+        for (size_t& line : unmatched_folds_) {
+            if (edit.moves(line))
+                line = offset_by(line, edit.delta);
+        }
+        for (const FoldRange gone : follow_edit(candidates_, edit))
+            unmatched_folds_.push_back(gone.start_line);
+        moved += edit.delta;
     }
-    if (!folded_.empty())
+    std::erase_if(unmatched_folds_,
+                  [&](size_t line) { return !folded_.starting_at(line) || candidates_.starting_at(line); });
+    // Folds that only move with their lines hide the same rows of the same lines, which the spacers follow
+    // as they do without folds; only a fold that an edit opens changes what is hidden.
+    if (opened)
         ++generation_;
-    move_through(folded_, edits);
-    move_through(candidates_, edits);
 }
 
 void FoldMap::set_hidden_rows(const TextWrapper& wrapper) {
     std::vector<Range> hidden_lines;
-    for (const FoldRange fold : folded_) {
+    for (const FoldRange fold : folded_.to_vector()) {
         const Range lines{fold.start_line + 1, fold.end_line};
         if (lines.empty())
             continue;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "support/range.h"
-#include "tamsi/base/input/display/fold_range.h"
+#include "tamsi/base/input/display/fold_list.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,12 +16,12 @@ struct EditBatch;
 /// What can be folded, what is, and the projection of wrap rows onto the fold rows that remain.
 class FoldMap {
 public:
-    /// Both are sorted, with one range at most for each start line.
-    std::span<const FoldRange> candidates() const { return candidates_; }
-    std::span<const FoldRange> folded() const { return folded_; }
+    /// Both have one range at most for each start line.
+    const FoldList& candidates() const { return candidates_; }
+    const FoldList& folded() const { return folded_; }
     bool is_fold_candidate(size_t line) const;
     bool is_folded_at(size_t line) const;
-    /// Grows whenever `folded` may have changed.
+    /// Grows whenever what `folded` hides may have changed, not when folds only move with their lines.
     uint64_t generation() const { return generation_; }
 
     /// Folding a line where no candidate starts does nothing.
@@ -29,9 +29,10 @@ public:
     void set_all_folded(bool folded);
     /// A fold whose candidate is gone opens, and one whose candidate is shorter now shrinks.
     void set_candidates(std::vector<FoldRange> candidates);
-    /// The same for only the candidates that touch `lines`, which ascend.
+    /// The same for only the candidates that touch `lines`, which ascend. It costs what the lines touch.
     void merge_candidates_for_edits(std::span<const Range> lines, std::vector<FoldRange> candidates);
-    /// Drops the ranges that are edited before their last line, and moves those below an edit.
+    /// Drops the ranges that are edited before their last line, and moves those below an edit. It costs what
+    /// the edits touch.
     void adjust_folds_for_edits(const EditBatch& batch);
 
     /// Brings the projection up to date; the calls below need that.
@@ -50,11 +51,14 @@ private:
         size_t hidden_before = 0;
     };
 
-    void sync_folded_with_candidates();
+    /// Shortens or opens the folds at those start lines to fit the candidates there.
+    void sync_folded_with_candidates(std::span<const size_t> start_lines);
     const HiddenRows* span_ending_after(size_t wrap_row) const;
 
-    std::vector<FoldRange> candidates_;
-    std::vector<FoldRange> folded_;
+    FoldList candidates_;
+    FoldList folded_;
+    /// Start lines of folds whose candidate an edit took away, for the next candidates to decide on.
+    std::vector<size_t> unmatched_folds_;
     uint64_t generation_ = 0;
 
     std::vector<HiddenRows> hidden_rows_;

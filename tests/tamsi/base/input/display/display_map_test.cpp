@@ -1,4 +1,5 @@
 #include "platform/text/text_system.h"
+#include "support/line_shift.h"
 #include "support/segmentation.h"
 #include "support/strings.h"
 #include "tamsi/base/input/display/char_widths.h"
@@ -360,20 +361,21 @@ TEST_F(Folds, FollowEditsAndCandidates) {
     map.set_folded(2, true);
     edit({18, 18}, "on the end line");
     edit({0, 0}, "\n\n\n");
-    EXPECT_THAT(map.folds().folded(), ElementsAre(FoldRange{5, 12}));
+    EXPECT_THAT(map.folds().folded().to_vector(), ElementsAre(FoldRange{5, 12}));
     // A break before the first line of a fold, and the line above it deleted whole, leave its lines whole.
     edit(Range::at(map.wrapper().text().line_start_offset(5)), "\n");
     edit({map.wrapper().text().line_start_offset(4), map.wrapper().text().line_start_offset(5)}, "");
-    EXPECT_THAT(map.folds().folded(), ElementsAre(FoldRange{5, 12}));
+    EXPECT_THAT(map.folds().folded().to_vector(), ElementsAre(FoldRange{5, 12}));
     map.set_fold_candidates({{5, 10}});
-    EXPECT_THAT(map.folds().folded(), ElementsAre(FoldRange{5, 10}));
+    EXPECT_THAT(map.folds().folded().to_vector(), ElementsAre(FoldRange{5, 10}));
     edit(Range::at(map.wrapper().text().line_start_offset(7)), "hidden");
     EXPECT_TRUE(map.folds().folded().empty());
 
     map.set_fold_candidates({{0, 1}, {3, 6}, {8, 9}});
     const Range changed = Range::at(map.wrapper().text().line_start_offset(4));
     map.update_fold_candidates_for_edits([](Range) { return std::vector<FoldRange>{{4, 7}}; }, {&changed, 1});
-    EXPECT_THAT(map.folds().candidates(), ElementsAre(FoldRange{0, 1}, FoldRange{4, 7}, FoldRange{8, 9}));
+    EXPECT_THAT(map.folds().candidates().to_vector(),
+                ElementsAre(FoldRange{0, 1}, FoldRange{4, 7}, FoldRange{8, 9}));
 }
 
 TEST_F(Folds, StayRightWhenRowsMoveBetweenLines) {
@@ -461,10 +463,166 @@ TEST(Spacers, FollowEditsAsAFreshMapPlacesThem) {
         fresh.set_settings(map.wrapper().settings());
         fresh.on_text_changed_batch(
             batch_of(fresh.wrapper().text(), {{{0, 0}, map.wrapper().text().to_string()}}));
-        fresh.set_fold_candidates({map.folds().folded().begin(), map.folds().folded().end()});
+        fresh.set_fold_candidates(map.folds().folded().to_vector());
         fresh.set_all_folded(true);
         fresh.set_spacers(spacers);
         ASSERT_EQ(placed(map), placed(fresh)) << "round " << round;
+    }
+}
+
+/// Folds and candidates kept as plain sorted lists and walked whole on every change.
+struct PlainFolds {
+    static const FoldRange* at(const std::vector<FoldRange>& ranges, size_t line) {
+        const auto range = std::ranges::find(ranges, line, &FoldRange::start_line);
+        return range != ranges.end() ? &*range : nullptr;
+    }
+
+    /// Each range by itself against every edit.
+    static void move_through(std::vector<FoldRange>& ranges, const std::vector<LineShift>& edits) {
+        std::erase_if(ranges, [&](FoldRange range) {
+            return std::ranges::any_of(edits, [&](const LineShift& edit) {
+                return edit.first < range.end_line && !edit.moves(range.start_line);
+            });
+        });
+        for (FoldRange& range : ranges) {
+            ptrdiff_t delta = 0;
+            for (const LineShift& edit : edits)
+                delta += edit.moves(range.start_line) ? edit.delta : 0;
+            range = {offset_by(range.start_line, delta), offset_by(range.end_line, delta)};
+        }
+    }
+
+    void adjust(const EditBatch& batch) {
+        std::vector<LineShift> edits;
+        const auto inserted = batch.inserted_ranges();
+        for (size_t index = 0; index < inserted.size(); ++index) {
+            const TextPoint start = batch.before.offset_to_point(batch.shifts[index].range.start);
+            const size_t added = batch.after.offset_to_row(inserted[index].end) -
+                                 batch.after.offset_to_row(inserted[index].start);
+            edits.push_back(LineShift::of(start, batch.before.offset_to_point(batch.shifts[index].range.end),
+                                          start.row + added));
+        }
+        move_through(folded, edits);
+        move_through(candidates, edits);
+    }
+
+    void merge(const std::vector<Range>& lines, std::vector<FoldRange> fresh) {
+        std::erase_if(candidates, [&](FoldRange range) {
+            return std::ranges::any_of(lines, [&](Range edited) {
+                return edited.end > range.start_line && edited.start <= range.end_line;
+            });
+        });
+        fresh.insert(fresh.end(), candidates.begin(), candidates.end());
+        std::ranges::stable_sort(fresh, {}, &FoldRange::start_line);
+        fresh.erase(std::ranges::unique(fresh, {}, &FoldRange::start_line).begin(), fresh.end());
+        candidates = fresh;
+        std::vector<FoldRange> kept;
+        for (const FoldRange range : folded) {
+            if (const FoldRange* candidate = at(candidates, range.start_line))
+                kept.push_back({range.start_line, std::min(range.end_line, candidate->end_line)});
+        }
+        folded = kept;
+    }
+
+    void set_folded(size_t line, bool fold) {
+        const FoldRange* candidate = at(candidates, line);
+        if (fold && at(folded, line))
+            return;
+        std::erase_if(folded, [&](FoldRange range) { return range.start_line == line; });
+        if (fold && candidate) {
+            folded.push_back(*candidate);
+            std::ranges::sort(folded, {}, &FoldRange::start_line);
+        }
+    }
+
+    std::vector<FoldRange> candidates;
+    std::vector<FoldRange> folded;
+};
+
+/// Through random edits, new candidates and folds, the folds and candidates are those that walking plain
+/// lists gives, the blocks around a line are those a search of every range finds, and the folds count as
+/// changed exactly when an edit opened one or new candidates shortened or opened one.
+TEST(FoldMap, FollowsEditsAsPlainListsDo) {
+    std::mt19937 random(7);
+    const auto some = [&](size_t count) { return size_t(random() % count); };
+    // As blocks of the text are, each longer than a line.
+    const auto some_ranges = [&](size_t first, size_t last, size_t count) {
+        std::vector<FoldRange> ranges;
+        for (size_t index = 0; index < count; ++index) {
+            const size_t start = first + some(last - first + 1);
+            ranges.push_back({start, start + 1 + some(13)});
+        }
+        return ranges;
+    };
+    Rope text(repeat("line\n", 200));
+    FoldMap folds;
+    PlainFolds plain;
+    const auto lines = [&] { return text.lines_len(); };
+    for (int round = 0; round < 2000; ++round) {
+        const uint64_t generation = folds.generation();
+        const std::vector<FoldRange> folded_before = plain.folded;
+        const int step = int(some(10));
+        if (step == 0 || round == 0) {
+            const auto candidates = some_ranges(0, lines(), 60);
+            folds.set_candidates(candidates);
+            plain.candidates.clear();
+            plain.merge({}, candidates);
+        } else if (step == 1) {
+            const bool fold = some(4) > 0;
+            for (int count = 0; count < 6; ++count) {
+                const size_t line = some(lines());
+                folds.set_folded(line, fold);
+                plain.set_folded(line, fold);
+            }
+        } else if (step == 2 && some(5) == 0) {
+            const bool fold = some(2) > 0;
+            folds.set_all_folded(fold);
+            plain.folded = fold ? plain.candidates : std::vector<FoldRange>();
+        } else if (step < 5) {
+            // The candidates of a few edited stretches of lines, some of them blocks that start above.
+            std::vector<Range> edited;
+            std::vector<FoldRange> fresh;
+            for (size_t start = some(20); start < lines(); start += 10 + some(60)) {
+                edited.push_back(Range::sized(start, 1 + some(4)));
+                for (const FoldRange range : some_ranges(start, edited.back().end, some(3)))
+                    fresh.push_back(range);
+                if (some(3) == 0)
+                    fresh.push_back({saturating_sub(start, some(20)), edited.back().end + some(9)});
+            }
+            folds.merge_candidates_for_edits(edited, fresh);
+            plain.merge(edited, fresh);
+            ASSERT_EQ(folds.generation() != generation, plain.folded != folded_before) << round;
+        } else {
+            // A batch of a few edits that take and put line breaks.
+            std::vector<TextEdit> edits;
+            for (size_t at = some(300); at < text.size() && edits.size() < 3; at += 1 + some(600)) {
+                const size_t end = std::min(text.size(), at + (some(3) == 0 ? some(40) : some(4)));
+                edits.push_back({{at, end}, repeat("ab\n", some(3)) + (some(2) ? "c" : "")});
+                at = end;
+            }
+            if (edits.empty())
+                continue;
+            const EditBatch batch = batch_of(text, edits);
+            folds.adjust_folds_for_edits(batch);
+            plain.adjust(batch);
+            text = batch.after;
+            ASSERT_EQ(folds.generation() != generation, plain.folded.size() < folded_before.size()) << round;
+        }
+        ASSERT_EQ(folds.candidates().to_vector(), plain.candidates) << round;
+        ASSERT_EQ(folds.folded().to_vector(), plain.folded) << round;
+        for (int probe = 0; probe < 4; ++probe) {
+            const size_t line = some(lines() + 10);
+            std::optional<FoldRange> innermost;
+            for (const FoldRange range : plain.candidates) {
+                if (range.start_line <= line && line <= range.end_line)
+                    innermost = range;
+            }
+            ASSERT_EQ(folds.candidates().innermost_reaching({0, line + 1}, line), innermost) << round;
+            std::vector<FoldRange> hiding;
+            std::ranges::copy_if(plain.folded, std::back_inserter(hiding),
+                                 [&](FoldRange range) { return range.hides(line); });
+            ASSERT_EQ(folds.folded().reaching({0, line}, line + 1), hiding) << round;
+        }
     }
 }
 
