@@ -4,6 +4,7 @@
 #include "tamsi/base/input/buffer/rope_ext.h"
 
 #include <algorithm>
+#include <ranges>
 #include <utility>
 
 namespace quorbin::tamsi::base::input {
@@ -23,10 +24,6 @@ std::string label_of(const lsp::InlayHint& hint) {
     return hint.padding_right ? label + ' ' : label;
 }
 
-bool is_moved_by(const Inlay& inlay, EditShift edit) {
-    return edit.range.end <= inlay.offset && (edit.range.start < inlay.offset || inlay.follows_insertion);
-}
-
 }  // namespace
 
 std::vector<Inlay> inlays_from_response(const Rope& text, std::span<const lsp::InlayHint> hints) {
@@ -39,31 +36,88 @@ std::vector<Inlay> inlays_from_response(const Rope& text, std::span<const lsp::I
     return inlays;
 }
 
+std::vector<Inlay> InlayHints::inlays() const {
+    std::vector<Inlay> inlays;
+    size_t offset = 0;
+    for (const Entry& entry : entries_) {
+        offset += entry.from_previous;
+        inlays.push_back({entry.label, offset, entry.follows_insertion});
+    }
+    return inlays;
+}
+
+std::vector<Inlay> InlayHints::in(Range offsets) const {
+    std::vector<Inlay> inlays;
+    for (auto at = first_from(offsets.start); at && offset_of(at) < offsets.end; ++at)
+        inlays.push_back({at->label, offset_of(at), at->follows_insertion});
+    return inlays;
+}
+
+InlayHints::Entries::Cursor InlayHints::first_from(size_t offset) const {
+    return entries_.seek([&](const Summary& sum) { return sum.bytes >= offset; });
+}
+
 void InlayHints::set(std::vector<Inlay> inlays) {
-    inlays_ = std::move(inlays);
+    entries_.clear();
+    replace({}, inlays);
     ++generation_;
 }
 
 void InlayHints::clear() {
-    if (!inlays_.empty())
+    if (!empty())
         set({});
 }
 
-void InlayHints::adjust_batch(std::span<const EditShift> edits) {
-    if (edits.empty() || inlays_.empty())
-        return;
-    std::vector<Inlay> kept;
-    kept.reserve(inlays_.size());
-    ptrdiff_t moved = 0;
-    auto edit = edits.begin();
-    for (auto& inlay : inlays_) {
-        for (; edit != edits.end() && is_moved_by(inlay, *edit); ++edit)
-            moved += edit->delta();
-        if (edit == edits.end() || !edit->range.overlaps(Range::at(inlay.offset)))
-            kept.push_back({std::move(inlay.label), offset_by(inlay.offset, moved), inlay.follows_insertion});
+void InlayHints::replace(Range indexes, std::span<const Inlay> inlays) {
+    size_t offset = entries_.cursor_at(indexes.start).before().bytes;
+    std::vector<Entry> entries;
+    entries.reserve(inlays.size() + 1);
+    for (const Inlay& inlay : inlays) {
+        VERIFY(inlay.offset >= offset);
+        entries.push_back({inlay.label, inlay.offset - offset, inlay.follows_insertion});
+        offset = inlay.offset;
     }
-    sort_inlays(kept);
-    set(std::move(kept));
+    if (const auto next = entries_.cursor_at(indexes.end)) {
+        entries.push_back({next->label, offset_of(next) - offset, next->follows_insertion});
+        ++indexes.end;
+    }
+    entries_.splice(indexes, std::move(entries));
+}
+
+/// Edits come from the last to the first, so that the offsets before each are still those it counts in.
+void InlayHints::follow(EditShift edit) {
+    const size_t start = edit.range.start;
+    const size_t end = std::max(start, edit.range.end);
+    if (const Range inside{first_from(start + 1).index(), first_from(end).index()}; !inside.empty())
+        replace(inside, {});
+    // At the end of a replaced range all move; at an insertion only those that follow it, which come last.
+    auto moved = first_from(end);
+    while (start == end && moved && offset_of(moved) == end && !moved->follows_insertion)
+        ++moved;
+    if (!moved)
+        return;
+    std::vector<Entry> entries{
+        {moved->label, offset_by(moved->from_previous, edit.delta()), moved->follows_insertion}};
+    entries_.splice(Range::sized(moved.index(), 1), std::move(entries));
+    if (edit.new_length > 0)
+        return;
+    // What a deletion brought to the start of its range stands among those that were there.
+    const Range run{first_from(start).index(), first_from(start + 1).index()};
+    std::vector<Inlay> there;
+    for (auto at = entries_.cursor_at(run.start); at && at.index() < run.end; ++at)
+        there.push_back({at->label, offset_of(at), at->follows_insertion});
+    if (!std::ranges::is_sorted(there, {}, &Inlay::follows_insertion)) {
+        std::ranges::stable_sort(there, {}, &Inlay::follows_insertion);
+        replace(run, there);
+    }
+}
+
+void InlayHints::adjust_batch(std::span<const EditShift> edits) {
+    if (edits.empty() || empty())
+        return;
+    for (const EditShift& edit : edits | std::views::reverse)
+        follow(edit);
+    ++generation_;
 }
 
 std::optional<std::vector<float>> InlayHints::changed_widths(const Font& font, float font_size,
@@ -78,7 +132,7 @@ std::optional<std::vector<float>> InlayHints::changed_widths(const Font& font, f
     if (!soft_wrap)
         return widths;
     auto earlier = std::exchange(widths_, {});
-    for (const auto& inlay : inlays_) {
+    for (const Inlay& inlay : inlays()) {
         widths_.insert(earlier.extract(inlay.label));
         const auto [entry, is_new] = widths_.try_emplace(inlay.label);
         if (is_new)

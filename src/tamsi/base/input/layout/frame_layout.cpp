@@ -24,10 +24,11 @@ void sync_inlay_hint_widths(InputBaseState& state, const WrapSettings& settings)
         hints.changed_widths(settings.font, settings.font_size, settings.wrap_width.has_value());
     if (!widths)
         return;
+    const std::vector<Inlay> inlays = hints.inlays();
     std::vector<InlineMetric> metrics;
     metrics.reserve(widths->size());
     for (size_t index = 0; index < widths->size(); ++index)
-        metrics.push_back({Range::at(hints.inlays()[index].offset), (*widths)[index]});
+        metrics.push_back({Range::at(inlays[index].offset), (*widths)[index]});
     state.display().display_map.set_inline_metrics(std::move(metrics));
 }
 

@@ -214,13 +214,9 @@ ShapedLine LineShaper::shape_plain(std::string_view text, Hsla color, float scal
     return text_system().shape_line(text, font_size_ * scale, TextRun{text.size(), style_.font(), color});
 }
 
-std::span<const Inlay> LineShaper::inlays_in(Range offsets) const {
+std::vector<Inlay> LineShaper::inlays_in(Range offsets) const {
     const EditorExtras* extras = state_.kind().extras();
-    if (!extras)
-        return {};
-    const auto& inlays = extras->lsp.inlay_hints.inlays();
-    return {std::ranges::lower_bound(inlays, offsets.start, {}, &Inlay::offset),
-            std::ranges::lower_bound(inlays, offsets.end, {}, &Inlay::offset)};
+    return extras ? extras->lsp.inlay_hints.in(offsets) : std::vector<Inlay>();
 }
 
 InputLine LineShaper::layout_row(Range bytes, bool ends_line) {

@@ -94,7 +94,7 @@ private:
     ShapedLine shape(Range bytes, std::span<const TextRun> runs);
     ShapedLine shape_plain(std::string_view text, Hsla color, float scale = 1) const;
     std::vector<TextRun> runs_for_range(Range bytes) const;
-    std::span<const Inlay> inlays_in(Range offsets) const;
+    std::vector<Inlay> inlays_in(Range offsets) const;
     Hsla dimmed(Hsla color) const;
 
     InputBaseState& state_;

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 
+#include <random>
+
 namespace quorbin::tamsi::base::input {
 namespace {
 
@@ -37,6 +39,62 @@ TEST(InlayHints, StayWithTheirText) {
         std::vector<size_t> found;
         std::ranges::transform(hints.inlays(), std::back_inserter(found), &Inlay::offset);
         EXPECT_EQ(found, offsets);
+    }
+}
+
+/// Each hint found among the edits by itself, and the whole list sorted again after every batch.
+std::vector<Inlay> plainly_adjusted(std::vector<Inlay> inlays, std::span<const EditShift> edits) {
+    std::vector<Inlay> kept;
+    for (Inlay inlay : inlays) {
+        ptrdiff_t moved = 0;
+        bool inside = false;
+        for (const EditShift edit : edits) {
+            const size_t at = inlay.offset;
+            inside |= edit.range.start < at && at < edit.range.end;
+            if (edit.range.end < at ||
+                (edit.range.end == at && (edit.range.start < at || inlay.follows_insertion)))
+                moved += edit.delta();
+        }
+        if (!inside)
+            kept.push_back({inlay.label, offset_by(inlay.offset, moved), inlay.follows_insertion});
+    }
+    std::ranges::stable_sort(
+        kept, {}, [](const Inlay& inlay) { return std::pair(inlay.offset, inlay.follows_insertion); });
+    return kept;
+}
+
+TEST(InlayHints, FollowRandomBatchesAsEachHintDoesAlone) {
+    std::mt19937 random(3);
+    const auto some = [&](size_t count) { return size_t(random() % count); };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<Inlay> inlays;
+        for (int index = 0; index < 40; ++index)
+            inlays.push_back({std::to_string(index), some(120), some(2) == 0});
+        std::ranges::stable_sort(
+            inlays, {}, [](const Inlay& inlay) { return std::pair(inlay.offset, inlay.follows_insertion); });
+        InlayHints hints;
+        hints.set(inlays);
+        for (int batch = 0; batch < 5; ++batch) {
+            std::vector<EditShift> edits;
+            // Some meet: one ends where the next starts.
+            for (size_t at = some(20); at < 130; at += (edits.back().range.empty() ? 1 : 0) + some(40)) {
+                const size_t end = at + (some(3) == 0 ? 0 : some(12));
+                edits.push_back({{at, end}, some(3) == 0 ? 0 : some(5)});
+                at = end;
+            }
+            const uint64_t generation = hints.generation();
+            const bool had_hints = !hints.empty();
+            hints.adjust_batch(edits);
+            inlays = plainly_adjusted(inlays, edits);
+            ASSERT_EQ(hints.inlays(), inlays) << round << " " << batch;
+            ASSERT_EQ(hints.generation(), generation + (!edits.empty() && had_hints ? 1 : 0));
+            const size_t from = some(140);
+            std::vector<Inlay> seen;
+            std::ranges::copy_if(inlays, std::back_inserter(seen), [&](const Inlay& inlay) {
+                return inlay.offset >= from && inlay.offset < from + 10;
+            });
+            ASSERT_EQ(hints.in({from, from + 10}), seen);
+        }
     }
 }
 
