@@ -146,13 +146,7 @@ size_t DisplayMap::offset_to_display_row(size_t offset, Affinity affinity) const
 }
 
 size_t DisplayMap::next_visible_line(size_t line) const {
-    if (folds_.folded().empty())
-        return std::min(line + 1, wrapper_.line_count());
-    const size_t next_row =
-        folds_.nearest_visible_row(wrapper_.buffer_line_to_wrap_row_range(line).end - 1) + 1;
-    if (next_row >= folds_.row_count())
-        return wrapper_.line_count();
-    return wrapper_.wrap_row_to_buffer_line(folds_.fold_row_to_wrap_row(next_row));
+    return std::min(folds_.next_unhidden_line(line), wrapper_.line_count());
 }
 
 size_t DisplayMap::text_display_row(size_t row, bool prefer_below) const {

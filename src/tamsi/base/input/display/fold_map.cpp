@@ -153,7 +153,8 @@ void FoldMap::adjust_folds_for_edits(const EditBatch& batch) {
 }
 
 void FoldMap::set_hidden_rows(const TextWrapper& wrapper) {
-    std::vector<Range> hidden_lines;
+    std::vector<Range>& hidden_lines = hidden_lines_;
+    hidden_lines.clear();
     for (const FoldRange fold : folded_.to_vector()) {
         const Range lines{fold.start_line + 1, fold.end_line};
         if (lines.empty())
@@ -174,6 +175,12 @@ void FoldMap::set_hidden_rows(const TextWrapper& wrapper) {
             hidden_rows_.push_back({rows, hidden_total_});
         hidden_total_ += rows.size();
     }
+}
+
+size_t FoldMap::next_unhidden_line(size_t line) const {
+    const auto hidden =
+        std::ranges::partition_point(hidden_lines_, [&](Range lines) { return lines.end <= line + 1; });
+    return hidden != hidden_lines_.end() && hidden->contains(line + 1) ? hidden->end : line + 1;
 }
 
 const FoldMap::HiddenRows* FoldMap::span_ending_after(size_t wrap_row) const {

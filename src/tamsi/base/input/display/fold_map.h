@@ -44,6 +44,8 @@ public:
     size_t nearest_visible_row(size_t wrap_row) const;
     /// A row past the last counts as the last.
     size_t fold_row_to_wrap_row(size_t fold_row) const;
+    /// The first line after `line` that no fold hides, which may lie past the text.
+    size_t next_unhidden_line(size_t line) const;
 
 private:
     struct HiddenRows {
@@ -61,6 +63,8 @@ private:
     std::vector<size_t> unmatched_folds_;
     uint64_t generation_ = 0;
 
+    /// The lines that the folds hide, ascending and apart.
+    std::vector<Range> hidden_lines_;
     std::vector<HiddenRows> hidden_rows_;
     size_t hidden_total_ = 0;
     size_t wrap_row_count_ = 1;

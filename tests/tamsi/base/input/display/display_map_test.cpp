@@ -467,6 +467,13 @@ TEST(Spacers, FollowEditsAsAFreshMapPlacesThem) {
         fresh.set_all_folded(true);
         fresh.set_spacers(spacers);
         ASSERT_EQ(placed(map), placed(fresh)) << "round " << round;
+        for (size_t line = 0, shown = 1; line < map.wrapper().line_count(); ++line) {
+            for (shown = std::max(shown, line + 1);
+                 shown < map.wrapper().line_count() && !map.buffer_line_to_display_row_range(shown);
+                 ++shown) {
+            }
+            ASSERT_EQ(map.next_visible_line(line), shown) << "round " << round << ", line " << line;
+        }
     }
 }
 
