@@ -1,5 +1,6 @@
 #include "app/workspace/sidebar/file_tree.h"
 
+#include "os/worker_pool.h"
 #include "tamsi/base/controls/tree/tree_state.h"
 
 #include <array>
@@ -71,7 +72,10 @@ void show_items(tamsi::base::TreeState& state, std::vector<tamsi::base::TreeItem
         kept = selected->item.id();
     else if (open_file)
         kept = SharedString(*open_file);
+    // The rows hold the last of the old items, which the drop thread frees: a large tree's take long.
+    std::vector<tamsi::base::TreeEntry> shown = state.entries();
     state.replace_items(std::move(items));
+    os::drop_in_background(std::move(shown));
     state.set_selected_index(kept ? state.index_of(*kept) : std::nullopt);
     state.notify();
 }

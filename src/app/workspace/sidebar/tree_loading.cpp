@@ -2,7 +2,10 @@
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
+#include "os/worker_pool.h"
 #include "tamsi/base/controls/tree/tree_state.h"
+
+#include <utility>
 
 namespace quorbin::application::sidebar {
 
@@ -17,13 +20,16 @@ void apply(Workspace& workspace, TreeLoad load, std::uint64_t generation, std::u
     FileTree& tree = *workspace.tree;
     if (tree.generation != generation)
         return;
-    tree.folders = std::make_shared<const StringSet>(std::move(load.folders));
+    // The lists of a large tree take long to free: the drop thread does it.
+    os::drop_in_background(
+        std::exchange(tree.folders, std::make_shared<const StringSet>(std::move(load.folders))));
     tree.tex_files = std::move(load.tex_files);
     // A settings write in flight, or a main document chosen since the load began, knows better.
     if (!workspace.settings && workspace.main_document.stamp() == main_stamp)
         workspace.adopt_main_document(load.main_document ? std::optional(SharedString(*load.main_document))
                                                          : std::nullopt);
-    workspace.files = std::make_shared<const std::vector<std::string>>(std::move(load.files));
+    os::drop_in_background(std::exchange(
+        workspace.files, std::make_shared<const std::vector<std::string>>(std::move(load.files))));
     workspace.refresh_index();
 
     const auto open_file = open_path(workspace);
