@@ -3,7 +3,7 @@
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/state.h"
 
-#include <tuple>
+#include <concepts>
 
 namespace quorbin::tamsi::base::input {
 
@@ -11,10 +11,15 @@ namespace {
 
 template <typename Decoration, typename State>
 auto& collections_of(State& state) {
-    auto& [text, range, gutter, ruler] = state.display().decorations;
-    using Wanted = std::conditional_t<std::is_const_v<State>, const DecorationCollections<Decoration>,
-                                      DecorationCollections<Decoration>>;
-    return std::get<Wanted&>(std::tie(text, range, gutter, ruler));
+    auto& decorations = state.display().decorations;
+    if constexpr (std::same_as<Decoration, TextDecoration>)
+        return decorations.text;
+    else if constexpr (std::same_as<Decoration, RangeDecoration>)
+        return decorations.range;
+    else if constexpr (std::same_as<Decoration, GutterDecoration>)
+        return decorations.gutter;
+    else
+        return decorations.overview_ruler;
 }
 
 template <typename Decoration>

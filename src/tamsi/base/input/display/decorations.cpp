@@ -33,33 +33,14 @@ void normalize(std::vector<Decoration>& decorations, const Rope& text) {
 }  // namespace
 
 void DecorationIndex::rebuild(std::span<const Range> ranges) {
-    rebuild(ranges.size(), [&](size_t position) { return ranges[position]; });
-}
-
-void DecorationIndex::resize(size_t count) {
-    // The order of the last time is most likely still right.
-    if (slots_.size() > count)
-        std::erase_if(slots_, [&](const Slot& slot) { return slot.position >= count; });
-    while (slots_.size() < count)
-        slots_.push_back({.position = slots_.size()});
-}
-
-void DecorationIndex::sort_and_build() {
+    slots_.clear();
+    slots_.reserve(ranges.size());
+    for (const Range range : ranges)
+        slots_.push_back({range, slots_.size()});
     const auto start = [](const Slot& slot) { return slot.range.start; };
     if (!std::ranges::is_sorted(slots_, {}, start))
         std::ranges::sort(slots_, {}, start);
     build({0, slots_.size()});
-}
-
-void DecorationIndex::shift_past(size_t offset, ptrdiff_t delta) {
-    // A subtree whose end reaches past `offset` has its latest end among the moved ranges, and all of
-    // those moved alike, so it still is.
-    for (Slot& slot : slots_) {
-        if (slot.range.end > offset)
-            slot.range = slot.range.shifted(delta);
-        if (slot.max_end > offset)
-            slot.max_end = offset_by(slot.max_end, delta);
-    }
 }
 
 size_t DecorationIndex::build(Range slots) {
@@ -90,9 +71,45 @@ void DecorationIndex::query(Range slots, Range range, std::vector<size_t>& hits)
 }
 
 template <typename Decoration>
-void DecorationCollections<Decoration>::DecorationEntries::reindex() {
-    // Without a copy of the ranges: this runs for every edit, over every decoration after it.
-    index.rebuild(decorations.size(), [&](size_t position) { return decorations[position].range; });
+void DecorationCollections<Decoration>::Collection::changed() {
+    ++version;
+    listed.reset();
+}
+
+template <typename Decoration>
+auto DecorationCollections<Decoration>::measured(std::vector<Entry> placed, size_t base)
+    -> std::vector<Entry> {
+    for (Entry& entry : placed) {
+        const size_t start = entry.decoration.range.start;
+        entry.decoration.range = entry.decoration.range - base;
+        base = start;
+    }
+    return placed;
+}
+
+template <typename Decoration>
+template <typename Visit>
+void DecorationCollections<Decoration>::visit(const Entries& entries, Range range, DecorationFilter filter,
+                                              const Visit& found) {
+    if (range.empty())
+        return;
+    const bool font_only = filter == DecorationFilter::ChangingFont;
+    // A run holds one if it ends inside the range or past it, or its last starts there.
+    const auto holds = [&](const DecorationSummary& before, const DecorationSummary& run) {
+        return (before.advance + run.reach > range.start || before.advance + run.advance >= range.start) &&
+               (!font_only || run.changing_font > 0);
+    };
+    for (auto entry = entries.find_after_sum(0, holds); entry;) {
+        const Range placed = entry->decoration.range + entry.before().advance;
+        if (placed.start >= range.end)
+            return;
+        if (holds(entry.before(), entry->summary())) {
+            found(*entry, placed);
+            ++entry;
+        } else {
+            entry = entries.find_after_sum(entry.index() + 1, holds);
+        }
+    }
 }
 
 template <typename Decoration>
@@ -110,9 +127,13 @@ bool DecorationCollections<Decoration>::set(DecorationCollectionId id, std::vect
     if (found == collections_.end())
         return false;
     normalize(decorations, text);
-    found->second.decorations = std::move(decorations);
-    found->second.reindex();
-    ++found->second.version;
+    std::vector<Entry> placed;
+    placed.reserve(decorations.size());
+    for (Decoration& decoration : decorations)
+        placed.push_back({std::move(decoration), placed.size()});
+    std::ranges::stable_sort(placed, {}, [](const Entry& entry) { return entry.decoration.range.start; });
+    found->second.entries = Entries(measured(std::move(placed), 0));
+    found->second.changed();
     ++revision_;
     return true;
 }
@@ -126,39 +147,73 @@ bool DecorationCollections<Decoration>::dispose(DecorationCollectionId id) {
 
 template <typename Decoration>
 void DecorationCollections<Decoration>::adjust_for_edits(const EditMap& edits, size_t first_edited) {
-    for (auto& [id, entries] : collections_) {
-        if (entries.index.max_end() <= first_edited)
+    const auto reaches_edits = [&](const DecorationSummary& before, const DecorationSummary& run) {
+        return before.advance + run.reach > first_edited;
+    };
+    for (auto& [id, collection] : collections_) {
+        Entries& entries = collection.entries;
+        if (entries.summary().reach <= first_edited)
             continue;
-        bool emptied = false;
-        // While each decoration lies before the edits or past them, their order stays.
-        bool only_moved = true;
+        const auto first_from = [&](size_t offset) {
+            return entries.seek([&](const DecorationSummary& sum) { return sum.advance >= offset; }).index();
+        };
         bool changed = false;
-        for (Decoration& decoration : entries.decorations) {
-            Range& range = decoration.range;
-            if (range.end <= first_edited)
+
+        // Those that start before the edits keep their starts, so their places; only their ends move.
+        const size_t first_edited_entry = first_from(first_edited);
+        std::vector<std::pair<size_t, Entry>> stretched;
+        for (auto entry = entries.find_after_sum(0, reaches_edits);
+             entry && entry.index() < first_edited_entry;
+             entry = entries.find_after_sum(entry.index() + 1, reaches_edits)) {
+            const size_t base = entry.before().advance;
+            const Range before = entry->decoration.range + base;
+            // It still ends past its start, at the first edit or later.
+            const Range after = edits.adjust_range_for_edits(before);
+            if (after == before)
                 continue;
-            if (range.start > edits.edited_end()) {
-                range = range.shifted(edits.delta());
-                changed = changed || edits.delta() != 0;
-                continue;
-            }
-            only_moved = false;
-            const Range before = range;
-            if (range.empty()) {
-                range = Range::at(edits.adjust_point_for_edits(range.start));
-            } else {
-                range = edits.adjust_range_for_edits(range);
-                emptied = emptied || range.empty();
-            }
-            changed = changed || range != before;
+            stretched.emplace_back(entry.index(), *entry);
+            stretched.back().second.decoration.range = after - base;
         }
-        entries.version += changed;
-        if (emptied)
-            drop_empty(entries.decorations);
-        if (only_moved)
-            entries.index.shift_past(first_edited, edits.delta());
-        else
-            entries.reindex();
+        changed = !stretched.empty();
+        for (auto& [index, entry] : stretched) {
+            std::vector<Entry> replacement;
+            replacement.push_back(std::move(entry));
+            entries.splice(Range::sized(index, 1), std::move(replacement));
+        }
+
+        // Those that start among the edits go where the edits take them, which may change their order; the
+        // first one past the edits moves, and with it all after it.
+        const size_t first_past = first_from(edits.edited_end() + 1);
+        auto entry = entries.cursor_at(first_edited_entry);
+        const size_t base = entry.before().advance;
+        std::vector<Entry> placed;
+        bool rewritten = false;
+        for (; entry && entry.index() < first_past; ++entry) {
+            Entry& moved = placed.emplace_back(*entry);
+            Range& range = moved.decoration.range;
+            const Range before = range + entry.before().advance;
+            range = before.empty() ? Range::at(edits.adjust_point_for_edits(before.start))
+                                   : edits.adjust_range_for_edits(before);
+            rewritten = rewritten || range != before;
+            if (range.empty() && !keeps_points<Decoration>)
+                placed.pop_back();
+        }
+        const bool shifts = entry && edits.delta() != 0;
+        if (rewritten || shifts) {
+            std::ranges::stable_sort(placed, {},
+                                     [](const Entry& moved) { return moved.decoration.range.start; });
+            // The next one is measured from the last of these.
+            size_t replaced_end = first_past;
+            if (entry) {
+                Entry& next = placed.emplace_back(*entry);
+                next.decoration.range =
+                    (next.decoration.range + entry.before().advance).shifted(edits.delta());
+                ++replaced_end;
+            }
+            entries.splice({first_edited_entry, replaced_end}, measured(std::move(placed), base));
+        }
+        if (changed || rewritten || shifts)
+            collection.changed();
     }
 }
 
@@ -171,40 +226,64 @@ std::optional<uint64_t> DecorationCollections<Decoration>::version(DecorationCol
 template <typename Decoration>
 std::span<const Decoration> DecorationCollections<Decoration>::list(DecorationCollectionId id) const {
     const auto found = collections_.find(id);
-    return found == collections_.end() ? std::span<const Decoration>() : found->second.decorations;
+    if (found == collections_.end())
+        return {};
+    const Collection& collection = found->second;
+    if (!collection.listed) {
+        std::vector<Entry> placed;
+        placed.reserve(collection.entries.size());
+        for (auto entry = collection.entries.begin(); entry; ++entry) {
+            placed.push_back(*entry);
+            placed.back().decoration.range = entry->decoration.range + entry.before().advance;
+        }
+        if (!std::ranges::is_sorted(placed, {}, &Entry::order))
+            std::ranges::sort(placed, {}, &Entry::order);
+        auto& listed = collection.listed.emplace();
+        listed.reserve(placed.size());
+        for (Entry& entry : placed)
+            listed.push_back(std::move(entry.decoration));
+    }
+    return *collection.listed;
 }
 
 template <typename Decoration>
 std::vector<std::span<const Decoration>> DecorationCollections<Decoration>::layers() const {
     std::vector<std::span<const Decoration>> lists;
     lists.reserve(collections_.size());
-    for (const auto& [id, entries] : collections_)
-        lists.emplace_back(entries.decorations);
+    for (const auto& [id, collection] : collections_)
+        lists.push_back(list(id));
     return lists;
 }
 
 template <typename Decoration>
-std::vector<const Decoration*>
-DecorationCollections<Decoration>::intersecting(std::span<const Range> ranges) const {
-    std::vector<const Decoration*> all;
-    for (const auto& layer : intersecting_layers(ranges))
-        all.insert(all.end(), layer.begin(), layer.end());
+std::vector<Decoration> DecorationCollections<Decoration>::intersecting(std::span<const Range> ranges,
+                                                                        DecorationFilter filter) const {
+    std::vector<Decoration> all;
+    for (auto& layer : intersecting_layers(ranges, filter))
+        std::ranges::move(layer, std::back_inserter(all));
     return all;
 }
 
 template <typename Decoration>
-std::vector<std::vector<const Decoration*>>
-DecorationCollections<Decoration>::intersecting_layers(std::span<const Range> ranges) const {
-    std::vector<std::vector<const Decoration*>> found;
-    for (const auto& [id, entries] : collections_) {
-        std::vector<size_t> hits;
-        for (const Range range : ranges)
-            entries.index.query(range, hits);
-        std::ranges::sort(hits);
-        hits.erase(std::ranges::unique(hits).begin(), hits.end());
+std::vector<std::vector<Decoration>>
+DecorationCollections<Decoration>::intersecting_layers(std::span<const Range> ranges,
+                                                       DecorationFilter filter) const {
+    std::vector<std::vector<Decoration>> found;
+    found.reserve(collections_.size());
+    for (const auto& [id, collection] : collections_) {
+        std::vector<Entry> hits;
+        for (const Range range : ranges) {
+            visit(collection.entries, range, filter, [&](const Entry& entry, Range placed) {
+                hits.push_back(entry);
+                hits.back().decoration.range = placed;
+            });
+        }
+        std::ranges::sort(hits, {}, &Entry::order);
+        hits.erase(std::ranges::unique(hits, {}, &Entry::order).begin(), hits.end());
         auto& layer = found.emplace_back();
-        for (const size_t position : hits)
-            layer.push_back(&entries.decorations[position]);
+        layer.reserve(hits.size());
+        for (Entry& entry : hits)
+            layer.push_back(std::move(entry.decoration));
     }
     return found;
 }

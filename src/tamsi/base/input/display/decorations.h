@@ -4,9 +4,12 @@
 
 #include "platform/text/text_style.h"
 #include "support/function_ref.h"
+#include "support/sum_tree.h"
 #include "tamsi/base/input/buffer/edit_shift.h"
 
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace quorbin {
 class Rope;
@@ -48,19 +51,6 @@ class DecorationIndex {
 public:
     /// Cheap while the ranges keep their order.
     void rebuild(std::span<const Range> ranges);
-    /// The same, with the range of the `i`th of `count` given by `range_of(i)`. It runs for every edit,
-    /// over every decoration after it, so the call is inlined.
-    template <typename RangeOf>
-    void rebuild(size_t count, const RangeOf& range_of) {
-        resize(count);
-        for (Slot& slot : slots_)
-            slot.range = range_of(slot.position);
-        sort_and_build();
-    }
-
-    /// After edits that moved every range that ends past `offset` by `delta`, and no other, which keeps
-    /// their order.
-    void shift_past(size_t offset, ptrdiff_t delta);
 
     size_t max_end() const { return slots_.empty() ? 0 : slots_[slots_.size() / 2].max_end; }
     /// Adds the positions in the list of those that overlap `range`, and of the empty ones at its start.
@@ -74,9 +64,6 @@ private:
         size_t max_end = 0;
     };
 
-    /// Keeps the slots of the first `count` positions, in their order, and adds the rest.
-    void resize(size_t count);
-    void sort_and_build();
     size_t build(Range slots);
     void query(Range slots, Range range, std::vector<size_t>& hits) const;
 
@@ -86,8 +73,40 @@ private:
 /// Counts from 0 for each type of decoration, and is never reused.
 using DecorationCollectionId = uint64_t;
 
+/// Whether a decoration makes its text bolder or slanted, which changes how it wraps.
+template <typename Decoration>
+bool changes_font(const Decoration& decoration) {
+    if constexpr (std::same_as<Decoration, TextDecoration>)
+        return decoration.style.font_weight || decoration.style.font_style;
+    else
+        return false;
+}
+
+/// Which decorations a search finds.
+enum class DecorationFilter : uint8_t { All, ChangingFont };
+
+/// Of a run of decorations in the order of their starts, measured from the start of the decoration before
+/// the run (or from 0).
+struct DecorationSummary {
+    /// To the start of the last one.
+    size_t advance = 0;
+    /// To the latest end.
+    size_t reach = 0;
+    size_t changing_font = 0;
+
+    DecorationSummary& operator+=(const DecorationSummary& later) {
+        reach = std::max(reach, advance + later.reach);
+        advance += later.advance;
+        changing_font += later.changing_font;
+        return *this;
+    }
+};
+
 /// All lists of one of the four types above. Ranges are cut to the text and widened to whole characters. Text
 /// and range decorations go when they are empty; the other two stay as points.
+///
+/// Each list is kept in the order of the starts, every range measured from the start of the one before it:
+/// an edit changes the decorations it touches and the first one after it, and so moves all the others.
 template <typename Decoration>
 class DecorationCollections {
 public:
@@ -100,30 +119,55 @@ public:
     bool set(DecorationCollectionId id, std::vector<Decoration> decorations, const Rope& text);
     bool dispose(DecorationCollectionId id);
 
+    /// Takes time for the decorations that the edits reach into or lie between, not for those after them.
     void adjust_for_edits(const EditMap& edits, size_t first_edited);
 
     /// Grows whenever the collection's decorations change, by `set` or by an edit that moves or cuts them.
     /// None for a collection that does not exist.
     std::optional<uint64_t> version(DecorationCollectionId id) const;
-    /// Empty for a collection that does not exist.
+    /// In the order they were given; empty for a collection that does not exist. Made afresh after a change,
+    /// so it is for callers that need them all.
     std::span<const Decoration> list(DecorationCollectionId id) const;
     /// Every list, the oldest first.
     std::vector<std::span<const Decoration>> layers() const;
-    /// The oldest collection's first, each once and in the order of its list.
-    std::vector<const Decoration*> intersecting(std::span<const Range> ranges) const;
+    /// Those that overlap one of the ranges, and the empty ones at their starts: the oldest collection's
+    /// first, each once and in the order of its list. It takes logarithmic time and time for each found.
+    std::vector<Decoration> intersecting(std::span<const Range> ranges,
+                                         DecorationFilter filter = DecorationFilter::All) const;
     /// What `intersecting` gives, for each collection by itself.
-    std::vector<std::vector<const Decoration*>> intersecting_layers(std::span<const Range> ranges) const;
+    std::vector<std::vector<Decoration>>
+    intersecting_layers(std::span<const Range> ranges, DecorationFilter filter = DecorationFilter::All) const;
 
 private:
-    struct DecorationEntries {
-        std::vector<Decoration> decorations;
-        DecorationIndex index;
-        uint64_t version = 0;
+    /// Its range is measured from the start of the entry before it.
+    struct Entry {
+        Decoration decoration;
+        /// Where it stands in the list it was given in.
+        size_t order = 0;
 
-        void reindex();
+        DecorationSummary summary() const {
+            return {decoration.range.start, decoration.range.end, changes_font(decoration) ? 1U : 0U};
+        }
+    };
+    using Entries = SumTree<Entry>;
+
+    struct Collection {
+        Entries entries;
+        uint64_t version = 0;
+        /// What `list` gave since the last change.
+        mutable std::optional<std::vector<Decoration>> listed;
+
+        void changed();
     };
 
-    std::map<DecorationCollectionId, DecorationEntries> collections_;
+    /// Measures the ranges of `placed`, which have ranges in the text and are in the order of their starts,
+    /// from each other, the first from `base`.
+    static std::vector<Entry> measured(std::vector<Entry> placed, size_t base);
+    /// Each entry that overlaps `range` or starts inside it (or at its start), with its range in the text.
+    template <typename Visit>
+    static void visit(const Entries& entries, Range range, DecorationFilter filter, const Visit& found);
+
+    std::map<DecorationCollectionId, Collection> collections_;
     DecorationCollectionId next_id_ = 0;
     uint64_t revision_ = 0;
 };

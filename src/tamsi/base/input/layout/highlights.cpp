@@ -36,10 +36,6 @@ std::vector<Highlight> diagnostic_highlights(const InputDisplay& display, Range 
     return styles;
 }
 
-bool changes_font(const Highlight& highlight) {
-    return highlight.style.font_weight || highlight.style.font_style;
-}
-
 }  // namespace
 
 std::vector<Highlight> combine_highlights(std::vector<Highlight> below, std::span<const Highlight> above) {
@@ -119,10 +115,8 @@ std::vector<Highlight> highlight_lines(const InputBaseState& state, Range range,
     }
     if (!state.settings.masked) {
         const auto layers = display.decorations.text.intersecting_layers({&range, 1});
-        for (const auto& layer : layers | std::views::reverse) {
-            for (const TextDecoration* decoration : layer)
-                styles.push_back(*decoration);
-        }
+        for (const auto& layer : layers | std::views::reverse)
+            add(layer);
     }
     return combine_highlights(std::move(styles), diagnostic_highlights(display, range));
 }
@@ -138,7 +132,7 @@ void sync_font_spans(InputBaseState& state) {
     if (!key.masked) {
         const auto layers = display.decorations.text.layers();
         for (const auto layer : layers | std::views::reverse)
-            std::ranges::copy_if(layer, std::back_inserter(styles), changes_font);
+            std::ranges::copy_if(layer, std::back_inserter(styles), changes_font<TextDecoration>);
     }
     std::vector<FontSpan> spans;
     for (const auto& [range, style] : combine_highlights(std::move(styles), {})) {

@@ -94,16 +94,16 @@ public:
                 {Bounds::from_edges(x, origin_.y + top, x + width, origin_.y + bottom), color,
                  Corners::all(radius)});
         };
-        for (const GutterDecoration* decoration : display_.decorations.gutter.intersecting({&span, 1})) {
-            const Hsla color = decoration->color.value_or(colors_.foreground);
-            const auto [rows, first_line_hidden] = decoration_rows(display_.display_map, decoration->range);
+        for (const GutterDecoration& decoration : display_.decorations.gutter.intersecting({&span, 1})) {
+            const Hsla color = decoration.color.value_or(colors_.foreground);
+            const auto [rows, first_line_hidden] = decoration_rows(display_.display_map, decoration.range);
             float top = layout_.row_top(rows.start);
             if (rows.empty()) {
                 mark(top - boundary_mark_height / 2, top + boundary_mark_height / 2, color, width / 2);
                 continue;
             }
             if (first_line_hidden) {
-                mark(top, top + layout_.line_height, decoration->secondary_color.value_or(color));
+                mark(top, top + layout_.line_height, decoration.secondary_color.value_or(color));
                 top = layout_.row_top(rows.start + 1);
             }
             if (const float bottom = layout_.row_top(rows.end - 1) + layout_.line_height; bottom > top)

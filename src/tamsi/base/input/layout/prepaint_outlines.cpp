@@ -44,17 +44,16 @@ public:
     void add_range_decorations(Bounds mask, float scale_factor) {
         const Hsla fallback = display_.resolved_editor_style.foreground;
         const auto decorations = display_.decorations.range.intersecting(seen_);
-        for (const RangeDecoration* decoration : decorations) {
-            if (!decoration->outlined)
-                fill(decoration->range,
-                     decoration->background.value_or(fallback.opacity(range_fill_opacity)));
+        for (const RangeDecoration& decoration : decorations) {
+            if (!decoration.outlined)
+                fill(decoration.range, decoration.background.value_or(fallback.opacity(range_fill_opacity)));
         }
-        for (const RangeDecoration* decoration : decorations) {
-            if (!decoration->outlined)
+        for (const RangeDecoration& decoration : decorations) {
+            if (!decoration.outlined)
                 continue;
-            if (auto frame = RangeOutline::framed(*display_.last_layout, decoration->range,
+            if (auto frame = RangeOutline::framed(*display_.last_layout, decoration.range,
                                                   display_.last_bounds->origin, mask, scale_factor))
-                outlines_.push_back({std::move(*frame), decoration->background.value_or(fallback)});
+                outlines_.push_back({std::move(*frame), decoration.background.value_or(fallback)});
         }
     }
 

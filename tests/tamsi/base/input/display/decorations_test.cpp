@@ -1,10 +1,13 @@
 #include "tamsi/base/input/display/diagnostics.h"
 #include "tamsi/base/input/display/display_map.h"
+#include "tamsi/base/input/display/edit_map.h"
 #include "tamsi/base/input/layout/highlights.h"
 #include "tamsi/base/input/layout/indent_guides.h"
 #include "tamsi/base/input/layout/overview_ruler.h"
 
 #include <gmock/gmock.h>
+
+#include <random>
 
 namespace quorbin::tamsi::base::input {
 namespace {
@@ -13,12 +16,16 @@ using testing::ElementsAre;
 
 const Rope fifty_bytes(std::string(50, 'x'));
 
-template <typename Pointers>
-std::vector<Range> ranges_of(const Pointers& found) {
+template <typename Items>
+std::vector<Range> ranges_of(const Items& found) {
     std::vector<Range> ranges;
     ranges.reserve(found.size());
-    for (const auto* item : found)
-        ranges.push_back(item->range);
+    for (const auto& item : found) {
+        if constexpr (std::is_pointer_v<std::remove_cvref_t<decltype(item)>>)
+            ranges.push_back(item->range);
+        else
+            ranges.push_back(item.range);
+    }
     return ranges;
 }
 
@@ -110,6 +117,110 @@ TEST(Decorations, AreCutToTheTextAndFoundByRange) {
 
     EXPECT_EQ(decorations.text.list(decorations.text.create({{{1, 3}}}, Rope("éé"))).front().range,
               (Range{0, 4}));
+}
+
+/// Keeps each collection as a plain list, moving every decoration through every edit.
+template <typename Decoration>
+struct PlainCollection {
+    DecorationCollectionId id = 0;
+    std::vector<Decoration> decorations;
+    std::optional<uint64_t> version;
+
+    /// Returns whether any decoration changed.
+    bool adjust(const EditMap& edits, bool keeps_points) {
+        bool changed = false;
+        for (Decoration& decoration : decorations) {
+            const Range before = decoration.range;
+            decoration.range = before.empty() ? Range::at(edits.adjust_point_for_edits(before.start))
+                                              : edits.adjust_range_for_edits(before);
+            changed = changed || decoration.range != before;
+        }
+        if (!keeps_points)
+            std::erase_if(decorations, [](const Decoration& decoration) { return decoration.range.empty(); });
+        return changed;
+    }
+
+    std::vector<Range> found(Range query) const {
+        std::vector<Range> ranges;
+        for (const Decoration& decoration : decorations) {
+            const Range range = decoration.range;
+            if (!query.empty() && (range.overlaps(query) || range == Range::at(query.start)))
+                ranges.push_back(range);
+        }
+        return ranges;
+    }
+};
+
+TEST(Decorations, FollowRandomEditsAsAPlainListDoes) {
+    std::mt19937 random(11);
+    const auto below = [&](size_t bound) { return bound == 0 ? 0 : size_t(random() % bound); };
+    for (int round = 0; round < 30; ++round) {
+        size_t length = 40 + below(300);
+        const Rope text(std::string(length, 'x'));
+        Decorations decorations;
+        const auto some = [&]<typename Decoration>(Decoration) {
+            std::vector<Decoration> list(below(60));
+            for (Decoration& decoration : list) {
+                // Clustered, so that many overlap, some are empty and some share a start.
+                const size_t start = below(4) == 0 ? length / 2 : below(length + 1);
+                decoration.range = Range::sized(start, below(3) == 0 ? 0 : below(40)).clamped_to({0, length});
+            }
+            return list;
+        };
+        std::vector<PlainCollection<TextDecoration>> texts;
+        std::vector<PlainCollection<GutterDecoration>> gutters;
+        for (int i = 0; i < 2; ++i) {
+            auto& plain_text = texts.emplace_back();
+            plain_text.decorations = some(TextDecoration{});
+            std::erase_if(plain_text.decorations, [](const auto& d) { return d.range.empty(); });
+            plain_text.id = decorations.text.create(plain_text.decorations, text);
+            auto& plain_gutter = gutters.emplace_back();
+            plain_gutter.decorations = some(GutterDecoration{});
+            plain_gutter.id = decorations.gutter.create(plain_gutter.decorations, text);
+        }
+        for (auto& plain : texts)
+            plain.version = decorations.text.version(plain.id);
+        for (auto& plain : gutters)
+            plain.version = decorations.gutter.version(plain.id);
+
+        for (int step = 0; step < 40; ++step) {
+            // One to three edits in order: insertions, deletions and replacements.
+            std::vector<EditShift> edits;
+            size_t from = 0;
+            const size_t count = 1 + below(3);
+            for (size_t i = 0; i < count && from <= length; ++i) {
+                const size_t start =
+                    from + below(std::min<size_t>(length - from + 1, i == 0 ? length + 1 : 30));
+                const size_t removed = below(3) == 0 ? 0 : below(std::min<size_t>(length - start + 1, 25));
+                const size_t added = removed == 0 || below(2) == 0 ? 1 + below(6) : below(6);
+                edits.push_back({Range::sized(start, removed), added});
+                from = start + removed + (removed == 0 ? 1 : 0);
+            }
+            const EditMap map(edits);
+            decorations.adjust_for_edits(edits);
+            for (const EditShift& edit : edits)
+                length = length - edit.range.size() + edit.new_length;
+
+            const Range query = Range::sized(below(length + 1), below(50));
+            const auto check = [&]<typename Decoration>(auto& plains,
+                                                        const DecorationCollections<Decoration>& real,
+                                                        bool keeps_points) {
+                std::vector<Range> expected;
+                for (auto& plain : plains) {
+                    const bool changed = plain.adjust(map, keeps_points);
+                    ASSERT_EQ(ranges_of(real.list(plain.id)), ranges_of(plain.decorations))
+                        << "round " << round << ", step " << step;
+                    EXPECT_EQ(real.version(plain.id) != plain.version, changed);
+                    plain.version = real.version(plain.id);
+                    std::ranges::copy(plain.found(query), std::back_inserter(expected));
+                }
+                ASSERT_EQ(ranges_of(real.intersecting({&query, 1})), expected)
+                    << "round " << round << ", step " << step << ", query " << query;
+            };
+            check(texts, decorations.text, false);
+            check(gutters, decorations.gutter, true);
+        }
+    }
 }
 
 TEST(Diagnostics, ALongOneIsFoundBeyondTheShortOnesInsideIt) {
