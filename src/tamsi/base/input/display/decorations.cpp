@@ -302,6 +302,18 @@ void Decorations::adjust_for_edits(std::span<const EditShift> edits) {
     range.adjust_for_edits(map, first_edited);
     gutter.adjust_for_edits(map, first_edited);
     overview_ruler.adjust_for_edits(map, first_edited);
+
+    // What was edited before moves with these edits, and is joined by what they wrote.
+    std::optional<Range> edited;
+    if (edited_)
+        edited = Range{map.adjust_point_for_edits(edited_->start), map.adjust_point_for_edits(edited_->end)};
+    ptrdiff_t moved = 0;
+    for (const EditShift& edit : edits) {
+        const Range written = Range::sized(offset_by(edit.range.start, moved), edit.new_length);
+        edited = edited ? edited->hull(written) : written;
+        moved += edit.delta();
+    }
+    edited_ = edited;
 }
 
 }  // namespace quorbin::tamsi::base::input

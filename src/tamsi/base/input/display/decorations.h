@@ -179,6 +179,12 @@ struct Decorations {
     DecorationCollections<OverviewRulerDecoration> overview_ruler;
 
     void adjust_for_edits(std::span<const EditShift> edits);
+    /// The text that edits have written or moved over since the last call, as one range of the present text;
+    /// outside it the decorations only moved with the text.
+    std::optional<Range> take_edited() { return std::exchange(edited_, std::nullopt); }
+
+private:
+    std::optional<Range> edited_;
 };
 
 }  // namespace quorbin::tamsi::base::input

@@ -39,9 +39,8 @@ struct DisplaySettings {
     bool redraw_when_caret_moves = false;
 };
 
-/// What the font spans of the wrapper were made from.
+/// What the font spans of the wrapper were made from. Edits bring them up to date where they wrote.
 struct FontSpanKey {
-    uint64_t text_generation = 0;
     uint64_t decorations_revision = 0;
     bool masked = false;
 

@@ -36,6 +36,39 @@ std::vector<Highlight> diagnostic_highlights(const InputDisplay& display, Range 
     return styles;
 }
 
+bool same_font(const FontSpan& a, const FontSpan& b) {
+    return a.weight == b.weight && a.style == b.style;
+}
+
+/// Joins the spans that meet and set the same font.
+std::vector<FontSpan> joined(std::span<const FontSpan> spans) {
+    std::vector<FontSpan> result;
+    result.reserve(spans.size());
+    for (const FontSpan& span : spans) {
+        if (span.range.empty())
+            continue;
+        if (!result.empty() && result.back().range.end == span.range.start && same_font(result.back(), span))
+            result.back().range.end = span.range.end;
+        else
+            result.push_back(span);
+    }
+    return result;
+}
+
+/// The fonts that the text decorations set in `window`, cut to it.
+std::vector<FontSpan> font_spans_in(const DecorationCollections<TextDecoration>& decorations, Range window) {
+    std::vector<Highlight> styles;
+    const auto layers = decorations.intersecting_layers({&window, 1}, DecorationFilter::ChangingFont);
+    for (const auto& layer : layers | std::views::reverse) {
+        for (const TextDecoration& decoration : layer)
+            styles.push_back({decoration.range.clamped_to(window), decoration.style});
+    }
+    std::vector<FontSpan> spans;
+    for (const auto& [range, style] : combine_highlights(std::move(styles), {}))
+        spans.push_back({range, style.font_weight, style.font_style});
+    return spans;
+}
+
 }  // namespace
 
 std::vector<Highlight> combine_highlights(std::vector<Highlight> below, std::span<const Highlight> above) {
@@ -123,27 +156,46 @@ std::vector<Highlight> highlight_lines(const InputBaseState& state, Range range,
 
 void sync_font_spans(InputBaseState& state) {
     InputDisplay& display = state.display();
-    const FontSpanKey key{state.text_generation(), display.decorations.text.revision(),
-                          state.settings.masked};
-    if (std::exchange(display.font_span_key, key) == key)
+    const Range whole{0, state.text().size()};
+    std::optional<Range> stale = display.decorations.take_edited();
+    const FontSpanKey key{display.decorations.text.revision(), state.settings.masked};
+    if (std::exchange(display.font_span_key, key) != key)
+        stale = whole;
+    if (!stale)
         return;
 
-    std::vector<Highlight> styles;
-    if (!key.masked) {
-        const auto layers = display.decorations.text.layers();
-        for (const auto layer : layers | std::views::reverse)
-            std::ranges::copy_if(layer, std::back_inserter(styles), changes_font<TextDecoration>);
+    // Outside the stale window the spans moved with their decorations, so they are still right, though a
+    // span may end where the next one with the same font starts.
+    const Range window = stale->clamped_to(whole);
+    const std::span<const FontSpan> spans = display.display_map.wrapper().font_spans();
+    const auto first_reaching = std::ranges::partition_point(
+        spans, [&](const FontSpan& span) { return span.range.end <= window.start; });
+    const auto first_past = std::ranges::partition_point(
+        first_reaching, spans.end(), [&](const FontSpan& span) { return span.range.start < window.end; });
+    // With the neighbours, to join those that come to meet.
+    const auto from = first_reaching == spans.begin() ? first_reaching : std::prev(first_reaching);
+    const auto to = first_past == spans.end() ? first_past : std::next(first_past);
+
+    std::vector<FontSpan> middle(from, first_reaching);
+    if (first_reaching != first_past && first_reaching->range.start < window.start)
+        middle.push_back(
+            {{first_reaching->range.start, window.start}, first_reaching->weight, first_reaching->style});
+    if (!key.masked)
+        std::ranges::copy(font_spans_in(display.decorations.text, window), std::back_inserter(middle));
+    if (first_reaching != first_past && std::prev(first_past)->range.end > window.end) {
+        const FontSpan& last = *std::prev(first_past);
+        middle.push_back({{window.end, last.range.end}, last.weight, last.style});
     }
-    std::vector<FontSpan> spans;
-    for (const auto& [range, style] : combine_highlights(std::move(styles), {})) {
-        FontSpan* last = spans.empty() ? nullptr : &spans.back();
-        if (last && last->range.end == range.start && last->weight == style.font_weight &&
-            last->style == style.font_style)
-            last->range.end = range.end;
-        else
-            spans.push_back({range, style.font_weight, style.font_style});
-    }
-    display.display_map.set_font_spans(std::move(spans));
+    middle.insert(middle.end(), first_past, to);
+    middle = joined(middle);
+    if (std::ranges::equal(middle, std::span(from, to)))
+        return;
+
+    std::vector<FontSpan> updated(spans.begin(), from);
+    updated.reserve(spans.size() + middle.size());
+    std::ranges::move(middle, std::back_inserter(updated));
+    updated.insert(updated.end(), to, spans.end());
+    display.display_map.set_font_spans(std::move(updated));
 }
 
 }  // namespace quorbin::tamsi::base::input

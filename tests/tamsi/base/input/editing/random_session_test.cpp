@@ -4,8 +4,10 @@
 #include "tamsi/base/input/editing/input_fixture.h"
 #include "tamsi/base/input/features/search.h"
 #include "tamsi/base/input/folding.h"
+#include "tamsi/base/input/layout/highlights.h"
 
 #include <random>
+#include <ranges>
 
 namespace quorbin::tamsi::base::input {
 namespace {
@@ -34,6 +36,23 @@ struct SomeSpacers final : SpacerProvider {
     }
 };
 
+/// The fonts of the text decorations, worked out from all of them.
+std::vector<FontSpan> font_spans_of(const InputBaseState& state) {
+    std::vector<Highlight> styles;
+    const auto layers = state.display().decorations.text.layers();
+    for (const auto layer : layers | std::views::reverse)
+        std::ranges::copy_if(layer, std::back_inserter(styles), changes_font<TextDecoration>);
+    std::vector<FontSpan> spans;
+    for (const auto& [range, style] : combine_highlights(std::move(styles), {})) {
+        if (!spans.empty() && spans.back().range.end == range.start &&
+            spans.back().weight == style.font_weight && spans.back().style == style.font_style)
+            spans.back().range.end = range.end;
+        else
+            spans.push_back({range, style.font_weight, style.font_style});
+    }
+    return spans;
+}
+
 class RandomSession : public InputFixture {
 protected:
     RandomSession() { resize({220, 200}); }
@@ -50,6 +69,10 @@ protected:
         for (int step = 0; step < 800; ++step) {
             act();
             ASSERT_EQ(input->display().display_map.wrapper().text(), input->text()) << step;
+            update([](InputBaseState& state) { sync_font_spans(state); });
+            ASSERT_TRUE(std::ranges::equal(input->display().display_map.wrapper().font_spans(),
+                                           font_spans_of(*input)))
+                << step;
             ASSERT_TRUE(input->marked_range() || heard == input->value()) << step;
             for (const auto& selection : input->selections()) {
                 ASSERT_EQ(input->buffer().cursor_boundary(selection.start), selection.start) << step;
@@ -99,7 +122,13 @@ TEST_F(RandomSession, InACodeEditorWithFoldsSpacersAndDecorations) {
         state.ensure_highlighter_factory([](std::string_view) { return std::make_unique<Blocks>(); });
         set_search_query(state, "e", true);
         set_spacer_provider(state, std::make_shared<SomeSpacers>());
-        create_decorations_collection(state, {{{9, 120}, {.font_weight = FontWeight::Bold}}});
+        create_decorations_collection(state, {{{9, 120}, {.font_weight = FontWeight::Bold}},
+                                              {{100, 104}, {.color = colors::red}},
+                                              {{130, 131}, {.font_weight = FontWeight::Bold}},
+                                              {{131, 140}, {.font_weight = FontWeight::Bold}}});
+        create_decorations_collection(state, {{{60, 135}, {.font_style = FontStyle::Italic}},
+                                              {{110, 125}, {.font_weight = FontWeight::Light}},
+                                              {{200, 240}, {.font_weight = FontWeight::Bold}}});
         create_range_decorations_collection(state, {{.range = {30, 200}, .outlined = true}});
         create_gutter_decorations_collection(state, {{Range::at(50)}, {{60, 150}}});
     });
@@ -117,6 +146,49 @@ TEST_F(RandomSession, InATextAreaWithChips) {
     update([&](InputBaseState& state) { state.set_content(content); });
     run();
     EXPECT_TRUE(std::ranges::equal(input->buffer().tokens().spans(), content.tokens));
+}
+
+class FontSpans : public InputFixture {};
+
+TEST_F(FontSpans, FollowEditsAsIfMadeAfresh) {
+    const struct {
+        std::vector<TextEdit> edits;
+        std::vector<FontSpan> spans;
+    } cases[] = {
+        // What lay between two bold decorations goes: they meet.
+        {{{{4, 11}, ""}}, {{{0, 8}, FontWeight::Bold}, {{8, 11}, FontWeight::Light}}},
+        // Written between two decorations, and at the start of a newer one inside an older one.
+        {{{Range::at(5), "xx"}, {Range::at(12), "y"}},
+         {{{0, 5}, FontWeight::Bold},
+          {{7, 12}, {}, FontStyle::Italic},
+          {{12, 18}, FontWeight::Bold},
+          {{18, 21}, FontWeight::Light}}},
+        // The older collection's later decoration wins, and either sets what the other leaves.
+        {{{{8, 13}, "y"}},
+         {{{0, 5}, FontWeight::Bold},
+          {{5, 8}, {}, FontStyle::Italic},
+          {{8, 9}, FontWeight::Bold, FontStyle::Italic},
+          {{9, 11}, FontWeight::Bold},
+          {{11, 14}, FontWeight::Light}}},
+        {{{{0, 20}, "new"}}, {{{0, 3}, FontWeight::Bold, FontStyle::Italic}}},
+    };
+    for (const auto& [edits, spans] : cases) {
+        show(make_editor(context(), {.default_value = "aaaaabbbbbcccccddddd"}));
+        update([](InputBaseState& state) {
+            create_decorations_collection(state, {{{0, 5}, {.font_weight = FontWeight::Bold}},
+                                                  {{5, 10}, {.font_style = FontStyle::Italic}},
+                                                  {{10, 15}, {.font_weight = FontWeight::Bold}}});
+            create_decorations_collection(state, {{{12, 18}, {.font_weight = FontWeight::Light}}});
+            sync_font_spans(state);
+        });
+        update([&](InputBaseState& state) {
+            state.replace_text_in_ranges(edits);
+            sync_font_spans(state);
+        });
+        EXPECT_TRUE(std::ranges::equal(input->display().display_map.wrapper().font_spans(), spans))
+            << edits.front().range;
+        EXPECT_TRUE(std::ranges::equal(spans, font_spans_of(*input))) << edits.front().range;
+    }
 }
 
 }  // namespace
