@@ -271,19 +271,23 @@ DecorationCollections<Decoration>::intersecting_layers(std::span<const Range> ra
     std::vector<std::vector<Decoration>> found;
     found.reserve(collections_.size());
     for (const auto& [id, collection] : collections_) {
-        std::vector<Entry> hits;
+        // The entries stay in the tree, which does not change meanwhile.
+        struct Hit {
+            const Entry* entry;
+            Range placed;
+        };
+        std::vector<Hit> hits;
         for (const Range range : ranges) {
-            visit(collection.entries, range, filter, [&](const Entry& entry, Range placed) {
-                hits.push_back(entry);
-                hits.back().decoration.range = placed;
-            });
+            visit(collection.entries, range, filter,
+                  [&](const Entry& entry, Range placed) { hits.push_back({&entry, placed}); });
         }
-        std::ranges::sort(hits, {}, &Entry::order);
-        hits.erase(std::ranges::unique(hits, {}, &Entry::order).begin(), hits.end());
+        const auto order = [](const Hit& hit) { return hit.entry->order; };
+        std::ranges::sort(hits, {}, order);
+        hits.erase(std::ranges::unique(hits, {}, order).begin(), hits.end());
         auto& layer = found.emplace_back();
         layer.reserve(hits.size());
-        for (Entry& entry : hits)
-            layer.push_back(std::move(entry.decoration));
+        for (const auto& [entry, placed] : hits)
+            layer.emplace_back(entry->decoration).range = placed;
     }
     return found;
 }

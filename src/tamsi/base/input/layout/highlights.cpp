@@ -147,9 +147,9 @@ std::vector<Highlight> highlight_lines(const InputBaseState& state, Range range,
         }
     }
     if (!state.settings.masked) {
-        const auto layers = display.decorations.text.intersecting_layers({&range, 1});
-        for (const auto& layer : layers | std::views::reverse)
-            add(layer);
+        auto layers = display.decorations.text.intersecting_layers({&range, 1});
+        for (auto& layer : layers | std::views::reverse)
+            std::ranges::move(layer, std::back_inserter(styles));
     }
     return combine_highlights(std::move(styles), diagnostic_highlights(display, range));
 }
