@@ -79,7 +79,8 @@ void FoldList::insert_at(size_t index, FoldRange range) {
         const Entry next = entries_[index];
         entries.push_back({base + next.from_previous - range.start_line, next.length});
     }
-    entries_.splice(Range::sized(index, entries.size() - 1), std::move(entries));
+    const Range replaced = Range::sized(index, entries.size() - 1);
+    entries_.splice(replaced, std::move(entries));
 }
 
 void FoldList::erase_at(size_t index) {
@@ -89,7 +90,8 @@ void FoldList::erase_at(size_t index) {
         const Entry next = entries_[index + 1];
         entries.push_back({gone.from_previous + next.from_previous, next.length});
     }
-    entries_.splice(Range::sized(index, entries.size() + 1), std::move(entries));
+    const Range replaced = Range::sized(index, entries.size() + 1);
+    entries_.splice(replaced, std::move(entries));
 }
 
 void FoldList::insert(FoldRange range) {

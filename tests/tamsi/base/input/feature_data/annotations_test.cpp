@@ -45,7 +45,7 @@ TEST(InlayHints, StayWithTheirText) {
 /// Each hint found among the edits by itself, and the whole list sorted again after every batch.
 std::vector<Inlay> plainly_adjusted(std::vector<Inlay> inlays, std::span<const EditShift> edits) {
     std::vector<Inlay> kept;
-    for (Inlay inlay : inlays) {
+    for (const Inlay& inlay : inlays) {
         ptrdiff_t moved = 0;
         bool inside = false;
         for (const EditShift edit : edits) {
@@ -68,6 +68,7 @@ TEST(InlayHints, FollowRandomBatchesAsEachHintDoesAlone) {
     const auto some = [&](size_t count) { return size_t(random() % count); };
     for (int round = 0; round < 300; ++round) {
         std::vector<Inlay> inlays;
+        inlays.reserve(40);
         for (int index = 0; index < 40; ++index)
             inlays.push_back({std::to_string(index), some(120), some(2) == 0});
         std::ranges::stable_sort(
