@@ -73,8 +73,9 @@ void DisplayMap::rebuild_fold_projection() {
     if (projected_revision_ == revision())
         return;
     projected_revision_ = revision();
-    folds_.set_hidden_rows(wrapper_);
-    project_spacers();
+    const KeptRows kept = wrapper_.take_kept_rows();
+    folds_.set_hidden_rows(wrapper_, &kept);
+    project_spacers(kept);
 }
 
 void DisplayMap::set_spacers(std::vector<Spacer> spacers) {
@@ -82,14 +83,13 @@ void DisplayMap::set_spacers(std::vector<Spacer> spacers) {
         return;
     spacers_ = std::move(spacers);
     spacers_placed_ = false;
-    project_spacers();
+    project_spacers(wrapper_.take_kept_rows());
 }
 
 /// Finds the rows of every spacer's line again. Seeking each in the wrapper would make every key cost as
 /// much as there are spacers, so the lines whose rows the wrapper kept keep their spacers' places: those
 /// before the change as they were, those after it moved by the fold rows that the change added.
-void DisplayMap::project_spacers() {
-    const KeptRows kept = wrapper_.take_kept_rows();
+void DisplayMap::project_spacers(const KeptRows& kept) {
     const size_t lines = wrapper_.line_count();
     const bool follows =
         spacers_placed_ && kept.line_count == lines && spacers_generation_ == folds_.generation();

@@ -65,7 +65,7 @@ private:
     std::optional<Range> fold_row_range(size_t line) const;
     size_t wrap_row_to_display_row(size_t wrap_row) const;
     void rebuild_fold_projection();
-    void project_spacers();
+    void project_spacers(const KeptRows& kept);
 
     TextWrapper wrapper_;
     FoldMap folds_;

@@ -136,6 +136,7 @@ void FoldMap::adjust_folds_for_edits(const EditBatch& batch) {
         edit.first_moved = offset_by(edit.first_moved, moved);
         edit.last_written = offset_by(edit.last_written, moved);
         opened |= !follow_edit(folded_, edit).empty();
+        shift_hidden_lines(edit);
         for (size_t& line : unmatched_folds_) {
             if (edit.moves(line))
                 line = offset_by(line, edit.delta);
@@ -152,60 +153,120 @@ void FoldMap::adjust_folds_for_edits(const EditBatch& batch) {
         ++generation_;
 }
 
-void FoldMap::set_hidden_rows(const TextWrapper& wrapper) {
-    std::vector<Range>& hidden_lines = hidden_lines_;
-    hidden_lines.clear();
+void FoldMap::shift_hidden_lines(const LineShift& edit) {
+    if (!hidden_generation_ || edit.delta == 0)
+        return;
+    const auto span = hidden_.seek(&HiddenSummary::lines, edit.first_moved);
+    if (!span)
+        return;
+    const size_t start = span.before().lines + span->line_gap;
+    // A run that the edit reaches has lost a fold, and all runs are found again from the folds.
+    if (start < edit.first_moved || ptrdiff_t(span->line_gap) + edit.delta < 0) {
+        hidden_generation_.reset();
+        return;
+    }
+    HiddenSpan moved = *span;
+    moved.line_gap = offset_by(moved.line_gap, edit.delta);
+    hidden_.splice(Range::sized(span.index(), 1), {moved});
+}
+
+void FoldMap::rebuild_hidden_lines() {
+    std::vector<Range> runs;
     for (const FoldRange fold : folded_.to_vector()) {
         const Range lines{fold.start_line + 1, fold.end_line};
         if (lines.empty())
             continue;
-        if (!hidden_lines.empty() && hidden_lines.back().touches(lines))
-            hidden_lines.back() = hidden_lines.back().hull(lines);
+        if (!runs.empty() && runs.back().touches(lines))
+            runs.back() = runs.back().hull(lines);
         else
-            hidden_lines.push_back(lines);
+            runs.push_back(lines);
     }
+    std::vector<HiddenSpan> spans;
+    spans.reserve(runs.size());
+    size_t end = 0;
+    for (const Range lines : runs) {
+        spans.push_back({.line_gap = lines.start - end, .lines = lines.size()});
+        end = lines.end;
+    }
+    hidden_ = HiddenSpans(std::move(spans));
+    hidden_generation_ = generation_;
+}
 
-    wrap_row_count_ = wrapper.row_count();
-    hidden_rows_.clear();
-    hidden_total_ = 0;
-    for (const Range lines : hidden_lines) {
+void FoldMap::measure_hidden_rows(const TextWrapper& wrapper, Range indexes) {
+    indexes = indexes.clamped_to({0, hidden_.size()});
+    if (indexes.empty())
+        return;
+    auto span = hidden_.cursor_at(indexes.start);
+    size_t line = span.before().lines;
+    size_t row = span.before().wrap_rows;
+    std::vector<HiddenSpan> measured;
+    measured.reserve(indexes.size());
+    for (size_t index = indexes.start; index < indexes.end; ++index, ++span) {
+        const Range lines = Range::sized(line + span->line_gap, span->lines);
         const Range rows{wrapper.buffer_line_to_wrap_row_range(lines.start).start,
                          wrapper.buffer_line_to_wrap_row_range(lines.end).start};
-        if (!rows.empty())
-            hidden_rows_.push_back({rows, hidden_total_});
-        hidden_total_ += rows.size();
+        measured.push_back({span->line_gap, span->lines, rows.start - row, rows.size()});
+        line = lines.end;
+        row = rows.end;
     }
+    hidden_.splice(indexes, std::move(measured));
+}
+
+void FoldMap::set_hidden_rows(const TextWrapper& wrapper, const KeptRows* kept) {
+    const size_t lines = wrapper.line_count();
+    if (hidden_generation_ != generation_) {
+        rebuild_hidden_lines();
+        kept = nullptr;
+    }
+    if (!kept || kept->line_count != projected_lines_) {
+        measure_hidden_rows(wrapper, {0, hidden_.size()});
+    } else {
+        // Before the lines with new rows nothing moved, and after them only the run that follows them starts
+        // on another row; the runs after that count from it.
+        const size_t changed_end = lines - std::min(kept->trailing, lines);
+        if (kept->leading < changed_end) {
+            const size_t first = hidden_.seek(&HiddenSummary::lines, kept->leading).index();
+            auto after = hidden_.seek(&HiddenSummary::lines, changed_end);
+            size_t last = after.index();
+            if (after && after.before().lines + after->line_gap < changed_end)
+                ++last;
+            measure_hidden_rows(wrapper, {first, last + 1});
+        }
+    }
+    wrap_row_count_ = wrapper.row_count();
+    projected_lines_ = lines;
 }
 
 size_t FoldMap::next_unhidden_line(size_t line) const {
-    const auto hidden =
-        std::ranges::partition_point(hidden_lines_, [&](Range lines) { return lines.end <= line + 1; });
-    return hidden != hidden_lines_.end() && hidden->contains(line + 1) ? hidden->end : line + 1;
+    const auto span = hidden_.seek(&HiddenSummary::lines, line + 1);
+    if (!span)
+        return line + 1;
+    const size_t start = span.before().lines + span->line_gap;
+    return start <= line + 1 ? start + span->lines : line + 1;
 }
 
-const FoldMap::HiddenRows* FoldMap::span_ending_after(size_t wrap_row) const {
-    const auto span = std::ranges::partition_point(
-        hidden_rows_, [&](const HiddenRows& hidden) { return hidden.rows.end <= wrap_row; });
-    return span == hidden_rows_.end() ? nullptr : &*span;
+FoldMap::HiddenSpans::Cursor FoldMap::span_ending_after(size_t wrap_row) const {
+    return hidden_.seek(&HiddenSummary::wrap_rows, wrap_row);
 }
 
 bool FoldMap::is_hidden(size_t wrap_row) const {
-    const HiddenRows* span = span_ending_after(wrap_row);
-    return span && span->rows.contains(wrap_row);
+    const auto span = span_ending_after(wrap_row);
+    return span && span.before().wrap_rows + span->row_gap <= wrap_row;
 }
 
 size_t FoldMap::nearest_visible_row(size_t wrap_row) const {
     wrap_row = std::min(wrap_row, wrap_row_count_ - 1);
-    const HiddenRows* span = span_ending_after(wrap_row);
-    return span ? std::min(wrap_row, span->rows.start - 1) - span->hidden_before : wrap_row - hidden_total_;
+    const auto span = span_ending_after(wrap_row);
+    if (!span)
+        return wrap_row - hidden_.summary().hidden_rows;
+    const size_t start = span.before().wrap_rows + span->row_gap;
+    return std::min(wrap_row, start - 1) - span.before().hidden_rows;
 }
 
 size_t FoldMap::fold_row_to_wrap_row(size_t fold_row) const {
     fold_row = std::min(fold_row, row_count() - 1);
-    const auto span = std::ranges::partition_point(hidden_rows_, [&](const HiddenRows& hidden) {
-        return hidden.rows.start - hidden.hidden_before <= fold_row;
-    });
-    return fold_row + (span == hidden_rows_.end() ? hidden_total_ : span->hidden_before);
+    const auto span = hidden_.seek(&HiddenSummary::visible_rows, fold_row);
+    return fold_row + (span ? span.before().hidden_rows : hidden_.summary().hidden_rows);
 }
 
 }  // namespace quorbin::tamsi::base::input

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "support/line_shift.h"
 #include "support/range.h"
+#include "support/sum_tree.h"
 #include "tamsi/base/input/display/fold_list.h"
 
 #include <cstdint>
@@ -12,6 +14,7 @@ namespace quorbin::tamsi::base::input {
 
 class TextWrapper;
 struct EditBatch;
+struct KeptRows;
 
 /// What can be folded, what is, and the projection of wrap rows onto the fold rows that remain.
 class FoldMap {
@@ -35,10 +38,11 @@ public:
     /// the edits touch.
     void adjust_folds_for_edits(const EditBatch& batch);
 
-    /// Brings the projection up to date; the calls below need that.
-    void set_hidden_rows(const TextWrapper& wrapper);
+    /// Brings the projection up to date; the calls below need that. With the rows that `wrapper` kept since
+    /// the last call, only the folds over lines with new rows are measured again.
+    void set_hidden_rows(const TextWrapper& wrapper, const KeptRows* kept = nullptr);
 
-    size_t row_count() const { return wrap_row_count_ - hidden_total_; }
+    size_t row_count() const { return wrap_row_count_ - hidden_.summary().hidden_rows; }
     bool is_hidden(size_t wrap_row) const;
     /// The fold row of `wrap_row`, or of the last visible row before it.
     size_t nearest_visible_row(size_t wrap_row) const;
@@ -48,14 +52,42 @@ public:
     size_t next_unhidden_line(size_t line) const;
 
 private:
-    struct HiddenRows {
-        Range rows;
-        size_t hidden_before = 0;
+    struct HiddenSummary {
+        /// Up to the end of the last span.
+        size_t lines = 0;
+        size_t wrap_rows = 0;
+        /// The rows between the spans, and those in them.
+        size_t visible_rows = 0;
+        size_t hidden_rows = 0;
+
+        HiddenSummary& operator+=(const HiddenSummary& later) {
+            lines += later.lines;
+            wrap_rows += later.wrap_rows;
+            visible_rows += later.visible_rows;
+            hidden_rows += later.hidden_rows;
+            return *this;
+        }
     };
+    /// A run of hidden lines and their wrap rows, each counted from the end of the run before, so that an
+    /// edit moves every later run by changing a single one.
+    struct HiddenSpan {
+        size_t line_gap = 0;
+        size_t lines = 0;
+        size_t row_gap = 0;
+        size_t rows = 0;
+
+        HiddenSummary summary() const { return {line_gap + lines, row_gap + rows, row_gap, rows}; }
+    };
+    using HiddenSpans = SumTree<HiddenSpan>;
 
     /// Shortens or opens the folds at those start lines to fit the candidates there.
     void sync_folded_with_candidates(std::span<const size_t> start_lines);
-    const HiddenRows* span_ending_after(size_t wrap_row) const;
+    /// Moves the hidden runs from `edit.first_moved` on, or marks them stale where the edit reaches one.
+    void shift_hidden_lines(const LineShift& edit);
+    void rebuild_hidden_lines();
+    /// Measures again the rows of the runs with those indexes.
+    void measure_hidden_rows(const TextWrapper& wrapper, Range indexes);
+    HiddenSpans::Cursor span_ending_after(size_t wrap_row) const;
 
     FoldList candidates_;
     FoldList folded_;
@@ -63,11 +95,12 @@ private:
     std::vector<size_t> unmatched_folds_;
     uint64_t generation_ = 0;
 
-    /// The lines that the folds hide, ascending and apart.
-    std::vector<Range> hidden_lines_;
-    std::vector<HiddenRows> hidden_rows_;
-    size_t hidden_total_ = 0;
+    /// The lines that the folds hide, in runs that neither touch nor overlap, and the rows of those lines.
+    HiddenSpans hidden_;
+    /// The generation that the runs follow, or none once an edit reached into one.
+    std::optional<uint64_t> hidden_generation_ = 0;
     size_t wrap_row_count_ = 1;
+    size_t projected_lines_ = 1;
 };
 
 }  // namespace quorbin::tamsi::base::input

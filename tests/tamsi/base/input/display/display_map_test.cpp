@@ -477,6 +477,75 @@ TEST(Spacers, FollowEditsAsAFreshMapPlacesThem) {
     }
 }
 
+/// Nested folds, folding all, multi-caret edits and widths that move rows between lines: after each change
+/// the hidden rows are those that a map given everything afresh hides.
+TEST(HiddenRows, FollowEditsAsAFreshMapHidesThem) {
+    std::mt19937 random(11);
+    std::string start;
+    for (int line = 0; line < 400; ++line)
+        start += std::string(random() % 40, 'w') + (line % 3 ? " tail" : "") + "\n";
+    const auto nested = [&](size_t lines) {
+        std::vector<FoldRange> candidates;
+        for (size_t first = 0; first + 2 < lines; first += 1 + random() % 4)
+            candidates.push_back({first, std::min(lines - 1, first + 2 + random() % (first % 7 ? 6 : 60))});
+        return candidates;
+    };
+
+    DisplayMap map;
+    map.set_settings(cells(20));
+    map.on_text_changed_batch(batch_of(map.wrapper().text(), {{{0, 0}, start}}));
+    map.set_fold_candidates(nested(map.wrapper().line_count()));
+    map.set_all_folded(true);
+    const auto projection = [](const DisplayMap& map) {
+        const FoldMap& folds = map.folds();
+        std::vector<size_t> rows;
+        for (size_t row = 0; row < map.wrapper().row_count(); ++row)
+            rows.push_back(folds.is_hidden(row) ? ~size_t(0) : folds.nearest_visible_row(row));
+        for (size_t row = 0; row < folds.row_count(); ++row)
+            rows.push_back(folds.fold_row_to_wrap_row(row));
+        for (size_t line = 0; line < map.wrapper().line_count(); ++line)
+            rows.push_back(folds.next_unhidden_line(line));
+        return std::pair(folds.row_count(), rows);
+    };
+    for (int round = 0; round < 150; ++round) {
+        const Rope& text = map.wrapper().text();
+        const size_t lines = map.wrapper().line_count();
+        if (round % 30 == 29) {
+            map.set_all_folded(true);
+        } else if (round % 10 == 4) {
+            map.set_folded(random() % lines, random() % 2);
+        } else if (round % 10 == 7) {
+            // A box on a line wraps it anew, often on a hidden line.
+            const size_t at = text.line_start_offset(random() % lines);
+            map.set_inline_metrics({{Range::at(at), cell() * float(1 + random() % 30)}});
+        } else if (round % 15 == 9) {
+            map.set_settings(cells(float(12 + random() % 20)));
+        } else {
+            // Carets on visible lines keep the folds; one on a hidden line opens its fold.
+            std::vector<TextEdit> edits;
+            for (size_t line = random() % 40; line < lines; line += 20 + random() % 120) {
+                const size_t shown = random() % 4 ? map.next_visible_line(line) - 1 : line;
+                const Range bytes = text.line_range(std::min(shown, lines - 1));
+                const size_t at = bytes.start + random() % (bytes.size() + 1);
+                if (!edits.empty() && edits.back().range.end >= at)
+                    continue;
+                const std::string typed = random() % 5 ? std::string(1 + random() % 3, 'k') : "a\nb\n";
+                edits.push_back({{at, std::min(bytes.end, at + random() % 3)}, typed});
+            }
+            map.on_text_changed_batch(batch_of(text, edits));
+        }
+        DisplayMap fresh;
+        fresh.set_settings(map.wrapper().settings());
+        fresh.on_text_changed_batch(
+            batch_of(fresh.wrapper().text(), {{{0, 0}, map.wrapper().text().to_string()}}));
+        const auto metrics = map.wrapper().inline_metrics();
+        fresh.set_inline_metrics({metrics.begin(), metrics.end()});
+        fresh.set_fold_candidates(map.folds().folded().to_vector());
+        fresh.set_all_folded(true);
+        ASSERT_EQ(projection(map), projection(fresh)) << "round " << round;
+    }
+}
+
 /// Folds and candidates kept as plain sorted lists and walked whole on every change.
 struct PlainFolds {
     static const FoldRange* at(const std::vector<FoldRange>& ranges, size_t line) {
