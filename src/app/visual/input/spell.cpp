@@ -3,6 +3,7 @@
 #include "app/visual/editor/editor.h"
 #include "app/workspace/language/spelling.h"
 #include "latex/rules/balance.h"
+#include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/state.h"
 
 #include <algorithm>
@@ -24,13 +25,68 @@ std::vector<Range> without_overlaps(std::vector<Range> ranges) {
     return ranges;
 }
 
+namespace {
+
+/// The marks in the source's text that end after `range.start` and start no later than `range.end`, in the
+/// order of their starts; none when the collection is gone.
+std::optional<std::vector<Range>> marks_around(const input::InputBaseState& source,
+                                               const input::TextDecorationCollection& marks, Range range) {
+    const auto& collections = source.display().decorations.text;
+    if (!collections.version(marks.id))
+        return std::nullopt;
+    // The collections answer oldest first; ids count up and are never reused.
+    std::size_t layer = 0;
+    for (input::DecorationCollectionId older = 0; older < marks.id; ++older)
+        layer += collections.version(older) ? 1 : 0;
+    const Range wanted{range.start, range.end + 1};
+    auto layers = collections.intersecting_layers(std::span(&wanted, 1));
+    if (layer >= layers.size())
+        return std::nullopt;
+    std::vector<Range> found;
+    found.reserve(layers[layer].size());
+    for (const input::TextDecoration& mark : layers[layer])
+        found.push_back(mark.range);
+    std::ranges::stable_sort(found, {}, &Range::start);
+    return found;
+}
+
+}  // namespace
+
 bool SpellState::refresh() {
     const auto version = spelling ? spelling->marks.version() : std::nullopt;
     if (version == seen && (version || misspelled->empty()))
         return false;
     seen = version;
-    std::vector<Range> marks =
-        version ? without_overlaps(spelling->marks.get_ranges()) : std::vector<Range>{};
+    const auto last = std::exchange(read_at, std::nullopt);
+    std::vector<Range> marks;
+    if (const auto source = version ? spelling->marks.editor.upgrade() : Entity<input::InputBaseState>()) {
+        const auto now = std::pair(source->text_generation(), source->display().decorations.text.revision());
+        // With no list set since, the marks before the edits kept their places and those after them moved
+        // with the text.
+        const auto change =
+            last && last->second == now.second ? source->buffer().changed_since(last->first) : std::nullopt;
+        const Range written = change ? Range::sized(change->range.start, change->new_length) : Range{};
+        const auto around = change ? marks_around(*source, spelling->marks, written) : std::nullopt;
+        if (around) {
+            const auto& old = *misspelled;
+            const auto before = std::ranges::partition_point(
+                old, [&](Range mark) { return mark.end <= change->range.start; });
+            const auto after = std::partition_point(
+                before, old.end(), [&](Range mark) { return mark.start <= change->range.end; });
+            marks.reserve(std::size_t(before - old.begin()) + around->size() +
+                          std::size_t(old.end() - after));
+            marks.insert(marks.end(), old.begin(), before);
+            marks.insert(marks.end(), around->begin(), around->end());
+            for (auto mark = after; mark != old.end(); ++mark)
+                marks.push_back(mark->shifted(change->delta()));
+        } else {
+            marks = spelling->marks.get_ranges();
+        }
+        const std::size_t given = marks.size();
+        marks = without_overlaps(std::move(marks));
+        if (given == marks.size())
+            read_at = now;
+    }
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     pairs.reserve(marks.size());
     for (const Range range : marks)
@@ -79,6 +135,7 @@ void VisualEditor::set_spelling(std::optional<spell::Spelling> spelling) {
     spell.spelling = std::move(spelling);
     // Another collection counts its versions from the start.
     spell.seen.reset();
+    spell.read_at.reset();
     sync_misspelled();
     notify();
 }

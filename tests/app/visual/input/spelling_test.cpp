@@ -85,10 +85,22 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowTheMarksThroughEdits) {
         std::size_t into;
         std::string_view typed;
         std::size_t removed;
-    } edits[] = {{"One", 0, "A ", 0}, {"teh w", 1, "x", 0}, {"taht", 5, "!", 0}, {"Two teh", 3, "", 4}};
-    for (const auto& [before, into, typed, removed] : edits) {
+        // A new list of marks set in the same turn as the edit.
+        bool remark = false;
+    } edits[] = {{"One", 0, "A ", 0},    {"teh w", 1, "x", 0},     {"taht", 5, "!", 0},
+                 {"Two teh", 3, "", 4},  {"taht", 0, "", 0, true}, {"words", 5, " teh", 0},
+                 {"One", 4, "", 6},      {"taht", 2, "aa", 1},     {"A ", 0, "taht ", 0, true},
+                 {"taht", 4, " more", 0}};
+    for (const auto& [before, into, typed, removed, remark] : edits) {
         const std::size_t at = value().find(before) + into;
         update([&](Context&) {
+            if (remark) {
+                std::vector<input::TextDecoration> marks;
+                for (std::size_t found = value().find("taht"); found != std::string::npos;
+                     found = value().find("taht", found + 1))
+                    marks.push_back({Range::sized(found, 4), {}});
+                (void)collection.set(std::move(marks));
+            }
             source.update([&](input::InputBaseState& state) {
                 state.replace_text_in_ranges({{{at, at + removed}, std::string(typed)}});
             });
