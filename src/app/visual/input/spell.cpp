@@ -79,13 +79,23 @@ bool SpellState::refresh() {
             marks.insert(marks.end(), around->begin(), around->end());
             for (auto mark = after; mark != old.end(); ++mark)
                 marks.push_back(mark->shifted(change->delta()));
+            // The kept and moved marks were apart already: only those read again can meet.
+            const auto first = marks.begin() + (before - old.begin());
+            const auto last = first + std::ptrdiff_t(around->size());
+            const auto from = first == marks.begin() ? first : first - 1;
+            const auto to = last == marks.end() ? last : last + 1;
+            if (std::adjacent_find(from, to, [](Range mark, Range next) { return next.start < mark.end; }) ==
+                to)
+                read_at = now;
         } else {
             marks = spelling->marks.get_ranges();
         }
-        const std::size_t given = marks.size();
-        marks = without_overlaps(std::move(marks));
-        if (given == marks.size())
-            read_at = now;
+        if (!read_at) {
+            const std::size_t given = marks.size();
+            marks = without_overlaps(std::move(marks));
+            if (given == marks.size())
+                read_at = now;
+        }
     }
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     pairs.reserve(marks.size());

@@ -108,6 +108,15 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowTheMarksThroughEdits) {
         EXPECT_EQ(*editor->spell.misspelled, collection.get_ranges()) << before;
         EXPECT_EQ(editor->spell.layer->size(), editor->spell.misspelled->size()) << before;
     }
+    // Marks that overlap keep the first of them, also after an edit that moves or reaches them.
+    mark({"teh", "eh w", "aht"});
+    for (const std::size_t at : {value().find("One"), value().find("teh w") + 1}) {
+        update([&](Context&) {
+            source.update(
+                [&](input::InputBaseState& state) { state.replace_text_in_ranges({{{at, at}, "y"}}); });
+        });
+        EXPECT_EQ(*editor->spell.misspelled, spell::without_overlaps(collection.get_ranges()));
+    }
     const auto kept = editor->spell.misspelled;
     caret_at("words");
     EXPECT_EQ(editor->spell.misspelled, kept);
