@@ -118,8 +118,30 @@ void switch_to_visual(benchmark::State& state, const std::string& (*document)())
     bench::set_target(state, document == &bench::paper ? "under 150 ms" : "under 150 ms, in the book");
 }
 
-/// Whether the find bar is open while one types, with a word to find that the document holds often.
-enum class FindBar : std::uint8_t { Closed, Open };
+/// Whether the find bar is open while one types, with a word to find that the document holds often; or,
+/// with it closed, whether words are marked misspelled all through the document.
+enum class FindBar : std::uint8_t { Closed, Open, Spelled };
+
+/// Marks every fiftieth word of the source as misspelled, as the source editor's check would.
+void mark_words(VisualWindow& window) {
+    namespace input = tamsi::base::input;
+    const std::string text = window.source->text().to_string();
+    std::vector<input::TextDecoration> marks;
+    std::size_t words = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find(' ', at);
+        const std::size_t stop = end == std::string::npos ? text.size() : end;
+        if (stop > at && words++ % 50 == 0)
+            marks.push_back({Range{at, stop}, {}});
+        at = stop + 1;
+    }
+    input::TextDecorationCollection collection;
+    window.source.update([&](InputBaseState& state) {
+        collection = input::create_decorations_collection(state, std::move(marks));
+    });
+    window.update_editor(
+        [&](VisualEditor& editor, Context&) { editor.set_spelling(spell::Spelling{nullptr, collection}); });
+}
 
 /// A key typed in the middle of a paragraph in view, until its pixels are on screen. Every other key is a
 /// Backspace, so the text stays the same size. The figure is the median.
@@ -130,6 +152,8 @@ void key_to_pixels(benchmark::State& state, const std::string& (*document)(), Fi
     const std::string text = window.source->text().to_string();
     const std::size_t paragraph = text.find("\n\n", text.size() / 2);
     const std::size_t at = text.find(' ', paragraph + 2) + 1;
+    if (bar == FindBar::Spelled)
+        mark_words(window);
     window.update_editor([&](VisualEditor& editor, Context& context) {
         if (bar == FindBar::Open) {
             find::open_find(editor, false, context);
@@ -145,6 +169,7 @@ void key_to_pixels(benchmark::State& state, const std::string& (*document)(), Fi
     VERIFY(window.source->text().size() == text.size() + 1);
     window.press({.key = "backspace"});
     VERIFY(window.source->text().size() == text.size());
+    VERIFY((bar == FindBar::Spelled) == !window.holder->editor->spell.misspelled->empty());
     VERIFY((bar == FindBar::Open) == (find::painted(*window.holder->editor) && window.holder->editor->find &&
                                       !window.holder->editor->find->screen.hits.empty()));
     std::vector<double> times;
@@ -221,6 +246,10 @@ BENCHMARK_CAPTURE(key_to_pixels, paper_finding, bench::paper, FindBar::Open)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, book_finding, bench::book, FindBar::Open)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, book_spelled, bench::book, FindBar::Spelled)
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
