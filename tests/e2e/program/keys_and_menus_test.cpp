@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // The everyday keys and the menu bar, pressed and clicked as a writer does: the program is judged by what it
 // saves and by whether it leaves when asked.
 
@@ -34,8 +36,27 @@ TEST(KeysAndMenus, TheEditorsKeysAndAMenuItemEditTheTextAndCtrlWLeavesStepByStep
     desktop.type("https://example.org");
     desktop.press("Return");
     desktop.press("ctrl+a ctrl+c ctrl+End ctrl+v");
+    // The window manager holds a click back until it has seen it, while keys pass on: typed before the window
+    // has taken the click, they would reach the menu, which still has the keyboard. So the keys wait until
+    // the menu, settled and with its row lit under the pointer, has gone.
+    const Screenshot closed = desktop.screenshot();
+    const auto settled = [&](const std::function<bool(const Screenshot&)>& shows) {
+        Screenshot shot = desktop.screenshot();
+        EXPECT_TRUE(eventually([&] {
+            Screenshot next = desktop.screenshot();
+            const bool still = next == shot;
+            shot = std::move(next);
+            return still && shows(shot);
+        }));
+        return shot;
+    };
     desktop.click(insert_x, insert_y);
+    const Screenshot open =
+        settled([&](const Screenshot& shot) { return shows_a_new_surface(closed, shot); });
+    desktop.move_mouse(section_x, section_y);
+    const Screenshot lit = settled([&](const Screenshot& shot) { return shot != open; });
     desktop.click(section_x, section_y);
+    ASSERT_TRUE(eventually([&] { return shows_a_new_surface(desktop.screenshot(), lit); }));
     desktop.type("Two");
     desktop.press("ctrl+s");
     // The link brings its package.
