@@ -1,15 +1,12 @@
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/motion.h"
+#include "app/visual/latency.h"
 #include "app/visual/rows/drawn.h"
-#include "os/system.h"
 #include "support/utf8.h"
 #include "tamsi/base/input/state.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace quorbin::application::visual::editor {
 
@@ -214,11 +211,8 @@ std::optional<Bounds> VisualEditor::caret_step(bool focused_now) {
     if (focused_now && !focused)
         restart_blink();
     focused = focused_now;
-    if (const auto key = std::exchange(last_key_at, std::nullopt);
-        key && os::environment_variable("QRB_VISUAL_LOG")) {
-        const double ms = std::chrono::duration<double, std::milli>(now() - *key).count();
-        std::fputs(fmt::format("visual: key to paint {:.1f} ms\n", ms).c_str(), stderr);
-    }
+    if (const auto key = std::exchange(last_key_at, std::nullopt))
+        log_latency("paint", *key);
     caret_on = caret_visible(blink_epoch);
     if (!focused || !caret_on)
         return std::nullopt;

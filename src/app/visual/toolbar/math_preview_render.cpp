@@ -1,4 +1,5 @@
 #include "app/visual/editor/editor.h"
+#include "app/visual/latency.h"
 #include "app/visual/tips/tips.h"
 #include "app/visual/toolbar/math_preview.h"
 #include "platform/element/anchored.h"
@@ -8,11 +9,6 @@
 #include "platform/window/context.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
-
-#include <fmt/format.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace quorbin::application::visual::toolbar {
 namespace {
@@ -48,11 +44,7 @@ Element render_math_preview(VisualEditor& editor, Context& context) {
             shown = glance.picture;
             tip->last = editor::math_tip::Last{*tip->source, *glance.picture, ink.colour, ink.text_size};
             if (*tip->source == tip->formula && tip->changed) {
-                const auto started = *std::exchange(tip->changed, std::nullopt);
-                if (std::getenv("QRB_VISUAL_LOG")) {
-                    const double ms = std::chrono::duration<double, std::milli>(now() - started).count();
-                    std::fputs(fmt::format("visual: key to math popup {:.1f} ms\n", ms).c_str(), stderr);
-                }
+                log_latency("math popup", *std::exchange(tip->changed, std::nullopt));
             }
             break;
         case Glance::State::Pending: shown = tip->last_in(ink, assets); break;
