@@ -210,7 +210,7 @@ Element RowPainter::figure(const item::Figure& figure, std::uint32_t index) {
     std::vector<BarAction> actions;
     if (action)
         actions.push_back({"Edit", "Image, width, caption and label", *action});
-    actions.push_back({"Edit LaTeX", std::string(toolbar::raw_tip()), action::EditLatex{chunk_}});
+    actions.push_back({"Edit LaTeX", toolbar::raw_tip(), action::EditLatex{chunk_}});
 
     // Its id keeps the ids of its buttons apart from those of the other figures.
     Div frame =

@@ -41,13 +41,22 @@ inline constexpr std::size_t tool_count = 17;
 /// Makes the action that a tool dispatches, or whose key a menu item shows.
 using MakeAction = AnyAction (*)();
 
+/// The keys of a command as a Mac writes them, and as other systems do.
+struct KeyHint {
+    std::string_view mac;
+    std::string_view other;
+};
+
+/// A tooltip: `text`, and the hint in brackets after it where there is one.
+std::string with_keys(std::string_view text, KeyHint keys, os::System system = os::current_system);
+
 struct ToolSpec {
     std::string_view id;
     /// The menu item's text; without a trailing "…", the button's accessible label.
     std::string_view label;
-    /// The tooltip, with the key hint as a Mac writes it, and as other systems do.
-    std::string_view mac_tip;
-    std::string_view other_tip;
+    /// The tooltip without its key hint, and the hint.
+    std::string_view tip;
+    KeyHint keys;
     /// Pressing the tool dispatches this to the editor's focus instead of running an edit.
     MakeAction action = nullptr;
     /// The action whose key a menu item of the tool shows.
@@ -60,8 +69,8 @@ struct ToolSpec {
     bool group_start = false;
     Tool tool;
 
-    std::string_view tip(os::System system = os::current_system) const {
-        return system == os::System::MacOS ? mac_tip : other_tip;
+    std::string tip_with_keys(os::System system = os::current_system) const {
+        return with_keys(tip, keys, system);
     }
     /// `label` without a trailing ellipsis.
     std::string_view plain_label() const;
@@ -110,7 +119,7 @@ struct RowPlan {
 };
 RowPlan plan_row(std::size_t shown);
 
-/// The Mac's key hint of "Edit as LaTeX", or another system's.
-std::string_view raw_tip(os::System system = os::current_system);
+/// The tooltip of "Edit as LaTeX", with its key hint.
+std::string raw_tip(os::System system = os::current_system);
 
 }  // namespace quorbin::application::visual::toolbar
