@@ -3,6 +3,7 @@
 #include "app/visual/editor/editor.h"
 #include "app/workspace/language/spelling.h"
 #include "latex/rules/balance.h"
+#include "support/saturating.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/state.h"
 
@@ -27,8 +28,8 @@ std::vector<Range> without_overlaps(std::vector<Range> ranges) {
 
 namespace {
 
-/// The marks in the source's text that end after `range.start` and start no later than `range.end`, in the
-/// order of their starts; none when the collection is gone.
+/// The marks in the source's text that end at `range.start` or after it and start no later than `range.end`,
+/// in the order of their starts; none when the collection is gone.
 std::optional<std::vector<Range>> marks_around(const input::InputBaseState& source,
                                                const input::TextDecorationCollection& marks, Range range) {
     const auto& collections = source.display().decorations.text;
@@ -38,7 +39,8 @@ std::optional<std::vector<Range>> marks_around(const input::InputBaseState& sour
     std::size_t layer = 0;
     for (input::DecorationCollectionId older = 0; older < marks.id; ++older)
         layer += collections.version(older) ? 1 : 0;
-    const Range wanted{range.start, range.end + 1};
+    // One that ends where the range starts may be one that an edit cut short there.
+    const Range wanted{saturating_sub(range.start, 1), range.end + 1};
     auto layers = collections.intersecting_layers(std::span(&wanted, 1));
     if (layer >= layers.size())
         return std::nullopt;
@@ -61,16 +63,16 @@ bool SpellState::refresh() {
     std::vector<Range> marks;
     if (const auto source = version ? spelling->marks.editor.upgrade() : Entity<input::InputBaseState>()) {
         const auto now = std::pair(source->text_generation(), source->display().decorations.text.revision());
-        // With no list set since, the marks before the edits kept their places and those after them moved
-        // with the text.
+        // With no list set since, the marks that end before the edits kept their places and those that
+        // start after them moved with the text.
         const auto change =
             last && last->second == now.second ? source->buffer().changed_since(last->first) : std::nullopt;
         const Range written = change ? Range::sized(change->range.start, change->new_length) : Range{};
         const auto around = change ? marks_around(*source, spelling->marks, written) : std::nullopt;
         if (around) {
             const auto& old = *misspelled;
-            const auto before = std::ranges::partition_point(
-                old, [&](Range mark) { return mark.end <= change->range.start; });
+            const auto before =
+                std::ranges::partition_point(old, [&](Range mark) { return mark.end < change->range.start; });
             const auto after = std::partition_point(
                 before, old.end(), [&](Range mark) { return mark.start <= change->range.end; });
             marks.reserve(std::size_t(before - old.begin()) + around->size() +

@@ -124,6 +124,29 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowTheMarksThroughEdits) {
     EXPECT_EQ(*editor->spell.misspelled, collection.get_ranges());
 }
 
+TEST_F(VisualSpellingMarks, AMarkThatADeletionCutsShortOrEndsAtIsStillUnderlined) {
+    open_paper(testing::article("One tehh word, taht more."));
+    update([&](Context&) {
+        source.update([&](input::InputBaseState& state) {
+            collection = input::create_decorations_collection(state, {});
+        });
+    });
+    mark({"tehh", "taht"});
+    // From inside a mark to past its end, and from a mark's end on.
+    for (const auto& [word, into, removed, expected] : {std::tuple("tehh", 2, 3, "One teword, taht more."),
+                                                        std::tuple("taht", 4, 5, "One teword, taht.")}) {
+        const std::size_t at = value().find(word) + into;
+        update([&](Context&) {
+            source.update([&](input::InputBaseState& state) {
+                state.replace_text_in_ranges({{{at, at + removed}, ""}});
+            });
+        });
+        ASSERT_EQ(value(), testing::article(expected));
+        EXPECT_EQ(collection.get_ranges().size(), 2u);
+        EXPECT_EQ(*editor->spell.misspelled, collection.get_ranges()) << expected;
+    }
+}
+
 TEST_F(VisualSpellingMarks, LearningRemovesEveryMarkOfTheWordAtOnce) {
     open_paper(testing::article("teh Teh teh."));
     update([&](Context&) {
