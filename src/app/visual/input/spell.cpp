@@ -35,18 +35,12 @@ std::optional<std::vector<Range>> marks_around(const input::InputBaseState& sour
     const auto& collections = source.display().decorations.text;
     if (!collections.version(marks.id))
         return std::nullopt;
-    // The collections answer oldest first; ids count up and are never reused.
-    std::size_t layer = 0;
-    for (input::DecorationCollectionId older = 0; older < marks.id; ++older)
-        layer += collections.version(older) ? 1 : 0;
     // One that ends where the range starts may be one that an edit cut short there.
     const Range wanted{saturating_sub(range.start, 1), range.end + 1};
-    auto layers = collections.intersecting_layers(std::span(&wanted, 1));
-    if (layer >= layers.size())
-        return std::nullopt;
+    const auto layer = collections.intersecting_in(marks.id, std::span(&wanted, 1));
     std::vector<Range> found;
-    found.reserve(layers[layer].size());
-    for (const input::TextDecoration& mark : layers[layer])
+    found.reserve(layer.size());
+    for (const input::TextDecoration& mark : layer)
         found.push_back(mark.range);
     std::ranges::stable_sort(found, {}, &Range::start);
     return found;

@@ -265,31 +265,46 @@ std::vector<Decoration> DecorationCollections<Decoration>::intersecting(std::spa
 }
 
 template <typename Decoration>
+std::vector<Decoration> DecorationCollections<Decoration>::found_in(const Entries& entries,
+                                                                    std::span<const Range> ranges,
+                                                                    DecorationFilter filter) {
+    // The entries stay in the tree, which does not change meanwhile.
+    struct Hit {
+        const Entry* entry;
+        Range placed;
+    };
+    std::vector<Hit> hits;
+    for (const Range range : ranges)
+        visit(entries, range, filter,
+              [&](const Entry& entry, Range placed) { hits.push_back({&entry, placed}); });
+    const auto order = [](const Hit& hit) { return hit.entry->order; };
+    std::ranges::sort(hits, {}, order);
+    hits.erase(std::ranges::unique(hits, {}, order).begin(), hits.end());
+    std::vector<Decoration> found;
+    found.reserve(hits.size());
+    for (const auto& [entry, placed] : hits)
+        found.emplace_back(entry->decoration).range = placed;
+    return found;
+}
+
+template <typename Decoration>
 std::vector<std::vector<Decoration>>
 DecorationCollections<Decoration>::intersecting_layers(std::span<const Range> ranges,
                                                        DecorationFilter filter) const {
     std::vector<std::vector<Decoration>> found;
     found.reserve(collections_.size());
-    for (const auto& [id, collection] : collections_) {
-        // The entries stay in the tree, which does not change meanwhile.
-        struct Hit {
-            const Entry* entry;
-            Range placed;
-        };
-        std::vector<Hit> hits;
-        for (const Range range : ranges) {
-            visit(collection.entries, range, filter,
-                  [&](const Entry& entry, Range placed) { hits.push_back({&entry, placed}); });
-        }
-        const auto order = [](const Hit& hit) { return hit.entry->order; };
-        std::ranges::sort(hits, {}, order);
-        hits.erase(std::ranges::unique(hits, {}, order).begin(), hits.end());
-        auto& layer = found.emplace_back();
-        layer.reserve(hits.size());
-        for (const auto& [entry, placed] : hits)
-            layer.emplace_back(entry->decoration).range = placed;
-    }
+    for (const auto& [id, collection] : collections_)
+        found.push_back(found_in(collection.entries, ranges, filter));
     return found;
+}
+
+template <typename Decoration>
+std::vector<Decoration> DecorationCollections<Decoration>::intersecting_in(DecorationCollectionId id,
+                                                                           std::span<const Range> ranges,
+                                                                           DecorationFilter filter) const {
+    const auto found = collections_.find(id);
+    return found == collections_.end() ? std::vector<Decoration>()
+                                       : found_in(found->second.entries, ranges, filter);
 }
 
 template class DecorationCollections<TextDecoration>;

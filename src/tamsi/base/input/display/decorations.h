@@ -137,6 +137,9 @@ public:
     /// What `intersecting` gives, for each collection by itself.
     std::vector<std::vector<Decoration>>
     intersecting_layers(std::span<const Range> ranges, DecorationFilter filter = DecorationFilter::All) const;
+    /// What `intersecting_layers` gives for the one collection; empty for a collection that does not exist.
+    std::vector<Decoration> intersecting_in(DecorationCollectionId id, std::span<const Range> ranges,
+                                            DecorationFilter filter = DecorationFilter::All) const;
 
 private:
     /// Its range is measured from the start of the entry before it.
@@ -166,6 +169,9 @@ private:
     /// Each entry that overlaps `range` or starts inside it (or at its start), with its range in the text.
     template <typename Visit>
     static void visit(const Entries& entries, Range range, DecorationFilter filter, const Visit& found);
+    /// Those of `entries` that meet one of the ranges, each once and in the order of their list.
+    static std::vector<Decoration> found_in(const Entries& entries, std::span<const Range> ranges,
+                                            DecorationFilter filter);
 
     std::map<DecorationCollectionId, Collection> collections_;
     DecorationCollectionId next_id_ = 0;

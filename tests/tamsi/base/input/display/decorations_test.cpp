@@ -212,6 +212,7 @@ TEST(Decorations, FollowRandomEditsAsAPlainListDoes) {
                         << "round " << round << ", step " << step;
                     EXPECT_EQ(real.version(plain.id) != plain.version, changed);
                     plain.version = real.version(plain.id);
+                    ASSERT_EQ(ranges_of(real.intersecting_in(plain.id, {&query, 1})), plain.found(query));
                     std::ranges::copy(plain.found(query), std::back_inserter(expected));
                 }
                 ASSERT_EQ(ranges_of(real.intersecting({&query, 1})), expected)
