@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace quorbin::application::visual {
 namespace {
 
@@ -144,6 +146,48 @@ TEST_F(VisualSpellingMarks, AMarkThatADeletionCutsShortOrEndsAtIsStillUnderlined
         ASSERT_EQ(value(), testing::article(expected));
         EXPECT_EQ(collection.get_ranges().size(), 2u);
         EXPECT_EQ(*editor->spell.misspelled, collection.get_ranges()) << expected;
+    }
+}
+
+TEST_F(VisualSpellingMarks, TheUnderlinesFollowRandomEditsAsTheMarksDo) {
+    std::string body;
+    for (int word = 0; word < 120; ++word)
+        body += (word % 3 == 0   ? "teh"
+                 : word % 7 == 0 ? "taht"
+                                 : "word") +
+                std::string(word % 11 == 10 ? "\n\n" : " ");
+    open_paper(testing::article(body));
+    update([&](Context&) {
+        source.update([&](input::InputBaseState& state) {
+            collection = input::create_decorations_collection(state, {});
+        });
+    });
+    mark({"teh", "taht"});
+    std::mt19937 random(5);
+    const std::string_view pieces[] = {"", "", "x", "teh ", "\n", "éé", "word teh taht "};
+    for (int step = 0; step < 300; ++step) {
+        update([&](Context&) {
+            source.update([&](input::InputBaseState& state) {
+                const std::string text = state.text().to_string();
+                if (random() % 8 == 0) {
+                    (void)state.replay_history(random() % 3 ? tamsi::base::input::HistoryDirection::Undo
+                                                            : tamsi::base::input::HistoryDirection::Redo);
+                    return;
+                }
+                std::vector<input::TextEdit> edits;
+                for (std::size_t at = random() % (text.size() + 1); at < text.size() && edits.size() < 3;
+                     at += 20 + random() % 200) {
+                    const std::size_t start = state.text().clip_offset(at, Bias::Left);
+                    const std::size_t end =
+                        state.text().clip_offset(std::min(text.size(), start + random() % 6), Bias::Right);
+                    edits.push_back({{start, end}, std::string(pieces[random() % std::size(pieces)])});
+                    at = end;
+                }
+                state.replace_text_in_ranges(std::move(edits));
+            });
+        });
+        ASSERT_EQ(*editor->spell.misspelled, spell::without_overlaps(collection.get_ranges()))
+            << "step " << step;
     }
 }
 
