@@ -169,7 +169,7 @@ void key_to_pixels(benchmark::State& state, const std::string& (*document)(), Fi
     VERIFY(window.source->text().size() == text.size() + 1);
     window.press({.key = "backspace"});
     VERIFY(window.source->text().size() == text.size());
-    VERIFY((bar == FindBar::Spelled) == !window.holder->editor->spell.misspelled->empty());
+    VERIFY((bar == FindBar::Spelled) == !window.holder->editor->spell.misspelled.empty());
     VERIFY((bar == FindBar::Open) == (find::painted(*window.holder->editor) && window.holder->editor->find &&
                                       !window.holder->editor->find->screen.hits.empty()));
     std::vector<double> times;

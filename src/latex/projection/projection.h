@@ -187,8 +187,6 @@ public:
         using Ranges = std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, Color>>;
         std::unordered_map<LeafKey, Ranges> first;
         std::unordered_map<LeafKey, Ranges> second;
-        /// Some layer holds a non-empty range, on screen or not.
-        bool any = false;
     };
 
     /// The layers' ranges as shown ranges per leaf, for the chunks from `first` to `end`.
@@ -196,12 +194,6 @@ public:
     Decorations<Color> decorate(std::span<const Layer<Color>> layers, std::size_t first,
                                 std::size_t end) const {
         Decorations<Color> result;
-        for (const auto& layer : layers) {
-            if (!layer.ranges)
-                continue;
-            for (const auto& [start, stop] : *layer.ranges)
-                result.any = result.any || start < stop;
-        }
         for (const auto& layer : layers) {
             if (!layer.ranges)
                 continue;

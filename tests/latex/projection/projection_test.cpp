@@ -308,7 +308,6 @@ TEST(Decorations, MapSourceRangesToShownTextPerLeaf) {
         {ranges({}), 4, false},
     };
     const auto decorations = projection.decorate<int>(layers, 0, 2);
-    EXPECT_TRUE(decorations.any);
     const LeafKey first = leaf_key(projection.chunks()[0].id, 0);
     const LeafKey second = leaf_key(projection.chunks()[1].id, 0);
     using Shown = std::pair<std::uint32_t, std::uint32_t>;
@@ -319,7 +318,6 @@ TEST(Decorations, MapSourceRangesToShownTextPerLeaf) {
     EXPECT_EQ(decorations.second.at(second)[0].second, 2);
     const std::vector<Layer> far{{ranges({{32, 33}}), 1, false}};
     const auto off_screen = projection.decorate<int>(far, 0, 1);
-    EXPECT_TRUE(off_screen.any);
     EXPECT_TRUE(off_screen.first.empty());
 }
 

@@ -40,9 +40,24 @@ to_color_ranges(std::unordered_map<LeafKey, latex::projection::Projection::Decor
     return result;
 }
 
+/// Those of `ranges`, which are in the order of their starts and ends, that may meet the source from `from`
+/// to `to`.
+std::shared_ptr<const Ranges> ranges_between(std::span<const Range> ranges, std::size_t from,
+                                             std::size_t to) {
+    const auto first = std::ranges::upper_bound(ranges, from, {}, &Range::end);
+    const auto last =
+        std::partition_point(first, ranges.end(), [&](Range range) { return range.start < to; });
+    auto between = std::make_shared<Ranges>();
+    between->reserve(std::size_t(last - first));
+    for (auto range = first; range != last; ++range)
+        between->push_back({range->start, range->end});
+    return between;
+}
+
 /// What the rows paint behind and under their text, in this order: review comments, find hits, the
-/// selection, misspellings and the text being composed.
-std::vector<Layer> highlight_layers(VisualEditor& editor) {
+/// selection, misspellings and the text being composed. Of the lists that grow with the text, only the
+/// ranges that meet the source from `from` to `to` are taken.
+std::vector<Layer> highlight_layers(VisualEditor& editor, std::size_t from, std::size_t to) {
     const auto& colors = tamsi::theme().colors;
     const auto& active = editor.source->selections().active();
     std::vector<Layer> layers;
@@ -52,10 +67,7 @@ std::vector<Layer> highlight_layers(VisualEditor& editor) {
         // Every hit faintly, the current one as a selection.
         Hsla faint = colors.selection_background;
         faint.s = find_hit_saturation;
-        auto all = std::make_shared<Ranges>();
-        for (const Range range : *hits->ranges)
-            all->push_back({range.start, range.end});
-        layers.push_back({std::move(all), faint});
+        layers.push_back({ranges_between(*hits->ranges, from, to), faint});
         if (hits->current) {
             const Range current = editor.find->screen.range_of(*hits->current);
             layers.push_back({std::make_shared<const Ranges>(Ranges{{current.start, current.end}}),
@@ -65,8 +77,14 @@ std::vector<Layer> highlight_layers(VisualEditor& editor) {
     layers.push_back(
         {std::make_shared<const Ranges>(Ranges{{active.start, active.end}}), colors.selection_background});
     const auto& spell = editor.spell;
-    if (spell.spelling && !spell.layer->empty())
-        layers.push_back({spell.layer, colors.danger_background, true});
+    if (spell.spelling && !spell.misspelled.empty()) {
+        const RangeList& marks = spell.misspelled;
+        auto between = std::make_shared<Ranges>();
+        for (auto mark = marks.from(marks.first_ending_after(from));
+             mark != marks.end() && (*mark).start < to; ++mark)
+            between->push_back({(*mark).start, (*mark).end});
+        layers.push_back({std::move(between), colors.danger_background, true});
+    }
     const auto marked = editor.source->marked_range();
     layers.push_back(
         {std::make_shared<const Ranges>(marked ? Ranges{{marked->start, marked->end}} : Ranges{}),
@@ -156,12 +174,17 @@ Element VisualEditor::render(Context& context) {
     nodes.extensions = extensions;
     render_context = std::make_shared<const tamsi::base::text::NodeContext>(std::move(nodes));
 
-    const auto layers = highlight_layers(*this);
     std::optional<Range> decorated;
     if (!visible_rows.empty())
         decorated = Range{visible_rows.start > decorated_margin ? visible_rows.start - decorated_margin : 0,
                           visible_rows.end + decorated_margin};
     const Range span = decorated.value_or(Range{0, 0});
+    const auto chunks = projection.chunks();
+    const Range source =
+        span.start < std::min(span.end, chunks.size())
+            ? Range{chunks[span.start].span.start, chunks[std::min(span.end, chunks.size()) - 1].span.end}
+            : Range{};
+    const auto layers = highlight_layers(*this, source.start, source.end);
     auto decorations = projection.decorate<Hsla>(layers, span.start, span.end);
     backgrounds = std::make_shared<const tamsi::base::text::LeafColorRanges>(
         to_color_ranges(std::move(decorations.first)));
@@ -175,7 +198,6 @@ Element VisualEditor::render(Context& context) {
         .backgrounds = backgrounds,
         .underlines = to_color_ranges(std::move(decorations.second)),
         .decorated = decorated,
-        .any = decorations.any,
     };
     Element surface = surface::Surface(entity_from(this), std::move(row_list), focus, std::move(maps));
 

@@ -34,7 +34,6 @@ public:
         LeafColorRanges underlines;
         /// The rows for which the maps were made.
         std::optional<Range> decorated;
-        bool any = false;
     };
 
     Surface(Entity<editor::VisualEditor> editor, Element child, FocusHandle focus, Decorations decorations);

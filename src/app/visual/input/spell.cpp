@@ -20,7 +20,7 @@ std::vector<Range> without_overlaps(std::vector<Range> ranges) {
         std::ranges::stable_sort(ranges, {}, &Range::start);
     std::size_t kept = 0;
     for (const Range range : ranges)
-        if (kept == 0 || range.start >= ranges[kept - 1].end)
+        if (!range.empty() && (kept == 0 || range.start >= ranges[kept - 1].end))
             ranges[kept++] = range;
     ranges.resize(kept);
     return ranges;
@@ -46,59 +46,60 @@ std::optional<std::vector<Range>> marks_around(const input::InputBaseState& sour
     return found;
 }
 
+/// Moves `marks` through `change`, reading again from the source those that it reaches: from one that ends
+/// where it starts to one that starts where it ends. False, and `marks` stay, when the collection is gone or
+/// a mark read again meets another.
+bool follow_change(RangeList& marks, const input::InputBaseState& source,
+                   const input::TextDecorationCollection& collection, const input::EditShift& change) {
+    const auto around = marks_around(source, collection, Range::sized(change.range.start, change.new_length));
+    if (!around)
+        return false;
+    const Range replaced{saturating_sub(change.range.start, 1), change.range.end + 1};
+    const std::size_t kept = marks.first_ending_after(replaced.start);
+    const std::size_t moved = marks.first_starting_at_or_after(replaced.end);
+    // The marks kept and moved were apart already: only those read again can meet.
+    std::size_t end = kept > 0 ? marks[kept - 1].end : 0;
+    for (const Range mark : *around) {
+        if (mark.empty() || mark.start < end)
+            return false;
+        end = mark.end;
+    }
+    if (moved < marks.size() && marks[moved].shifted(change.delta()).start < end)
+        return false;
+    marks.replace(replaced, replaced.size() - change.range.size() + change.new_length, *around);
+    return true;
+}
+
 }  // namespace
 
 bool SpellState::refresh() {
     const auto version = spelling ? spelling->marks.version() : std::nullopt;
-    if (version == seen && (version || misspelled->empty()))
+    if (version == seen && (version || misspelled.empty()))
         return false;
     seen = version;
     const auto last = std::exchange(read_at, std::nullopt);
-    std::vector<Range> marks;
-    if (const auto source = version ? spelling->marks.editor.upgrade() : Entity<input::InputBaseState>()) {
-        const auto now = std::pair(source->text_generation(), source->display().decorations.text.revision());
-        // With no list set since, the marks that end before the edits kept their places and those that
-        // start after them moved with the text.
-        const auto change =
-            last && last->second == now.second ? source->buffer().changed_since(last->first) : std::nullopt;
-        const Range written = change ? Range::sized(change->range.start, change->new_length) : Range{};
-        const auto around = change ? marks_around(*source, spelling->marks, written) : std::nullopt;
-        if (around) {
-            const auto& old = *misspelled;
-            const auto before =
-                std::ranges::partition_point(old, [&](Range mark) { return mark.end < change->range.start; });
-            const auto after = std::partition_point(
-                before, old.end(), [&](Range mark) { return mark.start <= change->range.end; });
-            marks.reserve(std::size_t(before - old.begin()) + around->size() +
-                          std::size_t(old.end() - after));
-            marks.insert(marks.end(), old.begin(), before);
-            marks.insert(marks.end(), around->begin(), around->end());
-            for (auto mark = after; mark != old.end(); ++mark)
-                marks.push_back(mark->shifted(change->delta()));
-            // The kept and moved marks were apart already: only those read again can meet.
-            const auto first = marks.begin() + (before - old.begin());
-            const auto last = first + std::ptrdiff_t(around->size());
-            const auto from = first == marks.begin() ? first : first - 1;
-            const auto to = last == marks.end() ? last : last + 1;
-            if (std::adjacent_find(from, to, [](Range mark, Range next) { return next.start < mark.end; }) ==
-                to)
-                read_at = now;
-        } else {
-            marks = spelling->marks.get_ranges();
-        }
-        if (!read_at) {
-            const std::size_t given = marks.size();
-            marks = without_overlaps(std::move(marks));
-            if (given == marks.size())
-                read_at = now;
-        }
+    const auto source = version ? spelling->marks.editor.upgrade() : Entity<input::InputBaseState>();
+    if (!source) {
+        misspelled = {};
+        return true;
     }
-    std::vector<std::pair<std::size_t, std::size_t>> pairs;
-    pairs.reserve(marks.size());
-    for (const Range range : marks)
-        pairs.emplace_back(range.start, range.end);
-    misspelled = std::make_shared<const std::vector<Range>>(std::move(marks));
-    layer = std::make_shared<const std::vector<std::pair<std::size_t, std::size_t>>>(std::move(pairs));
+    const auto now = std::pair(source->text_generation(), source->display().decorations.text.revision());
+    // With no list set since, the marks that end before the edits kept their places and those that start
+    // after them moved with the text.
+    const auto change =
+        last && last->second == now.second ? source->buffer().changed_since(last->first) : std::nullopt;
+    if (change && follow_change(misspelled, *source, spelling->marks, *change)) {
+        read_at = now;
+        return true;
+    }
+    auto marks = spelling->marks.get_ranges();
+    const std::size_t given = marks.size();
+    marks = without_overlaps(std::move(marks));
+    // Marks that overlap are read whole again after each change, since moving them can change which of
+    // them the list keeps.
+    if (given == marks.size())
+        read_at = now;
+    misspelled = RangeList(marks);
     return true;
 }
 
@@ -119,12 +120,12 @@ std::optional<input::Misspelling> misspelling_at(const SpellState& state, const 
                                                  std::size_t offset) {
     if (!state.spelling || !state.spelling->checker)
         return std::nullopt;
-    const auto& marks = *state.misspelled;
-    const auto found = std::ranges::find_if(
-        marks, [&](Range range) { return range.start <= offset && offset <= range.end; });
-    if (found == marks.end() || !is_whole(text, *found))
+    const RangeList& marks = state.misspelled;
+    const std::size_t index = marks.first_ending_at_or_after(offset);
+    if (index == marks.size() || marks[index].start > offset || !is_whole(text, marks[index]))
         return std::nullopt;
-    input::Misspelling misspelling{*found, text.slice(*found), {}};
+    const Range found = marks[index];
+    input::Misspelling misspelling{found, text.slice(found), {}};
     misspelling.guesses = state.spelling->checker->guesses(misspelling.word);
     return misspelling;
 }

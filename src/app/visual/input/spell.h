@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/range.h"
+#include "support/range_list.h"
 #include "support/rope.h"
 #include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/base/input/features/spelling.h"
@@ -29,11 +30,8 @@ struct SpellState {
     /// The word under the last context-menu press.
     std::optional<tamsi::base::input::Misspelling> misspelling;
     /// The marks in source order without overlaps; a new list only when they change, so that a row that
-    /// holds the old one can tell.
-    std::shared_ptr<const std::vector<Range>> misspelled = std::make_shared<const std::vector<Range>>();
-    /// The same, as the rows' layer of misspellings takes them.
-    std::shared_ptr<const std::vector<std::pair<std::size_t, std::size_t>>> layer =
-        std::make_shared<const std::vector<std::pair<std::size_t, std::size_t>>>();
+    /// holds the old one can tell (`RangeList::is_same`).
+    RangeList misspelled;
     /// None while spelling is off.
     std::optional<Spelling> spelling;
     /// The version of the marks that `misspelled` holds.
@@ -49,7 +47,8 @@ struct SpellState {
     bool refresh();
 };
 
-/// The ranges by their start, each kept only when it starts at or after the end of the last one kept.
+/// The ranges by their start, each kept only when it is not empty and starts at or after the end of the last
+/// one kept.
 std::vector<Range> without_overlaps(std::vector<Range> ranges);
 
 /// The marks that stay once `word` is learned: all but those whose text is exactly the word.

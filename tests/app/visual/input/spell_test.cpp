@@ -23,6 +23,8 @@ TEST(VisualSpelling, OverlappingMarksKeepTheEarlierOne) {
     // With equal starts, the collection's order decides.
     EXPECT_EQ(without_overlaps({{3, 5}, {3, 9}}), (std::vector<Range>{{3, 5}}));
     EXPECT_EQ(without_overlaps({{3, 9}, {3, 5}}), (std::vector<Range>{{3, 9}}));
+    // An empty one underlines nothing, and would share its start with the next.
+    EXPECT_EQ(without_overlaps({{3, 3}, {3, 5}}), (std::vector<Range>{{3, 5}}));
 }
 
 TEST(VisualSpelling, LearningDropsExactlyTheWord) {
@@ -36,7 +38,7 @@ TEST(VisualSpelling, TheMenuFindsTheWordAtEitherEdge) {
     const Rope text("a teh b");
     const auto checker = std::make_shared<Guesser>();
     SpellState state;
-    state.misspelled = std::make_shared<const std::vector<Range>>(std::vector<Range>{{2, 5}});
+    state.misspelled = RangeList(std::vector<Range>{{2, 5}});
     // Spelling off: no word, and the checker of no one is asked.
     EXPECT_EQ(misspelling_at(state, text, 3), std::nullopt);
 
@@ -52,7 +54,7 @@ TEST(VisualSpelling, TheMenuFindsTheWordAtEitherEdge) {
     EXPECT_EQ(checker->asked, (std::vector<std::string>{"teh", "teh", "teh"}));
 
     // An edit that shortened the text leaves a mark beyond it: no word.
-    state.misspelled = std::make_shared<const std::vector<Range>>(std::vector<Range>{{5, 9}});
+    state.misspelled = RangeList(std::vector<Range>{{5, 9}});
     EXPECT_EQ(misspelling_at(state, text, 6), std::nullopt);
 }
 

@@ -57,7 +57,7 @@ TEST_F(VisualSpellingMarks, TheMenuOffersGuessesAndCorrectionsKeepTheMarkup) {
         });
     });
     mark({"teh"});
-    EXPECT_EQ(editor->spell.misspelled->size(), 2u);
+    EXPECT_EQ(editor->spell.misspelled.size(), 2u);
 
     const std::size_t caret = selection().start;
     right_click("teh end", 3);
@@ -107,8 +107,7 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowTheMarksThroughEdits) {
                 state.replace_text_in_ranges({{{at, at + removed}, std::string(typed)}});
             });
         });
-        EXPECT_EQ(*editor->spell.misspelled, collection.get_ranges()) << before;
-        EXPECT_EQ(editor->spell.layer->size(), editor->spell.misspelled->size()) << before;
+        EXPECT_EQ(editor->spell.misspelled.to_vector(), collection.get_ranges()) << before;
     }
     // Marks that overlap keep the first of them, also after an edit that moves or reaches them.
     mark({"teh", "eh w", "aht"});
@@ -117,13 +116,13 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowTheMarksThroughEdits) {
             source.update(
                 [&](input::InputBaseState& state) { state.replace_text_in_ranges({{{at, at}, "y"}}); });
         });
-        EXPECT_EQ(*editor->spell.misspelled, spell::without_overlaps(collection.get_ranges()));
+        EXPECT_EQ(editor->spell.misspelled.to_vector(), spell::without_overlaps(collection.get_ranges()));
     }
     const auto kept = editor->spell.misspelled;
     caret_at("words");
-    EXPECT_EQ(editor->spell.misspelled, kept);
+    EXPECT_TRUE(editor->spell.misspelled.is_same(kept));
     mark({"words"});
-    EXPECT_EQ(*editor->spell.misspelled, collection.get_ranges());
+    EXPECT_EQ(editor->spell.misspelled.to_vector(), collection.get_ranges());
 }
 
 TEST_F(VisualSpellingMarks, AMarkThatADeletionCutsShortOrEndsAtIsStillUnderlined) {
@@ -145,7 +144,7 @@ TEST_F(VisualSpellingMarks, AMarkThatADeletionCutsShortOrEndsAtIsStillUnderlined
         });
         ASSERT_EQ(value(), testing::article(expected));
         EXPECT_EQ(collection.get_ranges().size(), 2u);
-        EXPECT_EQ(*editor->spell.misspelled, collection.get_ranges()) << expected;
+        EXPECT_EQ(editor->spell.misspelled.to_vector(), collection.get_ranges()) << expected;
     }
 }
 
@@ -186,7 +185,7 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowRandomEditsAsTheMarksDo) {
                 state.replace_text_in_ranges(std::move(edits));
             });
         });
-        ASSERT_EQ(*editor->spell.misspelled, spell::without_overlaps(collection.get_ranges()))
+        ASSERT_EQ(editor->spell.misspelled.to_vector(), spell::without_overlaps(collection.get_ranges()))
             << "step " << step;
     }
 }
@@ -208,7 +207,7 @@ TEST_F(VisualSpellingMarks, LearningRemovesEveryMarkOfTheWordAtOnce) {
 
     // Switched off, nothing is underlined.
     act([](VisualEditor& self, Context&) { self.set_spelling(std::nullopt); });
-    EXPECT_TRUE(editor->spell.misspelled->empty());
+    EXPECT_TRUE(editor->spell.misspelled.empty());
 }
 
 }  // namespace
