@@ -154,6 +154,11 @@ public:
     bool has_view(ChunkId id) const;
     /// Drops a kept view, which the next query builds again.
     void drop_view(std::size_t chunk);
+    /// How many chunks hold a kept view. These two take time for the chunks given a view since they were
+    /// last called, not for all.
+    std::size_t kept_views() const;
+    /// Drops the kept view of each chunk for whose index `drop` holds.
+    void drop_views(FunctionRef<bool(std::size_t)> drop);
     const Leaf* leaf(LeafKey key) const;
     std::optional<Owner> owner(At at) const;
     /// The caret stop nearest to `at`, preferring the direction; `at` itself when there is none at all.
@@ -235,6 +240,8 @@ private:
     } preamble_key_;
     std::vector<Chunk> chunks_;
     std::vector<ChunkId> caret_chunks_;
+    /// Each chunk given a view since the last look at them, and each found holding one then.
+    mutable std::vector<ChunkId> viewed_;
     std::vector<std::string> image_chapters_;
     struct BibliographyKey {
         struct Read {

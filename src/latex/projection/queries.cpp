@@ -32,9 +32,11 @@ Local Projection::local(std::size_t chunk, At at) const {
 
 std::shared_ptr<const ChunkView> Projection::view(std::size_t chunk) const {
     const Chunk& entry = chunks_[chunk];
-    if (!entry.view)
+    if (!entry.view) {
         entry.view =
             std::make_shared<const ChunkView>(builder_.project(input(entry), entry.caret, entry.raw));
+        viewed_.push_back(entry.id);
+    }
     return entry.view;
 }
 
@@ -53,6 +55,25 @@ bool Projection::has_view(ChunkId id) const {
 void Projection::drop_view(std::size_t chunk) {
     if (chunk < chunks_.size())
         chunks_[chunk].view.reset();
+}
+
+std::size_t Projection::kept_views() const {
+    // A view may have been dropped, its chunk replaced, or a view given twice since.
+    std::ranges::sort(viewed_);
+    viewed_.erase(std::ranges::unique(viewed_).begin(), viewed_.end());
+    std::erase_if(viewed_, [&](ChunkId id) { return !has_view(id); });
+    return viewed_.size();
+}
+
+void Projection::drop_views(FunctionRef<bool(std::size_t)> drop) {
+    kept_views();
+    std::erase_if(viewed_, [&](ChunkId id) {
+        const std::size_t index = *index_of(id);
+        if (!drop(index))
+            return false;
+        chunks_[index].view.reset();
+        return true;
+    });
 }
 
 const Leaf* Projection::leaf(LeafKey key) const {

@@ -263,6 +263,30 @@ TEST(Queries, BoundariesBelongToTheEarlierChunkWhenItHasAStopThere) {
     EXPECT_EQ(projection.shown_selection(2, 12), (std::pair<At, At>{2, 7}));
 }
 
+TEST(Queries, KeptViewsAreCountedThroughDropsAndEdits) {
+    Fixture fixture;
+    fixture.set(std::string(paragraphs), fixture.text_.size());
+    Projection& projection = fixture.projection_;
+    const auto counted = [&] {
+        std::size_t views = 0;
+        for (const Chunk& chunk : projection.chunks())
+            views += chunk.view != nullptr;
+        EXPECT_EQ(projection.kept_views(), views);
+        return views;
+    };
+    for (std::size_t i = 0; i < 4; ++i)
+        projection.view(i);
+    projection.drop_view(0);
+    projection.view(0);
+    EXPECT_EQ(counted(), 4u);
+    // A merge replaces two chunks by one that has no view yet.
+    fixture.replace("\n\nThird", " Third");
+    EXPECT_EQ(counted(), 2u);
+    projection.drop_views([&](std::size_t i) { return i != 0; });
+    EXPECT_EQ(counted(), 1u);
+    EXPECT_NE(projection.chunks()[0].view, nullptr);
+}
+
 TEST(Queries, Utf16CountsCodeUnitsBefore) {
     Fixture fixture;
     fixture.set("😀é" + std::string(20, 'a') + "\n");

@@ -322,23 +322,19 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
 void RowCache::evict(projection::Projection& projection) {
     if (!rendered_ || rendered_->first >= rendered_->second)
         return;
-    const auto chunks = projection.chunks();
-    const auto views = static_cast<std::size_t>(
-        std::ranges::count_if(chunks, [](const projection::Chunk& chunk) { return chunk.view != nullptr; }));
-    if (entries_.size() <= kept_rows && views <= kept_rows)
+    if (entries_.size() <= kept_rows && projection.kept_views() <= kept_rows)
         return;
     const std::size_t from = rendered_->first > kept_margin ? rendered_->first - kept_margin : 0;
     const std::size_t to = rendered_->second + kept_margin;
+    const auto chunks = projection.chunks();
     const auto caret_chunks = projection.caret_chunks();
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
+    projection.drop_views([&](std::size_t i) {
         if (i >= from && i < to)
-            continue;
+            return false;
         if (i == 0 && chunks[0].span.kind == projection::ChunkKind::Preamble)
-            continue;
-        if (std::ranges::find(caret_chunks, chunks[i].id) != caret_chunks.end())
-            continue;
-        projection.drop_view(i);
-    }
+            return false;
+        return std::ranges::find(caret_chunks, chunks[i].id) == caret_chunks.end();
+    });
     std::erase_if(entries_, [&](const auto& entry) { return !projection.has_view(entry.first); });
 }
 
