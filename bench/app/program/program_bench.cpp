@@ -89,6 +89,35 @@ void key_to_pixels_folded(benchmark::State& state, const std::string& (*document
     }
     quorbin::bench::set_target(state, target);
 }
+/// The same after folding every block, with those around the caret opened again so that it stays shown.
+void key_to_pixels_fold_all(benchmark::State& state, const std::string& (*document)(),
+                            std::string_view target) {
+    Program program(document());
+    place_caret(program);
+    size_t folds = 0;
+    program.workspace()->source.update([&](InputBaseState& editor) {
+        fold_all(editor);
+        const size_t caret_line = editor.text().offset_to_row(editor.cursor());
+        const DisplayMap& map = editor.display().display_map;
+        for (size_t line = 0; line <= caret_line && !map.buffer_line_to_display_row_range(caret_line); ++line)
+            set_folded(editor, line, false);
+        folds = map.folds().folded().size();
+    });
+    program.pass(1s);
+    size_t count = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(std::chrono::duration<double>(program.press(next_key(count))).count());
+        state.PauseTiming();
+        program.pass(typing_rhythm);
+        state.ResumeTiming();
+    }
+    state.counters["folds"] = static_cast<double>(folds);
+    quorbin::bench::set_target(state, target);
+}
+BENCHMARK_CAPTURE(key_to_pixels_fold_all, book, quorbin::bench::book, "median 3.5 ms, 95th 6 ms")
+    ->Iterations(80)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels_folded, book, quorbin::bench::book, "median 3.5 ms, 95th 6 ms")
     ->Iterations(80)
     ->UseManualTime()
