@@ -15,6 +15,7 @@ public:
     CaptureList(const Rope& text, Range range, std::span<const NamedRange> captures);
 
     Range range() const { return range_; }
+    size_t size() const { return endpoints_.size() / 2; }
 
     /// Moves the range and the captures along with an edit of the text, as those of a tree that was edited
     /// but not parsed again would move. Text inserted at a capture's edges stays outside it, and a capture

@@ -5,13 +5,16 @@
 #include "tamsi/component/highlighter/folds.h"
 #include "tamsi/component/highlighter/injection/update.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quorbin::tamsi::highlighter {
 namespace {
 
-/// Beyond this many, the captures of a range are not worth the memory that keeping them takes.
+/// Beyond this many, the captures of ranges are not worth the memory that keeping them takes.
 constexpr size_t max_cached_captures = 16'384;
+/// More ranges than the lines of a frame around folds can ask for.
+constexpr size_t max_cached_ranges = 256;
 
 /// Of consecutive captures of one node, the first wins.
 void collect_host_captures(syntax::QueryCursor& cursor, const syntax::Query& query,
@@ -79,7 +82,7 @@ std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone() const {
 }
 
 void SyntaxHighlighter::forget_syntax() {
-    last_captures_.reset();
+    recent_captures_.clear();
     if (tree_)
         os::drop_in_background(std::exchange(tree_, {}), std::exchange(injections_, {}));
 }
@@ -90,14 +93,14 @@ void SyntaxHighlighter::edit_tree(std::span<const syntax::Edit> edits, const Rop
     if (edits.empty())
         forget_syntax();
     if (!tree_) {
-        last_captures_.reset();
+        recent_captures_.clear();
         return;
     }
     for (const syntax::Edit& edit : edits) {
-        // The colours of the range shown last follow the edit as the tree's would: a frame after a key then
+        // The colours of the ranges shown last follow the edit as the tree's would: a frame after a key then
         // asks no query of a long text's tree.
-        if (last_captures_)
-            last_captures_->follow(edit);
+        for (CaptureList& captures : recent_captures_)
+            captures.follow(edit);
         tree_->edit(edit);
         if (queries_->injections)
             injections_.edit(edit);
@@ -107,7 +110,7 @@ void SyntaxHighlighter::edit_tree(std::span<const syntax::Edit> edits, const Rop
 bool SyntaxHighlighter::parse(const syntax::Budget& budget) {
     if (!queries_ || progress_ == Progress::Complete)
         return true;
-    last_captures_.reset();
+    recent_captures_.clear();
     is_time_limited_ = budget.deadline || budget.stop.stop_possible();
     if (progress_ == Progress::Edited && !parse_tree(budget))
         return false;
@@ -149,14 +152,28 @@ void SyntaxHighlighter::replace_text(const Rope& text) {
 
 std::vector<Highlight> SyntaxHighlighter::styles(Range range, const HighlightStyleResolver& resolver) {
     if (parse_deferred_injections(injections_, text_, range, is_time_limited_))
-        last_captures_.reset();
-    if (!last_captures_ || last_captures_->range() != range) {
-        const auto captures = captures_in(range);
-        if (captures.size() > max_cached_captures)
-            return CaptureList(text_, range, captures).styles(resolver);
-        last_captures_.emplace(text_, range, captures);
+        recent_captures_.clear();
+    if (const auto kept = std::ranges::find(recent_captures_, range, &CaptureList::range);
+        kept != recent_captures_.end())
+        return kept->styles(resolver);
+    CaptureList captures(text_, range, captures_in(range));
+    if (captures.size() > max_cached_captures)
+        return captures.styles(resolver);
+    remember_captures(std::move(captures));
+    return recent_captures_.back().styles(resolver);
+}
+
+void SyntaxHighlighter::remember_captures(CaptureList captures) {
+    size_t kept = captures.size();
+    auto oldest_kept = recent_captures_.end();
+    while (oldest_kept != recent_captures_.begin() &&
+           size_t(recent_captures_.end() - oldest_kept) + 1 < max_cached_ranges &&
+           kept + std::prev(oldest_kept)->size() <= max_cached_captures) {
+        --oldest_kept;
+        kept += oldest_kept->size();
     }
-    return last_captures_->styles(resolver);
+    recent_captures_.erase(recent_captures_.begin(), oldest_kept);
+    recent_captures_.push_back(std::move(captures));
 }
 
 std::vector<NamedRange> SyntaxHighlighter::captures_in(Range range) {

@@ -55,6 +55,7 @@ private:
     bool parse_tree(const syntax::Budget& budget);
     void forget_syntax();
     std::vector<NamedRange> captures_in(Range range);
+    void remember_captures(CaptureList captures);
 
     std::shared_ptr<const LanguageConfig> config_;
     /// Null without a grammar.
@@ -70,7 +71,9 @@ private:
     bool is_time_limited_ = false;
     /// Where the last parse changed the syntax, in the present text; none if it started from scratch.
     std::optional<std::vector<Range>> syntax_changes_;
-    std::optional<CaptureList> last_captures_;
+    /// Those of the ranges asked for last, the latest last: a frame that highlights the lines around folds
+    /// apart asks for several.
+    std::vector<CaptureList> recent_captures_;
 };
 
 }  // namespace quorbin::tamsi::highlighter

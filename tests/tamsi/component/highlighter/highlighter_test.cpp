@@ -163,6 +163,32 @@ TEST(SyntaxHighlighter, ColoursFollowEditsUntilTheNextParse) {
     EXPECT_EQ(marked(highlighter), marked(fresh));
 }
 
+TEST(SyntaxHighlighter, RangesAskedForInTurnAreColouredAsAFreshParseColoursThem) {
+    SyntaxHighlighter highlighter("json");
+    highlighter.replace_text(Rope("[" + repeat("{\"a\": [1, true], \"b\": \"x\\ny\"},\n", 40) + "0]"));
+    const std::pair<std::string_view, std::string_view> swaps[] = {
+        {"1", "\"1"}, {"\"1", "1"}, {"true", "12"}, {"12", "true"}, {"\n", "\n\n"}, {"\n\n", "\n"}};
+    std::mt19937 random(5);
+    for (int step = 0; step < 200; ++step) {
+        const std::string now = highlighter.text().to_string();
+        const auto [from, to] = swaps[random() % std::size(swaps)];
+        if (const size_t at = now.find(from, random() % now.size()); at != now.npos)
+            edit(highlighter, Range::sized(at, from.size()), to);
+        // Colours that follow an edit are only meant to last until the parse, and are only checked to tile.
+        const size_t size = highlighter.text().size();
+        const std::array ranges{Range{0, size / 7}, Range{size / 3, size / 2}, Range{size - size / 5, size}};
+        for (int ask = 0; ask < 4; ++ask)
+            marked(highlighter, ranges[random() % ranges.size()]);
+        ASSERT_TRUE(highlighter.parse());
+        SyntaxHighlighter fresh("json");
+        fresh.replace_text(highlighter.text());
+        for (int ask = 0; ask < 4; ++ask) {
+            const Range range = ranges[random() % ranges.size()];
+            ASSERT_EQ(marked(highlighter, range), marked(fresh, range)) << step;
+        }
+    }
+}
+
 TEST(SyntaxHighlighter, FallsBackToPlainText) {
     LanguageRegistry::singleton().register_language(
         "faulty", {.name = "faulty", .grammar = syntax::Language::json(), .highlights = "(no_such_node) @x"});
