@@ -27,59 +27,57 @@
 namespace quorbin::core {
 class Project;
 }
-namespace quorbin::application::disk_sync {
-class DiskSync;
-}
-namespace quorbin::application::sidebar {
-struct FileTree;
-}
-namespace quorbin::application {
-class CompileState;
-}
-namespace quorbin::application::pdf_view {
-class PdfView;
-}
-namespace quorbin::application::review {
-struct Review;
-}
-namespace quorbin::application::pdf_window {
-struct Placement;
-}
-namespace quorbin::application::history {
-struct History;
-}
-namespace quorbin::application::versions {
-struct GitView;
-}
-namespace quorbin::latex {
-struct Index;
-}
-namespace quorbin::application::search {
-struct Panel;
-}
-namespace quorbin::application::math_preview {
-struct MathState;
-}
-namespace quorbin::application::palette {
-struct Palette;
-}
-namespace quorbin::application::language {
-struct EditorMarks;
-class Misspellings;
-}  // namespace quorbin::application::language
 namespace quorbin::latex::editing {
 struct Edit;
 }
-namespace quorbin::application::visual::editor {
-class VisualEditor;
-}
-
 namespace quorbin::tamsi::base::input {
 class InputBaseState;
 namespace lsp {
 struct ShowDocumentParams;
 }
 }  // namespace quorbin::tamsi::base::input
+
+// What the workspace holds of each feature, which the feature's folder defines.
+namespace quorbin::application {
+class CompileState;
+namespace disk_sync {
+class DiskSync;
+}
+namespace history {
+struct History;
+}
+namespace language {
+struct EditorMarks;
+class Misspellings;
+}  // namespace language
+namespace math_preview {
+struct MathState;
+}
+namespace palette {
+struct Palette;
+}
+namespace pdf_view {
+class PdfView;
+}
+namespace pdf_window {
+struct Placement;
+}
+namespace review {
+struct Review;
+}
+namespace search {
+struct Panel;
+}
+namespace sidebar {
+struct FileTree;
+}
+namespace versions {
+struct GitView;
+}
+namespace visual::editor {
+class VisualEditor;
+}
+}  // namespace quorbin::application
 
 namespace quorbin::application {
 
