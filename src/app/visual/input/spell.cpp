@@ -46,14 +46,16 @@ std::optional<std::vector<Range>> marks_around(const input::InputBaseState& sour
     return found;
 }
 
+enum class Followed { Failed, Unchanged, Moved };
+
 /// Moves `marks` through `change`, reading again from the source those that it reaches: from one that ends
-/// where it starts to one that starts where it ends. False, and `marks` stay, when the collection is gone or
-/// a mark read again meets another.
-bool follow_change(RangeList& marks, const input::InputBaseState& source,
-                   const input::TextDecorationCollection& collection, const input::EditShift& change) {
+/// where it starts to one that starts where it ends. `marks` stay as they were when it fails, because the
+/// collection is gone or a mark read again meets another, and when the change leaves every mark in place.
+Followed follow_change(RangeList& marks, const input::InputBaseState& source,
+                       const input::TextDecorationCollection& collection, const input::EditShift& change) {
     const auto around = marks_around(source, collection, Range::sized(change.range.start, change.new_length));
     if (!around)
-        return false;
+        return Followed::Failed;
     const Range replaced{saturating_sub(change.range.start, 1), change.range.end + 1};
     const std::size_t kept = marks.first_ending_after(replaced.start);
     const std::size_t moved = marks.first_starting_at_or_after(replaced.end);
@@ -61,13 +63,16 @@ bool follow_change(RangeList& marks, const input::InputBaseState& source,
     std::size_t end = kept > 0 ? marks[kept - 1].end : 0;
     for (const Range mark : *around) {
         if (mark.empty() || mark.start < end)
-            return false;
+            return Followed::Failed;
         end = mark.end;
     }
     if (moved < marks.size() && marks[moved].shifted(change.delta()).start < end)
-        return false;
+        return Followed::Failed;
+    if ((moved == marks.size() || change.delta() == 0) &&
+        std::ranges::equal(marks.slice({kept, std::max(kept, moved)}), *around))
+        return Followed::Unchanged;
     marks.replace(replaced, replaced.size() - change.range.size() + change.new_length, *around);
-    return true;
+    return Followed::Moved;
 }
 
 }  // namespace
@@ -80,17 +85,20 @@ bool SpellState::refresh() {
     const auto last = std::exchange(read_at, std::nullopt);
     const auto source = version ? spelling->marks.editor.upgrade() : Entity<input::InputBaseState>();
     if (!source) {
+        const bool had = !misspelled.empty();
         misspelled = {};
-        return true;
+        return had;
     }
     const auto now = std::pair(source->text_generation(), source->display().decorations.text.revision());
     // With no list set since, the marks that end before the edits kept their places and those that start
     // after them moved with the text.
     const auto change =
         last && last->second == now.second ? source->buffer().changed_since(last->first) : std::nullopt;
-    if (change && follow_change(misspelled, *source, spelling->marks, *change)) {
+    if (const Followed followed =
+            change ? follow_change(misspelled, *source, spelling->marks, *change) : Followed::Failed;
+        followed != Followed::Failed) {
         read_at = now;
-        return true;
+        return followed == Followed::Moved;
     }
     auto marks = spelling->marks.get_ranges();
     const std::size_t given = marks.size();
@@ -99,6 +107,9 @@ bool SpellState::refresh() {
     // them the list keeps.
     if (given == marks.size())
         read_at = now;
+    // A check that finds the words it found before keeps the list that the rows hold.
+    if (misspelled.size() == marks.size() && std::ranges::equal(misspelled, marks))
+        return false;
     misspelled = RangeList(marks);
     return true;
 }

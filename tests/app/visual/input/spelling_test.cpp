@@ -123,6 +123,21 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowTheMarksThroughEdits) {
     EXPECT_TRUE(editor->spell.misspelled.is_same(kept));
     mark({"words"});
     EXPECT_EQ(editor->spell.misspelled.to_vector(), collection.get_ranges());
+
+    // A check that finds the same words again, and an edit past every mark, leave the rows the list they
+    // hold; an edit that moves a mark gives them a new one.
+    const auto same = editor->spell.misspelled;
+    mark({"words"});
+    EXPECT_TRUE(editor->spell.misspelled.is_same(same));
+    for (const auto& [before, moves] : {std::pair("\\end{document}", false), std::pair("One", true)}) {
+        const std::size_t at = value().find(before);
+        update([&](Context&) {
+            source.update(
+                [&](input::InputBaseState& state) { state.replace_text_in_ranges({{{at, at}, "z "}}); });
+        });
+        EXPECT_EQ(editor->spell.misspelled.to_vector(), collection.get_ranges()) << before;
+        EXPECT_EQ(editor->spell.misspelled.is_same(same), !moves) << before;
+    }
 }
 
 TEST_F(VisualSpellingMarks, AMarkThatADeletionCutsShortOrEndsAtIsStillUnderlined) {
