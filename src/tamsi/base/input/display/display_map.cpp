@@ -12,6 +12,11 @@ void DisplayMap::set_font_spans(std::vector<FontSpan> spans) {
     rebuild_fold_projection();
 }
 
+void DisplayMap::replace_font_spans(Range indexes, std::vector<FontSpan> spans) {
+    wrapper_.replace_font_spans(indexes, std::move(spans));
+    rebuild_fold_projection();
+}
+
 void DisplayMap::set_inline_metrics(std::vector<InlineMetric> metrics) {
     wrapper_.set_inline_metrics(std::move(metrics));
     rebuild_fold_projection();

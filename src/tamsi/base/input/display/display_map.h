@@ -26,6 +26,8 @@ public:
 
     void set_settings(const WrapSettings& settings);
     void set_font_spans(std::vector<FontSpan> spans);
+    /// Replaces the font spans with the given indexes.
+    void replace_font_spans(Range indexes, std::vector<FontSpan> spans);
     void set_inline_metrics(std::vector<InlineMetric> metrics);
     /// Follows a batch of edits. A new `wrap_width` that comes with them spares a new text a second wrapping.
     void on_text_changed_batch(const EditBatch& batch, std::optional<float> wrap_width = {});

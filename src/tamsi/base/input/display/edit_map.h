@@ -19,6 +19,9 @@ public:
     Range adjust_range_for_edits(Range range) const;
     /// Whether an edit replaces some of `range` or inserts strictly inside it.
     bool cuts(Range range) const;
+    bool empty() const { return edits_.empty(); }
+    /// Where the first edit starts; what ends before it stays.
+    size_t edited_start() const { return edits_.empty() ? 0 : edits_.front().range.start; }
     /// Where the last edit ends in the text before them; what starts past it only moves.
     size_t edited_end() const { return edits_.empty() ? 0 : edits_.back().range.end; }
     /// How far the edits move what lies past them.

@@ -24,16 +24,6 @@ constexpr size_t rows_before_larger_pieces = 2;
 /// Keeps a row that fits exactly whole, also at the far end of a shaped piece, where positions are coarse.
 constexpr double fit_tolerance = 0.01;
 
-/// Those of some ascending spans that touch `range`.
-template <typename Span>
-std::span<const Span> touching(const std::vector<Span>& spans, Range range) {
-    const auto first =
-        std::ranges::partition_point(spans, [&](const Span& span) { return span.range.end < range.start; });
-    const auto last = std::partition_point(first, spans.end(),
-                                           [&](const Span& span) { return span.range.start <= range.end; });
-    return {first, last};
-}
-
 /// Where the row that starts `text` ends if it has room for `fitting` bytes. `boxes` are inline metrics, and
 /// `text` is at `start` among them. No row ends in its first `kept` bytes while there is another place.
 size_t row_end(std::string_view text, size_t start, size_t fitting, size_t kept,
@@ -150,10 +140,11 @@ void LineBreaker::end_pass() {
         advances_ = std::vector<double>();
 }
 
-void LineBreaker::shape_advances(std::string_view text, size_t start) {
+/// `spans` are those that touch the text.
+void LineBreaker::shape_advances(std::string_view text, size_t start, std::span<const FontSpan> spans) {
     std::vector<TextRun> runs;
     size_t covered = 0;
-    for (const FontSpan& span : touching(font_spans, Range::sized(start, text.size()))) {
+    for (const FontSpan& span : spans) {
         const Range range = (span.range - start).clamped_to({covered, text.size()});
         Font font = settings_.font;
         font.weight = span.weight.value_or(font.weight);
@@ -177,8 +168,9 @@ void LineBreaker::shape_advances(std::string_view text, size_t start) {
 /// The result lasts until the next call.
 LineBreaker::LineWidths LineBreaker::measure(std::string_view text, size_t start, bool ends_line) {
     const Range piece = Range::sized(start, text.size());
-    const auto boxes = touching(inline_metrics, piece);
-    const bool is_predictable = char_widths_ && touching(font_spans, piece).empty();
+    const auto boxes = inline_metrics.touching(piece);
+    const auto spans = font_spans.touching(piece);
+    const bool is_predictable = char_widths_ && spans.empty();
     if (is_predictable && boxes.empty() && is_plain_ascii(text))
         return LineWidths(char_widths_->cell_width());
 
@@ -190,7 +182,7 @@ LineBreaker::LineWidths LineBreaker::measure(std::string_view text, size_t start
         std::ranges::fill(advances_, 0);
         const bool known = is_predictable && !boxes.empty() && char_widths_->prepare_line(text, advances_);
         if (!known)
-            shape_advances(text, start);
+            shape_advances(text, start, spans);
         for (const InlineMetric& box : boxes) {
             const Range range = box.range.clamped_to(piece) - start;
             std::ranges::fill(std::span(advances_).subspan(range.start, range.size()), 0);
@@ -299,7 +291,7 @@ std::optional<LineItem> LineBreaker::wrap_rows(const Line& line, const EarlierRo
             if (fits < rest.size()) {
                 const size_t start = line.bytes.start + row;
                 size = row_end(rest, start, fits, row == 0 ? line.indent : 0,
-                               touching(inline_metrics, Range::sized(start, fits)));
+                               inline_metrics.touching(Range::sized(start, fits)));
                 width_range.hi = std::min(width_range.hi, needed(fits + 1));
             }
             if (size <= fits)

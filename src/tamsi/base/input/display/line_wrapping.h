@@ -2,6 +2,7 @@
 
 #include "support/function_ref.h"
 #include "tamsi/base/input/display/char_widths.h"
+#include "tamsi/base/input/display/span_list.h"
 #include "tamsi/base/input/display/wrap_rows.h"
 
 #include <limits>
@@ -96,9 +97,9 @@ public:
     const WrapSettings& settings() const { return settings_; }
     void set_settings(const WrapSettings& settings);
 
-    /// Both are in buffer offsets, ascending and without overlaps.
-    std::vector<FontSpan> font_spans;
-    std::vector<InlineMetric> inline_metrics;
+    /// Both are in buffer offsets.
+    SpanList<FontSpan> font_spans;
+    SpanList<InlineMetric> inline_metrics;
 
     /// Wraps the line that takes up `bytes` of the buffer. With `earlier`, only the rows around the edit are
     /// read.
@@ -126,7 +127,7 @@ private:
     size_t fitting(std::string_view rest, const LineWidths& widths, size_t from, double hang) const;
     size_t first_row_fitting(const Line& line);
     LineWidths measure(std::string_view text, size_t start, bool ends_line);
-    void shape_advances(std::string_view text, size_t start);
+    void shape_advances(std::string_view text, size_t start, std::span<const FontSpan> spans);
 
     WrapSettings settings_;
     float space_width_ = 0;

@@ -60,7 +60,7 @@ void for_each_line(const Rope& text, Range bytes, FunctionRef<void(size_t, std::
 
 /// The ranges of the entries that only one of two ascending lists has.
 template <typename Span>
-std::vector<Range> differences(const std::vector<Span>& before, const std::vector<Span>& after) {
+std::vector<Range> differences(std::span<const Span> before, std::span<const Span> after) {
     std::vector<Range> ranges;
     auto a = before.begin();
     auto b = after.begin();
@@ -134,8 +134,8 @@ KeptRows TextWrapper::take_kept_rows() {
 
 void TextWrapper::reset(Rope text, const WrapSettings& settings) {
     text_ = std::move(text);
-    breaker_.font_spans.clear();
-    breaker_.inline_metrics.clear();
+    breaker_.font_spans = {};
+    breaker_.inline_metrics = {};
     breaker_.set_settings(settings);
     rewrap_all(RewrapMode::Reset);
 }
@@ -182,25 +182,33 @@ void TextWrapper::rewrap_ranges(std::vector<Range> changed) {
 }
 
 void TextWrapper::set_font_spans(std::vector<FontSpan> spans) {
-    std::swap(spans, breaker_.font_spans);
-    rewrap_ranges(differences(spans, breaker_.font_spans));
+    replace_font_spans({0, breaker_.font_spans.size()}, std::move(spans));
+}
+
+void TextWrapper::replace_font_spans(Range indexes, std::vector<FontSpan> spans) {
+    // An empty span changes no font, and no edit could move it.
+    std::erase_if(spans, [](const FontSpan& span) { return span.range.empty(); });
+    const std::vector<FontSpan> replaced = breaker_.font_spans.slice(indexes);
+    std::vector<Range> changed = differences<FontSpan>(replaced, spans);
+    breaker_.font_spans.splice(indexes, std::move(spans));
+    rewrap_ranges(std::move(changed));
 }
 
 void TextWrapper::set_inline_metrics(std::vector<InlineMetric> metrics) {
-    std::swap(metrics, breaker_.inline_metrics);
-    rewrap_ranges(differences(metrics, breaker_.inline_metrics));
+    std::vector<Range> changed = differences<InlineMetric>(breaker_.inline_metrics.list(), metrics);
+    breaker_.inline_metrics = SpanList(std::move(metrics));
+    rewrap_ranges(std::move(changed));
 }
 
 void TextWrapper::update_batch(const EditBatch& batch) {
     const EditMap edits(batch.shifts);
-    for (FontSpan& span : breaker_.font_spans)
-        span.range = edits.adjust_range_for_edits(span.range);
-    std::erase_if(breaker_.font_spans, [](const FontSpan& span) { return span.range.empty(); });
-    const bool lost_metrics = std::erase_if(breaker_.inline_metrics, [&](const InlineMetric& box) {
-                                  return edits.cuts(box.range);
-                              }) > 0;
-    for (InlineMetric& box : breaker_.inline_metrics)
-        box.range = edits.adjust_range_for_edits(box.range);
+    breaker_.font_spans.adjust_for_edits(edits, [&](Range range) -> std::optional<Range> {
+        range = edits.adjust_range_for_edits(range);
+        return range.empty() ? std::nullopt : std::optional(range);
+    });
+    const bool lost_metrics = breaker_.inline_metrics.adjust_for_edits(edits, [&](Range range) {
+        return edits.cuts(range) ? std::nullopt : std::optional(edits.adjust_range_for_edits(range));
+    }) > 0;
 
     text_ = batch.after;
     for (const EditGroup& group : group_edits(batch)) {

@@ -35,8 +35,8 @@ public:
 
     const Rope& text() const { return text_; }
     const WrapSettings& settings() const { return breaker_.settings(); }
-    std::span<const FontSpan> font_spans() const { return breaker_.font_spans; }
-    std::span<const InlineMetric> inline_metrics() const { return breaker_.inline_metrics; }
+    const SpanList<FontSpan>& font_spans() const { return breaker_.font_spans; }
+    const SpanList<InlineMetric>& inline_metrics() const { return breaker_.inline_metrics; }
     /// Grows whenever rows are replaced.
     uint64_t version() const { return version_; }
     /// How many lines have been wrapped so far.
@@ -50,6 +50,8 @@ public:
     /// Both lists are ascending and without overlaps. They follow later edits.
     void set_font_spans(std::vector<FontSpan> spans);
     void set_inline_metrics(std::vector<InlineMetric> metrics);
+    /// Replaces the font spans with the given indexes, as `SpanList::splice` does.
+    void replace_font_spans(Range indexes, std::vector<FontSpan> spans);
     /// `batch` must start from this text.
     void update_batch(const EditBatch& batch);
 

@@ -167,16 +167,15 @@ void sync_font_spans(InputBaseState& state) {
     // Outside the stale window the spans moved with their decorations, so they are still right, though a
     // span may end where the next one with the same font starts.
     const Range window = stale->clamped_to(whole);
-    const std::span<const FontSpan> spans = display.display_map.wrapper().font_spans();
-    const auto first_reaching = std::ranges::partition_point(
-        spans, [&](const FontSpan& span) { return span.range.end <= window.start; });
-    const auto first_past = std::ranges::partition_point(
-        first_reaching, spans.end(), [&](const FontSpan& span) { return span.range.start < window.end; });
+    const SpanList<FontSpan>& spans = display.display_map.wrapper().font_spans();
+    const Range reaching = spans.overlapping_indexes(window);
     // With the neighbours, to join those that come to meet.
-    const auto from = first_reaching == spans.begin() ? first_reaching : std::prev(first_reaching);
-    const auto to = first_past == spans.end() ? first_past : std::next(first_past);
+    const Range around{saturating_sub(reaching.start, 1), std::min(reaching.end + 1, spans.size())};
+    const std::vector<FontSpan> old = spans.slice(around);
+    const auto first_reaching = old.begin() + ptrdiff_t(reaching.start - around.start);
+    const auto first_past = old.begin() + ptrdiff_t(reaching.end - around.start);
 
-    std::vector<FontSpan> middle(from, first_reaching);
+    std::vector<FontSpan> middle(old.begin(), first_reaching);
     if (first_reaching != first_past && first_reaching->range.start < window.start)
         middle.push_back(
             {{first_reaching->range.start, window.start}, first_reaching->weight, first_reaching->style});
@@ -186,16 +185,10 @@ void sync_font_spans(InputBaseState& state) {
         const FontSpan& last = *std::prev(first_past);
         middle.push_back({{window.end, last.range.end}, last.weight, last.style});
     }
-    middle.insert(middle.end(), first_past, to);
+    middle.insert(middle.end(), first_past, old.end());
     middle = joined(middle);
-    if (std::ranges::equal(middle, std::span(from, to)))
-        return;
-
-    std::vector<FontSpan> updated(spans.begin(), from);
-    updated.reserve(spans.size() + middle.size());
-    std::ranges::move(middle, std::back_inserter(updated));
-    updated.insert(updated.end(), to, spans.end());
-    display.display_map.set_font_spans(std::move(updated));
+    if (middle != old)
+        display.display_map.replace_font_spans(around, std::move(middle));
 }
 
 }  // namespace quorbin::tamsi::base::input

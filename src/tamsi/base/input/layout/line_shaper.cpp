@@ -238,14 +238,12 @@ InputLine LineShaper::layout_row(Range bytes, bool ends_line) {
             shape_plain(inlay.label, dimmed(state_.display().resolved_editor_style.muted_foreground)),
             inlay.follows_insertion);
     }
-    const auto boxes = state_.display().display_map.wrapper().inline_metrics();
-    auto box = std::ranges::upper_bound(boxes, bytes.start, {},
-                                        [](const InlineMetric& metric) { return metric.range.end; });
-    for (; box != boxes.end() && box->range.start < bytes.end; ++box) {
-        if (box->range.empty())
+    for (const InlineMetric& box :
+         state_.display().display_map.wrapper().inline_metrics().overlapping(bytes)) {
+        if (box.range.empty())
             continue;
-        append_text_to(box->range.start);
-        row.append_blank(box->range.clamped_to(bytes).size(), box->width);
+        append_text_to(box.range.start);
+        row.append_blank(box.range.clamped_to(bytes).size(), box.width);
     }
     append_text_to(bytes.end);
     return row;
@@ -255,14 +253,8 @@ bool LineShaper::is_plain_row(Range bytes, bool ends_line) const {
     if (state_.settings.masked || bytes.empty() ||
         !inlays_in({bytes.start, bytes.end + (ends_line ? 1 : 0)}).empty())
         return false;
-    const auto boxes = state_.display().display_map.wrapper().inline_metrics();
-    auto box = std::ranges::upper_bound(boxes, bytes.start, {},
-                                        [](const InlineMetric& metric) { return metric.range.end; });
-    for (; box != boxes.end() && box->range.start < bytes.end; ++box) {
-        if (!box->range.empty())
-            return false;
-    }
-    return true;
+    return std::ranges::all_of(state_.display().display_map.wrapper().inline_metrics().overlapping(bytes),
+                               [](const InlineMetric& box) { return box.range.empty(); });
 }
 
 void LineShaper::find_earlier_line(const VisibleLine& line) {

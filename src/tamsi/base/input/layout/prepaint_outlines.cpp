@@ -72,16 +72,14 @@ public:
 
     /// Chips draw their own selection, so it goes around them.
     void add_selections(Hsla color) {
-        const auto boxes = display_.display_map.wrapper().inline_metrics();
+        const auto& boxes = display_.display_map.wrapper().inline_metrics();
         const bool is_composing = state_.marked_range() && !state_.marked_range()->empty();
         for (const CursorSelection& selection :
              std::span(state_.selections().list()).subspan(is_composing ? 1 : 0)) {
             Range rest = selection.range().clamped_to({seen_.front().start, seen_.back().end});
-            auto box = std::ranges::upper_bound(boxes, rest.start, {},
-                                                [](const InlineMetric& metric) { return metric.range.end; });
-            for (; box != boxes.end() && box->range.start < rest.end; ++box) {
-                if (!box->range.empty())
-                    fill({std::exchange(rest.start, box->range.end), box->range.start}, color);
+            for (const InlineMetric& box : boxes.overlapping(rest)) {
+                if (!box.range.empty())
+                    fill({std::exchange(rest.start, box.range.end), box.range.start}, color);
             }
             fill(rest, color);
         }

@@ -538,8 +538,7 @@ TEST(HiddenRows, FollowEditsAsAFreshMapHidesThem) {
         fresh.set_settings(map.wrapper().settings());
         fresh.on_text_changed_batch(
             batch_of(fresh.wrapper().text(), {{{0, 0}, map.wrapper().text().to_string()}}));
-        const auto metrics = map.wrapper().inline_metrics();
-        fresh.set_inline_metrics({metrics.begin(), metrics.end()});
+        fresh.set_inline_metrics(map.wrapper().inline_metrics().list());
         fresh.set_fold_candidates(map.folds().folded().to_vector());
         fresh.set_all_folded(true);
         ASSERT_EQ(projection(map), projection(fresh)) << "round " << round;

@@ -70,7 +70,7 @@ protected:
             act();
             ASSERT_EQ(input->display().display_map.wrapper().text(), input->text()) << step;
             update([](InputBaseState& state) { sync_font_spans(state); });
-            ASSERT_TRUE(std::ranges::equal(input->display().display_map.wrapper().font_spans(),
+            ASSERT_TRUE(std::ranges::equal(input->display().display_map.wrapper().font_spans().list(),
                                            font_spans_of(*input)))
                 << step;
             ASSERT_TRUE(input->marked_range() || heard == input->value()) << step;
@@ -185,7 +185,7 @@ TEST_F(FontSpans, FollowEditsAsIfMadeAfresh) {
             state.replace_text_in_ranges(edits);
             sync_font_spans(state);
         });
-        EXPECT_TRUE(std::ranges::equal(input->display().display_map.wrapper().font_spans(), spans))
+        EXPECT_TRUE(std::ranges::equal(input->display().display_map.wrapper().font_spans().list(), spans))
             << edits.front().range;
         EXPECT_TRUE(std::ranges::equal(spans, font_spans_of(*input))) << edits.front().range;
     }
