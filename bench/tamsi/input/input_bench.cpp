@@ -76,6 +76,25 @@ void keystroke_with_decorations(benchmark::State& state) {
 }
 BENCHMARK(keystroke_with_decorations)->Unit(benchmark::kMillisecond);
 
+/// The same with every tenth word bold, which the wrapping measures in its own font: a font span each.
+void keystroke_with_bold_words(benchmark::State& state) {
+    EditorWindow window;
+    const std::string text = two_megabytes();
+    std::vector<TextDecoration> bold;
+    for (size_t word = 0, at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 1)) {
+        if (word++ % 10 == 0)
+            bold.push_back({Range::sized(at + 1, 3), {.font_weight = FontWeight::Bold}});
+    }
+    window.editor.update([&](InputBaseState& editor) {
+        editor.settings.soft_wrap = true;
+        editor.set_value(text);
+        editor.display().decorations.text.create(std::move(bold), editor.text());
+    });
+    window.draw();
+    type_in_the_middle(state, window);
+}
+BENCHMARK(keystroke_with_bold_words)->Unit(benchmark::kMillisecond);
+
 /// Beside the figures above, for comparing like with like: the paper typed into at the start of its longest
 /// line, a paragraph of several rows, so that its keys too push words into the rows below.
 void keystroke_where_the_paper_reflows(benchmark::State& state) {
