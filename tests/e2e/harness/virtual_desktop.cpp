@@ -6,8 +6,10 @@
 #include "testing/eventually.h"
 
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 
 namespace quorbin::test {
@@ -70,6 +72,9 @@ os::ExitStatus Program::wait_for_exit() {
 VirtualDesktop::VirtualDesktop() : server_(start({.program = "sh", .arguments = {"-c", start_server}})) {
     server_id_ = std::stoi(server_.wait_for_line(""));
     display_ = ":" + server_.wait_for_line("");
+    connection_.reset(xcb_connect(display_.c_str(), nullptr));
+    if (xcb_connection_has_error(connection_.get()))
+        panic(fmt::format("cannot connect to the display {}", display_));
     helpers_.push_back(
         launch({.program = "openbox", .arguments = {"--sm-disable", "--startup", "echo ready"}}));
     helpers_.back().wait_for_line("ready");
@@ -80,6 +85,7 @@ VirtualDesktop::VirtualDesktop() : server_(start({.program = "sh", .arguments = 
 
 VirtualDesktop::~VirtualDesktop() {
     helpers_.clear();
+    connection_.reset();
     kill(server_id_, SIGTERM);
     server_.wait_for_exit();
 }
@@ -146,11 +152,34 @@ void VirtualDesktop::move_mouse(int x, int y) const {
 void VirtualDesktop::click(int x, int y, int count) const {
     move_mouse(x, y);
     run("xdotool", {"click", "--repeat", std::to_string(count), "--delay", "1", "1"});
+    wait_for_buttons_released();
 }
 
 void VirtualDesktop::scroll(int notches) const {
     run("xdotool",
         {"click", "--repeat", std::to_string(std::abs(notches)), "--delay", "1", notches > 0 ? "5" : "4"});
+    wait_for_buttons_released();
+}
+
+void VirtualDesktop::Disconnect::operator()(xcb_connection_t* connection) const {
+    xcb_disconnect(connection);
+}
+
+void VirtualDesktop::wait_for_buttons_released() const {
+    // The window manager takes a click on a window first and freezes the mouse until it has seen it, while
+    // keys pass on: typed meanwhile, they would reach the program before the click. The server handles the
+    // button's release, which xdotool has sent already, only once the window manager lets the click go.
+    constexpr std::uint16_t any_button =
+        XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3 | XCB_BUTTON_MASK_4 | XCB_BUTTON_MASK_5;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_.get())).data->root;
+    const bool released = eventually([&] {
+        xcb_query_pointer_reply_t* reply =
+            xcb_query_pointer_reply(connection_.get(), xcb_query_pointer(connection_.get(), root), nullptr);
+        const bool held = reply == nullptr || (reply->mask & any_button) != 0;
+        std::free(reply);
+        return !held;
+    });
+    EXPECT_TRUE(released) << "the window manager holds the click back";
 }
 
 void VirtualDesktop::set_keyboard_layout(std::string layout) const {

@@ -3,12 +3,15 @@
 #include "os/process.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Drives real programs from the outside. A tool that fails fails the test; nothing here waits for a fixed
 // time.
+
+struct xcb_connection_t;
 
 namespace quorbin::test {
 
@@ -62,6 +65,8 @@ public:
     /// xdotool's `getwindowgeometry` counts the frame's offset twice, so a position worked out from it misses
     /// by a title bar.)
     void move_mouse(int x, int y) const;
+    /// Returns once the window manager has passed the click on, so that keys pressed next reach the program
+    /// after it.
     void click(int x, int y, int count = 1) const;
     /// Positive is towards the end.
     void scroll(int notches) const;
@@ -80,11 +85,19 @@ public:
     void keep_picture(std::string_view name) const;
 
 private:
+    struct Disconnect {
+        void operator()(xcb_connection_t* connection) const;
+    };
+
     os::Command on_desktop(os::Command command) const;
+    /// Waits until the server counts no mouse button as held.
+    void wait_for_buttons_released() const;
 
     Program server_;
     int server_id_ = 0;
     std::string display_;
+    /// Asks the server what it knows without a tool.
+    std::unique_ptr<xcb_connection_t, Disconnect> connection_;
     std::vector<Program> helpers_;
     WindowId window_;
 };
