@@ -14,6 +14,10 @@ constexpr double text_bottom = 0.7;
 /// A column right of any line of text in a window of the desktop's width.
 constexpr double right_of_text = 0.55;
 constexpr std::uint32_t caret_line = 0xf5f5f5;
+/// A point in the files column, and its colour.
+constexpr int files_x = 20;
+constexpr int files_y = 400;
+constexpr std::uint32_t files_column = 0xfafafa;
 
 }  // namespace
 
@@ -39,11 +43,18 @@ bool near(std::uint32_t color, std::uint32_t wanted, int tolerance) {
     return true;
 }
 
+bool shows_project_frame(const Screenshot& shot) {
+    return shot.width > files_x && shot.height > files_y && shot.color_at(files_x, files_y) == files_column;
+}
+
 bool on_caret_line(const Screenshot& shot, int y) {
-    return shot.color_at(static_cast<int>(right_of_text * shot.width), y) == caret_line;
+    return shows_project_frame(shot) &&
+           shot.color_at(static_cast<int>(right_of_text * shot.width), y) == caret_line;
 }
 
 std::optional<int> caret_row(const Screenshot& shot) {
+    if (!shows_project_frame(shot))
+        return std::nullopt;
     for (int y = static_cast<int>(text_top * shot.height); y < static_cast<int>(text_bottom * shot.height);
          ++y) {
         if (on_caret_line(shot, y))

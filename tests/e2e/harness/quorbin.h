@@ -10,19 +10,25 @@
 namespace quorbin::test {
 
 /// Starts the program with `arguments`, its user folders (configuration, state, cache and data) inside
-/// `home`, so that nothing of this machine's user reaches it, and waits until the window whose title matches
-/// `first_window` has the keyboard: the main window, unless another one opens at once and takes it.
+/// `home`, so that nothing of this machine's user reaches it, and waits until the window
+/// whose title matches `first_window` has the keyboard: the main window, unless another one opens at once and
+/// takes it.
 Program start_quorbin(VirtualDesktop& desktop, const std::filesystem::path& home,
                       std::vector<std::string> arguments = {}, const std::string& first_window = "^Quorbin$");
 
 /// Whether each channel of `color` is within `tolerance` of `wanted`'s, both as 0xRRGGBB.
 bool near(std::uint32_t color, std::uint32_t wanted, int tolerance = 14);
 
-/// Whether row `y` crosses the band that the source editor draws behind the caret's line.
+/// Whether the window shows a project, with its files in a column on the left, rather than the Projects
+/// screen, which is white there.
+bool shows_project_frame(const Screenshot& shot);
+/// Whether row `y` crosses the band that the source editor draws behind the caret's line, in a window that
+/// shows a project.
 bool on_caret_line(const Screenshot& shot, int y);
 /// The top of the band that the source editor draws behind the caret's line, which text never reaches this
-/// far right; none while no source editor is shown. The editor takes the keyboard when its project opens, and
-/// draws the band whether or not it still has it.
+/// far right; none while no source editor is shown, also on the Projects screen, whose cards have the band's
+/// colour. The editor takes the keyboard when its project opens, and draws the band whether or not it still
+/// has it.
 std::optional<int> caret_row(const Screenshot& shot);
 
 /// Whether `shot` shows a surface that `before` did not, such as a list or a card that opened: a row of

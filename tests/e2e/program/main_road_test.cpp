@@ -73,11 +73,10 @@ bool shows_source_text(const Screenshot& shot) {
     return inked > 200;
 }
 
-/// Whether the window shows the project, its files and its source, rather than the Projects screen: that has
-/// ink in the source's column too, and white where the files lie.
+/// Whether the window shows the project, its files and its source, rather than the Projects screen, which has
+/// ink in the source's column too.
 bool shows_project(const Screenshot& shot) {
-    constexpr std::uint32_t files_column = 0xfafafa;
-    return shot.color_at(20, 400) == files_column && shows_source_text(shot);
+    return shows_project_frame(shot) && shows_source_text(shot);
 }
 
 /// The top of the first line of text in the editor, by its ink.
