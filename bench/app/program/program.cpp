@@ -24,6 +24,9 @@ Program::Program(const std::string& document)
         VERIFY(os::create_folders(place));
         os::set_environment_variable(variable, place.string());
     }
+    // The search for the project around the file ends at the home folder, short of a project that another
+    // program may have left in the system's temporary folder.
+    os::set_environment_variable("HOME", folder_.path().string());
     const Path project = folder_.path() / "project";
     VERIFY(os::create_folders(project));
     VERIFY(os::write_file(project / "main.tex", document));

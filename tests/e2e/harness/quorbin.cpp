@@ -25,7 +25,8 @@ Program start_quorbin(VirtualDesktop& desktop, const std::filesystem::path& home
                       std::vector<std::string> arguments, const std::string& first_window) {
     Program program = desktop.launch({.program = QUORBIN_PROGRAM,
                                       .arguments = std::move(arguments),
-                                      .environment = {{"XDG_CONFIG_HOME", (home / "config").string()},
+                                      .environment = {{"HOME", home.string()},
+                                                      {"XDG_CONFIG_HOME", (home / "config").string()},
                                                       {"XDG_STATE_HOME", (home / "state").string()},
                                                       {"XDG_CACHE_HOME", (home / "cache").string()},
                                                       {"XDG_DATA_HOME", (home / "data").string()}}});

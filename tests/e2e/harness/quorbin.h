@@ -9,8 +9,8 @@
 
 namespace quorbin::test {
 
-/// Starts the program with `arguments`, its user folders (configuration, state, cache and data) inside
-/// `home`, so that nothing of this machine's user reaches it, and waits until the window
+/// Starts the program with `arguments`, `home` as its user's home and its user folders (configuration, state,
+/// cache and data) inside it, so that nothing of this machine's user reaches it, and waits until the window
 /// whose title matches `first_window` has the keyboard: the main window, unless another one opens at once and
 /// takes it.
 Program start_quorbin(VirtualDesktop& desktop, const std::filesystem::path& home,
