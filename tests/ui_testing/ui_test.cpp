@@ -81,6 +81,16 @@ bool UiTest::wait_until(FunctionRef<bool()> condition) {
     return true;
 }
 
+bool UiTest::wait_in_real_time(FunctionRef<bool()> condition) {
+    auto last = std::chrono::steady_clock::now();
+    return wait_until([&] {
+        const auto now = std::chrono::steady_clock::now();
+        advance(now - last);
+        last = now;
+        return condition();
+    });
+}
+
 void UiTest::redraw() {
     context().refresh();
     window().delegate.draw_frame();

@@ -52,6 +52,9 @@ protected:
     /// Settles until `condition` holds, waiting in real time for child processes and other blocking jobs.
     /// Frames that an animation paces are drawn as the wait goes on, without moving the clock.
     [[nodiscard]] bool wait_until(FunctionRef<bool()> condition);
+    /// The same while the clock follows the wall clock, for what the program gathers over a time from another
+    /// thread, such as the events of a burst of changes to files.
+    [[nodiscard]] bool wait_in_real_time(FunctionRef<bool()> condition);
     /// Draws everything again, as after a change that no entity has notified.
     void redraw();
     bool is_animating() const { return window().frame_due.has_value(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../shell/application_fixture.h"
+#include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "tamsi/base/input/caret.h"
@@ -78,6 +79,16 @@ protected:
             advance(std::chrono::milliseconds(20));
             return shows(part);
         });
+    }
+
+    /// Waits until the project's watcher has settled a batch of outside changes since this was called, after
+    /// which `condition` holds; the changes that the watcher reports apart make one batch, as in the program.
+    [[nodiscard]] bool watcher_settles(FunctionRef<bool()> condition) {
+        const auto settled = ws().disk_sync->batches_settled();
+        return wait_in_real_time([&] { return ws().disk_sync->batches_settled() > settled && condition(); });
+    }
+    [[nodiscard]] bool watcher_settles() {
+        return watcher_settles([] { return true; });
     }
 
     /// Waits for the save that precedes a load, which lands off the main thread.

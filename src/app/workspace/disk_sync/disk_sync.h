@@ -61,6 +61,8 @@ public:
     void load_disk_version(Host& host, std::string bytes, core::text_file::Decoded decoded);
 
     bool is_watching() const { return watcher_.has_value(); }
+    /// How many batches of outside changes `react` has settled, for those who wait for the next.
+    uint64_t batches_settled() const { return batches_settled_; }
 
 private:
     struct Job;
@@ -81,6 +83,7 @@ private:
     Task<> watching_ = Task<>::ready();
     /// How many saves have begun, so that only the newest clears `saving_`.
     uint64_t saves_ = 0;
+    uint64_t batches_settled_ = 0;
     Writes writes_;
 };
 

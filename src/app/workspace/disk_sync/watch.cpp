@@ -76,6 +76,7 @@ void DiskSync::start_watching(Host& host) {
 }
 
 void DiskSync::react(Host& host, std::optional<OpenRead> read, const core::watch::Changes& changes) {
+    ++batches_settled_;
     if (changes.review)
         host.reload_comments();
     const Document* document = host.document();

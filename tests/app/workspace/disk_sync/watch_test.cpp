@@ -2,8 +2,6 @@
 #include "testing/temporary_folder.h"
 #include "ui_testing/ui_test.h"
 
-#include <thread>
-
 namespace quorbin::application::disk_sync::test {
 namespace {
 
@@ -33,12 +31,12 @@ protected:
         EXPECT_TRUE(wait_until([&] { return !saving.is_pending(); }));
         return saving.take();
     }
-    /// Lets the system's events arrive, even on a busy machine, and the burst end.
+    /// Waits until the watcher has settled a batch of the changes made since the last one: those that the
+    /// system reports apart make one batch, as in the program.
     void pass_burst() {
-        std::this_thread::sleep_for(400ms);
-        settle();
-        advance(DiskSync::batch_delay);
-        settle();
+        const auto settled = host->sync.batches_settled();
+        ASSERT_TRUE(wait_in_real_time([&] { return host->sync.batches_settled() > settled; }))
+            << "the watcher settled no changes";
     }
     std::vector<std::string> log() {
         return host.update([](SyncHost& self) { return self.take_log(); });
@@ -126,7 +124,10 @@ TEST_F(WatchTest, AnOutsideChangeToAnEditedFileAsksWhichToKeep) {
         EXPECT_EQ(host->editor_text, text_after);
         EXPECT_TRUE(save());
         EXPECT_EQ(folder.read("main.tex"), disk_after);
-        pass_burst();
+        // What the save wrote comes back from the watcher, and asks nothing. The version on disk, once loaded,
+        // leaves nothing to write.
+        if (text_after == "mine")
+            pass_burst();
         EXPECT_TRUE(window().prompts.empty());
     }
 }

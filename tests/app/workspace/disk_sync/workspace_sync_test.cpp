@@ -7,8 +7,6 @@
 #include "pdf/sample.h"
 #include "tamsi/base/input/caret.h"
 
-#include <thread>
-
 namespace quorbin::application {
 namespace {
 
@@ -22,15 +20,6 @@ protected:
                      "\\documentclass{article}\n\\begin{document}\nHello.\n\\end{document}\n");
         open_project();
     }
-
-    /// Lets the watcher's events arrive and their burst end.
-    void pass_burst() {
-        std::this_thread::sleep_for(400ms);
-        settle();
-        advance(disk_sync::DiskSync::batch_delay);
-        settle();
-        finish_animations();
-    }
 };
 
 TEST_F(WorkspaceSyncTest, AnOutsideChangeShowsInTheEditorWithTheCaretWhereItWas) {
@@ -40,10 +29,8 @@ TEST_F(WorkspaceSyncTest, AnOutsideChangeShowsInTheEditorWithTheCaretWhereItWas)
     });
     folder.write("paper/main.tex",
                  "\\documentclass{book}\n\\begin{document}\nHello there.\n\\end{document}\n");
-    ASSERT_TRUE(wait_until([&] {
-        pass_burst();
-        return text().contains("Hello there.");
-    }));
+    ASSERT_TRUE(watcher_settles([&] { return text().contains("Hello there."); }));
+    finish_animations();
     EXPECT_TRUE(shows("main.tex changed outside Quorbin"));
     EXPECT_EQ(workspace()->source->cursor(), 39u);
     EXPECT_FALSE(open_text().dirty);
@@ -62,10 +49,7 @@ TEST_F(WorkspaceSyncTest, TheVisualEditorShowsTheVersionOnDiskOnceTheUserChooses
     ASSERT_TRUE(open_text().dirty);
     folder.write("paper/main.tex",
                  "\\documentclass{article}\n\\begin{document}\nHello from disk.\n\\end{document}\n");
-    ASSERT_TRUE(wait_until([&] {
-        pass_burst();
-        return !window().prompts.empty();
-    }));
+    ASSERT_TRUE(watcher_settles([&] { return !window().prompts.empty(); }));
     EXPECT_EQ(window().prompts.front().prompt.message, "main.tex changed on disk");
     window().prompts.front().done(1);
     window().prompts.pop_front();
@@ -82,13 +66,10 @@ TEST_F(WorkspaceSyncTest, AnImageAddedOutsideHasTheVisualEditorsFiguresLookedUpA
     const auto& pictures = workspace()->visual_editor->assets;
     const auto epoch = pictures->resolve_epoch;
     folder.write("paper/notes.txt", "Not a picture.");
-    pass_burst();
+    ASSERT_TRUE(watcher_settles());
     EXPECT_EQ(pictures->resolve_epoch, epoch);
     folder.write("paper/figures/plot.png", "png");
-    EXPECT_TRUE(wait_until([&] {
-        pass_burst();
-        return pictures->resolve_epoch > epoch;
-    }));
+    EXPECT_TRUE(watcher_settles([&] { return pictures->resolve_epoch > epoch; }));
 }
 
 TEST_F(WorkspaceSyncTest, AutosaveWritesTheTextOnceTypingPauses) {
@@ -98,7 +79,8 @@ TEST_F(WorkspaceSyncTest, AutosaveWritesTheTextOnceTypingPauses) {
     EXPECT_EQ(on_disk("main.tex"), "\\documentclass{article}\n\\begin{document}\nHello.\n\\end{document}\n");
     advance(1ms);
     ASSERT_TRUE(wait_until([&] { return on_disk("main.tex").starts_with("% note\n"); }));
-    pass_burst();
+    ASSERT_TRUE(watcher_settles());
+    finish_animations();
     EXPECT_FALSE(shows("changed outside"));
 }
 
@@ -120,10 +102,7 @@ TEST_F(WorkspaceSyncTest, LocalHistoryIsAskedToKeepOnlyFilesTheEditorCouldOpenAg
 TEST_F(WorkspaceSyncTest, APdfThatAnotherProgramWritesIntoTheBuildFolderIsShown) {
     ASSERT_EQ(ws().pdf->document(), nullptr);
     folder.write("paper/.quorbin/build/main.pdf", *pdf::one_page("/MediaBox[0 0 200 100]", ""));
-    ASSERT_TRUE(wait_until([&] {
-        pass_burst();
-        return ws().pdf->document() != nullptr;
-    }));
+    ASSERT_TRUE(watcher_settles([&] { return ws().pdf->document() != nullptr; }));
     EXPECT_EQ(ws().pdf->document()->path, folder / "paper/.quorbin/build/main.pdf");
 }
 

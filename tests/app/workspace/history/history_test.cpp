@@ -8,8 +8,6 @@
 #include "core/review/store.h"
 #include "tamsi/base/input/state.h"
 
-#include <thread>
-
 namespace quorbin::application {
 namespace {
 
@@ -64,14 +62,6 @@ protected:
         ASSERT_TRUE(wait_until([&] { return on_disk("main.tex") == text; }));
     }
 
-    /// Lets the watcher's events arrive and their burst end.
-    void pass_burst() {
-        std::this_thread::sleep_for(400ms);
-        settle();
-        advance(disk_sync::DiskSync::batch_delay);
-        settle();
-    }
-
     void show_history() {
         dispatch(ShowHistory{});
         ASSERT_TRUE(wait_until([&] { return panel() && !panel()->versions.empty(); }));
@@ -114,13 +104,10 @@ TEST_F(HistoryTest, SavesRecordAnEditedVersionAtMostEveryFiveMinutes) {
 
 TEST_F(HistoryTest, AnOutsideChangeRecordsTheEditorsTextAndThenTheDisks) {
     edit_and_autosave(main_text("ours"));
-    pass_burst();
+    ASSERT_TRUE(watcher_settles());
     folder.write("paper/main.tex", main_text("theirs"));
     folder.write("paper/new.tex", "new\n");
-    ASSERT_TRUE(wait_until([&] {
-        pass_burst();
-        return versions().size() == 3;
-    }));
+    ASSERT_TRUE(watcher_settles([&] { return versions().size() == 3; }));
     EXPECT_EQ(reasons(), (std::vector{Reason::Opened, Reason::Edited, Reason::Edited}));
     EXPECT_EQ(recorded_text(1, "main.tex"), main_text("ours"));
     EXPECT_EQ(recorded_text(1, "new.tex"), "<absent>");
@@ -143,7 +130,7 @@ TEST_F(HistoryTest, ARunOfFailedRecordingsIsToldOnce) {
         ASSERT_TRUE(wait_until([&] { return done; }));
     };
     // What the opening wrote has come back from the watcher, whose recordings would end a run of failures.
-    pass_burst();
+    ASSERT_TRUE(watcher_settles());
     const Path history_dir = folder / "paper/.quorbin/history";
     ASSERT_TRUE(os::remove_all(history_dir));
     folder.write("paper/.quorbin/history", "not a folder");
@@ -165,10 +152,7 @@ TEST_F(HistoryTest, TheViewComparesAVersionWithTheDiskAroundEachChange) {
     workspace().update([](Workspace& self) { history::record(self, Reason::Compiled).detach(); });
     ASSERT_TRUE(recorded(2));
     folder.write("paper/notes.tex", numbered_lines(20, 10));
-    ASSERT_TRUE(wait_until([&] {
-        pass_burst();
-        return versions().size() == 3;
-    }));
+    ASSERT_TRUE(watcher_settles([&] { return versions().size() == 3; }));
     show_history();
     ASSERT_TRUE(wait_until([&] { return panel()->versions.size() == 3; }));
     EXPECT_EQ(history::summary(panel()->versions.back(), true), "Starts with: main.tex");
@@ -289,10 +273,7 @@ TEST_P(ClosedFileRestore, WritesItsRecordedBytes) {
     workspace().update([](Workspace& self) { history::record(self, Reason::Compiled).detach(); });
     ASSERT_TRUE(recorded(2));
     ASSERT_TRUE(os::remove_file(folder / "paper" / name));
-    ASSERT_TRUE(wait_until([&] {
-        pass_burst();
-        return versions().size() == 3;
-    }));
+    ASSERT_TRUE(watcher_settles([&] { return versions().size() == 3; }));
     show_history();
     select(1);
     workspace().update([&](Workspace& self) { history::select_file(self, name); });
@@ -311,10 +292,7 @@ TEST_F(HistoryTest, NothingIsWrittenOverTextThatHistoryCannotHold) {
     folder.write("paper/notes.tex", "short\n");
     const std::string large(core::text_file::size_limit + 1, 'x');
     folder.write("paper/large.tex", large);
-    ASSERT_TRUE(wait_until([&] {
-        pass_burst();
-        return versions().size() == 2;
-    }));
+    ASSERT_TRUE(watcher_settles([&] { return versions().size() == 2; }));
     std::optional<Result<>> outcome;
     bool written = false;
     auto restore = [&](std::string path) {
