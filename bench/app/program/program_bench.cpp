@@ -89,8 +89,16 @@ void key_to_pixels_folded(benchmark::State& state, const std::string& (*document
     }
     quorbin::bench::set_target(state, target);
 }
-/// The same after folding every block, with those around the caret opened again so that it stays shown.
-void key_to_pixels_fold_all(benchmark::State& state, const std::string& (*document)(),
+/// Which folds are opened again after all are folded, for the caret to show.
+enum class Reopened {
+    /// Every one that starts above the caret, up to the one that shows it: the lines shown lie together.
+    Above,
+    /// Only those that hide it: the shown lines around it are those that start blocks far apart.
+    Around,
+};
+
+/// The same after folding every block, with some opened again so that the caret shows.
+void key_to_pixels_fold_all(benchmark::State& state, const std::string& (*document)(), Reopened reopened,
                             std::string_view target) {
     Program program(document());
     place_caret(program);
@@ -99,6 +107,8 @@ void key_to_pixels_fold_all(benchmark::State& state, const std::string& (*docume
         fold_all(editor);
         const size_t caret_line = editor.text().offset_to_row(editor.cursor());
         const DisplayMap& map = editor.display().display_map;
+        while (reopened == Reopened::Around && fold_hiding(editor, caret_line))
+            set_folded(editor, fold_hiding(editor, caret_line)->start_line, false);
         for (size_t line = 0; line <= caret_line && !map.buffer_line_to_display_row_range(caret_line); ++line)
             set_folded(editor, line, false);
         folds = map.folds().folded().size();
@@ -114,7 +124,13 @@ void key_to_pixels_fold_all(benchmark::State& state, const std::string& (*docume
     state.counters["folds"] = static_cast<double>(folds);
     quorbin::bench::set_target(state, target);
 }
-BENCHMARK_CAPTURE(key_to_pixels_fold_all, book, quorbin::bench::book, "median 3.5 ms, 95th 6 ms")
+BENCHMARK_CAPTURE(key_to_pixels_fold_all, book, quorbin::bench::book, Reopened::Above,
+                  "median 3.5 ms, 95th 6 ms")
+    ->Iterations(80)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels_fold_all, book_around_caret, quorbin::bench::book, Reopened::Around,
+                  "median 3.5 ms, 95th 6 ms")
     ->Iterations(80)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
