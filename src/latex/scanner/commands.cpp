@@ -91,10 +91,6 @@ bool is_cite(std::string_view command) {
     return classify(command) == Citation;
 }
 
-bool is_path(std::string_view command) {
-    return classify(command) == Path;
-}
-
 bool is_defining(std::string_view command) {
     const CommandClass found = classify(command);
     return found == MacroDefinition || found == CommandDefinition || found == EnvironmentDefinition;

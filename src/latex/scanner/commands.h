@@ -29,8 +29,6 @@ CommandClass classify(std::string_view command);
 
 bool is_ref(std::string_view command);
 bool is_cite(std::string_view command);
-/// Whether the command's argument names files.
-bool is_path(std::string_view command);
 bool is_defining(std::string_view command);
 /// Whether the command's argument is taken literally, as that of `\verb` and `\url`.
 bool is_literal(std::string_view command);

@@ -102,10 +102,6 @@ EasingFunction cubic_bezier(float x1, float y1, float x2, float y2) {
     return [curve = CubicBezier(x1, y1, x2, y2)](float t) { return clamp_to_unit(curve(t)); };
 }
 
-EasingFunction unclamped_cubic_bezier(float x1, float y1, float x2, float y2) {
-    return CubicBezier(x1, y1, x2, y2);
-}
-
 Easing Easing::of(Curve curve) {
     Easing easing;
     easing.curve_ = std::move(curve);

@@ -39,7 +39,6 @@ private:
 
 /// The curve as an easing function that stays within 0..1.
 EasingFunction cubic_bezier(float x1, float y1, float x2, float y2);
-EasingFunction unclamped_cubic_bezier(float x1, float y1, float x2, float y2);
 
 /// Which ends of a stepped easing jump, as in CSS.
 enum class StepPosition : std::uint8_t { JumpStart, JumpEnd, JumpNone, JumpBoth };

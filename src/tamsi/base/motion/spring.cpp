@@ -52,12 +52,6 @@ Spring Spring::with_damping(float ratio) const {
     return {period, ratio, epsilon, enabled};
 }
 
-Spring Spring::with_epsilon(float tolerance) const {
-    if (!std::isfinite(tolerance) || tolerance <= 0)
-        panic("spring epsilon must be finite and greater than zero");
-    return {period, damping, tolerance, enabled};
-}
-
 SpringMotion Spring::step(SpringMotion motion, float target, Duration elapsed) const {
     double frequency = angular_frequency(period);
     double decay = damping * frequency;

@@ -26,7 +26,6 @@ struct Spring {
     bool enabled = true;
 
     Spring with_damping(float ratio) const;
-    Spring with_epsilon(float tolerance) const;
 
     /// `motion` after `elapsed` of being pulled to `target`: exact, however long the step. Needs a period.
     SpringMotion step(SpringMotion motion, float target, Duration elapsed) const;

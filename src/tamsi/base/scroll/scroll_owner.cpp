@@ -123,15 +123,6 @@ bool claimed_around(const Hitbox& hitbox, const Context& context) {
     return claim && claim->hitbox.should_handle_scroll(context);
 }
 
-bool scroll_start_pending(const ScrollWheelEvent& event, const Context& context) {
-    if (event.phase == TouchPhase::Started || !moves(event))
-        return false;
-    const ScrollOwner& record = owner();
-    const WindowId window = window_of(context);
-    return record.pending_start == window ||
-           (record.claim && record.claim->window == window && record.claim->begins_drag);
-}
-
 bool take_scroll_start(const ScrollWheelEvent& event, const Context& context) {
     return moves(event) && std::exchange(owner().pending_start, std::nullopt) == window_of(context) &&
            event.phase != TouchPhase::Started;

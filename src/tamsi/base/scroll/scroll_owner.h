@@ -29,8 +29,6 @@ bool claim_scroll(const Hitbox& hitbox, ClaimStrength strength, const ScrollWhee
 std::optional<TakenScroll> take_scroll(const Hitbox& hitbox, const ScrollWheelEvent& event);
 /// Whether another scroller under the pointer has claimed the event. A claim of `hitbox` itself is dropped.
 bool claimed_around(const Hitbox& hitbox, const Context& context);
-/// Whether whoever takes `event` will be told to begin a drag.
-bool scroll_start_pending(const ScrollWheelEvent& event, const Context& context);
 /// `begins_drag` for a scroller that handles `event` without a claim.
 bool take_scroll_start(const ScrollWheelEvent& event, const Context& context);
 

@@ -65,7 +65,6 @@ public:
     /// Null if there is none. Case matters; "plain", "plaintext" and "jsonc" find the built-in languages.
     std::shared_ptr<const LanguageConfig> language(std::string_view name) const;
     Result<syntax::Language> grammar(std::string_view name) const;
-    bool has_parser(std::string_view name) const { return grammar(name).has_value(); }
     std::optional<std::string> fold_query(std::string_view name) const;
 
     /// Compiled on first use, and again after any registration.

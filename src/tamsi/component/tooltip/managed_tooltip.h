@@ -21,13 +21,6 @@ struct ComponentTooltip {
     void apply(Interactivity& control) const;
 };
 
-/// `managed_tooltip_with(div().id("swatch"), {.text = "Colour"})`, for boxes that are not styled controls.
-template <typename Box>
-Box managed_tooltip_with(Box box, const ComponentTooltip& tooltip) {
-    tooltip.apply(box.interactivity());
-    return box;
-}
-
 /// Gives a styled control a managed tooltip, which its `render` applies.
 class WithTooltip {
 public:
