@@ -83,6 +83,23 @@ std::pair<std::string_view, std::optional<std::string_view>> next_two_lines(std:
     return {first, source.substr(after->start, second_end - after->start)};
 }
 
+/// The line breaks that end `at`'s line: `for_text` of the next line's text where it has some, else one
+/// before a blank line that text follows and none before one that ends the source, and `extra` more, which
+/// the caret goes past.
+Edit breaks_before_next(std::string_view source, std::size_t at, std::size_t extra,
+                        FunctionRef<std::size_t(std::string_view)> for_text) {
+    const auto next = editing::line_after(source, at);
+    if (!next)
+        return insert(source.size(), source.size(), "\n");
+    const auto [line, after] = next_two_lines(source, next->start);
+    std::size_t count = 0;
+    if (const std::string_view text = trim(line); !text.empty())
+        count = for_text(text);
+    else
+        count = after && !trim(*after).empty() ? 1 : 0;
+    return line_breaks(source, at, count + extra, extra);
+}
+
 /// Inline wrappers open around the break are closed before it and opened again after it.
 Edit split_inline(const projection::Projection& projection, std::size_t pos, std::size_t end, Edit edit) {
     const std::size_t chunk = projection.chunk_at(pos);
@@ -262,33 +279,14 @@ std::string_view indent_before(std::string_view source, std::size_t at) {
 }
 
 Edit into_body(std::string_view source, std::size_t at, bool extra_line) {
-    const auto next = editing::line_after(source, at);
-    if (!next)
-        return insert(source.size(), source.size(), "\n");
-    const auto [line, after] = next_two_lines(source, next->start);
-    const std::string_view trimmed = trim(line);
-    std::size_t count = 0;
-    if (!trimmed.empty())
-        count = trimmed.size() > 4 && trimmed.starts_with("\\end{") ? 1 : 2;
-    else
-        count = after && !trim(*after).empty() ? 1 : 0;
-    if (extra_line)
-        ++count;
-    return line_breaks(source, at, count, extra_line ? 1 : 0);
+    return breaks_before_next(source, at, extra_line ? 1 : 0, [](std::string_view text) -> std::size_t {
+        return text.size() > 4 && text.starts_with("\\end{") ? 1 : 2;
+    });
 }
 
 Edit below(std::string_view source, std::size_t at) {
-    const auto next = editing::line_after(source, at);
-    if (!next)
-        return insert(source.size(), source.size(), "\n");
-    const auto [line, after] = next_two_lines(source, next->start);
-    const std::string_view trimmed = trim(line);
-    std::size_t count = 0;
-    if (!trimmed.empty())
-        count = trimmed.starts_with('\\') ? 1 : 0;
-    else
-        count = after && !trim(*after).empty() ? 1 : 0;
-    return line_breaks(source, at, count, 0);
+    return breaks_before_next(
+        source, at, 0, [](std::string_view text) -> std::size_t { return text.starts_with('\\') ? 1 : 0; });
 }
 
 Edit replacing(std::string_view source, std::size_t start, std::size_t end,
