@@ -44,4 +44,14 @@ Result<> FileLock::lock(std::stop_token stop) {
     return {};
 }
 
+Result<bool> FileLock::try_lock_for(std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    while (!TRY(try_lock())) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(retry_interval);
+    }
+    return true;
+}
+
 }  // namespace quorbin::os

@@ -4,6 +4,7 @@
 #include "os/path.h"
 #include "support/result.h"
 
+#include <chrono>
 #include <stop_token>
 
 namespace quorbin::os {
@@ -24,6 +25,8 @@ public:
     Result<bool> try_lock();
     /// Waits for as long as it takes, or fails with `os::cancelled()`.
     Result<> lock(std::stop_token stop = {});
+    /// Waits at most `patience`; whether the lock is ours.
+    Result<bool> try_lock_for(std::chrono::milliseconds patience);
 
 private:
     explicit FileLock(Descriptor file) : file_(std::move(file)) {}

@@ -152,8 +152,9 @@ TEST(FileLock, ExcludesOthersUntilDestroyed) {
     EXPECT_TRUE(FileLock::open(folder / "lock", FileLock::IfMissing::Fail).error().is_not_found());
     std::optional first = must(FileLock::open(folder / "lock"));
     auto second = must(FileLock::open(folder / "lock"));
-    must(first->lock());
+    EXPECT_TRUE(must(first->try_lock_for(std::chrono::milliseconds(50))));
     EXPECT_FALSE(must(second.try_lock()));
+    EXPECT_FALSE(must(second.try_lock_for(std::chrono::milliseconds(50))));
     std::jthread cancelled(
         [&](std::stop_token stop) { EXPECT_EQ(error_of(second.lock(stop)), "cancelled"); });
     cancelled.request_stop();
