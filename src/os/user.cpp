@@ -83,6 +83,10 @@ std::optional<Path> data_folder() {
     return base_folder("XDG_DATA_HOME", ".local/share", "Library/Application Support");
 }
 
+std::optional<Path> runtime_folder() {
+    return if_absolute(environment_variable("XDG_RUNTIME_DIR"));
+}
+
 std::optional<Path> downloads_folder() {
     return desktop_folder("XDG_DOWNLOAD_DIR", "Downloads");
 }

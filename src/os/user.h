@@ -19,6 +19,10 @@ std::optional<Path> data_folder();
 
 inline constexpr const char* application_folder_name = "Quorbin";
 
+/// The folder that the desktop makes for this user's session alone, for sockets and the like. It is not made
+/// here, and may be missing even when it is named.
+std::optional<Path> runtime_folder();
+
 /// Where the desktop puts downloads, if it names such a folder.
 std::optional<Path> downloads_folder();
 
