@@ -11,9 +11,10 @@ Result<> run(const std::optional<Path>& path) {
     const ApplicationName name{"Quorbin", "quorbin"};
     // As elsewhere the desktop does, a later start goes to the program that runs: two programs would edit one
     // project's files and history side by side.
-    if (hand_to_running(name, path))
+    Start start = hand_to_running(name, path);
+    if (start.handed)
         return {};
-    const auto host = TRY(make_desktop_host(name));
+    const auto host = TRY(make_desktop_host(name, std::move(start.later_starts)));
     App running(*host);
     TRY(application::start(path));
     host->run();

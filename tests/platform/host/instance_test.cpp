@@ -1,5 +1,6 @@
 #include "host_fixture.h"
 #include "platform/host/desktop/instance.h"
+#include "testing/results.h"
 #include "testing/temporary_folder.h"
 
 #include <poll.h>
@@ -11,12 +12,15 @@
 
 #include <csignal>
 #include <future>
+#include <latch>
 
 namespace quorbin::test {
 namespace {
 
 using desktop::hand_over;
+using desktop::instance_socket;
 using desktop::InstanceListener;
+using desktop::take_turn;
 
 class InstanceTest : public HostTest {
 protected:
@@ -24,10 +28,21 @@ protected:
 
     /// Hands `urls` over from another thread, as another program would, while this one runs its events.
     bool handed(const std::vector<std::string>& urls) {
-        auto handing = std::async(std::launch::async, [&] { return hand_over(socket, urls); });
+        return while_running([&] { return hand_over(socket, urls); });
+    }
+    /// What `start` gives on another thread, while this one runs its events.
+    static bool while_running(std::function<bool()> start) {
+        auto starting = std::async(std::launch::async, std::move(start));
         EXPECT_TRUE(runs_until(
-            [&] { return handing.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-        return handing.get();
+            [&] { return starting.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return starting.get();
+    }
+
+    /// A program that runs, listening at `socket`.
+    std::unique_ptr<InstanceListener> listening(std::optional<os::LocalListener> socket = std::nullopt) {
+        return std::make_unique<InstanceListener>(
+            socket ? std::move(*socket) : must(os::LocalListener::listen(this->socket)),
+            [&](std::vector<std::string> urls) { opened.push_back(std::move(urls)); });
     }
 
     TemporaryFolder folder;
@@ -38,7 +53,7 @@ protected:
 TEST_F(InstanceTest, ALaterStartHandsItsRequestToTheRunningProgram) {
     EXPECT_FALSE(hand_over(socket, {"file:///tmp/paper/main.tex"}));
 
-    const InstanceListener listener(socket, [&](std::vector<std::string> urls) { opened.push_back(urls); });
+    const auto listener = listening();
     EXPECT_TRUE(handed({"file:///tmp/paper/main.tex"}));
     EXPECT_TRUE(handed({}));
     EXPECT_THAT(opened, testing::ElementsAre(std::vector<std::string>{"file:///tmp/paper/main.tex"},
@@ -46,21 +61,72 @@ TEST_F(InstanceTest, ALaterStartHandsItsRequestToTheRunningProgram) {
 }
 
 TEST_F(InstanceTest, AProgramThatEndedWithoutCleaningUpLeavesNoTraceThatMatters) {
-    {
-        const InstanceListener ended(socket, [](std::vector<std::string>) {});
-    }
+    listening().reset();
     // A listener that was killed leaves its socket file behind; nothing answers there.
     folder.write("quorbin.socket", "");
     EXPECT_FALSE(hand_over(socket, {}));
-    const InstanceListener listener(socket, [&](std::vector<std::string> urls) { opened.push_back(urls); });
+    const auto listener = listening();
     EXPECT_TRUE(handed({"file:///tmp/x.tex"}));
     EXPECT_EQ(opened.size(), 1U);
+}
+
+TEST_F(InstanceTest, OfStartsAtOnceOneRunsAndEveryOtherHandsOverToIt) {
+    constexpr int starts = 24;
+    std::latch together(starts);
+    std::vector<std::future<Start>> turns;
+    turns.reserve(starts);
+    for (int start = 0; start < starts; ++start) {
+        turns.push_back(std::async(std::launch::async, [&, start] {
+            together.arrive_and_wait();
+            return take_turn(socket, {fmt::format("file:///tmp/{}.tex", start)});
+        }));
+    }
+    // The one that listens runs here, and answers the others as they come.
+    std::unique_ptr<InstanceListener> running;
+    int listened = 0;
+    int handed = 0;
+    EXPECT_TRUE(runs_until([&] {
+        for (auto& turn : turns) {
+            if (!turn.valid() || turn.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                continue;
+            Start start = turn.get();
+            handed += start.handed;
+            if (start.later_starts && ++listened == 1)
+                running = listening(std::move(start.later_starts));
+        }
+        return std::ranges::none_of(turns, &std::future<Start>::valid);
+    }));
+    EXPECT_EQ(listened, 1);
+    EXPECT_EQ(handed, starts - 1);
+    EXPECT_EQ(opened.size(), static_cast<std::size_t>(starts - 1));
+    // A start after them all finds the one that runs.
+    EXPECT_TRUE(while_running([&] { return take_turn(socket, {}).handed; }));
+}
+
+TEST_F(InstanceTest, TheSocketLiesWhereOnlyItsUserReachesIt) {
+    const ScopedVariable home("HOME", folder.path().string());
+    const ScopedVariable state("XDG_STATE_HOME", std::nullopt);
+    const Path made = folder / ".local/state/Quorbin/instance";
+    // The runtime folder when it is there, else one of our own in the state folder.
+    for (const auto& [runtime, place] :
+         {std::pair<std::optional<std::string>, Path>{folder.path().string(), folder.path()},
+          {std::nullopt, made},
+          {"relative", made},
+          {(folder / "missing").string(), made}}) {
+        const ScopedVariable variable("XDG_RUNTIME_DIR", runtime);
+        const Path found = must(instance_socket({"Quorbin", "quorbin"}));
+        EXPECT_TRUE(found.is_absolute()) << found;
+        EXPECT_EQ(found.parent_path(), place) << runtime.value_or("none");
+    }
+    struct stat status{};
+    ASSERT_EQ(stat(made.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700U);
 }
 
 TEST_F(InstanceTest, TheRunningProgramTakesNothingFromAnotherUser) {
     if (getuid() != 0)
         GTEST_SKIP() << "only the superuser can connect as another user";
-    const InstanceListener listener(socket, [&](std::vector<std::string> urls) { opened.push_back(urls); });
+    const auto listener = listening();
     // As if the socket lay where its rights did not keep others out.
     ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
     ASSERT_EQ(chmod(socket.c_str(), 0777), 0);

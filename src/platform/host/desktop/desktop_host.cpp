@@ -40,14 +40,16 @@ struct CommandLine {
 
 class DesktopHost final : private CommandLine, public QApplication, public Host {
 public:
-    explicit DesktopHost(const ApplicationName& name)
+    DesktopHost(const ApplicationName& name, std::optional<os::LocalListener> later_starts)
         : CommandLine(name.id),
           QApplication(count, CommandLine::arguments.data()),
-          services_(name, callbacks),
-          instance_(instance_socket(name), [this](std::vector<std::string> urls) {
-              if (callbacks.open_urls)
-                  callbacks.open_urls(std::move(urls));
-          }) {
+          services_(name, callbacks) {
+        if (later_starts) {
+            instance_.emplace(std::move(*later_starts), [this](std::vector<std::string> urls) {
+                if (callbacks.open_urls)
+                    callbacks.open_urls(std::move(urls));
+            });
+        }
         setQuitOnLastWindowClosed(false);
         alarm_.setSingleShot(true);
         alarm_.setTimerType(Qt::PreciseTimer);
@@ -140,7 +142,7 @@ private:
     Rasterizer rasterizer_;
     DesktopServices services_;
     QuitSignals quit_signals_{[this] { request_quit(); }};
-    InstanceListener instance_;
+    std::optional<InstanceListener> instance_;
     bool quitting_ = false;
 };
 
@@ -151,7 +153,8 @@ bool is_set(const char* variable) {
 }  // namespace
 }  // namespace desktop
 
-Result<std::unique_ptr<Host>> make_desktop_host(ApplicationName name) {
+Result<std::unique_ptr<Host>> make_desktop_host(ApplicationName name,
+                                                std::optional<os::LocalListener> later_starts) {
     using namespace desktop;
     // While Qt connects, which takes about as long; but Qt takes a launcher's start-up id out of the
     // environment as it connects, and fontconfig must not be reading the environment then.
@@ -171,7 +174,7 @@ Result<std::unique_ptr<Host>> make_desktop_host(ApplicationName name) {
 
     QApplication::setApplicationName(to_qt(name.shown));
     QApplication::setDesktopFileName(to_qt(name.id));
-    auto host = std::make_unique<DesktopHost>(name);
+    auto host = std::make_unique<DesktopHost>(name, std::move(later_starts));
     if (started_by_a_launcher)
         FontLibrary::load_configuration_early();
     return host;

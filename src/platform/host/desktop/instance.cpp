@@ -1,6 +1,9 @@
 #include "platform/host/desktop/instance.h"
 
+#include "os/file_lock.h"
+#include "os/files.h"
 #include "os/system.h"
+#include "os/user.h"
 #include "support/hash.h"
 #include "support/log.h"
 #include "support/strings.h"
@@ -8,6 +11,7 @@
 #include <QSocketNotifier>
 #include <QUrl>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,6 +24,9 @@ namespace {
 constexpr std::size_t longest_message = 64 * 1024;
 /// A program that takes longer to answer is taken to be stuck, and the new start runs by itself.
 constexpr int answer_patience_ms = 3000;
+/// A start waits this long for those before it to hand over or to listen, each of which may wait for an
+/// answer.
+constexpr std::chrono::milliseconds turn_patience{10'000};
 constexpr char taken = '\n';
 
 std::string environment(const char* name) {
@@ -46,20 +53,36 @@ bool of_this_user(const os::Descriptor& peer) {
     return user && *user == getuid();
 }
 
+/// Exclusive among the starts that look for a program at `socket`, while it is held.
+Result<os::FileLock> wait_for_turn(const Path& socket) {
+    const Path file = Path(socket).replace_extension(".lock");
+    os::FileLock lock = TRY(with_context(os::FileLock::open(file), "cannot open {}", file));
+    if (!TRY(lock.try_lock_for(turn_patience)))
+        return fail("another start has held {} for too long", file);
+    return lock;
+}
+
 }  // namespace
 
-std::string instance_socket(const ApplicationName& name) {
+Result<Path> instance_socket(const ApplicationName& name) {
     // Programs on other displays, or with other settings folders (as tests start them), are others' to run.
     const std::string key = environment("DISPLAY") + '\n' + environment("XDG_CONFIG_HOME");
     const std::string file = fmt::format("{}-{}-{:016x}.socket", name.id, getuid(), sip_hash_string(key));
-    std::error_code error;
-    if (const std::string runtime = environment("XDG_RUNTIME_DIR");
-        !runtime.empty() && std::filesystem::is_directory(runtime, error))
-        return (std::filesystem::path(runtime) / file).string();
-    return (std::filesystem::temp_directory_path(error) / file).string();
+    if (const auto runtime = os::runtime_folder(); runtime && os::is_folder(*runtime))
+        return *runtime / file;
+    // Where no session made a runtime folder, the state folder holds one of our own, shut to others.
+    const auto state = os::logs_folder();
+    if (!state)
+        return fail("there is neither a runtime folder nor a home to listen in");
+    const Path folder = *state / os::application_folder_name / "instance";
+    TRY(with_context(os::create_folders(folder.parent_path()), "cannot make {}", folder.parent_path()));
+    if (auto made = os::create_folder(folder, S_IRWXU);
+        !made && made.error().code() != std::errc::file_exists)
+        return fail(made.error().context(fmt::format("cannot make {}", folder)));
+    return folder / file;
 }
 
-bool hand_over(const std::string& socket, const std::vector<std::string>& urls) {
+bool hand_over(const Path& socket, const std::vector<std::string>& urls) {
     const auto peer = os::connect_local(socket);
     if (!peer || !of_this_user(*peer))
         return false;
@@ -82,16 +105,27 @@ struct InstanceListener::Peer {
     std::string message;
 };
 
-InstanceListener::InstanceListener(const std::string& socket,
-                                   std::function<void(std::vector<std::string>)> open)
-    : open_(std::move(open)) {
+Start take_turn(const Path& socket, const std::vector<std::string>& urls) {
+    // Without it two starts at once could both find nobody listening, and the later one's socket would take
+    // the place of the earlier one's, which no start would reach again.
+    const auto turn = wait_for_turn(socket);
+    if (!turn)
+        log::warn("starting without waiting for other starts: {}", turn.error().chain());
+    if (hand_over(socket, urls))
+        return {.handed = true};
     auto listening = os::LocalListener::listen(socket);
     if (!listening) {
         log::warn("later starts cannot reach this program: {}", listening.error().chain());
-        return;
+        return {};
     }
-    socket_.emplace(std::move(*listening));
-    arrivals_ = std::make_unique<QSocketNotifier>(socket_->number(), QSocketNotifier::Read);
+    return {.later_starts = std::move(*listening)};
+}
+
+InstanceListener::InstanceListener(os::LocalListener socket,
+                                   std::function<void(std::vector<std::string>)> open)
+    : open_(std::move(open)),
+      socket_(std::move(socket)),
+      arrivals_(std::make_unique<QSocketNotifier>(socket_.number(), QSocketNotifier::Read)) {
     QObject::connect(arrivals_.get(), &QSocketNotifier::activated, arrivals_.get(),
                      [this] { take_arrivals(); });
 }
@@ -100,7 +134,7 @@ InstanceListener::~InstanceListener() = default;
 
 void InstanceListener::take_arrivals() {
     while (true) {
-        auto accepted = socket_->accept();
+        auto accepted = socket_.accept();
         if (!accepted) {
             // It would be woken for the same connection at once, again and again.
             log::warn("later starts cannot reach this program: {}", accepted.error().chain());
@@ -148,17 +182,22 @@ void InstanceListener::drop(Peer& peer) {
 
 namespace quorbin {
 
-bool hand_to_running(const ApplicationName& name, const std::optional<Path>& path) {
+Start hand_to_running(const ApplicationName& name, const std::optional<Path>& path) {
     std::vector<std::string> urls;
     if (path) {
         std::error_code error;
         const auto absolute = std::filesystem::absolute(*path, error);
         if (error)
-            return false;
+            return {};
         urls.push_back(
             QUrl::fromLocalFile(QString::fromStdString(absolute.string())).toEncoded().toStdString());
     }
-    return desktop::hand_over(desktop::instance_socket(name), urls);
+    const auto socket = desktop::instance_socket(name);
+    if (!socket) {
+        log::warn("later starts cannot reach this program: {}", socket.error().chain());
+        return {};
+    }
+    return desktop::take_turn(*socket, urls);
 }
 
 }  // namespace quorbin
