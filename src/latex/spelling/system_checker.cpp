@@ -1,5 +1,6 @@
 #include "latex/spelling/system_checker.h"
 
+#include "os/system.h"
 #include "os/worker_pool.h"
 #include "support/strings.h"
 #include "support/unicode.h"
@@ -9,7 +10,6 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace quorbin::latex::spelling {
 namespace {
@@ -46,10 +46,10 @@ std::vector<std::string> installed_codes(EnchantBroker* broker) {
 /// "de_DE" of "de_DE.UTF-8@euro"; none for the C locale.
 std::optional<std::string> locale_language() {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (!value || !*value)
+        const std::optional<std::string> value = os::environment_variable(variable);
+        if (!value || value->empty())
             continue;
-        const std::string_view locale(value);
+        const std::string_view locale(*value);
         const std::string_view code = locale.substr(0, locale.find_first_of(".@"));
         if (code == "C" || code == "POSIX" || code.empty())
             return std::nullopt;
