@@ -122,11 +122,9 @@ void switch_to_visual(benchmark::State& state, const std::string& (*document)())
 /// with it closed, whether words are marked misspelled all through the document.
 enum class FindBar : std::uint8_t { Closed, Open, Spelled };
 
-/// Marks every fiftieth word of the source as misspelled, as the source editor's check would.
-void mark_words(VisualWindow& window) {
-    namespace input = tamsi::base::input;
-    const std::string text = window.source->text().to_string();
-    std::vector<input::TextDecoration> marks;
+/// The marks of every fiftieth word of the source, as the source editor's check would find them.
+std::vector<tamsi::base::input::TextDecoration> every_fiftieth_word(const std::string& text) {
+    std::vector<tamsi::base::input::TextDecoration> marks;
     std::size_t words = 0;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find(' ', at);
@@ -135,12 +133,20 @@ void mark_words(VisualWindow& window) {
             marks.push_back({Range{at, stop}, {}});
         at = stop + 1;
     }
+    return marks;
+}
+
+/// Marks every fiftieth word of the source as misspelled, and underlines them in the visual editor.
+tamsi::base::input::TextDecorationCollection mark_words(VisualWindow& window) {
+    namespace input = tamsi::base::input;
     input::TextDecorationCollection collection;
     window.source.update([&](InputBaseState& state) {
-        collection = input::create_decorations_collection(state, std::move(marks));
+        collection = input::create_decorations_collection(
+            state, every_fiftieth_word(window.source->text().to_string()));
     });
     window.update_editor(
         [&](VisualEditor& editor, Context&) { editor.set_spelling(spell::Spelling{nullptr, collection}); });
+    return collection;
 }
 
 /// A key typed in the middle of a paragraph in view, until its pixels are on screen. Every other key is a
@@ -184,6 +190,40 @@ void key_to_pixels(benchmark::State& state, const std::string& (*document)(), Fi
     }
     report_median(state, times);
     bench::set_target(state, document == &bench::paper ? "median under 4 ms" : "median under 8 ms");
+}
+
+/// After a pause, the check's new marks of the book set again, until their pixels are on screen: a word in
+/// view is marked or no longer, as after a word typed, and all the others are as they were. The figure is
+/// the median.
+void marks_to_pixels(benchmark::State& state, const std::string& (*document)()) {
+    VisualWindow window(document());
+    window.replace_editor();
+    window.switch_on(true);
+    const std::string text = window.source->text().to_string();
+    const std::size_t paragraph = text.find("\n\n", text.size() / 2);
+    const std::size_t at = text.find(' ', paragraph + 2) + 1;
+    const auto collection = mark_words(window);
+    window.update_editor(
+        [&](VisualEditor& editor, Context&) { editor.select(at, at, CaretIntent::reset()); });
+    const auto marks = every_fiftieth_word(text);
+    const auto unmarked =
+        std::ranges::find_if(marks, [&](const auto& mark) { return mark.range.start > at; });
+    VERIFY(unmarked != marks.end());
+    auto marked = marks;
+    marked.insert(marked.begin() + (unmarked - marks.begin()), {Range{at, text.find(' ', at)}, {}});
+    std::vector<double> times;
+    bool with_word = false;
+    for (auto _ : state) {
+        with_word = !with_word;
+        const auto start = std::chrono::steady_clock::now();
+        (void)collection.set(with_word ? marked : marks);
+        window.draw();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        times.push_back(took.count() * 1000);
+    }
+    VERIFY(window.holder->editor->spell.misspelled.size() == marks.size());
+    report_median(state, times);
 }
 
 /// One wheel step down, until its pixels are on screen, from the middle of the document on: the rows that
@@ -251,6 +291,10 @@ BENCHMARK_CAPTURE(key_to_pixels, book_finding, bench::book, FindBar::Open)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, book_spelled, bench::book, FindBar::Spelled)
     ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(marks_to_pixels, book, bench::book)
+    ->Iterations(40)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(scroll_step, paper, bench::paper)
