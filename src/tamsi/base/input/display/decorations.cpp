@@ -77,14 +77,72 @@ void DecorationCollections<Decoration>::Collection::changed() {
 }
 
 template <typename Decoration>
-auto DecorationCollections<Decoration>::measured(std::vector<Entry> placed, size_t base)
+auto DecorationCollections<Decoration>::measured(std::vector<Entry> placed, const DecorationSummary& base)
     -> std::vector<Entry> {
+    size_t start = base.advance;
+    size_t order = base.order;
     for (Entry& entry : placed) {
-        const size_t start = entry.decoration.range.start;
-        entry.decoration.range = entry.decoration.range - base;
-        base = start;
+        const size_t next_start = entry.decoration.range.start;
+        const size_t next_order = entry.order;
+        entry.decoration.range = entry.decoration.range - start;
+        entry.order = next_order - order;
+        start = next_start;
+        order = next_order;
     }
     return placed;
+}
+
+template <typename Decoration>
+void DecorationCollections<Decoration>::splice_changed(Entries& entries, std::vector<Decoration> decorations,
+                                                       const Rope& text)
+    requires std::equality_comparable<Decoration>
+{
+    const size_t old_size = entries.size();
+    const size_t new_size = decorations.size();
+    // An entry is the same as a decoration of the new list when it has its range and fields. Those kept
+    // need no cutting to the text: they were cut already.
+    const auto same = [](const typename Entries::Cursor& entry, const Decoration& decoration) {
+        Decoration placed = entry->decoration;
+        placed.range = placed.range + entry.before().advance;
+        return placed == decoration;
+    };
+    // The first ones, where they stand in both lists alike.
+    size_t kept = 0;
+    for (auto entry = entries.begin(); entry && kept < new_size; ++entry, ++kept) {
+        if (entry->order != (kept == 0 ? 0 : 1) || !same(entry, decorations[kept]))
+            break;
+    }
+    // The last ones: each but the first of the run one place after the one before it in both lists.
+    size_t last = 0;
+    const size_t from = kept + (new_size > old_size ? new_size - old_size : 0);
+    if (from < new_size) {
+        auto entry = entries.cursor_at(from + old_size - new_size);
+        for (size_t index = from; index < new_size; ++index, ++entry) {
+            if (!same(entry, decorations[index]))
+                last = 0;
+            else
+                last = last == 0 || entry->order == 1 ? last + 1 : 1;
+        }
+    }
+
+    std::vector<Decoration> changed(std::make_move_iterator(decorations.begin() + ptrdiff_t(kept)),
+                                    std::make_move_iterator(decorations.end() - ptrdiff_t(last)));
+    normalize(changed, text);
+    const DecorationSummary base = entries.cursor_at(kept).before();
+    std::vector<Entry> placed;
+    placed.reserve(changed.size() + 1);
+    for (Decoration& decoration : changed)
+        placed.push_back({std::move(decoration), kept + placed.size()});
+    // The first one kept at the end is measured from the last one before it.
+    size_t replaced_end = old_size - last;
+    if (last > 0) {
+        const auto first_kept = entries.cursor_at(replaced_end);
+        Entry& next = placed.emplace_back(*first_kept);
+        next.decoration.range = next.decoration.range + first_kept.before().advance;
+        next.order = kept + placed.size() - 1;
+        ++replaced_end;
+    }
+    entries.splice({kept, replaced_end}, measured(std::move(placed), base));
 }
 
 template <typename Decoration>
@@ -104,7 +162,7 @@ void DecorationCollections<Decoration>::visit(const Entries& entries, Range rang
         if (placed.start >= range.end)
             return;
         if (holds(entry.before(), entry->summary())) {
-            found(*entry, placed);
+            found(*entry, placed, entry.before().order + entry->order);
             ++entry;
         } else {
             entry = entries.find_after_sum(entry.index() + 1, holds);
@@ -126,13 +184,24 @@ bool DecorationCollections<Decoration>::set(DecorationCollectionId id, std::vect
     const auto found = collections_.find(id);
     if (found == collections_.end())
         return false;
+    const auto start = [](const Decoration& decoration) { return decoration.range.start; };
+    if constexpr (std::equality_comparable<Decoration>) {
+        // A list set again mostly differs from the last one in a few places, such as the marks of a pause's
+        // check of the spelling.
+        if (!found->second.entries.empty() && std::ranges::is_sorted(decorations, {}, start)) {
+            splice_changed(found->second.entries, std::move(decorations), text);
+            found->second.changed();
+            ++revision_;
+            return true;
+        }
+    }
     normalize(decorations, text);
     std::vector<Entry> placed;
     placed.reserve(decorations.size());
     for (Decoration& decoration : decorations)
         placed.push_back({std::move(decoration), placed.size()});
     std::ranges::stable_sort(placed, {}, [](const Entry& entry) { return entry.decoration.range.start; });
-    found->second.entries = Entries(measured(std::move(placed), 0));
+    found->second.entries = Entries(measured(std::move(placed), {}));
     found->second.changed();
     ++revision_;
     return true;
@@ -185,11 +254,12 @@ void DecorationCollections<Decoration>::adjust_for_edits(const EditMap& edits, s
         // first one past the edits moves, and with it all after it.
         const size_t first_past = first_from(edits.edited_end() + 1);
         auto entry = entries.cursor_at(first_edited_entry);
-        const size_t base = entry.before().advance;
+        const DecorationSummary base = entry.before();
         std::vector<Entry> placed;
         bool rewritten = false;
         for (; entry && entry.index() < first_past; ++entry) {
             Entry& moved = placed.emplace_back(*entry);
+            moved.order += entry.before().order;
             Range& range = moved.decoration.range;
             const Range before = range + entry.before().advance;
             range = before.empty() ? Range::at(edits.adjust_point_for_edits(before.start))
@@ -206,6 +276,7 @@ void DecorationCollections<Decoration>::adjust_for_edits(const EditMap& edits, s
             size_t replaced_end = first_past;
             if (entry) {
                 Entry& next = placed.emplace_back(*entry);
+                next.order += entry.before().order;
                 next.decoration.range =
                     (next.decoration.range + entry.before().advance).shifted(edits.delta());
                 ++replaced_end;
@@ -235,6 +306,7 @@ std::span<const Decoration> DecorationCollections<Decoration>::list(DecorationCo
         for (auto entry = collection.entries.begin(); entry; ++entry) {
             placed.push_back(*entry);
             placed.back().decoration.range = entry->decoration.range + entry.before().advance;
+            placed.back().order += entry.before().order;
         }
         if (!std::ranges::is_sorted(placed, {}, &Entry::order))
             std::ranges::sort(placed, {}, &Entry::order);
@@ -272,17 +344,18 @@ std::vector<Decoration> DecorationCollections<Decoration>::found_in(const Entrie
     struct Hit {
         const Entry* entry;
         Range placed;
+        size_t order;
     };
     std::vector<Hit> hits;
     for (const Range range : ranges)
-        visit(entries, range, filter,
-              [&](const Entry& entry, Range placed) { hits.push_back({&entry, placed}); });
-    const auto order = [](const Hit& hit) { return hit.entry->order; };
-    std::ranges::sort(hits, {}, order);
-    hits.erase(std::ranges::unique(hits, {}, order).begin(), hits.end());
+        visit(entries, range, filter, [&](const Entry& entry, Range placed, size_t order) {
+            hits.push_back({&entry, placed, order});
+        });
+    std::ranges::sort(hits, {}, &Hit::order);
+    hits.erase(std::ranges::unique(hits, {}, &Hit::order).begin(), hits.end());
     std::vector<Decoration> found;
     found.reserve(hits.size());
-    for (const auto& [entry, placed] : hits)
+    for (const auto& [entry, placed, order] : hits)
         found.emplace_back(entry->decoration).range = placed;
     return found;
 }

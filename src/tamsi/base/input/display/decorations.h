@@ -7,6 +7,7 @@
 #include "support/sum_tree.h"
 #include "tamsi/base/input/buffer/edit_shift.h"
 
+#include <concepts>
 #include <map>
 #include <optional>
 #include <utility>
@@ -93,11 +94,15 @@ struct DecorationSummary {
     /// To the latest end.
     size_t reach = 0;
     size_t changing_font = 0;
+    /// Where the last one stands in the list it was given in. The steps from one to the next wrap around,
+    /// so that they add up whatever their order.
+    size_t order = 0;
 
     DecorationSummary& operator+=(const DecorationSummary& later) {
         reach = std::max(reach, advance + later.reach);
         advance += later.advance;
         changing_font += later.changing_font;
+        order += later.order;
         return *this;
     }
 };
@@ -105,8 +110,9 @@ struct DecorationSummary {
 /// All lists of one of the four types above. Ranges are cut to the text and widened to whole characters. Text
 /// and range decorations go when they are empty; the other two stay as points.
 ///
-/// Each list is kept in the order of the starts, every range measured from the start of the one before it:
-/// an edit changes the decorations it touches and the first one after it, and so moves all the others.
+/// Each list is kept in the order of the starts, every range and place in the given list measured from
+/// those of the one before it: an edit changes the decorations it touches and the first one after it, and so
+/// moves all the others, and a new list that keeps the old one's ends replaces only what lies between them.
 template <typename Decoration>
 class DecorationCollections {
 public:
@@ -115,7 +121,8 @@ public:
     uint64_t revision() const { return revision_; }
 
     DecorationCollectionId create(std::vector<Decoration> decorations, const Rope& text);
-    /// These return whether the collection exists.
+    /// These return whether the collection exists. For a list in the order of its starts, `set` takes time
+    /// for the decorations that differ from the last list's and for comparing the others.
     bool set(DecorationCollectionId id, std::vector<Decoration> decorations, const Rope& text);
     bool dispose(DecorationCollectionId id);
 
@@ -142,14 +149,13 @@ public:
                                             DecorationFilter filter = DecorationFilter::All) const;
 
 private:
-    /// Its range is measured from the start of the entry before it.
+    /// Its range and its place in the given list are measured from those of the entry before it.
     struct Entry {
         Decoration decoration;
-        /// Where it stands in the list it was given in.
         size_t order = 0;
 
         DecorationSummary summary() const {
-            return {decoration.range.start, decoration.range.end, changes_font(decoration) ? 1U : 0U};
+            return {decoration.range.start, decoration.range.end, changes_font(decoration) ? 1U : 0U, order};
         }
     };
     using Entries = SumTree<Entry>;
@@ -163,10 +169,15 @@ private:
         void changed();
     };
 
-    /// Measures the ranges of `placed`, which have ranges in the text and are in the order of their starts,
-    /// from each other, the first from `base`.
-    static std::vector<Entry> measured(std::vector<Entry> placed, size_t base);
-    /// Each entry that overlaps `range` or starts inside it (or at its start), with its range in the text.
+    /// Measures the ranges and places of `placed`, which have ranges in the text and places in the list and
+    /// are in the order of their starts, from each other, the first from those of `base`.
+    static std::vector<Entry> measured(std::vector<Entry> placed, const DecorationSummary& base);
+    /// Replaces the entries by those of `decorations`, a list in the order of its starts, keeping the runs
+    /// at either end that are the same in both.
+    static void splice_changed(Entries& entries, std::vector<Decoration> decorations, const Rope& text)
+        requires std::equality_comparable<Decoration>;
+    /// Each entry that overlaps `range` or starts inside it (or at its start), with its range in the text
+    /// and its place in the list.
     template <typename Visit>
     static void visit(const Entries& entries, Range range, DecorationFilter filter, const Visit& found);
     /// Those of `entries` that meet one of the ranges, each once and in the order of their list.

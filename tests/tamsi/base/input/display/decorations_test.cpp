@@ -220,6 +220,30 @@ TEST(Decorations, FollowRandomEditsAsAPlainListDoes) {
             };
             check(texts, decorations.text, false);
             check(gutters, decorations.gutter, true);
+
+            // Now and then a list set again: most often the last one in the order of its starts with a few
+            // taken out and put in, which keeps its two ends, and otherwise in any order.
+            if (step % 4 == 3) {
+                for (auto& plain : texts) {
+                    auto list = plain.decorations;
+                    const bool in_order = below(4) != 0;
+                    if (in_order)
+                        std::ranges::stable_sort(list, {}, [](const auto& d) { return d.range.start; });
+                    const size_t first = below(list.size() + 1);
+                    list.erase(list.begin() + ptrdiff_t(first),
+                               list.begin() + ptrdiff_t(std::min(list.size(), first + below(4))));
+                    const auto added = some(TextDecoration{});
+                    list.insert(list.end(), added.begin(),
+                                added.begin() + ptrdiff_t(std::min<size_t>(added.size(), below(4))));
+                    if (in_order)
+                        std::ranges::stable_sort(list, {}, [](const auto& d) { return d.range.start; });
+                    decorations.text.set(plain.id, list, Rope(std::string(length, 'x')));
+                    EXPECT_GT(decorations.text.version(plain.id), plain.version);
+                    plain.version = decorations.text.version(plain.id);
+                    std::erase_if(list, [](const auto& d) { return d.range.empty(); });
+                    plain.decorations = std::move(list);
+                }
+            }
         }
     }
 }
