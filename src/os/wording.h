@@ -13,6 +13,14 @@ consteval std::string_view either(std::string_view on_macos, std::string_view on
     return is_macos ? on_macos : on_linux;
 }
 
+/// A text as a Mac writes it and as other systems do, for code that is told which system it writes for.
+struct Spelling {
+    std::string_view mac;
+    std::string_view other;
+
+    constexpr std::string_view on(System system) const { return system == System::MacOS ? mac : other; }
+};
+
 // Files.
 
 inline constexpr auto reveal = either("Reveal in Finder", "Show in File Manager");

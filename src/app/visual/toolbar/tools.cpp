@@ -135,8 +135,8 @@ const std::array<ToolSpec, tool_count> tools = {{
      .tool = Tool::Table},
 }};
 
-std::string with_keys(std::string_view text, KeyHint keys, os::System system) {
-    const std::string_view hint = system == os::System::MacOS ? keys.mac : keys.other;
+std::string with_keys(std::string_view text, os::wording::Spelling keys, os::System system) {
+    const std::string_view hint = keys.on(system);
     return hint.empty() ? std::string(text) : fmt::format("{} ({})", text, hint);
 }
 

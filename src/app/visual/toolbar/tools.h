@@ -2,6 +2,7 @@
 
 #include "app/visual/toolbar/state.h"
 #include "os/system.h"
+#include "os/wording.h"
 #include "platform/input/action.h"
 #include "tamsi/base/icons/icon_catalog.h"
 
@@ -41,14 +42,9 @@ inline constexpr std::size_t tool_count = 17;
 /// Makes the action that a tool dispatches, or whose key a menu item shows.
 using MakeAction = AnyAction (*)();
 
-/// The keys of a command as a Mac writes them, and as other systems do.
-struct KeyHint {
-    std::string_view mac;
-    std::string_view other;
-};
-
-/// A tooltip: `text`, and the hint in brackets after it where there is one.
-std::string with_keys(std::string_view text, KeyHint keys, os::System system = os::current_system);
+/// A tooltip: `text`, and the keys in brackets after it where there are some.
+std::string with_keys(std::string_view text, os::wording::Spelling keys,
+                      os::System system = os::current_system);
 
 struct ToolSpec {
     std::string_view id;
@@ -56,7 +52,7 @@ struct ToolSpec {
     std::string_view label;
     /// The tooltip without its key hint, and the hint.
     std::string_view tip;
-    KeyHint keys;
+    os::wording::Spelling keys;
     /// Pressing the tool dispatches this to the editor's focus instead of running an edit.
     MakeAction action = nullptr;
     /// The action whose key a menu item of the tool shows.

@@ -1,5 +1,6 @@
 #include "tamsi/component/controls/kbd.h"
 
+#include "os/wording.h"
 #include "platform/ui.h"
 #include "support/segmentation.h"
 #include "support/unicode.h"
@@ -10,13 +11,7 @@
 namespace quorbin::tamsi {
 namespace {
 
-/// How something is written on a Mac and elsewhere.
-struct Spelling {
-    std::string_view mac;
-    std::string_view other;
-
-    std::string_view on(os::System system) const { return system == os::System::MacOS ? mac : other; }
-};
+using os::wording::Spelling;
 
 constexpr std::pair<bool Modifiers::*, Spelling> modifier_names[] = {
     {&Modifiers::function, {"fn", "Fn+"}},   {&Modifiers::control, {"⌃", "Ctrl+"}},
