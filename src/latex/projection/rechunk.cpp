@@ -1,5 +1,7 @@
 #include "latex/projection/rechunk.h"
 
+#include "latex/scanner/environments.h"
+#include "support/saturating.h"
 #include "support/utf8.h"
 
 #include <algorithm>
@@ -21,6 +23,38 @@ bool is_rechunkable(ChunkKind kind) {
 
 std::ptrdiff_t line_feeds(std::string_view text) {
     return static_cast<std::ptrdiff_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+/// The re-chunking of an edit that ends before the line which begins the document, where the body's chunks
+/// only move: they are found without reading the preamble. None if the edit moves where the document begins.
+std::optional<Window> in_preamble(const ChunkSpan& preamble, std::string_view old_text,
+                                  const Change& change) {
+    const std::string_view old_preamble = preamble.text(old_text);
+    const auto old_begin = begin_document(old_preamble);
+    if (!old_begin || old_begin->start == 0)
+        return std::nullopt;
+    const std::size_t feed = old_preamble.rfind('\n', old_begin->start - 1);
+    const std::size_t begin_line = feed == std::string_view::npos ? 0 : feed + 1;
+    const std::size_t old_end = old_text.size() - change.suffix;
+    if (old_end >= begin_line)
+        return std::nullopt;
+    std::string text;
+    text.reserve(preamble.size() + change.middle.size());
+    text.append(old_text.substr(0, change.prefix));
+    text.append(change.middle);
+    text.append(old_preamble.substr(old_end));
+    const std::ptrdiff_t shift =
+        static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(preamble.size());
+    const auto begin = begin_document(text);
+    if (!begin || begin->start != offset_by(old_begin->start, shift))
+        return std::nullopt;
+    ChunkSpan span = preamble;
+    span.end = text.size();
+    span.content_len = static_cast<std::uint32_t>(offset_by(span.content_len, shift));
+    span.hash = chunk_hash(text);
+    const std::ptrdiff_t lines =
+        line_feeds(change.middle) - line_feeds(old_text.substr(change.prefix, old_end - change.prefix));
+    return Window{0, 1, {span}, shift, lines};
 }
 
 }  // namespace
@@ -54,6 +88,8 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
     const std::size_t old_end = old_text.size() - suffix;
     if (prefix == old_end && middle.empty())
         return Window{};
+    if (chunk(0).kind == ChunkKind::Preamble && old_end <= chunk(0).end)
+        return in_preamble(chunk(0), old_text, change);
     const std::size_t new_size = prefix + middle.size() + suffix;
     // The first chunk that ends past the prefix, and the last that starts before the old end.
     const auto indexes = std::views::iota(std::size_t{0}, count);

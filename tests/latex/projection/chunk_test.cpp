@@ -140,5 +140,43 @@ TEST(Rechunk, CommonEndsAreThoseFoundByteByByte) {
     EXPECT_EQ(rechunk::common_ends(base, base), slow(base, base));
 }
 
+TEST(Rechunk, AnEditBeforeTheDocumentBeginsRechunksThePreambleAlone) {
+    const std::string base = "\\documentclass{book}\n\\title{T}\n\n\\begin{document}\n\nOne.\n\n"
+                             "\\begin{theorem}\nA\n\\end{theorem}\n\nTwo.\n\n\\end{document}\n";
+    const Chunked old = Chunked::of(base);
+    const auto span_of = [&](std::size_t index) { return old.spans[index]; };
+    // The first `from` of the text replaced with `to`, and whether only the preamble is chunked again.
+    const std::tuple<std::string_view, std::string_view, bool> edits[] = {
+        {"{T}", "{Typed}", true},
+        {"\\title{T}\n", "", true},
+        {"\n\n\\begin{document}", "\n\\usepackage{x}\n\n\\begin{document}", true},
+        {"{T}", "{T}\\begin{document}", false},
+        {"\\begin{document}", "\\begin{documentx}", false},
+        {"\n\\begin{document}", "\\begin{document}", false},
+        // What hides the document's beginning moves it.
+        {"{T}\n\n", "{T}\n\\iffalse\n", false},
+    };
+    for (const auto& [from, to, alone] : edits) {
+        std::string text = base;
+        text.replace(text.find(from), from.size(), to);
+        const auto [prefix, suffix] = rechunk::common_ends(base, text);
+        const rechunk::Change change{prefix, suffix,
+                                     std::string_view(text).substr(prefix, text.size() - prefix - suffix)};
+        const auto window = rechunk::local(span_of, old.spans.size(), base, change);
+        ASSERT_EQ(window.has_value(), alone) << to;
+        if (!window)
+            continue;
+        std::vector<ChunkSpan> spans = old.spans;
+        for (std::size_t i = window->end; i < spans.size(); ++i) {
+            spans[i].start += window->bytes;
+            spans[i].end += window->bytes;
+            spans[i].first_line += window->lines;
+        }
+        spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(window->end));
+        spans.insert(spans.begin(), window->spans.begin(), window->spans.end());
+        EXPECT_EQ(spans, Chunked::of(text).spans) << to;
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::latex::projection
