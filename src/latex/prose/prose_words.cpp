@@ -1,8 +1,10 @@
 #include "latex/prose/prose_words.h"
 
 #include "latex/projection/chunk.h"
+#include "latex/projection/rechunk.h"
 #include "latex/scanner/lexical.h"
 #include "latex/syntax/parse.h"
+#include "support/saturating.h"
 #include "support/strings.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
@@ -247,15 +249,18 @@ struct Cut {
 constexpr std::string_view document_begin = "\\begin{document}\n";
 constexpr std::string_view document_end = "\n\\end{document}\n";
 
+bool is_raw(const projection::ChunkSpan& span) {
+    return span.kind == projection::ChunkKind::Raw;
+}
+
+/// Whether the chunks of a text stand for its structure, so that its parts read as they do in the whole.
+bool can_cut(const projection::Chunked& chunked) {
+    return !chunked.crossing && !std::ranges::any_of(chunked.spans, is_raw);
+}
+
 /// Where the text may be cut, the last cut at the text's end. None when the text must be read whole.
-std::vector<Cut> cuts_of(std::string_view text) {
-    if (text.size() < least_cut_text)
-        return {};
-    const auto chunked = projection::Chunked::of(text);
-    const auto broken = [](const projection::ChunkSpan& span) {
-        return span.kind == projection::ChunkKind::Raw;
-    };
-    if (chunked.crossing || std::ranges::any_of(chunked.spans, broken))
+std::vector<Cut> cuts_of(const projection::Chunked& chunked) {
+    if (!can_cut(chunked))
         return {};
     std::vector<Cut> cuts;
     for (std::size_t index = 0; index < chunked.spans.size(); ++index) {
@@ -277,9 +282,41 @@ std::vector<Cut> cuts_of(std::string_view text) {
 
 }  // namespace
 
+void ProseReader::chunk(std::string_view text) {
+    // Chunking a book afresh takes longer than reading the part that a key changed. An edit is chunked
+    // again with a chunk on either side of it that it leaves as it was.
+    constexpr std::size_t fewest_chunks = 3;
+    if (chunked_.spans.size() >= fewest_chunks && can_cut(chunked_)) {
+        const auto [prefix, suffix] = projection::rechunk::common_ends(text_, text);
+        const projection::rechunk::Change change{prefix, suffix,
+                                                 text.substr(prefix, text.size() - prefix - suffix)};
+        const auto span_of = [&](std::size_t index) { return chunked_.spans[index]; };
+        if (auto window = projection::rechunk::local(span_of, chunked_.spans.size(), text_, change)) {
+            std::vector<projection::ChunkSpan>& spans = chunked_.spans;
+            for (auto span = spans.begin() + static_cast<std::ptrdiff_t>(window->end); span != spans.end();
+                 ++span) {
+                span->start = offset_by(span->start, window->bytes);
+                span->end = offset_by(span->end, window->bytes);
+                span->first_line = static_cast<std::uint32_t>(std::int64_t{span->first_line} + window->lines);
+            }
+            const auto first = spans.begin() + static_cast<std::ptrdiff_t>(window->first);
+            spans.insert(spans.erase(first, spans.begin() + static_cast<std::ptrdiff_t>(window->end)),
+                         window->spans.begin(), window->spans.end());
+            text_.assign(text);
+            return;
+        }
+    }
+    chunked_ = projection::Chunked::of(text);
+    text_.assign(text);
+}
+
 std::vector<Range> ProseReader::words(std::string_view text, std::stop_token stop) {
     const std::scoped_lock lock(mutex_);
-    const std::vector<Cut> cuts = cuts_of(text);
+    std::vector<Cut> cuts;
+    if (text.size() >= least_cut_text) {
+        chunk(text);
+        cuts = cuts_of(chunked_);
+    }
     std::unordered_map<std::uint64_t, Part> kept;
     // Reads the whole text, keeping what was read before for when the text is whole again, but no more than
     // two versions of it.
@@ -295,9 +332,17 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
         return read_whole(0);
 
     std::vector<Range> result;
+    result.reserve(last_count_);
     std::size_t read = 0;
     std::size_t start = 0;
     for (const Cut& cut : cuts) {
+        // A book has thousands of parts: a call that was cancelled while it went through those it read
+        // before ends there too.
+        if (stop.stop_requested()) {
+            parts_.merge(kept);
+            last_read_ = read;
+            return {};
+        }
         const std::string_view bytes = text.substr(start, cut.end - start);
         const std::uint64_t key = projection::chunk_hash(bytes);
         const bool framed = !cut.before.empty() || !cut.after.empty();
@@ -312,6 +357,7 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
                 const auto tree = parse(read_as, {.stop = stop});
                 if (!tree) {
                     parts_.merge(kept);
+                    last_read_ = read;
                     return {};
                 }
                 Part part{std::string(bytes), {}, !tree->root().has_error(), framed};
@@ -337,6 +383,7 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
     }
     parts_ = std::move(kept);
     last_read_ = read;
+    last_count_ = result.size();
     return result;
 }
 

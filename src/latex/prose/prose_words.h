@@ -1,5 +1,6 @@
 #pragma once
 
+#include "latex/projection/chunk.h"
 #include "support/range.h"
 
 #include <cstdint>
@@ -22,12 +23,13 @@ std::vector<Range> prose_words(std::string_view text, std::stop_token stop = {})
 /// that its own content decides, so that an edit moves no cut but those around it. A part that was read
 /// before, byte for byte, gives its words again. Where a part does not read alone without a syntax error, or
 /// the chunks find the structure broken, what follows may read differently in the whole text, and the text
-/// is read whole. Any thread may call it; a call waits for one in progress.
+/// is read whole. The chunks themselves are found again only around what changed since the last call.
+/// Any thread may call it; a call waits for one in progress. Empty if `stop` ends it.
 class ProseReader {
 public:
     std::vector<Range> words(std::string_view text, std::stop_token stop = {});
 
-    /// How many bytes the last call read afresh.
+    /// How many bytes the last call read afresh, up to where `stop` ended it.
     std::size_t last_read() const;
 
 private:
@@ -41,9 +43,17 @@ private:
         bool framed = false;
     };
 
+    /// Brings `chunked_` and `text_` up to `text`.
+    void chunk(std::string_view text);
+
     mutable std::mutex mutex_;
+    /// The text of the last call, and its chunks.
+    std::string text_;
+    projection::Chunked chunked_;
     std::unordered_map<std::uint64_t, Part> parts_;
     std::size_t last_read_ = 0;
+    /// How many words the last call that cut the text found.
+    std::size_t last_count_ = 0;
 };
 
 }  // namespace quorbin::latex::spelling

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <stop_token>
 
 namespace quorbin::latex {
 namespace {
@@ -138,6 +139,20 @@ TEST(ProseReader, GivesWhatAFreshReadingGivesAfterEachEdit) {
         text.insert(at, edit);
         EXPECT_EQ(reader.words(text), spelling::prose_words(text)) << "after inserting " << edit;
     }
+}
+
+TEST(ProseReader, ACancelledCallKeepsWhatWasReadBefore) {
+    std::string text = long_document();
+    spelling::ProseReader reader;
+    reader.words(text);
+    text.insert(text.find("Recall that", text.size() / 2), "Typed ");
+    std::stop_source cancelled;
+    cancelled.request_stop();
+    EXPECT_TRUE(reader.words(text, cancelled.get_token()).empty());
+    EXPECT_EQ(reader.last_read(), 0u);
+    // Only the part that holds the edit is read.
+    EXPECT_EQ(reader.words(text), spelling::prose_words(text));
+    EXPECT_LT(reader.last_read(), text.size() / 4);
 }
 
 TEST(ProseReader, GivesWhatAFreshReadingGivesAfterRandomEdits) {

@@ -12,6 +12,7 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
 
+#include <stop_token>
 #include <unordered_map>
 
 namespace quorbin::application::language {
@@ -75,11 +76,15 @@ std::vector<input::TextDecoration> underlines_for_words(const input::InputBaseSt
 }
 
 /// The places of each word of `text` at `ranges`, a list for each distinct word in the order of its first
-/// use.
-std::vector<std::vector<Range>> vocabulary_of(std::string_view text, std::span<const Range> ranges) {
+/// use; empty if `stop` ends it.
+std::vector<std::vector<Range>> vocabulary_of(std::string_view text, std::span<const Range> ranges,
+                                              const std::stop_token& stop) {
     std::vector<std::vector<Range>> places;
     std::unordered_map<std::string_view, size_t> index;
-    for (const Range range : ranges) {
+    for (size_t at = 0; at < ranges.size(); ++at) {
+        if (at % words_at_once == 0 && stop.stop_requested())
+            return {};
+        const Range range = ranges[at];
         const auto [found, added] = index.try_emplace(text.substr(range.start, range.size()), places.size());
         if (added)
             places.emplace_back();
@@ -152,7 +157,7 @@ void Misspellings::schedule() {
 Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
     auto [whole, vocabulary] = co_await in_background([text, prose = prose_](std::stop_token stop) {
         std::string whole = text.to_string();
-        auto vocabulary = vocabulary_of(whole, prose->words(whole, stop));
+        auto vocabulary = vocabulary_of(whole, prose->words(whole, stop), stop);
         // Reading a book whole leaves a hundred megabytes of its tree behind.
         if (prose->last_read() >= long_text)
             os::return_free_memory();
