@@ -75,6 +75,16 @@ Result<Descriptor> connect_local(const Path& path) {
     return socket;
 }
 
+Result<> send_all(const Descriptor& socket, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto sent =
+            uninterrupted([&] { return ::send(socket.number(), bytes.data(), bytes.size(), MSG_NOSIGNAL); });
+        TRY(checked(sent));
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return {};
+}
+
 Result<uid_t> peer_user(const Descriptor& socket) {
     ucred peer{};
     socklen_t size = sizeof(peer);

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string_view>
 
 // Stream sockets of the Unix domain, through which programs of one machine talk.
 
@@ -14,6 +15,10 @@ namespace quorbin::os {
 
 /// Connects to the socket at `path`, blocking.
 Result<Descriptor> connect_local(const Path& path);
+
+/// Writes all of `bytes` to a connected socket. A peer that has gone is a failure (EPIPE), never the signal
+/// that would end this program.
+Result<> send_all(const Descriptor& socket, std::string_view bytes);
 
 /// The user that the process at the other end of a connected socket runs as, as the system saw it connect.
 Result<uid_t> peer_user(const Descriptor& socket);

@@ -80,6 +80,15 @@ TEST(LocalSocket, LeavesTheSocketOfTheProgramThatTookItsPlace) {
     EXPECT_TRUE(must(second.accept()));
 }
 
+TEST(LocalSocket, WritingToAPeerThatHasGoneFailsWithoutASignal) {
+    const test::TemporaryFolder folder;
+    const LocalListener listener = must(LocalListener::listen(folder / "app.socket"));
+    const Descriptor client = must(connect_local(folder / "app.socket"));
+    must(send_all(client, "hello"));
+    must(listener.accept()).reset();
+    EXPECT_EQ(send_all(client, "anyone?").error().code(), std::errc::broken_pipe);
+}
+
 TEST(LocalSocket, RefusesAPathTooLongForASocket) {
     const test::TemporaryFolder folder;
     const Path path = folder / std::string(120, 'a');

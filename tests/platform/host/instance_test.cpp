@@ -70,6 +70,13 @@ TEST_F(InstanceTest, AProgramThatEndedWithoutCleaningUpLeavesNoTraceThatMatters)
     EXPECT_EQ(opened.size(), 1U);
 }
 
+TEST_F(InstanceTest, AStartThatGaveUpWaitingLeavesTheProgramRunning) {
+    const auto listener = listening();
+    must(os::send_all(must(os::connect_local(socket)), "file:///tmp/x.tex\n\n"));
+    EXPECT_TRUE(runs_until([&] { return !opened.empty(); }));
+    EXPECT_TRUE(handed({}));
+}
+
 TEST_F(InstanceTest, OfStartsAtOnceOneRunsAndEveryOtherHandsOverToIt) {
     constexpr int starts = 24;
     std::latch together(starts);
@@ -139,16 +146,17 @@ TEST_F(InstanceTest, TheRunningProgramTakesNothingFromAnotherUser) {
         if (setuid(65534) != 0 ||
             connect(peer, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
             _exit(2);
+        // The program may have closed the connection already, which refuses it too.
         constexpr std::string_view message = "file:///tmp/x.tex\n\n";
-        if (write(peer, message.data(), message.size()) != static_cast<ssize_t>(message.size()))
-            _exit(2);
+        if (send(peer, message.data(), message.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(message.size()))
+            _exit(errno == EPIPE || errno == ECONNRESET ? 0 : 2);
         pollfd waiting{.fd = peer, .events = POLLIN, .revents = 0};
         char answer = 0;
         _exit(poll(&waiting, 1, 10'000) == 1 && read(peer, &answer, 1) == 1 ? 1 : 0);
     }
     int status = 0;
     EXPECT_TRUE(runs_until([&] { return waitpid(other, &status, WNOHANG) == other; }));
-    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "another user's start was answered or could not connect";
     EXPECT_THAT(opened, testing::IsEmpty());
 }

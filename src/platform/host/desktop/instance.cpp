@@ -89,7 +89,7 @@ bool hand_over(const Path& socket, const std::vector<std::string>& urls) {
     std::string message;
     for (const std::string& url : urls)
         message += url + '\n';
-    if (!peer->write_all(message + '\n'))
+    if (!os::send_all(*peer, message + '\n'))
         return false;
     pollfd waiting{.fd = peer->number(), .events = POLLIN, .revents = 0};
     if (::poll(&waiting, 1, answer_patience_ms) != 1)
@@ -164,7 +164,8 @@ void InstanceListener::read_from(Peer& peer) {
         if (peer.message.size() > longest_message)
             return drop(peer);
         if (auto urls = urls_in(peer.message)) {
-            (void)peer.socket.write_all({&taken, 1});
+            // A start that gave up waiting has gone, and only the answer is lost.
+            (void)os::send_all(peer.socket, {&taken, 1});
             drop(peer);
             return open_(std::move(*urls));
         }
