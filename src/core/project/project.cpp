@@ -85,28 +85,105 @@ Result<std::vector<FileNode>> Project::tree(std::span<const std::string_view> sk
 
 Result<std::vector<FileNode>> Project::walk(const Path& folder, std::span<const std::string_view> skip,
                                             int depth) const {
+    auto listed = TRY(list(folder, skip));
+    std::vector<FileNode> nodes;
+    nodes.reserve(listed.size());
+    for (auto& [node, path] : listed) {
+        if (node.is_dir)
+            descend(node, path, depth);
+        nodes.push_back(std::move(node));
+    }
+    return nodes;
+}
+
+Result<std::vector<Project::Listed>> Project::list(const Path& folder,
+                                                   std::span<const std::string_view> skip) const {
     auto entries = TRY(os::list_folder(folder));
     auto folder_path = relative(folder);
-    std::multimap<std::pair<bool, std::string>, FileNode> sorted;
-    for (const auto& entry : entries) {
+    std::multimap<std::pair<bool, std::string>, Listed> sorted;
+    for (auto& entry : entries) {
         auto name = os::display(entry.name);
         bool is_dir = entry.kind == os::FileKind::Folder;
         if (files::is_ignored_file(name) ||
             (is_dir && (files::is_ignored_folder(name) || std::ranges::count(skip, name))))
             continue;
         FileNode node{.name = name, .path = files::join(folder_path, name), .is_dir = is_dir};
-        if (is_dir && depth < deepest_listed_folder) {
-            if (auto children = walk(entry.path, {}, depth + 1))
+        sorted.emplace(std::pair(!is_dir, unicode::to_lower(name)),
+                       Listed{std::move(node), std::move(entry.path)});
+    }
+    std::vector<Listed> listed;
+    listed.reserve(sorted.size());
+    for (auto& [order, entry] : sorted)
+        listed.push_back(std::move(entry));
+    return listed;
+}
+
+void Project::descend(FileNode& node, const Path& folder, int depth) const {
+    if (depth >= deepest_listed_folder)
+        return;
+    if (auto children = walk(folder, {}, depth + 1))
+        node.children = std::move(*children);
+    else
+        log::warn("skipping unreadable folder: {} dir={}", children.error().chain(), folder);
+}
+
+/// Lists afresh the folders on the way to a changed path, and takes every other folder's entries from the
+/// earlier tree.
+struct Project::Rewalk {
+    const Project& project;
+    /// The folders above a changed path, the root as "".
+    std::set<std::string, std::less<>> above;
+
+    Rewalk(const Project& project, const std::set<std::string, std::less<>>& changed) : project(project) {
+        for (const auto& path : changed) {
+            for (std::string_view folder = path; !folder.empty();) {
+                folder = files::parent(folder);
+                if (!above.emplace(folder).second)
+                    break;
+            }
+        }
+    }
+
+    Result<std::vector<FileNode>> folder(const Path& folder, std::span<const FileNode> earlier,
+                                         std::span<const std::string_view> skip, int depth) const {
+        auto listed = TRY(project.list(folder, skip));
+        std::vector<FileNode> nodes;
+        nodes.reserve(listed.size());
+        for (auto& [node, path] : listed) {
+            if (node.is_dir)
+                fill(node, path, earlier, depth);
+            nodes.push_back(std::move(node));
+        }
+        return nodes;
+    }
+
+    void fill(FileNode& node, const Path& path, std::span<const FileNode> earlier, int depth) const {
+        const auto before = std::ranges::find_if(
+            earlier, [&](const FileNode& old) { return old.is_dir && old.path == node.path; });
+        if (depth >= deepest_listed_folder) {
+            return;
+        } else if (above.contains(node.path)) {
+            const auto kept = before == earlier.end() ? std::span<const FileNode>() : before->children;
+            if (auto children = folder(path, kept, {}, depth + 1))
                 node.children = std::move(*children);
             else
-                log::warn("skipping unreadable folder: {} dir={}", children.error().chain(), entry.path);
+                log::warn("skipping unreadable folder: {} dir={}", children.error().chain(), path);
+        } else if (before != earlier.end()) {
+            // A folder among the changes that holds none of them changed only its own attributes: what
+            // appeared in it, or left it, would be a change too.
+            node.children = before->children;
+        } else {
+            project.descend(node, path, depth);
         }
-        sorted.emplace(std::pair(!is_dir, unicode::to_lower(name)), std::move(node));
     }
-    std::vector<FileNode> nodes;
-    for (auto& [order, node] : sorted)
-        nodes.push_back(std::move(node));
-    return nodes;
+};
+
+Result<std::vector<FileNode>> Project::tree_again(std::span<const FileNode> earlier,
+                                                  const std::set<std::string, std::less<>>& changed,
+                                                  std::span<const std::string_view> skip) const {
+    if (changed.empty())
+        return std::vector<FileNode>(earlier.begin(), earlier.end());
+    return with_context(Rewalk(*this, changed).folder(root_, earlier, skip, 0), "cannot read {}", root_);
 }
 
 Result<Path> Project::resolve(std::string_view path) const {

@@ -5,6 +5,7 @@
 #include "support/result.h"
 
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ public:
     /// The root's entries, without ignored names and without the top-level folders named in `skip`.
     /// Only an unreadable root is an error.
     Result<std::vector<FileNode>> tree(std::span<const std::string_view> skip = {}) const;
+    /// What `tree` would give now, where `earlier` is what it gave and only the entries at the project paths
+    /// `changed` may differ since: it lists afresh just the folders that hold those, or are those.
+    Result<std::vector<FileNode>> tree_again(std::span<const FileNode> earlier,
+                                             const std::set<std::string, std::less<>>& changed,
+                                             std::span<const std::string_view> skip = {}) const;
 
     /// The place on disk that a project path, or an absolute one, leads to; it need not exist. Every access
     /// to a project's files starts here, since this refuses what lies outside the root or in a .git folder.
@@ -75,8 +81,18 @@ public:
 private:
     explicit Project(Path root) : root_(std::move(root)) {}
 
+    struct Rewalk;
+    struct Listed {
+        FileNode node;
+        Path path;
+    };
+
     Result<std::vector<FileNode>> walk(const Path& folder, std::span<const std::string_view> skip,
                                        int depth) const;
+    /// One folder's entries in their order, folders without their children, each with its place on disk.
+    Result<std::vector<Listed>> list(const Path& folder, std::span<const std::string_view> skip) const;
+    /// Reads the children of the folder `node`, found at `folder`, which lies at `depth`.
+    void descend(FileNode& node, const Path& folder, int depth) const;
 
     Path root_;
 };

@@ -40,6 +40,23 @@ TEST_F(Projects, TheTreeIsSortedBoundedAndFreeOfClutter) {
               fmt::format("project root {}/b.tex is not a directory", root.path()));
 }
 
+TEST_F(Projects, ReadingTheTreeAgainListsOnlyTheFoldersOfTheChanges) {
+    for (auto path : {"a/x.tex", "a/sub/y", "b/z", "c/w", ".git/HEAD"})
+        root.write(path, "");
+    constexpr std::array<std::string_view, 1> skip{".git"};
+    const auto earlier = must(project.tree(skip));
+    root.write("a/new.tex", "");
+    must(os::remove_file(root / "b/z"));
+    root.write("d/e/f", "");
+    root.write("c/unreported", "");
+    root.write(".git/ORIG_HEAD", "");
+    std::set<std::string, std::less<>> changed{"a/new.tex", "b/z", "d", "d/e", "d/e/f"};
+    EXPECT_THAT(file_paths(must(project.tree_again(earlier, changed, skip))),
+                ElementsAre("a/sub/y", "a/new.tex", "a/x.tex", "c/w", "d/e/f"));
+    changed.insert("c/unreported");
+    EXPECT_EQ(must(project.tree_again(earlier, changed, skip)), must(project.tree(skip)));
+}
+
 TEST_F(Projects, PathsStayInsideTheRoot) {
     root.write("ch/a.tex", "");
     link("out", "..");
