@@ -126,7 +126,7 @@ void DiskHost::refresh_git() {
 }
 
 void DiskHost::files_changed(const disk_sync::Paths& paths) {
-    sidebar::reload_tree(workspace_);
+    sidebar::reload_changed_folders(workspace_, paths);
     if (workspace_.side_panel == SidePanel::Search)
         search::run_search(workspace_);
     versions::refresh_git(workspace_);

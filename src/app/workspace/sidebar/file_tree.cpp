@@ -23,14 +23,21 @@ FileTree::FileTree()
 
 FileTree::~FileTree() = default;
 
-TreeLoad load_tree(const core::Project& project) {
+TreeLoad load_tree(const core::Project& project, const TreeBase& base) {
     TreeLoad load;
-    const auto nodes = project.tree(skipped_at_root).value_or(std::vector<core::FileNode>());
-    load.items = tree_items(nodes);
-    collect_folders(nodes, load.folders);
-    collect_tex_files(nodes, load.tex_files);
-    load.files = core::file_paths(nodes);
+    auto read = base.nodes ? project.tree_again(*base.nodes, base.changed, skipped_at_root)
+                           : project.tree(skipped_at_root);
+    auto nodes = std::make_shared<const std::vector<core::FileNode>>(
+        std::move(read).value_or(std::vector<core::FileNode>()));
+    load.rows = tamsi::base::TreeRows::of(tree_items(*nodes));
+    if (base.kept)
+        load.kept = FoundRow{*base.kept, load.rows.index_of(*base.kept)};
+    collect_folders(*nodes, load.folders);
+    collect_tex_files(*nodes, load.tex_files);
+    load.files = core::file_paths(*nodes);
+    load.same_files = base.files && *base.files == load.files;
     load.main_document = project.main_document();
+    load.nodes = std::move(nodes);
     return load;
 }
 
@@ -65,18 +72,26 @@ std::vector<tamsi::base::TreeItem> tree_items(std::span<const core::FileNode> no
     return items;
 }
 
-void show_items(tamsi::base::TreeState& state, std::vector<tamsi::base::TreeItem> items,
-                std::optional<std::string_view> open_file) {
-    std::optional<SharedString> kept;
+std::optional<std::string> kept_entry(const tamsi::base::TreeState& state,
+                                      std::optional<std::string_view> open_file) {
     if (const auto* selected = state.selected_entry())
-        kept = selected->item.id();
-    else if (open_file)
-        kept = SharedString(*open_file);
-    // The rows hold the last of the old items, which the drop thread frees: a large tree's take long.
-    std::vector<tamsi::base::TreeEntry> shown = state.entries();
-    state.replace_items(std::move(items));
-    os::drop_in_background(std::move(shown));
-    state.set_selected_index(kept ? state.index_of(*kept) : std::nullopt);
+        return selected->item.id().str();
+    if (open_file)
+        return std::string(*open_file);
+    return std::nullopt;
+}
+
+void show_items(tamsi::base::TreeState& state, tamsi::base::TreeRows rows,
+                std::optional<std::string_view> open_file, const std::optional<FoundRow>& found) {
+    const auto kept = kept_entry(state, open_file);
+    // A large tree's rows take long to free: the drop thread does it.
+    os::drop_in_background(state.replace_rows(std::move(rows)));
+    std::optional<std::size_t> row;
+    if (kept && found && found->id == *kept)
+        row = found->row;
+    else if (kept)
+        row = state.index_of(*kept);
+    state.set_selected_index(row);
     state.notify();
 }
 

@@ -4,20 +4,17 @@
 #include "platform/entity/entity.h"
 #include "platform/task/task.h"
 #include "support/string_map.h"
-#include "tamsi/base/controls/tree/tree_item.h"
+#include "tamsi/base/controls/tree/tree_state.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
 
 // Reading a project's file tree, and the lists that the workspace keeps of it.
-
-namespace quorbin::tamsi::base {
-class TreeState;
-}
 
 namespace quorbin::application::sidebar {
 
@@ -34,12 +31,38 @@ struct FileTree {
     Task<> task;
     std::shared_ptr<const StringSet> folders;
     std::vector<std::string> tex_files;
+    /// Of the last load applied, which a load of a few changed entries starts from; none before the first.
+    std::shared_ptr<const std::vector<core::FileNode>> nodes;
+    /// The entries that changed on disk since the latest load that read everything began, and whether one
+    /// that reads everything has begun since the last load applied.
+    std::set<std::string, std::less<>> unread;
+    bool read_all = true;
+};
+
+/// A row that a load looked up already.
+struct FoundRow {
+    std::string id;
+    std::optional<std::size_t> row;
+};
+
+/// What a load starts from.
+struct TreeBase {
+    /// The tree to read again where `changed` says; none to read everything.
+    std::shared_ptr<const std::vector<core::FileNode>> nodes;
+    std::set<std::string, std::less<>> changed;
+    /// The list of all files as it stands, to tell whether the load changed it.
+    std::shared_ptr<const std::vector<std::string>> files;
+    /// The entry to find a row for: the one selected, else the open file.
+    std::optional<std::string> kept;
 };
 
 /// What one read of the project's tree gives. It is made off the main thread, the panel's items too: a folder
 /// with tens of thousands of entries would otherwise hold up typing each time one of them changes.
 struct TreeLoad {
-    std::vector<tamsi::base::TreeItem> items;
+    std::shared_ptr<const std::vector<core::FileNode>> nodes;
+    tamsi::base::TreeRows rows;
+    /// The row of the base's `kept` entry.
+    std::optional<FoundRow> kept;
     /// Every folder at any depth, hidden ones too.
     StringSet folders;
     /// Every file ending in ".tex", depth first.
@@ -47,10 +70,12 @@ struct TreeLoad {
     /// Every file, depth first.
     std::vector<std::string> files;
     std::optional<std::string> main_document;
+    /// Whether `files` is the list of the base.
+    bool same_files = false;
 };
 
 /// Blocks on the disk. An unreadable root gives an empty tree.
-TreeLoad load_tree(const core::Project& project);
+TreeLoad load_tree(const core::Project& project, const TreeBase& base = {});
 
 void collect_folders(std::span<const core::FileNode> nodes, StringSet& folders);
 void collect_tex_files(std::span<const core::FileNode> nodes, std::vector<std::string>& tex_files);
@@ -59,10 +84,15 @@ void collect_tex_files(std::span<const core::FileNode> nodes, std::vector<std::s
 /// shows.
 std::vector<tamsi::base::TreeItem> tree_items(std::span<const core::FileNode> nodes);
 
-/// Gives `state` the items of a new load. The entry that was selected stays so if it is still there; with
-/// none selected, the open file's entry is. Nothing scrolls.
-void show_items(tamsi::base::TreeState& state, std::vector<tamsi::base::TreeItem> items,
-                std::optional<std::string_view> open_file);
+/// The entry whose row a new load keeps selected: the one selected, else the open file's.
+std::optional<std::string> kept_entry(const tamsi::base::TreeState& state,
+                                      std::optional<std::string_view> open_file);
+
+/// Gives `state` the rows of a new load. The entry that was selected stays so if it is still there; with
+/// none selected, the open file's entry is. Nothing scrolls. `found` is a row that the load found already,
+/// for the entry it names.
+void show_items(tamsi::base::TreeState& state, tamsi::base::TreeRows rows,
+                std::optional<std::string_view> open_file, const std::optional<FoundRow>& found = {});
 
 /// Reveals and selects the entry of the open file, or selects nothing.
 void select_file(tamsi::base::TreeState& state, std::optional<std::string_view> path);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 
 // The workspace's side panels and what they do to the project's tree.
@@ -18,9 +19,14 @@ namespace quorbin::application::sidebar {
 
 struct Scan;
 
+using Paths = std::set<std::string, std::less<>>;
+
 /// Reads the project's tree in the background, then updates the panel and the lists of files. Of two quick
 /// reloads only the later applies.
 void reload_tree(Workspace& workspace);
+/// The same after the entries at `changed` changed on disk and nothing else did: it lists again only the
+/// folders on their way, as long as every earlier change was read.
+void reload_changed_folders(Workspace& workspace, const Paths& changed);
 
 /// Selects the open file's entry, revealing it, or selects nothing when no file is open.
 void select_open_file(Workspace& workspace);

@@ -2,6 +2,7 @@
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
+#include "core/files.h"
 #include "os/worker_pool.h"
 #include "tamsi/base/controls/tree/tree_state.h"
 
@@ -16,41 +17,79 @@ std::optional<std::string> open_path(const Workspace& workspace) {
     return path ? std::optional(path->str()) : std::nullopt;
 }
 
-void apply(Workspace& workspace, TreeLoad load, std::uint64_t generation, std::uint64_t main_stamp) {
+/// Whether the index can read anything new after a load that read `changed` again: it reads the names of
+/// all files, and the text of the LaTeX and BibTeX ones.
+bool may_change_index(const Paths& changed) {
+    return std::ranges::any_of(changed, [](std::string_view path) {
+        return core::files::is_tex(path) || core::files::is_bib(path);
+    });
+}
+
+void apply(Workspace& workspace, TreeLoad load, std::uint64_t generation, std::uint64_t main_stamp,
+           bool reindex) {
     FileTree& tree = *workspace.tree;
     if (tree.generation != generation)
         return;
+    tree.unread.clear();
+    tree.read_all = false;
     // The lists of a large tree take long to free: the drop thread does it.
     os::drop_in_background(
-        std::exchange(tree.folders, std::make_shared<const StringSet>(std::move(load.folders))));
-    tree.tex_files = std::move(load.tex_files);
+        std::exchange(tree.nodes, std::move(load.nodes)),
+        std::exchange(tree.folders, std::make_shared<const StringSet>(std::move(load.folders))),
+        std::exchange(tree.tex_files, std::move(load.tex_files)));
     // A settings write in flight, or a main document chosen since the load began, knows better.
     if (!workspace.settings && workspace.main_document.stamp() == main_stamp)
-        workspace.adopt_main_document(load.main_document ? std::optional(SharedString(*load.main_document))
-                                                         : std::nullopt);
-    os::drop_in_background(std::exchange(
-        workspace.files, std::make_shared<const std::vector<std::string>>(std::move(load.files))));
-    workspace.refresh_index();
+        reindex |= workspace.adopt_main_document(
+            load.main_document ? std::optional(SharedString(*load.main_document)) : std::nullopt);
+    if (load.same_files)
+        os::drop_in_background(std::move(load.files));
+    else
+        os::drop_in_background(std::exchange(
+            workspace.files, std::make_shared<const std::vector<std::string>>(std::move(load.files))));
+    if (reindex || !load.same_files)
+        workspace.refresh_index();
 
     const auto open_file = open_path(workspace);
-    tree.state.update(
-        [&](tamsi::base::TreeState& state) { show_items(state, std::move(load.items), open_file); });
+    tree.state.update([&](tamsi::base::TreeState& state) {
+        show_items(state, std::move(load.rows), open_file, load.kept);
+    });
     workspace.notify();
+}
+
+/// Reads everything when `changed` is none, or when a read of everything is owed still.
+void load(Workspace& workspace, std::optional<Paths> changed) {
+    FileTree& tree = *workspace.tree;
+    const std::uint64_t generation = ++tree.generation;
+    // Whatever changed the tree may have changed what git sees.
+    versions::refresh_git(workspace);
+    if (changed)
+        tree.unread.insert(changed->begin(), changed->end());
+    else
+        tree.read_all = true;
+    const bool everything = tree.read_all || !tree.nodes;
+    TreeBase base{.nodes = everything ? nullptr : tree.nodes,
+                  .changed = everything ? Paths() : tree.unread,
+                  .files = workspace.files,
+                  .kept = kept_entry(*tree.state, open_path(workspace))};
+    const bool reindex = everything || may_change_index(base.changed);
+    const std::uint64_t main_stamp = workspace.main_document.stamp();
+    tree.task = spawn([workspace = weak_from(&workspace), project = workspace.project, base = std::move(base),
+                       generation, main_stamp, reindex]() mutable -> Task<> {
+        TreeLoad load =
+            co_await in_background([project, base = std::move(base)] { return load_tree(*project, base); });
+        workspace.update(
+            [&](Workspace& open) { apply(open, std::move(load), generation, main_stamp, reindex); });
+    });
 }
 
 }  // namespace
 
 void reload_tree(Workspace& workspace) {
-    FileTree& tree = *workspace.tree;
-    const std::uint64_t generation = ++tree.generation;
-    // Whatever changed the tree may have changed what git sees.
-    versions::refresh_git(workspace);
-    const std::uint64_t main_stamp = workspace.main_document.stamp();
-    tree.task = spawn(
-        [workspace = weak_from(&workspace), project = workspace.project, generation, main_stamp]() -> Task<> {
-            TreeLoad load = co_await in_background([project] { return load_tree(*project); });
-            workspace.update([&](Workspace& open) { apply(open, std::move(load), generation, main_stamp); });
-        });
+    load(workspace, std::nullopt);
+}
+
+void reload_changed_folders(Workspace& workspace, const Paths& changed) {
+    load(workspace, changed);
 }
 
 void select_open_file(Workspace& workspace) {

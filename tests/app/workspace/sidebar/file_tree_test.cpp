@@ -35,7 +35,7 @@ TEST(FileTree, ShowsFoldersFirstAndNoHiddenEntryButLatexmkrc) {
 
     const auto load = load_tree(project);
     Names shown;
-    describe(load.items, "", shown);
+    describe(load.rows.roots, "", shown);
     EXPECT_EQ(shown, (Names{"chapters+", "  chapters/one.tex", "empty+", "z+", "  z/x.tex", ".latexmkrc",
                             "a.bib", "b.tex", "Main.TEX"}));
     EXPECT_EQ(load.tex_files, (Names{".notes/a.tex", "chapters/one.tex", "z/x.tex", "b.tex"}));
@@ -50,7 +50,7 @@ TEST(FileTree, GivesNothingForAnUnreadableRoot) {
     const auto project = test::must(core::Project::open(root.path()));
     ASSERT_TRUE(os::remove_folder(root.path()));
     const auto load = load_tree(project);
-    EXPECT_TRUE(load.items.empty() && load.files.empty() && load.folders.empty());
+    EXPECT_TRUE(load.rows.roots.empty() && load.files.empty() && load.folders.empty());
 }
 
 class TreeSelection : public test::UiTest {
@@ -65,7 +65,9 @@ protected:
         for (auto file : files)
             (file.starts_with("ch/") ? nodes.front().children : nodes)
                 .push_back({std::string(file.substr(file.rfind('/') + 1)), std::string(file), false, {}});
-        state.update([&](tamsi::base::TreeState& tree) { show_items(tree, tree_items(nodes), open_file); });
+        state.update([&](tamsi::base::TreeState& tree) {
+            show_items(tree, tamsi::base::TreeRows::of(tree_items(nodes)), open_file);
+        });
     }
 
     Entity<tamsi::base::TreeState> state = make_entity<tamsi::base::TreeState>();

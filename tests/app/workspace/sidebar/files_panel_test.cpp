@@ -29,8 +29,9 @@ protected:
         StringSet folders;
         collect_folders(nodes, folders);
         state.folders = std::make_shared<const StringSet>(std::move(folders));
-        state.tree.update(
-            [&](tamsi::base::TreeState& tree) { show_items(tree, tree_items(nodes), std::nullopt); });
+        state.tree.update([&](tamsi::base::TreeState& tree) {
+            show_items(tree, tamsi::base::TreeRows::of(tree_items(nodes)), std::nullopt);
+        });
         state.open_file = "chapters/intro.tex";
         state.main_document = "main.tex";
 

@@ -2,6 +2,7 @@
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/reference_scan.h"
 #include "app/workspace/sidebar/sidebar.h"
+#include "latex/index/index.h"
 #include "tamsi/base/controls/tree/tree_state.h"
 #include "tamsi/base/input/folding.h"
 #include "testing/processes.h"
@@ -102,6 +103,30 @@ TEST_F(SidebarWorkspace, RenamingTheMainDocumentsFolderMovesItAndOffersNothing) 
     EXPECT_TRUE(on_disk(".quorbin/settings.json").contains("\"book/main.tex\""));
     finish_animations();
     EXPECT_FALSE(shows("Update"));
+}
+
+TEST_F(SidebarWorkspace, ABatchOfChangesReadsAgainOnlyTheirFoldersAndTheIndexOnlyForWhatItReads) {
+    auto reload = [&](sidebar::Paths changed) {
+        run([&](Workspace& open, Context&) { sidebar::reload_changed_folders(open, changed); });
+        EXPECT_TRUE(
+            wait_until([&] { return !ws().tree->task.is_pending() && !ws().index_task.is_pending(); }));
+        return *ws().cells.index;
+    };
+    ASSERT_TRUE(wait_until([&] { return *ws().cells.index && !ws().index_task.is_pending(); }));
+    folder.write("paper/notes/log.txt", "1");
+    folder.write("paper/ch/unreported.txt", "");
+    const auto listed = reload({"notes", "notes/log.txt"});
+    EXPECT_TRUE(tree().index_of("notes/log.txt"));
+    EXPECT_FALSE(tree().index_of("ch/unreported.txt"));
+    EXPECT_TRUE(listed->files.contains("notes/log.txt"));
+
+    folder.write("paper/notes/log.txt", "2");
+    EXPECT_EQ(reload({"notes/log.txt"}), listed);
+    folder.write("paper/ch/intro.tex", "\\label{sec:intro}\n");
+    EXPECT_TRUE(reload({"ch/intro.tex"})->labels.contains("sec:intro"));
+
+    run([](Workspace& open, Context&) { sidebar::reload_tree(open); });
+    EXPECT_TRUE(wait_until([&] { return tree().index_of("ch/unreported.txt").has_value(); }));
 }
 
 TEST_F(SidebarWorkspace, CreatesOpensRefusesAndTrashes) {

@@ -3,19 +3,52 @@
 #include "platform/layout/layout_direction.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorbin::tamsi::base {
+
+namespace {
+
+void add_entry(std::vector<TreeEntry>& entries, const TreeItem& item, std::size_t depth) {
+    entries.push_back({item, depth});
+    if (!item.is_expanded())
+        return;
+    for (const TreeItem& child : item.children())
+        add_entry(entries, child, depth + 1);
+}
+
+std::vector<TreeEntry> flattened(const std::vector<TreeItem>& roots) {
+    std::vector<TreeEntry> entries;
+    for (const TreeItem& root : roots)
+        add_entry(entries, root, 0);
+    return entries;
+}
+
+std::optional<std::size_t> find_row(const std::vector<TreeEntry>& entries, std::string_view id) {
+    const auto row = std::ranges::find(
+        entries, id, [](const TreeEntry& entry) { return std::string_view(entry.item.id()); });
+    if (row == entries.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(row - entries.begin());
+}
+
+}  // namespace
+
+TreeRows TreeRows::of(std::vector<TreeItem> roots) {
+    auto entries = flattened(roots);
+    return {std::move(roots), std::move(entries)};
+}
+
+std::optional<std::size_t> TreeRows::index_of(std::string_view id) const {
+    return find_row(entries, id);
+}
 
 const TreeEntry* TreeState::entry_at(std::optional<std::size_t> index) const {
     return index && *index < entries_.size() ? &entries_[*index] : nullptr;
 }
 
 std::optional<std::size_t> TreeState::index_of(std::string_view id) const {
-    const auto row = std::ranges::find(
-        entries_, id, [](const TreeEntry& entry) { return std::string_view(entry.item.id()); });
-    if (row == entries_.end())
-        return std::nullopt;
-    return static_cast<std::size_t>(row - entries_.begin());
+    return find_row(entries_, id);
 }
 
 void TreeState::replace_items(std::vector<TreeItem> roots) {
@@ -23,18 +56,14 @@ void TreeState::replace_items(std::vector<TreeItem> roots) {
     flatten();
 }
 
-void TreeState::flatten() {
-    entries_.clear();
-    for (const TreeItem& root : roots_)
-        add_entry(root, 0);
+TreeRows TreeState::replace_rows(TreeRows rows) {
+    TreeRows held{std::exchange(roots_, std::move(rows.roots)),
+                  std::exchange(entries_, std::move(rows.entries))};
+    return held;
 }
 
-void TreeState::add_entry(const TreeItem& item, std::size_t depth) {
-    entries_.push_back({item, depth});
-    if (!item.is_expanded())
-        return;
-    for (const TreeItem& child : item.children())
-        add_entry(child, depth + 1);
+void TreeState::flatten() {
+    entries_ = flattened(roots_);
 }
 
 void TreeState::rebuild_entries() {

@@ -20,6 +20,17 @@ struct TreeEntryState {
     bool context_menu_target = false;
 };
 
+/// Items with their rows laid out, which a worker may do for a large tree, since nobody else holds its
+/// items yet.
+struct TreeRows {
+    std::vector<TreeItem> roots;
+    std::vector<TreeEntry> entries;
+
+    static TreeRows of(std::vector<TreeItem> roots);
+    /// Among the rows, so not for an item inside a collapsed one.
+    std::optional<std::size_t> index_of(std::string_view id) const;
+};
+
 struct TreeEvent {
     enum class Kind : std::uint8_t { Expanded, Collapsed };
 
@@ -48,6 +59,8 @@ public:
 
     /// The selection keeps its index, not its item.
     void replace_items(std::vector<TreeItem> roots);
+    /// Like `replace_items`, and gives back what it held: a large tree's rows take long to free.
+    TreeRows replace_rows(TreeRows rows);
     /// Catches up with items that were expanded or collapsed directly. The selection keeps its item.
     void rebuild_entries();
     /// Does nothing for a leaf, a disabled item or a row that is not there.
@@ -75,7 +88,6 @@ public:
 private:
     const TreeEntry* entry_at(std::optional<std::size_t> index) const;
     void flatten();
-    void add_entry(const TreeItem& item, std::size_t depth);
     void set_expanded(const TreeItem& item, bool expanded);
     void set_selected_expanded(bool expanded);
 
