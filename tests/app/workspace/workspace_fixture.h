@@ -93,7 +93,7 @@ protected:
 
     /// Waits for the save that precedes a load, which lands off the main thread.
     [[nodiscard]] bool loaded() {
-        return wait_until([&] { return !ws().opening; });
+        return wait_until([&] { return !ws().opening && !ws().disk_sync->is_starting_watch(); });
     }
 
 private:

@@ -51,7 +51,8 @@ public:
     void edited(Host& host);
     void cancel_autosave() { autosave_ = Task<>::ready(); }
 
-    /// Watches the project folder for changes by other programs, from now on until this is dropped.
+    /// Watches the project folder for changes by other programs until this is dropped. The watch is set up
+    /// off the main thread, since that walks the whole tree: what changes before it is in place is missed.
     void start_watching(Host& host);
     /// What a batch of outside changes means for the workspace.
     void react(Host& host, std::optional<OpenRead> read, const core::watch::Changes& changes);
@@ -63,6 +64,8 @@ public:
     bool is_watching() const { return watcher_.has_value(); }
     /// How many batches of outside changes `react` has settled, for those who wait for the next.
     uint64_t batches_settled() const { return batches_settled_; }
+    /// Whether the watch is being set up still.
+    bool is_starting_watch() const { return starting_watch_; }
 
 private:
     struct Job;
@@ -84,6 +87,7 @@ private:
     /// How many saves have begun, so that only the newest clears `saving_`.
     uint64_t saves_ = 0;
     uint64_t batches_settled_ = 0;
+    bool starting_watch_ = false;
     Writes writes_;
 };
 

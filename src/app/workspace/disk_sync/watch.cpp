@@ -27,7 +27,7 @@ struct ReadRequest {
 };
 
 /// Handles each burst of events as one batch, once it has passed.
-Task<> watch(Reach reach, Receiver<Events> events, core::Project project) {
+Task<> follow(Reach reach, Receiver<Events> events, core::Project project) {
     while (auto batch = co_await events.receive()) {
         co_await sleep(DiskSync::batch_delay);
         while (auto more = events.try_receive())
@@ -64,15 +64,27 @@ Task<> watch(Reach reach, Receiver<Events> events, core::Project project) {
 
 void DiskSync::start_watching(Host& host) {
     auto [sender, receiver] = channel<Events>();
-    auto watcher =
-        core::watch::start(project_.root(), [sender](Events events) { sender.send(std::move(events)); });
-    if (!watcher) {
-        host.notify_user(
-            fmt::format("Not watching the project for outside changes: {}", watcher.error().chain()));
-        return;
-    }
-    watcher_.emplace(std::move(*watcher));
-    watching_ = watch(host.reach(), std::move(receiver), project_);
+    // Watching a folder means walking all of it, which a frame cannot wait for in a large one.
+    auto starting = in_blocking_pool([root = project_.root(), sender] {
+        return core::watch::start(root, [sender](Events events) { sender.send(std::move(events)); });
+    });
+    starting_watch_ = true;
+    watching_ = spawn([reach = host.reach(), starting = std::move(starting), receiver = std::move(receiver),
+                       project = project_]() mutable -> Task<> {
+        auto watcher = co_await std::move(starting);
+        const bool started = watcher.has_value();
+        const bool alive = reach([&](Host& host) {
+            DiskSync& sync = host.disk_sync();
+            sync.starting_watch_ = false;
+            if (watcher)
+                sync.watcher_.emplace(std::move(*watcher));
+            else
+                host.notify_user(
+                    fmt::format("Not watching the project for outside changes: {}", watcher.error().chain()));
+        });
+        if (alive && started)
+            co_await follow(std::move(reach), std::move(receiver), std::move(project));
+    });
 }
 
 void DiskSync::react(Host& host, std::optional<OpenRead> read, const core::watch::Changes& changes) {

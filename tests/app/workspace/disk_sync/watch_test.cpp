@@ -20,7 +20,7 @@ protected:
             self.open("main.tex");
             self.sync.start_watching(self);
         });
-        ASSERT_TRUE(host->sync.is_watching());
+        ASSERT_TRUE(wait_until([&] { return host->sync.is_watching(); }));
     }
 
     void type(std::string text) {
