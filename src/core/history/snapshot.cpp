@@ -8,6 +8,7 @@
 #include "os/system.h"
 #include "support/hash.h"
 #include "support/saturating.h"
+#include "support/strings.h"
 
 #include <chrono>
 #include <map>
@@ -31,7 +32,7 @@ Result<std::optional<std::string>> read_stable(const Path& path) {
         auto read = os::read_file(path);
         if (!read && read.error().is_not_found())
             break;
-        auto bytes = TRY(with_context(std::move(read), "reading {}", path));
+        auto bytes = TRY(with_context(std::move(read), "reading {}", one_line(os::display(path))));
         const auto second = os::metadata(path);
         if (second && second->size == first->size && second->modified == first->modified &&
             bytes.size() == first->size)

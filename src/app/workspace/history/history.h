@@ -34,6 +34,15 @@ using Paths = std::set<std::string, std::less<>>;
 
 struct Panel;
 
+/// Changes from outside the editor, to be recorded.
+struct OutsideChanges {
+    Paths changed;
+    /// What the editor wrote last before them, by project path.
+    std::map<std::string, std::string, std::less<>> saved;
+    /// Whether restores wrote all of them.
+    bool restored = true;
+};
+
 /// The history of one open project. Only the main thread touches it; the store is shared with the
 /// background work that reads and writes it.
 struct History {
@@ -54,6 +63,10 @@ struct History {
     Paths restoring;
     /// Whether the last recording failed, so that a run of failures is told once.
     bool failing = false;
+    /// Changes from outside that came while those before them were being recorded, to be recorded together
+    /// once that ends: a busy folder changes faster than two snapshots of it are taken.
+    std::optional<OutsideChanges> outside;
+    bool recording_outside = false;
 };
 
 // Recording

@@ -68,24 +68,50 @@ void wrote(Workspace& workspace, std::string_view path, std::string_view bytes) 
     });
 }
 
-void record_outside_change(Workspace& workspace, const Paths& changed) {
+namespace {
+
+/// Records the outside changes that are waiting: the project just before them, then as it is.
+void record_waiting_changes(Workspace& workspace) {
     History& history = *workspace.history;
-    history.last_recorded = now();
-    history.pending.cancel();
-    const bool all_restoring = std::ranges::all_of(
-        changed, [&](const std::string& path) { return history.restoring.contains(path); });
-    Before before{.changed = {changed.begin(), changed.end()}, .saved = {}};
-    for (auto& [path, bytes] : history.saved)
+    if (history.recording_outside || !history.outside)
+        return;
+    auto outside = std::move(*std::exchange(history.outside, std::nullopt));
+    history.recording_outside = true;
+    Before before{.changed = {outside.changed.begin(), outside.changed.end()}, .saved = {}};
+    for (auto& [path, bytes] : outside.saved)
         before.saved.emplace(path, std::move(bytes));
-    history.saved.clear();
     auto take = in_blocking_pool(
         [store = history.store, before = std::move(before),
-         after = all_restoring ? Reason::Restored : Reason::Edited](std::stop_token stop) -> Taken {
+         after = outside.restored ? Reason::Restored : Reason::Edited](std::stop_token stop) -> Taken {
             auto first = TRY(store->take(Reason::Edited, before, stop));
             auto second = TRY(store->take(after, {}, stop));
             return second ? std::move(second) : std::move(first);
         });
-    follow(weak_from(&workspace), std::move(take)).detach();
+    spawn([workspace = weak_from(&workspace), take = std::move(take)]() mutable -> Task<> {
+        const Taken taken = co_await std::move(take);
+        workspace.update([&](Workspace& self) {
+            self.history->recording_outside = false;
+            recorded(self, taken);
+            record_waiting_changes(self);
+        });
+    }).detach();
+}
+
+}  // namespace
+
+void record_outside_change(Workspace& workspace, const Paths& changed) {
+    History& history = *workspace.history;
+    history.last_recorded = now();
+    history.pending.cancel();
+    auto& waiting = history.outside ? *history.outside : history.outside.emplace();
+    waiting.restored &= std::ranges::all_of(
+        changed, [&](const std::string& path) { return history.restoring.contains(path); });
+    waiting.changed.insert(changed.begin(), changed.end());
+    // What the editor wrote last is what the project held just before the later change.
+    for (auto& [path, bytes] : history.saved)
+        waiting.saved.insert_or_assign(path, std::move(bytes));
+    history.saved.clear();
+    record_waiting_changes(workspace);
 }
 
 Result<> keep_unsaved(Workspace& workspace, std::string path, std::string bytes) {
