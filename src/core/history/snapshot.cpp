@@ -51,14 +51,25 @@ Result<std::optional<std::string>> contents(const Path& root, const std::string&
     return read_stable(root / path);
 }
 
-/// A project that cannot be listed is an error: as an empty version it could displace a good one.
-Result<std::set<std::string>> paths_to_record(const Path& root, const Before& before) {
+/// Whether a version may hold the file at the project path `path`.
+bool is_candidate(const Path& root, const std::string& path) {
+    if (!files::is_project_path(path))
+        return false;
+    const auto about = os::link_metadata(root / path);
+    return about && about->is_file() && about->size <= text_file::size_limit;
+}
+
+/// The paths to record, in order, each with whether it is to be recorded whatever it is on disk. A project
+/// that cannot be listed is an error: as an empty version it could displace a good one.
+Result<std::map<std::string, bool>> paths_to_record(const Path& root, const Before& before) {
     const auto project = TRY(Project::open(root));
-    auto paths = before.changed;
-    for (auto& path : candidate_files(root, file_paths(TRY(project.tree()))))
-        paths.insert(std::move(path));
+    std::map<std::string, bool> paths;
+    for (auto& path : file_paths(TRY(project.tree())))
+        paths.emplace(std::move(path), false);
+    for (const auto& path : before.changed)
+        paths.insert_or_assign(path, true);
     for (const auto& [path, bytes] : before.saved)
-        paths.insert(path);
+        paths.insert_or_assign(path, true);
     return paths;
 }
 
@@ -70,12 +81,7 @@ bool is_recent_compile(const Version& version, uint64_t now) {
 }  // namespace
 
 std::vector<std::string> candidate_files(const Path& root, std::vector<std::string> paths) {
-    std::erase_if(paths, [&](const std::string& path) {
-        if (!files::is_project_path(path))
-            return true;
-        const auto about = os::link_metadata(root / path);
-        return !about || !about->is_file() || about->size > text_file::size_limit;
-    });
+    std::erase_if(paths, [&](const std::string& path) { return !is_candidate(root, path); });
     return paths;
 }
 
@@ -86,9 +92,13 @@ Result<Files> Store::store_files(const Files& last, const Before& before, std::s
     // of each of its files before it fails.
     std::map<std::string, std::string> unstored;
     uint64_t total = 0;
-    for (const auto& path : TRY(paths_to_record(root_, before))) {
+    // Files are looked at one by one as they come: a folder over the limits then ends the snapshot after as
+    // many as it may hold, not after a look at each of its files.
+    for (const auto& [path, recorded] : TRY(paths_to_record(root_, before))) {
         if (stop.stop_requested())
             return fail(os::cancelled());
+        if (!recorded && !is_candidate(root_, path))
+            continue;
         auto bytes = TRY(contents(root_, path, before));
         if (!bytes) {
             if (auto earlier = last.find(path); earlier != last.end())
