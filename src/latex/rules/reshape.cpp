@@ -18,14 +18,6 @@ using projection::table::Table;
 constexpr std::string_view spans_several =
     "This cell spans several columns. Put the caret in a cell of one column to delete that column.";
 
-/// The first grid column of each cell.
-std::size_t first_column(const Row& row, std::size_t cell) {
-    std::size_t column = 0;
-    for (std::size_t i = 0; i < cell && i < row.cells.size(); ++i)
-        column += row.cells[i].span();
-    return column;
-}
-
 /// The cell of `row` whose columns cover `column`, with its first column.
 std::optional<std::pair<std::size_t, std::size_t>> covering(const Row& row, std::size_t column) {
     std::size_t first = 0;
@@ -109,7 +101,7 @@ std::optional<std::vector<text::Piece>> insert_column(std::string_view text, con
     const Row& current = table.rows[row];
     if (current.cells.empty() || cell >= current.cells.size())
         return std::nullopt;
-    const std::size_t first = first_column(current, cell);
+    const std::size_t first = current.column_of(cell);
     const std::size_t last = first + current.cells[cell].span() - 1;
     const std::size_t neighbour = right ? last : first;
     const std::size_t insertion = right ? last + 1 : first;
@@ -192,7 +184,7 @@ std::optional<std::vector<text::Piece>> delete_column(std::string_view text, con
     const Row& current = table.rows[row];
     if (table.columns.size() <= 1 || cell >= current.cells.size())
         return std::nullopt;
-    const std::size_t deleted = first_column(current, cell);
+    const std::size_t deleted = current.column_of(cell);
     if (deleted >= table.columns.size())
         return std::nullopt;
     const auto& column = table.columns[deleted];

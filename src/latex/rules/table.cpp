@@ -78,14 +78,6 @@ bool is_alignment_letter(char c) {
     return c == 'l' || c == 'c' || c == 'r';
 }
 
-/// The grid column of a cell: the spans of the cells before it.
-std::size_t grid_column(const projection::table::Row& row, std::size_t cell) {
-    std::size_t column = 0;
-    for (std::size_t i = 0; i < cell && i < row.cells.size(); ++i)
-        column += row.cells[i].span();
-    return column;
-}
-
 /// The cell's whole text selected.
 Edit select_cell(const CellPlace& place, std::size_t row, std::size_t cell) {
     const auto& content = place.table->table.rows[row].cells[cell].content;
@@ -170,7 +162,7 @@ const projection::table::Column* aligner(const projection::table::Table& table, 
                                          std::size_t cell) {
     if (row >= table.rows.size())
         return nullptr;
-    const std::size_t column = grid_column(table.rows[row], cell);
+    const std::size_t column = table.rows[row].column_of(cell);
     return column < table.columns.size() ? &table.columns[column] : nullptr;
 }
 
@@ -247,7 +239,7 @@ RuleOutcome enter(const projection::Projection& projection, std::size_t chunk,
     if (!place || where.cell >= place->table->table.rows[where.row].cells.size())
         return RuleOutcome::declined();
     const auto& rows = place->table->table.rows;
-    const std::size_t column = grid_column(rows[where.row], where.cell);
+    const std::size_t column = rows[where.row].column_of(where.cell);
     const Edit stay = Edit::select(Range::at(caret));
     if (upwards && where.row == 0)
         return RuleOutcome::edit(stay);

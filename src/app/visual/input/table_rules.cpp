@@ -83,9 +83,7 @@ std::vector<Bounds> rules(const Table& table, std::span<const Placed> cells) {
         if (placed.cell >= row.size())
             continue;
         widen(row_extents[placed.row], placed.box.top(), placed.box.bottom());
-        std::size_t first = 0;
-        for (std::size_t before = 0; before < placed.cell; ++before)
-            first += row[before].span();
+        const std::size_t first = table.rows[placed.row].column_of(placed.cell);
         const std::size_t last = first + row[placed.cell].span() - 1;
         // A row with more cells than columns is shown as source, never as a grid; such a cell has no column.
         if (last >= column_count)

@@ -60,6 +60,13 @@ bool sets_math(std::string_view column, std::string_view open, std::string_view 
     return holds(column, ">{", open) && holds(column, "<{", close);
 }
 
+std::size_t Row::column_of(std::size_t cell) const {
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < cell && i < cells.size(); ++i)
+        column += cells[i].span();
+    return column;
+}
+
 bool Table::in_math_column(std::string_view text, std::size_t row, std::size_t cell) const {
     if (row >= rows.size() || cell >= rows[row].cells.size()) {
         return false;
@@ -69,10 +76,7 @@ bool Table::in_math_column(std::string_view text, std::size_t row, std::size_t c
     if (cells[cell].multicolumn) {
         column = &cells[cell].multicolumn->column;
     } else {
-        std::uint64_t index = 0;
-        for (std::size_t i = 0; i < cell; ++i) {
-            index += cells[i].span();
-        }
+        const std::size_t index = rows[row].column_of(cell);
         if (index >= columns.size()) {
             return false;
         }

@@ -92,6 +92,8 @@ struct Row {
     /// Past the rules that follow on the same line.
     Local end = 0;
 
+    /// The grid column in which cell `cell` starts: the spans of the cells before it.
+    std::size_t column_of(std::size_t cell) const;
     friend bool operator==(const Row&, const Row&) = default;
 };
 
