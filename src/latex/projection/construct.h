@@ -107,6 +107,8 @@ struct Construct {
     Chip chip() const { return static_cast<Chip>(number); }
     /// Whether the caret may ever open it.
     bool opens() const { return area != AreaRule::None; }
+    /// Whether it is a display formula or a diagram, which shows as a picture typeset from its source.
+    bool is_display() const { return role == ConstructRole::DisplayMath || role == ConstructRole::Diagram; }
     /// Whether it is a figure or table float, starred or not; a subfigure is none.
     bool is_float() const {
         return key.kind == ConstructKey::Kind::Environment &&

@@ -13,11 +13,6 @@ using projection::ConstructRole;
 
 namespace {
 
-bool is_formula_role(const projection::Construct* construct) {
-    return construct &&
-           (construct->role == ConstructRole::DisplayMath || construct->role == ConstructRole::Diagram);
-}
-
 bool is_source(const Block& block) {
     return std::holds_alternative<projection::block::Source>(block.value);
 }
@@ -65,7 +60,7 @@ Built Builder::build() && {
         built_.mode = starts_with_source ? Mode::PreambleSource : Mode::FoldedPreamble;
     else
         built_.mode = view_->raw ? Mode::Raw : Mode::Plain;
-    const bool preview = starts_with_source && is_formula_role(view_->sole);
+    const bool preview = starts_with_source && view_->sole && view_->sole->is_display();
 
     built_.items.reserve(blocks.size() + 1);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -176,7 +171,7 @@ BlockNode Builder::source_block(std::uint32_t leaf) {
         return block;
     // A display or diagram that starts in the source gets its live preview below it.
     for (const projection::Occurrence& occurrence : view_->constructs) {
-        if (!is_formula_role(occurrence.construct))
+        if (!occurrence.construct || !occurrence.construct->is_display())
             continue;
         if (occurrence.start < shown->source.start || occurrence.start >= shown->source.end)
             continue;

@@ -57,11 +57,6 @@ std::unexpected<Refusal> refuse(std::string_view reason) {
     return std::unexpected(Refusal{table::Unsupported::other(reason)});
 }
 
-bool is_display(const Construct* construct) {
-    return construct &&
-           (construct->role == ConstructRole::DisplayMath || construct->role == ConstructRole::Diagram);
-}
-
 }  // namespace
 
 /// The float step's reading, kept out of the header: it works on the builder's text and registers nothing.
@@ -196,7 +191,7 @@ Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Lo
             } else if (context == Context::TableFloat && construct &&
                        construct->role == ConstructRole::Tabular) {
                 part = Part{Part::Kind::Table, node, construct, start_of(node), end_of(node)};
-            } else if (context != Context::TableFloat && is_display(construct) &&
+            } else if (context != Context::TableFloat && construct && construct->is_display() &&
                        (!node.has_error() || only_cut_keys(node, text))) {
                 part = Part{Part::Kind::Image, node, construct, start_of(node), end_of(node)};
             } else {

@@ -187,8 +187,7 @@ Outcome build_environment(Builder& b, const ChunkInput& input) {
     }
     const auto* construct = construct::environment(*name);
     const bool declared = input.declared->theorem(*name) != nullptr;
-    if (construct &&
-        (construct->role == ConstructRole::DisplayMath || construct->role == ConstructRole::Diagram)) {
+    if (construct && construct->is_display()) {
         if (!is_one_environment(content, *name)) {
             return {};
         }
