@@ -15,6 +15,8 @@ struct Site {
     /// From 0, in characters.
     std::uint32_t column = 0;
 
+    /// "chapters/intro.tex:12", the line counted from 1 as people read it.
+    std::string location() const { return file + ':' + std::to_string(line + 1); }
     bool operator==(const Site&) const = default;
 };
 

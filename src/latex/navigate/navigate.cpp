@@ -59,10 +59,6 @@ std::optional<Hit> command_hit(std::string_view text, const Token& token, std::s
     return std::nullopt;
 }
 
-std::string location(const Site& site) {
-    return fmt::format("{}:{}", site.file, site.line + 1);
-}
-
 std::string quoted_away(std::string_view text) {
     std::string result(text);
     std::ranges::replace(result, '`', '\'');
@@ -73,8 +69,8 @@ std::optional<std::string> label_card(const LabelSite& label) {
     const std::string text = quoted_away(label.text);
     if (label.heading)
         return fmt::format("`{}`\n\nSection **{}** ({})", text, markdown_escape(*label.heading),
-                           location(label.site));
-    return fmt::format("`{}`\n\n{}", text, location(label.site));
+                           label.site.location());
+    return fmt::format("`{}`\n\n{}", text, label.site.location());
 }
 
 std::optional<std::string> entry_card(const BibEntry& entry) {

@@ -87,10 +87,6 @@ std::optional<Subject> link_subject(std::string_view text, std::size_t offset) {
     return Link{unescaped(trim(text.substr(first->start, first->end - first->start)))};
 }
 
-std::string location(const latex::Site& site) {
-    return fmt::format("{}:{}", site.file, site.line + 1);
-}
-
 bool at_heading(const latex::LabelSite& site) {
     constexpr std::array headings{"\\chapter", "\\section", "\\subsection", "\\subsubsection", "\\paragraph"};
     return std::ranges::any_of(headings,
@@ -125,7 +121,7 @@ Item ref_item(const std::string& key, const latex::navigate::Resolved& found) {
     const auto* site = std::get_if<latex::LabelSite>(&found);
     if (!site)
         return {fmt::format("Undefined label {}", key), "No \\label with this key in the project"};
-    const std::string where = location(site->site);
+    const std::string where = site->site.location();
     if (site->caption)
         return {fmt::format("{}: {}", capitalized(site->caption->environment), site->caption->text), where};
     if (site->heading && at_heading(*site))
@@ -140,7 +136,7 @@ Item label_item(const std::string& key, const latex::navigate::Resolved& found) 
     const auto* site = std::get_if<latex::LabelSite>(&found);
     if (!site)
         return {title, fmt::format("Reference with \\ref{{{}}}", key)};
-    const std::string where = location(site->site);
+    const std::string where = site->site.location();
     if (site->caption)
         return {title, fmt::format("{}: {} · {}", capitalized(site->caption->environment),
                                    site->caption->text, where)};
@@ -159,7 +155,7 @@ Item cite_item(const std::string& key, const std::optional<latex::BibEntry>& ent
         if (!part.empty())
             parts.push_back(part);
     return {entry->title.empty() ? key : entry->title,
-            parts.empty() ? location(entry->site) : join(parts, ", ")};
+            parts.empty() ? entry->site.location() : join(parts, ", ")};
 }
 
 }  // namespace
