@@ -124,8 +124,8 @@ TEST_F(WatchTest, AnOutsideChangeToAnEditedFileAsksWhichToKeep) {
         EXPECT_EQ(host->editor_text, text_after);
         EXPECT_TRUE(save());
         EXPECT_EQ(folder.read("main.tex"), disk_after);
-        // What the save wrote comes back from the watcher, and asks nothing. The version on disk, once loaded,
-        // leaves nothing to write.
+        // What the save wrote comes back from the watcher, and asks nothing. The version on disk, once
+        // loaded, leaves nothing to write.
         if (text_after == "mine")
             pass_burst();
         EXPECT_TRUE(window().prompts.empty());
