@@ -69,6 +69,8 @@ void find_math(Workspace& workspace);
 /// Gives the source editor `spacers` in place of the rows it has; says whether they differ.
 bool store_spacers(Workspace& workspace, std::vector<Spacer> spacers) {
     auto& stored = state(workspace).spacers->stored;
+    // By line, for the editor to find those of a few lines.
+    std::ranges::stable_sort(spacers, {}, &Spacer::line);
     if (spacers == stored)
         return false;
     stored = std::move(spacers);
@@ -77,7 +79,8 @@ bool store_spacers(Workspace& workspace, std::vector<Spacer> spacers) {
 }
 
 /// The formulas are looked for again only once typing pauses. Till then their rows and pictures move with
-/// the lines that edits add or take away, so that they stay under their formulas.
+/// the lines that edits add or take away, so that they stay under their formulas. The editor moves the rows
+/// by itself, in the same way, and asks again only for the lines that an edit wrote.
 void follow_edits(Workspace& workspace, std::span<const tamsi::base::input::EditRecord> edits) {
     const auto moves_lines = [](const tamsi::base::input::EditRecord& record) {
         return LineShift::of(record.edit).delta != 0;
@@ -85,11 +88,10 @@ void follow_edits(Workspace& workspace, std::span<const tamsi::base::input::Edit
     if (std::ranges::none_of(edits, moves_lines))
         return;
     auto& preview = state(workspace);
-    std::vector<Spacer> spacers = preview.spacers->stored;
     auto pictures = std::make_shared<std::vector<LinePicture>>(*preview.pictures);
     for (const auto& record : edits | std::views::filter(moves_lines)) {
         const auto shift = LineShift::of(record.edit);
-        for (Spacer& spacer : spacers)
+        for (Spacer& spacer : preview.spacers->stored)
             spacer.line = shift.nearest_line_after(spacer.line);
         for (LinePicture& picture : *pictures)
             picture.line = shift.nearest_line_after(picture.line);
@@ -98,7 +100,6 @@ void follow_edits(Workspace& workspace, std::span<const tamsi::base::input::Edit
         preview.pictures = std::move(pictures);
         workspace.notify();
     }
-    store_spacers(workspace, std::move(spacers));
 }
 
 struct Found {
@@ -114,15 +115,9 @@ MainPreamble MainPreamble::from_source(std::string_view text) {
 }
 
 std::vector<Spacer> PreviewSpacers::spacers(Range lines) {
-    const auto within = [&](const Spacer& spacer) {
-        return spacer.line >= lines.start && spacer.line < lines.end;
-    };
-    // The editor asks for all its lines after each edit, which is then one copy of the list.
-    if (std::ranges::all_of(stored, within))
-        return stored;
-    std::vector<Spacer> inside;
-    std::ranges::copy_if(stored, std::back_inserter(inside), within);
-    return inside;
+    const auto first = std::ranges::lower_bound(stored, lines.start, {}, &Spacer::line);
+    const auto end = std::ranges::lower_bound(first, stored.end(), lines.end, {}, &Spacer::line);
+    return {first, end};
 }
 
 void join(Workspace& workspace) {

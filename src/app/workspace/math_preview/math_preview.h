@@ -51,6 +51,7 @@ class PreviewSpacers final : public tamsi::base::input::SpacerProvider {
 public:
     std::vector<tamsi::base::input::Spacer> spacers(Range lines) override;
 
+    /// By line.
     std::vector<tamsi::base::input::Spacer> stored;
 };
 

@@ -27,6 +27,28 @@ std::vector<Range> EditBatch::inserted_ranges() const {
     return ranges;
 }
 
+std::vector<LineShift> EditBatch::line_shifts() const {
+    std::vector<LineShift> line_shifts;
+    line_shifts.reserve(shifts.size());
+    ptrdiff_t moved_lines = 0;
+    ptrdiff_t moved_bytes = 0;
+    for (const EditShift& shift : shifts) {
+        const TextPoint start = before.offset_to_point(shift.range.start);
+        const TextPoint end = before.offset_to_point(shift.range.end);
+        const size_t new_start = offset_by(shift.range.start, moved_bytes);
+        const size_t added =
+            after.offset_to_row(new_start + shift.new_length) - after.offset_to_row(new_start);
+        LineShift line_shift = LineShift::of(start, end, start.row + added);
+        line_shift.first = offset_by(line_shift.first, moved_lines);
+        line_shift.first_moved = offset_by(line_shift.first_moved, moved_lines);
+        line_shift.last_written = offset_by(line_shift.last_written, moved_lines);
+        line_shifts.push_back(line_shift);
+        moved_lines += line_shift.delta;
+        moved_bytes += shift.delta();
+    }
+    return line_shifts;
+}
+
 bool EditBatch::replaces_everything() const {
     return shifts.size() == 1 && shifts.front().range == Range{0, before.size()};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/line_shift.h"
 #include "support/rope.h"
 #include "support/text_point.h"
 #include "tamsi/base/input/buffer/edit_shift.h"
@@ -35,6 +36,8 @@ struct EditBatch {
 
     /// Where the new texts are in `after`.
     std::vector<Range> inserted_ranges() const;
+    /// What each edit does to the lines, counted in the lines that the edits before it left.
+    std::vector<LineShift> line_shifts() const;
     bool replaces_everything() const;
 };
 

@@ -2,7 +2,16 @@
 
 namespace quorbin::tamsi::base::input {
 
+namespace {
+
+/// Runs of edited lines beyond this many become one.
+constexpr size_t most_edited_runs = 32;
+
+}  // namespace
+
 void DisplayMap::set_settings(const WrapSettings& settings) {
+    if (settings != wrapper_.settings())
+        ++layout_generation_;
     wrapper_.set_settings(settings);
     rebuild_fold_projection();
 }
@@ -22,11 +31,22 @@ void DisplayMap::set_inline_metrics(std::vector<InlineMetric> metrics) {
     rebuild_fold_projection();
 }
 
+void DisplayMap::replace_inline_metrics(Range bytes, std::vector<InlineMetric> metrics) {
+    wrapper_.replace_inline_metrics(bytes, std::move(metrics));
+    rebuild_fold_projection();
+}
+
 void DisplayMap::on_text_changed_batch(const EditBatch& batch, std::optional<float> wrap_width) {
     folds_.adjust_folds_for_edits(batch);
+    const std::vector<LineShift> shifts = batch.line_shifts();
+    follow_edited_lines(shifts);
+    if (!spacer_map_.empty())
+        unplaced_shifts_.insert(unplaced_shifts_.end(), shifts.begin(), shifts.end());
     WrapSettings settings = wrapper_.settings();
-    if (wrap_width)
+    if (wrap_width && settings.wrap_width != wrap_width) {
         settings.wrap_width = wrap_width;
+        ++layout_generation_;
+    }
     if (batch.replaces_everything()) {
         wrapper_.reset(batch.after, settings);
     } else {
@@ -84,32 +104,86 @@ void DisplayMap::rebuild_fold_projection() {
 }
 
 void DisplayMap::set_spacers(std::vector<Spacer> spacers) {
-    if (spacers == spacers_)
+    if (std::ranges::equal(spacers, spacer_map_.list()))
         return;
-    spacers_ = std::move(spacers);
-    spacers_placed_ = false;
-    project_spacers(wrapper_.take_kept_rows());
+    unplaced_shifts_.clear();
+    spacer_map_.rebuild(spacers, [this](size_t line) { return fold_row_range(line); });
+    spacers_generation_ = folds_.generation();
+    spacers_fold_rows_ = folds_.row_count();
+    ++spacer_revision_;
 }
 
-/// Finds the rows of every spacer's line again. Seeking each in the wrapper would make every key cost as
-/// much as there are spacers, so the lines whose rows the wrapper kept keep their spacers' places: those
-/// before the change as they were, those after it moved by the fold rows that the change added.
+void DisplayMap::replace_spacers(Range lines, std::vector<Spacer> spacers) {
+    std::erase_if(spacers, [&](const Spacer& spacer) { return !lines.contains(spacer.line); });
+    sort_for_display(spacers);
+    if (spacers == spacer_map_.spacers_of(lines))
+        return;
+    spacer_map_.replace(lines, std::move(spacers), 0, 0,
+                        [this](size_t line) { return fold_row_range(line); });
+    ++spacer_revision_;
+}
+
+/// Seeking the rows of every spacer's line in the wrapper would make every key cost as much as there are
+/// spacers, so the lines whose rows the wrapper kept keep their spacers' places: those before the change as
+/// they were, those after it moved by the lines and the fold rows that the change added. Only the spacers of
+/// the lines between go with their lines through the edits one by one.
 void DisplayMap::project_spacers(const KeptRows& kept) {
-    const size_t lines = wrapper_.line_count();
-    const bool follows =
-        spacers_placed_ && kept.line_count == lines && spacers_generation_ == folds_.generation();
+    const std::vector<LineShift> shifts = std::exchange(unplaced_shifts_, {});
     const size_t fold_rows = folds_.row_count();
-    const auto rows_of = [this](size_t line) { return fold_row_range(line); };
-    if (follows) {
-        const size_t tail = std::max(kept.leading, lines - std::min(kept.trailing, lines));
-        spacer_map_.follow({kept.leading, tail}, ptrdiff_t(fold_rows) - ptrdiff_t(spacers_fold_rows_),
-                           rows_of);
-    } else {
-        spacer_map_.rebuild(spacers_, rows_of);
+    if (!spacer_map_.empty()) {
+        const auto rows_of = [this](size_t line) { return fold_row_range(line); };
+        const auto follow_shifts = [&](std::vector<Spacer> spacers) {
+            for (Spacer& spacer : spacers) {
+                for (const LineShift& shift : shifts)
+                    spacer.line = shift.nearest_line_after(spacer.line);
+            }
+            return spacers;
+        };
+        if (spacers_generation_ == folds_.generation()) {
+            const size_t tail = kept.line_count - std::min(kept.trailing, kept.line_count);
+            const Range changed{kept.leading, std::max(kept.leading, tail)};
+            spacer_map_.replace(changed, follow_shifts(spacer_map_.spacers_of(changed)),
+                                signed_diff(wrapper_.line_count(), kept.line_count),
+                                signed_diff(fold_rows, spacers_fold_rows_), rows_of);
+        } else {
+            spacer_map_.rebuild(follow_shifts(spacer_map_.list()), rows_of);
+        }
     }
-    spacers_placed_ = true;
     spacers_generation_ = folds_.generation();
     spacers_fold_rows_ = fold_rows;
+}
+
+void DisplayMap::follow_edited_lines(std::span<const LineShift> shifts) {
+    for (const LineShift& shift : shifts) {
+        for (Range& lines : edited_lines_)
+            lines = {shift.nearest_line_after(lines.start), shift.nearest_line_after(lines.end - 1) + 1};
+        edited_lines_.push_back({shift.first, shift.last_written + 1});
+        if (edited_lines_.size() > 2 * most_edited_runs)
+            normalize_edited_lines();
+    }
+}
+
+void DisplayMap::normalize_edited_lines() {
+    std::ranges::sort(edited_lines_, {}, &Range::start);
+    std::vector<Range> merged;
+    for (const Range lines : edited_lines_) {
+        if (!merged.empty() && merged.back().end >= lines.start)
+            merged.back().end = std::max(merged.back().end, lines.end);
+        else
+            merged.push_back(lines);
+    }
+    if (merged.size() > most_edited_runs)
+        merged = {{merged.front().start, merged.back().end}};
+    edited_lines_ = std::move(merged);
+}
+
+std::vector<Range> DisplayMap::take_edited_lines() {
+    normalize_edited_lines();
+    std::vector<Range> lines = std::exchange(edited_lines_, {});
+    for (Range& run : lines)
+        run = run.clamped_to({0, wrapper_.line_count()});
+    std::erase_if(lines, [](Range run) { return run.empty(); });
+    return lines;
 }
 
 std::optional<Range> DisplayMap::fold_row_range(size_t line) const {

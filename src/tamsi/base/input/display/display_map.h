@@ -23,12 +23,18 @@ public:
     const SpacerMap& spacer_map() const { return spacer_map_; }
     /// Grows whenever the wrapping or the folds change.
     uint64_t revision() const { return wrapper_.version() + folds_.generation(); }
+    /// Grows whenever the rows of every line may have changed: with the font, the width or the tab size.
+    uint64_t layout_generation() const { return layout_generation_; }
+    /// Grows whenever the spacers change, but not when they only move with their lines.
+    uint64_t spacer_revision() const { return spacer_revision_; }
 
     void set_settings(const WrapSettings& settings);
     void set_font_spans(std::vector<FontSpan> spans);
     /// Replaces the font spans with the given indexes.
     void replace_font_spans(Range indexes, std::vector<FontSpan> spans);
     void set_inline_metrics(std::vector<InlineMetric> metrics);
+    /// Replaces the inline metrics that touch `bytes`.
+    void replace_inline_metrics(Range bytes, std::vector<InlineMetric> metrics);
     /// Follows a batch of edits. A new `wrap_width` that comes with them spares a new text a second wrapping.
     void on_text_changed_batch(const EditBatch& batch, std::optional<float> wrap_width = {});
 
@@ -40,8 +46,12 @@ public:
     void toggle_fold(size_t line) { set_folded(line, !folds_.is_folded_at(line)); }
     void set_all_folded(bool folded);
 
-    /// Those of lines that are hidden or missing get no rows.
+    /// Those of lines that are hidden or missing get no rows. Edits move them with their lines.
     void set_spacers(std::vector<Spacer> spacers);
+    /// Gives the lines `lines` the spacers of them among `spacers`, in place of those they had.
+    void replace_spacers(Range lines, std::vector<Spacer> spacers);
+    /// The lines that edits have written since the last call, ascending, whose spacers may have changed.
+    std::vector<Range> take_edited_lines();
 
     size_t row_count() const { return folds_.row_count() + spacer_map_.total_rows(); }
     /// For a hidden line, the row of its fold.
@@ -68,16 +78,22 @@ private:
     size_t wrap_row_to_display_row(size_t wrap_row) const;
     void rebuild_fold_projection();
     void project_spacers(const KeptRows& kept);
+    void follow_edited_lines(std::span<const LineShift> shifts);
+    /// Merges the edited lines that touch, and keeps only a few runs of them.
+    void normalize_edited_lines();
 
     TextWrapper wrapper_;
     FoldMap folds_;
-    std::vector<Spacer> spacers_;
-    /// Whether the spacer map holds `spacers_`, for the next projection to follow the last.
-    bool spacers_placed_ = false;
+    SpacerMap spacer_map_;
+    /// What edits did to the lines since the spacers were placed: their lines still count from before.
+    std::vector<LineShift> unplaced_shifts_;
+    /// The fold generation and the number of fold rows when the spacers were placed.
     uint64_t spacers_generation_ = 0;
     size_t spacers_fold_rows_ = 0;
-    SpacerMap spacer_map_;
     uint64_t projected_revision_ = 0;
+    uint64_t layout_generation_ = 0;
+    uint64_t spacer_revision_ = 0;
+    std::vector<Range> edited_lines_;
 };
 
 }  // namespace quorbin::tamsi::base::input

@@ -122,19 +122,8 @@ void FoldMap::sync_folded_with_candidates(std::span<const size_t> start_lines) {
 void FoldMap::adjust_folds_for_edits(const EditBatch& batch) {
     if (candidates_.empty() && folded_.empty())
         return;
-    const auto inserted = batch.inserted_ranges();
-    // Each edit counts in the lines that the ones before it left.
-    ptrdiff_t moved = 0;
     bool opened = false;
-    for (size_t index = 0; index < inserted.size(); ++index) {
-        const TextPoint start = batch.before.offset_to_point(batch.shifts[index].range.start);
-        const TextPoint end = batch.before.offset_to_point(batch.shifts[index].range.end);
-        const size_t added =
-            batch.after.offset_to_row(inserted[index].end) - batch.after.offset_to_row(inserted[index].start);
-        LineShift edit = LineShift::of(start, end, start.row + added);
-        edit.first = offset_by(edit.first, moved);
-        edit.first_moved = offset_by(edit.first_moved, moved);
-        edit.last_written = offset_by(edit.last_written, moved);
+    for (const LineShift& edit : batch.line_shifts()) {
         opened |= !follow_edit(folded_, edit).empty();
         shift_hidden_lines(edit);
         for (size_t& line : unmatched_folds_) {
@@ -143,7 +132,6 @@ void FoldMap::adjust_folds_for_edits(const EditBatch& batch) {
         }
         for (const FoldRange gone : follow_edit(candidates_, edit))
             unmatched_folds_.push_back(gone.start_line);
-        moved += edit.delta;
     }
     std::erase_if(unmatched_folds_,
                   [&](size_t line) { return !folded_.starting_at(line) || candidates_.starting_at(line); });

@@ -78,7 +78,8 @@ struct InputDisplay {
 
     // Caches.
 
-    /// The revision of the display map for which the spacer provider was asked.
+    /// The layout generation of the display map at which the spacer provider was last asked for every line.
+    /// None when it must be asked again.
     std::optional<uint64_t> spacers_revision;
     FontSpanKey font_span_key;
     LongLineCache long_lines;

@@ -200,6 +200,13 @@ void TextWrapper::set_inline_metrics(std::vector<InlineMetric> metrics) {
     rewrap_ranges(std::move(changed));
 }
 
+void TextWrapper::replace_inline_metrics(Range bytes, std::vector<InlineMetric> metrics) {
+    const Range indexes = breaker_.inline_metrics.touching_indexes(bytes);
+    std::vector<Range> changed = differences<InlineMetric>(breaker_.inline_metrics.slice(indexes), metrics);
+    breaker_.inline_metrics.splice(indexes, std::move(metrics));
+    rewrap_ranges(std::move(changed));
+}
+
 void TextWrapper::update_batch(const EditBatch& batch) {
     const EditMap edits(batch.shifts);
     breaker_.font_spans.adjust_for_edits(edits, [&](Range range) -> std::optional<Range> {

@@ -50,6 +50,8 @@ public:
     /// Both lists are ascending and without overlaps. They follow later edits.
     void set_font_spans(std::vector<FontSpan> spans);
     void set_inline_metrics(std::vector<InlineMetric> metrics);
+    /// Replaces the inline metrics that touch `bytes`, as `SpanList::touching_indexes` finds them.
+    void replace_inline_metrics(Range bytes, std::vector<InlineMetric> metrics);
     /// Replaces the font spans with the given indexes, as `SpanList::splice` does.
     void replace_font_spans(Range indexes, std::vector<FontSpan> spans);
     /// `batch` must start from this text.

@@ -2,6 +2,8 @@
 
 #include "platform/text/text_system.h"
 #include "tamsi/base/input/buffer/rope_ext.h"
+#include "tamsi/base/input/display/display_map.h"
+#include "tamsi/base/input/display/edit_map.h"
 
 #include <algorithm>
 #include <ranges>
@@ -10,6 +12,9 @@
 namespace quorbin::tamsi::base::input {
 
 namespace {
+
+/// Runs of edited bytes beyond this many become one.
+constexpr size_t most_edited_runs = 32;
 
 void sort_inlays(std::vector<Inlay>& inlays) {
     std::ranges::stable_sort(
@@ -57,10 +62,21 @@ InlayHints::Entries::Cursor InlayHints::first_from(size_t offset) const {
     return entries_.seek([&](const Summary& sum) { return sum.bytes >= offset; });
 }
 
+void hand_over(std::vector<InlayRoom> rooms, DisplayMap& map) {
+    for (InlayRoom& room : rooms) {
+        if (room.bytes)
+            map.replace_inline_metrics(*room.bytes, std::move(room.metrics));
+        else
+            map.set_inline_metrics(std::move(room.metrics));
+    }
+}
+
 void InlayHints::set(std::vector<Inlay> inlays) {
     entries_.clear();
     replace({}, inlays);
     ++generation_;
+    ++list_generation_;
+    edited_.clear();
 }
 
 void InlayHints::clear() {
@@ -118,28 +134,73 @@ void InlayHints::adjust_batch(std::span<const EditShift> edits) {
     for (const EditShift& edit : edits | std::views::reverse)
         follow(edit);
     ++generation_;
+
+    const EditMap map(edits);
+    for (Range& bytes : edited_)
+        bytes = map.adjust_range_for_edits(bytes);
+    ptrdiff_t moved = 0;
+    for (const EditShift& edit : edits) {
+        edited_.push_back(Range::sized(offset_by(edit.range.start, moved), edit.new_length));
+        moved += edit.delta();
+        if (edited_.size() > 2 * most_edited_runs)
+            normalize_edited();
+    }
 }
 
-std::optional<std::vector<float>> InlayHints::changed_widths(const Font& font, float font_size,
-                                                             bool soft_wrap) {
-    const auto old_key = std::exchange(width_key_, {font, font_size, generation_, soft_wrap});
-    if (old_key == width_key_)
-        return std::nullopt;
+void InlayHints::normalize_edited() {
+    std::ranges::sort(edited_, {}, &Range::start);
+    std::vector<Range> merged;
+    for (const Range bytes : edited_) {
+        if (!merged.empty() && merged.back().end >= bytes.start)
+            merged.back().end = std::max(merged.back().end, bytes.end);
+        else
+            merged.push_back(bytes);
+    }
+    if (merged.size() > most_edited_runs)
+        merged = {{merged.front().start, merged.back().end}};
+    edited_ = std::move(merged);
+}
+
+float InlayHints::width_of(const SharedString& label) {
+    const auto [entry, is_new] = widths_.try_emplace(label);
+    if (is_new)
+        entry->second = text_system().layout_uncached(label, width_key_.font_size, width_key_.font).width;
+    return entry->second;
+}
+
+std::vector<InlineMetric> InlayHints::metrics_of(std::span<const Inlay> inlays) {
+    std::vector<InlineMetric> metrics;
+    metrics.reserve(inlays.size());
+    for (const Inlay& inlay : inlays)
+        metrics.push_back({Range::at(inlay.offset), width_of(inlay.label)});
+    return metrics;
+}
+
+std::vector<InlayRoom> InlayHints::changed_room(const Font& font, float font_size, bool soft_wrap) {
+    const auto old_key = std::exchange(width_key_, {font, font_size, list_generation_, soft_wrap});
+    normalize_edited();
+    const std::vector<Range> edited = std::exchange(edited_, {});
+    if (old_key == width_key_) {
+        std::vector<InlayRoom> rooms;
+        if (!soft_wrap)
+            return rooms;
+        // An edit moved the room of the others with their text, which is where the inlays went too.
+        for (const Range bytes : edited)
+            rooms.push_back({bytes, metrics_of(in({bytes.start, bytes.end + 1}))});
+        return rooms;
+    }
     if (old_key.font != font || old_key.font_size != font_size)
         widths_.clear();
-
-    std::vector<float> widths;
     if (!soft_wrap)
-        return widths;
+        return {{std::nullopt, {}}};
+    // Only the labels in use keep their widths.
     auto earlier = std::exchange(widths_, {});
-    for (const Inlay& inlay : inlays()) {
-        widths_.insert(earlier.extract(inlay.label));
-        const auto [entry, is_new] = widths_.try_emplace(inlay.label);
-        if (is_new)
-            entry->second = text_system().layout_uncached(inlay.label, font_size, font).width;
-        widths.push_back(entry->second);
+    const std::vector<Inlay> all = inlays();
+    for (const Inlay& inlay : all) {
+        if (auto kept = earlier.extract(inlay.label))
+            widths_.insert(std::move(kept));
     }
-    return widths;
+    return {{std::nullopt, metrics_of(all)}};
 }
 
 }  // namespace quorbin::tamsi::base::input

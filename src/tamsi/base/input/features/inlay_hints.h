@@ -4,6 +4,7 @@
 #include "support/shared_string.h"
 #include "support/sum_tree.h"
 #include "tamsi/base/input/buffer/edit_shift.h"
+#include "tamsi/base/input/display/line_wrapping.h"
 #include "tamsi/base/input/features/protocol.h"
 
 #include <optional>
@@ -27,6 +28,18 @@ struct Inlay {
 /// In the order of `InlayHints`.
 std::vector<Inlay> inlays_from_response(const Rope& text, std::span<const lsp::InlayHint> hints);
 
+/// The room that wrapping must leave for the inlays of some bytes.
+struct InlayRoom {
+    /// Where the inlays lie, both ends included; none for the whole text.
+    std::optional<Range> bytes;
+    std::vector<InlineMetric> metrics;
+};
+
+class DisplayMap;
+
+/// Gives the display map the room for the inlays in place of what it had for the same bytes.
+void hand_over(std::vector<InlayRoom> rooms, DisplayMap& map);
+
 /// The inlays of one editor, by offset, and at one offset those that do not follow insertions first. Each
 /// holds its offset as the bytes from the one before, so that an edit moves all those after it by changing
 /// one.
@@ -46,15 +59,16 @@ public:
     /// touch.
     void adjust_batch(std::span<const EditShift> edits);
 
-    /// The room that wrapping must leave for each inlay, or for none without `soft_wrap`. Nothing if that is
-    /// still what the last call gave.
-    std::optional<std::vector<float>> changed_widths(const Font& font, float font_size, bool soft_wrap);
+    /// What changed since the last call of the room that wrapping must leave for the inlays, which is none
+    /// without `soft_wrap`: all of it after a new list, font or wrapping, and otherwise only the room where
+    /// edits wrote.
+    std::vector<InlayRoom> changed_room(const Font& font, float font_size, bool soft_wrap);
 
 private:
     struct WidthKey {
         Font font;
         float font_size = 0;
-        uint64_t generation = 0;
+        uint64_t list_generation = 0;
         bool soft_wrap = false;
 
         bool operator==(const WidthKey&) const = default;
@@ -83,9 +97,17 @@ private:
     /// Puts `inlays`, which lie between the neighbours of the entries `indexes`, in their place.
     void replace(Range indexes, std::span<const Inlay> inlays);
     void follow(EditShift edit);
+    float width_of(const SharedString& label);
+    std::vector<InlineMetric> metrics_of(std::span<const Inlay> inlays);
+    /// Merges the edited bytes that touch, and keeps only a few runs of them.
+    void normalize_edited();
 
     Entries entries_;
     uint64_t generation_ = 0;
+    /// Grows when the list is set anew, not when it moves with edits.
+    uint64_t list_generation_ = 0;
+    /// The bytes that edits wrote since the last `changed_room`, both ends included.
+    std::vector<Range> edited_;
     WidthKey width_key_;
     /// Of the labels in use, in the font of `width_key_`.
     std::unordered_map<SharedString, float> widths_;

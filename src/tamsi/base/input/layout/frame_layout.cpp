@@ -20,16 +20,8 @@ constexpr float window_reveal_padding = 8;
 
 void sync_inlay_hint_widths(InputBaseState& state, const WrapSettings& settings) {
     InlayHints& hints = extras_of(state).lsp.inlay_hints;
-    const auto widths =
-        hints.changed_widths(settings.font, settings.font_size, settings.wrap_width.has_value());
-    if (!widths)
-        return;
-    const std::vector<Inlay> inlays = hints.inlays();
-    std::vector<InlineMetric> metrics;
-    metrics.reserve(widths->size());
-    for (size_t index = 0; index < widths->size(); ++index)
-        metrics.push_back({Range::at(inlays[index].offset), (*widths)[index]});
-    state.display().display_map.set_inline_metrics(std::move(metrics));
+    hand_over(hints.changed_room(settings.font, settings.font_size, settings.wrap_width.has_value()),
+              state.display().display_map);
 }
 
 float empty_bottom_height(const InputBaseState& state, float viewport_height, float line_height) {
@@ -193,12 +185,21 @@ void FrameLayout::run(std::optional<float> token_line_width, FrameExtras& extras
     prepaint_outlines(state_, shaper_.swatches(), frame_, context_);
 }
 
+/// The provider is asked for every line when it says its spacers changed and when the rows of every line
+/// may have; otherwise only for the lines that edits wrote, while the others keep theirs.
 void FrameLayout::ask_for_spacers() {
     DisplayMap& map = display_.display_map;
-    if (std::exchange(display_.spacers_revision, map.revision()) == map.revision())
-        return;
+    const std::vector<Range> edited = map.take_edited_lines();
     const auto provider = display_.spacer_provider;
-    map.set_spacers(provider ? provider->spacers({0, map.wrapper().line_count()}) : std::vector<Spacer>());
+    if (std::exchange(display_.spacers_revision, map.layout_generation()) != map.layout_generation()) {
+        map.set_spacers(provider ? provider->spacers({0, map.wrapper().line_count()})
+                                 : std::vector<Spacer>());
+        return;
+    }
+    if (!provider)
+        return;
+    for (const Range lines : edited)
+        map.replace_spacers(lines, provider->spacers(lines));
 }
 
 /// Whether the element or its rows have changed size around a caret that was in view.

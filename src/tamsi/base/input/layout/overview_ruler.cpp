@@ -30,7 +30,11 @@ DecorationRows decoration_rows(const DisplayMap& map, Range range) {
 
 void OverviewRulerRows::update(const DecorationCollections<OverviewRulerDecoration>& decorations,
                                const DisplayMap& map) {
-    const std::array<uint64_t, 3> key{decorations.revision(), map.revision(), map.row_count()};
+    // The marks move with their text, and their rows with the lines before them: only a change of the marks
+    // or of the rows that those lines take makes them stand elsewhere.
+    const std::array<uint64_t, 6> key{decorations.revision(),     map.layout_generation(),
+                                      map.folds().generation(),   map.spacer_revision(),
+                                      map.wrapper().line_count(), map.row_count()};
     if (std::exchange(key_, key) == key)
         return;
     entries_.clear();

@@ -44,7 +44,7 @@ private:
 
     void update(const DecorationCollections<OverviewRulerDecoration>& decorations, const DisplayMap& map);
 
-    std::array<uint64_t, 3> key_{};
+    std::array<uint64_t, 6> key_{};
     std::vector<Entry> entries_;
 };
 

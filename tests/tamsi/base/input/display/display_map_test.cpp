@@ -404,8 +404,8 @@ TEST_F(Folds, SpacersStandBesideVisibleLines) {
     EXPECT_EQ(map.text_display_row(9, true), 8);
 }
 
-/// Spacers keep their rows through edits, folds and new widths; each time they stand where a map that is
-/// given everything afresh puts them.
+/// Spacers keep their rows through edits, folds and new widths, and move with their lines; each time they
+/// stand where a map that is given everything afresh puts them.
 TEST(Spacers, FollowEditsAsAFreshMapPlacesThem) {
     std::mt19937 random(5);
     const Strings words{"a ", "word ", "longer words ", "x"};
@@ -451,13 +451,21 @@ TEST(Spacers, FollowEditsAsAFreshMapPlacesThem) {
             map.set_folded(first, true);
         } else if (round % 20 == 13) {
             map.set_all_folded(false);
-        } else if (round % 10 == 5) {
-            map.on_text_changed_batch(batch_of(text, {{{at, at}, "new\nlines\n"}}));
         } else {
             // Most keys stay within a line: in front, inside a fold, behind.
-            const size_t end = std::min(line_end, at + random() % 30);
-            map.on_text_changed_batch(
-                batch_of(text, {{{at, text.clip_offset(end, Bias::Left)}, some_words(random() % 6)}}));
+            const size_t end = text.clip_offset(std::min(line_end, at + random() % 30), Bias::Left);
+            const size_t far = text.clip_offset(std::min(text.size(), at + 120), Bias::Left);
+            const EditBatch batch = round % 10 == 5   ? batch_of(text, {{{at, at}, "new\nlines\n"}})
+                                    : round % 10 == 9 ? batch_of(text, {{{at, far}, "a\nb"}})
+                                    : round % 10 == 1 && far > end
+                                        ? batch_of(text, {{{at, end}, "x\n"}, {{far, far}, "\ny\n"}})
+                                        : batch_of(text, {{{at, end}, some_words(random() % 6)}});
+            map.on_text_changed_batch(batch);
+            for (const LineShift& shift : batch.line_shifts()) {
+                for (Spacer& spacer : spacers)
+                    spacer.line = shift.nearest_line_after(spacer.line);
+            }
+            sort_for_display(spacers);
         }
         DisplayMap fresh;
         fresh.set_settings(map.wrapper().settings());
@@ -466,6 +474,7 @@ TEST(Spacers, FollowEditsAsAFreshMapPlacesThem) {
         fresh.set_fold_candidates(map.folds().folded().to_vector());
         fresh.set_all_folded(true);
         fresh.set_spacers(spacers);
+        ASSERT_EQ(map.spacer_map().list(), spacers) << "round " << round;
         ASSERT_EQ(placed(map), placed(fresh)) << "round " << round;
         for (size_t line = 0, shown = 1; line < map.wrapper().line_count(); ++line) {
             for (shown = std::max(shown, line + 1);

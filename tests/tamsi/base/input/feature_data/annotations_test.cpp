@@ -99,14 +99,47 @@ TEST(InlayHints, FollowRandomBatchesAsEachHintDoesAlone) {
     }
 }
 
-TEST(InlayHints, GiveTheirWidthsOnlyWhenThoseChange) {
+/// After a new list, font or wrapping the room for every inlay, and after edits only for those where the
+/// edits wrote: the wrapping moved the room of the others with the text.
+TEST(InlayHints, GiveTheirRoomOnlyWhereItChanged) {
     InlayHints hints;
-    hints.set({{"name", 0}, {"a longer name", 1}, {"name", 2}});
-    const auto widths = hints.changed_widths({}, 10, true).value();
-    EXPECT_THAT(widths, ElementsAre(testing::Gt(0), testing::Gt(widths[0]), widths[0]));
-    EXPECT_FALSE(hints.changed_widths({}, 10, true));
-    EXPECT_NEAR(hints.changed_widths({}, 20, true).value()[0], 2 * widths[0], 1);
-    EXPECT_EQ(hints.changed_widths({}, 20, false), std::vector<float>());
+    std::vector<Inlay> inlays;
+    for (size_t at = 0; at < 400; at += 4)
+        inlays.push_back({at % 8 == 0 ? "name" : "a longer name", at});
+    hints.set(inlays);
+    const auto all = hints.changed_room({}, 10, true);
+    ASSERT_EQ(all.size(), 1U);
+    EXPECT_FALSE(all[0].bytes);
+    ASSERT_EQ(all[0].metrics.size(), 100U);
+    const float width = all[0].metrics[0].width;
+    EXPECT_GT(width, 0);
+    EXPECT_GT(all[0].metrics[1].width, width);
+    EXPECT_EQ(all[0].metrics[2], (InlineMetric{Range::at(8), width}));
+    EXPECT_TRUE(hints.changed_room({}, 10, true).empty());
+
+    // The second edit takes the inlays at 204 and 208, and brings the one at 212 to where the one at 200
+    // stays.
+    const EditShift edits[] = {{Range::at(41), 1}, {{200, 212}, 0}};
+    hints.adjust_batch(edits);
+    hints.adjust_batch(std::vector<EditShift>{{Range::at(0), 2}});
+    const auto rooms = hints.changed_room({}, 10, true);
+    ASSERT_EQ(rooms.size(), 3U);
+    EXPECT_EQ(rooms[0].bytes, (Range{0, 2}));
+    EXPECT_THAT(rooms[0].metrics, ElementsAre(InlineMetric{Range::at(2), width}));
+    EXPECT_EQ(rooms[1].bytes, (Range{43, 44}));
+    EXPECT_TRUE(rooms[1].metrics.empty());
+    EXPECT_EQ(rooms[2].bytes, Range::at(203));
+    EXPECT_EQ(rooms[2].metrics.size(), 2U);
+
+    const auto larger = hints.changed_room({}, 20, true);
+    ASSERT_EQ(larger.size(), 1U);
+    EXPECT_NEAR(larger[0].metrics.at(0).width, 2 * width, 1);
+    const auto unwrapped = hints.changed_room({}, 20, false);
+    ASSERT_EQ(unwrapped.size(), 1U);
+    EXPECT_FALSE(unwrapped[0].bytes);
+    EXPECT_TRUE(unwrapped[0].metrics.empty());
+    hints.adjust_batch(edits);
+    EXPECT_TRUE(hints.changed_room({}, 20, false).empty());
 }
 
 TEST(SemanticTokens, AreDecodedAndStyledWhereVisible) {

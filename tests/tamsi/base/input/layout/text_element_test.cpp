@@ -44,6 +44,16 @@ struct CountingSpacers final : SpacerProvider {
     int times_asked = 0;
 };
 
+/// Answers from a list that it does not move, and tells which lines it was asked for.
+struct AskedSpacers final : SpacerProvider {
+    std::vector<Spacer> spacers(Range lines) override {
+        asked.push_back(lines);
+        return stored;
+    }
+    std::vector<Spacer> stored;
+    std::vector<Range> asked;
+};
+
 struct FirstLineMark final : LineDecorationProvider {
     std::vector<LineDecoration> line_decorations(Range) override {
         return {{0, colors::yellow}, {500, colors::red}};
@@ -391,6 +401,63 @@ TEST_F(TextElementTest, TabsInlaysSpacersAndGhostTextMoveWhatFollows) {
     EXPECT_EQ(find_text("three")->top(), 5 * line_height);
     redraw();
     EXPECT_EQ(spacers->times_asked, 1);
+}
+
+/// The provider is asked for every line when the spacers or all rows may have changed, and otherwise only for
+/// the lines that a key wrote, while the spacers of the others move with their lines.
+TEST_F(TextElementTest, TheSpacerProviderIsAskedOnlyForWhatChanged) {
+    show_editor(repeat("a line\n", 300));
+    const auto spacers = std::make_shared<AskedSpacers>();
+    spacers->stored = {{.line = 2, .rows = 2}, {.line = 250, .rows = 1, .above = true}};
+    change([&](InputBaseState& state) {
+        state.settings.soft_wrap = true;
+        set_spacer_provider(state, spacers);
+    });
+    EXPECT_THAT(spacers->asked, ElementsAre(Range{0, 301}));
+
+    spacers->asked.clear();
+    select(Range::at(10 * 7));
+    type("x");
+    press("enter");
+    press("backspace");
+    press("enter");
+    EXPECT_THAT(spacers->asked, ElementsAre(Range{10, 11}, Range{10, 12}, Range{10, 11}, Range{10, 12}));
+    const DisplayMap& map = input->display().display_map;
+    EXPECT_EQ(map.spacer_rows_beside(2), (SpacersBeside{0, 2}));
+    EXPECT_EQ(map.spacer_rows_beside(250), (SpacersBeside{}));
+    EXPECT_EQ(map.spacer_rows_beside(251), (SpacersBeside{1, 0}));
+
+    spacers->asked.clear();
+    change([](InputBaseState& state) { refresh_spacers(state); });
+    resize({300, 200});
+    EXPECT_THAT(spacers->asked, ElementsAre(Range{0, 302}, Range{0, 302}));
+    EXPECT_EQ(map.spacer_rows_beside(251), (SpacersBeside{}));
+}
+
+/// With soft wrap, the room for the inlays follows the keys as a new list of them would have it.
+TEST_F(TextElementTest, InlaysKeepTheirRoomThroughKeys) {
+    show_editor(repeat("some words that wrap\n", 20), {200, 200});
+    change([](InputBaseState& state) {
+        state.settings.soft_wrap = true;
+        extras_of(state).lsp.inlay_hints.set(
+            {{": int", 5}, {": int", 27, false}, {": int", 27}, {": int", 60}, {": int", 200}});
+    });
+    select(Range::at(27));
+    type("ab");
+    press("enter");
+    select({50, 70});
+    press("backspace");
+    type("z");
+    const auto metrics = input->display().display_map.wrapper().inline_metrics().list();
+    std::vector<Range> where;
+    for (const Inlay& inlay : extras_of(*input).lsp.inlay_hints.inlays())
+        where.push_back(Range::at(inlay.offset));
+    EXPECT_THAT(where, ElementsAre(Range::at(5), Range::at(27), Range::at(30), Range::at(184)));
+    ASSERT_EQ(metrics.size(), where.size());
+    for (size_t index = 0; index < where.size(); ++index) {
+        EXPECT_EQ(metrics[index].range, where[index]);
+        EXPECT_FLOAT_EQ(metrics[index].width, metrics[0].width);
+    }
 }
 
 TEST_F(TextElementTest, WhitespaceMarksSitOnTheirCharacters) {
