@@ -6,8 +6,6 @@
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/editor_extras.h"
 
-#include <thread>
-
 namespace quorbin::application {
 namespace {
 
@@ -91,15 +89,7 @@ TEST_F(LanguageInWorkspace, TextReloadedFromDiskIsSpellCheckedAgain) {
     ASSERT_EQ(underlines(), 0u);
     folder.write("paper/main.tex",
                  "\\documentclass{article}\n\\begin{document}\nA hoose.\n\\end{document}\n");
-    EXPECT_TRUE(wait_until([&] {
-        std::this_thread::sleep_for(100ms);
-        settle();
-        advance(disk_sync::DiskSync::batch_delay);
-        settle();
-        advance(150ms);
-        settle();
-        return underlines() == 1;
-    }));
+    EXPECT_TRUE(watcher_settles([&] { return underlines() == 1; }));
 }
 
 }  // namespace
