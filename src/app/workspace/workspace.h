@@ -271,6 +271,7 @@ public:
     /// The workspace's own focus, for when no editor is shown.
     FocusHandle focus = FocusHandle::create();
 
+    // The features, each in a folder of its own.
     /// Every save of the open file goes through it, and it notices what other programs change.
     std::unique_ptr<disk_sync::DiskSync> disk_sync;
     /// The files panel's tree, and the project's folders and LaTeX files.
@@ -286,7 +287,6 @@ public:
     std::unique_ptr<pdf_window::Placement> pdf_window;
     /// The review comments: the threads, their places in the open file and their marks.
     std::unique_ptr<review::Review> review;
-
     /// The project search panel, from its first opening on.
     std::unique_ptr<search::Panel> search;
     /// The math symbols under the editor.
