@@ -19,9 +19,6 @@ namespace {
 
 /// How much of a line is searched for the letter that gives its direction.
 constexpr size_t direction_probe_bytes = 1024;
-/// Shown lines with at most this much folded text between them are highlighted together: a syntax query
-/// costs far more to reach a place in a long text than to read that much more of it.
-constexpr size_t folded_bytes_highlighted_across = 4096;
 
 bool is_too_long_to_highlight(const VisibleLine& line) {
     return line.layout.len() > longest_highlighted_line;
@@ -398,11 +395,10 @@ void LineShaper::layout_lines(std::span<VisibleLine> lines, const ShapingWindow&
         swatches_ = document_color_swatches(extras->lsp.document_colors, state_.text(),
                                             {lines.front().line, lines.back().line + 1});
 
-    // Lines that follow one another are highlighted together, and so are those that a short fold parts.
+    // Lines that follow one another are highlighted together; a fold between them ends the group, since
+    // only what is shown is styled.
     const auto ends_group = [](const VisibleLine& a, const VisibleLine& b) {
-        const bool adjacent =
-            a.line + 1 == b.line || b.start - a.bytes().end <= folded_bytes_highlighted_across;
-        return !adjacent || is_too_long_to_highlight(a) || is_too_long_to_highlight(b);
+        return a.line + 1 != b.line || is_too_long_to_highlight(a) || is_too_long_to_highlight(b);
     };
     while (!lines.empty()) {
         const auto group = lines.first(std::min(

@@ -233,6 +233,25 @@ TEST_F(TextElementTest, StylesAreLayeredAndLongLinesGetNoSyntax) {
     EXPECT_TRUE(input->display().diagnostics.entries().empty());
 }
 
+TEST_F(TextElementTest, AFoldEndsTheLinesHighlightedTogether) {
+    show_editor("ab\ncd\nef\ngh\nij\nkl");
+    RedHighlighter* highlighter = nullptr;
+    change([&](InputBaseState& state) {
+        state.ensure_highlighter_factory([&](std::string_view) {
+            return std::unique_ptr<InputHighlighter>(highlighter = new RedHighlighter);
+        });
+        state.set_highlighter("red");
+    });
+    change([](InputBaseState& state) {
+        set_fold_candidates(state, {{1, 4}});
+        set_folded(state, 1, true);
+    });
+    ASSERT_EQ(layout().lines.size(), 4);
+    highlighter->asked.clear();
+    redraw();
+    EXPECT_THAT(highlighter->asked, ElementsAre(Range{0, 6}, Range{12, 17}));
+}
+
 TEST_F(TextElementTest, ALongLineReshapesOnlyTheRowsThatChanged) {
     std::string text;
     for (int word = 0; word < 2'000; ++word)
