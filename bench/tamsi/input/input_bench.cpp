@@ -1,6 +1,8 @@
 #include "benchmarking/documents.h"
 #include "benchmarking/editor_window.h"
+#include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/features/editor_extras.h"
 #include "tamsi/base/input/features/search.h"
 
 #include <algorithm>
@@ -94,6 +96,38 @@ void keystroke_with_bold_words(benchmark::State& state) {
     type_in_the_middle(state, window);
 }
 BENCHMARK(keystroke_with_bold_words)->Unit(benchmark::kMillisecond);
+
+/// Two rows under every twentieth line, as formula previews leave them.
+struct EveryTwentiethLine final : SpacerProvider {
+    std::vector<Spacer> spacers(Range lines) override {
+        std::vector<Spacer> spacers;
+        for (size_t line = (lines.start + 19) / 20 * 20; line < lines.end; line += 20)
+            spacers.push_back({.line = line, .rows = 2});
+        return spacers;
+    }
+};
+
+/// The same with spacers from a provider and a hint at the start of every tenth line, both of which a key
+/// must leave where they are but for the lines it wrote.
+void keystroke_beside_spacers_and_hints(benchmark::State& state) {
+    EditorWindow window;
+    const std::string text = two_megabytes();
+    std::vector<Inlay> hints;
+    for (size_t line = 0, at = 0; at != std::string::npos; at = text.find('\n', at + 1), ++line) {
+        if (line % 10 == 0)
+            hints.push_back({": hint", line == 0 ? 0 : at + 1});
+    }
+    window.editor.update([&](InputBaseState& editor) {
+        editor.settings.soft_wrap = true;
+        editor.set_value(text);
+        set_spacer_provider(editor, std::make_shared<EveryTwentiethLine>());
+        extras_of(editor).lsp.inlay_hints.set(std::move(hints));
+    });
+    window.draw();
+    type_in_the_middle(state, window);
+    bench::set_target(state, like_the_paper);
+}
+BENCHMARK(keystroke_beside_spacers_and_hints)->Unit(benchmark::kMillisecond);
 
 /// Beside the figures above, for comparing like with like: the paper typed into at the start of its longest
 /// line, a paragraph of several rows, so that its keys too push words into the rows below.
