@@ -6,7 +6,9 @@
 #include "latex/spelling/latex_spell.h"
 #include "latex/spelling/system_checker.h"
 #include "os/system.h"
+#include "os/worker_pool.h"
 #include "platform/entity/global.h"
+#include "support/scope_exit.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/spelling.h"
 #include "tamsi/base/input/state.h"
@@ -26,8 +28,8 @@ constexpr auto typing_pause = 150ms;
 /// A check asks the checker about this many words at once,
 constexpr size_t batch_size = 16;
 /// for at most this long in one go, and lets input and drawing have their turn between goes.
-constexpr auto step_time = 8ms;
-/// Words are listed and their answers gathered this many at a time, between looks at the clock.
+constexpr auto step_time = 3ms;
+/// Words are listed, and their answers gathered at this many places, at a time between looks at the clock.
 constexpr size_t words_at_once = 2048;
 /// From this size on, what a check frees is worth giving back to the system.
 constexpr size_t long_text = 262'144;
@@ -176,6 +178,13 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
     size_t gathered = 0;
     std::vector<Range> parts;
     std::vector<Range> misspelled;
+    bool sorted = false;
+    // A book's words are a hundred thousand blocks and more: a check that ends or is cancelled lets go of
+    // them on the drop thread, not between two keys.
+    const ScopeExit drop([&] {
+        os::drop_in_background(std::move(whole), std::move(vocabulary), std::move(unseen),
+                               std::move(misspelled));
+    });
     spell_->bound();
     while (true) {
         const auto editor = editor_.upgrade();
@@ -202,8 +211,12 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                 spell_->remember(std::span(unseen).subspan(asked, count));
                 asked += count;
             } else if (gathered < words.size()) {
-                const auto chunk = words.subspan(gathered, std::min(words_at_once, words.size() - gathered));
-                for (const std::vector<Range>& places : chunk) {
+                // Counted by places, since a word is gathered at all of its places at once, and a book uses
+                // some words thousands of times.
+                for (size_t places_read = 0; gathered < words.size() && places_read < words_at_once;
+                     ++gathered) {
+                    const std::vector<Range>& places = words[gathered];
+                    places_read += places.size();
                     parts.clear();
                     spell_->recall(whole, std::span(places).first(1), parts);
                     for (const Range place : places) {
@@ -212,9 +225,9 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                                 part.shifted(ptrdiff_t(place.start) - ptrdiff_t(places.front().start)));
                     }
                 }
-                gathered += chunk.size();
-                if (gathered == words.size())
-                    std::ranges::sort(misspelled, {}, &Range::start);
+            } else if (!sorted) {
+                std::ranges::sort(misspelled, {}, &Range::start);
+                sorted = true;
             } else if (worked) {
                 // Setting a book's underlines takes a few milliseconds: they wait for a step of their own
                 // rather than lengthen this one past its budget.
