@@ -5,7 +5,6 @@
 #include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
-#include "core/toolchain/hints.h"
 #include "os/files.h"
 #include "platform/window/context.h"
 #include "tamsi/component/window/window_ext.h"
@@ -98,12 +97,6 @@ void Workspace::set_shell_escape(bool allowed) {
     shell_escape = allowed;
     Prefs::edit([&](Prefs& prefs) { prefs.set_shell_escape(project->root(), allowed); });
     notify();
-}
-
-std::string_view engine_label(std::optional<core::TeXEngine> last_compiled) {
-    const std::optional<core::TeXEngine> engine =
-        engine_menu::current().or_else([&] { return last_compiled; });
-    return engine ? core::hints::display_name(*engine) : "Auto";
 }
 
 }  // namespace quorbin::application

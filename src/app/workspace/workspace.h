@@ -307,8 +307,4 @@ private:
     WindowHandle window_;
 };
 
-/// The engine as the status bar names it: the project's choice, else the one that `last_compiled` used, else
-/// "Auto".
-std::string_view engine_label(std::optional<core::TeXEngine> last_compiled);
-
 }  // namespace quorbin::application

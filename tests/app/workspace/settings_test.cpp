@@ -1,6 +1,7 @@
 #include "app/shell/engine_menu.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/stamped.h"
+#include "app/workspace/status_bar/status_bar.h"
 #include "core/project/project.h"
 #include "support/json.h"
 #include "workspace_fixture.h"

@@ -1,10 +1,12 @@
 #include "app/workspace/status_bar/status_bar.h"
 
+#include "app/shell/engine_menu.h"
 #include "app/tex_manager/tex_manager.h"
 #include "app/visual/editor/actions.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/workspace.h"
+#include "core/toolchain/hints.h"
 #include "latex/prose/word_count.h"
 #include "platform/window/context.h"
 #include "support/numbers.h"
@@ -108,6 +110,12 @@ std::optional<std::string> describe_selection(std::string_view text, bool tex) {
     const std::uint64_t words =
         tex ? latex::word_count::words_in_body(text) : latex::word_count::words_in(text);
     return words <= 1 ? chars : fmt::format("{} words · {}", words, chars);
+}
+
+std::string_view engine_label(std::optional<core::TeXEngine> last_compiled) {
+    const std::optional<core::TeXEngine> engine =
+        engine_menu::current().or_else([&] { return last_compiled; });
+    return engine ? core::hints::display_name(*engine) : "Auto";
 }
 
 StatusBar::StatusBar(const Entity<Workspace>& workspace, Entity<InputBaseState> editor)

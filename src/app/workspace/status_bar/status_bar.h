@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/common/overflow.h"
+#include "core/compiler/engine.h"
 #include "platform/element/element.h"
 #include "platform/task/task.h"
 #include "support/shared_string.h"
@@ -57,5 +58,9 @@ private:
 
 /// What the status bar says of a selection: "1 char", "5 chars", "2 words · 11 chars"; none when empty.
 std::optional<std::string> describe_selection(std::string_view text, bool tex);
+
+/// The engine as the status bar names it: the project's choice, else the one that `last_compiled` used, else
+/// "Auto".
+std::string_view engine_label(std::optional<core::TeXEngine> last_compiled);
 
 }  // namespace quorbin::application
