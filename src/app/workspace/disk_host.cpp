@@ -106,6 +106,10 @@ void DiskHost::show_disk_text(std::string text) {
     language::schedule_spelling(workspace_);
 }
 
+void DiskHost::watch_began() {
+    sidebar::reload_tree(workspace_);
+}
+
 void DiskHost::shown_file_changed(const disk_sync::Paths& paths) {
     const auto* image = std::get_if<ImageDocument>(&workspace_.document);
     if (!image || !paths.contains(image->path.view()))

@@ -27,6 +27,7 @@ public:
     void reload_comments() override;
     void refresh_git() override;
     void files_changed(const disk_sync::Paths& paths) override;
+    void watch_began() override;
     void shown_file_changed(const disk_sync::Paths& paths) override;
     void maybe_reload_pdf(bool pdf_changed) override;
     void numbers_follow_disk(const disk_sync::Paths& paths) override;

@@ -90,7 +90,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
                 self.open_at(SharedString(path), std::nullopt, false, window);
             });
     });
-    sidebar::reload_tree(*this);
+    // The tree is read once the watch is in place, which then reports every change after the reading.
     DiskHost host(*this);
     disk_sync->start_watching(host);
     compile::join(*this, prefs, window);

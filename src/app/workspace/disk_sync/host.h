@@ -58,6 +58,8 @@ public:
 
     // Outside changes
 
+    /// The watch for outside changes is in place, or failed: a read of the project from now on misses none.
+    virtual void watch_began() = 0;
     virtual void reload_comments() = 0;
     virtual void refresh_git() = 0;
     /// `paths` changed, among them files that are not open: the file tree, search, history and preamble.

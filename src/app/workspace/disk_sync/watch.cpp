@@ -81,6 +81,7 @@ void DiskSync::start_watching(Host& host) {
             else
                 host.notify_user(
                     fmt::format("Not watching the project for outside changes: {}", watcher.error().chain()));
+            host.watch_began();
         });
         if (alive && started)
             co_await follow(std::move(reach), std::move(receiver), std::move(project));

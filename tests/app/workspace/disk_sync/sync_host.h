@@ -60,6 +60,7 @@ public:
     void reload_comments() override { log("reload comments"); }
     void refresh_git() override { log("refresh git"); }
     void files_changed(const Paths& paths) override { log(fmt::format("changed {}", fmt::join(paths, " "))); }
+    void watch_began() override {}
     void shown_file_changed(const Paths&) override { log("shown file changed"); }
     void maybe_reload_pdf(bool pdf_changed) override {
         if (pdf_changed)
