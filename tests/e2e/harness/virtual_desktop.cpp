@@ -151,14 +151,20 @@ void VirtualDesktop::move_mouse(int x, int y) const {
 
 void VirtualDesktop::click(int x, int y, int count) const {
     move_mouse(x, y);
-    run("xdotool", {"click", "--repeat", std::to_string(count), "--delay", "1", "1"});
-    wait_for_buttons_released();
+    press_button("1", count);
 }
 
 void VirtualDesktop::scroll(int notches) const {
-    run("xdotool",
-        {"click", "--repeat", std::to_string(std::abs(notches)), "--delay", "1", notches > 0 ? "5" : "4"});
-    wait_for_buttons_released();
+    press_button(notches > 0 ? "5" : "4", std::abs(notches));
+}
+
+void VirtualDesktop::press_button(std::string_view button, int times) const {
+    // One at a time: a press sent while the window manager still holds the one before can end with the
+    // window manager, and the program never hears of it.
+    for (int time = 0; time < times; ++time) {
+        run("xdotool", {"click", std::string(button)});
+        wait_for_buttons_released();
+    }
 }
 
 void VirtualDesktop::Disconnect::operator()(xcb_connection_t* connection) const {

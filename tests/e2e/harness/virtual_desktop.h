@@ -66,7 +66,7 @@ public:
     /// by a title bar.)
     void move_mouse(int x, int y) const;
     /// Returns once the window manager has passed the click on, so that keys pressed next reach the program
-    /// after it.
+    /// after it. Each press of a double or triple click waits for that of the one before.
     void click(int x, int y, int count = 1) const;
     /// Positive is towards the end.
     void scroll(int notches) const;
@@ -90,6 +90,8 @@ private:
     };
 
     os::Command on_desktop(os::Command command) const;
+    /// Clicks an X button, by its number, `times` times where the mouse is.
+    void press_button(std::string_view button, int times) const;
     /// Waits until the server counts no mouse button as held.
     void wait_for_buttons_released() const;
 
