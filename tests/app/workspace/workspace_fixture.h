@@ -83,6 +83,9 @@ protected:
 
     /// Waits until the project's watcher has settled a batch of outside changes since this was called, after
     /// which `condition` holds; the changes that the watcher reports apart make one batch, as in the program.
+    /// A batch comes only for a change to a watched folder made once the watch was set up and since the last
+    /// wait (the clock stands still between waits, so none settles meanwhile): without one, this waits for
+    /// ever, so wait on the state itself where the change may have come before.
     [[nodiscard]] bool watcher_settles(FunctionRef<bool()> condition) {
         const auto settled = ws().disk_sync->batches_settled();
         return wait_in_real_time([&] { return ws().disk_sync->batches_settled() > settled && condition(); });

@@ -129,8 +129,17 @@ TEST_F(HistoryTest, ARunOfFailedRecordingsIsToldOnce) {
         });
         ASSERT_TRUE(wait_until([&] { return done; }));
     };
-    // What the opening wrote has come back from the watcher, whose recordings would end a run of failures.
-    ASSERT_TRUE(watcher_settles());
+    // A success ends a run of failures, and the opening's recording settles only after its version is on
+    // disk: a recording of the test's own, which takes the store's lock after it, settles after it too. The
+    // opening wrote only below .quorbin, for which the watcher records nothing, perhaps before the watch was
+    // set up: no batch need come of it.
+    record_and_wait();
+    ASSERT_TRUE(alerts.empty());
+    const history::History& history = *ws().history;
+    ASSERT_TRUE(wait_until([&] {
+        return ws().disk_sync->is_watching() && !history.pending.is_pending() && !history.recording_outside &&
+               !history.outside;
+    }));
     const Path history_dir = folder / "paper/.quorbin/history";
     ASSERT_TRUE(os::remove_all(history_dir));
     folder.write("paper/.quorbin/history", "not a folder");
