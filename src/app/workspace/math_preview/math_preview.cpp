@@ -9,6 +9,7 @@
 #include "latex/scanner/environments.h"
 #include "math/cache.h"
 #include "os/files.h"
+#include "os/system.h"
 #include "platform/element/canvas.h"
 #include "platform/entity/global.h"
 #include "platform/paint/scene.h"
@@ -37,6 +38,8 @@ namespace {
 
 /// Formulas are looked for once typing has paused this long.
 constexpr Duration typing_pause = 700ms;
+/// From this size on, what finding the formulas frees is worth giving back to the system.
+constexpr size_t long_text = 262'144;
 /// After a change of font size, the new line height is known once the editor has been laid out again.
 constexpr Duration refit_delay = 80ms;
 /// Before the editor's first layout.
@@ -182,7 +185,12 @@ void find_math(Workspace& workspace) {
         std::vector<std::string_view> preambles{head};
         if (begin)
             preambles.push_back(std::string_view(whole).substr(0, begin->start));
-        return Found{math::find(whole), latex::labels::equation_side(preambles)};
+        Found found{math::find(whole), latex::labels::equation_side(preambles)};
+        // The formulas are found in the text's syntax tree, which for a book leaves some seventy megabytes of
+        // small blocks behind that the allocator would keep for this worker alone.
+        if (whole.size() >= long_text)
+            os::return_free_memory();
+        return found;
     });
     state(workspace).math_task =
         spawn([finding = std::move(finding), self = weak_from(&workspace), path = open->path,
