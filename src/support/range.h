@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string_view>
+#include <vector>
 
 namespace quorbin {
 
@@ -79,5 +80,8 @@ constexpr std::string_view slice_to(std::string_view text, size_t end) {
 constexpr Range range_in(std::string_view text, std::string_view part) {
     return Range::sized(static_cast<size_t>(part.data() - text.data()), part.size());
 }
+
+/// The fewest disjoint ranges that cover the same offsets, in ascending order. Touching ranges join.
+std::vector<Range> union_of(std::vector<Range> ranges);
 
 }  // namespace quorbin

@@ -3,6 +3,7 @@
 #include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"
 #include "support/numbers.h"
+#include "support/range.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
 

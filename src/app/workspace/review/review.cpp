@@ -119,18 +119,6 @@ std::string note(std::string_view text, size_t limit) {
     return fmt::format("{}…", utf8::first_chars(text, limit));
 }
 
-std::vector<Range> union_of(std::vector<Range> ranges) {
-    std::ranges::stable_sort(ranges, {}, &Range::start);
-    std::vector<Range> merged;
-    for (const Range range : ranges) {
-        if (!merged.empty() && merged.back().end >= range.start)
-            merged.back().end = std::max(merged.back().end, range.end);
-        else
-            merged.push_back(range);
-    }
-    return merged;
-}
-
 bool uses_crlf(std::string_view text) {
     const size_t feed = text.find('\n');
     return feed != text.npos && feed > 0 && text[feed - 1] == '\r';

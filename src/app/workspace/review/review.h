@@ -201,8 +201,6 @@ Element render_review(Workspace& workspace, Context& window);
 
 /// The first `limit` characters of `text`, with "…" when that cut something.
 std::string note(std::string_view text, size_t limit);
-/// The fewest disjoint ranges that cover the same bytes, in ascending order. Touching ranges join.
-std::vector<Range> union_of(std::vector<Range> ranges);
 /// Whether the first line of `text` ends with CR LF.
 bool uses_crlf(std::string_view text);
 /// `text` escaped so that Markdown shows it literally, line by line.

@@ -2,6 +2,7 @@
 
 #include "support/function_ref.h"
 #include "support/line_shift.h"
+#include "support/range.h"
 #include "support/rope.h"
 #include "support/strings.h"
 #include "syntax/cursor.h"
@@ -92,15 +93,7 @@ void note_edited_range(std::vector<Range>& touched, const syntax::Edit& edit) {
     for (Range& range : touched)
         range = {moved(range.start), moved(range.end)};
     touched.push_back({edit.start, edit.new_end});
-    std::ranges::sort(touched, {}, &Range::start);
-    std::vector<Range> joined;
-    for (const Range range : touched) {
-        if (!joined.empty() && joined.back().end >= range.start)
-            joined.back().end = std::max(joined.back().end, range.end);
-        else
-            joined.push_back(range);
-    }
-    touched = std::move(joined);
+    touched = union_of(std::move(touched));
 }
 
 std::vector<FoldRange> merge_fold_ranges(std::vector<FoldRange> folds, std::span<const Range> rows,

@@ -164,14 +164,7 @@ void DisplayMap::follow_edited_lines(std::span<const LineShift> shifts) {
 }
 
 void DisplayMap::normalize_edited_lines() {
-    std::ranges::sort(edited_lines_, {}, &Range::start);
-    std::vector<Range> merged;
-    for (const Range lines : edited_lines_) {
-        if (!merged.empty() && merged.back().end >= lines.start)
-            merged.back().end = std::max(merged.back().end, lines.end);
-        else
-            merged.push_back(lines);
-    }
+    auto merged = union_of(std::move(edited_lines_));
     if (merged.size() > most_edited_runs)
         merged = {{merged.front().start, merged.back().end}};
     edited_lines_ = std::move(merged);

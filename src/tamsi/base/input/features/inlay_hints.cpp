@@ -148,14 +148,7 @@ void InlayHints::adjust_batch(std::span<const EditShift> edits) {
 }
 
 void InlayHints::normalize_edited() {
-    std::ranges::sort(edited_, {}, &Range::start);
-    std::vector<Range> merged;
-    for (const Range bytes : edited_) {
-        if (!merged.empty() && merged.back().end >= bytes.start)
-            merged.back().end = std::max(merged.back().end, bytes.end);
-        else
-            merged.push_back(bytes);
-    }
+    auto merged = union_of(std::move(edited_));
     if (merged.size() > most_edited_runs)
         merged = {{merged.front().start, merged.back().end}};
     edited_ = std::move(merged);
