@@ -6,13 +6,23 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 
 namespace quorbin::os {
 
 int process_id() {
     return getpid();
+}
+
+std::string host_name() {
+    std::array<char, HOST_NAME_MAX + 1> name{};
+    if (gethostname(name.data(), name.size()) != 0)
+        return {};
+    name.back() = '\0';  // A name that was cut short may lack its end.
+    return name.data();
 }
 
 std::uint64_t milliseconds_since_epoch() {

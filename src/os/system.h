@@ -19,6 +19,9 @@ inline constexpr bool is_macos = current_system == System::MacOS;
 
 int process_id();
 
+/// This machine's name on the network, or empty if the system gives none.
+std::string host_name();
+
 /// The wall clock as files and records keep it: whole milliseconds, or seconds, since the Unix epoch, and
 /// never less than 0.
 std::uint64_t milliseconds_since_epoch();

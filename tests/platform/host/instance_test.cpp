@@ -4,6 +4,7 @@
 #include "testing/temporary_folder.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -128,6 +129,39 @@ TEST_F(InstanceTest, TheSocketLiesWhereOnlyItsUserReachesIt) {
     struct stat status{};
     ASSERT_EQ(stat(made.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700U);
+}
+
+TEST_F(InstanceTest, MachinesThatShareAHomeListenApartOnTheSameDisplay) {
+    const ScopedVariable home("HOME", folder.path().string());
+    const ScopedVariable state("XDG_STATE_HOME", std::nullopt);
+    const auto both = [&] {
+        std::pair<Path, Path> paths;
+        {
+            const ScopedVariable runtime("XDG_RUNTIME_DIR", folder.path().string());
+            paths.first = must(instance_socket({"Quorbin", "quorbin"}));
+        }
+        const ScopedVariable runtime("XDG_RUNTIME_DIR", std::nullopt);
+        paths.second = must(instance_socket({"Quorbin", "quorbin"}));
+        return paths;
+    };
+    const auto here = both();
+    // Another machine is this one under another name. Its status says whether the names came out as they
+    // should: the runtime folder is the machine's own, the state folder lies in the shared home.
+    constexpr int cannot_rename = 3;
+    const pid_t other = fork();
+    if (other == 0) {
+        constexpr std::string_view name = "another-machine";
+        if (unshare(CLONE_NEWUTS) != 0 || sethostname(name.data(), name.size()) != 0)
+            _exit(cannot_rename);
+        const auto there = both();
+        _exit(there.first == here.first && there.second != here.second ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == cannot_rename)
+        GTEST_SKIP() << "this machine cannot be given another name";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(InstanceTest, TheRunningProgramTakesNothingFromAnotherUser) {

@@ -67,9 +67,11 @@ Result<os::FileLock> wait_for_turn(const Path& socket) {
 Result<Path> instance_socket(const ApplicationName& name) {
     // Programs on other displays, or with other settings folders (as tests start them), are others' to run.
     const std::string key = environment("DISPLAY") + '\n' + environment("XDG_CONFIG_HOME");
-    const std::string file = fmt::format("{}-{}-{:016x}.socket", name.id, getuid(), sip_hash_string(key));
+    const auto file = [&](std::string_view parts) {
+        return fmt::format("{}-{}-{:016x}.socket", name.id, getuid(), sip_hash_string(parts));
+    };
     if (const auto runtime = os::runtime_folder(); runtime && os::is_folder(*runtime))
-        return *runtime / file;
+        return *runtime / file(key);
     // Where no session made a runtime folder, the state folder holds one of our own, shut to others.
     const auto state = os::logs_folder();
     if (!state)
@@ -79,7 +81,8 @@ Result<Path> instance_socket(const ApplicationName& name) {
     if (auto made = os::create_folder(folder, S_IRWXU);
         !made && made.error().code() != std::errc::file_exists)
         return fail(made.error().context(fmt::format("cannot make {}", folder)));
-    return folder / file;
+    // A home shared by several machines holds this folder for all of them, and each has its own display :0.
+    return folder / file(key + '\n' + os::host_name());
 }
 
 bool hand_over(const Path& socket, const std::vector<std::string>& urls) {
