@@ -16,6 +16,14 @@ bool is_shown(const core::FileNode& node) {
     return !node.name.starts_with('.') || node.name == ".latexmkrc";
 }
 
+/// The entry whose row a new load keeps selected: the one selected, else the open file's.
+std::optional<std::string_view> kept_entry(const tamsi::base::TreeState& state,
+                                           std::optional<std::string_view> open_file) {
+    if (const auto* selected = state.selected_entry())
+        return selected->item.id().view();
+    return open_file;
+}
+
 }  // namespace
 
 FileTree::FileTree()
@@ -30,8 +38,6 @@ TreeLoad load_tree(const core::Project& project, const TreeBase& base) {
     auto nodes = std::make_shared<const std::vector<core::FileNode>>(
         std::move(read).value_or(std::vector<core::FileNode>()));
     load.rows = tamsi::base::TreeRows::of(tree_items(*nodes));
-    if (base.kept)
-        load.kept = FoundRow{*base.kept, load.rows.index_of(*base.kept)};
     collect_folders(*nodes, load.folders);
     collect_tex_files(*nodes, load.tex_files);
     load.files = core::file_paths(*nodes);
@@ -72,25 +78,14 @@ std::vector<tamsi::base::TreeItem> tree_items(std::span<const core::FileNode> no
     return items;
 }
 
-std::optional<std::string> kept_entry(const tamsi::base::TreeState& state,
-                                      std::optional<std::string_view> open_file) {
-    if (const auto* selected = state.selected_entry())
-        return selected->item.id().str();
-    if (open_file)
-        return std::string(*open_file);
-    return std::nullopt;
-}
-
 void show_items(tamsi::base::TreeState& state, tamsi::base::TreeRows rows,
-                std::optional<std::string_view> open_file, const std::optional<FoundRow>& found) {
+                std::optional<std::string_view> open_file) {
+    // The selection may have changed while the rows were loading: the index that came with them finds its
+    // row without reading every row of a large folder.
     const auto kept = kept_entry(state, open_file);
+    const auto row = kept ? rows.index_of(*kept) : std::nullopt;
     // A large tree's rows take long to free: the drop thread does it.
     os::drop_in_background(state.replace_rows(std::move(rows)));
-    std::optional<std::size_t> row;
-    if (kept && found && found->id == *kept)
-        row = found->row;
-    else if (kept)
-        row = state.index_of(*kept);
     state.set_selected_index(row);
     state.notify();
 }

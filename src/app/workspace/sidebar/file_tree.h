@@ -39,12 +39,6 @@ struct FileTree {
     bool read_all = true;
 };
 
-/// A row that a load looked up already.
-struct FoundRow {
-    std::string id;
-    std::optional<std::size_t> row;
-};
-
 /// What a load starts from.
 struct TreeBase {
     /// The tree to read again where `changed` says; none to read everything.
@@ -52,8 +46,6 @@ struct TreeBase {
     std::set<std::string, std::less<>> changed;
     /// The list of all files as it stands, to tell whether the load changed it.
     std::shared_ptr<const std::vector<std::string>> files;
-    /// The entry to find a row for: the one selected, else the open file.
-    std::optional<std::string> kept;
 };
 
 /// What one read of the project's tree gives. It is made off the main thread, the panel's items too: a folder
@@ -61,8 +53,6 @@ struct TreeBase {
 struct TreeLoad {
     std::shared_ptr<const std::vector<core::FileNode>> nodes;
     tamsi::base::TreeRows rows;
-    /// The row of the base's `kept` entry.
-    std::optional<FoundRow> kept;
     /// Every folder at any depth, hidden ones too.
     StringSet folders;
     /// Every file ending in ".tex", depth first.
@@ -84,15 +74,10 @@ void collect_tex_files(std::span<const core::FileNode> nodes, std::vector<std::s
 /// shows.
 std::vector<tamsi::base::TreeItem> tree_items(std::span<const core::FileNode> nodes);
 
-/// The entry whose row a new load keeps selected: the one selected, else the open file's.
-std::optional<std::string> kept_entry(const tamsi::base::TreeState& state,
-                                      std::optional<std::string_view> open_file);
-
 /// Gives `state` the rows of a new load. The entry that was selected stays so if it is still there; with
-/// none selected, the open file's entry is. Nothing scrolls. `found` is a row that the load found already,
-/// for the entry it names.
+/// none selected, the open file's entry is. Nothing scrolls.
 void show_items(tamsi::base::TreeState& state, tamsi::base::TreeRows rows,
-                std::optional<std::string_view> open_file, const std::optional<FoundRow>& found = {});
+                std::optional<std::string_view> open_file);
 
 /// Reveals and selects the entry of the open file, or selects nothing.
 void select_file(tamsi::base::TreeState& state, std::optional<std::string_view> path);

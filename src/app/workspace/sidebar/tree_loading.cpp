@@ -50,9 +50,8 @@ void apply(Workspace& workspace, TreeLoad load, std::uint64_t generation, std::u
         workspace.refresh_index();
 
     const auto open_file = open_path(workspace);
-    tree.state.update([&](tamsi::base::TreeState& state) {
-        show_items(state, std::move(load.rows), open_file, load.kept);
-    });
+    tree.state.update(
+        [&](tamsi::base::TreeState& state) { show_items(state, std::move(load.rows), open_file); });
     workspace.notify();
 }
 
@@ -69,8 +68,7 @@ void load(Workspace& workspace, std::optional<Paths> changed) {
     const bool everything = tree.read_all || !tree.nodes;
     TreeBase base{.nodes = everything ? nullptr : tree.nodes,
                   .changed = everything ? Paths() : tree.unread,
-                  .files = workspace.files,
-                  .kept = kept_entry(*tree.state, open_path(workspace))};
+                  .files = workspace.files};
     const bool reindex = everything || may_change_index(base.changed);
     const std::uint64_t main_stamp = workspace.main_document.stamp();
     tree.task = spawn([workspace = weak_from(&workspace), project = workspace.project, base = std::move(base),

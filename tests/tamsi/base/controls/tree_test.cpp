@@ -77,6 +77,15 @@ TEST_F(TreeTest, TheSelectionFollowsItsItemOrGoesWithIt) {
     EXPECT_EQ(state->selected_entry(), nullptr);
 }
 
+TEST(TreeRows, FindTheFirstRowOfAnIdAndNoneInsideACollapsedItem) {
+    const TreeRows rows = TreeRows::of(
+        {item("a", {item("b")}).expanded(true), item("shut", {item("inside")}), item("b"), item("z")});
+    EXPECT_EQ(rows.index_of("b"), 1U);
+    EXPECT_EQ(rows.index_of("z"), 4U);
+    EXPECT_EQ(rows.index_of("inside"), std::nullopt);
+    EXPECT_EQ(rows.index_of("missing"), std::nullopt);
+}
+
 TEST_F(TreeTest, RevealingExpandsFromTheRootDownAndScrolls) {
     std::vector<std::string> expanded;
     const auto events = subscribe<TreeEvent>(

@@ -35,12 +35,17 @@ std::optional<std::size_t> find_row(const std::vector<TreeEntry>& entries, std::
 }  // namespace
 
 TreeRows TreeRows::of(std::vector<TreeItem> roots) {
-    auto entries = flattened(roots);
-    return {std::move(roots), std::move(entries)};
+    TreeRows rows{.roots = std::move(roots), .entries = {}, .rows_by_id = {}};
+    rows.entries = flattened(rows.roots);
+    rows.rows_by_id.reserve(rows.entries.size());
+    for (std::size_t row = 0; row < rows.entries.size(); ++row)
+        rows.rows_by_id.try_emplace(rows.entries[row].item.id().view(), row);
+    return rows;
 }
 
 std::optional<std::size_t> TreeRows::index_of(std::string_view id) const {
-    return find_row(entries, id);
+    const auto found = rows_by_id.find(id);
+    return found == rows_by_id.end() ? std::nullopt : std::optional(found->second);
 }
 
 const TreeEntry* TreeState::entry_at(std::optional<std::size_t> index) const {
@@ -57,9 +62,9 @@ void TreeState::replace_items(std::vector<TreeItem> roots) {
 }
 
 TreeRows TreeState::replace_rows(TreeRows rows) {
-    TreeRows held{std::exchange(roots_, std::move(rows.roots)),
-                  std::exchange(entries_, std::move(rows.entries))};
-    return held;
+    return {.roots = std::exchange(roots_, std::move(rows.roots)),
+            .entries = std::exchange(entries_, std::move(rows.entries)),
+            .rows_by_id = std::move(rows.rows_by_id)};
 }
 
 void TreeState::flatten() {

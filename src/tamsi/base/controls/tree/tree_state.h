@@ -4,6 +4,8 @@
 #include "platform/input/focus.h"
 #include "tamsi/base/controls/tree/tree_item.h"
 
+#include <unordered_map>
+
 namespace quorbin::tamsi::base {
 
 /// A row of a tree.
@@ -25,6 +27,9 @@ struct TreeEntryState {
 struct TreeRows {
     std::vector<TreeItem> roots;
     std::vector<TreeEntry> entries;
+    /// The first row of each id, so that the main thread finds a row without reading all of a large tree's.
+    /// Its keys are views of the items' ids.
+    std::unordered_map<std::string_view, std::size_t> rows_by_id;
 
     static TreeRows of(std::vector<TreeItem> roots);
     /// Among the rows, so not for an item inside a collapsed one.
@@ -59,7 +64,8 @@ public:
 
     /// The selection keeps its index, not its item.
     void replace_items(std::vector<TreeItem> roots);
-    /// Like `replace_items`, and gives back what it held: a large tree's rows take long to free.
+    /// Like `replace_items`, and gives back what it held with the index of `rows`, which it does not keep:
+    /// a large tree's rows take long to free.
     TreeRows replace_rows(TreeRows rows);
     /// Catches up with items that were expanded or collapsed directly. The selection keeps its item.
     void rebuild_entries();
