@@ -1,6 +1,7 @@
 #include "core/logs/report.h"
 
 #include "core/compiler/log_parser.h"
+#include "core/files.h"
 #include "os/files.h"
 #include "os/search_path.h"
 #include "support/strings.h"
@@ -93,7 +94,10 @@ std::optional<std::string> Locator::project_file(std::string_view file) const {
     auto relative = os::strip_prefix(*path, *base);
     if (!relative || !os::is_file(*path))
         return std::nullopt;
-    return os::display(*relative);
+    auto shown = os::display(*relative);
+    if (!files::is_project_path(shown))
+        return std::nullopt;
+    return shown;
 }
 
 std::string Card::title() const {

@@ -19,7 +19,9 @@ struct Locator {
     Path root;         ///< The project's.
     std::string main;  ///< The main document's project path.
 
-    /// None unless `file`, with its links followed, is an existing file inside the project.
+    /// None unless `file`, with its links followed, is an existing file inside the project and part of its
+    /// content: what the compile wrote into the build folder, such as the bibliography, is not the user's to
+    /// edit.
     std::optional<std::string> project_file(std::string_view file) const;
 };
 

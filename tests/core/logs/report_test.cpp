@@ -13,7 +13,8 @@ using Texts = std::vector<std::string>;
 
 struct LogReport : testing::Test {
     LogReport() {
-        for (auto file : {"project/paper/main.tex", "project/ch/a.tex", "outside.tex"})
+        for (auto file :
+             {"project/paper/main.tex", "project/ch/a.tex", "project/.quorbin/build/main.bbl", "outside.tex"})
             folder.write(file, "");
     }
 
@@ -62,6 +63,8 @@ TEST_F(LogReport, PlacesDiagnosticsAndDropsDuplicates) {
     EXPECT_EQ(report.cards[3].kind, Warning);
     EXPECT_EQ(report.cards[4].kind, BadBox);
     EXPECT_EQ(locator.project_file("../ch"), std::nullopt);
+    // The compile's own output is rewritten by the next compile: a card of it opens nothing.
+    EXPECT_EQ(locator.project_file("../.quorbin/build/main.bbl"), std::nullopt);
     EXPECT_EQ(report.lines, (Texts{"out", "err"}));
 }
 
