@@ -71,8 +71,6 @@ std::optional<size_t> definition_end(std::string_view text, size_t after, int gr
     if (text[at] == '\\') {
         const size_t name_end = latex::past_letters(text, at + 1);
         at = name_end > at + 1 ? name_end : std::min(text.size(), utf8::next_boundary(text, at + 1));
-        if (at == text.size() && name_end == at + 1)
-            return std::nullopt;
     } else if (text[at] == '{') {
         const auto closed = group_end(text, at);
         if (!closed)
@@ -260,32 +258,29 @@ std::pair<Neighbour, Range> neighbour(std::string_view text, std::span<const Tod
 }
 
 std::optional<Range> nearest_text(std::string_view text, std::span<const Todo> all, Range removal) {
-    std::optional<size_t> stopped;
-    for (size_t at = removal.end;; at = next_line_start(text, at)) {
-        const Range line = line_around(text, at);
+    std::optional<Range> found;
+    // Found ends a search, and so does a line of markup alone below the note.
+    const auto found_on = [&](Range line) {
         const auto [kind, range] = neighbour(text, all, line);
         if (kind == Neighbour::Found)
-            return range;
-        if (kind == Neighbour::NoText) {
-            stopped = at;
-            break;
-        }
-        if (next_line_start(text, at) >= text.size())
-            break;
+            found = range;
+        return kind;
+    };
+    std::optional<size_t> stopped;
+    lines_from(text, removal.end, Direction::Forward, [&](Range line) {
+        const Neighbour kind = found_on(line);
+        if (kind == Neighbour::NoText)
+            stopped = line.end;
+        return kind == Neighbour::Blank;
+    });
+    if (!found)
+        lines_from(text, removal.start, Direction::Backward,
+                   [&](Range line) { return found_on(line) != Neighbour::Found; });
+    if (!found && stopped && next_line_start(text, *stopped) < text.size()) {
+        lines_from(text, next_line_start(text, *stopped), Direction::Forward,
+                   [&](Range line) { return found_on(line) != Neighbour::Found; });
     }
-    for (size_t end = removal.start; end > 0;) {
-        const Range line = line_around(text, end - 1);
-        if (auto [kind, range] = neighbour(text, all, line); kind == Neighbour::Found)
-            return range;
-        end = line.start;
-    }
-    if (stopped) {
-        for (size_t at = next_line_start(text, *stopped); at < text.size(); at = next_line_start(text, at)) {
-            if (auto [kind, range] = neighbour(text, all, line_around(text, at)); kind == Neighbour::Found)
-                return range;
-        }
-    }
-    return std::nullopt;
+    return found;
 }
 
 /// The part of `text` from `start` to `end` that comes before a comment, trimmed.
@@ -307,6 +302,22 @@ Range line_around(std::string_view text, size_t offset) {
     else if (end > start && text[end - 1] == '\r')
         --end;
     return {start, end};
+}
+
+void lines_from(std::string_view text, size_t offset, Direction direction,
+                FunctionRef<bool(Range line)> visit) {
+    if (direction == Direction::Forward) {
+        for (size_t at = std::min(offset, text.size());; at = next_line_start(text, at)) {
+            if (!visit(line_around(text, at)) || next_line_start(text, at) >= text.size())
+                return;
+        }
+    }
+    for (size_t end = std::min(offset, text.size()); end > 0;) {
+        const Range line = line_around(text, end - 1);
+        if (!visit(line))
+            return;
+        end = line.start;
+    }
 }
 
 std::optional<size_t> group_end(std::string_view text, size_t open) {

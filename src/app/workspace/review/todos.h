@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/function_ref.h"
 #include "support/range.h"
 
 #include <cstdint>
@@ -58,6 +59,14 @@ Conversion conversion(std::string_view text, std::span<const Todo> all, const To
 
 /// The line that holds `offset`, without its break.
 Range line_around(std::string_view text, size_t offset);
+
+enum class Direction : std::uint8_t { Forward, Backward };
+
+/// Hands `visit` the lines of `text` one at a time, as `line_around` gives them, until it returns false:
+/// forward from the line that holds `offset` to the last line, or backward from the line that ends just
+/// before `offset` to the first.
+void lines_from(std::string_view text, size_t offset, Direction direction,
+                FunctionRef<bool(Range line)> visit);
 
 /// Just after the `}` that closes the group opening at `open`. Comments and escaped characters don't count.
 std::optional<size_t> group_end(std::string_view text, size_t open);

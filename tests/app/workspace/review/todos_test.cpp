@@ -79,8 +79,10 @@ TEST(Todos, ConvertByCuttingTheNoteAndCommentingOnTheTextBesideIt) {
         {"\\todo{first} then text", " then text", "then text"},
         {"One.\n\n% TODO: look\n\nNext paragraph.\nMore.\n", "One.\n\n\nNext paragraph.\nMore.\n",
          "Next paragraph."},
-        {"\\item Point one.\n% TODO fix\n\\end{itemize}\n", "\\item Point one.\n\\end{itemize}\n",
-         "\\item Point one."},
+        {"\\item Point one.\n% TODO fix\n\\end{itemize}\nBelow.\n",
+         "\\item Point one.\n\\end{itemize}\nBelow.\n", "\\item Point one."},
+        {"% TODO fix\n\n\\begin{itemize}\n\\item First.\n", "\n\\begin{itemize}\n\\item First.\n",
+         "\\item First."},
         {"Text.\r\n% TODO x\r\nMore.\r\n", "Text.\r\nMore.\r\n", "More."},
     };
     for (const auto& [text, after, commented] : cases) {
@@ -96,6 +98,25 @@ TEST(Todos, RefuseWhatCannotBeCutCleanly) {
         "This note runs over lines that also hold other text. Put it on lines of its own to convert it.");
     EXPECT_EQ(converted("% TODO alone\n\\begin{document}\n"),
               "There is no text near the note to put a comment on.");
+}
+
+TEST(Todos, WalkLinesEitherWayWithoutTheirBreaks) {
+    using todos::Direction;
+    const auto walk = [](std::string_view text, size_t offset, Direction direction, size_t most = 9) {
+        std::vector<Range> lines;
+        todos::lines_from(text, offset, direction, [&](Range line) {
+            lines.push_back(line);
+            return lines.size() < most;
+        });
+        return lines;
+    };
+    const std::string_view text = "a\nbb\r\ncc\n";
+    EXPECT_EQ(walk(text, 3, Direction::Forward), (std::vector<Range>{{2, 4}, {6, 8}}));
+    EXPECT_EQ(walk(text, 3, Direction::Forward, 1), (std::vector<Range>{{2, 4}}));
+    EXPECT_EQ(walk(text, 6, Direction::Backward), (std::vector<Range>{{2, 4}, {0, 1}}));
+    EXPECT_EQ(walk(text, 3, Direction::Backward), (std::vector<Range>{{2, 4}, {0, 1}}));
+    EXPECT_EQ(walk(text, 0, Direction::Backward), std::vector<Range>{});
+    EXPECT_EQ(walk("no break", 20, Direction::Forward), (std::vector<Range>{{0, 8}}));
 }
 
 TEST(ReviewText, NotesUnionsLineEndsAndMarkdown) {
