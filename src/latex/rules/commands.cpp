@@ -5,7 +5,7 @@
 #include "latex/rules/cut.h"
 #include "latex/rules/gap.h"
 #include "latex/rules/keys.h"
-#include "latex/scanner/scanner.h"
+#include "latex/scanner/math_regions.h"
 #include "support/strings.h"
 
 namespace quorbin::latex::rules::balance::commands {
@@ -44,15 +44,7 @@ std::optional<Landing> land(const projection::Projection& projection, std::size_
 
 bool in_double_dollars(const projection::Projection& projection, const Landing& where) {
     const std::string_view text = projection.chunks()[where.chunk].span.text(projection.source());
-    bool inline_math = false;
-    bool display = false;
-    for (const auto& token : scan(text.substr(0, where.local))) {
-        if (token.kind == TokenKind::Dollar && !display)
-            inline_math = !inline_math;
-        else if (token.kind == TokenKind::DoubleDollar && !inline_math)
-            display = !display;
-    }
-    return display;
+    return ends_in_double_dollars(text.substr(0, where.local));
 }
 
 RuleOutcome run_here(std::string_view source, Range selection, Command run) {

@@ -1,6 +1,7 @@
 #include "latex/rules/cut.h"
 
 #include "latex/projection/table/body.h"
+#include "latex/scanner/math_regions.h"
 #include "latex/scanner/scanner.h"
 #include "support/ascii.h"
 
@@ -81,19 +82,6 @@ bool uncuttable(ConstructRole role) {
     case ConstructRole::Verbatim: return true;
     default: return false;
     }
-}
-
-/// Whether the scanner's dollar tokens before `end` leave a `$$` formula open.
-bool in_double_dollars(std::string_view chunk, std::size_t end) {
-    bool inline_math = false;
-    bool display = false;
-    for (const auto& token : scan(chunk.substr(0, end))) {
-        if (token.kind == TokenKind::Dollar && !display)
-            inline_math = !inline_math;
-        else if (token.kind == TokenKind::DoubleDollar && !inline_math)
-            display = !display;
-    }
-    return display;
 }
 
 }  // namespace
@@ -271,7 +259,7 @@ std::uint8_t cut(const projection::Projection& projection, Range selection, std:
         if (std::ranges::any_of(lexed,
                                 [&](const projection::Token& t) { return t.start < end && end < t.end; }))
             return cuts_markup;
-        if (in_double_dollars(text, end)) {
+        if (ends_in_double_dollars(text.substr(0, end))) {
             const bool held = std::ranges::any_of(view->constructs, [&](const projection::Occurrence& entry) {
                 return entry.construct &&
                        (entry.construct->role == ConstructRole::InlineMath ||

@@ -1,5 +1,7 @@
 #include "latex/scanner/math_regions.h"
 
+#include "latex/scanner/scanner.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -96,6 +98,18 @@ std::vector<Math> math_of(std::string_view text, std::span<const Token> tokens) 
     for (const Token& token : tokens)
         finder.read(token, text);
     return std::move(finder).finish();
+}
+
+bool ends_in_double_dollars(std::string_view text) {
+    bool inline_math = false;
+    bool display = false;
+    for (const auto& token : scan(text)) {
+        if (token.kind == TokenKind::Dollar && !display)
+            inline_math = !inline_math;
+        else if (token.kind == TokenKind::DoubleDollar && !inline_math)
+            display = !display;
+    }
+    return display;
 }
 
 }  // namespace quorbin::latex

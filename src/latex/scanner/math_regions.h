@@ -28,4 +28,8 @@ struct Math {
 /// The delimited math of `text`, given its tokens. Dollars inside a math environment do not count.
 std::vector<Math> math_of(std::string_view text, std::span<const Token> tokens);
 
+/// Whether the dollar tokens of `text` leave a `$$` formula open at its end. Dollars inside a `$` formula do
+/// not count, nor does anything but dollars.
+bool ends_in_double_dollars(std::string_view text);
+
 }  // namespace quorbin::latex
