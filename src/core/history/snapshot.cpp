@@ -80,11 +80,6 @@ bool is_recent_compile(const Version& version, uint64_t now) {
 
 }  // namespace
 
-std::vector<std::string> candidate_files(const Path& root, std::vector<std::string> paths) {
-    std::erase_if(paths, [&](const std::string& path) { return !is_candidate(root, path); });
-    return paths;
-}
-
 Result<Files> Store::store_files(const Files& last, const Before& before, std::stop_token stop) const {
     Files files;
     // Blobs are written only once the whole snapshot is known to fit: a project over the limits, such as a

@@ -22,9 +22,6 @@ struct Before {
     std::map<std::string, std::string> saved;  ///< The bytes that the editor last wrote; these come first.
 };
 
-/// Those of `paths` that a version may hold: project content that is a regular file of at most 2 MiB.
-std::vector<std::string> candidate_files(const Path& root, std::vector<std::string> paths);
-
 /// The snapshots of a project's text files, in .quorbin/history: index.jsonl lists the versions, and
 /// objects/ holds each distinct content once, gzipped.
 ///
