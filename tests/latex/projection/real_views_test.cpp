@@ -103,8 +103,10 @@ TEST(RealViews, TheBibliographyAfterEditsIsWhatAFreshReadingFinds) {
             const At at = text.find(step.old);
             ASSERT_NE(at, std::string::npos) << step.old;
             text.replace(at, step.old.size(), step.replacement);
-            const SourceEdit edit(at, at + step.old.size(), std::string(step.replacement));
-            projection.sync(++version, [&] { return edit; }, at, at, false);
+            const auto edit = [&] {
+                return SourceEdit(at, at + step.old.size(), std::string(step.replacement));
+            };
+            projection.sync(++version, edit, at, at, false);
             Projection fresh;
             fresh.sync(1, [&] { return text; }, at, at, false);
             EXPECT_EQ(projection.bibliography(), step.printed) << text;
