@@ -70,10 +70,23 @@ void DecorationIndex::query(Range slots, Range range, std::vector<size_t>& hits)
     query({middle + 1, slots.end}, range, hits);
 }
 
+/// Enough for the lists set between two frames.
+constexpr size_t replacements_kept = 8;
+
 template <typename Decoration>
 void DecorationCollections<Decoration>::Collection::changed() {
     ++version;
     listed.reset();
+}
+
+template <typename Decoration>
+void DecorationCollections<Decoration>::Collection::replaced(Range text) {
+    changed();
+    replacements.push_back({version, text});
+    if (replacements.size() > replacements_kept) {
+        forgotten = replacements.front().version;
+        replacements.erase(replacements.begin());
+    }
 }
 
 template <typename Decoration>
@@ -93,8 +106,9 @@ auto DecorationCollections<Decoration>::measured(std::vector<Entry> placed, cons
 }
 
 template <typename Decoration>
-void DecorationCollections<Decoration>::splice_changed(Entries& entries, std::vector<Decoration> decorations,
-                                                       const Rope& text)
+std::optional<Range> DecorationCollections<Decoration>::splice_changed(Entries& entries,
+                                                                       std::vector<Decoration> decorations,
+                                                                       const Rope& text)
     requires std::equality_comparable<Decoration>
 {
     const size_t old_size = entries.size();
@@ -125,16 +139,27 @@ void DecorationCollections<Decoration>::splice_changed(Entries& entries, std::ve
         }
     }
 
+    size_t replaced_end = old_size - last;
+    if (kept == replaced_end && kept + last == new_size)
+        return std::nullopt;
+
     std::vector<Decoration> changed(std::make_move_iterator(decorations.begin() + ptrdiff_t(kept)),
                                     std::make_move_iterator(decorations.end() - ptrdiff_t(last)));
     normalize(changed, text);
+    // The text of those that go and of those that come.
+    std::optional<Range> differs;
+    const auto add = [&](Range range) { differs = differs ? differs->hull(range) : range; };
+    for (auto entry = entries.cursor_at(kept); entry && entry.index() < replaced_end; ++entry)
+        add(entry->decoration.range + entry.before().advance);
+    for (const Decoration& decoration : changed)
+        add(decoration.range);
+
     const DecorationSummary base = entries.cursor_at(kept).before();
     std::vector<Entry> placed;
     placed.reserve(changed.size() + 1);
     for (Decoration& decoration : changed)
         placed.push_back({std::move(decoration), kept + placed.size()});
     // The first one kept at the end is measured from the last one before it.
-    size_t replaced_end = old_size - last;
     if (last > 0) {
         const auto first_kept = entries.cursor_at(replaced_end);
         Entry& next = placed.emplace_back(*first_kept);
@@ -143,6 +168,7 @@ void DecorationCollections<Decoration>::splice_changed(Entries& entries, std::ve
         ++replaced_end;
     }
     entries.splice({kept, replaced_end}, measured(std::move(placed), base));
+    return differs;
 }
 
 template <typename Decoration>
@@ -189,20 +215,25 @@ bool DecorationCollections<Decoration>::set(DecorationCollectionId id, std::vect
         // A list set again mostly differs from the last one in a few places, such as the marks of a pause's
         // check of the spelling.
         if (!found->second.entries.empty() && std::ranges::is_sorted(decorations, {}, start)) {
-            splice_changed(found->second.entries, std::move(decorations), text);
-            found->second.changed();
+            const auto differs = splice_changed(found->second.entries, std::move(decorations), text);
+            if (!differs)
+                return false;
+            found->second.replaced(*differs);
             ++revision_;
             return true;
         }
     }
     normalize(decorations, text);
+    if (decorations.empty() && found->second.entries.empty())
+        return false;
     std::vector<Entry> placed;
     placed.reserve(decorations.size());
     for (Decoration& decoration : decorations)
         placed.push_back({std::move(decoration), placed.size()});
     std::ranges::stable_sort(placed, {}, [](const Entry& entry) { return entry.decoration.range.start; });
     found->second.entries = Entries(measured(std::move(placed), {}));
-    found->second.changed();
+    // Every decoration was cut to the text.
+    found->second.replaced({0, text.size()});
     ++revision_;
     return true;
 }
@@ -220,6 +251,11 @@ void DecorationCollections<Decoration>::adjust_for_edits(const EditMap& edits, s
         return before.advance + run.reach > first_edited;
     };
     for (auto& [id, collection] : collections_) {
+        for (Replacement& replacement : collection.replacements) {
+            if (replacement.text.end >= first_edited)
+                replacement.text = {edits.adjust_point_for_edits(replacement.text.start),
+                                    edits.adjust_point_for_edits(replacement.text.end)};
+        }
         Entries& entries = collection.entries;
         if (entries.summary().reach <= first_edited)
             continue;
@@ -292,6 +328,20 @@ template <typename Decoration>
 std::optional<uint64_t> DecorationCollections<Decoration>::version(DecorationCollectionId id) const {
     const auto found = collections_.find(id);
     return found == collections_.end() ? std::nullopt : std::optional(found->second.version);
+}
+
+template <typename Decoration>
+std::optional<std::optional<Range>>
+DecorationCollections<Decoration>::replaced_since(DecorationCollectionId id, uint64_t version) const {
+    const auto found = collections_.find(id);
+    if (found == collections_.end() || found->second.forgotten > version || version > found->second.version)
+        return std::nullopt;
+    std::optional<Range> replaced;
+    for (const Replacement& replacement : found->second.replacements) {
+        if (replacement.version > version)
+            replaced = replaced ? replaced->hull(replacement.text) : replacement.text;
+    }
+    return replaced;
 }
 
 template <typename Decoration>

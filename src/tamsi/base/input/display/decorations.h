@@ -28,6 +28,8 @@ struct RangeDecoration {
     Range range;
     std::optional<Hsla> background;
     bool outlined = false;
+
+    bool operator==(const RangeDecoration&) const = default;
 };
 
 /// A bar in the gutter beside the lines of the range; for an empty one, a mark between two rows.
@@ -36,6 +38,8 @@ struct GutterDecoration {
     std::optional<Hsla> color;
     /// For the row of a fold that hides the first line.
     std::optional<Hsla> secondary_color;
+
+    bool operator==(const GutterDecoration&) const = default;
 };
 
 enum class OverviewRulerLane : uint8_t { Left, Center, Right, Full };
@@ -45,6 +49,8 @@ struct OverviewRulerDecoration {
     Range range;
     std::optional<Hsla> color;
     OverviewRulerLane lane = OverviewRulerLane::Full;
+
+    bool operator==(const OverviewRulerDecoration&) const = default;
 };
 
 /// Finds the ranges of a list that meet a given one, in logarithmic time.
@@ -121,9 +127,11 @@ public:
     uint64_t revision() const { return revision_; }
 
     DecorationCollectionId create(std::vector<Decoration> decorations, const Rope& text);
-    /// These return whether the collection exists. For a list in the order of its starts, `set` takes time
-    /// for the decorations that differ from the last list's and for comparing the others.
+    /// Whether the collection exists and its decorations changed: a list the same as the last one changes
+    /// nothing, not even the version. For a list in the order of its starts it takes time for the
+    /// decorations that differ from the last list's and for comparing the others.
     bool set(DecorationCollectionId id, std::vector<Decoration> decorations, const Rope& text);
+    /// Whether the collection existed.
     bool dispose(DecorationCollectionId id);
 
     /// Takes time for the decorations that the edits reach into or lie between, not for those after them.
@@ -132,6 +140,10 @@ public:
     /// Grows whenever the collection's decorations change, by `set` or by an edit that moves or cuts them.
     /// None for a collection that does not exist.
     std::optional<uint64_t> version(DecorationCollectionId id) const;
+    /// Where the lists set since `version` of the collection differ from what they replaced, as one range
+    /// of the present text: outside it the decorations changed only with the edits. An empty optional
+    /// when no list was set since; none when that is no longer known, or the collection does not exist.
+    std::optional<std::optional<Range>> replaced_since(DecorationCollectionId id, uint64_t version) const;
     /// In the order they were given; empty for a collection that does not exist. Made afresh after a change,
     /// so it is for callers that need them all.
     std::span<const Decoration> list(DecorationCollectionId id) const;
@@ -160,21 +172,36 @@ private:
     };
     using Entries = SumTree<Entry>;
 
+    /// What a list set in place of the one before replaced, in the text as it is now.
+    struct Replacement {
+        /// The collection's version that the list made.
+        uint64_t version = 0;
+        Range text;
+    };
+
     struct Collection {
         Entries entries;
         uint64_t version = 0;
         /// What `list` gave since the last change.
         mutable std::optional<std::vector<Decoration>> listed;
+        /// Of the last few lists set, the oldest first.
+        std::vector<Replacement> replacements;
+        /// The version of the latest list set that `replacements` no longer holds.
+        uint64_t forgotten = 0;
 
         void changed();
+        /// Counts a change by a list that replaced the decorations of `text`.
+        void replaced(Range text);
     };
 
     /// Measures the ranges and places of `placed`, which have ranges in the text and places in the list and
     /// are in the order of their starts, from each other, the first from those of `base`.
     static std::vector<Entry> measured(std::vector<Entry> placed, const DecorationSummary& base);
     /// Replaces the entries by those of `decorations`, a list in the order of its starts, keeping the runs
-    /// at either end that are the same in both.
-    static void splice_changed(Entries& entries, std::vector<Decoration> decorations, const Rope& text)
+    /// at either end that are the same in both. Gives the text where the two lists differ; none when they
+    /// do not.
+    static std::optional<Range> splice_changed(Entries& entries, std::vector<Decoration> decorations,
+                                               const Rope& text)
         requires std::equality_comparable<Decoration>;
     /// Each entry that overlaps `range` or starts inside it (or at its start), with its range in the text
     /// and its place in the list.

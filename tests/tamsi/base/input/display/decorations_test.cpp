@@ -72,10 +72,52 @@ TEST(Decorations, CountTheChangesOfEachCollection) {
     Decorations decorations;
     const auto id = decorations.text.create({}, fifty_bytes);
     const auto version = decorations.text.version(id);
-    decorations.text.set(id, {}, fifty_bytes);
+    EXPECT_FALSE(decorations.text.set(id, {}, fifty_bytes));
+    EXPECT_EQ(decorations.text.version(id), version);
+    EXPECT_TRUE(decorations.text.set(id, {{{1, 2}}}, fifty_bytes));
     EXPECT_GT(decorations.text.version(id), version);
     decorations.text.dispose(id);
     EXPECT_EQ(decorations.text.version(id), std::nullopt);
+}
+
+TEST(Decorations, TellWhereTheListsSetSinceAVersionDiffer) {
+    // Known and none, known and some, or no longer known.
+    using Replaced = std::optional<std::optional<Range>>;
+    const Hsla red{0, 1, 0.5, 1};
+    const std::vector<GutterDecoration> first{{{5, 10}}, {{12, 12}}, {{20, 25}, red}, {{30, 40}}};
+    DecorationCollections<GutterDecoration> gutters;
+    const auto id = gutters.create(first, fifty_bytes);
+    const uint64_t created = *gutters.version(id);
+    const uint64_t revision = gutters.revision();
+    EXPECT_EQ(gutters.replaced_since(id, created), Replaced(std::in_place));
+
+    // The same list again changes nothing; one that differs in its colour or its place does, there.
+    EXPECT_FALSE(gutters.set(id, first, fifty_bytes));
+    EXPECT_EQ(gutters.revision(), revision);
+    auto second = first;
+    second[2].color.reset();
+    EXPECT_TRUE(gutters.set(id, second, fifty_bytes));
+    EXPECT_EQ(gutters.replaced_since(id, created), Replaced(Range{20, 25}));
+    const uint64_t recoloured = *gutters.version(id);
+    second[1].range = Range::at(14);
+    EXPECT_TRUE(gutters.set(id, second, fifty_bytes));
+    EXPECT_EQ(gutters.replaced_since(id, recoloured), Replaced(Range{12, 14}));
+    EXPECT_EQ(gutters.replaced_since(id, created), Replaced(Range{12, 25}));
+
+    // Edits move what was replaced with the text; a list out of order replaces the whole text.
+    const EditShift insertion{{0, 0}, 3};
+    gutters.adjust_for_edits(EditMap({&insertion, 1}), 0);
+    EXPECT_EQ(gutters.replaced_since(id, created), Replaced(Range{15, 28}));
+    const uint64_t moved = *gutters.version(id);
+    EXPECT_TRUE(gutters.set(id, {{{30, 31}}, {{2, 3}}}, Rope(std::string(53, 'x'))));
+    EXPECT_EQ(gutters.replaced_since(id, moved), Replaced(Range{0, 53}));
+
+    // Only the last few lists are remembered.
+    for (size_t at = 0; at < 10; ++at)
+        gutters.set(id, {{Range::at(at)}}, fifty_bytes);
+    EXPECT_EQ(gutters.replaced_since(id, moved), std::nullopt);
+    EXPECT_TRUE(gutters.replaced_since(id, *gutters.version(id) - 3));
+    EXPECT_EQ(gutters.replaced_since(id + 1, 0), std::nullopt);
 }
 
 TEST(Decorations, MovedPastAnEditAreStillFoundWhereTheyWent) {
@@ -125,9 +167,19 @@ struct PlainCollection {
     DecorationCollectionId id = 0;
     std::vector<Decoration> decorations;
     std::optional<uint64_t> version;
+    /// The decorations as a reader saw them at a version, moved through the edits since, and how many lists
+    /// were set after it.
+    std::vector<Decoration> seen;
+    uint64_t seen_version = 0;
+    size_t sets_since_seen = 0;
 
     /// Returns whether any decoration changed.
     bool adjust(const EditMap& edits, bool keeps_points) {
+        adjust(seen, edits, keeps_points);
+        return adjust(decorations, edits, keeps_points);
+    }
+
+    static bool adjust(std::vector<Decoration>& decorations, const EditMap& edits, bool keeps_points) {
         bool changed = false;
         for (Decoration& decoration : decorations) {
             const Range before = decoration.range;
@@ -138,6 +190,18 @@ struct PlainCollection {
         if (!keeps_points)
             std::erase_if(decorations, [](const Decoration& decoration) { return decoration.range.empty(); });
         return changed;
+    }
+
+    /// The decorations of `list` that do not meet `replaced`, in the order of their ranges.
+    static std::vector<Range> outside(const std::vector<Decoration>& list, std::optional<Range> replaced) {
+        std::vector<Range> ranges;
+        for (const Decoration& decoration : list) {
+            const Range range = decoration.range;
+            if (!replaced || range.end < replaced->start || range.start > replaced->end)
+                ranges.push_back(range);
+        }
+        std::ranges::sort(ranges, {}, [](Range range) { return std::pair(range.start, range.end); });
+        return ranges;
     }
 
     std::vector<Range> found(Range query) const {
@@ -178,8 +242,11 @@ TEST(Decorations, FollowRandomEditsAsAPlainListDoes) {
             plain_gutter.decorations = some(GutterDecoration{});
             plain_gutter.id = decorations.gutter.create(plain_gutter.decorations, text);
         }
-        for (auto& plain : texts)
+        for (auto& plain : texts) {
             plain.version = decorations.text.version(plain.id);
+            plain.seen = plain.decorations;
+            plain.seen_version = *plain.version;
+        }
         for (auto& plain : gutters)
             plain.version = decorations.gutter.version(plain.id);
 
@@ -237,11 +304,30 @@ TEST(Decorations, FollowRandomEditsAsAPlainListDoes) {
                                 added.begin() + ptrdiff_t(std::min<size_t>(added.size(), below(4))));
                     if (in_order)
                         std::ranges::stable_sort(list, {}, [](const auto& d) { return d.range.start; });
-                    decorations.text.set(plain.id, list, Rope(std::string(length, 'x')));
-                    EXPECT_GT(decorations.text.version(plain.id), plain.version);
-                    plain.version = decorations.text.version(plain.id);
+                    const bool changed = decorations.text.set(plain.id, list, Rope(std::string(length, 'x')));
                     std::erase_if(list, [](const auto& d) { return d.range.empty(); });
+                    EXPECT_EQ(decorations.text.version(plain.id) != plain.version, changed);
+                    if (list != plain.decorations)
+                        EXPECT_TRUE(changed);
+                    plain.version = decorations.text.version(plain.id);
+                    plain.sets_since_seen += changed ? 1 : 0;
                     plain.decorations = std::move(list);
+                }
+            }
+
+            // A reader that saw the list some steps ago reads again only what the lists set since replaced.
+            for (auto& plain : texts) {
+                const auto replaced = decorations.text.replaced_since(plain.id, plain.seen_version);
+                if (plain.sets_since_seen <= 8)
+                    ASSERT_TRUE(replaced) << "round " << round << ", step " << step;
+                if (replaced)
+                    ASSERT_EQ(plain.outside(plain.seen, *replaced),
+                              plain.outside(plain.decorations, *replaced))
+                        << "round " << round << ", step " << step;
+                if (!replaced || below(5) == 0) {
+                    plain.seen = plain.decorations;
+                    plain.seen_version = *plain.version;
+                    plain.sets_since_seen = 0;
                 }
             }
         }
