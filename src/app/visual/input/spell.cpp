@@ -75,6 +75,25 @@ Followed follow_change(RangeList& marks, const input::InputBaseState& source,
     return Followed::Moved;
 }
 
+/// One replacement of the text that covers every change of the marks since they were read at `read`: the
+/// edits of the text, and what the lists set since then replaced. None when either is no longer known.
+std::optional<input::EditShift> changed_since(const input::InputBaseState& source,
+                                              const input::TextDecorationCollection& marks,
+                                              std::pair<std::uint64_t, std::uint64_t> read) {
+    const auto edited = source.buffer().changed_since(read.first);
+    const auto replaced = source.display().decorations.text.replaced_since(marks.id, read.second);
+    if (!edited || !replaced)
+        return std::nullopt;
+    if (!*replaced)
+        return edited;
+    const Range set = **replaced;
+    if (edited->range.empty() && edited->new_length == 0)
+        return input::EditShift{set, set.size()};
+    // In the present text: what the edits wrote and what the lists replaced.
+    const Range now = Range::sized(edited->range.start, edited->new_length).hull(set);
+    return input::EditShift{{now.start, offset_by(now.end, -edited->delta())}, now.size()};
+}
+
 }  // namespace
 
 bool SpellState::refresh() {
@@ -89,11 +108,10 @@ bool SpellState::refresh() {
         misspelled = {};
         return had;
     }
-    const auto now = std::pair(source->text_generation(), source->display().decorations.text.revision());
-    // With no list set since, the marks that end before the edits kept their places and those that start
-    // after them moved with the text.
-    const auto change =
-        last && last->second == now.second ? source->buffer().changed_since(last->first) : std::nullopt;
+    const auto now = std::pair(source->text_generation(), *version);
+    // The marks that end before the edits and the lists' replacements kept their places, and those that
+    // start after them moved with the text.
+    const auto change = last ? changed_since(*source, spelling->marks, *last) : std::nullopt;
     if (const Followed followed =
             change ? follow_change(misspelled, *source, spelling->marks, *change) : Followed::Failed;
         followed != Followed::Failed) {

@@ -36,14 +36,14 @@ struct SpellState {
     std::optional<Spelling> spelling;
     /// The version of the marks that `misspelled` holds.
     std::optional<std::uint64_t> seen;
-    /// Where `misspelled` was read whole or brought up to date: the text's generation and the revision of
-    /// the source's lists of decorations then. None when the marks overlapped, since moving them can change
-    /// which of them the list keeps.
+    /// Where `misspelled` was read whole or brought up to date: the text's generation and the version of
+    /// the marks then. None when the marks overlapped, since moving them can change which of them the list
+    /// keeps.
     std::optional<std::pair<std::uint64_t, std::uint64_t>> read_at;
 
-    /// Takes the current marks unless their version is the one seen; whether the list changed. When only
-    /// edits moved them since the last time, it reads again just the marks that the edits reach and moves
-    /// the rest of the list.
+    /// Takes the current marks unless their version is the one seen; whether the list changed. It reads
+    /// again just the marks that the edits and the lists set since the last time reach, and moves the rest
+    /// of the list.
     bool refresh();
 };
 

@@ -179,10 +179,29 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowRandomEditsAsTheMarksDo) {
     mark({"teh", "taht"});
     std::mt19937 random(5);
     const std::string_view pieces[] = {"", "", "x", "teh ", "\n", "éé", "word teh taht "};
+    // As a pause's check does: the words of the present text, some of them left out as the word typed.
+    const auto checked = [&](const std::string& text) {
+        std::vector<input::TextDecoration> marks;
+        for (const std::string_view word : {"teh", "taht"}) {
+            for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+                if (random() % 6 != 0)
+                    marks.push_back({Range::sized(at, word.size()), {}});
+        }
+        std::ranges::sort(marks, {}, [](const input::TextDecoration& mark) { return mark.range.start; });
+        return marks;
+    };
     for (int step = 0; step < 300; ++step) {
+        // Now and then a new list, before the edits or after them, or with no edit.
+        const auto set_marks = [&] {
+            if (random() % 4 == 0)
+                (void)collection.set(checked(value()));
+        };
+        set_marks();
         update([&](Context&) {
             source.update([&](input::InputBaseState& state) {
                 const std::string text = state.text().to_string();
+                if (random() % 5 == 0)
+                    return;
                 if (random() % 8 == 0) {
                     (void)state.replay_history(random() % 3 ? tamsi::base::input::HistoryDirection::Undo
                                                             : tamsi::base::input::HistoryDirection::Redo);
@@ -200,6 +219,8 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowRandomEditsAsTheMarksDo) {
                 state.replace_text_in_ranges(std::move(edits));
             });
         });
+        set_marks();
+        update([](Context&) {});
         ASSERT_EQ(editor->spell.misspelled.to_vector(), spell::without_overlaps(collection.get_ranges()))
             << "step " << step;
     }
