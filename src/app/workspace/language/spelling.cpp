@@ -233,11 +233,9 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                 // rather than lengthen this one past its budget.
                 break;
             } else {
-                auto underlines = underlines_for_words(*editor, misspelled);
-                // Most keys change no underline but for the word being typed, which is left out: a book's
-                // thousands of them need not all be cut to the text again.
-                if (!std::ranges::equal(editor->display().decorations.text.list(underlines_.id), underlines))
-                    (void)underlines_.set(std::move(underlines));
+                // Most keys change no underline but for the word being typed, which is left out: the
+                // collection replaces only the underlines that differ, and none when none do.
+                (void)underlines_.set(underlines_for_words(*editor, misspelled));
                 co_return;
             }
             worked = true;
