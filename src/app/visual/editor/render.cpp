@@ -40,20 +40,6 @@ to_color_ranges(std::unordered_map<LeafKey, latex::projection::Projection::Decor
     return result;
 }
 
-/// Those of `ranges`, which are in the order of their starts and ends, that may meet the source from `from`
-/// to `to`.
-std::shared_ptr<const Ranges> ranges_between(std::span<const Range> ranges, std::size_t from,
-                                             std::size_t to) {
-    const auto first = std::ranges::upper_bound(ranges, from, {}, &Range::end);
-    const auto last =
-        std::partition_point(first, ranges.end(), [&](Range range) { return range.start < to; });
-    auto between = std::make_shared<Ranges>();
-    between->reserve(std::size_t(last - first));
-    for (auto range = first; range != last; ++range)
-        between->push_back({range->start, range->end});
-    return between;
-}
-
 /// What the rows paint behind and under their text, in this order: review comments, find hits, the
 /// selection, misspellings and the text being composed. Of the lists that grow with the text, only the
 /// ranges that meet the source from `from` to `to` are taken.
@@ -67,7 +53,10 @@ std::vector<Layer> highlight_layers(VisualEditor& editor, std::size_t from, std:
         // Every hit faintly, the current one as a selection.
         Hsla faint = colors.selection_background;
         faint.s = find_hit_saturation;
-        layers.push_back({ranges_between(*hits->ranges, from, to), faint});
+        auto between = std::make_shared<Ranges>();
+        for (const Range range : hits->hits.sources_between(from, to))
+            between->push_back({range.start, range.end});
+        layers.push_back({std::move(between), faint});
         if (hits->current) {
             const Range current = editor.find->screen.range_of(*hits->current);
             layers.push_back({std::make_shared<const Ranges>(Ranges{{current.start, current.end}}),

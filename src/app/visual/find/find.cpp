@@ -39,10 +39,7 @@ constexpr float faded_saturation = 0.1f;
 std::optional<std::size_t> hit_starting_from(const ScreenSearch& screen, std::size_t offset) {
     if (screen.hits.empty())
         return std::nullopt;
-    const auto found = std::ranges::partition_point(
-        screen.hits, [&](const FindHit& hit) { return (*screen.ranges)[hit.source].start < offset; });
-    return found == screen.hits.end() ? screen.hits.size() - 1
-                                      : static_cast<std::size_t>(found - screen.hits.begin());
+    return std::min(screen.hits.first_source_starting_at_or_after(offset), screen.hits.size() - 1);
 }
 
 /// Whether the preamble is shown open, as source, so that the title block is not where the title is.
@@ -230,11 +227,11 @@ void replace_all(VisualEditor& editor, Context& context) {
     const std::string text = editor.find->replacement->value();
     std::vector<Range> targets;
     std::vector<replace::Reason> left;
-    for (std::size_t i = 0; i < screen.ranges->size(); ++i) {
-        if (screen.keep[i])
+    for (const auto& [range, keep] : screen.hits.sources()) {
+        if (keep)
             left.push_back(kept_reason);
         else
-            targets.push_back((*screen.ranges)[i]);
+            targets.push_back(range);
     }
     auto replaced = replace::replace_each(editor.projection, targets, text);
     left.insert(left.end(), replaced.left.begin(), replaced.left.end());
@@ -298,7 +295,7 @@ void mark_title(VisualEditor& editor) {
 std::optional<Painted> painted(const VisualEditor& editor) {
     if (!editor.find || !editor.find->open)
         return std::nullopt;
-    return Painted{editor.find->screen.ranges, editor.find->screen.current};
+    return Painted{editor.find->screen.hits, editor.find->screen.current};
 }
 
 namespace {
@@ -323,7 +320,7 @@ Div find_row(VisualEditor& editor, const Find& find) {
     const std::string count =
         screen.current ? fmt::format("{}/{}", *screen.current + 1, screen.hits.size()) : "0/0";
     tamsi::Label counter = tamsi::Label(SharedString(count)).min_w(4_rem).text_start();
-    if (screen.ranges->empty())
+    if (screen.hits.empty())
         counter.text_color(colors.muted_foreground);
     const bool mac = os::is_macos;
     return h_flex()

@@ -67,9 +67,9 @@ void follow_sync(editor::VisualEditor& editor);
 /// Hands the title's matches to the picture entity, for the title block's row.
 void mark_title(editor::VisualEditor& editor);
 
-/// The hits' source ranges and the current one, for painting; none while the bar is closed.
+/// The hits and the current one, for painting; none while the bar is closed.
 struct Painted {
-    std::shared_ptr<const std::vector<Range>> ranges;
+    FindHits hits;
     std::optional<std::size_t> current;
 };
 std::optional<Painted> painted(const editor::VisualEditor& editor);

@@ -205,9 +205,9 @@ void splice(std::vector<T>& items, std::size_t at, std::size_t count, const With
     std::for_each(rest, items.end(), move);
 }
 
-/// Maps `matches`, which lie after those mapped to `hits` already, to source ranges and hits.
-void map_matches(const Screen& whole, std::span<const Range> matches, std::vector<Range>& found,
-                 std::vector<bool>& keep, std::vector<FindHit>& hits) {
+/// Maps `matches`, which lie after the hits in `hits` already, to hits added to it. A match that maps to the
+/// source range of the last hit stands for it too; one that overlaps it is left out.
+void map_matches(const Screen& whole, std::span<const Range> matches, std::vector<FindHit>& hits) {
     const auto& spans = whole.spans;
     const auto& edges = whole.edges;
 
@@ -251,24 +251,24 @@ void map_matches(const Screen& whole, std::span<const Range> matches, std::vecto
             }
         }
 
-        std::size_t index = found.size();
-        if (!found.empty() && found.back() == source) {
-            index = found.size() - 1;
-        } else if (!found.empty() && source.start < found.back().end) {
+        const bool shared = !hits.empty() && hits.back().source == source;
+        if (!shared && !hits.empty() && source.start < hits.back().source.end)
             continue;
-        } else {
-            found.push_back(source);
-            keep.push_back(false);
-        }
+        bool keep = shared && hits.back().keep;
         for (auto span = first; span <= last && span != spans.end(); ++span) {
             if (span->shown.end <= match.start || span->shown.start >= match.end)
                 continue;
             const bool whole_atom = match.start <= span->shown.start && span->shown.end <= match.end;
             if (span->kind == Kind::Formula || span->kind == Kind::Chip ||
                 (span->kind == Kind::Atom && !whole_atom))
-                keep[index] = true;
+                keep = true;
         }
-        hits.push_back({match, index});
+        // Replace leaves a source range whole or not at all: what one of its hits must leave, all do.
+        if (keep && shared && !hits.back().keep) {
+            for (auto hit = hits.rbegin(); hit != hits.rend() && hit->source == source; ++hit)
+                hit->keep = true;
+        }
+        hits.push_back({match, source, keep});
     }
 }
 
@@ -298,8 +298,6 @@ std::optional<std::size_t> title_chunk(const projection::Projection& projection)
     }
     return std::nullopt;
 }
-
-ScreenSearch::ScreenSearch() : ranges(std::make_shared<const std::vector<Range>>()) {}
 
 bool ScreenSearch::refresh(const projection::Projection& projection) {
     const std::weak_ptr<const projection::Declared> declared = projection.shared_declared();
@@ -427,11 +425,9 @@ void ScreenSearch::rebuild_between(const projection::Projection& projection, std
 }
 
 void ScreenSearch::take_hits() {
-    keep.clear();
-    hits.clear();
-    std::vector<Range> found;
-    map_matches(whole, matcher.matches().to_vector(), found, keep, hits);
-    ranges = std::make_shared<const std::vector<Range>>(std::move(found));
+    std::vector<FindHit> found;
+    map_matches(whole, matcher.matches().to_vector(), found);
+    hits = FindHits(found);
     if (current && !hits.empty())
         current = std::min(*current, hits.size() - 1);
     else
@@ -440,34 +436,27 @@ void ScreenSearch::take_hits() {
 
 void ScreenSearch::follow_hits(std::size_t at, std::size_t before, std::size_t after, std::ptrdiff_t moved) {
     // No match runs over a line feed, and the text of every chunk ends with one: a hit lies in one chunk.
-    const auto first_changed =
-        std::ranges::partition_point(hits, [&](const FindHit& hit) { return hit.shown.end <= at; });
-    const auto first_after = std::ranges::partition_point(
-        first_changed, hits.end(), [&](const FindHit& hit) { return hit.shown.start < at + before; });
-    std::vector<FindHit> next(hits.begin(), first_changed);
-    const std::size_t unchanged = next.empty() ? 0 : next.back().source + 1;
-    std::vector<Range> found(ranges->begin(), ranges->begin() + static_cast<std::ptrdiff_t>(unchanged));
-    std::vector<bool> kept(keep.begin(), keep.begin() + static_cast<std::ptrdiff_t>(unchanged));
+    const std::size_t first_changed = hits.first_shown_ending_after(at);
+    const std::size_t first_after =
+        std::max(first_changed, hits.first_shown_starting_at_or_after(at + before));
+    // The hits of the last source range before the edit are taken again, since a match of the edited text
+    // may stand for that range too.
+    std::size_t replaced = first_changed;
+    if (replaced > 0) {
+        --replaced;
+        while (hits.shares_source(replaced))
+            --replaced;
+    }
+    std::vector<FindHit> next;
+    for (std::size_t hit = replaced; hit < first_changed; ++hit)
+        next.push_back(hits[hit]);
 
     const auto& matches = matcher.matches();
     const std::size_t from = matches.first_starting_at_or_after(at);
     const std::size_t to = std::max(from, matches.first_ending_after(at + after));
-    map_matches(whole, matches.slice({from, to}), found, kept, next);
-
-    if (first_after != hits.end()) {
-        const std::size_t renumbered = first_after->source;
-        const std::size_t base = found.size();
-        for (std::size_t source = renumbered; source < ranges->size(); ++source) {
-            found.push_back((*ranges)[source].shifted(moved));
-            kept.push_back(keep[source]);
-        }
-        const auto grown = static_cast<std::ptrdiff_t>(after) - static_cast<std::ptrdiff_t>(before);
-        for (auto hit = first_after; hit != hits.end(); ++hit)
-            next.push_back({hit->shown.shifted(grown), hit->source - renumbered + base});
-    }
-    hits = std::move(next);
-    keep = std::move(kept);
-    ranges = std::make_shared<const std::vector<Range>>(std::move(found));
+    map_matches(whole, matches.slice({from, to}), next);
+    hits.replace({replaced, first_after}, next,
+                 static_cast<std::ptrdiff_t>(after) - static_cast<std::ptrdiff_t>(before), moved);
     if (current && !hits.empty())
         current = std::min(*current, hits.size() - 1);
     else
@@ -513,9 +502,7 @@ std::optional<std::size_t> ScreenSearch::title_hit() const {
 std::optional<std::size_t> ScreenSearch::hit_from(std::size_t offset) const {
     if (hits.empty())
         return std::nullopt;
-    const auto found = std::ranges::partition_point(
-        hits, [&](const FindHit& hit) { return (*ranges)[hit.source].end < offset; });
-    return found == hits.end() ? hits.size() - 1 : static_cast<std::size_t>(found - hits.begin());
+    return std::min(hits.first_source_ending_at_or_after(offset), hits.size() - 1);
 }
 
 std::optional<std::string> ScreenSearch::shown_text(Range source) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/visual/find/hits.h"
 #include "latex/projection/projection.h"
 #include "support/range.h"
 #include "support/rope.h"
@@ -66,12 +67,6 @@ struct PartKey {
     friend bool operator==(const PartKey&, const PartKey&) = default;
 };
 
-struct FindHit {
-    Range shown;
-    /// Into `ScreenSearch::ranges`.
-    std::size_t source = 0;
-};
-
 /// What one chunk adds to the whole shown text, in document order.
 struct Placed {
     latex::projection::ChunkId id = 0;
@@ -91,8 +86,6 @@ struct Placed {
 /// The search over the shown text: the matcher, the hits it maps to the source, and a cache per chunk.
 class ScreenSearch {
 public:
-    ScreenSearch();
-
     /// Builds the shown text again when the projection's version, its raw chunk or its preamble model
     /// changed, and then maps the matches again. Returns whether it did. After an edit only the chunks
     /// that changed are built, searched and mapped: the rest of the text and its hits move with it.
@@ -109,18 +102,15 @@ public:
     /// The first hit whose source range ends at or after `offset`, else the last; none without hits.
     std::optional<std::size_t> hit_from(std::size_t offset) const;
     /// The source range of a hit.
-    Range range_of(std::size_t hit) const { return (*ranges)[hits[hit].source]; }
-    bool keeps(std::size_t hit) const { return keep[hits[hit].source]; }
+    Range range_of(std::size_t hit) const { return hits[hit].source; }
+    bool keeps(std::size_t hit) const { return hits[hit].keep; }
 
     tamsi::base::input::SearchMatcher matcher;
     std::optional<Read> read;
     Screen whole;
-    /// One flag for each of `ranges`: replace must leave it.
-    std::vector<bool> keep;
-    std::vector<FindHit> hits;
+    /// A painter may hold a copy: it stays as it was.
+    FindHits hits;
     std::unordered_map<latex::projection::ChunkId, std::pair<PartKey, Screen>> parts;
-    /// The distinct source ranges of the hits, in document order; replaced whole, so a painter may hold it.
-    std::shared_ptr<const std::vector<Range>> ranges;
     std::optional<std::size_t> current;
 
 private:

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace quorbin::application::visual::find {
 namespace {
 
@@ -60,7 +62,7 @@ TEST(ScreenSearch, LeavesFormulasChipsAndPartAtoms) {
 
     const Searched two_in_chip("See \\cite{abab}.\n", "ab");
     EXPECT_EQ(two_in_chip.search.hits.size(), 2u);
-    EXPECT_EQ(two_in_chip.search.ranges->size(), 1u);
+    EXPECT_EQ(two_in_chip.search.hits.source_count(), 1u);
     EXPECT_EQ(two_in_chip.kept(), (std::vector<bool>{true, true}));
     EXPECT_EQ(two_in_chip.sources(), (Strings{"\\cite{abab}", "\\cite{abab}"}));
 
@@ -156,11 +158,11 @@ std::string dump(const ScreenSearch& search) {
     for (const Range line : search.whole.title_lines)
         out += fmt::format(" {}-{}", line.start, line.end);
     out += "|hits";
-    for (const auto& hit : search.hits)
-        out += fmt::format(" {}-{}:{}", hit.shown.start, hit.shown.end, hit.source);
-    out += "|ranges";
-    for (std::size_t i = 0; i < search.ranges->size(); ++i)
-        out += fmt::format(" {}-{}/{}", (*search.ranges)[i].start, (*search.ranges)[i].end, search.keep[i]);
+    for (std::size_t i = 0; i < search.hits.size(); ++i) {
+        const FindHit hit = search.hits[i];
+        out += fmt::format(" {}-{}:{}-{}/{}{}", hit.shown.start, hit.shown.end, hit.source.start,
+                           hit.source.end, hit.keep, search.hits.shares_source(i) ? "=" : "");
+    }
     return out;
 }
 
@@ -191,6 +193,56 @@ TEST(ScreenSearch, AfterAnEditTheHitsAreThoseOfAFreshSearch) {
         const Searched fresh(searched.text, "bold");
         EXPECT_EQ(dump(searched.search), dump(fresh.search));
     }
+}
+
+TEST(ScreenSearch, AfterRandomEditsTheHitsAreThoseOfAFreshSearch) {
+    const std::string_view pieces[] = {"x", "ab ", "\n\n", "\\textbf{ab}", "$ab$", "\\cite{ab}",
+                                       "a", "b",   "",     "\\emph{a}b",   "~",    "ab\n"};
+    std::mt19937 random(7);
+    std::string text = "Intro ab.\n\nSome \\textbf{ab} and $x+ab$ ab.\n\nMore ab, \\cite{ab} ab.\n";
+    Searched searched(text, "ab");
+    std::uint64_t version = 1;
+    for (int step = 0; step < 300; ++step) {
+        const std::size_t at = random() % (searched.text.size() + 1);
+        const std::size_t gone = std::min<std::size_t>(random() % 8, searched.text.size() - at);
+        searched.text.replace(at, gone, pieces[random() % std::size(pieces)]);
+        searched.projection.sync(++version, [&] { return searched.text; }, 0, 0, false);
+        searched.search.refresh(searched.projection);
+        const Searched fresh(searched.text, "ab");
+        ASSERT_EQ(dump(searched.search), dump(fresh.search)) << "step " << step << ": " << searched.text;
+    }
+}
+
+TEST(FindHits, FindTheHitsOfAnOffsetAndTheRangesBetweenTwo) {
+    // Two hits in one chip, an empty source range where the one before it ends, and one after.
+    const FindHit all[] = {
+        {{0, 2}, {10, 20}, true}, {{3, 5}, {10, 20}, true}, {{6, 8}, {20, 20}}, {{9, 11}, {30, 34}}};
+    FindHits hits(all);
+    EXPECT_EQ(hits.source_count(), 3u);
+    EXPECT_TRUE(hits.shares_source(1));
+    EXPECT_FALSE(hits.shares_source(2));
+    const struct {
+        std::size_t offset;
+        std::size_t shown_ending_after, shown_from, source_ending_at_or_after, source_from;
+    } cases[] = {{0, 0, 0, 0, 0}, {4, 1, 2, 0, 0}, {20, 4, 4, 0, 2}, {21, 4, 4, 3, 3}, {40, 4, 4, 4, 4}};
+    for (const auto& [offset, shown_ending_after, shown_from, source_ending, source_from] : cases) {
+        EXPECT_EQ(hits.first_shown_ending_after(offset), shown_ending_after) << offset;
+        EXPECT_EQ(hits.first_shown_starting_at_or_after(offset), shown_from) << offset;
+        EXPECT_EQ(hits.first_source_ending_at_or_after(offset), source_ending) << offset;
+        EXPECT_EQ(hits.first_source_starting_at_or_after(offset), source_from) << offset;
+    }
+    EXPECT_EQ(hits.sources_between(15, 31), (std::vector<Range>{{10, 20}, {20, 20}, {30, 34}}));
+    EXPECT_EQ(hits.sources_between(20, 30), std::vector<Range>{});
+
+    // The hits after a replacement move, and keep their own ranges.
+    const FindHits before = hits;
+    const FindHit new_hit{{4, 7}, {21, 24}};
+    hits.replace({1, 3}, {&new_hit, 1}, 1, -2);
+    EXPECT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[2], (FindHit{{10, 12}, {28, 32}}));
+    EXPECT_EQ(hits.sources(),
+              (std::vector<std::pair<Range, bool>>{{{10, 20}, true}, {{21, 24}, false}, {{28, 32}, false}}));
+    EXPECT_EQ(before.size(), 4u);
 }
 
 TEST(ScreenSearch, ShownTextOfASelection) {
