@@ -55,7 +55,9 @@ Element Tree::render(Context&) {
         if (!rows->selected_menu || !rows->selected_menu->open_from_keyboard(context))
             context.propagate();
     };
+    // The list scrolls only inside a height of its own: unbounded, it grows as high as all its rows.
     auto tree = base::Tree(state_)
+                    .size_full()
                     .aria_label(aria_label_)
                     .list_style(Style().grow().size_full())
                     .item(std::bind_front(&Rows::render, rows));

@@ -207,5 +207,25 @@ TEST_F(TreeTest, OnlyEnabledRowsHaveMenus) {
     EXPECT_TRUE(shows("Rename main.tex"));
 }
 
+TEST_F(TreeTest, ScrollsWithinTheHeightItIsGiven) {
+    const auto tree = make_entity<base::TreeState>();
+    std::vector<base::TreeItem> items;
+    for (int index = 0; index < 60; ++index)
+        items.emplace_back(std::to_string(index), "file " + std::to_string(index));
+    tree.update(&base::TreeState::replace_items, std::move(items));
+    show_in_root([&](Context&) {
+        auto row = [](std::size_t index, const base::TreeEntry& entry, bool, Context&) {
+            return ListItem(index).h(20_px).child(entry.item.label());
+        };
+        return div().id("box").h(200_px).child(Tree(tree, row));
+    });
+    EXPECT_TRUE(shows("file 0"));
+    EXPECT_FALSE(shows("file 59"));
+    scroll(center_of("box"), ScrollDelta::lines(0, -1000));
+    ASSERT_TRUE(shows("file 59"));
+    EXPECT_FALSE(shows("file 0"));
+    EXPECT_TRUE(bounds_of("box").contains(find_text("file 59")->center()));
+}
+
 }  // namespace
 }  // namespace quorbin::tamsi
