@@ -15,7 +15,8 @@ namespace quorbin::desktop {
 
 /// Where the program of `name` that runs for this user, on this display and with these settings, hears later
 /// starts: in the user's runtime folder, or else in a folder of the state folder that only the user may
-/// enter, which this makes.
+/// enter, which this makes. Several machines may share a home and so that folder: there the name holds this
+/// machine's too.
 Result<Path> instance_socket(const ApplicationName& name);
 
 /// Gives `urls`, none for a plain start, to the program listening at `socket`, and waits for it to take them.
