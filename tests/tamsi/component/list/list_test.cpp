@@ -209,8 +209,10 @@ TEST_F(TreeTest, OnlyEnabledRowsHaveMenus) {
 
 TEST_F(TreeTest, ScrollsWithinTheHeightItIsGiven) {
     const auto tree = make_entity<base::TreeState>();
+    constexpr int count = 60;
     std::vector<base::TreeItem> items;
-    for (int index = 0; index < 60; ++index)
+    items.reserve(count);
+    for (int index = 0; index < count; ++index)
         items.emplace_back(std::to_string(index), "file " + std::to_string(index));
     tree.update(&base::TreeState::replace_items, std::move(items));
     show_in_root([&](Context&) {
