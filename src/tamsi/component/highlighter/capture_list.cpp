@@ -1,5 +1,10 @@
 #include "tamsi/component/highlighter/capture_list.h"
 
+#include "tamsi/component/highlighter/byte_ranges.h"
+
+#include <algorithm>
+#include <iterator>
+
 namespace quorbin::tamsi::highlighter {
 namespace {
 
@@ -13,29 +18,45 @@ void override_with(HighlightStyle& style, const HighlightStyle& later) {
          &HighlightStyle::fade_out);
 }
 
+/// `capture` within `range`, at whole characters of `text`.
+Range cut_to(const Rope& text, bool is_ascii, Range capture, Range range) {
+    Range cut = capture.clamped_to({0, text.size()});
+    // A tree that was edited but not yet parsed again can have nodes that end inside a character.
+    if (!is_ascii && !cut.empty())
+        cut = {text.clip_offset(cut.start, Bias::Left), text.clip_offset(cut.end, Bias::Right)};
+    return cut.clamped_to(range);
+}
+
+bool is_ascii(const Rope& text) {
+    return text.size() == text.char_count();
+}
+
 }  // namespace
 
-CaptureList::CaptureList(const Rope& text, Range range, std::span<const NamedRange> captures)
+CaptureList::CaptureList(const Rope& text, Range range, std::span<const FoundCapture> captures)
     : range_(range) {
-    const bool is_ascii = text.size() == text.char_count();
+    captures_.reserve(captures.size());
     endpoints_.reserve(2 * captures.size());
-    for (std::uint32_t index = 0; const NamedRange& capture : captures) {
-        Range cut = capture.range.clamped_to({0, text.size()});
-        // A tree that was edited but not yet parsed again can have nodes that end inside a character.
-        if (!is_ascii && !cut.empty())
-            cut = {text.clip_offset(cut.start, Bias::Left), text.clip_offset(cut.end, Bias::Right)};
-        cut = cut.clamped_to(range);
+    add(text, captures, endpoints_);
+    std::ranges::sort(endpoints_);
+}
+
+void CaptureList::add(const Rope& text, std::span<const FoundCapture> found,
+                      std::vector<Endpoint>& endpoints) {
+    const bool ascii = is_ascii(text);
+    for (const FoundCapture& capture : found) {
+        const Range cut = cut_to(text, ascii, capture.range, range_);
         if (cut.empty())
             continue;
         const auto name =
             static_cast<std::uint32_t>(std::ranges::find(names_, capture.name) - names_.begin());
         if (name == names_.size())
             names_.push_back(capture.name);
-        endpoints_.push_back({cut.start, true, index, name});
-        endpoints_.push_back({cut.end, false, index, name});
-        ++index;
+        const auto index = static_cast<std::uint32_t>(captures_.size());
+        captures_.push_back({cut, capture.reach, name});
+        endpoints.push_back({cut.start, true, index, name});
+        endpoints.push_back({cut.end, false, index, name});
     }
-    std::ranges::sort(endpoints_);
 }
 
 void CaptureList::follow(const syntax::Edit& edit) {
@@ -47,16 +68,99 @@ void CaptureList::follow(const syntax::Edit& edit) {
         return opens ? edit.new_end : edit.start;
     };
     range_ = {moved(range_.start, false), moved(range_.end, false)};
-    std::vector<Range> captures;
-    for (Endpoint& endpoint : endpoints_) {
-        endpoint.offset = moved(endpoint.offset, endpoint.opens);
-        if (endpoint.capture >= captures.size())
-            captures.resize(endpoint.capture + 1);
-        (endpoint.opens ? captures[endpoint.capture].start : captures[endpoint.capture].end) =
-            endpoint.offset;
+    for (Capture& capture : captures_) {
+        capture.range = {moved(capture.range.start, true), moved(capture.range.end, false)};
+        // Whatever touched the edit still touches what it wrote.
+        capture.reach = {moved(capture.reach.start, false), moved(capture.reach.end, false)};
     }
-    std::erase_if(endpoints_, [&](const Endpoint& endpoint) { return captures[endpoint.capture].empty(); });
+    for (Endpoint& endpoint : endpoints_) {
+        const Range range = captures_[endpoint.capture].range;
+        endpoint.offset = endpoint.opens ? range.start : range.end;
+    }
+    std::erase_if(endpoints_,
+                  [&](const Endpoint& endpoint) { return captures_[endpoint.capture].range.empty(); });
     std::ranges::sort(endpoints_);
+}
+
+void CaptureList::refresh(const Rope& text, std::span<const Range> changed,
+                          FunctionRef<std::vector<FoundCapture>(Range)> query) {
+    if (changed.empty())
+        return;
+    // What is asked for again: the changes, even those beyond the range, whose matches may reach into it, and
+    // the matches that a change may have altered.
+    std::vector<Range> asked(changed.begin(), changed.end());
+    std::vector<bool> kept(captures_.size());
+    for (size_t index = 0; index < captures_.size(); ++index) {
+        const Capture& capture = captures_[index];
+        if (capture.range.empty())
+            continue;
+        if (touches_any(changed, capture.reach))
+            asked.push_back(capture.reach.clamped_to(range_));
+        else
+            kept[index] = true;
+    }
+
+    // A part asked for again must hold each capture found in it whole, or the query would find it cut there,
+    // and each match found that a change reaches, or another capture of one of its nodes could be kept beside
+    // it. What a query finds beyond that widens the part, until it holds them all.
+    const bool ascii = is_ascii(text);
+    std::vector<FoundCapture> found;
+    asked = union_of(std::move(asked));
+    for (bool widened = true; widened;) {
+        found.clear();
+        std::vector<Range> wider = asked;
+        for (const Range part : asked) {
+            // A query finds what overlaps the range asked for, and a change also reaches what ends or starts
+            // where it does.
+            for (const FoundCapture& capture : query({saturating_sub(part.start, size_t{1}), part.end + 1})) {
+                const Range cut = cut_to(text, ascii, capture.range, range_);
+                if (cut.empty())
+                    continue;
+                const bool overlaps = cut.overlaps(part);
+                if (touches_any(changed, capture.reach)) {
+                    wider.push_back(capture.reach.clamped_to(range_));
+                    wider.push_back(cut);
+                } else if (overlaps) {
+                    wider.push_back(cut);
+                }
+                // One outside the part that no change reaches stays as it is; one that a change reaches is
+                // found in the part that it widens.
+                if (overlaps)
+                    found.push_back({cut, capture.name, capture.reach});
+            }
+        }
+        wider = union_of(std::move(wider));
+        widened = wider != asked;
+        asked = std::move(wider);
+    }
+
+    // Those that stay keep their order, and those found again come after them: two captures that open at one
+    // offset are either both found again or both kept.
+    std::vector<std::uint32_t> renumbered(captures_.size());
+    std::vector<Capture> captures;
+    for (size_t index = 0; index < captures_.size(); ++index) {
+        const Range range = captures_[index].range;
+        if (!kept[index])
+            continue;
+        if (const auto part = std::ranges::upper_bound(asked, range.start, {}, &Range::end);
+            part != asked.end() && part->overlaps(range))
+            kept[index] = false;
+        else {
+            renumbered[index] = static_cast<std::uint32_t>(captures.size());
+            captures.push_back(captures_[index]);
+        }
+    }
+    captures_ = std::move(captures);
+    std::erase_if(endpoints_, [&](const Endpoint& endpoint) { return !kept[endpoint.capture]; });
+    for (Endpoint& endpoint : endpoints_)
+        endpoint.capture = renumbered[endpoint.capture];
+    std::vector<Endpoint> added;
+    add(text, found, added);
+    std::ranges::sort(added);
+    std::vector<Endpoint> endpoints;
+    endpoints.reserve(endpoints_.size() + added.size());
+    std::ranges::merge(endpoints_, added, std::back_inserter(endpoints));
+    endpoints_ = std::move(endpoints);
 }
 
 std::vector<Highlight> CaptureList::styles(const HighlightStyleResolver& resolver) const {

@@ -145,8 +145,8 @@ private:
 
     /// Starts the whole parse on a worker now, from what the highlighter holds now.
     Task<Parsed> parse_in_background(const Rope& text, bool want_folds) const {
-        return in_background([copy = inner_ ? inner_->clone() : nullptr, name = requested_name_, text,
-                              want_folds, before = long_text_folds_,
+        return in_background([copy = inner_ ? inner_->clone_to_parse() : nullptr, name = requested_name_,
+                              text, want_folds, before = long_text_folds_,
                               edited = edited_since_folds_](std::stop_token stop) mutable {
             if (!copy) {
                 copy = std::make_unique<SyntaxHighlighter>(name);

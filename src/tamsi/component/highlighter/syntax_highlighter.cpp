@@ -16,30 +16,40 @@ constexpr size_t max_cached_captures = 16'384;
 /// More ranges than the lines of a frame around folds can ask for.
 constexpr size_t max_cached_ranges = 256;
 
+/// The hull of the nodes of `match`.
+Range match_reach(const syntax::Match& match) {
+    Range reach = match.captures.empty() ? Range() : match.captures.front().node.range();
+    for (const syntax::Capture& capture : match.captures)
+        reach = reach.hull(capture.node.range());
+    return reach;
+}
+
 /// Of consecutive captures of one node, the first wins.
 void collect_host_captures(syntax::QueryCursor& cursor, const syntax::Query& query,
-                           std::vector<NamedRange>& captures) {
+                           std::vector<FoundCapture>& captures) {
     while (const auto match = cursor.next_match()) {
+        const Range reach = match_reach(*match);
         for (const auto& [node, index] : match->captures) {
             if (captures.empty() || captures.back().range != node.range())
-                captures.push_back({node.range(), query.capture_names()[index]});
+                captures.push_back({node.range(), query.capture_names()[index], reach});
         }
     }
 }
 
 /// A capture that starts inside an earlier one is dropped, unless its pattern asks otherwise.
 void collect_layer_captures(syntax::QueryCursor& cursor, const syntax::Query& query,
-                            std::vector<NamedRange>& captures) {
+                            std::vector<FoundCapture>& captures) {
     size_t last_end = 0;
     while (const auto match = cursor.next_match()) {
         const bool may_overlap = query.patterns()[match->pattern].property("highlight.allow-overlap");
+        const Range reach = match_reach(*match);
         for (const auto& [node, index] : match->captures) {
             if (!may_overlap) {
                 if (node.start() < last_end)
                     continue;
                 last_end = node.end();
             }
-            captures.push_back({node.range(), query.capture_names()[index]});
+            captures.push_back({node.range(), query.capture_names()[index], reach});
         }
     }
 }
@@ -81,8 +91,16 @@ std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone() const {
     return copy;
 }
 
+std::unique_ptr<SyntaxHighlighter> SyntaxHighlighter::clone_to_parse() const {
+    auto copy = clone();
+    copy->recent_captures_ = recent_captures_;
+    copy->edited_since_parse_ = edited_since_parse_;
+    return copy;
+}
+
 void SyntaxHighlighter::forget_syntax() {
     recent_captures_.clear();
+    edited_since_parse_.clear();
     if (tree_)
         os::drop_in_background(std::exchange(tree_, {}), std::exchange(injections_, {}));
 }
@@ -99,8 +117,9 @@ void SyntaxHighlighter::edit_tree(std::span<const syntax::Edit> edits, const Rop
     for (const syntax::Edit& edit : edits) {
         // The colours of the ranges shown last follow the edit as the tree's would: a frame after a key then
         // asks no query of a long text's tree.
-        for (CaptureList& captures : recent_captures_)
-            captures.follow(edit);
+        for (KeptCaptures& kept : recent_captures_)
+            kept.captures.follow(edit);
+        note_edited_range(edited_since_parse_, edit);
         tree_->edit(edit);
         if (queries_->injections)
             injections_.edit(edit);
@@ -110,7 +129,9 @@ void SyntaxHighlighter::edit_tree(std::span<const syntax::Edit> edits, const Rop
 bool SyntaxHighlighter::parse(const syntax::Budget& budget) {
     if (!queries_ || progress_ == Progress::Complete)
         return true;
-    recent_captures_.clear();
+    // Injected layers may come and go with any change of their host.
+    if (queries_->injections)
+        recent_captures_.clear();
     is_time_limited_ = budget.deadline || budget.stop.stop_possible();
     if (progress_ == Progress::Edited && !parse_tree(budget))
         return false;
@@ -136,7 +157,24 @@ bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
         os::drop_in_background(std::move(*tree_));
     }
     tree_ = std::move(parsed);
+    refresh_captures();
     return true;
+}
+
+void SyntaxHighlighter::refresh_captures() {
+    std::vector<Range> changed = std::exchange(edited_since_parse_, {});
+    if (!syntax_changes_ || queries_->injections) {
+        recent_captures_.clear();
+        return;
+    }
+    changed.insert(changed.end(), syntax_changes_->begin(), syntax_changes_->end());
+    changed = union_of(std::move(changed));
+    // Those of earlier frames would only cost each key that moves them.
+    std::erase_if(recent_captures_, [](const KeptCaptures& kept) { return !kept.asked; });
+    for (KeptCaptures& kept : recent_captures_) {
+        kept.captures.refresh(text_, changed, [&](Range range) { return captures_in(range); });
+        kept.asked = false;
+    }
 }
 
 bool SyntaxHighlighter::update_edits(std::span<const syntax::Edit> edits, const Rope& text,
@@ -153,14 +191,17 @@ void SyntaxHighlighter::replace_text(const Rope& text) {
 std::vector<Highlight> SyntaxHighlighter::styles(Range range, const HighlightStyleResolver& resolver) {
     if (parse_deferred_injections(injections_, text_, range, is_time_limited_))
         recent_captures_.clear();
-    if (const auto kept = std::ranges::find(recent_captures_, range, &CaptureList::range);
-        kept != recent_captures_.end())
-        return kept->styles(resolver);
+    if (const auto kept = std::ranges::find(recent_captures_, range,
+                                            [](const KeptCaptures& kept) { return kept.captures.range(); });
+        kept != recent_captures_.end()) {
+        kept->asked = true;
+        return kept->captures.styles(resolver);
+    }
     CaptureList captures(text_, range, captures_in(range));
     if (captures.size() > max_cached_captures)
         return captures.styles(resolver);
     remember_captures(std::move(captures));
-    return recent_captures_.back().styles(resolver);
+    return recent_captures_.back().captures.styles(resolver);
 }
 
 void SyntaxHighlighter::remember_captures(CaptureList captures) {
@@ -168,18 +209,21 @@ void SyntaxHighlighter::remember_captures(CaptureList captures) {
     auto oldest_kept = recent_captures_.end();
     while (oldest_kept != recent_captures_.begin() &&
            size_t(recent_captures_.end() - oldest_kept) + 1 < max_cached_ranges &&
-           kept + std::prev(oldest_kept)->size() <= max_cached_captures) {
+           kept + std::prev(oldest_kept)->captures.size() <= max_cached_captures) {
         --oldest_kept;
-        kept += oldest_kept->size();
+        kept += oldest_kept->captures.size();
     }
     recent_captures_.erase(recent_captures_.begin(), oldest_kept);
-    recent_captures_.push_back(std::move(captures));
+    recent_captures_.push_back({std::move(captures)});
 }
 
-std::vector<NamedRange> SyntaxHighlighter::captures_in(Range range) {
-    if (config_->scanner)
-        return config_->scanner->captures(text_, range);
-    std::vector<NamedRange> captures;
+std::vector<FoundCapture> SyntaxHighlighter::captures_in(Range range) {
+    std::vector<FoundCapture> captures;
+    if (config_->scanner) {
+        for (const auto& [found, name] : config_->scanner->captures(text_, range))
+            captures.push_back({found, name, found});
+        return captures;
+    }
     if (!tree_ || range.empty())
         return captures;
 

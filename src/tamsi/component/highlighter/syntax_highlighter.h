@@ -18,6 +18,8 @@ public:
 
     /// A copy that shares the nodes of its trees, for another thread to `parse`.
     std::unique_ptr<SyntaxHighlighter> clone() const;
+    /// The same, with the captures that this one keeps, which its parse brings up to its tree.
+    std::unique_ptr<SyntaxHighlighter> clone_to_parse() const;
 
     const std::string& language() const { return config_->name; }
     const Rope& text() const { return text_; }
@@ -50,12 +52,20 @@ public:
 private:
     enum class Progress { Edited, TreeParsed, Complete };
 
+    struct KeptCaptures {
+        CaptureList captures;
+        /// Since the last parse.
+        bool asked = true;
+    };
+
     SyntaxHighlighter() = default;
     Result<void> load(std::string_view language);
     bool parse_tree(const syntax::Budget& budget);
     void forget_syntax();
-    std::vector<NamedRange> captures_in(Range range);
+    std::vector<FoundCapture> captures_in(Range range);
     void remember_captures(CaptureList captures);
+    /// Brings the captures kept to a tree just parsed.
+    void refresh_captures();
 
     std::shared_ptr<const LanguageConfig> config_;
     /// Null without a grammar.
@@ -72,8 +82,11 @@ private:
     /// Where the last parse changed the syntax, in the present text; none if it started from scratch.
     std::optional<std::vector<Range>> syntax_changes_;
     /// Those of the ranges asked for last, the latest last: a frame that highlights the lines around folds
-    /// apart asks for several.
-    std::vector<CaptureList> recent_captures_;
+    /// apart asks for several. A parse keeps those asked for since the one before, and queries them again
+    /// only where the text or its syntax changed.
+    std::vector<KeptCaptures> recent_captures_;
+    /// What the edits since the last parse wrote, in the present text.
+    std::vector<Range> edited_since_parse_;
 };
 
 }  // namespace quorbin::tamsi::highlighter

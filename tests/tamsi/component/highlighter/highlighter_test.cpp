@@ -189,6 +189,94 @@ TEST(SyntaxHighlighter, RangesAskedForInTurnAreColouredAsAFreshParseColoursThem)
     }
 }
 
+/// Lines of a frame with a fold, as the editor asks for them: each group from the start of its first line to
+/// the start of the line after it.
+std::vector<Range> shown_groups(const Rope& text) {
+    const size_t lines = text.lines_len();
+    std::vector<Range> groups;
+    for (const auto [first, last] : {std::pair{lines / 8, lines / 3}, {lines / 3 + 3, lines * 3 / 4}})
+        groups.push_back({text.line_start_offset(first),
+                          last + 1 < lines ? text.line_start_offset(last + 1) : text.size()});
+    return groups;
+}
+
+/// JSON with captures of inner objects, which reach across the groups of a frame, and of the keys of numbers
+/// and the values of "b", which a change beside them takes away.
+void register_nested() {
+    LanguageRegistry::singleton().register_language(
+        "nested", {.name = "nested",
+                   .grammar = syntax::Language::json(),
+                   .highlights = "(pair key: (string (string_content) @numbered) value: (number) @number)\n"
+                                 R"(((pair key: (string) @key value: (_) @of_b) (#eq? @key "\"b\"")))"
+                                 "\n"
+                                 "(pair value: (object) @inner_object)\n"
+                                 "(string) @string\n"
+                                 "(number) @number\n"
+                                 "[(true) (false)] @boolean"});
+}
+
+/// Asks for the frame's groups, edits, asks again, parses, and compares the colours kept with a fresh query
+/// of the same tree: one parsed from scratch can differ where the text has errors.
+void expect_kept_as_fresh(SyntaxHighlighter& highlighter, Range replaced, std::string_view replacement) {
+    for (const Range group : shown_groups(highlighter.text()))
+        marked(highlighter, group);
+    edit(highlighter, replaced, replacement);
+    for (const Range group : shown_groups(highlighter.text()))
+        marked(highlighter, group);
+    const auto fresh = highlighter.clone();
+    ASSERT_TRUE(highlighter.parse());
+    ASSERT_TRUE(fresh->parse());
+    for (const Range group : shown_groups(highlighter.text()))
+        ASSERT_EQ(marked(highlighter, group), marked(*fresh, group))
+            << "after " << replaced << " became \"" << replacement << "\"";
+}
+
+TEST(SyntaxHighlighter, ColoursKeptThroughAParseAreThoseOfAFreshQuery) {
+    register_nested();
+    const std::string text = "{\"top\": [\n" +
+                             repeat("{\"a\": 1,\n\"b\": true,\n\"c\": {\"d\": \"x\",\n\"e\": 2}},\n", 30) +
+                             "{\"last\": 0}]}";
+    struct Case {
+        std::string_view find;
+        std::string_view replacement;
+    };
+    const Case cases[] = {
+        {"1,", "12,"},       // inside a number
+        {"1,", "\"1\","},    // the value's kind, which colours its key
+        {"true", "2"},       // a value that makes its key coloured
+        {"2}}", "2}"},       // an object left open, swallowing what follows
+        {"\"b\"", "\"b"},    // a string left open
+        {"\"b\"", "\"e\""},  // a key, which colours its value
+        {"{\"d\"", "{\"d\": 0, \"e\""},
+        {",\n", ",\n\n"},  // a line more, which moves the groups
+        {"\"c\": ", ""},
+    };
+    for (const Case& change : cases) {
+        SyntaxHighlighter highlighter("nested");
+        highlighter.replace_text(Rope(text));
+        const size_t at = text.find(change.find, text.size() / 2);
+        ASSERT_NE(at, text.npos);
+        expect_kept_as_fresh(highlighter, Range::sized(at, change.find.size()), change.replacement);
+    }
+}
+
+TEST(SyntaxHighlighter, ColoursKeptThroughParsesAfterRandomEditsAreThoseOfAFreshQuery) {
+    register_nested();
+    SyntaxHighlighter highlighter("nested");
+    highlighter.replace_text(
+        Rope("[" + repeat("{\"a\": [1, true], \"b\": {\"c\": 2},\n\"d\": \"x\\ny\"},\n", 60) + "0]"));
+    const std::string_view pieces[] = {"1", "\"", "{", "}", ",", "\n", " ", "true", ": 3", "\"e\": 4,"};
+    std::mt19937 random(11);
+    for (int step = 0; step < 300; ++step) {
+        const size_t size = highlighter.text().size();
+        const size_t at = random() % size;
+        const Range replaced = Range::sized(at, std::min<size_t>(random() % 3, size - at));
+        expect_kept_as_fresh(highlighter, replaced, random() % 2 ? pieces[random() % std::size(pieces)] : "");
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 TEST(SyntaxHighlighter, FallsBackToPlainText) {
     LanguageRegistry::singleton().register_language(
         "faulty", {.name = "faulty", .grammar = syntax::Language::json(), .highlights = "(no_such_node) @x"});
