@@ -156,6 +156,15 @@ struct GitView {
     std::shared_ptr<const Changes> changes;
     /// The running reading.
     Task<> task;
+    /// What the running reading reads: the project's folder, the repository it knew of, and whether the log.
+    struct Scope {
+        Path root;
+        std::optional<Path> repo;
+        bool with_log = false;
+    };
+    Scope reading;
+    /// A refresh asked for while a reading ran: one more reading follows it, however many asked.
+    bool read_again = false;
     /// A reading asked for once a burst of changes has passed. Waiting for it leaves a running one be, whose
     /// result is still the newest there is.
     Task<> refresh;
@@ -170,7 +179,8 @@ struct GitView {
 void open_git(Workspace& workspace, Task<Result<>> save, Context& window);
 /// Keeps the commit message and drops the view's state.
 void close_git(Workspace& workspace);
-/// Reads the repository now, in place of a scheduled or running reading.
+/// Reads the repository now, in place of a scheduled reading. A running one is left to finish and is followed
+/// by one more, unless it reads another folder or repository, or lacks the log that the open view needs.
 void reload_git(Workspace& workspace);
 /// Reads the repository 300 ms after the last of a burst of requests.
 void refresh_git(Workspace& workspace);

@@ -54,20 +54,79 @@ Reading read_repository(const Path& root, std::optional<core::git::Repo> known, 
     return reading;
 }
 
-Task<> read_and_apply(WeakEntity<Workspace> workspace, Task<Reading> reading) {
-    Reading read = co_await std::move(reading);
-    workspace.update([&](Workspace& self) {
-        set_repo_state(self, std::move(read.state));
-        if (Panel* panel = self.git->panel.get(); panel && self.git->state.repo()) {
-            if (!read.log)
-                panel->set_commits({});
-            else if (*read.log)
-                panel->set_commits(std::move(**read.log));
-            else
-                panel->notice = Notice{.is_error = true, .text = describe(read.log->error())};
-        }
-        check_restore(self);
+bool same(const RepoState& one, const RepoState& other) {
+    if (one.value.index() != other.value.index())
+        return false;
+    if (const auto* repo = one.repo())
+        return repo->repo.root() == other.repo()->repo.root() &&
+               repo->repo.prefix() == other.repo()->repo.prefix() && repo->status == other.repo()->status;
+    if (const auto* failure = std::get_if<RepoState::Failed>(&one.value))
+        return failure->message == std::get<RepoState::Failed>(other.value).message;
+    return true;
+}
+
+/// Whether there is a repository to read; where there is none, the state says so.
+bool readable(Workspace& workspace) {
+    GitView& git = *workspace.git;
+    if (git.state.repo() || git.panel)
+        return true;
+    if (std::holds_alternative<RepoState::NoGit>(git.state.value))
+        return false;
+    // Without a repository, a look for ".git" spares starting git for the badges of the tree.
+    if (core::git::inside_repo(workspace.project->root()))
+        return true;
+    set_repo_state(workspace, {RepoState::NotRepo{}});
+    return false;
+}
+
+/// The repository's folder that a reading started now would know.
+std::optional<Path> known_root(const GitView& git) {
+    if (const auto* repo = git.state.repo())
+        return repo->repo.root();
+    return std::nullopt;
+}
+
+Task<Reading> start_reading(Workspace& workspace) {
+    GitView& git = *workspace.git;
+    std::optional<core::git::Repo> known;
+    if (const auto* repo = git.state.repo())
+        known = repo->repo;
+    git.reading = {workspace.project->root(), known_root(git), git.panel != nullptr};
+    return in_blocking_pool([root = git.reading.root, known = std::move(known),
+                             with_log = git.reading.with_log](std::stop_token stop) {
+        return read_repository(root, known, with_log, stop);
     });
+}
+
+void apply(Workspace& workspace, Reading read) {
+    set_repo_state(workspace, std::move(read.state));
+    if (Panel* panel = workspace.git->panel.get(); panel && workspace.git->state.repo()) {
+        if (read.log && !*read.log) {
+            panel->notice = Notice{.is_error = true, .text = describe(read.log->error())};
+            workspace.notify();
+        } else if (auto commits = read.log ? std::move(**read.log) : std::vector<Commit>{};
+                   commits != panel->commits) {
+            panel->set_commits(std::move(commits));
+            workspace.notify();
+        }
+    }
+    check_restore(workspace);
+}
+
+/// Reads and shows the repository, and again as long as refreshes came during a reading.
+Task<> read_and_apply(WeakEntity<Workspace> workspace, Task<Reading> reading) {
+    for (;;) {
+        Reading read = co_await std::move(reading);
+        Task<Reading> next;
+        workspace.update([&](Workspace& self) {
+            apply(self, std::move(read));
+            if (std::exchange(self.git->read_again, false) && readable(self))
+                next = start_reading(self);
+        });
+        if (!next)
+            co_return;
+        reading = std::move(next);
+    }
 }
 
 Task<> reload_after_save(WeakEntity<Workspace> workspace, Task<Result<>> save) {
@@ -134,23 +193,21 @@ void reload_git(Workspace& workspace) {
     GitView& git = *workspace.git;
     // This reading begins after whatever change asked for the scheduled one.
     git.refresh.cancel();
-    const Path& root = workspace.project->root();
-    if (!git.state.repo() && !git.panel) {
-        if (std::holds_alternative<RepoState::NoGit>(git.state.value))
-            return;
-        // Without a repository, a look for ".git" spares starting git for the badges of the tree.
-        if (!core::git::inside_repo(root)) {
-            git.task.cancel();
-            return set_repo_state(workspace, {RepoState::NotRepo{}});
-        }
+    if (!readable(workspace)) {
+        git.task.cancel();
+        git.read_again = false;
+        return;
     }
-    std::optional<core::git::Repo> known;
-    if (const auto* repo = git.state.repo())
-        known = repo->repo;
-    auto reading =
-        in_blocking_pool([root, known = std::move(known), with_log = git.panel != nullptr](
-                             std::stop_token stop) { return read_repository(root, known, with_log, stop); });
-    git.task = read_and_apply(weak_from(&workspace), std::move(reading));
+    // A reading that is still right is left to finish, so that in a busy folder readings slower than the
+    // gaps between changes still land; one more follows it for the changes it may have missed.
+    const GitView::Scope& running = git.reading;
+    if (git.task.is_pending() && running.root == workspace.project->root() &&
+        running.repo == known_root(git) && (running.with_log || !git.panel)) {
+        git.read_again = true;
+        return;
+    }
+    git.read_again = false;
+    git.task = read_and_apply(weak_from(&workspace), start_reading(workspace));
 }
 
 void refresh_git(Workspace& workspace) {
@@ -159,6 +216,8 @@ void refresh_git(Workspace& workspace) {
 
 void set_repo_state(Workspace& workspace, RepoState state) {
     GitView& git = *workspace.git;
+    if (same(git.state, state))
+        return;
     auto changes = std::make_shared<Changes>();
     if (const auto* repo = state.repo())
         for (const auto& file : repo->status.files)

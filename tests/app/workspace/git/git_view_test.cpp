@@ -268,6 +268,99 @@ TEST_F(GitViewTest, AReadingUnderWaySurvivesARequestForALaterOne) {
     EXPECT_TRUE(status());
 }
 
+/// Git behind a script that holds a reading's `git status` while a hold file for its number exists, counting
+/// from one, so that a test can keep a reading under way for as long as it likes.
+class HeldReadingTest : public GitViewTest {
+protected:
+    HeldReadingTest() {
+        auto script = folder.write("held/git", R"(#!/bin/sh
+held=$(dirname "$0")
+for word in "$@"; do
+    if [ "$word" = status ]; then
+        echo >> "$held/readings"
+        number=$(wc -l < "$held/readings" | tr -d ' ')
+        while [ -e "$held/hold.$number" ]; do sleep 0.01; done
+        break
+    fi
+done
+PATH=${PATH#*:} exec git "$@"
+)");
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+
+    test::ScopedVariable path{"PATH", (folder / "held").string() + ":" + std::getenv("PATH")};
+
+    /// Forgets the readings so far: the next is the first.
+    void count_from_here() { std::filesystem::remove(folder / "held/readings"); }
+    size_t readings() const { return std::ranges::count(folder.read("held/readings"), '\n'); }
+    void hold(int number) { folder.write(fmt::format("held/hold.{}", number), ""); }
+    void release(int number) { std::filesystem::remove(folder / fmt::format("held/hold.{}", number)); }
+    bool reading_done() {
+        return wait_until([&] { return !view().task.is_pending(); });
+    }
+};
+
+TEST_F(HeldReadingTest, RefreshesDuringAReadingLetItLandAndMakeOneMore) {
+    start_repository({"a.tex"});
+    open_project();
+    ASSERT_TRUE(wait_in_real_time(
+        [&] { return status() && !view().task.is_pending() && !view().refresh.is_pending(); }));
+    count_from_here();
+    hold(1);
+    hold(2);
+    folder.write("paper/a.tex", "changed\n");
+    workspace().update([](Workspace& self) { versions::reload_git(self); });
+    ASSERT_TRUE(wait_until([&] { return readings() == 1; }));
+
+    // A writer that changes a file more often than a reading takes. The watcher's batches of its writes ask
+    // for refreshes too, whenever they come and each putting the reading off, so each wait lasts until the
+    // refresh has been made rather than for a fixed time.
+    for (int i = 0; i < 3; ++i) {
+        folder.write(fmt::format("paper/new{}.tex", i), "new\n");
+        workspace().update([](Workspace& self) { versions::refresh_git(self); });
+        ASSERT_TRUE(wait_in_real_time([&] { return !view().refresh.is_pending(); }));
+    }
+    ASSERT_EQ(readings(), 1u);
+    EXPECT_TRUE(view().task.is_pending());
+
+    release(1);
+    ASSERT_TRUE(wait_until([&] { return view().changes->contains("a.tex"); }));
+    ASSERT_TRUE(wait_until([&] { return readings() == 2; }));
+    EXPECT_TRUE(view().task.is_pending());
+    release(2);
+    ASSERT_TRUE(reading_done());
+    EXPECT_EQ(readings(), 2u);
+    EXPECT_EQ(view().changes->size(), 4u);
+}
+
+TEST_F(HeldReadingTest, OpeningTheViewStopsAReadingWithoutTheLog) {
+    start_repository();
+    open_project();
+    ASSERT_TRUE(wait_in_real_time([&] { return status() && !view().task.is_pending(); }));
+    count_from_here();
+    hold(1);
+    workspace().update([](Workspace& self) { versions::reload_git(self); });
+    ASSERT_TRUE(wait_until([&] { return readings() == 1; }));
+    show_git();
+    ASSERT_TRUE(reading_done());
+    EXPECT_GE(readings(), 2u);
+    EXPECT_EQ(panel()->commits.size(), 1u);
+    release(1);
+}
+
+TEST_F(GitViewTest, ABatchInAFolderThatIsNoRepositoryChangesNothing) {
+    open_project();
+    ASSERT_TRUE(wait_in_real_time(
+        [&] { return std::holds_alternative<versions::RepoState::NotRepo>(view().state.value); }));
+    advance(400ms);
+    size_t notified = 0;
+    auto counting = observe(workspace(), [&] { ++notified; });
+    workspace().update([](Workspace& self) { versions::refresh_git(self); });
+    advance(400ms);
+    EXPECT_FALSE(view().refresh.is_pending());
+    EXPECT_EQ(notified, 0u);
+}
+
 TEST_F(GitViewTest, TheMessageOutlivesTheViewAndTheCommitsAreReadAgain) {
     start_repository();
     open_project();
