@@ -3,10 +3,14 @@
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/component/highlighter/syntax_highlighter.h"
 #include "tamsi/component/input/input.h"
 #include "tamsi/component/theme/highlight_theme.h"
 #include "tamsi/component/theme/theme.h"
 #include "ui_testing/component_test.h"
+
+#include <array>
+#include <random>
 
 namespace quorbin::application {
 namespace {
@@ -111,6 +115,71 @@ TEST_F(Languages, BibtexIsHighlightedAndItsEntriesFold) {
     insert(editor->text().size(), "}");
     EXPECT_TRUE(can_fold(0));
     EXPECT_TRUE(can_fold(4));
+}
+
+/// The pieces of `range` with the names of their captures, so that two captures of one colour differ.
+std::string named_pieces(tamsi::highlighter::SyntaxHighlighter& highlighter, Range range) {
+    struct Names final : HighlightStyleResolver {
+        std::optional<HighlightStyle> style(std::string_view name) const override {
+            const auto index = static_cast<float>(std::ranges::find(seen, name) - seen.begin());
+            if (index == static_cast<float>(seen.size()))
+                seen.emplace_back(name);
+            return HighlightStyle{.fade_out = index};
+        }
+        mutable std::vector<std::string> seen;
+    } names;
+    std::string pieces;
+    for (const auto& [piece, style] : highlighter.styles(range, names)) {
+        const std::string text = highlighter.text().slice(piece);
+        pieces += style.fade_out ? fmt::format("<{}|{}>", names.seen[size_t(*style.fade_out)], text) : text;
+    }
+    return pieces;
+}
+
+TEST_F(Languages, LatexColoursKeptThroughParsesAreThoseOfAFreshQuery) {
+    tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+    highlighter.replace_text(Rope(repeat("\\section{Intro} See \\ref{sec:a} and \\cite{k}.\n"
+                                         "\\begin{itemize}\\item $x^2$ % note\n\\end{itemize}\n"
+                                         "\\author{A} \\includegraphics[width=2cm]{fig}\n",
+                                         40)));
+    // A frame's two groups of lines, apart around a fold, as the editor asks for them.
+    const auto groups = [&] {
+        const Rope& text = highlighter.text();
+        const size_t lines = text.lines_len();
+        return std::array{
+            Range{text.line_start_offset(lines / 8), text.line_start_offset(lines / 3)},
+            Range{text.line_start_offset(lines / 3 + 2), text.line_start_offset(lines * 3 / 4)}};
+    };
+    const std::string_view pieces[] = {"\\",       "{", "}",          "$",        "%",          "\n",
+                                       "[",        "]", "\\begin{a}", "\\end{a}", "\\label{x}", "\\section",
+                                       "\\author", "x", "=",          " "};
+    std::mt19937 random(7);
+    for (int step = 0; step < 200; ++step) {
+        for (const Range group : groups())
+            (void)named_pieces(highlighter, group);
+        const Rope before = highlighter.text();
+        const size_t at = before.line_start_offset(before.lines_len() / 4) + random() % (before.size() / 2);
+        const Range replaced = Range::sized(at, std::min<size_t>(random() % 4, before.size() - at));
+        const std::string_view replacement = random() % 3 ? pieces[random() % std::size(pieces)] : "";
+        Rope after = before;
+        after.replace(replaced, replacement);
+        const size_t new_end = replaced.start + replacement.size();
+        const syntax::Edit change{replaced.start,
+                                  replaced.end,
+                                  new_end,
+                                  before.offset_to_point(replaced.start),
+                                  before.offset_to_point(replaced.end),
+                                  after.offset_to_point(new_end)};
+        highlighter.edit_tree({&change, 1}, after);
+        for (const Range group : groups())
+            (void)named_pieces(highlighter, group);
+        const auto fresh = highlighter.clone();
+        ASSERT_TRUE(highlighter.parse());
+        ASSERT_TRUE(fresh->parse());
+        for (const Range group : groups())
+            ASSERT_EQ(named_pieces(highlighter, group), named_pieces(*fresh, group))
+                << "step " << step << ": " << replaced << " became \"" << replacement << "\"";
+    }
 }
 
 }  // namespace
