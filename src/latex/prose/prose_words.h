@@ -34,7 +34,10 @@ public:
 
 private:
     struct Part {
-        std::string text;
+        /// Where its bytes lie in `text_`, unless it holds them: one kept from an earlier text.
+        std::size_t start = 0;
+        std::size_t size = 0;
+        std::string bytes;
         /// Relative to the part's start.
         std::vector<Range> words;
         /// Whether it read without a syntax error.
@@ -43,11 +46,15 @@ private:
         bool framed = false;
     };
 
-    /// Brings `chunked_` and `text_` up to `text`.
+    /// Brings `chunked_` up to `text`, from `text_`.
     void chunk(std::string_view text);
+    /// Ends a call: `kept`, the parts that lie in `text`, join those of earlier texts, unless there would be
+    /// more than `most`, and then replace them. With `chunked`, `text` becomes the last text.
+    void keep(std::string_view text, bool chunked, std::unordered_map<std::uint64_t, Part> kept,
+              std::size_t most);
 
     mutable std::mutex mutex_;
-    /// The text of the last call, and its chunks.
+    /// The text of the last call that cut it, and its chunks.
     std::string text_;
     projection::Chunked chunked_;
     std::unordered_map<std::uint64_t, Part> parts_;
