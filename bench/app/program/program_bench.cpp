@@ -1,5 +1,6 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/workspace/compile/compile_state.h"
+#include "app/workspace/math_preview/math_preview.h"
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
 #include "program.h"
@@ -45,6 +46,36 @@ void key_to_pixels(benchmark::State& state, const std::string& (*document)(), st
     size_t count = 0;
     for (auto _ : state) {
         const Duration took = program.press(next_key(count));
+        state.SetIterationTime(std::chrono::duration<double>(took).count());
+        times.push_back(milliseconds(took));
+        state.PauseTiming();
+        program.pass(typing_rhythm);
+        state.ResumeTiming();
+    }
+    std::ranges::sort(times);
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["p95_ms"] = times[times.size() * 95 / 100];
+    quorbin::bench::set_target(state, target);
+}
+/// The same with keys that add and take away lines, once every formula has its picture under its line: each
+/// key moves the rows and pictures of all the formulas below the caret.
+void key_to_pixels_lines(benchmark::State& state, const std::string& (*document)(), std::string_view target) {
+    Program program(document());
+    place_caret(program);
+    const auto typeset = [&] {
+        const auto& shown = program.workspace()->math->shown;
+        return !shown.empty() &&
+               std::ranges::all_of(shown, [](const auto& formula) { return formula.picture.has_value(); });
+    };
+    if (!program.pass_until(typeset, 600s)) {
+        state.SkipWithError("the formulas were not typeset");
+        return;
+    }
+    state.counters["formulas"] = static_cast<double>(program.workspace()->math->shown.size());
+    std::vector<double> times;
+    size_t count = 0;
+    for (auto _ : state) {
+        const Duration took = program.press(count++ % 2 == 0 ? "enter" : "backspace");
         state.SetIterationTime(std::chrono::duration<double>(took).count());
         times.push_back(milliseconds(took));
         state.PauseTiming();
@@ -144,6 +175,10 @@ BENCHMARK_CAPTURE(key_to_pixels, paper, quorbin::bench::paper, "median 2.5 ms, 9
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, book, quorbin::bench::book, "median 3.5 ms, 95th 6 ms")
+    ->Iterations(80)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels_lines, book, quorbin::bench::book, "median 3.5 ms, 95th 6 ms")
     ->Iterations(80)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

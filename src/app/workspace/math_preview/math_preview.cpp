@@ -26,7 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
+#include <iterator>
 
 namespace quorbin::application::math_preview {
 
@@ -69,40 +69,64 @@ MathState& state(Workspace& workspace) {
 
 void find_math(Workspace& workspace);
 
-/// Gives the source editor `spacers` in place of the rows it has; says whether they differ.
-bool store_spacers(Workspace& workspace, std::vector<Spacer> spacers) {
-    auto& stored = state(workspace).spacers->stored;
-    // By line, for the editor to find those of a few lines.
-    std::ranges::stable_sort(spacers, {}, &Spacer::line);
-    if (spacers == stored)
-        return false;
-    stored = std::move(spacers);
-    workspace.source.update([](InputBaseState& editor) { tamsi::base::input::refresh_spacers(editor); });
-    return true;
+/// The rows under those of `formulas` on `lines` that have pictures.
+std::vector<Spacer> spacers_of(const PicturesByLine& formulas, Range lines = {0, SIZE_MAX}) {
+    std::vector<Spacer> spacers;
+    formulas.for_each_in(lines, [&](size_t line, const PictureRows& under) {
+        if (under.picture)
+            spacers.push_back({.line = line, .rows = under.rows});
+    });
+    return spacers;
+}
+
+/// Where the formulas of `shown` end in the text as it is now.
+std::vector<size_t> current_lines(const MathState& preview) {
+    std::vector<size_t> lines;
+    lines.reserve(preview.shown.size());
+    if (preview.spacers->formulas.size() == preview.shown.size()) {
+        preview.spacers->formulas.for_each([&](size_t line, const PictureRows&) { lines.push_back(line); });
+    } else {
+        for (const Shown& shown : preview.shown)
+            lines.push_back(shown.equation.line);
+    }
+    return lines;
+}
+
+/// Puts the pictures of `shown` under `lines`, one for each, with rows to fit them, and gives the source
+/// editor those rows in place of the ones it has.
+void place_pictures(Workspace& workspace, std::span<const size_t> lines) {
+    auto& preview = state(workspace);
+    float line_height = fallback_line_height;
+    if (const auto& layout = workspace.source->display().last_layout; layout && layout->line_height > 0)
+        line_height = layout->line_height;
+    std::vector<PicturesByLine::Placed> placed;
+    placed.reserve(preview.shown.size());
+    for (size_t i = 0; i < preview.shown.size(); ++i) {
+        const auto& picture = preview.shown[i].picture;
+        placed.push_back({lines[i], {picture, picture ? spacer_rows(picture->size.height, line_height) : 0}});
+    }
+    PicturesByLine formulas(placed);
+    const bool rows_differ = spacers_of(formulas) != spacers_of(preview.spacers->formulas);
+    preview.spacers->formulas = std::move(formulas);
+    // The pictures may have changed even where their rows did not.
+    workspace.notify();
+    if (rows_differ) {
+        workspace.source.update([](InputBaseState& editor) { tamsi::base::input::refresh_spacers(editor); });
+        workspace.keep_source_top();
+    }
 }
 
 /// The formulas are looked for again only once typing pauses. Till then their rows and pictures move with
-/// the lines that edits add or take away, so that they stay under their formulas. The editor moves the rows
-/// by itself, in the same way, and asks again only for the lines that an edit wrote.
+/// the lines that edits add or take away, so that they stay under their formulas, and so do those of formulas
+/// whose pictures come meanwhile. The editor moves the rows by itself, in the same way, and asks again only
+/// for the lines that an edit wrote.
 void follow_edits(Workspace& workspace, std::span<const tamsi::base::input::EditRecord> edits) {
-    const auto moves_lines = [](const tamsi::base::input::EditRecord& record) {
-        return LineShift::of(record.edit).delta != 0;
-    };
-    if (std::ranges::none_of(edits, moves_lines))
-        return;
-    auto& preview = state(workspace);
-    auto pictures = std::make_shared<std::vector<LinePicture>>(*preview.pictures);
-    for (const auto& record : edits | std::views::filter(moves_lines)) {
-        const auto shift = LineShift::of(record.edit);
-        for (Spacer& spacer : preview.spacers->stored)
-            spacer.line = shift.nearest_line_after(spacer.line);
-        for (LinePicture& picture : *pictures)
-            picture.line = shift.nearest_line_after(picture.line);
-    }
-    if (!std::ranges::equal(*pictures, *preview.pictures, {}, &LinePicture::line, &LinePicture::line)) {
-        preview.pictures = std::move(pictures);
+    PicturesByLine& formulas = state(workspace).spacers->formulas;
+    bool moved = false;
+    for (const auto& record : edits)
+        moved = formulas.follow(LineShift::of(record.edit)) || moved;
+    if (moved)
         workspace.notify();
-    }
 }
 
 struct Found {
@@ -118,9 +142,7 @@ MainPreamble MainPreamble::from_source(std::string_view text) {
 }
 
 std::vector<Spacer> PreviewSpacers::spacers(Range lines) {
-    const auto first = std::ranges::lower_bound(stored, lines.start, {}, &Spacer::line);
-    const auto end = std::ranges::lower_bound(first, stored.end(), lines.end, {}, &Spacer::line);
-    return {first, end};
+    return spacers_of(formulas, lines);
 }
 
 void join(Workspace& workspace) {
@@ -202,6 +224,7 @@ void find_math(Workspace& workspace) {
                     return;
                 auto& preview = state(workspace);
                 preview.equations = std::move(found.equations);
+                preview.found = true;
                 const bool reqno = found.side == latex::labels::Side::Right;
                 preview.assets.update([&](visual::Assets& assets) {
                     if (assets.reqno == reqno)
@@ -300,12 +323,19 @@ void show_math(Workspace& workspace) {
         asked = assets.ask_only(owner, preview.equations, ink);
         assets.flush();
     });
+    // Formulas found since they were last shown are where they were found; the others have moved with the
+    // edits since, as their rows have.
+    std::vector<size_t> lines;
+    if (std::exchange(preview.found, false) || preview.shown.size() != preview.equations.size())
+        std::ranges::transform(preview.equations, std::back_inserter(lines), &math::Equation::line);
+    else
+        lines = current_lines(preview);
     const auto old = std::exchange(preview.shown, {});
     auto earlier = earlier_pictures(old, preview.equations);
     for (size_t i = 0; i < preview.equations.size(); ++i)
         preview.shown.push_back(
             {preview.equations[i], asked[i] ? std::move(asked[i]) : std::move(earlier[i])});
-    update_math_spacers(workspace);
+    place_pictures(workspace, lines);
 }
 
 size_t spacer_rows(float picture_height, float line_height) {
@@ -313,31 +343,14 @@ size_t spacer_rows(float picture_height, float line_height) {
 }
 
 void update_math_spacers(Workspace& workspace) {
-    auto& preview = state(workspace);
-    float line_height = fallback_line_height;
-    if (const auto& layout = workspace.source->display().last_layout; layout && layout->line_height > 0)
-        line_height = layout->line_height;
-    std::vector<Spacer> spacers;
-    auto pictures = std::make_shared<std::vector<LinePicture>>();
-    for (const auto& shown : preview.shown) {
-        if (shown.picture) {
-            spacers.push_back(
-                {.line = shown.equation.line, .rows = spacer_rows(shown.picture->size.height, line_height)});
-            pictures->push_back({shown.equation.line, *shown.picture});
-        }
-    }
-    std::ranges::stable_sort(*pictures, {}, &LinePicture::line);
-    preview.pictures = std::move(pictures);
-    // The pictures may have changed even where their rows did not.
-    workspace.notify();
-    if (store_spacers(workspace, std::move(spacers)))
-        workspace.keep_source_top();
+    place_pictures(workspace, current_lines(state(workspace)));
 }
 
 void clear_math(Workspace& workspace) {
     auto& preview = state(workspace);
     preview.equations.clear();
     preview.shown.clear();
+    preview.found = false;
     update_math_spacers(workspace);
 }
 
@@ -370,35 +383,35 @@ std::vector<std::optional<visual::InkedFormula>> earlier_pictures(std::span<cons
 }
 
 Element render_math_overlay(Workspace& workspace) {
-    std::shared_ptr<const std::vector<LinePicture>> pictures;
+    PicturesByLine formulas;
     WeakEntity<visual::Assets> assets;
     if (workspace.math && !visual_mode(workspace)) {
-        pictures = workspace.math->pictures;
+        formulas = workspace.math->spacers->formulas;
         assets = workspace.math->assets.weak();
     }
-    return canvas([editor = workspace.source.weak(), pictures = std::move(pictures),
+    return canvas([editor = workspace.source.weak(), formulas = std::move(formulas),
                    assets = std::move(assets)](Bounds bounds, Context& context) {
                const auto source = editor.upgrade();
                const auto* layout =
                    source && source->display().last_layout ? &*source->display().last_layout : nullptr;
-               if (!layout || !pictures || pictures->empty())
+               if (!layout || formulas.empty())
                    return;
-               // Only the lines of this frame have a place: a book holds thousands of formulas.
-               const Range lines = layout->buffer_line_range();
-               auto first = std::ranges::lower_bound(*pictures, lines.start, {}, &LinePicture::line);
                context.with_content_mask(bounds.intersect(context.scene().content_mask()), [&] {
-                   for (auto item = first; item != pictures->end() && item->line < lines.end; ++item) {
-                       const auto row = tamsi::base::input::row_bounds(*source, item->line);
+                   // Only the lines of this frame have a place: a book holds thousands of formulas.
+                   formulas.for_each_in(layout->buffer_line_range(), [&](size_t line,
+                                                                         const PictureRows& under) {
+                       const auto row =
+                           under.picture ? tamsi::base::input::row_bounds(*source, line) : std::nullopt;
                        if (!row)
-                           continue;
+                           return;
                        const auto picture =
-                           assets.update([&](visual::Assets& self) { return self.picture(item->formula); });
+                           assets.update([&](visual::Assets& self) { return self.picture(*under.picture); });
                        if (!picture)
                            return;
                        const Point at{row->origin.x + layout->text_x,
                                       row->origin.y + row->size.height + picture_offset};
                        context.scene().paint_image({at, picture->size}, picture->image);
-                   }
+                   });
                });
            })
         .absolute()

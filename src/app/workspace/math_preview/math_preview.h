@@ -7,6 +7,7 @@
 #include "platform/element/element.h"
 #include "platform/entity/subscription.h"
 #include "platform/task/task.h"
+#include "support/line_list.h"
 #include "tamsi/base/input/display/spacer_map.h"
 
 #include <memory>
@@ -40,19 +41,24 @@ struct Shown {
     std::optional<visual::InkedFormula> picture;
 };
 
-/// A picture drawn under its line.
-struct LinePicture {
-    size_t line = 0;
-    visual::InkedFormula formula;
+/// What a formula puts under the line on which it ends.
+struct PictureRows {
+    /// None while no picture is known, and then there are no rows.
+    std::optional<visual::InkedFormula> picture;
+    size_t rows = 0;
 };
 
-/// Hands the editor the spacers that the preview last computed.
+/// One for each formula that the preview shows, in the order of `MathState::shown`, on the line on which it
+/// ends in the text as it is now.
+using PicturesByLine = LineList<PictureRows>;
+
+/// Hands the editor the rows under the formulas that have pictures.
 class PreviewSpacers final : public tamsi::base::input::SpacerProvider {
 public:
     std::vector<tamsi::base::input::Spacer> spacers(Range lines) override;
 
-    /// By line.
-    std::vector<tamsi::base::input::Spacer> stored;
+    /// They move with the lines that edits add or take away until the formulas are looked for again.
+    PicturesByLine formulas;
 };
 
 /// The preview's share of the workspace.
@@ -61,9 +67,11 @@ struct MathState {
     Entity<visual::Assets> assets;
     std::vector<math::Equation> equations;
     std::vector<Shown> shown;
+    /// Whether `equations` were found since `shown` was last made of them: until then, the lines on which
+    /// they end are those of the text they were found in, and afterwards those of `spacers`.
+    bool found = false;
+    /// Also what the overlay draws: a frame tints and draws only the pictures of the lines that it lays out.
     std::shared_ptr<PreviewSpacers> spacers = std::make_shared<PreviewSpacers>();
-    /// The pictures of `shown` by line, which a frame tints and draws only where their lines are laid out.
-    std::shared_ptr<const std::vector<LinePicture>> pictures = std::make_shared<std::vector<LinePicture>>();
     /// The 700 ms wait after typing, then the search for formulas.
     Task<> math_task;
     Task<> preamble_task;

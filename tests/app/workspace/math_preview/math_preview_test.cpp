@@ -53,7 +53,9 @@ protected:
                    }) == static_cast<ptrdiff_t>(count);
         });
     }
-    std::vector<tamsi::base::input::Spacer> spacers() const { return ws().math->spacers->stored; }
+    std::vector<tamsi::base::input::Spacer> spacers() const {
+        return ws().math->spacers->spacers({0, SIZE_MAX});
+    }
     float line_height() const { return ws().source->display().last_layout->line_height; }
     std::vector<std::string> typeset_preambles() {
         const std::lock_guard lock(preambles->first);
@@ -119,9 +121,10 @@ TEST_F(MathPreviewTest, RowsAndPicturesMoveWithTheLinesThatEditsAddOrTakeAwayBef
     // The lines of the pictures, and the rows that the editor shows under each.
     const auto placed = [&] {
         std::vector<std::pair<size_t, size_t>> lines;
-        for (const LinePicture& picture : *ws().math->pictures)
-            lines.emplace_back(picture.line,
-                               ws().source->display().display_map.spacer_rows_beside(picture.line).below);
+        ws().math->spacers->formulas.for_each([&](size_t line, const PictureRows& under) {
+            EXPECT_TRUE(under.picture);
+            lines.emplace_back(line, ws().source->display().display_map.spacer_rows_beside(line).below);
+        });
         return lines;
     };
     const auto now = [&] { return ws().source->text().to_string(); };
@@ -138,6 +141,12 @@ TEST_F(MathPreviewTest, RowsAndPicturesMoveWithTheLinesThatEditsAddOrTakeAwayBef
          {7, 12}},
         {"a line taken away between them",
          [&] { edit({now().find("xMore"), now().find("\\begin{align}")}, ""); },
+         {7, 11}},
+        {"the pictures asked for again meanwhile, in another colour",
+         [&] {
+             appearance::set_mode(ThemeChoice::Dark);
+             settle();
+         },
          {7, 11}},
     };
     for (const auto& [what, step, lines] : steps) {
