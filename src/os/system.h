@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,5 +44,9 @@ void map_large_blocks_directly();
 /// many small blocks is freed, such as the syntax tree of a book, they come to a hundred megabytes. Takes
 /// milliseconds, during which allocations on other threads may wait, so call it from a worker.
 void return_free_memory();
+
+/// From a text this long on, what reading it whole (its syntax tree, its words) frees is worth giving back
+/// with `return_free_memory`.
+inline constexpr std::size_t long_text = 262'144;
 
 }  // namespace quorbin::os

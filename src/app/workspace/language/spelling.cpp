@@ -31,8 +31,6 @@ constexpr size_t batch_size = 16;
 constexpr auto step_time = 3ms;
 /// Words are listed, and their answers gathered at this many places, at a time between looks at the clock.
 constexpr size_t words_at_once = 2048;
-/// From this size on, what a check frees is worth giving back to the system.
-constexpr size_t long_text = 262'144;
 
 /// The input's spelling hook: what it finds is what the workspace's last check underlined, moved along
 /// with the edits since.
@@ -161,7 +159,7 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
         std::string whole = text.to_string();
         auto vocabulary = vocabulary_of(whole, prose->words(whole, stop), stop);
         // Reading a book whole leaves a hundred megabytes of its tree behind.
-        if (prose->last_read() >= long_text)
+        if (prose->last_read() >= os::long_text)
             os::return_free_memory();
         return std::pair(std::move(whole), std::move(vocabulary));
     });

@@ -38,8 +38,6 @@ namespace {
 
 /// Formulas are looked for once typing has paused this long.
 constexpr Duration typing_pause = 700ms;
-/// From this size on, what finding the formulas frees is worth giving back to the system.
-constexpr size_t long_text = 262'144;
 /// After a change of font size, the new line height is known once the editor has been laid out again.
 constexpr Duration refit_delay = 80ms;
 /// Before the editor's first layout.
@@ -210,7 +208,7 @@ void find_math(Workspace& workspace) {
         Found found{math::find(whole), latex::labels::equation_side(preambles)};
         // The formulas are found in the text's syntax tree, which for a book leaves some seventy megabytes of
         // small blocks behind that the allocator would keep for this worker alone.
-        if (whole.size() >= long_text)
+        if (whole.size() >= os::long_text)
             os::return_free_memory();
         return found;
     });
