@@ -287,11 +287,11 @@ void ProseReader::chunk(std::string_view text) {
     // again with a chunk on either side of it that it leaves as it was.
     constexpr std::size_t fewest_chunks = 3;
     if (chunked_.spans.size() >= fewest_chunks && can_cut(chunked_)) {
-        const auto [prefix, suffix] = projection::rechunk::common_ends(text_, text);
+        const auto [prefix, suffix] = projection::rechunk::common_ends(*text_, text);
         const projection::rechunk::Change change{prefix, suffix,
                                                  text.substr(prefix, text.size() - prefix - suffix)};
         const auto span_of = [&](std::size_t index) { return chunked_.spans[index]; };
-        if (auto window = projection::rechunk::local(span_of, chunked_.spans.size(), text_, change)) {
+        if (auto window = projection::rechunk::local(span_of, chunked_.spans.size(), *text_, change)) {
             std::vector<projection::ChunkSpan>& spans = chunked_.spans;
             for (auto span = spans.begin() + static_cast<std::ptrdiff_t>(window->end); span != spans.end();
                  ++span) {
@@ -302,33 +302,18 @@ void ProseReader::chunk(std::string_view text) {
             const auto first = spans.begin() + static_cast<std::ptrdiff_t>(window->first);
             spans.insert(spans.erase(first, spans.begin() + static_cast<std::ptrdiff_t>(window->end)),
                          window->spans.begin(), window->spans.end());
+            text_ = std::make_shared<const std::string>(text);
             return;
         }
     }
     chunked_ = projection::Chunked::of(text);
-}
-
-void ProseReader::keep(std::string_view text, bool chunked, std::unordered_map<std::uint64_t, Part> kept,
-                       std::size_t most) {
-    if (parts_.size() + kept.size() > most) {
-        parts_ = std::move(kept);
-    } else {
-        // Those of the text before take their bytes from it before it goes.
-        for (auto& [key, part] : parts_) {
-            if (chunked && part.bytes.empty())
-                part.bytes = text_.substr(part.start, part.size);
-        }
-        parts_.merge(kept);
-    }
-    if (chunked)
-        text_.assign(text);
+    text_ = std::make_shared<const std::string>(text);
 }
 
 std::vector<Range> ProseReader::words(std::string_view text, std::stop_token stop) {
     const std::scoped_lock lock(mutex_);
-    const bool chunked = text.size() >= least_cut_text;
     std::vector<Cut> cuts;
-    if (chunked) {
+    if (text.size() >= least_cut_text) {
         chunk(text);
         cuts = cuts_of(chunked_);
     }
@@ -336,18 +321,16 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
     // Reads the whole text, keeping what was read before for when the text is whole again, but no more than
     // two versions of it.
     const auto read_whole = [&](std::size_t read) {
-        keep(text, chunked, std::move(kept), 2 * cuts.size());
+        if (parts_.size() + kept.size() > 2 * cuts.size())
+            parts_ = std::move(kept);
+        else
+            parts_.merge(kept);
         last_read_ = read + text.size();
         return prose_words(text, stop);
     };
     if (cuts.empty())
         return read_whole(0);
 
-    // The parts of the text before lie in it, unless they were kept from one before that; those read now lie
-    // in this one.
-    const auto earlier_bytes = [&](const Part& part) -> std::string_view {
-        return part.bytes.empty() ? std::string_view(text_).substr(part.start, part.size) : part.bytes;
-    };
     std::vector<Range> result;
     result.reserve(last_count_);
     std::size_t read = 0;
@@ -356,32 +339,34 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
         // A book has thousands of parts: a call that was cancelled while it went through those it read
         // before ends there too.
         if (stop.stop_requested()) {
-            keep(text, chunked, std::move(kept), SIZE_MAX);
+            parts_.merge(kept);
             last_read_ = read;
             return {};
         }
         const std::string_view bytes = text.substr(start, cut.end - start);
         const std::uint64_t key = projection::chunk_hash(bytes);
         const bool framed = !cut.before.empty() || !cut.after.empty();
+        const auto same = [&](const Part& part) {
+            return part.framed == framed && slice(*part.text, part.range) == bytes;
+        };
         auto found = kept.find(key);
         if (found == kept.end()) {
             // Each part is kept for the next call once, whether it was read now or before.
-            if (const auto earlier = parts_.find(key); earlier != parts_.end() &&
-                                                       earlier->second.framed == framed &&
-                                                       earlier_bytes(earlier->second) == bytes) {
+            if (const auto earlier = parts_.find(key); earlier != parts_.end() && same(earlier->second)) {
+                // Found again in this text, it no longer holds the one before alive.
                 auto node = parts_.extract(earlier);
-                node.mapped().start = start;
-                node.mapped().bytes = std::string();
+                node.mapped().text = text_;
+                node.mapped().range = Range::sized(start, bytes.size());
                 found = kept.insert(std::move(node)).position;
             } else {
                 const std::string read_as = std::string(cut.before).append(bytes).append(cut.after);
                 const auto tree = parse(read_as, {.stop = stop});
                 if (!tree) {
-                    keep(text, chunked, std::move(kept), SIZE_MAX);
+                    parts_.merge(kept);
                     last_read_ = read;
                     return {};
                 }
-                Part part{start, bytes.size(), {}, {}, !tree->root().has_error(), framed};
+                Part part{text_, Range::sized(start, bytes.size()), {}, !tree->root().has_error(), framed};
                 for (const Range word : checkable_words(read_as, collect(tree->root(), read_as))) {
                     if (word.start >= cut.before.size() && word.end <= cut.before.size() + bytes.size())
                         part.words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(cut.before.size())));
@@ -389,8 +374,7 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
                 read += bytes.size();
                 found = kept.emplace(key, std::move(part)).first;
             }
-        } else if (found->second.framed != framed ||
-                   text.substr(found->second.start, found->second.size) != bytes) {
+        } else if (!same(found->second)) {
             // Two parts of one hash: too rare to tell apart.
             return read_whole(read);
         }
@@ -403,7 +387,7 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
             result.push_back(word.shifted(static_cast<std::ptrdiff_t>(start)));
         start = cut.end;
     }
-    keep(text, chunked, std::move(kept), 0);
+    parts_ = std::move(kept);
     last_read_ = read;
     last_count_ = result.size();
     return result;

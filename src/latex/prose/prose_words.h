@@ -4,6 +4,7 @@
 #include "support/range.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -34,10 +35,9 @@ public:
 
 private:
     struct Part {
-        /// Where its bytes lie in `text_`, unless it holds them: one kept from an earlier text.
-        std::size_t start = 0;
-        std::size_t size = 0;
-        std::string bytes;
+        /// The text that it was last found in, which it shares with the other parts found there.
+        std::shared_ptr<const std::string> text;
+        Range range;
         /// Relative to the part's start.
         std::vector<Range> words;
         /// Whether it read without a syntax error.
@@ -46,16 +46,12 @@ private:
         bool framed = false;
     };
 
-    /// Brings `chunked_` up to `text`, from `text_`.
+    /// Brings `chunked_` and `text_` up to `text`.
     void chunk(std::string_view text);
-    /// Ends a call: `kept`, the parts that lie in `text`, join those of earlier texts, unless there would be
-    /// more than `most`, and then replace them. With `chunked`, `text` becomes the last text.
-    void keep(std::string_view text, bool chunked, std::unordered_map<std::uint64_t, Part> kept,
-              std::size_t most);
 
     mutable std::mutex mutex_;
     /// The text of the last call that cut it, and its chunks.
-    std::string text_;
+    std::shared_ptr<const std::string> text_ = std::make_shared<const std::string>();
     projection::Chunked chunked_;
     std::unordered_map<std::uint64_t, Part> parts_;
     std::size_t last_read_ = 0;
