@@ -35,7 +35,7 @@ struct Cache {
 /// An element in the scope of an id of its own.
 class Scoped final : public ElementNode {
 public:
-    Scoped(ElementId id, Element content) : id_(std::move(id)), content_(std::move(content)) {}
+    Scoped(ElementId id, Element content) : id_(id), content_(std::move(content)) {}
 
 private:
     ElementId element_id() const override { return id_; }
@@ -146,8 +146,8 @@ Element cached(AnyView view, const LayoutStyle& style) {
 
 Element in_cached_scope(AnyView view, Element content) {
     // The view's own element keys its drawing inside the cached one.
-    ElementId inner{"view", view.id()};
-    return Scoped(cached_id(view), Scoped(std::move(inner), std::move(content)));
+    const ElementId inner{"view", view.id()};
+    return Scoped(cached_id(view), Scoped(inner, std::move(content)));
 }
 
 }  // namespace quorbin
