@@ -12,13 +12,8 @@ namespace quorbin::application {
 using namespace tamsi::base::input;
 
 void Workspace::edit_selection(CommandKind kind, const EditFunction& edit, Context& window) {
-    if (!source->focus_handle().is_focused(window) || !latex_open())
-        return;
-    if (!source_shown()) {
-        return visual_editor.update(
-            [&](visual::editor::VisualEditor& editor) { editor.apply_edit(kind, edit, window); });
-    }
-    apply_to_source(edit, window);
+    if (source->focus_handle().is_focused(window))
+        apply_edit(kind, edit, window);
 }
 
 void Workspace::apply_edit(const EditFunction& edit, Context& window) {
