@@ -508,6 +508,7 @@ TEST(HiddenRows, FollowEditsAsAFreshMapHidesThem) {
     const auto projection = [](const DisplayMap& map) {
         const FoldMap& folds = map.folds();
         std::vector<size_t> rows;
+        rows.reserve(map.wrapper().row_count() + folds.row_count() + map.wrapper().line_count());
         for (size_t row = 0; row < map.wrapper().row_count(); ++row)
             rows.push_back(folds.is_hidden(row) ? ~size_t(0) : folds.nearest_visible_row(row));
         for (size_t row = 0; row < folds.row_count(); ++row)
