@@ -168,6 +168,8 @@ struct GitView {
     /// A reading asked for once a burst of changes has passed. Waiting for it leaves a running one be, whose
     /// result is still the newest there is.
     Task<> refresh;
+    /// When the first request of the burst that `refresh` waits for came.
+    Instant refresh_asked{};
     std::unique_ptr<Panel> panel;
     /// The commit message while the view is closed.
     std::string saved_message;
@@ -182,7 +184,8 @@ void close_git(Workspace& workspace);
 /// Reads the repository now, in place of a scheduled reading. A running one is left to finish and is followed
 /// by one more, unless it reads another folder or repository, or lacks the log that the open view needs.
 void reload_git(Workspace& workspace);
-/// Reads the repository 300 ms after the last of a burst of requests.
+/// Reads the repository 300 ms after the last of a burst of requests, and a second at the latest after the
+/// first of a burst that goes on.
 void refresh_git(Workspace& workspace);
 void set_repo_state(Workspace& workspace, RepoState state);
 void show_tab(Workspace& workspace, Tab tab);

@@ -16,6 +16,10 @@ namespace {
 
 /// A burst of requests, such as the writes of a save and the watcher's view of them, makes one reading.
 constexpr Duration refresh_delay = 300ms;
+/// However long a burst goes on, a reading follows its first request within this: the watcher reports a
+/// writer that never pauses, such as a build writing its log, in batches closer together than the delay,
+/// which would put the reading off until the writer stopped.
+constexpr Duration refresh_delay_longest = 1s;
 constexpr std::string_view comments_folder = ".quorbin/comments/";
 constexpr size_t message_lines_min = 3;
 constexpr size_t message_lines_max = 8;
@@ -211,7 +215,13 @@ void reload_git(Workspace& workspace) {
 }
 
 void refresh_git(Workspace& workspace) {
-    workspace.git->refresh = debounce::after(refresh_delay, workspace, &reload_git);
+    GitView& git = *workspace.git;
+    const Instant asked = now();
+    if (!git.refresh.is_pending())
+        git.refresh_asked = asked;
+    const Duration delay =
+        std::clamp<Duration>(git.refresh_asked + refresh_delay_longest - asked, {}, refresh_delay);
+    git.refresh = debounce::after(delay, workspace, &reload_git);
 }
 
 void set_repo_state(Workspace& workspace, RepoState state) {

@@ -333,6 +333,23 @@ TEST_F(HeldReadingTest, RefreshesDuringAReadingLetItLandAndMakeOneMore) {
     EXPECT_EQ(view().changes->size(), 4u);
 }
 
+TEST_F(HeldReadingTest, ABurstThatGoesOnPutsTheReadingOffOnlyForAWhile) {
+    start_repository();
+    open_project();
+    ASSERT_TRUE(wait_in_real_time(
+        [&] { return status() && !view().task.is_pending() && !view().refresh.is_pending(); }));
+    count_from_here();
+    hold(1);
+    // The batches of a writer that never pauses.
+    for (int i = 0; i < 8; ++i) {
+        workspace().update([](Workspace& self) { versions::refresh_git(self); });
+        advance(disk_sync::DiskSync::batch_delay);
+    }
+    ASSERT_TRUE(view().task.is_pending());
+    EXPECT_TRUE(wait_until([&] { return readings() == 1; }));
+    release(1);
+}
+
 TEST_F(HeldReadingTest, OpeningTheViewStopsAReadingWithoutTheLog) {
     start_repository();
     open_project();
