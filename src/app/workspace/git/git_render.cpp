@@ -174,27 +174,25 @@ Element render_identity_form(Workspace& workspace, const Panel& panel, Context& 
             .child(Input(form.email).small());
     if (form.error)
         column.child(div().text_xs().text_color(colors().danger_background).child(*form.error));
-    return std::move(column).child(h_flex()
-                                       .flex_row_dir()
-                                       .gap(0.5_rem)
-                                       .child(Button("git-identity-save")
-                                                  .small()
-                                                  .primary()
-                                                  .label("Save and commit")
-                                                  .disabled(panel.running.has_value())
-                                                  .on_click(on(workspace, context,
-                                                               [](Workspace& self, Context& context) {
-                                                                   submit_identity(self, context);
-                                                               })))
-                                       .child(Button("git-identity-cancel")
-                                                  .small()
-                                                  .subtle()
-                                                  .label("Cancel")
-                                                  .on_click(on(workspace, context, [](Workspace& self) {
-                                                      if (Panel* panel = self.git->panel.get())
-                                                          panel->identity.reset();
-                                                      self.notify();
-                                                  }))));
+    return std::move(column).child(
+        h_flex()
+            .flex_row_dir()
+            .gap(0.5_rem)
+            .child(
+                Button("git-identity-save")
+                    .small()
+                    .primary()
+                    .label("Save and commit")
+                    .disabled(panel.running.has_value())
+                    .on_click(on(workspace, context,
+                                 [](Workspace& self, Context& context) { submit_identity(self, context); })))
+            .child(Button("git-identity-cancel")
+                       .small()
+                       .subtle()
+                       .label("Cancel")
+                       .on_click(on(workspace, context, [](Workspace& self, Context& context) {
+                           close_identity_form(self, context);
+                       }))));
 }
 
 Element change_row(Workspace& workspace, const FileStatus& file, size_t index, bool selected, bool included,

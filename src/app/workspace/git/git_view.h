@@ -195,6 +195,8 @@ void toggle_included(Workspace& workspace, std::string path);
 
 void commit(Workspace& workspace, Context& window);
 void submit_identity(Workspace& workspace, Context& window);
+/// Drops the identity form, giving the focus back to the workspace when one of its fields held it.
+void close_identity_form(Workspace& workspace, Context& window);
 void pull(Workspace& workspace);
 void push(Workspace& workspace);
 void init_repo(Workspace& workspace);

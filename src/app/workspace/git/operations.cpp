@@ -200,6 +200,19 @@ void commit(Workspace& workspace, Context& window) {
     }).detach();
 }
 
+void close_identity_form(Workspace& workspace, Context& window) {
+    Panel* panel = workspace.git->panel.get();
+    if (!panel || !panel->identity)
+        return;
+    // Its fields go with it: holding the focus, they would leave nothing to take the keys, so that neither
+    // Escape nor the workspace's keys did anything until a click.
+    const IdentityForm& form = *panel->identity;
+    if (form.name->focus_handle().is_focused(window) || form.email->focus_handle().is_focused(window))
+        window.focus(workspace.focus);
+    panel->identity.reset();
+    workspace.notify();
+}
+
 void submit_identity(Workspace& workspace, Context& window) {
     Panel* panel = workspace.git->panel.get();
     if (!panel || panel->running || !panel->identity)
@@ -213,8 +226,7 @@ void submit_identity(Workspace& workspace, Context& window) {
         panel->identity->error.reset();
         return workspace.notify();
     }
-    panel->identity.reset();
-    workspace.notify();
+    close_identity_form(workspace, window);
     commit_chosen(workspace, std::get<Identity>(std::move(checked)), window);
 }
 

@@ -115,10 +115,16 @@ TEST_F(GitViewTest, WithoutAnIdentityTheFormStoresOneForThisRepository) {
         EXPECT_TRUE(shows("Enter an email address, like")) << wrong;
     }
     panel()->identity->email.update([](auto& box) { box.set_value("ada@example.com"); });
+    // Typed into last, the field held the focus, and goes with the form: Escape still leaves the view.
+    panel()->identity->email.update([](auto& box) { box.focus(); });
+    finish_animations();
+    ASSERT_TRUE(panel()->identity->email->is_focused());
     click_on("git-identity-save");
     ASSERT_TRUE(appears("Committed 1 file."));
     EXPECT_EQ(git({"config", "--local", "user.email"}), "ada@example.com\n");
     EXPECT_EQ(git({"log", "-1", "--format=%an %s"}), "Ada Book\n");
+    press("escape");
+    EXPECT_EQ(ws().main_view, MainView::Editor);
 }
 
 TEST_F(GitViewTest, PushSetsTheUpstreamOfALoneRemoteAndPullBringsItsCommits) {
