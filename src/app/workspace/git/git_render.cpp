@@ -162,6 +162,7 @@ Element render_identity_form(Workspace& workspace, const Panel& panel, Context& 
     Div column =
         v_flex()
             .id("git-identity")
+            .track_focus(form.area)
             .gap(0.5_rem)
             .p(0.5_rem)
             .border()

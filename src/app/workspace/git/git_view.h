@@ -5,6 +5,7 @@
 #include "core/history/diff.h"
 #include "platform/element/element.h"
 #include "platform/entity/entity.h"
+#include "platform/input/focus.h"
 #include "platform/task/task.h"
 #include "support/result.h"
 #include "support/shared_string.h"
@@ -118,6 +119,8 @@ struct IdentityForm {
     std::optional<std::string> error;
     InputState name;
     InputState email;
+    /// Holds the fields and the buttons.
+    FocusHandle area = FocusHandle::create();
 };
 
 /// The git view's state, while it shows.

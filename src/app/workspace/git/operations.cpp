@@ -204,10 +204,10 @@ void close_identity_form(Workspace& workspace, Context& window) {
     Panel* panel = workspace.git->panel.get();
     if (!panel || !panel->identity)
         return;
-    // Its fields go with it: holding the focus, they would leave nothing to take the keys, so that neither
-    // Escape nor the workspace's keys did anything until a click.
-    const IdentityForm& form = *panel->identity;
-    if (form.name->focus_handle().is_focused(window) || form.email->focus_handle().is_focused(window))
+    // Its fields and buttons go with it: holding the focus, as a field typed into or a button reached with
+    // Tab does, they would leave nothing to take the keys, so that neither Escape nor the workspace's keys
+    // did anything until a click.
+    if (panel->identity->area.contains_focused(window))
         window.focus(workspace.focus);
     panel->identity.reset();
     workspace.notify();

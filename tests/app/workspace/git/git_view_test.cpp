@@ -127,6 +127,31 @@ TEST_F(GitViewTest, WithoutAnIdentityTheFormStoresOneForThisRepository) {
     EXPECT_EQ(ws().main_view, MainView::Editor);
 }
 
+TEST_F(GitViewTest, TheIdentitySavedFromTheKeyboardLeavesTheKeysToTheWorkspace) {
+    start_repository();
+    git({"config", "--unset", "user.name"});
+    git({"config", "--unset", "user.email"});
+    open_project();
+    folder.write("paper/main.tex", "\\documentclass{book}\n");
+    show_git();
+    write_message("Book");
+    click_on("git-commit");
+    ASSERT_TRUE(appears("Who are you?"));
+    panel()->identity->name.update([](auto& box) { box.set_value("Ada"); });
+    panel()->identity->email.update([](auto& box) {
+        box.set_value("ada@example.com");
+        box.focus();
+    });
+    finish_animations();
+    // Tab goes on to "Save and commit", which goes with the form.
+    press("tab");
+    ASSERT_FALSE(panel()->identity->email->is_focused());
+    press("enter");
+    ASSERT_TRUE(appears("Committed 1 file."));
+    press("escape");
+    EXPECT_EQ(ws().main_view, MainView::Editor);
+}
+
 TEST_F(GitViewTest, PushSetsTheUpstreamOfALoneRemoteAndPullBringsItsCommits) {
     start_repository();
     git({"init", "--bare", "--initial-branch=main", "remote.git"}, "");
