@@ -2,18 +2,6 @@
 
 namespace quorbin::tamsi::highlighter {
 
-void merge_ranges(std::vector<Range>& ranges) {
-    std::ranges::sort(ranges);
-    size_t kept = 0;
-    for (const Range range : ranges) {
-        if (kept > 0 && ranges[kept - 1].touches(range))
-            ranges[kept - 1] = ranges[kept - 1].hull(range);
-        else
-            ranges[kept++] = range;
-    }
-    ranges.resize(kept);
-}
-
 bool touches_any(std::span<const Range> merged, Range range) {
     const auto first = std::ranges::lower_bound(merged, range.start, {}, &Range::end);
     return first != merged.end() && first->touches(range);

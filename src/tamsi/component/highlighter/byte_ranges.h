@@ -8,10 +8,7 @@
 
 namespace quorbin::tamsi::highlighter {
 
-/// Sorts `ranges`, and joins those that overlap or touch.
-void merge_ranges(std::vector<Range>& ranges);
-
-/// Whether `range` touches any of the `merged` ranges.
+/// Whether `range` touches any of the `merged` ranges, sorted and disjoint as `union_of` leaves them.
 bool touches_any(std::span<const Range> merged, Range range);
 
 /// Where `range` is after `edit`. An end inside the replaced text moves to the edit's start.

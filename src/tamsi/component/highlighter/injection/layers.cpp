@@ -105,7 +105,7 @@ void InjectionSet::edit(const syntax::Edit& edit) {
     for (Range& range : pending_changed_ranges)
         range = after_edit(range, edit);
     pending_changed_ranges.push_back({edit.start, edit.new_end});
-    merge_ranges(pending_changed_ranges);
+    pending_changed_ranges = union_of(std::move(pending_changed_ranges));
 
     layers.edit(edit);
     deferred.edit(edit);
@@ -118,7 +118,7 @@ void InjectionSet::note_syntax_changes(std::span<const Range> ranges) {
         layers.mark_dirty(range);
         pending_changed_ranges.push_back(range);
     }
-    merge_ranges(pending_changed_ranges);
+    pending_changed_ranges = union_of(std::move(pending_changed_ranges));
 }
 
 }  // namespace quorbin::tamsi::highlighter

@@ -77,13 +77,13 @@ std::optional<Region> dirty_region(const InjectionSet& set, InjectionHost host) 
         if (layer.dirty && !layer.combined)
             add(layer.extent());
     }
-    merge_ranges(region);
+    region = union_of(std::move(region));
 
     for (int pass = 0; pass < max_growth_passes; ++pass) {
         const Region before = region;
         for (const Range range : before)
             std::ranges::for_each(sites_at(range, set, host.root, *kinds), add);
-        merge_ranges(region);
+        region = union_of(std::move(region));
         if (region == before)
             return region;
         size_t covered = 0;
