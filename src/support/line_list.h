@@ -106,6 +106,42 @@ public:
         return moved;
     }
 
+    /// Moves them through a replacement as `LineShift::line_after` moves their lines, for those that belong
+    /// to what a line holds: those on lines whose start it took go, and of two that come to be on one line,
+    /// the later stays. Says whether any moved or went.
+    bool follow_dropping(const LineShift& shift) {
+        // Only a replacement that adds or takes away lines, or writes over whole ones, changes anything.
+        if (shift.delta == 0 && shift.first_moved <= shift.first + 1)
+            return false;
+        auto at = first_from(shift.first);
+        if (!at)
+            return false;
+        const size_t first = at.index();
+        size_t previous = at.before().lines;
+        std::vector<Entry> entries;
+        bool changed = false;
+        for (; at; ++at) {
+            const size_t line = at.before().lines + at->from_previous;
+            const auto after = shift.line_after(line);
+            changed = changed || after != line;
+            if (!after)
+                continue;
+            if (!entries.empty() && *after == previous)
+                entries.back().item = at->item;
+            else
+                entries.push_back({*after - previous, at->item});
+            previous = *after;
+            // The first of the lines that move carries the move of all later ones.
+            if (shift.moves(line)) {
+                ++at;
+                break;
+            }
+        }
+        const size_t end = at ? at.index() : size();
+        entries_.splice({first, end}, std::move(entries));
+        return changed;
+    }
+
 private:
     struct Summary {
         /// From the line before the run to the line of its last item.

@@ -2,7 +2,6 @@
 
 #include "core/logs/report.h"
 #include "support/ascii.h"
-#include "support/line_shift.h"
 #include "support/numbers.h"
 #include "support/strings.h"
 
@@ -175,16 +174,6 @@ std::optional<std::string_view> between(std::string_view text, std::string_view 
     if (end == std::string_view::npos)
         return std::nullopt;
     return rest.substr(0, end);
-}
-
-Rows shifted(const Rows& rows, TextPoint start, TextPoint old_end, TextPoint new_end) {
-    const auto shift = LineShift::of(start, old_end, new_end.row);
-    Rows moved;
-    for (const auto& [row, mark] : rows) {
-        if (const auto after = shift.line_after(row))
-            moved[*after] = mark;
-    }
-    return moved;
 }
 
 }  // namespace quorbin::latex::marks

@@ -2,7 +2,6 @@
 
 #include "latex/checks/code_checks.h"
 #include "support/range.h"
-#include "support/text_point.h"
 
 #include <map>
 #include <optional>
@@ -56,9 +55,5 @@ std::optional<Range> key_in(std::string_view line, std::string_view key);
 
 /// What follows the first `open` up to the first `close` after it.
 std::optional<std::string_view> between(std::string_view text, std::string_view open, std::string_view close);
-
-/// `rows` after an edit that replaced `start`..`old_end` by text that ends at `new_end`. A mark of a replaced
-/// line goes; one below moves with its line.
-Rows shifted(const Rows& rows, TextPoint start, TextPoint old_end, TextPoint new_end);
 
 }  // namespace quorbin::latex::marks

@@ -72,15 +72,5 @@ TEST(KeyIn, WantsAListItem) {
     EXPECT_EQ(between("x `k y", "`", "'"), std::nullopt);
 }
 
-TEST(Shifted, MovesMarksWithTheirLines) {
-    const Rows rows{{2, {true, false}}, {7, {false, true}}};
-    // Typing within line 7; a line inserted above; a range over line 7 deleted; a break at its very start.
-    EXPECT_EQ(shifted(rows, {7, 2}, {7, 2}, {7, 5}), rows);
-    EXPECT_EQ(shifted(rows, {3, 0}, {3, 0}, {4, 0}), (Rows{{2, {true, false}}, {8, {false, true}}}));
-    EXPECT_EQ(shifted(rows, {6, 1}, {8, 0}, {6, 1}), (Rows{{2, {true, false}}}));
-    EXPECT_EQ(shifted(rows, {7, 0}, {7, 0}, {8, 0}), (Rows{{2, {true, false}}, {8, {false, true}}}));
-    EXPECT_EQ(shifted(rows, {2, 0}, {7, 0}, {2, 0}), (Rows{{2, {false, true}}}));
-}
-
 }  // namespace
 }  // namespace quorbin::latex::marks

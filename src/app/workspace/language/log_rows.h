@@ -3,6 +3,7 @@
 #include "latex/marks/log_marks.h"
 #include "platform/entity/entity.h"
 #include "platform/entity/subscription.h"
+#include "support/line_list.h"
 
 #include <memory>
 
@@ -20,11 +21,12 @@ public:
     explicit LogRows(const Entity<tamsi::base::input::InputBaseState>& editor);
 
     /// Replaces every mark. The caller has the editor drawn again.
-    void set(latex::marks::Rows rows);
-    const latex::marks::Rows& rows() const { return *rows_; }
+    void set(const latex::marks::Rows& rows);
+    latex::marks::Rows rows() const;
 
 private:
-    std::shared_ptr<latex::marks::Rows> rows_;
+    /// Kept so that an edit costs what the marks on the lines it replaced cost, not what those below do.
+    std::shared_ptr<LineList<latex::marks::Row>> rows_;
     Subscription edits_;
 };
 
