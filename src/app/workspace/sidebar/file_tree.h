@@ -27,14 +27,16 @@ struct FileTree {
     Entity<tamsi::base::TreeState> state;
     /// Counts the loads begun; a load applies only while it is the latest.
     std::uint64_t generation = 0;
-    /// Of the latest load. Replacing it cancels the one before.
+    /// Loads and shows the tree. A load asked for while it runs does not cancel it: one more follows it,
+    /// however many asked.
     Task<> task;
+    bool load_again = false;
     std::shared_ptr<const StringSet> folders;
     std::vector<std::string> tex_files;
     /// Of the last load applied, which a load of a few changed entries starts from; none before the first.
     std::shared_ptr<const std::vector<core::FileNode>> nodes;
-    /// The entries that changed on disk since the latest load that read everything began, and whether one
-    /// that reads everything has begun since the last load applied.
+    /// The entries that changed on disk since the latest load began, and whether the next load reads
+    /// everything.
     std::set<std::string, std::less<>> unread;
     bool read_all = true;
 };

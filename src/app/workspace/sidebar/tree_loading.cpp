@@ -6,6 +6,7 @@
 #include "os/worker_pool.h"
 #include "tamsi/base/controls/tree/tree_state.h"
 
+#include <optional>
 #include <utility>
 
 namespace quorbin::application::sidebar {
@@ -30,8 +31,6 @@ void apply(Workspace& workspace, TreeLoad load, std::uint64_t generation, std::u
     FileTree& tree = *workspace.tree;
     if (tree.generation != generation)
         return;
-    tree.unread.clear();
-    tree.read_all = false;
     // The lists of a large tree take long to free: the drop thread does it.
     os::drop_in_background(
         std::exchange(tree.nodes, std::move(load.nodes)),
@@ -55,29 +54,62 @@ void apply(Workspace& workspace, TreeLoad load, std::uint64_t generation, std::u
     workspace.notify();
 }
 
-/// Reads everything when `changed` is none, or when a read of everything is owed still.
+/// A load begun, and what its result is applied with.
+struct Started {
+    Task<TreeLoad> read;
+    std::uint64_t generation = 0;
+    std::uint64_t main_stamp = 0;
+    bool reindex = false;
+};
+
+/// Reads what changed since the last load began, or everything when that is owed.
+Started start_load(Workspace& workspace) {
+    FileTree& tree = *workspace.tree;
+    const bool everything = std::exchange(tree.read_all, false) || !tree.nodes;
+    auto changed = std::exchange(tree.unread, {});
+    TreeBase base{.nodes = everything ? nullptr : tree.nodes,
+                  .changed = everything ? Paths() : std::move(changed),
+                  .files = workspace.files};
+    const bool reindex = everything || may_change_index(base.changed);
+    return {.read = in_background(
+                [project = workspace.project, base = std::move(base)] { return load_tree(*project, base); }),
+            .generation = ++tree.generation,
+            .main_stamp = workspace.main_document.stamp(),
+            .reindex = reindex};
+}
+
+/// Loads and shows the tree, and again as long as changes came during a load.
+Task<> load_and_apply(WeakEntity<Workspace> workspace, Started started) {
+    for (;;) {
+        TreeLoad load = co_await std::move(started.read);
+        std::optional<Started> next;
+        workspace.update([&](Workspace& open) {
+            apply(open, std::move(load), started.generation, started.main_stamp, started.reindex);
+            if (std::exchange(open.tree->load_again, false))
+                next = start_load(open);
+        });
+        if (!next)
+            co_return;
+        started = std::move(*next);
+    }
+}
+
+/// Reads everything when `changed` is none.
 void load(Workspace& workspace, std::optional<Paths> changed) {
     FileTree& tree = *workspace.tree;
-    const std::uint64_t generation = ++tree.generation;
     // Whatever changed the tree may have changed what git sees.
     versions::refresh_git(workspace);
     if (changed)
         tree.unread.insert(changed->begin(), changed->end());
     else
         tree.read_all = true;
-    const bool everything = tree.read_all || !tree.nodes;
-    TreeBase base{.nodes = everything ? nullptr : tree.nodes,
-                  .changed = everything ? Paths() : tree.unread,
-                  .files = workspace.files};
-    const bool reindex = everything || may_change_index(base.changed);
-    const std::uint64_t main_stamp = workspace.main_document.stamp();
-    tree.task = spawn([workspace = weak_from(&workspace), project = workspace.project, base = std::move(base),
-                       generation, main_stamp, reindex]() mutable -> Task<> {
-        TreeLoad load =
-            co_await in_background([project, base = std::move(base)] { return load_tree(*project, base); });
-        workspace.update(
-            [&](Workspace& open) { apply(open, std::move(load), generation, main_stamp, reindex); });
-    });
+    // A load under way is left to finish, so that in a busy folder a first read slower than the gaps between
+    // the watcher's batches still lands; one more follows it for what changed meanwhile.
+    if (tree.task.is_pending()) {
+        tree.load_again = true;
+        return;
+    }
+    tree.task = load_and_apply(weak_from(&workspace), start_load(workspace));
 }
 
 }  // namespace

@@ -129,6 +129,23 @@ TEST_F(SidebarWorkspace, ABatchOfChangesReadsAgainOnlyTheirFoldersAndTheIndexOnl
     EXPECT_TRUE(wait_until([&] { return tree().index_of("ch/unreported.txt").has_value(); }));
 }
 
+TEST_F(SidebarWorkspace, ChangesDuringALoadLetItLandAndMakeOneMore) {
+    ASSERT_TRUE(wait_until([&] { return !ws().tree->task.is_pending(); }));
+    size_t loads_shown = 0;
+    auto counting = observe(ws().tree->state, [&] { ++loads_shown; });
+    // A writer faster than a load: each batch of its changes comes while the load of the one before runs,
+    // since nothing lands on the main thread until the test lets it.
+    for (int i = 0; i < 5; ++i) {
+        const auto name = fmt::format("notes/{}.log", i);
+        folder.write("paper/" + name, "");
+        workspace().update([&](Workspace& open) { sidebar::reload_changed_folders(open, {"notes", name}); });
+    }
+    ASSERT_TRUE(wait_until([&] { return !ws().tree->task.is_pending(); }));
+    EXPECT_EQ(loads_shown, 2u);
+    EXPECT_TRUE(tree().index_of("notes/4.log"));
+    EXPECT_NE(std::ranges::find(*ws().files, "notes/4.log"), ws().files->end());
+}
+
 TEST_F(SidebarWorkspace, CreatesOpensRefusesAndTrashes) {
     run([](Workspace& open, Context& window) {
         sidebar::ask_name(open, sidebar::NamePurpose::NewFile, "ch", window);
