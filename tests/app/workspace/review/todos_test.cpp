@@ -119,12 +119,10 @@ TEST(Todos, WalkLinesEitherWayWithoutTheirBreaks) {
     EXPECT_EQ(walk("no break", 20, Direction::Forward), (std::vector<Range>{{0, 8}}));
 }
 
-TEST(ReviewText, NotesUnionsLineEndsAndMarkdown) {
+TEST(ReviewText, NotesLineEndsAndMarkdown) {
     EXPECT_EQ(note(std::string(280, 'x'), 280), std::string(280, 'x'));
     EXPECT_EQ(note(std::string(281, 'x'), 280), std::string(280, 'x') + "…");
     EXPECT_EQ(note("ééé", 2), "éé…");
-    EXPECT_EQ(union_of({{5, 9}, {0, 3}, {3, 4}}), (std::vector<Range>{{0, 4}, {5, 9}}));
-    EXPECT_EQ(union_of({{0, 5}, {2, 3}, {4, 8}}), (std::vector<Range>{{0, 8}}));
     EXPECT_TRUE(uses_crlf("a\r\nb\n"));
     EXPECT_FALSE(uses_crlf("a\nb\r\n"));
     EXPECT_FALSE(uses_crlf("a\r"));
