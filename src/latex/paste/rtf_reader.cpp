@@ -3,6 +3,7 @@
 #include "support/legacy_encoding.h"
 #include "support/numbers.h"
 #include "support/strings.h"
+#include "support/unicode.h"
 #include "support/utf8.h"
 
 #include <algorithm>
@@ -339,13 +340,15 @@ private:
             gathered_.clear();
             return;
         }
-        if (c < 0x20 && c != '\t')
-            return;
         text(c < 0x80 ? char32_t(c) : decode_legacy(static_cast<char>(c), LegacyEncoding::Windows1252));
     }
 
     void text(char32_t c) {
-        if (!utf8::is_scalar(c) || c == 0)
+        // TeX refuses control characters in a source, and the HTML that the text goes on as would show them
+        // as replacement characters. A tab stays: it ends a list item's marker.
+        if (unicode::is_control(c) && c != '\t')
+            return;
+        if (!utf8::is_scalar(c))
             c = U'\uFFFD';
         const Destination destination = state().destination;
         if (destination == Destination::FieldInstruction || destination == Destination::ListText ||

@@ -81,6 +81,12 @@ TEST(RtfPaste, AnyBytesAreSafe) {
               "<p><a href=\"a&quot;b\">t</a></p>");
 }
 
+TEST(RtfPaste, DropsControlCharacters) {
+    // The HTML would carry them on as replacement characters.
+    EXPECT_EQ(paragraphs("{\\rtf1 a\x7f\x01\tb\\u1?c\\u150?d\\'81}").front().text(), "a\tbcd");
+    EXPECT_FALSE(to_html("\x7f").has_value());
+}
+
 TEST(RtfPaste, RandomBytesGiveTextAndLatexThatAreUtf8) {
     constexpr std::string_view alphabet = "{}\\'*;\"ab 1-\n\t\x80\xff\xe9";
     constexpr std::string_view words[] = {"\\u",          "\\uc",      "\\par",     "\\ls",       "\\ilvl",
