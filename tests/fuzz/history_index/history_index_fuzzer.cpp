@@ -6,11 +6,26 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using namespace quorbin;
 using fuzz::require;
 using namespace quorbin::core::history;
+
+namespace {
+
+/// The versions without their labels, and how many labels they had.
+std::pair<std::vector<Version>, size_t> without_labels(std::vector<Version> versions) {
+    size_t labels = 0;
+    for (auto& version : versions)
+        labels += std::exchange(version.labels, {}).size();
+    return {std::move(versions), labels};
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -21,16 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(versions.empty() ? !last.has_value() : last == versions.back().files);
 
     // Rewriting the index, as pruning does, keeps every version and label. A label names its version by
-    // id, so that holds when no two versions share one.
+    // id, so where two versions share one, their labels all go to the first.
+    const auto rewritten = index::write(versions);
+    const auto again = index::read(rewritten);
+    require(without_labels(again) == without_labels(versions));
     std::set<VersionId> ids;
     for (const auto& version : versions)
         ids.insert(version.id);
-    const auto rewritten = index::write(versions);
-    const auto again = index::read(rewritten);
     if (ids.size() == versions.size())
         require(again == versions);
-    else
-        require(again.size() == versions.size());
     require(index::last_files(rewritten) == last);
+
+    // A record that a crash cut short costs only itself.
+    const std::string cut = std::string(text) + "\n{\"id\":9,\"why\":\"edited\",\"files\":{\"a.tex\":\"";
+    require(index::read(cut) == versions && index::last_files(cut) == last);
     return 0;
 }
