@@ -4,6 +4,7 @@
 #include "core/review/event.h"
 #include "core/review/thread.h"
 #include "fuzz/require.h"
+#include "support/saturating.h"
 #include "support/utf8.h"
 
 #include <cstdint>
@@ -45,6 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (thread) {
         require(!thread->messages.empty());
         require(utf8::is_valid(thread->file) && utf8::is_valid(thread->messages.front().body));
+
+        // What the store appends after the last event is the last word, whatever the file held before, and
+        // changes nothing else.
+        const Author by{AuthorKind::Agent, "fuzz"};
+        const Timestamp after = saturating_add(events.back().at, 1);
+        auto resolved = fold(*id, again + line({after, Event::Resolve{by}}));
+        require(resolved && resolved->resolved == Resolution{by, after});
+        resolved->resolved = thread->resolved;
+        require(*resolved == *thread);
     }
     return 0;
 }
