@@ -18,6 +18,7 @@
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/search/search.h"
+#include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/word_count/word_count.h"
 #include "app/workspace/workspace.h"
 #include "app/workspace/zotero/picker.h"
@@ -83,7 +84,7 @@ Div with_workspace_actions(Div root, Workspace& workspace, Context& context) {
         .on_action<Recompile>(recompile)
         .on_action<StopCompile>(on([](Workspace& self) { compile::stop_compile(self); }))
         .on_action<SetEngine>(on(&set_engine))
-        .on_action<NewFile>(on(&new_file))
+        .on_action<NewFile>(on(&sidebar::ask_new_file))
         .on_action<SetAsMain>(on(&set_as_main))
         .on_action<ShowWordCount>(on(&word_count::show_word_count))
         .on_action<OpenProjectSettings>(on(&open_settings))

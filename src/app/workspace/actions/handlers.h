@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 // What the workspace's actions do, where more than one call to a feature of the workspace is needed. Each
 // either acts, does nothing, or says in one notification why it cannot act.
@@ -33,10 +32,6 @@ void reset_font_size(Workspace& workspace, Context& context);
 // The project.
 void toggle_auto_compile(Workspace& workspace, Context& context);
 void open_settings(Workspace& workspace, Context& context);
-/// The folder of a project path, empty for the project's own.
-std::string_view folder_of(std::string_view path);
-/// Asks for the name of a new file beside the open one.
-void new_file(Workspace& workspace, Context& context);
 void set_as_main(Workspace& workspace, Context& context);
 
 }  // namespace quorbin::application::handlers

@@ -4,7 +4,6 @@
 #include "app/workspace/language/spelling.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/sidebar/file_tree.h"
-#include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "latex/spelling/system_checker.h"
@@ -91,17 +90,6 @@ void open_settings(Workspace& workspace, Context& context) {
         .spelling = spelling_hooks(workspace),
     };
     project_settings::open(context, std::move(form));
-}
-
-std::string_view folder_of(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-}
-
-void new_file(Workspace& workspace, Context& context) {
-    const std::optional<SharedString> path = path_of(workspace.document);
-    const std::string folder(folder_of(path ? path->view() : std::string_view()));
-    sidebar::ask_name(workspace, sidebar::NamePurpose::NewFile, folder, context);
 }
 
 void set_as_main(Workspace& workspace, Context& context) {
