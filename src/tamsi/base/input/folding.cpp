@@ -1,6 +1,5 @@
 #include "tamsi/base/input/folding.h"
 
-#include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/state.h"
 
@@ -30,22 +29,6 @@ bool set_folded(InputBaseState& state, size_t line, bool folded) {
     if (!state.layout_mode.is_folding() || !map.folds().is_fold_candidate(line))
         return false;
     map.set_folded(line, folded);
-    state.notify();
-    return true;
-}
-
-bool toggle_fold_at(InputBaseState& state, size_t line) {
-    auto& map = state.display().display_map;
-    if (!state.layout_mode.is_folding())
-        return false;
-    const std::optional<FoldRange> innermost =
-        map.folds().candidates().innermost_reaching({0, line + 1}, line);
-    if (!innermost)
-        return false;
-    const bool fold = !map.folds().is_folded_at(innermost->start_line);
-    map.set_folded(innermost->start_line, fold);
-    if (fold && innermost->hides(state.text().offset_to_row(state.cursor())))
-        set_cursor_position(state, {static_cast<uint32_t>(innermost->start_line), 0});
     state.notify();
     return true;
 }

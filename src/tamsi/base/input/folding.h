@@ -18,9 +18,6 @@ void fold_all(InputBaseState& state);
 void unfold_all(InputBaseState& state);
 /// Returns whether a block that can be folded starts at `line`.
 bool set_folded(InputBaseState& state, size_t line, bool folded);
-/// Folds the innermost block that holds `line`, or opens it if it is folded. A caret that the fold hides
-/// moves to the block's first line. Returns whether there was such a block.
-bool toggle_fold_at(InputBaseState& state, size_t line);
 /// Opens every fold that hides `position`. Returns whether there was one.
 bool unfold_at(InputBaseState& state, Position position);
 

@@ -237,20 +237,5 @@ TEST_F(State, FoldsMadeBeforeTheHighlighterHasReadTheTextStay) {
     EXPECT_EQ(fold_hiding(*input, 4), (FoldRange{3, 5}));
 }
 
-TEST_F(State, TogglesTheInnermostFoldAtALine) {
-    show(make_editor(context()));
-    set("a\n b\n  c|\n  d\n e\nf");
-    input.update(set_fold_candidates, std::vector<FoldRange>{{0, 4}, {1, 3}});
-
-    EXPECT_TRUE(input.update(toggle_fold_at, 2));
-    EXPECT_EQ(fold_hiding(*input, 2), (FoldRange{1, 3}));
-    EXPECT_EQ(input->text().offset_to_row(input->cursor()), 1u);
-    EXPECT_TRUE(input.update(toggle_fold_at, 1));
-    EXPECT_FALSE(fold_hiding(*input, 2));
-    EXPECT_TRUE(input.update(toggle_fold_at, 0));
-    EXPECT_EQ(fold_hiding(*input, 2), (FoldRange{0, 4}));
-    EXPECT_FALSE(input.update(toggle_fold_at, 5));
-}
-
 }  // namespace
 }  // namespace quorbin::tamsi::base::input
