@@ -152,8 +152,6 @@ public:
     /// As it looks without a caret; not kept unless it is the kept one.
     std::shared_ptr<const ChunkView> resting_view(std::size_t chunk) const;
     bool has_view(ChunkId id) const;
-    /// Drops a kept view, which the next query builds again.
-    void drop_view(std::size_t chunk);
     /// How many chunks hold a kept view. These two take time for the chunks given a view since they were
     /// last called, not for all.
     std::size_t kept_views() const;

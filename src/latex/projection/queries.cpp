@@ -52,11 +52,6 @@ bool Projection::has_view(ChunkId id) const {
     return index && chunks_[*index].view != nullptr;
 }
 
-void Projection::drop_view(std::size_t chunk) {
-    if (chunk < chunks_.size())
-        chunks_[chunk].view.reset();
-}
-
 std::size_t Projection::kept_views() const {
     // A view may have been dropped, its chunk replaced, or a view given twice since.
     std::ranges::sort(viewed_);

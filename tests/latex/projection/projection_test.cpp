@@ -276,7 +276,7 @@ TEST(Queries, KeptViewsAreCountedThroughDropsAndEdits) {
     };
     for (std::size_t i = 0; i < 4; ++i)
         projection.view(i);
-    projection.drop_view(0);
+    projection.drop_views([](std::size_t i) { return i == 0; });
     projection.view(0);
     EXPECT_EQ(counted(), 4u);
     // A merge replaces two chunks by one that has no view yet.

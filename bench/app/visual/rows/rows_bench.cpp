@@ -39,10 +39,9 @@ struct Document {
 void every_row(benchmark::State& state, const std::string& text) {
     Document document(text);
     for (auto _ : state) {
-        for (std::size_t chunk = 0; chunk < document.projection.chunks().size(); ++chunk) {
-            document.projection.drop_view(chunk);
+        document.projection.drop_views([](std::size_t) { return true; });
+        for (std::size_t chunk = 0; chunk < document.projection.chunks().size(); ++chunk)
             benchmark::DoNotOptimize(document.build_row(chunk));
-        }
     }
     state.counters["rows"] = static_cast<double>(document.projection.chunks().size());
 }
