@@ -253,10 +253,6 @@ Result<> remove_file(const Path& path) {
     return checked(unlink(path.c_str()));
 }
 
-Result<> remove_folder(const Path& folder) {
-    return checked(rmdir(folder.c_str()));
-}
-
 Result<> remove_all(const Path& path) {
     std::error_code code;
     fs::remove_all(path, code);

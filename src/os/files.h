@@ -98,8 +98,6 @@ Result<> rename_new(const Path& from, const Path& to);
 
 /// Removes a file or a link.
 Result<> remove_file(const Path& path);
-/// Removes a folder that is empty.
-Result<> remove_folder(const Path& folder);
 /// Removes anything, with all that it holds, following no link. A missing path is no error.
 Result<> remove_all(const Path& path);
 

@@ -152,11 +152,6 @@ std::optional<std::string_view> RegexMatch::group(size_t index) const {
     return groups_[index];
 }
 
-std::optional<Range> RegexMatch::group_range(size_t index) const {
-    const auto text = group(index);
-    return text ? std::optional(range_in(subject_, *text)) : std::nullopt;
-}
-
 Regex::Regex(std::shared_ptr<const Program> program) : program_(std::move(program)) {}
 
 Regex::Regex(std::string_view pattern, RegexOptions options) {

@@ -31,7 +31,6 @@ public:
 
     /// Nothing for a group that took no part in the match.
     std::optional<std::string_view> group(size_t index) const;
-    std::optional<Range> group_range(size_t index) const;
     /// The group's text; empty if it took no part.
     std::string_view operator[](size_t index) const { return group(index).value_or(""); }
 

@@ -82,6 +82,3 @@ T take_value(std::expected<T, E>& result) {
 
 /// The value of a `Result`; if it holds an error, the calling function returns that error.
 #define TRY(...) QUORBIN_TRY(return, __VA_ARGS__)
-
-/// `TRY` for coroutines. Await into a variable first: the argument must not suspend.
-#define CO_TRY(...) QUORBIN_TRY(co_return, __VA_ARGS__)

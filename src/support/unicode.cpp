@@ -142,14 +142,4 @@ std::string normalize(std::string_view text, NormalForm form) {
     });
 }
 
-std::string strip_accents(std::string_view text) {
-    const std::string decomposed = normalize(text, NormalForm::Nfd);
-    std::string stripped;
-    for (const utf8::Char c : utf8::chars(decomposed)) {
-        if (!is_mark(c.value))
-            utf8::append(stripped, c.value);
-    }
-    return stripped;
-}
-
 }  // namespace quorbin::unicode

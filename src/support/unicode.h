@@ -46,7 +46,5 @@ std::string capitalize(std::string_view text);
 enum class NormalForm { Nfc, Nfd, Nfkc, Nfkd };
 
 std::string normalize(std::string_view text, NormalForm form);
-/// The canonical decomposition without its combining marks: "Gödel" gives "Godel".
-std::string strip_accents(std::string_view text);
 
 }  // namespace quorbin::unicode

@@ -34,7 +34,8 @@ TEST(Regex, ReportsGroupsAndExpandsThem) {
     const Regex regex(R"((?<name>\w+)(!)?=(\d*))");
     const auto match = regex.find("a=1 key=", 3);
     ASSERT_TRUE(match);
-    EXPECT_EQ(match->group_range(1), (Range{4, 7}));
+    EXPECT_EQ(match->range(), (Range{4, 8}));
+    EXPECT_EQ(match->group(1), "key");
     EXPECT_EQ(match->group(2), std::nullopt);
     EXPECT_EQ(match->group(3), "");
     EXPECT_EQ(regex.expand(*match, "$1s ${name}|${1}0|$2|$$1"), "keys key|key0||$1");

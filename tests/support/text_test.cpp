@@ -63,7 +63,6 @@ TEST(Unicode, MapsCaseInFullAndNormalizes) {
     EXPECT_EQ(unicode::capitalize("été"), "Été");
     EXPECT_EQ(unicode::normalize("e\u0301ﬁ", unicode::NormalForm::Nfc), "éﬁ");
     EXPECT_EQ(unicode::normalize("éﬁ", unicode::NormalForm::Nfkd), "e\u0301fi");
-    EXPECT_EQ(unicode::strip_accents("Erdős, Gödel"), "Erdos, Godel");
     EXPECT_EQ(ascii::to_lower("ÉA"), "Éa");
     EXPECT_EQ(ascii::find_ignoring_case("a.TEX.tEx", ".tex", 2), 5u);
 }

@@ -48,7 +48,7 @@ TEST(FileTree, ShowsFoldersFirstAndNoHiddenEntryButLatexmkrc) {
 TEST(FileTree, GivesNothingForAnUnreadableRoot) {
     test::TemporaryFolder root;
     const auto project = test::must(core::Project::open(root.path()));
-    ASSERT_TRUE(os::remove_folder(root.path()));
+    ASSERT_TRUE(os::remove_all(root.path()));
     const auto load = load_tree(project);
     EXPECT_TRUE(load.rows.roots.empty() && load.files.empty() && load.folders.empty());
 }
