@@ -157,10 +157,6 @@ void Scene::paint_image(Bounds bounds, SharedImage image, Corners corner_radii) 
     add_image(bounds, std::move(image), corner_radii, colors::black);
 }
 
-void Scene::paint_mask(Bounds bounds, SharedImage mask, Hsla color) {
-    add_image(bounds, std::move(mask), {}, color);
-}
-
 void Scene::add_image(Bounds bounds, SharedImage image, Corners corner_radii, Hsla color) {
     const Pixel pixel = to_premultiplied(color.opacity(opacity_));
     if (!image || image->bytes().empty() || pixel == 0)

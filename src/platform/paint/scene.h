@@ -49,7 +49,6 @@ public:
     /// Stretches `image` over `bounds`.
     void paint_image(Bounds bounds, SharedImage image, Corners corner_radii = {});
     /// Stretches an image of format `Alpha` over `bounds`, in `color`.
-    void paint_mask(Bounds bounds, SharedImage mask, Hsla color);
     /// Fits the shape of `svg` into `bounds`, all in `color`.
     void paint_svg(Bounds bounds, Svg svg, Hsla color, const Transformation& transformation = {});
     /// `baseline` is where a glyph with an `x` of 0 would stand.

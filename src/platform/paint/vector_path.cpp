@@ -94,10 +94,6 @@ PathBuilder& PathBuilder::line_to(Point point) {
     return *this;
 }
 
-PathBuilder& PathBuilder::quadratic_to(Point control, Point end) {
-    return cubic_to((pen_ + control * 2) / 3, (end + control * 2) / 3, end);
-}
-
 PathBuilder& PathBuilder::cubic_to(Point first_control, Point second_control, Point end) {
     if (outline_.verbs.empty())
         return move_to(end);

@@ -55,7 +55,6 @@ public:
     PathBuilder& move_to(Point point);
     /// Like the curves, this begins a figure at its end if none has begun.
     PathBuilder& line_to(Point point);
-    PathBuilder& quadratic_to(Point control, Point end);
     PathBuilder& cubic_to(Point first_control, Point second_control, Point end);
     /// An arc of an upright ellipse, as in SVG: radii that are too small grow until they reach.
     PathBuilder& arc_to(Size radii, ArcSize size, ArcSweep sweep, Point end);

@@ -268,19 +268,6 @@ auto job_task(Pool pool, F work) {
     return Task<T>(std::move(state));
 }
 
-/// Suspends until a task has finished or a deadline has passed.
-struct FinishedOrDue {
-    TaskState& task;
-    Sleep timer;
-
-    bool await_ready() const { return task.finished; }
-    void await_suspend(std::coroutine_handle<> handle) {
-        task.waiters.push_back(Waker::current());
-        timer.await_suspend(handle);
-    }
-    void await_resume() const {}
-};
-
 }  // namespace detail
 
 /// Starts `work()` or `work(stop_token)` on a worker now, and gives a task of its result. Dropping the task
@@ -295,17 +282,6 @@ auto in_background(F work) {
 template <typename F>
 auto in_blocking_pool(F work) {
     return detail::job_task(detail::Pool::Blocking, std::move(work));
-}
-
-/// The result of `task` (true for a `Task<>`), or none (false) if `limit` passes first, which cancels it.
-template <typename T>
-Task<std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>> with_timeout(Task<T> task,
-                                                                                 Duration limit) {
-    co_await detail::FinishedOrDue{task.state(), sleep(limit)};
-    if constexpr (std::is_void_v<T>)
-        co_return task.is_ready();
-    else
-        co_return task.is_ready() ? std::optional<T>(task.take()) : std::nullopt;
 }
 
 }  // namespace quorbin

@@ -34,11 +34,6 @@ FontFamily::FontFamily(std::string_view name)
 FontFeatures::FontFeatures(std::vector<FontFeature> features)
     : list_(intern<std::vector<FontFeature>>(features)) {}
 
-FontFeatures FontFeatures::without_ligatures() {
-    static const FontFeatures features{{"liga", 0}, {"clig", 0}, {"calt", 0}};
-    return features;
-}
-
 std::span<const FontFeature> FontFeatures::list() const {
     return items_of(list_);
 }

@@ -45,9 +45,6 @@ public:
     FontFeatures(std::vector<FontFeature> features);
     FontFeatures(std::initializer_list<FontFeature> features) : FontFeatures(std::vector(features)) {}
 
-    /// Every character keeps a glyph of its own.
-    static FontFeatures without_ligatures();
-
     std::span<const FontFeature> list() const;
 
     bool operator==(const FontFeatures&) const = default;

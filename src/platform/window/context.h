@@ -270,9 +270,6 @@ public:
     /// window is not active.
     Subscription on_focus(const FocusHandle& handle, Handler<> handler);
     Subscription on_blur(const FocusHandle& handle, Handler<> handler);
-    /// The focus entered or left `handle` and all that is inside it.
-    Subscription on_focus_in(const FocusHandle& handle, Handler<> handler);
-    Subscription on_focus_out(const FocusHandle& handle, Handler<> handler);
     /// The focused element is no longer drawn, and no other has the focus.
     Subscription on_focus_lost(Handler<> handler);
     /// During `on_focus_lost`: the nearest element around the lost one that is still drawn. May be empty.

@@ -153,18 +153,6 @@ Subscription Context::on_blur(const FocusHandle& handle, Handler<> handler) {
     });
 }
 
-Subscription Context::on_focus_in(const FocusHandle& handle, Handler<> handler) {
-    return Window::of(*this).observe_focus(std::move(handler), [id = handle.id()](const auto& move) {
-        return !includes(move.from, id) && includes(move.to, id);
-    });
-}
-
-Subscription Context::on_focus_out(const FocusHandle& handle, Handler<> handler) {
-    return Window::of(*this).observe_focus(std::move(handler), [id = handle.id()](const auto& move) {
-        return includes(move.from, id) && !includes(move.to, id);
-    });
-}
-
 Subscription Context::on_focus_lost(Handler<> handler) {
     return Window::of(*this).add_observer(type_id<Window::FocusLost>(), std::move(handler));
 }

@@ -86,16 +86,6 @@ TEST_F(Tasks, ASharedOneRunsWhileAnyOwnerRemains) {
     EXPECT_EQ(first.take() + second.take(), 10);
 }
 
-TEST_F(Tasks, ATimeoutCancelsWhatIsLate) {
-    auto late = with_timeout(slow(1, 3s), 2s);
-    auto prompt = with_timeout(slow(2, 1s), 2s);
-    advance(2s);
-    ASSERT_TRUE(late.is_ready() && prompt.is_ready());
-    EXPECT_EQ(late.take(), std::nullopt);
-    EXPECT_EQ(prompt.take(), 2);
-    EXPECT_THAT(log, ElementsAre("unwound", "unwound"));
-}
-
 TEST_F(Tasks, AJobRunsOnAWorkerAndLetsGoOfItsCapturesBeforeItsResultArrives) {
     const auto token = std::make_shared<int>();
     auto job =

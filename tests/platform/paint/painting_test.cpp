@@ -122,16 +122,13 @@ TEST(Painting, PathsFollowTheirArcsAndDashes) {
     EXPECT_FALSE(PathBuilder::stroke(1).move_to({1, 1}).line_to({NAN, 2}).build());
 }
 
-TEST(Painting, MasksAndIconsTakeTheirColour) {
+TEST(Painting, IconsTakeTheirColour) {
     const Picture picture([](Scene& scene) {
-        scene.paint_mask({{0, 0}, {40, 20}}, Image::from_alpha(2, 1, {255, 0}), colors::blue);
         scene.paint_svg({{50, 0}, {20, 20}}, Svg(left_half_icon), colors::red);
         scene.paint_svg({{100, 0}, {20, 20}}, Svg(left_half_icon), colors::red,
                         {.rotation = std::numbers::pi_v<float> / 2});
         scene.paint_svg({{150, 0}, {20, 20}}, Svg("not markup"), colors::red);
     });
-    EXPECT_EQ(picture(2, 10), blue);
-    EXPECT_EQ(picture(38, 10), white);
     EXPECT_EQ(picture(52, 17), red);
     EXPECT_EQ(picture(67, 2), white);
     EXPECT_EQ(picture(117, 2), red);
@@ -214,7 +211,7 @@ Painting random_painting(std::mt19937& random) {
         [=](Scene& scene) {
             scene.paint_path(*PathBuilder::stroke(1.2F)
                                   .move_to(box.origin)
-                                  .quadratic_to(box.top_right(), box.bottom_right())
+                                  .cubic_to(box.top_right(), box.top_right(), box.bottom_right())
                                   .build(),
                              color);
         },

@@ -95,7 +95,7 @@ TEST(Shaping, ACaretCanStandInsideALigatureButNotInsideAGrapheme) {
     ASSERT_THAT(indexes_of(ligature), ElementsAre(0));
     EXPECT_FLOAT_EQ(ligature.x_for_index(1), ligature.width() / 2);
     EXPECT_EQ(ligature.closest_index_for_x(ligature.width() * 0.6F), 1U);
-    EXPECT_THAT(indexes_of(shape("fi", {.font = {"DejaVu Serif", FontFeatures::without_ligatures()}})),
+    EXPECT_THAT(indexes_of(shape("fi", {.font = {"DejaVu Serif", FontFeatures{{"liga", 0}}}})),
                 ElementsAre(0, 1));
 
     const ShapedLine accented = shape("x\u0301y");

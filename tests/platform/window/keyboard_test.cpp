@@ -155,20 +155,18 @@ TEST_F(Keyboard, FocusListenersFollowNestingAndActivation) {
     });
     context().on_focus(first, note("focus")).detach();
     context().on_blur(first, note("blur")).detach();
-    context().on_focus_in(group, note("in")).detach();
-    context().on_focus_out(group, note("out")).detach();
 
     focus(first);
-    EXPECT_THAT(noted(), ElementsAre("focus", "in"));
+    EXPECT_THAT(noted(), ElementsAre("focus"));
     EXPECT_TRUE(group.contains_focused(context()));
     EXPECT_FALSE(second.contains_focused(context()));
     host.set_active(nullptr);
     settle();
-    EXPECT_THAT(noted(), ElementsAre("blur", "out"));
+    EXPECT_THAT(noted(), ElementsAre("blur"));
     host.set_active(&window());
     settle();
     focus(second);
-    EXPECT_THAT(noted(), ElementsAre("focus", "in", "blur"));
+    EXPECT_THAT(noted(), ElementsAre("focus", "blur"));
 }
 
 TEST_F(Keyboard, FocusGivenBeforeTheFirstDrawIsShownAndWhenLostOffersWhatWasAroundIt) {
