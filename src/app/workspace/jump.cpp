@@ -4,8 +4,7 @@
 #include "app/workspace/language/navigation.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"
-#include "core/project/project.h"
-#include "os/path.h"
+#include "latex/navigate/navigate.h"
 #include "platform/window/context.h"
 #include "support/overloaded.h"
 #include "support/saturating.h"
@@ -40,17 +39,6 @@ Range range_in(const Rope& text, const JumpTarget& place) {
         });
 }
 
-std::optional<std::string> project_path(const core::Project& project, std::string_view uri) {
-    const auto path = os::path_of_file_url(uri);
-    if (!path)
-        return std::nullopt;
-    std::string relative = project.relative(*path);
-    // The language features name a project file as if the project were the root of the file system.
-    if (Path(relative).is_absolute())
-        return relative.substr(1);
-    return relative;
-}
-
 }  // namespace jump
 
 void Workspace::install_navigation() {
@@ -71,7 +59,8 @@ void Workspace::install_navigation() {
 }
 
 void Workspace::show_location(const lsp::ShowDocumentParams& request, Context& window) {
-    if (auto path = jump::project_path(*project, request.uri))
+    // The language features name a project file as if the project were the root of the file system.
+    if (auto path = latex::navigate::uri_path(request.uri))
         open_at(SharedString(std::move(*path)), JumpTarget(request.selection), false, window);
 }
 

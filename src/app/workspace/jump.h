@@ -5,16 +5,10 @@
 #include "tamsi/base/input/buffer/position.h"
 
 #include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
 #include <variant>
 
 namespace quorbin {
 class Rope;
-}
-namespace quorbin::core {
-class Project;
 }
 
 namespace quorbin::application::jump {
@@ -42,9 +36,6 @@ namespace jump {
 
 /// Where `place` lies in `text`, clamped to it.
 Range range_in(const Rope& text, const JumpTarget& place);
-
-/// The project path of a file URL; none for any other address.
-std::optional<std::string> project_path(const core::Project& project, std::string_view uri);
 
 }  // namespace jump
 
