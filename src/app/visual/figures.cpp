@@ -106,8 +106,7 @@ void Assets::flush_figures() {
         std::vector<Found> results;
         if (place && project_copy) {
             const auto main = project_copy->main_document().value_or("");
-            const auto slash = main.rfind('/');
-            place->second = slash == std::string::npos ? "" : main.substr(0, slash);
+            place->second = core::files::parent(main);
         }
         for (const auto& job : jobs) {
             if (stop.stop_requested())

@@ -26,8 +26,7 @@ std::string_view folder_of(std::string_view written) {
     auto name = trim(written);
     while (consume_prefix(name, "./")) {
     }
-    const auto halves = rsplit_once(name, "/");
-    return halves ? halves->first : "";
+    return files::parent(name);
 }
 
 struct NameParts {

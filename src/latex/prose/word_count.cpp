@@ -1,5 +1,6 @@
 #include "latex/prose/word_count.h"
 
+#include "core/files.h"
 #include "latex/document/place.h"
 #include "latex/document/repair.h"
 #include "latex/scanner/commands.h"
@@ -320,9 +321,8 @@ Counts& Counts::operator+=(const Counts& other) {
 }
 
 WordCount count(std::string_view main, const FileReader& reader, std::stop_token stop) {
-    const auto halves = rsplit_once(main, "/");
     Counter counter{
-        .reader = reader, .root = std::string(halves ? halves->first : ""), .stop = std::move(stop)};
+        .reader = reader, .root = std::string(core::files::parent(main)), .stop = std::move(stop)};
     counter.file(std::string(main), Place{.dir = counter.root}, 0);
     return std::move(counter.total);
 }
