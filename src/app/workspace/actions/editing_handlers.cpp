@@ -1,5 +1,6 @@
 #include "app/workspace/actions/handlers.h"
 #include "app/workspace/compile/pdf_sync.h"
+#include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
 #include "tamsi/component/window/window_ext.h"
 
@@ -7,7 +8,8 @@ namespace quorbin::application::handlers {
 
 void go_to_pdf(Workspace& workspace, Context& context) {
     if (const Result<> shown = compile::show_cursor_in_pdf(workspace); !shown)
-        tamsi::push_notification(context, shown.error().message());
+        return tamsi::push_notification(context, shown.error().message());
+    pdf_window::show_beside_editor(workspace, context);
 }
 
 }  // namespace quorbin::application::handlers

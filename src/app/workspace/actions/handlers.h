@@ -15,7 +15,8 @@ enum class ViewLayout : std::uint8_t;
 
 namespace quorbin::application::handlers {
 
-/// Shows in the PDF what the caret's line made, or says why it cannot.
+/// Shows in the PDF what the caret's line made, with the PDF beside the editor if the editor was alone, or
+/// says why it cannot.
 void go_to_pdf(Workspace& workspace, Context& context);
 
 // The view. Each changes one thing and keeps the rest.

@@ -143,7 +143,14 @@ void find_in_pdf(Workspace& workspace, Context& window) {
         });
         return;
     }
+    // Hidden, the find bar would take the keys unseen.
+    show_beside_editor(workspace, window);
     workspace.pdf.update([&](pdf_view::PdfView& view) { view.open_find(window); });
+}
+
+void show_beside_editor(Workspace& workspace, Context& window) {
+    if (workspace.view.layout == ViewLayout::Editor)
+        set_side_by_side(workspace, window);
 }
 
 void raise_pdf_window(Workspace& workspace) {

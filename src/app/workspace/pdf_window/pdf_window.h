@@ -73,6 +73,9 @@ void attach_pdf(Workspace& workspace, Context& window);
 void find_in_pdf(Workspace& workspace, Context& window);
 /// Brings the PDF window to the front if the PDF is in it.
 void raise_pdf_window(Workspace& workspace);
+/// Shows the PDF beside the editor if the editor fills the window alone, so that what was asked of the PDF
+/// can be seen.
+void show_beside_editor(Workspace& workspace, Context& window);
 /// The user closed the PDF window `closed`: the PDF goes back to the main window.
 void closed_by_user(Workspace& workspace, WindowHandle closed, Context& window);
 

@@ -1,5 +1,6 @@
 #include "../workspace_fixture.h"
 #include "app/pdf_view/pdf_view.h"
+#include "app/workspace/actions/actions.h"
 #include "app/workspace/compile/compile_job.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/pdf_sync.h"
@@ -60,13 +61,16 @@ TEST_F(CompilePipeline, CompilesShowsThePageAndJumpsToAnErrorAndBothWays) {
     EXPECT_EQ(compile::main_pdf(ws()), ws().pdf->document()->path);
     ASSERT_TRUE(wait_until([&] { return ws().pdf->document()->synctex != nullptr; }));
 
-    // The caret on "A second paragraph." shows that line in the PDF, and the PDF leads back to it.
+    // The caret on "A second paragraph." shows that line in the PDF, and the PDF leads back to it. With the
+    // editor alone, the PDF comes beside it to show the line.
     workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
         tamsi::base::input::set_selected_range_with_direction(editor,
                                                               Range::at(editor.value().find("A second")));
     });
-    run([](Workspace& self, Context&) { EXPECT_TRUE(compile::show_cursor_in_pdf(self)); });
+    dispatch(EditorOnly{});
+    dispatch(GoToPdf{});
     EXPECT_THAT(ws().pdf->highlight(), Not(IsEmpty()));
+    EXPECT_EQ(ws().view.layout, ViewLayout::SideBySide);
     open_file("main.tex", jump::Line{1});
     run([&](Workspace& self, Context& window) {
         compile::pdf_event(self, pdf_view::OpenSource{folder / "paper/./main.tex", 5}, window);

@@ -1,6 +1,8 @@
 #include "../workspace_fixture.h"
+#include "app/pdf_view/actions.h"
 #include "app/pdf_view/pdf_view.h"
 #include "app/shell/actions.h"
+#include "app/workspace/actions/actions.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "platform/host/headless/headless_window.h"
 
@@ -112,6 +114,23 @@ TEST_F(PdfWindowTest, GoesWithItsProjectAndComesBackWithTheNext) {
     settle();
     EXPECT_EQ(windows().size(), 1u);
     EXPECT_EQ(Prefs::current().view.layout, ViewLayout::PdfWindow);
+}
+
+TEST_F(PdfWindowTest, WithTheEditorAloneFindInPdfShowsThePdfBesideItAndAFailedJumpDoesNot) {
+    open_project();
+    open_file("main.tex");
+    dispatch(EditorOnly{});
+    dispatch(GoToPdf{});
+    EXPECT_TRUE(told("Recompile first"));
+    EXPECT_EQ(ws().view.layout, ViewLayout::Editor);
+
+    // The find bar has the keys, so it must be on screen.
+    dispatch(pdf_view::FindInPdf{});
+    EXPECT_EQ(ws().view.layout, ViewLayout::SideBySide);
+    type("xyz");
+    ASSERT_TRUE(ws().pdf->find());
+    EXPECT_EQ(ws().pdf->find()->input->value(), "xyz");
+    EXPECT_EQ(text(), "\\documentclass{article}\n");
 }
 
 }  // namespace
