@@ -12,20 +12,8 @@ namespace quorbin::tamsi::base {
 using enum TouchPhase;
 
 struct ScrollBounce::State {
-    /// Feeds the end of a gesture that was seen elsewhere. Returns whether to draw again.
-    bool finish_wheel_end(float extent) {
-        const auto boundary = wheel_hold.take_boundary();
-        if (!boundary || !overscroll.is_dragging())
-            return false;
-        const bool changed = overscroll.packet(boundary->phase, boundary->time, 0, extent);
-        if (!overscroll.is_dragging())
-            wheel_hold.renew(boundary->time);  // The momentum that follows belongs to the same gesture.
-        return changed;
-    }
-
     bool keeps_gesture(const ScrollWheelEvent& event) const {
-        return wheel_hold.holds(event, now()) ||
-               (event.phase != Started && wheel_hold.is_held() && overscroll.is_dragging());
+        return base::keeps_gesture(wheel_hold, overscroll, event);
     }
 
     Overscroll overscroll;
@@ -36,7 +24,7 @@ struct ScrollBounce::State {
 /// The wheel listeners of one frame.
 struct ScrollBounce::Wheel {
     void claim(const ScrollWheelEvent& event, Context& context) const {
-        if (catch_up(event))
+        if (catch_up(state.wheel_hold, state.overscroll, event.phase, extent()))
             redraw.notify();
         if (!hitbox.should_handle_scroll(context))
             return;
@@ -70,20 +58,6 @@ struct ScrollBounce::Wheel {
             redraw.notify();
         if (scrolled)
             on_scroll(context);
-    }
-
-    /// Acts on what has become of the last gesture. Returns whether to draw again.
-    bool catch_up(const ScrollWheelEvent& event) const {
-        auto interruption = state.wheel_hold.take_interruption();
-        const bool is_fed_later = (event.phase == Ended || event.phase == Cancelled) && !interruption;
-        bool changed = !is_fed_later && state.finish_wheel_end(extent());
-        if (event.phase == Started) {
-            state.wheel_hold.release();
-            interruption = interruption.value_or(now());
-        }
-        if (interruption)
-            changed |= state.overscroll.interrupt_drag(*interruption);
-        return changed;
     }
 
     /// Whether the element has a use for `event`: to scroll, to go on with its gesture, or to stretch past an
@@ -157,10 +131,7 @@ void ScrollBounce::prepaint(Bounds bounds, Context& context) {
     Overscroll& overscroll = state_->overscroll;
     overscroll.settings() = settings_;
 
-    const auto interruption = state_->wheel_hold.take_interruption();
-    state_->finish_wheel_end(bounds.height());
-    if (interruption)
-        overscroll.interrupt_drag(*interruption);
+    catch_up(state_->wheel_hold, overscroll, Moved, bounds.height());
     if (overscroll.step(now()))
         context.request_animation_frame();
 

@@ -2,6 +2,7 @@
 
 #include "platform/entity/global.h"
 #include "platform/window/context.h"
+#include "tamsi/base/scroll/overscroll.h"
 
 namespace quorbin::tamsi::base {
 
@@ -168,6 +169,30 @@ std::optional<Instant> WheelHold::take_interruption() {
 
 std::optional<GestureBoundary> WheelHold::take_boundary() {
     return std::exchange(signal_->boundary, std::nullopt);
+}
+
+bool keeps_gesture(const WheelHold& hold, const Overscroll& band, const ScrollWheelEvent& event) {
+    return hold.holds(event, now()) ||
+           (event.phase != TouchPhase::Started && hold.is_held() && band.is_dragging());
+}
+
+bool catch_up(WheelHold& hold, Overscroll& band, TouchPhase phase, float extent) {
+    auto interruption = hold.take_interruption();
+    // The end of a gesture that came here is fed with the event itself.
+    if ((phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) && !interruption)
+        return false;
+
+    bool changed = false;
+    if (const auto boundary = hold.take_boundary(); boundary && band.is_dragging()) {
+        changed = band.packet(boundary->phase, boundary->time, 0, extent);
+        if (!band.is_dragging())
+            hold.renew(boundary->time);  // The momentum that follows belongs to the same gesture.
+    }
+    if (phase == TouchPhase::Started) {
+        hold.release();
+        interruption = interruption.value_or(now());
+    }
+    return (interruption && band.interrupt_drag(*interruption)) || changed;
 }
 
 }  // namespace quorbin::tamsi::base

@@ -39,6 +39,7 @@ struct GestureBoundary {
 };
 
 struct WheelSignal;
+class Overscroll;
 
 /// Lets one scroller keep a gesture for a moment after its last event, and hear how that gesture ended. There
 /// is at most one holder in the application.
@@ -65,5 +66,14 @@ private:
     std::shared_ptr<WheelSignal> signal_;
     std::optional<Instant> since_;
 };
+
+// For a scroller that stretches `band` past its edges and keeps its gestures with `hold`.
+
+/// Whether the gesture of `event` stays with the scroller: within the hold's time, and to its end while the
+/// scroller's band is being stretched.
+bool keeps_gesture(const WheelHold& hold, const Overscroll& band, const ScrollWheelEvent& event);
+/// Acts on what has become of the last gesture, which may have ended or been taken over elsewhere, before an
+/// event of `phase` or a frame (`Moved`). `extent` is the scroller's height. Returns whether to draw again.
+bool catch_up(WheelHold& hold, Overscroll& band, TouchPhase phase, float extent);
 
 }  // namespace quorbin::tamsi::base

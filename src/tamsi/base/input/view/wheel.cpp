@@ -55,8 +55,7 @@ bool bounces(const InputBaseState& state, const ScrollWheelEvent& event) {
 }
 
 bool keeps_gesture(const WheelState& wheel, const ScrollWheelEvent& event) {
-    return wheel.hold.holds(event, now()) ||
-           (event.phase != TouchPhase::Started && wheel.hold.is_held() && wheel.overscroll.is_dragging());
+    return base::keeps_gesture(wheel.hold, wheel.overscroll, event);
 }
 
 /// Whether there is a use for `event` other than starting a stretch.
@@ -69,25 +68,9 @@ bool takes_scroll(const InputBaseState& state, const ScrollWheelEvent& event, Po
     return overflows(state) && (delta.y == 0 || offset_after(state, delta).y != scroll_offset(state).y);
 }
 
-/// Acts on what has become of the last gesture, where `phase` is that of the event at hand. Returns whether
-/// to draw again.
 bool catch_up(InputBaseState& state, TouchPhase phase) {
     auto& wheel = state.interaction().wheel;
-    auto interruption = wheel.hold.take_interruption();
-    if (is_ending(phase) && !interruption)
-        return false;
-
-    bool changed = false;
-    if (const auto boundary = wheel.hold.take_boundary(); boundary && wheel.overscroll.is_dragging()) {
-        changed = wheel.overscroll.packet(boundary->phase, boundary->time, 0, viewport_height(state));
-        if (!wheel.overscroll.is_dragging())
-            wheel.hold.renew(boundary->time);
-    }
-    if (phase == TouchPhase::Started) {
-        wheel.hold.release();
-        interruption = interruption.value_or(now());
-    }
-    return (interruption && wheel.overscroll.interrupt_drag(*interruption)) || changed;
+    return base::catch_up(wheel.hold, wheel.overscroll, phase, viewport_height(state));
 }
 
 /// These two return whether the rubber band changed.
