@@ -154,13 +154,11 @@ std::optional<Hit> target_at(std::string_view text, std::size_t caret) {
 
 std::optional<Hit> look(std::string_view text, std::size_t caret) {
     caret = std::min(caret, text.size());
-    const auto feed = caret == 0 ? std::string_view::npos : text.rfind('\n', caret - 1);
-    const std::size_t line_start = feed == std::string_view::npos ? 0 : feed + 1;
-    const std::size_t line_end = std::min(text.find('\n', caret), text.size());
-    const std::string_view line = text.substr(line_start, line_end - line_start);
+    const std::size_t start = line_start(text, caret);
+    const std::string_view line = text.substr(start, line_end(text, caret) - start);
     if (!line.contains('\\'))
         return std::nullopt;
-    if (!target_at(line, caret - line_start)) {
+    if (!target_at(line, caret - start)) {
         const auto opened = std::ranges::count(line, '{') - std::ranges::count(line, '}');
         if (opened < 1)
             return std::nullopt;
@@ -258,7 +256,7 @@ std::size_t offset_of(std::string_view text, std::uint32_t line, std::uint32_t c
             return text.size();
         start = feed + 1;
     }
-    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::size_t end = line_end(text, start);
     std::size_t offset = start;
     for (std::uint32_t count = 0; count < column && offset < end; ++count)
         offset = utf8::next_boundary(text, offset);

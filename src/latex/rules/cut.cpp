@@ -4,6 +4,7 @@
 #include "latex/scanner/math_regions.h"
 #include "latex/scanner/scanner.h"
 #include "support/ascii.h"
+#include "support/strings.h"
 
 #include <algorithm>
 #include <array>
@@ -35,7 +36,7 @@ bool in_text_groups(std::string_view formula) {
         if (ascii::is_blank_or_break(c)) {
             ++at;
         } else if (c == '%') {
-            at = std::min(formula.find('\n', at), formula.size());
+            at = line_end(formula, at);
         } else if (c == '\\') {
             std::size_t end = at + 1;
             while (end < formula.size() && ascii::is_alpha(formula[end]))
@@ -89,7 +90,7 @@ bool uncuttable(ConstructRole role) {
 std::vector<projection::Token> tokens(std::string_view text) {
     std::vector<projection::Token> result;
     for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::size_t end = line_end(text, start);
         const std::string_view line = text.substr(start, end - start);
         projection::lex(line, 0, [&](const projection::Token& token) {
             projection::Token shifted = token;

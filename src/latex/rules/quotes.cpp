@@ -3,6 +3,7 @@
 #include "latex/rules/paste.h"
 #include "latex/scanner/lexical.h"
 #include "support/ascii.h"
+#include "support/strings.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
 
@@ -61,7 +62,7 @@ bool in_typewriter(std::string_view before) {
         if (ascii::is_space(c)) {
             ++at;
         } else if (c == '%') {
-            at = std::min(before.find('\n', at), before.size());
+            at = line_end(before, at);
             pending = false;
         } else if (c == '\\') {
             if (at + 1 < before.size() && !ascii::is_alpha(before[at + 1])) {
@@ -110,7 +111,7 @@ bool in_typewriter(std::string_view before) {
 bool has_shorthand_language(std::string_view text) {
     std::string clean;
     for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
+        const std::size_t end = line_end(text, start);
         const std::string_view line = text.substr(start, end - start);
         clean += line.substr(0, std::min(line.find('%'), line.size()));
         if (end == text.size())

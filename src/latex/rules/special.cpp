@@ -3,6 +3,7 @@
 #include "latex/rules/keys.h"
 #include "latex/rules/paste.h"
 #include "latex/scanner/lexical.h"
+#include "support/strings.h"
 
 #include <algorithm>
 
@@ -26,12 +27,10 @@ std::optional<std::string> in_prose(const projection::Projection& projection, Ra
         return std::nullopt;
 
     const std::string_view source = projection.source();
-    const std::size_t line_start = source.rfind('\n', selection.start == 0 ? 0 : selection.start - 1);
-    const std::size_t from =
-        selection.start == 0 || line_start == std::string_view::npos ? 0 : line_start + 1;
-    const std::size_t line_end = std::min(source.find('\n', selection.end), source.size());
+    const std::size_t from = line_start(source, selection.start);
+    const std::size_t to = line_end(source, selection.end);
     bool line_start_state = blank(source.substr(from, selection.start - from)) &&
-                            blank(source.substr(selection.end, line_end - selection.end));
+                            blank(source.substr(selection.end, to - selection.end));
 
     const auto spans = paste::math_spans(text);
     const auto in_math = [&](std::size_t at) {

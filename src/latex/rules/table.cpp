@@ -271,7 +271,7 @@ std::optional<Edit> merged(std::string_view text, std::span<const Piece> pieces)
 }
 
 std::size_t line_stop(std::string_view text, std::size_t offset) {
-    const std::size_t feed = std::min(text.find('\n', offset), text.size());
+    const std::size_t feed = line_end(text, offset);
     return feed > offset && text[feed - 1] == '\r' ? feed - 1 : feed;
 }
 

@@ -283,7 +283,7 @@ std::optional<Local> blank_caret(const ChunkInput& input, const Caret& caret) {
         return std::nullopt;
     }
     const auto start = before + 1;
-    const auto end = std::min(text.find('\n', c), text.size());
+    const auto end = line_end(text, c);
     if (!is_blank(text.substr(start, end - start))) {
         return std::nullopt;
     }
