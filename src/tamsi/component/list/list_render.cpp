@@ -57,10 +57,11 @@ void ListState::prepare_rows(Context& context) {
     }
     if (has_item(measure_index))
         sample = measure_index;
+    const AvailableSize room =
+        measure_whole_item ? AvailableSize::max_content() : AvailableSize::min_content();
     // No delegate draws section headers or footers, so those rows take no room.
     const MeasuredSizes sizes{
-        .item = sample ? render_row(*sample, context).layout_as_root(AvailableSize::min_content(), context)
-                       : Size{},
+        .item = sample ? render_row(*sample, context).layout_as_root(room, context) : Size{},
     };
     rows_.prepare_if_needed(std::move(section_lengths), sizes);
 

@@ -60,6 +60,9 @@ public:
     ListOptions options;
     /// The item whose size all rows get.
     IndexPath measure_index;
+    /// Whether that item is measured with room for all of it, for a list as wide as it is. Otherwise it is
+    /// measured in the least room it takes, where a text that may end in an ellipsis takes none.
+    bool measure_whole_item = false;
     std::shared_ptr<ItemsHeight> items_height = std::make_shared<ItemsHeight>();
     bool searchable = false;
     bool selectable = true;

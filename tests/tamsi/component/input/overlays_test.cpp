@@ -77,6 +77,33 @@ TEST_F(OverlaysTest, WithoutRoomTheMenuFlipsAndTheDocumentationGoesBelowIt) {
     EXPECT_FALSE(shows("It is numbered."));
 }
 
+TEST_F(OverlaysTest, ADetailTooLongForTheMenuEndsInAnEllipsisBesideItsWholeLabel) {
+    struct Citations : CompletionProvider {
+        Answer<CompletionItems> completions(const Rope&, size_t, const lsp::CompletionContext&,
+                                            Context&) override {
+            return Answer<CompletionItems>::ready(
+                CompletionItems{{.label = "knuth1984book",
+                                 .detail = "Zotero · The Art of Computer Programming · Knuth · 1968"},
+                                {.label = "ko", .detail = "short"}});
+        }
+        bool is_completion_trigger(size_t, std::string_view) override { return true; }
+    };
+    show_editor("");
+    change([](InputBaseState& state) {
+        extras_of(state).lsp.completion_provider = std::make_shared<Citations>();
+    });
+    type("k");
+
+    const Bounds menu = bounds_of("completion-menu");
+    EXPECT_EQ(menu.width(), 320);
+    ASSERT_TRUE(find_text("knuth1984book"));
+    // It ends inside the menu, so it is drawn cut short with an ellipsis, not clipped at the edge.
+    const auto detail = find_text("Zotero · The Art of Computer Programming · Knuth · 1968");
+    ASSERT_TRUE(detail);
+    EXPECT_LT(detail->right(), menu.right());
+    EXPECT_GT(detail->left(), find_text("knuth1984book")->right());
+}
+
 TEST(CompletionHighlights, KeepOnlyWholeCharactersAndJoin) {
     EXPECT_EQ(retained_highlight_ranges("abcdé", {{2, 3}, {0, 2}, {2, 1}, {0, 9}, {4, 5}}),
               (std::vector<Range>{{0, 3}}));

@@ -25,6 +25,7 @@ CaretMenuList::CaretMenuList(std::shared_ptr<CaretMenu> menu, Context& context)
     : menu_(std::move(menu)), list_(make_entity<ListState>(menu_, context)) {
     list_.update([&](ListState& list) {
         list.measure_index = {.row = menu_->widest_row()};
+        list.measure_whole_item = true;
         list.set_selected_index(base::IndexPath{});
     });
 }

@@ -18,6 +18,7 @@ private:
 
     virtual void choose(base::input::InputBaseState& editor, std::size_t row) const = 0;
     virtual void dismiss(base::input::InputBaseState& editor) const = 0;
+    /// The row whose whole width the list takes, as far as the panel lets it.
     virtual std::size_t widest_row() const = 0;
     /// The panel with `list`, which is to start at `x` in the window, and what goes with it.
     virtual Div render_panels(const Entity<lists::ListState>& list, float x, Context& context) const = 0;

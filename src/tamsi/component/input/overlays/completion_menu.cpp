@@ -42,10 +42,12 @@ Element CompletionMenu::render_item(base::IndexPath index, bool selected, Contex
     for (const Range range : retained_highlight_ranges(item.label, highlight_(query_, item)))
         matches.push_back({range, {.color = theme().colors.list_highlight_foreground}});
 
+    // The label stays whole; a detail longer than the room left beside it, such as a citation's title and
+    // authors, ends in an ellipsis instead of at the menu's edge.
     Div content = h_flex().w_full().gap(0.75_rem).justify_between().whitespace_nowrap().child(
-        StyledText(item.label).with_highlights(std::move(matches)));
+        div().flex_none().child(StyledText(item.label).with_highlights(std::move(matches))));
     if (item.detail)
-        content.child(Label(*item.detail).text_color(theme().colors.muted_foreground));
+        content.child(Label(*item.detail).text_color(theme().colors.muted_foreground).min_w(0_px).truncate());
     if (item.deprecated)
         content.line_through({.thickness = 1});
     return MenuItemElement(index.row)
