@@ -416,6 +416,8 @@ private:
     bool rows_reach_outside(std::optional<Range> decorated) const;
     bool carry_out_page_move();
     bool bring_caret_into_view();
+    /// The plain paste of an item already read from the clipboard.
+    void paste_item(const ClipboardItem& item, bool plain, Context& window);
 };
 
 /// Moves the given rows of a list as `sync` reports: splices when the count changed, keeping the top row.

@@ -128,18 +128,20 @@ bool VisualEditor::copy() {
 void VisualEditor::paste(bool plain, Context& window) {
     last_key_at = now();
     hover.close();
-    const auto item = app().read_clipboard();
-    if (!item)
+    if (const auto item = app().read_clipboard())
+        paste_item(*item, plain, window);
+}
+
+void VisualEditor::paste_item(const ClipboardItem& item, bool plain, Context& window) {
+    if (on_paste && on_paste(item, window))
         return;
-    if (on_paste && on_paste(*item, window))
-        return;
-    if (!item->text)
+    if (!item.text)
         return;
     sync(SyncReason::Internal);
     const Range selection = source->selections().active_range();
     // A fragment copied here goes back in as the source it was.
-    const bool as_source = plain || copied == item->text;
-    apply(latex::rules::pasted_text(projection, selection, *item->text, as_source), window);
+    const bool as_source = plain || copied == item.text;
+    apply(latex::rules::pasted_text(projection, selection, *item.text, as_source), window);
 }
 
 void VisualEditor::rich_paste(Context& window) {
@@ -147,20 +149,21 @@ void VisualEditor::rich_paste(Context& window) {
     hover.close();
     sync(SyncReason::Internal);
     const Range selection = source->selections().active_range();
+    // Its fallbacks to the plain paste take this item rather than reading the clipboard again.
     const auto item = app().read_clipboard();
     if (!item)
-        return paste(false, window);
+        return;
     if ((item->text && latex::rules::paste::is_latex(*item->text)) ||
         latex::rules::paste::takes_source(projection, selection))
-        return paste(false, window);
+        return paste_item(*item, false, window);
     auto html = application::paste::html::clipboard_html(*item);
     if (!html)
         html = application::paste::rtf::clipboard_html(*item);
     if (!html)
-        return paste(false, window);
+        return paste_item(*item, false, window);
     if (const auto edit = input::pasted_html(projection, selection, *html))
         return apply(*edit, window);
-    paste(false, window);
+    paste_item(*item, false, window);
 }
 
 void VisualEditor::set_on_paste(PasteHandler handler) {

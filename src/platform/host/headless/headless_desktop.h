@@ -24,7 +24,10 @@ public:
     DesktopSettings settings() const override { return chosen_settings; }
     std::string locale() const override { return language; }
 
-    std::optional<ClipboardItem> read_clipboard() override { return clipboard; }
+    std::optional<ClipboardItem> read_clipboard() override {
+        ++clipboard_reads;
+        return clipboard;
+    }
     void write_clipboard(ClipboardItem item) override { clipboard = std::move(item); }
 
     void prompt_for_paths(PathPromptOptions options, PathsCallback done) override;
@@ -42,6 +45,7 @@ public:
     DesktopSettings chosen_settings;
     std::string language = "en-US";
     std::optional<ClipboardItem> clipboard;
+    std::size_t clipboard_reads = 0;
     /// The panels that wait for an answer, the oldest first.
     std::deque<OpenPanel> open_panels;
     std::deque<SavePanel> save_panels;

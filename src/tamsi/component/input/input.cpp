@@ -3,6 +3,7 @@
 #include "platform/element/deferred.h"
 #include "platform/window/app.h"
 #include "tamsi/base/input/actions.h"
+#include "tamsi/base/input/commands/clipboard.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/view/context_menu.h"
 #include "tamsi/base/input/view/input_base.h"
@@ -209,8 +210,18 @@ Element Input::render_text(Element find_panel) {
             const auto state = input.upgrade();
             if (!state || !state->is_focused())
                 return;
-            if (const auto item = app().read_clipboard(); item && hook(*item, context))
+            const auto item = app().read_clipboard();
+            if (item && hook(*item, context)) {
                 context.stop_propagation();
+                return;
+            }
+            if (!state->is_editable())
+                return;
+            // The item read for the hook is pasted here: the input's own paste would read the clipboard
+            // again, and a program slow to answer for it would keep us waiting twice.
+            context.stop_propagation();
+            if (item)
+                input.update(base::input::insert_clipboard, *item);
         });
     }
     text.on_action<ShowContextMenu>([input = state_.weak()](Context& context) {

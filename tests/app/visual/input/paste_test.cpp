@@ -34,6 +34,7 @@ TEST_F(VisualClipboard, PlainTextFromElsewhereIsEscapedUnlessPastedAsSource) {
     caret_at("here", 4);
     dispatch(input::Paste{});
     EXPECT_EQ(value(), testing::article("Text here5\\% off."));
+    EXPECT_EQ(desktop().clipboard_reads, 1u);
 
     dispatch(paste::PastePlainText{});
     EXPECT_EQ(value(), testing::article("Text here5\\% off5% off."));

@@ -86,6 +86,8 @@ TEST_F(InputTest, ThePasteHookSeesPastesIntoTheTextButNotIntoTheFindPanel) {
     takes = false;
     press("cmd-v");
     EXPECT_EQ(input->value(), "x");
+    // What the hook was shown is what is pasted: the clipboard is asked once a paste.
+    EXPECT_EQ(desktop().clipboard_reads, 2u);
 
     press("cmd-f cmd-v");
     EXPECT_EQ(input->search.query(), "x");
