@@ -156,7 +156,7 @@ bool follow_edit(std::vector<Tracked>& threads, std::optional<Range>* draft, con
     const size_t oe = edit.old_end;
     const size_t ne = edit.new_end;
     // An edit away from a range only moves it: its text stays as it was.
-    const auto reaches = [&](Range range) { return s <= range.end && range.start <= oe; };
+    const Range replaced{s, oe};
     bool reached = false;
     std::optional<std::string> inserted;
     std::optional<std::string> removed;
@@ -164,7 +164,7 @@ bool follow_edit(std::vector<Tracked>& threads, std::optional<Range>* draft, con
     for (size_t index = 0; index < threads.size(); ++index) {
         Tracked& thread = threads[index];
         const Range old_range = thread.range;
-        if (!reaches(old_range) && !reaches(thread.grown)) {
+        if (!replaced.touches(old_range) && !replaced.touches(thread.grown)) {
             thread.range = moved(old_range, edit, false);
             thread.grown = moved(thread.grown, edit, false);
             if (!old_range.empty())
@@ -180,7 +180,7 @@ bool follow_edit(std::vector<Tracked>& threads, std::optional<Range>* draft, con
         const bool keeps = long_insert || (thread.applying && (*inserted == thread.applying->first ||
                                                                *inserted == thread.applying->second));
         thread.range = moved(old_range, edit, keeps);
-        if (mode == FollowMode::Typing && s < old_range.end && old_range.start < oe && !thread.range.empty())
+        if (mode == FollowMode::Typing && replaced.overlaps(old_range) && !thread.range.empty())
             thread.fuzzy = false;
 
         Range grown = moved(thread.grown, edit, keeps);
@@ -209,7 +209,7 @@ bool follow_edit(std::vector<Tracked>& threads, std::optional<Range>* draft, con
         }
     }
     if (draft && *draft) {
-        if (reaches(**draft)) {
+        if (replaced.touches(**draft)) {
             reached = true;
             if (!inserted)
                 long_insert = utf8::char_count(slice_of(after, {s, ne})) >= long_insert_chars;

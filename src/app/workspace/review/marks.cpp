@@ -70,14 +70,6 @@ Range gutter_range(const Rope& text, Range place) {
     return {place.start, std::max(place.start + 1, end)};
 }
 
-bool same_look(const input::RangeDecoration& a, const input::RangeDecoration& b) {
-    return a.background == b.background && a.outlined == b.outlined;
-}
-
-bool same_look(const input::GutterDecoration& a, const input::GutterDecoration& b) {
-    return a.color == b.color && a.secondary_color == b.secondary_color;
-}
-
 /// Whether the collection, which moved `painted` through the edits since, now holds `wanted`.
 template <typename Decoration>
 bool still_holds(const input::DecorationCollection<Decoration>& collection,
@@ -88,7 +80,9 @@ bool still_holds(const input::DecorationCollection<Decoration>& collection,
     if (moved.size() != wanted.size())
         return false;
     for (size_t index = 0; index < wanted.size(); ++index) {
-        if (moved[index] != wanted[index].range || !same_look(painted[index], wanted[index]))
+        Decoration now = painted[index];
+        now.range = moved[index];
+        if (now != wanted[index])
             return false;
     }
     return true;
