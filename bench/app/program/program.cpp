@@ -31,6 +31,9 @@ Program::Program(const std::string& document)
     VERIFY(os::create_folders(project));
     VERIFY(os::write_file(project / "main.tex", document));
 
+    // Of what the program prepares before it starts, how freed large blocks go back to the system bears on
+    // the time a key takes; its folders and logs are the temporary ones above.
+    os::map_large_blocks_directly();
     register_languages();
     const auto made =
         observe_new<Workspace>([this](const Entity<Workspace>& workspace) { workspace_ = workspace; });
