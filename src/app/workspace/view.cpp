@@ -1,10 +1,13 @@
+#include "app/pdf_view/pdf_view.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/pdf_window/pdf_window.h"
+#include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
+#include "tamsi/base/controls/tree/tree_state.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/features/search.h"
 #include "tamsi/base/input/folding.h"
@@ -41,6 +44,12 @@ void Workspace::set_view(ViewPrefs changed, Context& window) {
         window.focus(focus);
     const bool refit = changed.font_size != view.font_size;
     view = changed;
+    // A pane that goes out of sight must not keep the keys: what was typed would reach nothing.
+    const bool pdf_hidden =
+        changed.layout == ViewLayout::Editor && pdf->focus_handle().contains_focused(window);
+    const bool tree_hidden = !changed.file_tree && tree->state->focus_handle().contains_focused(window);
+    if (pdf_hidden || tree_hidden)
+        restore_editor_focus(window);
     if (refit) {
         sync_visual();
         math_preview::fit_math_to_font(*this);

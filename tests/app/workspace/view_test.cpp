@@ -1,9 +1,13 @@
+#include "app/pdf_view/actions.h"
+#include "app/pdf_view/pdf_view.h"
 #include "app/preferences/preferences_dialog.h"
 #include "app/visual/completion/completion.h"
 #include "app/visual/editor/actions.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/actions/actions.h"
+#include "app/workspace/sidebar/file_tree.h"
 #include "latex/editing/edit.h"
+#include "tamsi/base/controls/tree/tree_state.h"
 #include "tamsi/base/input/buffer/position.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/input_display.h"
@@ -210,6 +214,28 @@ TEST_F(ViewTest, TheLayoutMovesTheKeyboardAndIsRemembered) {
     EXPECT_TRUE(Prefs::current().find_recent(folder / "paper"));
     toggle();
     EXPECT_TRUE(Prefs::current().find_recent(folder / "paper")->visual);
+}
+
+TEST_F(ViewTest, APaneHiddenWhileItHasTheKeysGivesThemToTheEditor) {
+    std::string typed;
+    const auto typed_reaches_the_editor = [&](std::string_view more) {
+        type(more);
+        typed += more;
+        return text().starts_with(typed);
+    };
+    update([&](Context& window) { window.focus(ws().pdf->focus_handle()); });
+    press("ctrl-2");
+    EXPECT_TRUE(typed_reaches_the_editor("a"));
+
+    press("ctrl-1");
+    dispatch(pdf_view::FindInPdf{});
+    press("ctrl-2");
+    EXPECT_TRUE(typed_reaches_the_editor("b"));
+
+    update([&](Context& window) { window.focus(ws().tree->state->focus_handle()); });
+    press("ctrl-alt-b");
+    EXPECT_FALSE(ws().view.file_tree);
+    EXPECT_TRUE(typed_reaches_the_editor("c"));
 }
 
 TEST_F(ViewTest, TheEditorModeAndTheLayoutChangedInTheHistoryLeaveTheKeysThere) {
