@@ -154,11 +154,8 @@ void Scene::paint_path(const VectorPath& path, const Background& background) {
 }
 
 void Scene::paint_image(Bounds bounds, SharedImage image, Corners corner_radii) {
-    add_image(bounds, std::move(image), corner_radii, colors::black);
-}
-
-void Scene::add_image(Bounds bounds, SharedImage image, Corners corner_radii, Hsla color) {
-    const Pixel pixel = to_premultiplied(color.opacity(opacity_));
+    // An image is drawn as it is but for the opacity, which the colour carries.
+    const Pixel pixel = to_premultiplied(colors::black.opacity(opacity_));
     if (!image || image->bytes().empty() || pixel == 0)
         return;
     const PixelRect box = snap_box(bounds * scale_factor_);

@@ -76,7 +76,6 @@ public:
 
 private:
     void add_shadow(Bounds bounds, Corners corner_radii, const BoxShadow& shadow);
-    void add_image(Bounds bounds, SharedImage image, Corners corner_radii, Hsla color);
     std::uint64_t in_this_state(std::uint64_t key) const;
 
     /// Items that `repeat` can find.
