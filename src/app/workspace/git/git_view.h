@@ -184,11 +184,12 @@ struct GitView {
 void open_git(Workspace& workspace, Task<Result<>> save, Context& window);
 /// Keeps the commit message and drops the view's state.
 void close_git(Workspace& workspace);
-/// Reads the repository now, in place of a scheduled reading. A running one is left to finish and is followed
-/// by one more, unless it reads another folder or repository, or lacks the log that the open view needs.
+/// Reads the repository now, in place of a scheduled or running reading, which may have read it before an
+/// operation changed it.
 void reload_git(Workspace& workspace);
 /// Reads the repository 300 ms after the last of a burst of requests, and a second at the latest after the
-/// first of a burst that goes on.
+/// first of a burst that goes on. A running reading is left to finish and is followed by one more, unless it
+/// reads another folder or repository, or lacks the log that the open view needs.
 void refresh_git(Workspace& workspace);
 void set_repo_state(Workspace& workspace, RepoState state);
 void show_tab(Workspace& workspace, Tab tab);

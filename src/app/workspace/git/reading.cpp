@@ -138,6 +138,37 @@ Task<> reload_after_save(WeakEntity<Workspace> workspace, Task<Result<>> save) {
     workspace.update([](Workspace& self) { reload_git(self); });
 }
 
+/// What becomes of a reading under way when another is asked for.
+enum class Running : std::uint8_t {
+    /// For an operation that changed the repository, which the reading may have read before.
+    Replaced,
+    /// Followed by one more, unless it reads another folder or repository, or lacks the log that the open
+    /// view needs, and is replaced.
+    LeftToFinish,
+};
+
+void ask_for_reading(Workspace& workspace, Running running) {
+    GitView& git = *workspace.git;
+    // This reading begins after whatever change asked for the scheduled one.
+    git.refresh.cancel();
+    if (!readable(workspace)) {
+        git.task.cancel();
+        git.read_again = false;
+        return;
+    }
+    // A reading that is still right is left to finish, so that in a busy folder readings slower than the
+    // gaps between changes still land; one more follows it for the changes it may have missed.
+    const GitView::Scope& scope = git.reading;
+    if (running == Running::LeftToFinish && git.task.is_pending() &&
+        scope.root == workspace.project->root() && scope.repo == known_root(git) &&
+        (scope.with_log || !git.panel)) {
+        git.read_again = true;
+        return;
+    }
+    git.read_again = false;
+    git.task = read_and_apply(weak_from(&workspace), start_reading(workspace));
+}
+
 }  // namespace
 
 Panel::Panel(InputState message) : message(std::move(message)) {}
@@ -194,24 +225,7 @@ void close_git(Workspace& workspace) {
 }
 
 void reload_git(Workspace& workspace) {
-    GitView& git = *workspace.git;
-    // This reading begins after whatever change asked for the scheduled one.
-    git.refresh.cancel();
-    if (!readable(workspace)) {
-        git.task.cancel();
-        git.read_again = false;
-        return;
-    }
-    // A reading that is still right is left to finish, so that in a busy folder readings slower than the
-    // gaps between changes still land; one more follows it for the changes it may have missed.
-    const GitView::Scope& running = git.reading;
-    if (git.task.is_pending() && running.root == workspace.project->root() &&
-        running.repo == known_root(git) && (running.with_log || !git.panel)) {
-        git.read_again = true;
-        return;
-    }
-    git.read_again = false;
-    git.task = read_and_apply(weak_from(&workspace), start_reading(workspace));
+    ask_for_reading(workspace, Running::Replaced);
 }
 
 void refresh_git(Workspace& workspace) {
@@ -221,7 +235,8 @@ void refresh_git(Workspace& workspace) {
         git.refresh_asked = asked;
     const Duration delay =
         std::clamp<Duration>(git.refresh_asked + refresh_delay_longest - asked, {}, refresh_delay);
-    git.refresh = debounce::after(delay, workspace, &reload_git);
+    git.refresh = debounce::after(delay, workspace,
+                                  [](Workspace& self) { ask_for_reading(self, Running::LeftToFinish); });
 }
 
 void set_repo_state(Workspace& workspace, RepoState state) {

@@ -300,7 +300,8 @@ TEST_F(GitViewTest, AReadingUnderWaySurvivesARequestForALaterOne) {
 }
 
 /// Git behind a script that holds a reading's `git status` while a hold file for its number exists, counting
-/// from one, so that a test can keep a reading under way for as long as it likes.
+/// from one, so that a test can keep a reading under way for as long as it likes. With a late file for its
+/// number, the status is read at once and handed over only once that file is gone.
 class HeldReadingTest : public GitViewTest {
 protected:
     HeldReadingTest() {
@@ -311,6 +312,14 @@ for word in "$@"; do
         echo >> "$held/readings"
         number=$(wc -l < "$held/readings" | tr -d ' ')
         while [ -e "$held/hold.$number" ]; do sleep 0.01; done
+        if [ -e "$held/late.$number" ]; then
+            PATH=${PATH#*:} git "$@" > "$held/status.$number"
+            code=$?
+            echo > "$held/read.$number"
+            while [ -e "$held/late.$number" ]; do sleep 0.01; done
+            cat "$held/status.$number"
+            exit $code
+        fi
         break
     fi
 done
@@ -326,6 +335,11 @@ PATH=${PATH#*:} exec git "$@"
     size_t readings() const { return std::ranges::count(folder.read("held/readings"), '\n'); }
     void hold(int number) { folder.write(fmt::format("held/hold.{}", number), ""); }
     void release(int number) { std::filesystem::remove(folder / fmt::format("held/hold.{}", number)); }
+    void hand_over_late(int number) { folder.write(fmt::format("held/late.{}", number), ""); }
+    bool has_read(int number) const {
+        return std::filesystem::exists(folder / fmt::format("held/read.{}", number));
+    }
+    void hand_over(int number) { std::filesystem::remove(folder / fmt::format("held/late.{}", number)); }
     bool reading_done() {
         return wait_until([&] { return !view().task.is_pending(); });
     }
@@ -394,6 +408,35 @@ TEST_F(HeldReadingTest, OpeningTheViewStopsAReadingWithoutTheLog) {
     EXPECT_GE(readings(), 2u);
     EXPECT_EQ(panel()->commits.size(), 1u);
     release(1);
+}
+
+TEST_F(HeldReadingTest, AnOperationReadsAgainInPlaceOfAReadingBegunBeforeIt) {
+    start_repository();
+    folder.write("paper/b.tex", "new\n");
+    open_project();
+    show_git();
+    ASSERT_TRUE(wait_in_real_time([&] {
+        return status()->files.size() == 1 && !view().task.is_pending() && !view().refresh.is_pending();
+    }));
+    // A reading that finds b.tex and c.tex new, and hands them over only after b.tex was committed.
+    count_from_here();
+    hand_over_late(1);
+    hold(2);
+    folder.write("paper/c.tex", "new\n");
+    workspace().update([](Workspace& self) { versions::reload_git(self); });
+    ASSERT_TRUE(wait_until([&] { return has_read(1); }));
+    write_message("Add b");
+    click_on("git-commit");
+    ASSERT_TRUE(appears("Committed 1 file."));
+    hand_over(1);
+
+    // The commit's own reading is under way: the one begun before it never lands.
+    ASSERT_TRUE(wait_until([&] { return readings() == 2; }));
+    EXPECT_FALSE(view().changes->contains("c.tex"));
+    release(2);
+    ASSERT_TRUE(wait_in_real_time([&] { return !view().task.is_pending() && !view().refresh.is_pending(); }));
+    EXPECT_EQ(status()->files.size(), 1u);
+    EXPECT_TRUE(view().changes->contains("c.tex"));
 }
 
 TEST_F(GitViewTest, ABatchInAFolderThatIsNoRepositoryChangesNothing) {
