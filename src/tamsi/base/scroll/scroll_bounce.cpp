@@ -5,7 +5,6 @@
 #include "tamsi/base/scroll/scroll_owner.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace quorbin::tamsi::base {
 
@@ -105,7 +104,6 @@ struct ScrollBounce::Wheel {
         return reached == wanted ? delta : reached - before.y;
     }
 
-    static bool is_sideways(Point delta) { return std::abs(delta.x) > std::abs(delta.y); }
     bool is_elastic(const ScrollWheelEvent& event) const { return stretches && event.delta.precise(); }
     /// How far down the content can be scrolled.
     float max_scroll_extent() const { return handle->scroll_range(Axis::Vertical); }

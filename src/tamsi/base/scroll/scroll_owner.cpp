@@ -4,6 +4,8 @@
 #include "platform/window/context.h"
 #include "tamsi/base/scroll/overscroll.h"
 
+#include <cmath>
+
 namespace quorbin::tamsi::base {
 
 struct WheelSignal {
@@ -169,6 +171,10 @@ std::optional<Instant> WheelHold::take_interruption() {
 
 std::optional<GestureBoundary> WheelHold::take_boundary() {
     return std::exchange(signal_->boundary, std::nullopt);
+}
+
+bool is_sideways(Point delta) {
+    return std::abs(delta.y) < std::abs(delta.x);
 }
 
 bool keeps_gesture(const WheelHold& hold, const Overscroll& band, const ScrollWheelEvent& event) {

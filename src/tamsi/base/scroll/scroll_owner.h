@@ -67,6 +67,9 @@ private:
     std::optional<Instant> since_;
 };
 
+/// Whether a wheel's `delta` goes more across than down, so that it scrolls sideways.
+bool is_sideways(Point delta);
+
 // For a scroller that stretches `band` past its edges and keeps its gestures with `hold`.
 
 /// Whether the gesture of `event` stays with the scroller: within the hold's time, and to its end while the

@@ -5,18 +5,12 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/input/view/interaction.h"
 
-#include <cmath>
-
 namespace quorbin::tamsi::base::input {
 
 namespace {
 
 bool is_ending(TouchPhase phase) {
     return phase == TouchPhase::Ended || phase == TouchPhase::Cancelled;
-}
-
-bool is_sideways(Point delta) {
-    return std::abs(delta.y) < std::abs(delta.x);
 }
 
 float viewport_height(const InputBaseState& state) {
