@@ -106,8 +106,7 @@ std::string blanked(std::string_view text) {
     while (at < text.size()) {
         const char c = text[at];
         if (c == '%') {
-            const size_t line_end = text.find('\n', at);
-            at = line_end == text.npos ? text.size() : line_end;
+            at = line_end(text, at);
             continue;
         }
         if (c != '\\') {
@@ -294,12 +293,9 @@ Range code_before_comment(std::string_view text, size_t start, size_t end) {
 
 Range line_around(std::string_view text, size_t offset) {
     offset = std::min(offset, text.size());
-    const size_t feed_before = offset == 0 ? text.npos : text.rfind('\n', offset - 1);
-    const size_t start = feed_before == text.npos ? 0 : feed_before + 1;
-    size_t end = text.find('\n', offset);
-    if (end == text.npos)
-        end = text.size();
-    else if (end > start && text[end - 1] == '\r')
+    const size_t start = line_start(text, offset);
+    size_t end = line_end(text, offset);
+    if (end < text.size() && end > start && text[end - 1] == '\r')
         --end;
     return {start, end};
 }
