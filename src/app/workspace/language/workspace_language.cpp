@@ -110,7 +110,7 @@ void sync_marks(Workspace& workspace) {
                 const Document* open = self.text_document();
                 if (!open || open->path != path || self.source->text_generation() != generation)
                     return;
-                self.log_rows->rows.set(std::move(result.rows));
+                self.log_rows->rows.set(result.rows);
                 self.source.update([&](input::InputBaseState& editor) {
                     input::set_diagnostics(editor, std::move(result.diagnostics));
                 });
