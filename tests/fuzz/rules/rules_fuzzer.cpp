@@ -55,6 +55,8 @@ constexpr std::string_view pieces[] = {
     "\n\n\\section{A heading}\\label{s}\n\n",
     "\n\n\\subsection*{Starred \\emph{title}}\n\n",
     "\n\n\\begin{itemize}\n\\item first one\n\\item second \\textbf{two}\n\\end{itemize}\n\n",
+    // A piece over two lines is one piece, as are those below it.
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
     "\n\n\\begin{enumerate}\n\\item outer\n\\begin{enumerate}\n\\item inner\n\\item \n\\end{enumerate}\n"
     "\\end{enumerate}\n\n",
     "\n\n\\begin{description}\n\\item[Term] meaning\n\\end{description}\n\n",
