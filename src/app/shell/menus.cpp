@@ -24,8 +24,24 @@ using core::projects::display_name;
 
 namespace {
 
+/// Whether the open project compiles by itself; absent while none is open.
+struct AutoCompileShown {
+    bool on = false;
+};
+
 MenuItem item(std::string_view label, AnyAction action, std::optional<EditingRole> role = {}) {
     return MenuItem::of(std::string(label), std::move(action), role);
+}
+
+MenuItem toggle(std::string_view label, AnyAction action, bool on) {
+    MenuItem made = item(label, std::move(action));
+    made.checked = on;
+    return made;
+}
+
+bool auto_compile_shown() {
+    const AutoCompileShown* shown = try_global<AutoCompileShown>();
+    return shown && shown->on;
 }
 
 Menu insert_menu() {
@@ -123,7 +139,7 @@ std::vector<Menu> menus() {
              item("Stop Compile", StopCompile{}),
              item("Recompile from Scratch", RecompileFromScratch{}),
              item("Clear Cached Files…", ClearCachedFiles{}),
-             item("Auto Compile", ToggleAutoCompile{}),
+             toggle("Auto Compile", ToggleAutoCompile{}, auto_compile_shown()),
              MenuItem::submenu(engine_menu::menu(engine_menu::current())),
              separator,
              item("Go to Location in PDF", GoToPdf{}),
@@ -160,6 +176,13 @@ std::vector<Menu> menus() {
 
 void install() {
     set_global(MenuBar{menus()});
+}
+
+void show_auto_compile(bool on) {
+    if (auto_compile_shown() == on)
+        return;
+    set_global(AutoCompileShown{on});
+    install();
 }
 
 Menu open_recent(std::span<const RecentProject> recent) {

@@ -164,6 +164,7 @@ void Quorbin::show_projects(Context& context) {
                             [](Quorbin& root, Context& context) {
                                 root.workspace_ = {};
                                 engine_menu::show(std::nullopt);
+                                menus::show_auto_compile(false);
                                 root.dashboard_.update([&](Dashboard& dashboard) {
                                     dashboard.showing_project(std::nullopt);
                                     dashboard.reappear(context);

@@ -1,5 +1,6 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/shell/engine_menu.h"
+#include "app/shell/menus.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/math_preview/math_preview.h"
@@ -41,6 +42,7 @@ bool Workspace::update_settings(FunctionRef<void(core::ProjectSettings&)> change
     if (!compile->auto_compile)
         compile->auto_task.cancel();
     engine_menu::show(value->engine);
+    menus::show_auto_compile(compile->auto_compile);
     if (value->main_document)
         adopt_main_document(SharedString(*value->main_document));
     settings = value;

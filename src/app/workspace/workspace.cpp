@@ -2,6 +2,7 @@
 
 #include "app/pdf_view/pdf_view.h"
 #include "app/shell/engine_menu.h"
+#include "app/shell/menus.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/attach/attach.h"
 #include "app/workspace/compile/pipeline.h"
@@ -50,6 +51,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     const Path& root = project->root();
     const auto settings_on_disk = project->load_settings();
     engine_menu::show(settings_on_disk ? settings_on_disk->engine : std::nullopt);
+    menus::show_auto_compile(settings_on_disk && settings_on_disk->auto_compile == true);
     if (const auto main = project->main_document())
         main_document = Stamped<std::optional<SharedString>>(SharedString(*main));
     const RecentProject* recent = prefs.find_recent(root);

@@ -1,8 +1,12 @@
+#include "app/shell/actions.h"
 #include "app/shell/engine_menu.h"
+#include "app/workspace/actions/actions.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/stamped.h"
 #include "app/workspace/status_bar/status_bar.h"
 #include "core/project/project.h"
+#include "platform/entity/global.h"
+#include "platform/window/menu.h"
 #include "support/json.h"
 #include "workspace_fixture.h"
 
@@ -110,6 +114,29 @@ TEST_F(SettingsTest, AutomaticCompilingFollowsTheSettingAndStopsAtOnce) {
     set_auto(false);
     EXPECT_FALSE(ws().compile->auto_compile);
     EXPECT_FALSE(ws().compile->auto_task.is_pending());
+}
+
+TEST_F(SettingsTest, TheAutoCompileItemIsTickedWhileTheProjectCompilesByItself) {
+    auto ticked = [] {
+        for (const Menu& menu : global<MenuBar>().menus) {
+            for (const MenuItem& item : menu.items) {
+                if (item.label == "Auto Compile")
+                    return item.checked;
+            }
+        }
+        ADD_FAILURE() << "no Auto Compile item";
+        return false;
+    };
+    folder.write("paper/.quorbin/settings.json", R"({"autoCompile": true})");
+    open_project();
+    EXPECT_TRUE(ticked());
+    dispatch(ToggleAutoCompile{});
+    EXPECT_FALSE(ws().compile->auto_compile);
+    EXPECT_FALSE(ticked());
+    dispatch(ToggleAutoCompile{});
+    EXPECT_TRUE(ticked());
+    dispatch(ShowProjects{});
+    ASSERT_TRUE(wait_until([&] { return !ticked(); }));
 }
 
 TEST(Stamped, CountsEverySetAndTellsWhetherTheValueChanged) {
