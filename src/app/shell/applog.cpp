@@ -22,17 +22,30 @@ std::optional<Path> log_folder() {
 
 }  // namespace
 
+bool is_logged(const log::Record& record) {
+    if (record.level == log::Level::Error)
+        return true;
+    return record.level == log::Level::Warn && !record.target.starts_with("platform/") &&
+           !record.target.starts_with("tamsi/");
+}
+
+log::Sink sink_into(const Path& file) {
+    return [file = std::make_shared<os::CappedFile>(file)](const log::Record& record) {
+        if (!is_logged(record))
+            return;
+        const std::string line = fmt::format("{:%F %T} {} {}: {}\n", fmt::localtime(std::time(nullptr)),
+                                             log::name(record.level), record.target, record.message);
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::ignore = file->append(line);
+    };
+}
+
 void start() {
     const auto folder = log_folder();
     if (!folder)
         return;
     log::set_level(log::Level::Warn);
-    log::set_sink([file = std::make_shared<os::CappedFile>(*folder / log_name)](const log::Record& record) {
-        const std::string line = fmt::format("{:%F %T} {} {}: {}\n", fmt::localtime(std::time(nullptr)),
-                                             log::name(record.level), record.target, record.message);
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::ignore = file->append(line);
-    });
+    log::set_sink(sink_into(*folder / log_name));
     os::record_crashes_in(*folder / "panic.log");
 }
 

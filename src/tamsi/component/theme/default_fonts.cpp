@@ -14,8 +14,6 @@ bool family_is_installed(FontFamily family) {
 }
 
 FontFamily substitute_mono_font() {
-    if (!os::is_macos)
-        return text_system().resolve_family("monospace");
     for (FontFamily candidate : {"Monaco", "Courier New"}) {
         if (family_is_installed(candidate))
             return candidate;
@@ -47,6 +45,9 @@ FontFamily resolve_default_font(FontFamily family) {
 FontFamily resolve_default_mono_font(FontFamily family) {
     if (family != base::TypographyTokens().mono_font_family)
         return family;
+    // Elsewhere the themes' name for code stands for the system's monospace font, so nothing is missing.
+    if (!os::is_macos)
+        return text_system().resolve_family("monospace");
     static const FontFamily resolved = installed_default_mono_font_family(family);
     return resolved;
 }

@@ -1,5 +1,10 @@
+#include "os/system.h"
 #include "platform/text/text_system.h"
+#include "support/log.h"
+#include "support/scope_exit.h"
 #include "tamsi/base/theme.h"
+#include "tamsi/base/theme_tokens.h"
+#include "tamsi/component/theme/default_fonts.h"
 #include "tamsi/component/theme/theme.h"
 #include "tamsi/component/theme/theme_registry.h"
 #include "testing/results.h"
@@ -55,6 +60,25 @@ TEST(ThemeFile, ACaptureFallsBackToItsFirstSegment) {
               HighlightStyle(colors::red, FontWeight::Bold, FontStyle::Italic));
     EXPECT_EQ(syntax.style("comment.doc"), HighlightStyle());
     EXPECT_EQ(syntax.style("text.code.span"), std::nullopt);
+}
+
+using TheCodeFont = test::UiTest;
+
+// Before any other test applies a theme, so that it sees the first lookup.
+TEST_F(TheCodeFont, OfLinuxIsTheSystemsMonospaceAndNothingIsMissing) {
+    if (os::is_macos)
+        GTEST_SKIP() << "Menlo is a font there";
+    std::vector<std::string> warned;
+    log::set_sink([&](const log::Record& record) {
+        if (record.level <= log::Level::Warn)
+            warned.emplace_back(record.message);
+    });
+    const ScopeExit restore([] { log::set_sink({}); });
+    ThemeRegistry::init();
+    Theme::change(ThemeMode::Light);
+    EXPECT_EQ(theme().mono_font_family, text_system().resolve_family("monospace"));
+    EXPECT_EQ(resolve_default_mono_font("Fira Code"), FontFamily("Fira Code"));
+    EXPECT_THAT(warned, testing::IsEmpty());
 }
 
 class Theming : public test::UiTest {
