@@ -19,8 +19,9 @@ TEST_F(SearchPanelTest, OpensWithTheSelectionAndStepsRoundTheMatches) {
         press(keys);
         EXPECT_EQ(selection(), match) << keys;
     }
+    // The match at the caret stays the current one.
     click(center_of("case-insensitive"));
-    EXPECT_TRUE(shows("1/2"));
+    EXPECT_TRUE(shows("2/2"));
 
     // The query is selected as the panel opens, but not again while it is typed.
     type("do");
@@ -32,6 +33,23 @@ TEST_F(SearchPanelTest, OpensWithTheSelectionAndStepsRoundTheMatches) {
     EXPECT_TRUE(input->is_focused());
     EXPECT_FALSE(input->interaction().overlay_host);
     EXPECT_EQ(input->value(), "cat Cat dog cat");
+}
+
+TEST_F(SearchPanelTest, TypingMakesTheMatchAfterTheCaretCurrentAndShowsIt) {
+    std::string text;
+    for (int line = 0; line < 400; ++line)
+        text += line == 30 || line == 330 ? "a module\n" : fmt::format("line {}\n", line);
+    show_editor(text);
+    const size_t caret = text.find("line 200");
+    select(Range::at(caret));
+    press("cmd-f");
+    type("module");
+    EXPECT_TRUE(shows("2/2"));
+    EXPECT_EQ(selection(), Range::at(caret));
+    const size_t match = text.rfind("module");
+    const auto placed = base::input::laid_out_bounds(*input, {match, match + 6});
+    ASSERT_TRUE(placed);
+    EXPECT_TRUE(placed->intersects(bounds_of("field")));
 }
 
 TEST_F(SearchPanelTest, ReplacesByButtonAndActionButNeverByEnter) {

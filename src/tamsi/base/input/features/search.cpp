@@ -54,10 +54,14 @@ void set_search_query(InputBaseState& state, std::string_view query, bool case_i
     auto& search = state.search;
     search.active = true;
     search.matcher.update(state.text());
-    search.anchor =
-        search.matcher.update_query(query, case_insensitive) ? first_visible_offset(state) : std::nullopt;
-    if (search.anchor)
+    search.anchor = search.matcher.update_query(query, case_insensitive)
+                        ? std::optional(state.selections().active_range().start)
+                        : std::nullopt;
+    if (search.anchor) {
         search.matcher.update_cursor_by_offset(*search.anchor);
+        if (const auto match = search.matcher.current_match())
+            scroll_to_with_padding(state, match->end, ScrollLimit::EitherWay, CaretPadding::Rows);
+    }
     state.notify();
 }
 

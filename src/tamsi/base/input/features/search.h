@@ -18,7 +18,8 @@ bool open_search(InputBaseState& state, SearchMode mode);
 /// Hides the panel and the matches, and keeps the query.
 void close_search(InputBaseState& state);
 
-/// Shows the matches of `query`. If it is a new one, the first match in view becomes current.
+/// Shows the matches of `query`. If it is a new one, the first match that ends at or after the caret becomes
+/// current and is scrolled into view; the selection stays.
 void set_search_query(InputBaseState& state, std::string_view query, bool case_insensitive);
 
 /// Replaces the current match and reveals the next. Returns whether it did.

@@ -60,7 +60,7 @@ private:
 struct SearchSession {
     SearchMatcher matcher;
     std::string replacement;
-    /// Where the view was when the query last changed. The current match was chosen from there.
+    /// Where the caret was when the query last changed. The current match was chosen from there.
     std::optional<size_t> anchor;
     /// Grows with every request to open the search, so that an open panel can tell it is asked for again.
     uint64_t open_count = 0;

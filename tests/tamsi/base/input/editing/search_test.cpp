@@ -1,4 +1,5 @@
 #include "support/strings.h"
+#include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/editing/input_fixture.h"
 #include "tamsi/base/input/features/search.h"
 #include "tamsi/base/input/geometry.h"
@@ -33,13 +34,24 @@ TEST_F(Searching, StartsFromTheSelectionAndFollowsTheText) {
     EXPECT_EQ(escaped, 1);
 }
 
-TEST_F(Searching, ANewQueryStartsAtTheFirstMatchInView) {
+TEST_F(Searching, ANewQueryStartsAtTheMatchAtTheCaretAndScrollsTo) {
     set("|" + repeat("word\n", 500));
+    press("ctrl-end up");
+    const size_t caret = input->cursor();
+    press("ctrl-home");
+    update([&](InputBaseState& state) { set_selected_range_with_direction(state, Range::at(caret)); });
+    for (int turn = 0; turn < 20; ++turn)
+        scroll({400, 300}, ScrollDelta::lines(0, 100));
+    ASSERT_EQ(first_visible_offset(*input), 0u);
+    update([](InputBaseState& state) { set_search_query(state, "or", true); });
+    EXPECT_EQ(input->search.matcher.current_match(), Range::sized(caret + 1, 2));
+    EXPECT_EQ(input->selections().active_range(), Range::at(caret));
+    EXPECT_GT(first_visible_offset(*input).value(), caret - 200);
+
+    // After the last match, the last one is current.
     press("ctrl-end");
-    const size_t top = first_visible_offset(*input).value();
-    ASSERT_GT(top, 0u);
-    input.update(set_search_query, "or", true);
-    EXPECT_EQ(input->search.matcher.current_match(), Range::sized(top + 1, 2));
+    input.update(set_search_query, "wo", true);
+    EXPECT_EQ(input->search.matcher.current_match(), Range::sized(input->text().size() - 5, 2));
 }
 
 TEST_F(Searching, ReplacingMovesOnAndWraps) {
