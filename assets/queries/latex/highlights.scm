@@ -12,6 +12,16 @@
 (section command: _ @keyword text: (curly_group) @title)
 (subsection command: _ @keyword text: (curly_group) @title)
 (subsubsection command: _ @keyword text: (curly_group) @title)
+; A formula or group left open below a heading makes an error of all from before the heading on, which keeps
+; the heading's words: they keep their colours.
+(ERROR
+  ["\\part" "\\part*" "\\addpart" "\\addpart*" "\\chapter" "\\chapter*" "\\addchap" "\\addchap*"
+   "\\section" "\\section*" "\\addsec" "\\addsec*" "\\subsection" "\\subsection*" "\\subsubsection"
+   "\\subsubsection*"] @keyword
+  .
+  (brack_group)?
+  .
+  (curly_group) @title)
 
 (label_definition command: _ @keyword name: (curly_group_label) @constant)
 (label_reference command: _ @keyword names: (curly_group_label_list) @constant)

@@ -182,5 +182,21 @@ TEST_F(Languages, LatexColoursKeptThroughParsesAreThoseOfAFreshQuery) {
     }
 }
 
+TEST_F(Languages, AHeadingKeepsItsColoursAboveAnUnclosedFormula) {
+    const std::string text =
+        "\\documentclass{book}\n\\begin{document}\n\\chapter{Spaces}\n\\section[Short]{Intro}\nOne line.\n"
+        "Two lines.\nThree lines.\nA stray $ in text.\nMore text.\n\\section{Next}\nx\n\\end{document}\n";
+    tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+    highlighter.replace_text(Rope(text));
+    const auto line = [&](std::string_view start) {
+        const size_t at = text.find(start);
+        return named_pieces(highlighter, {at, text.find('\n', at)});
+    };
+    EXPECT_EQ(line("\\chapter"), "<keyword|\\chapter><title|{Spaces}>");
+    EXPECT_EQ(line("\\section[Short]"), "<keyword|\\section>[Short]<title|{Intro}>");
+    EXPECT_EQ(line("\\section{Next}"), "<keyword|\\section><title|{Next}>");
+    EXPECT_EQ(line("\\begin"), "<keyword|\\begin>{<type|document>}");
+}
+
 }  // namespace
 }  // namespace quorbin::application
