@@ -1,6 +1,7 @@
 #include "core/git/attributes.h"
 
 #include "core/project/migrate.h"
+#include "core/project/project.h"
 #include "os/files.h"
 #include "support/strings.h"
 
@@ -16,6 +17,18 @@ constexpr std::string_view note =
     "# Quorbin review comments: keep both sides when two branches add comments.";
 constexpr std::string_view earlier_note =
     "# Ossiford review comments: keep both sides when two branches add comments.";
+
+/// Everything is ignored, itself too, so that each clone writes its own and git lists nothing of it, but for
+/// the files named after the "!".
+constexpr std::string_view own_ignores =
+    "# Quorbin's files for this computer alone. Review comments, settings "
+    "and the spelling\n"
+    "# language travel with the project.\n"
+    "*\n"
+    "!/comments/\n"
+    "!/comments/*.jsonl\n"
+    "!/settings.json\n"
+    "!/spelling.json\n";
 
 Result<std::string> read_attributes(const Path& folder) {
     auto text = os::read_file(folder / file_name);
@@ -55,6 +68,17 @@ Result<> ensure_gitattributes(const Path& folder) {
 
 Result<> note_gitattributes(const Path& folder) {
     return append_unless_ruled(folder, note);
+}
+
+Result<> ignore_own_state(const Path& folder) {
+    const Path state = folder / state_folder;
+    if (!inside_repo(folder) || os::is_link(state))
+        return {};
+    TRY(with_context(os::create_folders(state), "cannot create {}", state_folder));
+    auto written = os::write_new_file(state / ".gitignore", own_ignores);
+    if (!written && written.error().code() != std::errc::file_exists)
+        return with_context(std::move(written), "cannot write {}/.gitignore", state_folder);
+    return {};
 }
 
 Result<> rename_note(const Path& folder) {

@@ -31,11 +31,18 @@ struct Branch {
     bool operator==(const Branch&) const = default;
 };
 
+/// What git has begun and waits to be told how to finish, after a conflict stopped it.
+enum class Operation { Merge, Rebase, CherryPick, Revert };
+
 struct Status {
     std::vector<FileStatus> files;
+    /// Review threads that changed, which travel with every commit rather than being picked one by one. A
+    /// conflicted one is among `files`, to be resolved like any other.
+    std::vector<FileStatus> threads;
     std::vector<std::string> remotes;
     Branch branch;
     bool initial = false;  ///< There is no commit yet.
+    std::optional<Operation> operation;
 
     /// A sentence on why a push cannot start.
     std::optional<std::string_view> push_blocker() const;

@@ -11,6 +11,7 @@
 #include "support/utf8.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace quorbin::core::git {
@@ -25,12 +26,39 @@ Arguments with_paths(Arguments arguments, std::span<const std::string> paths) {
     return arguments;
 }
 
+/// Files of our own folder that travel with the project, beside the review threads.
+constexpr std::string_view travelling[] = {settings_file, ".quorbin/spelling.json"};
+
+bool is_thread(const FileStatus& file) {
+    return files::parent(file.path) == comments_folder && file.path.ends_with(".jsonl");
+}
+
 bool is_our_own(const FileStatus& file) {
     if (file.path.ends_with(files::temporary_suffix))
         return true;
+    if (is_thread(file) || std::ranges::find(travelling, file.path) != std::end(travelling))
+        return false;
     auto is_state = [](auto name) { return name == state_folder || name == migrate::earlier_folder; };
-    return !files::is_under(files::parent(file.path), comments_folder) &&
-           std::ranges::any_of(split(file.path, '/'), is_state);
+    return std::ranges::any_of(split(file.path, '/'), is_state);
+}
+
+/// Which of git's markers of an operation under way exist, asked of git, which knows where a worktree keeps
+/// them.
+Outcome<std::optional<Operation>> operation_under_way(const Path& root, std::stop_token stop) {
+    constexpr std::pair<std::string_view, Operation> markers[] = {
+        {"rebase-merge", Operation::Rebase}, {"rebase-apply/rebasing", Operation::Rebase},
+        {"MERGE_HEAD", Operation::Merge},    {"CHERRY_PICK_HEAD", Operation::CherryPick},
+        {"REVERT_HEAD", Operation::Revert},
+    };
+    Arguments arguments{"rev-parse"};
+    for (const auto& [marker, operation] : markers)
+        arguments.insert(arguments.end(), {"--git-path", std::string(marker)});
+    auto listed = TRY(run(std::move(arguments), root, local_time_limit, stop));
+    auto paths = split(trim_end(listed, "\n"), '\n');
+    for (size_t i = 0; i < paths.size() && i < std::size(markers); ++i)
+        if (os::exists(root / Path(std::string(paths[i]))))
+            return markers[i].second;
+    return std::nullopt;
 }
 
 /// Settings that switch off the filter drivers which the repository's own configuration defines, in its
@@ -108,7 +136,13 @@ Outcome<Status> Repo::status(std::stop_token stop) const {
                           stop, TRY(without_own_filters(root_))));
     auto status = parse_status(output, prefix_);
     status.remotes = TRY(remotes(stop));
+    status.operation = TRY(operation_under_way(root_, stop));
     std::erase_if(status.files, is_our_own);
+    auto threads = std::ranges::stable_partition(status.files, [](const FileStatus& file) {
+        return !is_thread(file) || file.change == Change::Conflicted;
+    });
+    status.threads.assign(std::make_move_iterator(threads.begin()), std::make_move_iterator(threads.end()));
+    status.files.erase(threads.begin(), threads.end());
     return status;
 }
 
@@ -186,7 +220,7 @@ Outcome<> Repo::stage(std::span<const std::string> paths) const {
 Outcome<> Repo::commit(const std::string& message, std::span<const std::string> paths) const {
     TRY(stage(paths));
     if (run({"rev-parse", "-q", "--verify", "MERGE_HEAD"}))
-        TRY(act({"commit", "-m", message}));
+        TRY(act(message.empty() ? Arguments{"commit", "--no-edit"} : Arguments{"commit", "-m", message}));
     else
         TRY(act(with_paths({"commit", "-m", message, "--only"}, paths)));
     return {};
@@ -205,8 +239,17 @@ Outcome<> Repo::set_identity(const std::string& name, const std::string& email) 
     return {};
 }
 
-Outcome<std::string> Repo::pull(std::stop_token stop) const {
-    return report(TRY(git::run({"pull", "--no-edit"}, root_, network_time_limit, stop, Errand::Act)));
+Outcome<std::string> Repo::pull(const Branch& branch, std::stop_token stop) const {
+    Arguments arguments{"pull", "--no-edit"};
+    // Where the user has not said how branches that both moved are joined, git refuses to join them at
+    // all; they are merged, as git did before it asked.
+    std::vector<std::string> choices{"pull.rebase", "pull.ff"};
+    if (branch.head)
+        choices.push_back(fmt::format("branch.{}.rebase", *branch.head));
+    if (std::ranges::none_of(choices,
+                             [&](const std::string& key) { return setting(root_, key.c_str()).has_value(); }))
+        arguments.push_back("--no-rebase");
+    return report(TRY(git::run(std::move(arguments), root_, network_time_limit, stop, Errand::Act)));
 }
 
 Outcome<std::string> Repo::push(const Branch& branch, std::stop_token stop) const {
@@ -226,6 +269,7 @@ Outcome<> init(const Path& folder) {
                                       ".quorbin/build/\n.quorbin/history/\n.quorbin.lock\n.DS_Store\n");
     if (!ignored && ignored.error().code() != std::errc::file_exists)
         return std::unexpected(Error{Error::Io, ignored.error().chain()});
+    log::if_failed(ignore_own_state(folder));
     auto noted = note_gitattributes(folder);
     log::if_failed(noted ? ensure_gitattributes(folder) : noted);
     return {};

@@ -19,7 +19,7 @@ public:
     /// The folder's path in the repository: empty, or ending in a slash.
     const std::string& prefix() const { return prefix_; }
 
-    /// The changes in the folder, without our own state but with the review comments.
+    /// The changes in the folder, without our own state, and the review threads apart.
     Outcome<Status> status(std::stop_token stop = {}) const;
     Outcome<std::vector<std::string>> remotes(std::stop_token stop = {}) const;
     /// The latest 500 commits that touch the folder, newest first. Fails before the first commit.
@@ -34,15 +34,16 @@ public:
 
     /// Overwrites the file in the work tree.
     Outcome<> restore(std::string_view revision, const std::string& path) const;
-    /// Commits `paths` alone, or all that is staged while concluding a merge. Give both paths of a rename.
+    /// Commits `paths` alone, or all that is staged while concluding a merge, under git's own message when
+    /// `message` is empty. Give both paths of a rename.
     Outcome<> commit(const std::string& message, std::span<const std::string> paths) const;
 
     bool has_identity() const;
     /// For this repository only.
     Outcome<> set_identity(const std::string& name, const std::string& email) const;
 
-    /// Both give what git printed.
-    Outcome<std::string> pull(std::stop_token stop = {}) const;
+    /// Both give what git printed. A pull merges, unless the user's configuration says otherwise.
+    Outcome<std::string> pull(const Branch& branch, std::stop_token stop = {}) const;
     Outcome<std::string> push(const Branch& branch, std::stop_token stop = {}) const;
 
 private:

@@ -53,9 +53,9 @@ TEST_F(Git, ListsOnlyTheProjectsOwnChanges) {
     write("a b.tex", "changed");
     git({"add", "sub/dir/brief"});
     ASSERT_TRUE(os::remove_file(repo.root() / "brief") && os::remove_file(repo.root() / "gone.tex"));
-    EXPECT_EQ(must(repo.status()).files, (Files{{"a b.tex", Change::Modified},
-                                                {"gone.tex", Change::Deleted},
-                                                {".quorbin/comments/t.jsonl", Change::Untracked}}));
+    auto status = must(repo.status());
+    EXPECT_EQ(status.files, (Files{{"a b.tex", Change::Modified}, {"gone.tex", Change::Deleted}}));
+    EXPECT_EQ(status.threads, (Files{{".quorbin/comments/t.jsonl", Change::Untracked}}));
     must(repo.commit("Delete", Names{"gone.tex"}));
     must(repo.restore("HEAD", "a b.tex"));
     EXPECT_EQ(top.read("sub/dir/a b.tex"), "first\n");
@@ -96,11 +96,110 @@ TEST_F(Git, PushesPullsAndConcludesAMerge) {
     must(repo.commit("Ours", Names{"gone.tex"}));
     EXPECT_EQ(must(repo.status()).branch, (Branch{"main", "home/main", 1, 1}));
 
-    git({"config", "pull.rebase", "false"});
-    EXPECT_FALSE(repo.pull());
-    EXPECT_EQ(must(repo.status()).files, (Files{{"gone.tex", Change::Conflicted}}));
-    must(repo.commit("Merge", Names{"gone.tex"}));
-    EXPECT_EQ(must(repo.status()).branch.behind, 0u);
+    // Nothing says how to join branches that both moved: they are merged.
+    EXPECT_FALSE(repo.pull(must(repo.status()).branch));
+    auto status = must(repo.status());
+    EXPECT_EQ(status.files, (Files{{"gone.tex", Change::Conflicted}}));
+    EXPECT_EQ(status.operation, Operation::Merge);
+    write("gone.tex", "both\n");
+    must(repo.commit("", Names{"gone.tex"}));
+    status = must(repo.status());
+    EXPECT_EQ(status.branch.behind, 0u);
+    EXPECT_EQ(status.operation, std::nullopt);
+    EXPECT_TRUE(git({"log", "-1", "--format=%s"}).starts_with("Merge branch 'main' of "))
+        << "git's own message";
+}
+
+/// Two co-authors with a clone each of one remote, the first in `top` and the second in `other`. They share
+/// a review thread and the project's settings; their own state stays out of git.
+struct CoAuthors : Git {
+    void SetUp() override {
+        first.emplace(start());
+        ASSERT_TRUE(ensure_gitattributes(first->root()));
+        ASSERT_TRUE(ignore_own_state(first->root()));
+        write(".quorbin/settings.json", "{}");
+        for (auto own : {".quorbin/history/index.jsonl", ".quorbin/build/main.pdf",
+                         ".quorbin/build/.quorbin.lock", ".quorbin/comments/.open-1-a.quorbin-tmp"})
+            write(own, "own");
+        write(thread, "{\"op\":\"open\"}\n");
+        auto status = must(first->status());
+        EXPECT_EQ(status.files, (Files{{".gitattributes", Change::Untracked},
+                                       {".quorbin/settings.json", Change::Untracked}}));
+        EXPECT_EQ(status.threads, (Files{{thread, Change::Untracked}}));
+        must(first->commit("Share", Names{".gitattributes", ".quorbin/settings.json", thread}));
+        EXPECT_EQ(git({"status", "--porcelain", "--untracked-files=all"}), "");
+
+        git({"init", "--bare", "--initial-branch=main", remote.path()});
+        git({"remote", "add", "origin", remote.path()});
+        must(first->push(must(first->status()).branch));
+        must(run({"clone", remote.path(), "clone"}, other.path(), local_time_limit, {}, Errand::Act));
+        second.emplace(*must(Repo::open(other / "clone/sub/dir")));
+        must(second->set_identity("Bo", "bo@example.com"));
+        ASSERT_TRUE(ignore_own_state(second->root()));
+        EXPECT_EQ(in_second({"status", "--porcelain", "--untracked-files=all"}), "");
+    }
+    std::string in_second(Names arguments) {
+        return must(run(std::move(arguments), other / "clone", local_time_limit));
+    }
+    /// Both commit a text of their own for `path`, and a reply in the thread, and the second pushes first.
+    void both_change(const std::string& path) {
+        for (const Repo* repo : {&*first, &*second}) {
+            const std::string who = repo == &*first ? "first" : "second";
+            ASSERT_TRUE(os::write_file(repo->root() / path, who + "'s\n"));
+            ASSERT_TRUE(os::append_file(repo->root() / thread, who + "'s reply\n"));
+            auto status = must(repo->status());
+            ASSERT_EQ(status.threads, (Files{{thread, Change::Modified}}));
+            must(repo->commit("Change", Names{path, thread}));
+        }
+        must(second->push(must(second->status()).branch));
+    }
+
+    inline static const std::string thread = ".quorbin/comments/abcdefgh12345678.jsonl";
+    test::TemporaryFolder remote;
+    test::TemporaryFolder other;
+    std::optional<Repo> first;
+    std::optional<Repo> second;
+};
+
+TEST_F(CoAuthors, PullingMergesTheirCommitsAndTheirReplies) {
+    both_change("new.tex");
+    EXPECT_FALSE(first->pull(must(first->status()).branch)) << "both added new.tex";
+    auto status = must(first->status());
+    EXPECT_EQ(status.operation, Operation::Merge);
+    EXPECT_EQ(status.files, (Files{{"new.tex", Change::Conflicted}}));
+    EXPECT_EQ(status.threads, (Files{{thread, Change::Modified}})) << "merged by itself, and staged";
+    EXPECT_EQ(top.read("sub/dir/" + thread), "{\"op\":\"open\"}\nfirst's reply\nsecond's reply\n");
+
+    write("new.tex", "both\n");
+    must(first->commit("Take both", Names{"new.tex"}));
+    must(first->push(must(first->status()).branch));
+    must(second->pull(must(second->status()).branch));
+    EXPECT_EQ(must(second->status()).branch.behind, 0u);
+    EXPECT_EQ(os::read_file(second->root() / thread).value_or(""),
+              "{\"op\":\"open\"}\nfirst's reply\nsecond's reply\n");
+    EXPECT_EQ(in_second({"status", "--porcelain", "--untracked-files=all"}), "");
+}
+
+// What the user configured still decides how a pull joins the branches, and git tells what it has under way.
+TEST_F(CoAuthors, APullGoesAsTheUserConfiguredIt) {
+    both_change("a b.tex");
+    git({"config", "pull.ff", "only"});
+    auto refused = first->pull(must(first->status()).branch);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().message().contains("fast-forward")) << refused.error().message();
+    EXPECT_EQ(must(first->status()).operation, std::nullopt);
+
+    git({"config", "--unset", "pull.ff"});
+    git({"config", "branch.main.rebase", "true"});
+    EXPECT_FALSE(first->pull(must(first->status()).branch));
+    auto status = must(first->status());
+    EXPECT_EQ(status.operation, Operation::Rebase);
+    EXPECT_EQ(status.branch.head, std::nullopt);
+    EXPECT_EQ(status.files, (Files{{"a b.tex", Change::Conflicted}}));
+    git({"rebase", "--abort"});
+
+    EXPECT_FALSE(run({"cherry-pick", "origin/main"}, top.path(), local_time_limit));
+    EXPECT_EQ(must(first->status()).operation, Operation::CherryPick);
 }
 
 // A name that is not UTF-8 is read back byte for byte, so that git and the disk still find its file.
@@ -134,7 +233,7 @@ TEST_F(Git, PullsThatRebaseInteractivelyOpenNoEditor) {
     git({"config", "pull.rebase", "interactive"});
     git({"config", "sequence.editor",
          test::write_script(top / "editor", fmt::format("touch '{}'; exit 1", opened.string())).string()});
-    must(repo.pull());
+    must(repo.pull(must(repo.status()).branch));
     EXPECT_FALSE(os::exists(opened));
     EXPECT_EQ(must(repo.status()).branch, (Branch{"main", "home/main", 1, 0}));
 }

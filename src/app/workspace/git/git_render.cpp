@@ -5,11 +5,15 @@
 #include "core/history/version.h"
 #include "os/system.h"
 #include "platform/element/div.h"
+#include "platform/input/clipboard.h"
+#include "platform/window/app.h"
 #include "platform/window/context.h"
+#include "support/numbers.h"
 #include "support/strings.h"
 #include "support/utf8.h"
 #include "tamsi/component/controls/button.h"
 #include "tamsi/component/controls/checkbox.h"
+#include "tamsi/component/controls/icon.h"
 #include "tamsi/component/input/input.h"
 #include "tamsi/component/theme/theme.h"
 
@@ -24,6 +28,7 @@ namespace {
 constexpr Length header_height = 2.5_rem;
 constexpr Length column_width = 340_px;
 constexpr Length notice_height = 160_px;
+constexpr Length notice_height_least = 2.5_rem;
 constexpr Length body_size = 0.875_rem;
 constexpr Length badge_width = 12_px;
 
@@ -31,9 +36,18 @@ const auto& colors() {
     return theme().colors;
 }
 
+/// A pull or push would leave git's operation under way tangled with another.
+std::optional<std::string> operation_blocker(const core::git::Status& status) {
+    if (!status.operation)
+        return std::nullopt;
+    return fmt::format("Finish the {} first.", operation_name(*status.operation));
+}
+
 std::optional<std::string> pull_blocker(const Panel& panel, const core::git::Status& status) {
     if (panel.running)
         return "Another git operation is running.";
+    if (auto blocker = operation_blocker(status))
+        return blocker;
     if (status.initial)
         return "Nothing to pull yet: this repository has no commit.";
     if (!status.branch.head)
@@ -49,12 +63,18 @@ std::optional<std::string> pull_blocker(const Panel& panel, const core::git::Sta
 std::optional<std::string> push_blocker(const Panel& panel, const core::git::Status& status) {
     if (panel.running)
         return "Another git operation is running.";
+    if (auto blocker = operation_blocker(status))
+        return blocker;
     if (auto blocker = status.push_blocker())
         return std::string(*blocker);
     return std::nullopt;
 }
 
-std::string branch_label(const core::git::Branch& branch) {
+std::string branch_label(const core::git::Status& status) {
+    const core::git::Branch& branch = status.branch;
+    // A rebase works on a detached HEAD, and puts the branch back when it is done.
+    if (status.operation == core::git::Operation::Rebase)
+        return "rebasing";
     if (!branch.head)
         return "detached HEAD";
     if (branch.ahead || branch.behind)
@@ -93,7 +113,7 @@ Element header(Workspace& workspace, const Panel& panel, Context& context) {
                        .truncate());
     if (const auto* repo = workspace.git->state.repo()) {
         const auto& status = repo->status;
-        row.child(muted_text(branch_label(status.branch)));
+        row.child(muted_text(branch_label(status)));
         row.child(remote_button("git-pull", Icon(IconName::ArrowDown),
                                 panel.running == Op::Pull ? "Pulling…" : "Pull", pull_blocker(panel, status))
                       .on_click(on(workspace, context, [](Workspace& self) { pull(self); })));
@@ -224,8 +244,32 @@ Element change_row(Workspace& workspace, const FileStatus& file, size_t index, b
         .child(div().flex_1().min_w(0_px).truncate().child(one_line(utf8::decode_lossy(name))));
 }
 
-Element render_changes(Workspace& workspace, const Panel& panel, const std::vector<FileStatus>& files,
+/// What git has under way, and what it expects next.
+Element operation_banner(core::git::Operation operation, const core::git::Status& status) {
+    const bool conflicted = std::ranges::any_of(
+        status.files, [](const FileStatus& file) { return file.change == Change::Conflicted; });
+    std::string text = fmt::format("A {} is under way. ", operation_name(operation));
+    if (operation == core::git::Operation::Merge && !conflicted)
+        text += "Commit to conclude it.";
+    else
+        text += next_step(operation);
+    return div()
+        .id("git-operation")
+        .flex_none()
+        .mx(0.5_rem)
+        .mt(0.5_rem)
+        .px(0.5_rem)
+        .py(0.375_rem)
+        .rounded(0.375_rem)
+        .border()
+        .border_color(colors().warning_background)
+        .text_xs()
+        .child(std::move(text));
+}
+
+Element render_changes(Workspace& workspace, const Panel& panel, const core::git::Status& status,
                        Context& context) {
+    const std::vector<FileStatus>& files = status.files;
     Div list = v_flex().id("git-changes").flex_1().min_h(0_px).overflow_y_scroll().py(0.25_rem);
     const std::string* selected =
         panel.selection && !panel.selection->pick.commit ? &panel.selection->pick.file.path : nullptr;
@@ -236,28 +280,47 @@ Element render_changes(Workspace& workspace, const Panel& panel, const std::vect
         list.child(change_row(workspace, files[index], index, selected && *selected == files[index].path, in,
                               context));
     }
-    if (files.empty())
+    // The review threads go with every commit, however the files are chosen, as one line.
+    if (const size_t threads = status.threads.size())
+        list.child(div()
+                       .id("git-threads")
+                       .px(0.5_rem)
+                       .py(0.25_rem)
+                       .text_size(body_size)
+                       .text_color(colors().muted_foreground)
+                       .child(files.empty() ? counted(threads, "review thread")
+                                            : fmt::format("and {}", counted(threads, "review thread"))));
+    else if (files.empty())
         list.child(div()
                        .p(0.75_rem)
                        .text_size(body_size)
                        .text_color(colors().muted_foreground)
                        .child("No changes since the last commit."));
+    const bool merge = status.operation == core::git::Operation::Merge;
     std::string label = panel.running == Op::Commit ? "Committing…"
+                        : merge                     ? "Commit the merge"
                         : included == files.size()  ? "Commit all"
                                                     : fmt::format("Commit {} of {}", included, files.size());
+    const std::optional<std::string> blocker = commit_blocker(status);
+    const bool nothing = included == 0 && status.threads.empty() && !merge;
     Div area = v_flex().flex_none().p(0.5_rem).gap(0.5_rem).border_t().border_color(colors().border);
     if (panel.identity)
         area.child(render_identity_form(workspace, panel, context));
-    area.child(Input(panel.message).small())
-        .child(Button("git-commit")
-                   .small()
-                   .primary()
-                   .icon(Icon(IconName::Check))
-                   .label(std::move(label))
-                   .disabled(panel.running || panel.identity || included == 0)
-                   .on_click(on(workspace, context,
-                                [](Workspace& self, Context& context) { commit(self, context); })));
-    return v_flex().flex_1().min_h(0_px).child(std::move(list)).child(std::move(area));
+    Button button = Button("git-commit")
+                        .small()
+                        .primary()
+                        .icon(Icon(IconName::Check))
+                        .label(std::move(label))
+                        .disabled(panel.running || panel.identity || nothing || blocker)
+                        .on_click(on(workspace, context,
+                                     [](Workspace& self, Context& context) { commit(self, context); }));
+    if (blocker)
+        button.tooltip(*blocker);
+    area.child(Input(panel.message).small()).child(std::move(button));
+    Div column = v_flex().flex_1().min_h(0_px);
+    if (status.operation)
+        column.child(operation_banner(*status.operation, status));
+    return std::move(column).child(std::move(list)).child(std::move(area));
 }
 
 Element render_commits(Workspace& workspace, const Panel& panel, Context& context) {
@@ -313,6 +376,36 @@ Element tab_button(Workspace& workspace, const Panel& panel, ElementId id, std::
         .on_click(on(workspace, context, [tab](Workspace& self) { show_tab(self, tab); }));
 }
 
+/// Git's words, however many: they scroll, give way to the lists when the window is short, and copy whole.
+Element render_notice(const Notice& notice) {
+    return h_flex()
+        .flex_row_dir()
+        .shrink()
+        .min_h(notice_height_least)
+        .max_h(notice_height)
+        .border_t()
+        .border_color(colors().border)
+        .child(div()
+                   .id("git-notice")
+                   .flex_1()
+                   .min_w(0_px)
+                   .overflow_y_scroll()
+                   .px(0.75_rem)
+                   .py(0.5_rem)
+                   .text_xs()
+                   .text_color(notice.is_error ? colors().danger_background : colors().muted_foreground)
+                   .child(notice.text))
+        .child(
+            Button("git-notice-copy")
+                .xsmall()
+                .subtle()
+                .flex_none()
+                .m(0.25_rem)
+                .icon(Icon(IconName::Copy))
+                .tooltip("Copy this message")
+                .on_click([text = notice.text] { app().write_clipboard(ClipboardItem::from_text(text)); }));
+}
+
 Element render_git_column(Workspace& workspace, const Panel& panel, const core::git::Status& status,
                           Context& context) {
     Div column = v_flex()
@@ -330,29 +423,18 @@ Element render_git_column(Workspace& workspace, const Panel& panel, const core::
                                 .gap(0.25_rem)
                                 .border_b()
                                 .border_color(colors().border)
-                                .child(tab_button(workspace, panel, "git-tab-changes",
-                                                  status.files.empty() ? "Changes" : "Changes •",
-                                                  Tab::Changes, context))
+                                .child(tab_button(
+                                    workspace, panel, "git-tab-changes",
+                                    status.files.empty() && status.threads.empty() ? "Changes" : "Changes •",
+                                    Tab::Changes, context))
                                 .child(tab_button(workspace, panel, "git-tab-commits", "Commits",
                                                   Tab::Commits, context)));
     if (panel.tab == Tab::Changes)
-        column.child(render_changes(workspace, panel, status.files, context));
+        column.child(render_changes(workspace, panel, status, context));
     else
         column.child(render_commits(workspace, panel, context));
     if (panel.notice)
-        column.child(
-            div()
-                .id("git-notice")
-                .flex_none()
-                .max_h(notice_height)
-                .overflow_y_scroll()
-                .px(0.75_rem)
-                .py(0.5_rem)
-                .border_t()
-                .border_color(colors().border)
-                .text_xs()
-                .text_color(panel.notice->is_error ? colors().danger_background : colors().muted_foreground)
-                .child(panel.notice->text));
+        column.child(render_notice(*panel.notice));
     return column;
 }
 

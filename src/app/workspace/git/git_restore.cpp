@@ -106,6 +106,7 @@ void restore(Workspace& workspace, std::string hash, std::string short_hash, std
                 panel->running.reset();
                 panel->notice = outcome ? Notice{false, success} : Notice{true, describe(outcome.error())};
             }
+            self.notify();
             reload_git(self);
         });
     }).detach();

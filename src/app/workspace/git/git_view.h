@@ -207,6 +207,12 @@ void init_repo(Workspace& workspace);
 /// What the user is told of a failure.
 std::string describe(const core::git::Error& error);
 std::string describe(const Error& error);
+/// Why no commit can be made now: a rebase, cherry-pick or revert under way, which git concludes itself.
+std::optional<std::string> commit_blocker(const core::git::Status& status);
+/// As the view names it: "merge", "rebase".
+std::string_view operation_name(core::git::Operation operation);
+/// What git expects of the user to go on with the operation.
+std::string next_step(core::git::Operation operation);
 /// The paths to stage and commit: a moved file's old path and then its new one.
 std::vector<std::string> commit_paths(const std::vector<FileStatus>& chosen);
 struct Identity {

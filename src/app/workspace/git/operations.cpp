@@ -53,6 +53,9 @@ Task<> run_op(WeakEntity<Workspace> workspace, WindowHandle window, Task<OpOutco
             else if (*outcome)
                 panel->notice = Notice{.is_error = false, .text = **outcome};
         }
+        // The reading that follows redraws only if it finds the repository changed, which a refused
+        // operation leaves as it was.
+        self.notify();
         reload_git(self);
     });
 }
@@ -72,24 +75,52 @@ struct CommitInputs {
     core::git::Repo repo;
     std::string message;
     std::vector<std::string> paths;
+    /// The chosen files, without the review threads, which go in with every commit.
     size_t count = 0;
+    size_t threads = 0;
+    /// Whether the commit concludes a merge.
+    bool merge = false;
 };
+
+std::string committed(const CommitInputs& inputs) {
+    if (inputs.merge)
+        return "Committed the merge.";
+    const std::string threads = counted(inputs.threads, "review thread");
+    if (!inputs.count)
+        return fmt::format("Committed {}.", threads);
+    const std::string files = counted(inputs.count, "file");
+    return inputs.threads ? fmt::format("Committed {} and {}.", files, threads)
+                          : fmt::format("Committed {}.", files);
+}
 
 std::optional<CommitInputs> commit_inputs(Workspace& workspace) {
     Panel* panel = workspace.git->panel.get();
     const auto* repo = workspace.git->state.repo();
     if (!panel || !repo)
         return std::nullopt;
+    const auto& status = repo->status;
+    if (auto blocker = commit_blocker(status)) {
+        panel->notice = Notice{.is_error = true, .text = std::move(*blocker)};
+        return std::nullopt;
+    }
     std::string message(trim(panel->message->value()));
     std::vector<FileStatus> chosen;
-    for (const auto& file : repo->status.files)
+    for (const auto& file : status.files)
         if (!panel->excluded.contains(file.path))
             chosen.push_back(file);
-    if (!message.empty() && !chosen.empty())
-        return CommitInputs{repo->repo, std::move(message), commit_paths(chosen), chosen.size()};
-    panel->notice = Notice{.is_error = true,
-                           .text = chosen.empty() ? "Pick at least one file to commit."
-                                                  : "Write a commit message first."};
+    // A merge may be concluded with nothing left to choose, and under git's own message.
+    const bool merge = status.operation == core::git::Operation::Merge;
+    if ((!message.empty() || merge) && (!chosen.empty() || !status.threads.empty() || merge)) {
+        auto paths = commit_paths(chosen);
+        for (const auto& thread : status.threads)
+            paths.push_back(thread.path);
+        return CommitInputs{repo->repo,    std::move(message),    std::move(paths),
+                            chosen.size(), status.threads.size(), merge};
+    }
+    panel->notice =
+        Notice{.is_error = true,
+               .text = chosen.empty() && status.threads.empty() ? "Pick at least one file to commit."
+                                                                : "Write a commit message first."};
     return std::nullopt;
 }
 
@@ -97,22 +128,20 @@ void commit_chosen(Workspace& workspace, std::optional<Identity> identity, Conte
     auto inputs = commit_inputs(workspace);
     if (!inputs)
         return workspace.notify();
-    const size_t count = inputs->count;
     Panel& panel = *workspace.git->panel;
     panel.running = Op::Commit;
     panel.notice.reset();
     workspace.notify();
-    auto work =
-        after_save(workspace.save(),
-                   [inputs = std::move(*inputs), identity = std::move(identity), count]() -> OpOutcome {
-                       if (identity) {
-                           if (auto set = inputs.repo.set_identity(identity->name, identity->email); !set)
-                               return failure(set);
-                       }
-                       if (auto made = inputs.repo.commit(inputs.message, inputs.paths); !made)
-                           return failure(made);
-                       return fmt::format("Committed {}.", counted(count, "file"));
-                   });
+    auto work = after_save(
+        workspace.save(), [inputs = std::move(*inputs), identity = std::move(identity)]() -> OpOutcome {
+            if (identity) {
+                if (auto set = inputs.repo.set_identity(identity->name, identity->email); !set)
+                    return failure(set);
+            }
+            if (auto made = inputs.repo.commit(inputs.message, inputs.paths); !made)
+                return failure(made);
+            return committed(inputs);
+        });
     run_op(weak_from(&workspace), window.handle(), std::move(work), [](Workspace& self) {
         if (Panel* panel = self.git->panel.get())
             panel->message.update([](tamsi::base::input::InputBaseState& box) { box.set_value(""); });
@@ -129,6 +158,35 @@ std::string describe(const Error& error) {
 
 std::string describe(const quorbin::Error& error) {
     return error.chain();
+}
+
+std::optional<std::string> commit_blocker(const core::git::Status& status) {
+    using core::git::Operation;
+    if (!status.operation || status.operation == Operation::Merge)
+        return std::nullopt;
+    return fmt::format("A {} is under way, which git finishes by itself. {}",
+                       operation_name(*status.operation), next_step(*status.operation));
+}
+
+std::string_view operation_name(core::git::Operation operation) {
+    using core::git::Operation;
+    switch (operation) {
+    case Operation::Merge: return "merge";
+    case Operation::Rebase: return "rebase";
+    case Operation::CherryPick: return "cherry-pick";
+    case Operation::Revert: return "revert";
+    }
+    std::unreachable();
+}
+
+std::string next_step(core::git::Operation operation) {
+    if (operation == core::git::Operation::Merge)
+        return "Resolve each conflicted file, tick it and commit to conclude the merge. Or run git merge "
+               "--abort outside Quorbin to go back.";
+    const std::string_view name = operation_name(operation);
+    return fmt::format("Resolve each conflicted file and stage it with git add, then run git {} --continue "
+                       "outside Quorbin. Or run git {} --abort to go back.",
+                       name, name);
 }
 
 std::vector<std::string> commit_paths(const std::vector<FileStatus>& chosen) {
@@ -239,8 +297,9 @@ void pull(Workspace& workspace) {
         panel->notice.reset();
     }
     workspace.notify();
-    auto work =
-        after_save(workspace.save(), [repo = repo->repo] { return reported(repo.pull(), "Pulled."); });
+    auto work = after_save(workspace.save(), [repo = repo->repo, branch = repo->status.branch] {
+        return reported(repo.pull(branch), "Pulled.");
+    });
     run_op(weak_from(&workspace), workspace.window(), std::move(work), nullptr).detach();
 }
 

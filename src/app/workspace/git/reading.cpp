@@ -5,6 +5,7 @@
 #include "core/git/attributes.h"
 #include "core/project/project.h"
 #include "platform/window/context.h"
+#include "support/log.h"
 #include "tamsi/base/input/state.h"
 
 namespace quorbin::application::versions {
@@ -20,7 +21,6 @@ constexpr Duration refresh_delay = 300ms;
 /// writer that never pauses, such as a build writing its log, in batches closer together than the delay,
 /// which would put the reading off until the writer stopped.
 constexpr Duration refresh_delay_longest = 1s;
-constexpr std::string_view comments_folder = ".quorbin/comments/";
 constexpr size_t message_lines_min = 3;
 constexpr size_t message_lines_max = 8;
 
@@ -50,8 +50,8 @@ Reading read_repository(const Path& root, std::optional<core::git::Repo> known, 
     auto status = known->status(stop);
     if (!status)
         return {failed(status.error()), std::nullopt};
-    std::erase_if(status->files,
-                  [](const FileStatus& file) { return file.path.starts_with(comments_folder); });
+    // The program's own files in a repository that the user made stay out of what git lists or adds.
+    log::if_failed(core::git::ignore_own_state(root));
     Reading reading{{RepoState::Repo{*known, *status}}, std::nullopt};
     if (with_log && !status->initial)
         reading.log = known->log(stop);

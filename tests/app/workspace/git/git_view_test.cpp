@@ -197,6 +197,151 @@ TEST_F(GitViewTest, ANewConflictStartsLeftOut) {
     EXPECT_FALSE(panel()->excluded.contains("main.tex"));
 }
 
+// Review threads travel with every commit, whichever files are ticked, and show as one line.
+TEST_F(GitViewTest, ReviewThreadsGoWithEveryCommit) {
+    start_repository({"a.tex"});
+    open_project();
+    folder.write("paper/a.tex", "changed\n");
+    folder.write("paper/.quorbin/comments/abcdefgh12345678.jsonl", "{}\n");
+    folder.write("paper/.quorbin/comments/bcdefghi23456789.jsonl", "{}\n");
+    folder.write("paper/.quorbin/history/index.jsonl", "{}\n");
+    show_git();
+    ASSERT_EQ(status()->files, (std::vector<FileStatus>{{"a.tex", Change::Modified}}));
+    EXPECT_TRUE(shows("and 2 review threads"));
+    click_on(ElementId("git-include", 0));
+    write_message("Comments");
+    click_on("git-commit");
+    ASSERT_TRUE(appears("Committed 2 review threads."));
+    EXPECT_EQ(git({"status", "--porcelain", "--untracked-files=all"}), " M a.tex\n");
+
+    // Threads alone make something to commit.
+    folder.write("paper/.quorbin/comments/abcdefgh12345678.jsonl", "{}\n{}\n");
+    reread();
+    EXPECT_TRUE(shows("1 review thread"));
+    click_on(ElementId("git-include", 0));
+    write_message("Both");
+    click_on("git-commit");
+    ASSERT_TRUE(appears("Committed 1 file and 1 review thread."));
+    EXPECT_EQ(git({"status", "--porcelain", "--untracked-files=all"}), "");
+}
+
+/// A remote, and another clone of it in "other" whose author commits `text` to main.tex and pushes.
+class CoAuthorTest : public GitViewTest {
+protected:
+    void SetUp() override {
+        GitViewTest::SetUp();
+        start_repository();
+        git({"init", "--bare", "--initial-branch=main", "remote.git"}, "");
+        git({"remote", "add", "origin", (folder / "remote.git").string()});
+        git({"push", "--set-upstream", "origin", "main"});
+        git({"clone", (folder / "remote.git").string(), "other"}, "");
+        identify("other");
+    }
+    void elsewhere(std::string_view file, std::string_view text) {
+        folder.write("other/" + std::string(file), text);
+        git({"add", "-A"}, "other");
+        git({"commit", "-m", "Elsewhere"}, "other");
+        git({"push"}, "other");
+    }
+    void pull() {
+        click_on("git-pull");
+        ASSERT_TRUE(wait_until([&] { return !panel()->running && !view().task.is_pending(); }));
+        finish_animations();
+    }
+};
+
+TEST_F(CoAuthorTest, ADivergedPullMergesAndAConflictIsConcludedFromTheView) {
+    open_project();
+    show_git();
+    elsewhere("theirs.tex", "theirs\n");
+    folder.write("paper/ours.tex", "ours\n");
+    reread();
+    write_message("Ours");
+    click_on("git-commit");
+    ASSERT_TRUE(appears("Committed 1 file."));
+    pull();
+    ASSERT_TRUE(panel()->notice);
+    EXPECT_FALSE(panel()->notice->is_error) << panel()->notice->text;
+    EXPECT_EQ(on_disk("theirs.tex"), "theirs\n");
+    EXPECT_EQ(status()->branch.ahead, 2u);
+
+    elsewhere("main.tex", "theirs\n");
+    folder.write("paper/main.tex", "ours\n");
+    reread();
+    write_message("Ours again");
+    click_on("git-commit");
+    ASSERT_TRUE(appears("Committed 1 file."));
+    pull();
+    EXPECT_TRUE(panel()->notice && panel()->notice->is_error);
+    EXPECT_TRUE(shows("A merge is under way."));
+    ASSERT_EQ(status()->files, (std::vector<FileStatus>{{"main.tex", Change::Conflicted}}));
+    EXPECT_TRUE(shows("Commit the merge"));
+
+    folder.write("paper/main.tex", "both\n");
+    reread();
+    click_on(ElementId("git-include", 0));
+    click_on("git-commit");
+    ASSERT_TRUE(appears("Committed the merge."));
+    reread();
+    EXPECT_EQ(status()->operation, std::nullopt);
+    EXPECT_EQ(git({"log", "-1", "--format=%p"}).find(' ') != std::string::npos, true) << "two parents";
+    EXPECT_EQ(git({"status", "--porcelain", "--untracked-files=all"}), "");
+}
+
+TEST_F(CoAuthorTest, ARebaseUnderWayIsNamedAndLeftToGit) {
+    git({"config", "pull.rebase", "true"});
+    open_project();
+    show_git();
+    elsewhere("main.tex", "theirs\n");
+    folder.write("paper/main.tex", "ours\n");
+    reread();
+    write_message("Ours");
+    click_on("git-commit");
+    ASSERT_TRUE(appears("Committed 1 file."));
+    pull();
+    EXPECT_EQ(status()->operation, core::git::Operation::Rebase);
+    EXPECT_TRUE(shows("rebasing"));
+    EXPECT_TRUE(shows("A rebase is under way. Resolve each conflicted file and stage it with git add, then "
+                      "run git rebase --continue outside Quorbin. Or run git rebase --abort to go back."));
+    const std::string head = git({"rev-parse", "HEAD"});
+    folder.write("paper/main.tex", "both\n");
+    reread();
+    click_on(ElementId("git-include", 0));
+    write_message("Mine");
+    click_on("git-commit");
+    finish_animations();
+    EXPECT_FALSE(panel()->running);
+    EXPECT_EQ(git({"rev-parse", "HEAD"}), head) << "no commit on the detached HEAD";
+}
+
+// Whichever way the commit went, it ends in its result: also after the identity form, and when git refuses.
+TEST_F(GitViewTest, ACommitThatGitRefusesEndsInItsError) {
+    start_repository();
+    git({"config", "--unset", "user.name"});
+    git({"config", "--unset", "user.email"});
+    test::write_script(folder / "paper/.git/hooks/pre-commit",
+                       "echo 'error: Error building trees' >&2; exit 1");
+    open_project();
+    folder.write("paper/main.tex", "\\documentclass{book}\n");
+    show_git();
+    write_message("Book");
+    click_on("git-commit");
+    ASSERT_TRUE(appears("Who are you?"));
+    panel()->identity->name.update([](auto& box) { box.set_value("Ada"); });
+    panel()->identity->email.update([](auto& box) { box.set_value("ada@example.com"); });
+    click_on("git-identity-save");
+    ASSERT_TRUE(wait_until([&] { return !panel()->running; }));
+    finish_animations();
+    ASSERT_TRUE(panel()->notice);
+    EXPECT_TRUE(panel()->notice->is_error) << panel()->notice->text;
+    EXPECT_TRUE(shows("error: Error building trees"));
+
+    click_on("git-commit");
+    ASSERT_TRUE(wait_until([&] { return !panel()->running && panel()->notice; }));
+    finish_animations();
+    EXPECT_TRUE(shows("error: Error building trees"));
+}
+
 TEST_F(GitViewTest, ARestoredFileWhoseNameIsNotUtf8IsNamedReadably) {
     const std::string latin = "caf\xE9.tex";
     start_repository({latin});
@@ -557,8 +702,9 @@ TEST_F(GitViewTest, InARepositorySubfolderOnlyItsOwnFilesAndCommitsShow) {
     workspace().update([](Workspace& self) { versions::show_tab(self, Tab::Changes); });
     finish_animations();
     write_message("The first chapter");
+    EXPECT_TRUE(shows("and 1 review thread"));
     click_on("git-commit");
-    ASSERT_TRUE(appears("Committed 1 file."));
+    ASSERT_TRUE(appears("Committed 1 file and 1 review thread."));
     EXPECT_EQ(git({"status", "--porcelain", "--untracked-files=no"}, ""), " M slides/talk.tex\n");
 }
 
