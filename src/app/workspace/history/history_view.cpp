@@ -27,6 +27,8 @@ constexpr Length versions_share = relative(0.4);
 /// The width below which the status line lets the restore button go to a line of its own.
 constexpr Length status_width = 12_rem;
 constexpr Length body_size = 0.875_rem;
+/// About four rows of file buttons.
+constexpr Length files_height = 6.25_rem;
 
 Element header(Workspace& workspace, Context& context) {
     const auto& colors = theme().colors;
@@ -125,15 +127,14 @@ Element versions(Workspace& workspace, const Panel& panel, Context& context) {
     return column;
 }
 
-/// The paths of the selected version: those it changed first, then the others.
+/// The paths of the selected version in their order, each with whether this version changed it. The order is
+/// the same for every version, so that picking another one leaves each file where it was.
 std::vector<std::pair<std::string, bool>> file_list(const Entry& entry) {
     std::vector<std::pair<std::string, bool>> listed;
-    for (const auto& change : entry.changes)
-        if (change.kind != ChangeKind::Removed)
-            listed.emplace_back(change.path, true);
-    for (const auto& [path, blob] : entry.version.files)
-        if (std::ranges::find(entry.changes, path, &core::history::Change::path) == entry.changes.end())
-            listed.emplace_back(path, false);
+    for (const auto& [path, blob] : entry.version.files) {
+        const auto change = std::ranges::find(entry.changes, path, &core::history::Change::path);
+        listed.emplace_back(path, change != entry.changes.end() && change->kind != ChangeKind::Removed);
+    }
     return listed;
 }
 
@@ -148,14 +149,25 @@ std::string status_line(const Panel& panel) {
 
 Element files_bar(Workspace& workspace, const Panel& panel, Context& context) {
     const auto& colors = theme().colors;
-    Div buttons = h_flex().flex_row_dir().flex_wrap().gap(0.25_rem);
+    // A book's many files scroll in a few rows, and leave the height to the changes.
+    Div buttons = h_flex()
+                      .id("history-files")
+                      .flex_row_dir()
+                      .flex_wrap()
+                      .gap(0.25_rem)
+                      .max_h(files_height)
+                      .overflow_y_scroll();
     if (panel.selected < panel.versions.size()) {
         const auto listed = file_list(panel.versions[panel.selected]);
         for (size_t k = 0; k < listed.size(); ++k) {
             const auto& [path, changed] = listed[k];
-            Div content = h_flex().flex_row_dir().gap(0.25_rem).child(one_line(path));
-            if (changed)
-                content.child(div().text_color(colors.primary_background).child("•"));
+            // An unchanged file keeps the mark's room, so that its button is as wide in every version.
+            Div content =
+                h_flex()
+                    .flex_row_dir()
+                    .gap(0.25_rem)
+                    .child(one_line(path))
+                    .child(div().text_color(changed ? colors.primary_background : Hsla()).child("•"));
             buttons.child(Button(ElementId("history-file", k))
                               .xsmall()
                               .subtle()

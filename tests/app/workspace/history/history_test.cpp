@@ -208,6 +208,33 @@ TEST_F(HistoryTest, InANarrowWindowTheListOfVersionsGivesWayToTheFile) {
     EXPECT_LE(restore.right(), 760);
 }
 
+TEST_F(HistoryTest, ABooksManyFilesLeaveTheHeightToTheChangesAndKeepTheirPlaces) {
+    resize({1600, 1000});
+    auto path = [](int file) {
+        return fmt::format("chapters/part-{}/section-{:02}-results.tex", file / 10, file);
+    };
+    for (int file = 0; file < 90; ++file)
+        folder.write("paper/" + path(file), numbered_lines(30));
+    workspace().update([](Workspace& self) { history::record(self, Reason::Compiled).detach(); });
+    ASSERT_TRUE(recorded(2));
+    folder.write("paper/" + path(70), numbered_lines(30, 15));
+    ASSERT_TRUE(watcher_settles([&] { return versions().size() == 3; }));
+    show_history();
+    ASSERT_TRUE(wait_until([&] { return panel()->versions.size() == 3; }));
+
+    select(1);
+    const std::string first = path(3);
+    const auto before = find_text(first);
+    ASSERT_TRUE(before);
+    select(0);
+    EXPECT_EQ(find_text(first), before) << "the file changed in the newest version went first";
+
+    workspace().update([&](Workspace& self) { history::select_file(self, path(70)); });
+    select(1);
+    ASSERT_TRUE(wait_until([&] { return find("history-diff").has_value(); }));
+    EXPECT_GT(bounds_of("history-diff").height(), 600);
+}
+
 TEST_F(HistoryTest, RestoringTheOpenFileIsOneEditBetweenTwoRecordings) {
     edit_and_autosave(main_text("two"));
     show_history();
