@@ -9,6 +9,7 @@
 #include "tamsi/component/controls/button.h"
 #include "tamsi/component/list/tree.h"
 #include "tamsi/component/theme/theme.h"
+#include "tamsi/component/tooltip/tooltip.h"
 
 namespace quorbin::application::sidebar {
 
@@ -101,6 +102,8 @@ tamsi::ListItem render_row(const FilesPanelState& state, const Actions& actions,
                                .gap(0.5_rem)
                                .child(tamsi::Icon(icon))
                                .child(std::move(name)));
+    // A long name is cut at the panel's width; the pointer shows the whole path.
+    item.tooltip([path = row.path](Context&) { return tamsi::Tooltip(one_line(path)).build(); });
     const auto folder = drop_folder(row.path, row.is_folder);
     item.on_drag(DraggedEntry{row.path},
                  [label = one_line(entry.item.label())](const DraggedEntry&, Point, Context&) {

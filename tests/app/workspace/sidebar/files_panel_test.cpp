@@ -96,6 +96,14 @@ TEST_F(FilesPanel, IndentsRowsAndMarksTheOpenFileAndTheMainDocument) {
     EXPECT_FALSE(find_text("intro.tex")) << "a click on a folder closes it";
 }
 
+TEST_F(FilesPanel, ARowsTooltipIsItsWholePath) {
+    EXPECT_FALSE(shows("a/b/c/deep.tex"));
+    move_mouse(row("deep.tex"));
+    move_mouse(row("deep.tex") + Point{1, 0});
+    advance(600ms);
+    EXPECT_TRUE(shows("a/b/c/deep.tex"));
+}
+
 TEST_F(FilesPanel, OffersWhatFitsTheRowInItsMenu) {
     using Items = std::vector<std::string>;
     const Items file_items{"New file\u2026", "New folder\u2026", "Upload\u2026", "Rename\u2026",
