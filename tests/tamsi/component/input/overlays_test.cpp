@@ -1,7 +1,9 @@
+#include "platform/text/text_system.h"
 #include "styled_input_fixture.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/component/input/overlays/completion_menu.h"
+#include "tamsi/component/theme/theme.h"
 
 namespace quorbin::tamsi {
 namespace {
@@ -77,14 +79,15 @@ TEST_F(OverlaysTest, WithoutRoomTheMenuFlipsAndTheDocumentationGoesBelowIt) {
     EXPECT_FALSE(shows("It is numbered."));
 }
 
-TEST_F(OverlaysTest, ADetailTooLongForTheMenuEndsInAnEllipsisBesideItsWholeLabel) {
+TEST_F(OverlaysTest, OnlyADetailTooLongForTheMenuEndsInAnEllipsisBesideItsWholeLabel) {
     struct Citations : CompletionProvider {
         Answer<CompletionItems> completions(const Rope&, size_t, const lsp::CompletionContext&,
                                             Context&) override {
             return Answer<CompletionItems>::ready(
                 CompletionItems{{.label = "knuth1984book",
                                  .detail = "Zotero · The Art of Computer Programming · Knuth · 1968"},
-                                {.label = "ko", .detail = "short"}});
+                                {.label = "ko", .detail = "short"},
+                                {.label = "kosmos:compact-hausdorff", .detail = "defn 7.1.1, last compile"}});
         }
         bool is_completion_trigger(size_t, std::string_view) override { return true; }
     };
@@ -95,8 +98,14 @@ TEST_F(OverlaysTest, ADetailTooLongForTheMenuEndsInAnEllipsisBesideItsWholeLabel
     type("k");
 
     const Bounds menu = bounds_of("completion-menu");
-    EXPECT_EQ(menu.width(), 320);
+    EXPECT_EQ(menu.width(), 480);
     ASSERT_TRUE(find_text("knuth1984book"));
+    // A long label's number is not cut.
+    const auto number = find_text("defn 7.1.1, last compile");
+    ASSERT_TRUE(number);
+    EXPECT_GE(
+        number->width() + 0.5f,
+        text_system().layout_uncached("defn 7.1.1, last compile", 14, {.family = theme().font_family}).width);
     // It ends inside the menu, so it is drawn cut short with an ellipsis, not clipped at the edge.
     const auto detail = find_text("Zotero · The Art of Computer Programming · Knuth · 1968");
     ASSERT_TRUE(detail);

@@ -65,6 +65,13 @@ Div CompletionMenu::render_panels(const Entity<lists::ListState>& list, float x,
     constexpr float gap = 4;
     const float window_width = context.viewport_size().width;
     const bool stacked = x + 2 * (width_ + gap) > window_width;
+    // A long name keeps a short detail beside it whole, such as a label's number; only a longer one, such as
+    // a citation's title, is cut. The room of the documentation beside it stays.
+    constexpr float widest_share = 1.5f;
+    float widest = widest_share * width_;
+    if (!stacked &&
+        std::ranges::any_of(items_, [](const auto& item) { return item.documentation.has_value(); }))
+        widest = std::max(width_, std::min(widest, window_width - x - width_ - 2 * gap));
     Div panels = (stacked ? v_flex() : h_flex())
                      .items_start()
                      .gap(gap)
@@ -72,7 +79,7 @@ Div CompletionMenu::render_panels(const Entity<lists::ListState>& list, float x,
                                 .text_sm()
                                 .pb(0.125_rem)
                                 .min_w(120_px)
-                                .max_w(std::min(window_width, width_))
+                                .max_w(std::min(window_width, widest))
                                 .child(lists::List(list).max_h(240_px)));
 
     const auto selected = list->selected_index();
