@@ -3,6 +3,7 @@
 #include "app/pdf_view/parts.h"
 #include "app/workspace/actions/actions.h"
 #include "os/wording.h"
+#include "platform/text/text_system.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/controls/button.h"
 #include "tamsi/component/input/input.h"
@@ -65,6 +66,25 @@ constexpr std::array page_colour_choices{
 
 Button tool_button(std::string_view id) {
     return Button(id).small().subtle();
+}
+
+/// `page` is a number, or the digits that stand for the widest one.
+std::string page_label(const auto& page, size_t count) {
+    return fmt::format("Page {} / {}", page, count);
+}
+
+/// The width of the widest label of a document of `count` pages, with the padding of a small button.
+float page_label_width(size_t count, Context& context) {
+    const float size = 0.875f * context.rem_size();
+    const Font font{.family = theme().font_family};
+    char widest = '0';
+    for (char digit = '1'; digit <= '9'; ++digit) {
+        if (text_system().advance(font, size, digit) > text_system().advance(font, size, widest))
+            widest = digit;
+    }
+    const std::string longest = page_label(std::string(std::to_string(count).size(), widest), count);
+    const TextRun run{.len = longest.size(), .font = font};
+    return text_system().layout_line(longest, size, {&run, 1})->width + 2 * 0.5f * context.rem_size();
 }
 
 }  // namespace
@@ -182,9 +202,11 @@ Element PdfView::render_zoom(Context&) {
                    .on_click(Context::listener(this, [this] { set_zoom(pdf::zoomed_in(zoom_)); })));
 }
 
-Element PdfView::render_page_steps(Context&) {
+Element PdfView::render_page_steps(Context& context) {
     const size_t count = loaded_->page_count();
     const size_t page = current_page();
+    // As wide as the widest page number makes it, so that paging moves no other tool.
+    const Length steps_width = px(page_label_width(count, context));
     Div group = h_flex().flex_row_dir().gap(0.125_rem).child(
         tool_button("prev-page")
             .icon(Icon(IconName::ChevronUp))
@@ -194,6 +216,8 @@ Element PdfView::render_page_steps(Context&) {
     if (page_jump_) {
         group.child(h_flex()
                         .flex_row_dir()
+                        .min_w(steps_width)
+                        .justify_center()
                         .key_context("PdfPageJump")
                         .on_action<CancelPageJump>(Context::listener(this,
                                                                      [this](Context& context) {
@@ -205,7 +229,8 @@ Element PdfView::render_page_steps(Context&) {
                         .child(div().text_xs().child(fmt::format("/ {}", count))));
     } else {
         group.child(tool_button("page-number")
-                        .label(SharedString(fmt::format("Page {} / {}", page + 1, count)))
+                        .min_w(steps_width)
+                        .label(SharedString(page_label(page + 1, count)))
                         .tooltip("Jump to page")
                         .on_click(Context::listener(this, &PdfView::open_page_jump)));
     }

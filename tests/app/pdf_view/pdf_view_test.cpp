@@ -396,6 +396,37 @@ TEST_F(PdfViewTest, AtEveryWidthTheToolbarKeepsItsMoreButtonInside) {
     }
 }
 
+TEST_F(PdfViewTest, PagingMovesNoToolWhateverThePagesDigits) {
+    static const auto* book = [] {
+        auto* made = new test::TemporaryFolder();
+        std::string body;
+        for (int page = 0; page < 120; ++page)
+            body += "\\null\\newpage\n";
+        made->write("book.tex", "\\documentclass{article}\n\\begin{document}\n" + body + "\\end{document}\n");
+        must(os::run({"pdflatex", {"-interaction=batchmode", "book.tex"}, made->path()}));
+        return made;
+    }();
+    open_view({620, 600});
+    view.update(&PdfView::load, *book / "book.pdf");
+    settle();
+    ASSERT_EQ(view->document()->page_count(), 120u);
+    const auto places = [&] {
+        redraw();
+        std::vector<std::optional<Bounds>> found;
+        for (const std::string_view id : {"open-preview", "fit-width", "fit-page", "next-page", "pdf-more"})
+            found.push_back(find(id));
+        return found;
+    };
+    const auto first = places();
+    for (const std::string_view typed : {"8", "11", "100", "118"}) {
+        click(center_of("page-number"));
+        type(std::string(typed));
+        press("enter");
+        EXPECT_EQ(places(), first) << "page " << typed;
+    }
+    EXPECT_EQ(view->current_page(), 117u);
+}
+
 TEST_F(PdfViewTest, SavesTheBytesOnShowWhereverTheUserChooses) {
     open_view();
     view.update(&PdfView::save_as);
