@@ -37,6 +37,9 @@ Json to_json(const Event& event) {
         [&](const Event::Reply& reply) { return headed("reply", {{"by", reply.by}, {"body", reply.body}}); },
         [&](const Event::Resolve& resolve) { return headed("resolve", {{"by", resolve.by}}); },
         [&](const Event::Reopen& reopen) { return headed("reopen", {{"by", reopen.by}}); },
+        [&](const Event::Delete& deletion) {
+            return headed("resolve", {{"by", deletion.by}, {"deleted", true}});
+        },
         [&](const Event::Suggest& suggest) {
             return headed("suggest", {{"by", suggest.by}, {"text", suggest.text}});
         },
@@ -66,8 +69,13 @@ Result<Event::Action> read_action(const Json& json) {
     auto by = TRY(json.field<Author>("by"));
     if (op == "open")
         return TRY(read_open(json, by));
-    if (op == "resolve")
+    if (op == "resolve") {
+        // Anything but true is a plain resolve, as it is where deleting is not known.
+        const Json* deleted = json.find("deleted");
+        if (deleted && deleted->as_bool().value_or(false))
+            return Event::Delete{by};
         return Event::Resolve{by};
+    }
     if (op == "reopen")
         return Event::Reopen{by};
     if (op == "applied")

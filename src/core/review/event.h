@@ -44,6 +44,12 @@ struct Event {
     struct Reopen {
         Author by;
     };
+    /// Takes the thread out of the review for good, whatever comes after. It is a line like the others, so
+    /// that a reply written elsewhere meanwhile merges with it, and it reads as a resolve where deleting is
+    /// not known.
+    struct Delete {
+        Author by;
+    };
     struct Suggest {
         Author by;
         std::string text;
@@ -57,7 +63,7 @@ struct Event {
     struct Moved {
         std::string file;
     };
-    using Action = std::variant<Open, Reply, Resolve, Reopen, Suggest, Applied, Anchor, Moved>;
+    using Action = std::variant<Open, Reply, Resolve, Reopen, Delete, Suggest, Applied, Anchor, Moved>;
 
     Timestamp at = 0;
     Action action;

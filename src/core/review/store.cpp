@@ -24,6 +24,24 @@ constexpr std::string_view folder_name = ".quorbin/comments";
 constexpr std::string_view extension = ".jsonl";
 constexpr std::chrono::seconds temporary_lifetime{600};
 constexpr std::chrono::seconds git_time_limit{2};
+/// All thread files together: past this a project's threads are not read further.
+constexpr size_t threads_bytes_limit = 64 << 20;
+/// Kept free in a thread's file for its deletion.
+constexpr size_t room_for_deletion = 4096;
+
+/// A thread's file, refused past the bounds that keep a crafted one from costing more than its size.
+Result<std::string> read_thread_file(const Path& path) {
+    auto text = os::read_file(path, Store::thread_file_limit);
+    if (!text && text.error().code() == std::errc::file_too_large)
+        return fail("the file is larger than {} MiB", Store::thread_file_limit >> 20);
+    if (text && static_cast<size_t>(std::ranges::count(*text, '\n')) > Store::thread_event_limit)
+        return fail("the thread has more than {} events", Store::thread_event_limit);
+    return text;
+}
+
+bool deletes(const Event& event) {
+    return std::holds_alternative<Event::Delete>(event.action);
+}
 
 Result<> check_file(std::string_view file) {
     if (file.empty() || file.contains('\\') || !files::is_inside(file))
@@ -160,14 +178,22 @@ Result<> Store::append(const ThreadId& id, Event event) const {
     if (!opened && opened.error().is_not_found())
         return fail("there is no comment thread {}", id.text());
     auto file = TRY(with_context(std::move(opened), "cannot open comment thread {}", id.text()));
-    auto text = TRY(with_context(os::read_file(path), "cannot read comment thread {}", id.text()));
+    auto text = TRY(with_context(read_thread_file(path), "cannot read comment thread {}", id.text()));
 
-    if (!std::holds_alternative<Event::Reply>(event.action)) {
-        if (auto events = events_in(utf8::decode_lossy(text)); !events.empty())
-            event.at = std::max<Timestamp>(event.at, saturating_add(events.back().at, 1));
-    }
+    const auto events = events_in(utf8::decode_lossy(text));
+    if (std::ranges::any_of(events, deletes))
+        return fail("there is no comment thread {}", id.text());
+    if (!std::holds_alternative<Event::Reply>(event.action) && !events.empty())
+        event.at = std::max<Timestamp>(event.at, saturating_add(events.back().at, 1));
     // A single write, so that the lines of two writers do not mix.
     auto addition = (text.empty() || text.ends_with('\n') ? "" : "\n") + line(event);
+    // What would no longer be read is refused, but for a deletion, for which there is always room left.
+    const bool last = deletes(event);
+    const auto line_ends =
+        static_cast<size_t>(std::ranges::count(text, '\n') + std::ranges::count(addition, '\n'));
+    if (text.size() + addition.size() + (last ? 0 : room_for_deletion) > thread_file_limit ||
+        line_ends + (last ? 0 : 1) > thread_event_limit)
+        return fail("comment thread {} is full", id.text());
     TRY(with_context(file.write_all(addition), "cannot write comment thread {}", id.text()));
     written(id);
     return {};
@@ -203,15 +229,14 @@ Result<> Store::moved(std::string_view from, std::string_view to) const {
     return {};
 }
 
-Result<> Store::remove(const ThreadId& id) const {
-    auto usable = refuse_links(folder());
-    return with_context(usable ? os::remove_file(log(id)) : usable, "cannot delete comment thread {}",
-                        id.text());
+Result<> Store::remove(const ThreadId& id, Author by) const {
+    return with_context(append(id, {os::milliseconds_since_epoch(), Event::Delete{std::move(by)}}),
+                        "cannot delete comment thread {}", id.text());
 }
 
 Result<Thread> Store::read(const ThreadId& id) const {
     TRY(refuse_links(log(id)));
-    auto text = TRY(os::read_file(log(id)));
+    auto text = TRY(read_thread_file(log(id)));
     if (!utf8::is_valid(text))
         return fail("the file is not valid UTF-8");
     auto thread = fold(id, text);
@@ -222,7 +247,10 @@ Result<Thread> Store::read(const ThreadId& id) const {
 }
 
 Result<Thread> Store::thread(const ThreadId& id) const {
-    return with_context(read(id), "comment thread {} can't be read", id.text());
+    auto thread = TRY(with_context(read(id), "comment thread {} can't be read", id.text()));
+    if (thread.deleted)
+        return fail("there is no comment thread {}", id.text());
+    return thread;
 }
 
 Result<Threads> Store::threads() const {
@@ -232,16 +260,30 @@ Result<Threads> Store::threads() const {
         return all;
     if (!entries)
         return fail(entries.error().context("cannot list review comments"));
-    // The listing is sorted, and "." comes before every digit of an id.
+    // The listing is sorted, and "." comes before every digit of an id, so the oldest threads are read first.
+    size_t files = 0;
+    uint64_t bytes = 0;
     for (const auto& entry : *entries) {
         auto stem = strip_suffix(entry.name, extension);
         if (!stem || entry.name.starts_with('.') || !utf8::is_valid(entry.name))
             continue;
         auto id = ThreadId::parse(*stem);
-        if (auto thread = id ? read(*id) : fail("the file name is not a thread id"))
-            all.threads.push_back(std::move(*thread));
-        else
+        if (id) {
+            const auto about = os::link_metadata(entry.path);
+            bytes += about ? about->size : 0;
+            if (++files > thread_count_limit || bytes > threads_bytes_limit) {
+                all.unreadable.push_back(
+                    {folder(), fmt::format("the project holds more than {} threads or {} MiB of them; the "
+                                           "newer ones are not read",
+                                           thread_count_limit, threads_bytes_limit >> 20)});
+                break;
+            }
+        }
+        auto thread = id ? read(*id) : fail("the file name is not a thread id");
+        if (!thread)
             all.unreadable.push_back({entry.path, thread.error().chain()});
+        else if (!thread->deleted)
+            all.threads.push_back(std::move(*thread));
     }
     return all;
 }
@@ -264,7 +306,7 @@ Result<> Store::follow_ranges(std::string_view file, std::string_view text,
     };
     for (const auto& [id, range] : ranges) {
         auto thread = read(id);
-        if (!thread || thread->file != file)
+        if (!thread || thread->deleted || thread->file != file)
             continue;
         const Anchor& old = thread->anchor;
         // Text that has only moved is found again, and recording that would change the file at every save.

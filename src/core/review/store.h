@@ -26,12 +26,20 @@ struct TrackedRange {
     Range range;
 };
 
-/// The review threads of a project, each a file of events in .quorbin/comments. Every call blocks and may be
-/// made on any thread; copies share their base texts. The files come from other people, so no symbolic link
-/// among them is followed. A write returns once its bytes are in the file, before they are on stable storage:
-/// `sync_written`, which copies share too, waits for that, so that it can be left to a worker.
+/// The review threads of a project, each a file of events in .quorbin/comments. A deleted thread keeps its
+/// file, which ends with the deletion, so that git can merge it with a reply written elsewhere meanwhile.
+/// Every call blocks and may be made on any thread; copies share their base texts. The files come from other
+/// people, so no symbolic link among them is followed. A write returns once its bytes are in the file, before
+/// they are on stable storage: `sync_written`, which copies share too, waits for that, so that it can be left
+/// to a worker.
 class Store {
 public:
+    /// The files come from other people. A thread past these bounds, or a project past its number of threads,
+    /// is listed as unreadable: a real one stays far below them.
+    static constexpr size_t thread_file_limit = 4 << 20;
+    static constexpr size_t thread_event_limit = 10'000;
+    static constexpr size_t thread_count_limit = 5'000;
+
     /// Touches no file.
     explicit Store(Path root);
 
@@ -52,10 +60,12 @@ public:
     Result<> reattach(const ThreadId& id, Anchor anchor) const;
     /// Takes the threads along after a file or a folder was moved. It stops at the first error.
     Result<> moved(std::string_view from, std::string_view to) const;
-    Result<> remove(const ThreadId& id) const;
+    /// Marks the thread deleted; nothing can be added to it afterwards.
+    Result<> remove(const ThreadId& id, Author by) const;
 
+    /// Fails for a deleted thread, as for one that never was.
     Result<Thread> thread(const ThreadId& id) const;
-    /// A file that cannot be read costs only its own thread.
+    /// A file that cannot be read costs only its own thread. Deleted threads are left out.
     Result<Threads> threads() const;
 
     /// Asks git, for at most two seconds, for the texts that these anchors were captured from.

@@ -29,6 +29,11 @@ void apply_event(Thread& thread, const Event& event) {
         [&](const Event::Reply& reply) { thread.messages.push_back({reply.by, reply.body, event.at}); },
         [&](const Event::Resolve& resolve) { thread.resolved = {resolve.by, event.at}; },
         [&](const Event::Reopen&) { thread.resolved.reset(); },
+        [&](const Event::Delete& deletion) {
+            thread.resolved = {deletion.by, event.at};
+            if (!thread.deleted)
+                thread.deleted = thread.resolved;
+        },
         [&](const Event::Suggest& suggest) { thread.suggestion = {suggest.text, suggest.by, std::nullopt}; },
         [&](const Event::Applied& applied) {
             if (thread.suggestion)
@@ -60,7 +65,7 @@ std::optional<Thread> fold(ThreadId id, std::string_view text) {
     if (first == events.end())
         return std::nullopt;
     const auto& open = std::get<Event::Open>(first->action);
-    Thread thread{std::move(id), open.file, open.anchor, {{open.by, open.body, first->at}}, {}, {}};
+    Thread thread{std::move(id), open.file, open.anchor, {{open.by, open.body, first->at}}, {}, {}, {}};
     if (open.suggestion)
         thread.suggestion = {*open.suggestion, open.by, std::nullopt};
     for (const Event& event : events)

@@ -57,6 +57,8 @@ struct Thread {
     std::vector<Message> messages;  ///< The opening comment, and then the replies.
     std::optional<Resolution> resolved;
     std::optional<Suggestion> suggestion;
+    /// Who took the thread out of the review, first. Nothing after that brings it back.
+    std::optional<Resolution> deleted;
 
     bool is_open() const { return !resolved; }
     bool operator==(const Thread&) const = default;

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <map>
+
 namespace quorbin::core::review {
 namespace {
 
@@ -99,16 +101,25 @@ TEST_F(ReviewStore, AppendsAfterASlowClockAndATornLine) {
     must(store.set_resolved(id, ada, false));
     EXPECT_TRUE(must(store.thread(id)).is_open());
 
-    must(store.remove(id));
-    EXPECT_EQ(error_of(store.reply(id, ada, "hello?")), "there is no comment thread " + id.text());
-    EXPECT_FALSE(os::exists(store.log(id)));
+    // A deleted thread takes nothing more and is no longer read; one that never was gets no file.
+    must(store.remove(id, ada));
+    const size_t kept = line_count(id);
+    const std::string gone = "there is no comment thread " + id.text();
+    EXPECT_EQ(error_of(store.reply(id, ada, "hello?")), gone);
+    EXPECT_EQ(error_of(store.set_resolved(id, ada, false)), gone);
+    EXPECT_EQ(error_of(store.remove(id, ada)), "cannot delete comment thread " + id.text() + ": " + gone);
+    EXPECT_EQ(line_count(id), kept);
+    EXPECT_TRUE(must(store.threads()).threads.empty());
+    const auto never = ThreadId::generate();
+    EXPECT_EQ(error_of(store.reply(never, ada, "hello?")), "there is no comment thread " + never.text());
+    EXPECT_FALSE(os::exists(store.log(never)));
 }
 
 TEST_F(ReviewStore, WhatWasWrittenIsWaitedForByAnyCopyUntilItIsStored) {
     open();
     const auto gone = open();
     const auto refused = open();
-    must(store.remove(gone));
+    must(store.remove(gone, ada));
     // A pipe cannot be synced, as a failing disk cannot.
     must(os::remove_file(store.log(refused)));
     ASSERT_EQ(mkfifo(store.log(refused).c_str(), 0600), 0);
@@ -218,6 +229,93 @@ TEST_F(ReviewStore, TwoClonesMergeAndTheThreadStaysOnItsWords) {
     auto placed = thread.anchor.place_from(merged, [&] { return store.base_text(thread.anchor); }).value();
     EXPECT_EQ(slice(merged, placed.range), "We show that the limit holds.");
     EXPECT_EQ(placed.kind, Placed::Kind::Exact);
+}
+
+TEST_F(ReviewStore, ADeletionMergesWithAReplyWrittenElsewhere) {
+    test::TemporaryFolder remote;
+    test::TemporaryFolder other;
+    run_git(remote.path(), {"init", "--bare", "-b", "main"});
+    run_git(root.path(), {"init", "-b", "main"});
+    run_git(root.path(), {"remote", "add", "origin", remote.path().string()});
+    root.write("main.tex", text);
+    const auto id = open();
+    commit(root.path());
+    run_git(root.path(), {"push", "-u", "origin", "main"});
+    run_git(other.path(), {"clone", remote.path().string(), "."});
+
+    must(store.remove(id, ada));
+    commit(root.path());
+    run_git(root.path(), {"push"});
+    const Store there(other.path());
+    must(there.reply(id, bot, "Still wrong here."));
+    commit(other.path());
+    EXPECT_FALSE(run_git(other.path(), {"pull", "--no-rebase", "--no-edit"}).contains("CONFLICT"));
+    run_git(other.path(), {"push"});
+    run_git(root.path(), {"pull", "--no-rebase", "--no-edit"});
+
+    for (const Store& side : {store, there}) {
+        EXPECT_TRUE(must(side.threads()).threads.empty());
+        EXPECT_EQ(error_of(side.thread(id)), "there is no comment thread " + id.text());
+    }
+    EXPECT_EQ(root.read(store.log(id)), other.read(there.log(id)));
+    EXPECT_TRUE(root.read(store.log(id)).contains("Still wrong here."));
+    EXPECT_EQ(run_git(root.path(), {"status", "--porcelain"}), "");
+}
+
+TEST(ReviewThread, ADeletionReadsAsAResolveWhereDeletingIsNotKnown) {
+    EXPECT_EQ(line({5, Event::Delete{ada}}),
+              R"({"op":"resolve","at":5,"by":{"kind":"person","name":"Ada"},"deleted":true})"
+              "\n");
+    const auto id = ThreadId::generate();
+    const std::string opened = line({1, Event::Open{ada, "a.tex", anchor, "why?", {}}});
+    // Only true deletes; a reopen or a resolve after it brings nothing back.
+    for (const std::string_view flag : {"1", "false", R"("yes")"}) {
+        const auto thread = fold(
+            id, opened + fmt::format(
+                             R"({{"op":"resolve","at":2,"by":{{"kind":"agent","name":"Bot"}},"deleted":{}}})",
+                             flag));
+        ASSERT_TRUE(thread) << flag;
+        EXPECT_FALSE(thread->deleted) << flag;
+        EXPECT_EQ(thread->resolved, Resolution(bot, 2)) << flag;
+    }
+    const auto thread = fold(id, opened + line({2, Event::Delete{bot}}) + line({3, Event::Reopen{ada}}) +
+                                     line({4, Event::Delete{ada}}) + line({5, Event::Reply{ada, "later"}}));
+    ASSERT_TRUE(thread);
+    EXPECT_EQ(thread->deleted, Resolution(bot, 2));
+    EXPECT_EQ(bodies(*thread), "why? later");
+}
+
+TEST_F(ReviewStore, RefusesThreadsPastTheirBounds) {
+    const auto big = open();
+    const auto talkative = open();
+    const std::string reply = line({2, Event::Reply{bot, "yes"}});
+    must(os::append_file(store.log(big), std::string(Store::thread_file_limit, '\n')));
+    std::string replies;
+    for (size_t n = 0; n < Store::thread_event_limit; ++n)
+        replies += reply;
+    must(os::append_file(store.log(talkative), replies));
+    const auto fine = open();
+    auto all = must(store.threads());
+    ASSERT_EQ(all.threads.size(), 1);
+    EXPECT_EQ(all.threads[0].id, fine);
+    std::map<Path, std::string> refused;
+    for (const auto& [path, message] : all.unreadable)
+        refused[path] = message;
+    EXPECT_EQ(refused,
+              (std::map<Path, std::string>{{store.log(big), "the file is larger than 4 MiB"},
+                                           {store.log(talkative), "the thread has more than 10000 events"}}));
+    // Nothing is added to what cannot be read.
+    EXPECT_TRUE(error_of(store.reply(big, ada, "and?")).ends_with("the file is larger than 4 MiB"));
+
+    // The oldest threads of a project are read, up to their number.
+    const std::string opening = line({1, Event::Open{ada, "main.tex", anchor, "why?", {}}});
+    for (size_t n = 0; n < Store::thread_count_limit; ++n)
+        root.write(fmt::format(".quorbin/comments/{:0>8}.jsonl", n), opening);
+    all = must(store.threads());
+    EXPECT_EQ(all.threads.size(), Store::thread_count_limit);
+    ASSERT_EQ(all.unreadable.size(), 1);
+    EXPECT_EQ(all.unreadable[0].path, root / ".quorbin/comments");
+    EXPECT_TRUE(all.unreadable[0].message.ends_with("the newer ones are not read"));
 }
 
 TEST(ReviewBases, ReadsPastAnswersWithoutTextAndGivesUpOnAHungGit) {

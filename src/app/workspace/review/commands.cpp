@@ -114,16 +114,18 @@ void submit_comment(Workspace& workspace, Context& window) {
 void delete_comment(Workspace& workspace, const ThreadId& id, Context& window) {
     ConfirmPrompt prompt{
         .title = "Delete this comment thread?",
-        .message = "Its messages are removed from the project. A copy stays in git history only if it was "
-                   "committed.",
+        .message =
+            "It leaves the review, also for those who share the project. Its messages stay in its file "
+            "in .quorbin/comments.",
         .ok_label = "Delete",
         .destructive = true,
     };
     confirm(prompt, window, [weak = weak_from(&workspace), id](Context& window) {
         weak.update([&](Workspace& workspace) {
             Review& review = *workspace.review;
-            if (auto removed = review.store.remove(id); !removed)
+            if (auto removed = review.store.remove(id, review.author); !removed)
                 return tell(window, fmt::format("Couldn't delete the comment: {}", removed.error().chain()));
+            sync_written(workspace);
             ++review.revision;
             std::erase_if(review.threads, [&](const Listed& entry) { return entry.thread.id == id; });
             ++review.threads_version;

@@ -428,5 +428,29 @@ TEST_F(ReviewTest, AProjectReplaceMovesAGuessedPlaceWithoutConfirmingIt) {
     EXPECT_EQ(lines(), 1);
 }
 
+TEST_F(ReviewTest, ADeletedThreadLeavesTheReviewButKeepsItsFile) {
+    const auto id = thread_on("we prove it", "Again?");
+    thread_on("the bound holds", "Which bound?");
+    open_project();
+    ASSERT_TRUE(wait_until([&] { return review().live.shown().size() == 2; }));
+    press("ctrl-shift-r");
+    ASSERT_TRUE(panel_lists("Again?"));
+    run(&review::delete_comment, id);
+    finish_animations();
+    click(find_text("Delete")->center());
+    EXPECT_EQ(review().live.shown().size(), 1);
+    EXPECT_EQ(threads().size(), 1);
+    EXPECT_TRUE(on_disk(".quorbin/comments/" + id.text() + ".jsonl").contains("Again?"));
+
+    // Read again from disk, it stays out of the list, and nothing can be added to it.
+    update([&](Context&) { workspace().update([](Workspace& self) { review::reload_comments(self); }); });
+    ASSERT_TRUE(wait_until([&] { return review().threads.size() == 1; }));
+    redraw();
+    EXPECT_TRUE(shows("Which bound?"));
+    EXPECT_FALSE(shows("Again?"));
+    EXPECT_TRUE(review().unreadable.empty());
+    EXPECT_FALSE(store().reply(id, {AuthorKind::Person, "Grace"}, "Why not?"));
+}
+
 }  // namespace
 }  // namespace quorbin::application
