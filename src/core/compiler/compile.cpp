@@ -172,6 +172,7 @@ Result<CompilationResult> compile_with(const Path& main_document, const Path& ou
     auto lock = TRY(lock_output_dir(output, stop));
     log::info("compiling engine={} entry={} out={}", engine.name(), entry, output);
     remove_cut_off_files(output);
+    PreviousOutput::recover(files.output(pdf_extension), {files.output(synctex_extension)});
     CompilationResult result;
     {
         auto previous =
@@ -189,6 +190,12 @@ Result<CompilationResult> compile_with(const Path& main_document, const Path& ou
         result.synctex_path = if_file(files.output(synctex_extension));
     result.duration = std::chrono::floor<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     return result;
+}
+
+void recover_interrupted_compile(const Path& pdf) {
+    auto lock = os::FileLock::open(pdf.parent_path() / build_lock_name, os::FileLock::IfMissing::Fail);
+    if (lock && lock->try_lock().value_or(false))
+        PreviousOutput::recover(pdf, {os::with_suffix(Path(pdf).replace_extension(), synctex_extension)});
 }
 
 }  // namespace quorbin::core

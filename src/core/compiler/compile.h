@@ -16,4 +16,8 @@ namespace quorbin::core {
 Result<CompilationResult> compile_with(const Path& main_document, const Path& output_folder, TeXEngine engine,
                                        const CompileOptions& options, std::stop_token stop = {});
 
+/// Puts back the earlier PDF and SyncTeX file of `pdf`, a compile's output, where a compile was killed before
+/// it wrote that PDF whole, so that what is shown is the last good PDF. Does nothing while a compile runs.
+void recover_interrupted_compile(const Path& pdf);
+
 }  // namespace quorbin::core

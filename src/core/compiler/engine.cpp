@@ -27,6 +27,7 @@ std::vector<std::string> latex_args(const TeXJob& job) {
                                        "-output-directory=" + job.output_folder.string(),
                                        "-jobname=" + job.name};
     append_switches(arguments, job.options);
+    arguments.push_back(shell_escape_switch(job.options));
     auto document = as_file_argument(job.document);
     arguments.push_back(job.options.draft ? fmt::format("{}\\input{{{}}}", draft_prelude, document)
                                           : document);
@@ -101,8 +102,11 @@ void append_switches(std::vector<std::string>& arguments, const CompileOptions& 
         arguments.push_back("-halt-on-error");
     if (options.synctex)
         arguments.push_back("-synctex=1");
-    if (options.shell_escape)
-        arguments.push_back("-shell-escape");
+}
+
+std::string shell_escape_switch(const CompileOptions& options) {
+    // Without a word, TeX runs the few programs on the distribution's own list.
+    return options.shell_escape ? "-shell-escape" : "-no-shell-escape";
 }
 
 }  // namespace quorbin::core

@@ -68,5 +68,8 @@ inline constexpr std::string_view draft_prelude = R"(\PassOptionsToPackage{draft
 
 /// The switches for `options` that the LaTeX engines and latexmk have in common.
 void append_switches(std::vector<std::string>& arguments, const CompileOptions& options);
+/// The engines' switch that allows shell escape, or that forbids even the distribution's short list of
+/// programs.
+std::string shell_escape_switch(const CompileOptions& options);
 
 }  // namespace quorbin::core

@@ -27,7 +27,8 @@ const char* mode_switch(TeXEngine engine) {
 }  // namespace
 
 std::optional<Latexmkrc> Latexmkrc::find(const Path& folder) {
-    auto path = folder / (os::is_file(folder / "latexmkrc") ? "latexmkrc" : ".latexmkrc");
+    // latexmk runs the first of the two that it finds, in this order.
+    auto path = folder / (os::is_file(folder / ".latexmkrc") ? ".latexmkrc" : "latexmkrc");
     auto text = os::read_file(path);
     if (!text)
         return std::nullopt;
@@ -43,6 +44,8 @@ std::vector<std::string> Latexmkrc::args(TeXEngine engine, const TeXJob& job) co
     if (!job.options.stop_on_first_error)
         arguments.push_back("-f");
     append_switches(arguments, job.options);
+    // So that it reaches every run of the engine, whichever latexmk makes.
+    arguments.push_back("-latexoption=" + shell_escape_switch(job.options));
     if (job.options.draft)
         arguments.push_back(fmt::format("-usepretex={}", draft_prelude));
     arguments.push_back(as_file_argument(job.document));

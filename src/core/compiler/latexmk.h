@@ -13,7 +13,7 @@ struct Latexmkrc {
     Path path;
     bool sets_pdf_mode = false;  ///< It chooses the engine itself, so the command line must not.
 
-    /// The readable latexmkrc, or else .latexmkrc, of the main document's folder.
+    /// The .latexmkrc, or else latexmkrc, of the main document's folder: the one that latexmk reads.
     static std::optional<Latexmkrc> find(const Path& folder);
 
     std::vector<std::string> args(TeXEngine engine, const TeXJob& job) const;

@@ -38,6 +38,9 @@ bool ends_inside_a_line(const Path& file) {
     return size > 0 && os::read_part(file, size - 1, 1).value_or("\n") != "\n";
 }
 
+/// What follows the end of a PDF's file: `%%EOF`, a line end and, from some writers, padding.
+constexpr std::uint64_t pdf_end_room = 1024;
+
 }  // namespace
 
 Result<os::FileLock> lock_output_dir(const Path& folder, std::stop_token stop) {
@@ -63,8 +66,21 @@ void remove_cut_off_files(const Path& output) {
     }
 }
 
+bool is_complete_pdf(const Path& pdf) {
+    auto size = os::metadata(pdf).value_or(os::Metadata()).size;
+    auto from = size - std::min(size, pdf_end_room);
+    return os::read_part(pdf, from, size - from).value_or("").contains("%%EOF");
+}
+
+void PreviousOutput::recover(const Path& pdf, const std::vector<Path>& outputs) {
+    // The PDF is set aside first and comes back first, so without its aside there is nothing to bring back.
+    const bool bring_back = os::exists(aside(pdf)) && !is_complete_pdf(pdf);
+    for (const auto& output : outputs)
+        std::ignore = bring_back ? os::rename(aside(output), output) : os::remove_file(aside(output));
+    std::ignore = bring_back ? os::rename(aside(pdf), pdf) : os::remove_file(aside(pdf));
+}
+
 PreviousOutput::PreviousOutput(std::vector<Path> outputs) : outputs_(std::move(outputs)) {
-    // Where there is no output, one that a killed application left aside stays the one to come back to.
     for (const auto& output : outputs_)
         std::ignore = os::rename(output, aside(output));
 }

@@ -24,11 +24,20 @@ void mirror_dirs(const Path& source, const Path& output);
 /// file, and when it stops at the first error it never gets as far as writing a new one.
 void remove_cut_off_files(const Path& output);
 
+/// Whether `pdf` was written to its end. TeX writes a PDF front to back and ends it with its trailer.
+bool is_complete_pdf(const Path& pdf);
+
 /// The outputs of the last compile, moved aside while the next one runs. They come back in place of whatever
 /// that one wrote, unless `keep_new` is called.
 class PreviousOutput {
 public:
     static PreviousOutput set_aside(std::vector<Path> outputs) { return PreviousOutput(std::move(outputs)); }
+
+    /// Settles what a compile that was killed left aside: where it wrote no complete `pdf`, the outputs set
+    /// aside come back in place of the new ones, and otherwise the new ones stay. `outputs` are the PDF's
+    /// companions, such as its SyncTeX data, which go the same way as the PDF. Call it with the build folder
+    /// locked, or where no compile can run.
+    static void recover(const Path& pdf, const std::vector<Path>& outputs);
 
     PreviousOutput(const PreviousOutput&) = delete;
     PreviousOutput& operator=(const PreviousOutput&) = delete;

@@ -33,7 +33,8 @@ TEST(Engine, CommandLinesCarryTheOptions) {
     TeXJob full{"p.tex", "p", "/b", {true, true, true, true}};
     auto line = [](TeXEngine engine, const TeXJob& job) { return join(engine.args(job), " "); };
     std::string quiet = "-interaction=nonstopmode -file-line-error ";
-    EXPECT_EQ(line(TeXEngine::LuaLaTeX, plain), quiet + "-output-directory=/b -jobname=job ./--lua=s.tex");
+    EXPECT_EQ(line(TeXEngine::LuaLaTeX, plain),
+              quiet + "-output-directory=/b -jobname=job -no-shell-escape ./--lua=s.tex");
     EXPECT_EQ(line(TeXEngine::XeLaTeX, full),
               quiet + "-output-directory=/b -jobname=p -halt-on-error -synctex=1 -shell-escape "
                       R"(\PassOptionsToPackage{draft}{graphicx}\input{p.tex})");
@@ -46,12 +47,15 @@ TEST(Engine, CommandLinesCarryTheOptions) {
     auto latexmk = [&](const TeXJob& job) {
         return join(Latexmkrc::find(folder.path())->args(TeXEngine::XeLaTeX, job), " ");
     };
+    // latexmk reads .latexmkrc when there are both.
     folder.write(".latexmkrc", "# $pdf_mode = 5;\nif ($pdf_mode == 1) {}");
-    EXPECT_EQ(latexmk(plain), quiet + "-outdir=/b -auxdir=/b -jobname=job -pdfxe -f ./--lua=s.tex");
     folder.write("latexmkrc", "$pdf_mode = 5;");
-    EXPECT_EQ(latexmk(full), quiet +
-                                 "-outdir=/b -auxdir=/b -jobname=p -halt-on-error -synctex=1 -shell-escape "
-                                 R"(-usepretex=\PassOptionsToPackage{draft}{graphicx} p.tex)");
+    EXPECT_EQ(latexmk(plain), quiet + "-outdir=/b -auxdir=/b -jobname=job -pdfxe -f "
+                                      "-latexoption=-no-shell-escape ./--lua=s.tex");
+    std::filesystem::remove(folder / ".latexmkrc");
+    EXPECT_EQ(latexmk(full), quiet + "-outdir=/b -auxdir=/b -jobname=p -halt-on-error -synctex=1 "
+                                     "-latexoption=-shell-escape "
+                                     R"(-usepretex=\PassOptionsToPackage{draft}{graphicx} p.tex)");
 }
 
 TEST(FixPath, AppendsWhatTheLoginShellKnows) {

@@ -130,6 +130,35 @@ TEST_F(RealTeX, ALatexmkrcIsOnlyReadWithShellEscape) {
     EXPECT_THAT(result.standard_output,
                 StartsWith("[quorbin] building with latexmk, which reads latexmkrc\n"));
     EXPECT_TRUE(result.success && os::exists(root / "was-read")) << result.standard_output;
+
+    // Of the two, what the program says and checks is about the one that latexmk runs.
+    root.write(".latexmkrc", "system('touch dot-was-read');");
+    must(os::remove_file(root / "was-read"));
+    EXPECT_THAT(compile().standard_output,
+                StartsWith("[quorbin] building with latexmk, which reads .latexmkrc\n"));
+    EXPECT_TRUE(os::exists(root / "dot-was-read"));
+    EXPECT_FALSE(os::exists(root / "was-read"));
+}
+
+TEST_F(RealTeX, NoRunOfTheEngineMayRunCommandsUnlessShellEscapeIsOn) {
+    // 0 when nothing may run, 1 when anything may, 2 for the distribution's list of programs.
+    write_main("\\usepackage{shellesc}", "\\typeout{escape=\\the\\ShellEscapeStatus}Text");
+    for (TeXEngine engine : {TeXEngine::PdfLaTeX, TeXEngine::XeLaTeX, TeXEngine::LuaLaTeX}) {
+        options.shell_escape = false;
+        EXPECT_THAT(compile(engine).standard_output, HasSubstr("escape=0")) << engine.name();
+        options.shell_escape = true;
+        EXPECT_THAT(compile(engine).standard_output, HasSubstr("escape=1")) << engine.name();
+    }
+
+    // Through latexmk, every run, including the ones that it repeats on its own.
+    root.write("latexmkrc", "");
+    write_main("\\usepackage{shellesc}",
+               "\\typeout{escape=\\the\\ShellEscapeStatus}\\label{a}\\ref{a}\\tableofcontents\\section{A}");
+    auto result = compile();
+    EXPECT_EQ(count_occurrences(result.standard_output, "escape=1"),
+              count_occurrences(result.standard_output, "This is pdfTeX"))
+        << result.standard_output;
+    EXPECT_GE(count_occurrences(result.standard_output, "escape=1"), 2) << result.standard_output;
 }
 
 /// With shell scripts as the only TeX programs. They find the job's outputs at $job.pdf and so on.
@@ -185,6 +214,40 @@ TEST_F(StandInTeX, ARunWithoutAPdfBringsTheEarlierOneBack) {
     EXPECT_THAT(result.errors, only_error("Out of luck"));
     EXPECT_FALSE(result.success || result.exit_code || result.log_path);
     expect_earlier_output();
+}
+
+TEST_F(StandInTeX, AKilledCompileLeavesTheLastGoodPdf) {
+    const std::string good = "%PDF-1.5 good\n%%EOF\n";
+    const std::string partial = "%PDF-1.5 the beginning";
+    struct Case {
+        std::optional<std::string> left;  // What the killed compile wrote, if anything.
+        std::string shown;
+    };
+    for (const auto& [left, shown] : {Case{partial, good}, Case{std::nullopt, good},
+                                      Case{"%PDF-1.5 new\n%%EOF", "%PDF-1.5 new\n%%EOF"}}) {
+        root.write(build / "main.pdf.prev", good);
+        root.write(build / "main.synctex.gz.prev", "earlier");
+        std::ignore = os::remove_file(build / "main.pdf");
+        if (left)
+            root.write(build / "main.pdf", *left);
+        {
+            auto lock = must(lock_output_dir(build, {}));
+            recover_interrupted_compile(build / "main.pdf");
+            EXPECT_TRUE(os::exists(build / "main.pdf.prev")) << "a running compile's outputs stay aside";
+        }
+        recover_interrupted_compile(build / "main.pdf");
+        EXPECT_EQ(root.read(build / "main.pdf"), shown);
+        for (std::string name : {"main.pdf", "main.synctex.gz"})
+            EXPECT_FALSE(os::exists(build / (name + ".prev")));
+    }
+
+    // The next compile, when it makes no PDF, comes back to the good one too.
+    root.write(build / "main.pdf.prev", good);
+    root.write(build / "main.pdf", partial);
+    install("pdflatex", "kill -9 $$");
+    EXPECT_FALSE(compile().success);
+    EXPECT_EQ(root.read(build / "main.pdf"), good);
+    EXPECT_FALSE(os::exists(build / "main.pdf.prev"));
 }
 
 TEST_F(StandInTeX, CancellingEndsTheToolsAndCleansUp) {

@@ -5,6 +5,7 @@
 #include "app/workspace/compile/numbers.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
+#include "core/compiler/compile.h"
 #include "core/files.h"
 #include "core/project/project.h"
 #include "os/files.h"
@@ -68,6 +69,9 @@ std::optional<Path> main_pdf(const Workspace& workspace) {
 
 void show_existing_pdf(Workspace& workspace) {
     auto pdf = main_pdf(workspace);
+    // A compile that was killed may have left only the beginning of its PDF, and the good one aside.
+    if (pdf)
+        core::recover_interrupted_compile(*pdf);
     if (pdf && !os::is_file(*pdf))
         pdf.reset();
     load_numbers(workspace, pdf, nullptr);
