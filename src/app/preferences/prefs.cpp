@@ -47,6 +47,10 @@ std::optional<Prefs> Prefs::edit(FunctionRef<void(Prefs&)> change) {
     return store() ? std::optional(store()->edit(change)) : std::nullopt;
 }
 
+std::optional<std::string> Prefs::take_damage_notice() {
+    return store() ? store()->take_damage_notice() : std::nullopt;
+}
+
 void Prefs::flush() {
     if (store())
         store()->flush();

@@ -6,6 +6,9 @@
 #include "pdf/zoom.h"
 #include "support/function_ref.h"
 
+#include <optional>
+#include <string>
+
 namespace quorbin::application {
 
 enum class ThemeChoice : std::uint8_t { System, Light, Dark };
@@ -49,6 +52,8 @@ struct RecentProject {
     bool operator==(const RecentProject&) const = default;
 };
 
+struct PrefsFile;
+
 /// All that the user has chosen and that belongs to no project. The program has one such record, which
 /// `prefs.json` mirrors.
 struct Prefs {
@@ -80,6 +85,10 @@ struct Prefs {
 
     /// Whatever cannot be read or understood gets its default.
     static Prefs load(const Path& path);
+    /// That, and whether the file would lose the user something when written again.
+    static PrefsFile read(const Path& path);
+    /// Once, if the file could not be read when the preferences were: what to tell the user.
+    static std::optional<std::string> take_damage_notice();
     Result<> save(const Path& path) const;
 
     /// Puts the project first among the recent ones.
@@ -95,6 +104,12 @@ struct Prefs {
     const RecentProject* find_recent(const Path& project) const;
 
     bool operator==(const Prefs&) const = default;
+};
+
+struct PrefsFile {
+    Prefs prefs;
+    /// Why the file, which is there, could not be read whole.
+    std::optional<std::string> damage;
 };
 
 }  // namespace quorbin::application

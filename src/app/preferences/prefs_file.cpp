@@ -3,6 +3,7 @@
 #include "os/files.h"
 #include "support/json_parser.h"
 
+#include <array>
 #include <cmath>
 
 namespace quorbin::application {
@@ -74,21 +75,83 @@ Json write_appearance(const Appearance& appearance) {
 }
 
 void read_projects(const Json& json, Prefs& prefs) {
-    for (const Path& project : read_paths(json["recentProjects"])) {
-        if (!prefs.find_recent(project))
-            prefs.recent.push_back(
-                {project, json["recentOpenedAt"][project.native()].as_integer<std::uint64_t>()});
+    // Only the first few count, so that a list grown by hand or by another program costs nothing more.
+    for (const Json& element : json["recentProjects"].elements()) {
+        if (prefs.recent.size() == Prefs::max_recent)
+            break;
+        const auto text = element.as_string();
+        if (!text || prefs.find_recent(Path(*text)))
+            continue;
+        prefs.recent.push_back({Path(*text), json["recentOpenedAt"][*text].as_integer<std::uint64_t>()});
     }
     for (const Path& project : read_paths(json["visualProjects"]))
         prefs.set_visual(project, true);
     prefs.shell_escape = read_paths(json["shellEscapeProjects"]);
 }
 
+enum class Kind : std::uint8_t { List, Record, Text, Switch, Number, Zoom };
+
+/// The keys whose whole value is lost when it is not of its kind. A value out of range only comes into range.
+constexpr std::array<std::pair<std::string_view, Kind>, 16> kinds{{
+    {"recentProjects", Kind::List},
+    {"visualProjects", Kind::List},
+    {"shellEscapeProjects", Kind::List},
+    {"recentOpenedAt", Kind::Record},
+    {"view", Kind::Record},
+    {"appearance", Kind::Record},
+    {"window", Kind::Record},
+    {"pdfWindow", Kind::Record},
+    {"themeMode", Kind::Text},
+    {"pdfColours", Kind::Text},
+    {"pdfZoom", Kind::Zoom},
+    {"spellcheck", Kind::Switch},
+    {"codeCheck", Kind::Switch},
+    {"zoteroCite", Kind::Switch},
+    {"dark", Kind::Switch},
+    {"fontSize", Kind::Number},
+}};
+
+bool is_of_kind(const Json& json, Kind kind) {
+    switch (kind) {
+    case Kind::List: return json.is_array();
+    case Kind::Record: return json.is_object();
+    case Kind::Text: return json.is_string();
+    case Kind::Switch: return json.as_bool().has_value();
+    case Kind::Number: return json.as_double().has_value();
+    case Kind::Zoom: return json.is_string() || json.as_double().has_value();
+    }
+    return false;
+}
+
+/// Why the file's text would lose the user something on being read, if it would.
+std::optional<std::string> damage_in(const Result<Json>& json) {
+    if (!json)
+        return json.error().chain();
+    if (!json->is_object())
+        return "it holds no record";
+    for (const auto& [key, kind] : kinds) {
+        const Json& value = key == "fontSize" ? (*json)["view"][key] : (*json)[key];
+        if (!value.is_null() && !is_of_kind(value, kind))
+            return fmt::format("\"{}\" has a value of the wrong kind", key);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Prefs Prefs::load(const Path& path) {
+    return read(path).prefs;
+}
+
+PrefsFile Prefs::read(const Path& path) {
+    auto bytes = os::read_file(path);
     // A key that was repeated by hand must not cost the user everything else.
-    const Json json = parse_json(os::read_file(path).value_or(""), RepeatedKeys::Keep).value_or(Json());
+    const auto parsed = parse_json(bytes.value_or(""), RepeatedKeys::Keep);
+    std::optional<std::string> damage;
+    // A file that is not there, or empty, holds nothing to lose.
+    if (bytes && !bytes->empty())
+        damage = damage_in(parsed);
+    const Json json = parsed.value_or(Json());
     // Older versions had only a switch.
     const ThemeChoice older_mode = json["dark"].as_bool() == true ? ThemeChoice::Dark : ThemeChoice::System;
     Prefs prefs{
@@ -104,7 +167,7 @@ Prefs Prefs::load(const Path& path) {
     read_flag(json["codeCheck"], prefs.code_check);
     read_flag(json["zoteroCite"], prefs.zotero_cite);
     read_projects(json, prefs);
-    return prefs;
+    return {std::move(prefs), std::move(damage)};
 }
 
 Result<> Prefs::save(const Path& path) const {

@@ -1,5 +1,6 @@
 #include "app/preferences/prefs_store.h"
 
+#include "os/files.h"
 #include "os/system.h"
 #include "support/log.h"
 
@@ -11,7 +12,17 @@ namespace quorbin::application {
 
 class PrefsStore::Writer : public std::enable_shared_from_this<Writer> {
 public:
-    explicit Writer(Path path) : path_(std::move(path)), prefs_(Prefs::load(path_)) {}
+    explicit Writer(Path path) : path_(std::move(path)) {
+        auto file = Prefs::read(path_);
+        prefs_ = std::move(file.prefs);
+        if (file.damage)
+            keep_damaged(*file.damage);
+    }
+
+    std::optional<std::string> take_damage_notice() {
+        const std::lock_guard lock(mutex_);
+        return std::exchange(damage_notice_, std::nullopt);
+    }
 
     Prefs current() {
         const std::lock_guard lock(mutex_);
@@ -58,7 +69,28 @@ private:
         writing_done_.notify_all();
     }
 
+    /// Before anything writes over it, the file that could not be read is kept for the user to mend.
+    void keep_damaged(std::string_view damage) {
+        const Path copy = os::with_suffix(path_, damaged_suffix);
+        log::warn("{} cannot be read, so the preferences start from their defaults: {}", path_, damage);
+        if (const Result<> kept = os::copy_file(path_, copy)) {
+            damage_notice_ = fmt::format("Your preferences could not be read, so they start from the "
+                                         "defaults. The old file is kept as {}.",
+                                         copy);
+        } else {
+            log::warn("keeping {}: {}", copy, kept.error().chain());
+            left_alone_ = true;
+            damage_notice_ =
+                fmt::format("Your preferences could not be read, so they start from the defaults. {} is left "
+                            "as it is and "
+                            "changes to the preferences are not saved, since no copy of it could be made.",
+                            path_);
+        }
+    }
+
     bool save(const Prefs& prefs) const {
+        if (left_alone_)
+            return true;
         const Result<> result = prefs.save(path_);
         if (!result)
             log::warn("saving {}: {}", path_, result.error().chain());
@@ -66,6 +98,9 @@ private:
     }
 
     const Path path_;
+    /// Set when the file could not be read and no copy of it could be kept.
+    bool left_alone_ = false;
+    std::optional<std::string> damage_notice_;
     std::mutex mutex_;
     std::condition_variable writing_done_;
     Prefs prefs_;
@@ -82,6 +117,10 @@ Prefs PrefsStore::current() const {
 
 Prefs PrefsStore::edit(FunctionRef<void(Prefs&)> change) {
     return writer_->edit(change);
+}
+
+std::optional<std::string> PrefsStore::take_damage_notice() {
+    return writer_->take_damage_notice();
 }
 
 void PrefsStore::flush() {

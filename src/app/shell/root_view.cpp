@@ -2,6 +2,7 @@
 
 #include "app/common/dialogs.h"
 #include "app/preferences/preferences_dialog.h"
+#include "app/preferences/prefs.h"
 #include "app/preferences/window_state.h"
 #include "app/shell/actions.h"
 #include "app/shell/engine_menu.h"
@@ -98,6 +99,8 @@ LayoutStyle menu_bar_style() {
 Quorbin::Quorbin(Context& context)
     : menu_bar_(make_entity<MenuBarView>()), dashboard_(make_entity<Dashboard>(context)) {
     context.host_window().set_title("Quorbin");
+    if (auto damage = Prefs::take_damage_notice())
+        tamsi::push_notification(context, *damage);
     keep(subscribe_in<core::OpenRequest>(context.handle(), dashboard_, &Quorbin::open));
     keep(subscribe<RecentProjectsChanged>(dashboard_, menus::install));
     keep(context.observe_bounds(context.listener(this, [this](Context& context) {

@@ -1,11 +1,15 @@
 #include "app/preferences/prefs_store.h"
+#include "os/files.h"
 #include "testing/eventually.h"
+#include "testing/results.h"
 #include "testing/temporary_folder.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 namespace quorbin::application {
 namespace {
+
+using test::must;
 
 class PrefsTest : public testing::Test {
 protected:
@@ -25,6 +29,44 @@ TEST_F(PrefsTest, ADamagedFileGivesTheDefaults) {
           R"({"view": 3, "spellcheck": "no", "window": {"x": 1}, "appearance": {"theme": "x"}})"})
         EXPECT_EQ(load(text), Prefs()) << text;
     EXPECT_EQ(Prefs::load(folder / "missing.json"), Prefs());
+}
+
+TEST_F(PrefsTest, AFileThatCannotBeReadIsKeptBesideItBeforeAnyWrite) {
+    const Path path = folder / "prefs.json";
+    const Path kept = folder / "prefs.json.damaged";
+    for (const char* text :
+         {R"({"recentProjects": ["/thesis"],})", R"({"recentProjects": ["/the)", "\xff\xfe", "[1]",
+          R"({"recentProjects": "/thesis"})", R"({"view": {"fontSize": "big"}})"}) {
+        folder.write("prefs.json", text);
+        PrefsStore store(path);
+        const auto notice = store.take_damage_notice();
+        EXPECT_EQ(notice, fmt::format("Your preferences could not be read, so they start from the defaults. "
+                                      "The old file is kept as {}.",
+                                      kept))
+            << text;
+        EXPECT_FALSE(store.take_damage_notice()) << "said once";
+        store.edit([](Prefs& prefs) { prefs.opened("/slides"); });
+        store.flush();
+        EXPECT_EQ(folder.read(kept), text);
+        EXPECT_EQ(Prefs::load(path).recent.at(0).path, "/slides");
+    }
+
+    // Without a copy, the file stays as it is.
+    must(os::remove_file(kept));
+    must(os::create_folders(kept));
+    folder.write("prefs.json", "{,");
+    PrefsStore store(path);
+    EXPECT_THAT(store.take_damage_notice().value_or(""),
+                testing::HasSubstr("changes to the preferences are not saved"));
+    store.edit([](Prefs& prefs) { prefs.opened("/slides"); });
+    store.flush();
+    EXPECT_EQ(folder.read("prefs.json"), "{,");
+
+    for (const char* text : {"", R"({"pdfZoom": 1e300, "recentProjects": [3, "/a"], "window": null})"}) {
+        folder.write("prefs.json", text);
+        EXPECT_FALSE(PrefsStore(path).take_damage_notice()) << text;
+    }
+    EXPECT_FALSE(PrefsStore(folder / "none.json").take_damage_notice());
 }
 
 TEST_F(PrefsTest, ValuesAreBroughtIntoRange) {
@@ -100,6 +142,21 @@ TEST(RecentProjects, KeepTwelveAndFollowMoves) {
 
     prefs.moved("/p6", "/p7");
     EXPECT_EQ(prefs.recent.size(), 11u);
+}
+
+TEST_F(PrefsTest, OnlyTheRecentProjectsThatShowAreRead) {
+    Json recent = Json::array({"/p0", "/p0/"});
+    Json opened_at = Json::object();
+    for (int number = 1; number < 2000; ++number) {
+        const std::string path = "/p" + std::to_string(number);
+        recent.push_back(path);
+        opened_at.set(path, number);
+    }
+    const Prefs prefs =
+        load(Json::object({{"recentProjects", recent}, {"recentOpenedAt", opened_at}}).to_compact());
+    ASSERT_EQ(prefs.recent.size(), Prefs::max_recent);
+    EXPECT_EQ(prefs.recent.front().path, "/p0");
+    EXPECT_EQ(prefs.recent.back(), (RecentProject{"/p11", 11}));
 }
 
 TEST(WindowState, IsFittedToTheScreenItOverlapsMost) {
