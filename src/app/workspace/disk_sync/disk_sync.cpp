@@ -160,17 +160,30 @@ void DiskSync::save_again(Host& host) {
 }
 
 void DiskSync::edited(Host& host) {
-    autosave_ = after(autosave_delay,
-                      [reach = host.reach()] { reach([](Host& host) { host.disk_sync().autosave(host); }); });
+    autosave_after(host, autosave_delay);
+}
+
+void DiskSync::autosave_after(Host& host, Duration delay) {
+    autosave_ =
+        after(delay, [reach = host.reach()] { reach([](Host& host) { host.disk_sync().autosave(host); }); });
 }
 
 void DiskSync::autosave(Host& host) {
     spawn([saved = save(host), reach = host.reach()]() mutable -> Task<> {
-        if (co_await std::move(saved))
+        auto outcome = co_await std::move(saved);
+        if (outcome)
             co_return;
-        reach([](Host& host) {
+        reach([&](Host& host) {
             Document* document = host.document();
-            if (!document || !document->save_failed || document->save_failed->alerted)
+            if (!document || !document->save_failed)
+                return;
+            // What the disk refused it may take later, with no edit to set the save off again. Only the
+            // user can settle a conflict or a character that the encoding lacks.
+            DiskSync& sync = host.disk_sync();
+            if (document->dirty && !document->refused &&
+                outcome.error().message() != conflict_message(document->path) && !sync.autosave_.is_pending())
+                sync.autosave_after(host, autosave_retry_delay);
+            if (document->save_failed->alerted)
                 return;
             document->save_failed->alerted = true;
             host.alert(fmt::format("Autosave failed: {}", document->save_failed->message));

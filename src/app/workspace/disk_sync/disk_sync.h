@@ -6,6 +6,7 @@
 #include "core/project/project.h"
 #include "core/text_file.h"
 #include "os/watcher.h"
+#include "platform/task/clock.h"
 #include "platform/task/task.h"
 #include "support/shared_string.h"
 
@@ -32,6 +33,8 @@ struct OpenRead {
 class DiskSync {
 public:
     static constexpr auto autosave_delay = std::chrono::milliseconds(600);
+    /// How long a failed autosave waits before it tries again by itself, such as once a full disk has room.
+    static constexpr auto autosave_retry_delay = std::chrono::seconds(5);
     static constexpr auto batch_delay = std::chrono::milliseconds(250);
 
     explicit DiskSync(core::Project project);
@@ -50,6 +53,8 @@ public:
     /// After each edit: saves once the typing has paused.
     void edited(Host& host);
     void cancel_autosave() { autosave_ = Task<>::ready(); }
+    /// Whether an autosave waits for its time.
+    bool is_autosave_due() const { return autosave_.is_pending(); }
 
     /// Watches the project folder for changes by other programs until this is dropped. The watch is set up
     /// off the main thread, since that walks the whole tree: what changes before it is in place is missed.
@@ -75,6 +80,7 @@ private:
     void record(Host& host, const Job& job, const Bytes& bytes, const Result<>& outcome);
     static Task<Result<>> run(Reach reach, std::shared_ptr<const Job> job, SharedTask<Result<>> predecessor);
     void autosave(Host& host);
+    void autosave_after(Host& host, Duration delay);
     void ask_which_version(Host& host, std::string bytes, core::text_file::Decoded decoded);
     void settle_conflict(Host& host);
 

@@ -175,6 +175,33 @@ TEST_F(SaveTest, AutosaveWaitsForTypingToPauseAndTellsOfARunOfFailuresOnce) {
         std::ranges::count_if(alerts, [](const std::string& line) { return line.starts_with("alert"); }), 1);
 }
 
+TEST_F(SaveTest, AFailedAutosaveTriesAgainByItselfUntilTheDiskTakesIt) {
+    open("main.tex", "old");
+    host.update([](SyncHost& self) { self.open_document->path = "blocked/main.tex"; });
+    const Path obstacle = folder.write("blocked", "a file where the folder should be");
+    type("new");
+    advance(DiskSync::autosave_delay);
+    ASSERT_TRUE(wait_until([&] { return document().save_failed.has_value(); }));
+    advance(DiskSync::autosave_retry_delay);
+    ASSERT_TRUE(wait_until([&] { return document().save_failed.has_value(); }));
+
+    std::filesystem::remove(obstacle);
+    advance(DiskSync::autosave_retry_delay);
+    ASSERT_TRUE(wait_until([&] { return !document().dirty && !document().save_failed; }));
+    EXPECT_EQ(folder.read("blocked/main.tex"), "new");
+    auto said = log();
+    EXPECT_EQ(std::ranges::count_if(said, [](const std::string& line) { return line.starts_with("alert"); }),
+              1);
+
+    // A conflict waits for the user.
+    folder.write("blocked/main.tex", "theirs");
+    type("mine");
+    advance(DiskSync::autosave_delay);
+    ASSERT_TRUE(wait_until([&] { return document().save_failed.has_value(); }));
+    settle();
+    EXPECT_FALSE(host->sync.is_autosave_due());
+}
+
 TEST_F(SaveTest, SavingOnTheMainThreadWaitsForWritesStillOnTheirWay) {
     open("main.tex", "old");
     type("queued");
