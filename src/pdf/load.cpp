@@ -1,5 +1,6 @@
 #include "pdf/load.h"
 
+#include "os/files.h"
 #include "pdf/engine/document.h"
 
 #include <numeric>
@@ -32,8 +33,11 @@ Result<FirstPages> load_first_pages(const LoadRequest& request, std::stop_token 
 
 Extras load_extras(const Path& path, const Bytes& bytes, std::stop_token stop) {
     Extras extras;
-    if (auto synctex = SyncTex::load(Path(path).replace_extension("synctex.gz")))
+    const Path synctex_path = Path(path).replace_extension("synctex.gz");
+    if (auto synctex = SyncTex::load(synctex_path))
         extras.synctex = std::move(*synctex);
+    else
+        extras.synctex_damaged = os::exists(synctex_path);
     if (stop.stop_requested())
         return extras;
     if (auto links = extract_links(bytes))

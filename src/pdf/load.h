@@ -36,6 +36,8 @@ Result<FirstPages> load_first_pages(const LoadRequest& request, std::stop_token 
 /// What cannot be read is left empty.
 struct Extras {
     std::optional<SyncTex> synctex;
+    /// Whether there is a SyncTeX file that could not be read, such as one cut short by a killed compile.
+    bool synctex_damaged = false;
     std::vector<PageLinks> links;
     std::vector<PageText> text;
 };

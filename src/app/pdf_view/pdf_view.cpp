@@ -100,6 +100,7 @@ void PdfView::show_extras(pdf::Bytes bytes, pdf::Extras extras) {
         return;
     loaded_->synctex =
         extras.synctex ? std::make_shared<const pdf::SyncTex>(std::move(*extras.synctex)) : nullptr;
+    loaded_->synctex_damaged = extras.synctex_damaged;
     if (!extras.text.empty())
         loaded_->text = std::make_shared<const std::vector<pdf::PageText>>(std::move(extras.text));
     if (!extras.links.empty())

@@ -84,6 +84,8 @@ struct Loaded {
     std::shared_ptr<const std::vector<pdf::PageText>> text;
     std::shared_ptr<const std::vector<pdf::PageLinks>> links;
     std::shared_ptr<const pdf::SyncTex> synctex;
+    /// Whether the SyncTeX file is there but could not be read.
+    bool synctex_damaged = false;
 
     size_t page_count() const { return layout.page_count(); }
 };

@@ -14,7 +14,12 @@ constexpr auto link_pause = std::chrono::milliseconds(300);
 /// How long the place of a source line stays lit.
 constexpr auto highlight_time = std::chrono::milliseconds(2500);
 
-constexpr std::string_view no_synctex = "Recompile first: there is no SyncTeX data yet.";
+/// Why there is no SyncTeX data to go by.
+Error no_synctex(const Loaded* loaded) {
+    return Error(std::string(loaded && loaded->synctex_damaged
+                                 ? "The SyncTeX data is damaged: compile again to write it anew."
+                                 : "Recompile first: there is no SyncTeX data yet."));
+}
 
 }  // namespace
 
@@ -109,7 +114,7 @@ void PdfView::copy_selection() {
 
 Result<> PdfView::emit_inverse(pdf::PagePoint point) {
     if (!loaded_ || !loaded_->synctex)
-        return fail(Error(std::string(no_synctex)));
+        return fail(no_synctex(loaded_ ? &*loaded_ : nullptr));
     const auto line = loaded_->synctex->inverse(point);
     if (!line)
         return fail("No source line found at this spot.");
@@ -119,7 +124,7 @@ Result<> PdfView::emit_inverse(pdf::PagePoint point) {
 
 Result<> PdfView::show_source_line(const Path& file, std::uint32_t line) {
     if (!loaded_ || !loaded_->synctex)
-        return fail(Error(std::string(no_synctex)));
+        return fail(no_synctex(loaded_ ? &*loaded_ : nullptr));
     Highlight boxes = loaded_->synctex->forward(file, line);
     // From another compile than the PDF, a box may lie on a page that it lacks.
     std::erase_if(boxes, [&](const pdf::PageRect& box) { return box.page >= loaded_->page_count(); });

@@ -188,6 +188,32 @@ TEST_F(PdfViewTest, JumpsToTheSourceAndBackWithRealSynctex) {
     EXPECT_EQ(std::get<OpenSource>(events[1]).line, 4u);
 }
 
+TEST_F(PdfViewTest, SaysWhetherSynctexDataIsMissingOrDamaged) {
+    test::TemporaryFolder folder;
+    const std::string whole = sources().read("main.synctex.gz");
+    open_view();
+    struct Case {
+        const char* name;
+        std::optional<std::string> synctex;
+        std::string said;
+    };
+    for (const auto& [name, synctex, said] :
+         {Case{"none", std::nullopt, "Recompile first: there is no SyncTeX data yet."},
+          Case{"cut", whole.substr(0, whole.size() / 2),
+               "The SyncTeX data is damaged: compile again to write it anew."}}) {
+        must(os::copy_file(pdf_path(), folder / fmt::format("{}.pdf", name)));
+        if (synctex)
+            folder.write(fmt::format("{}.synctex.gz", name), *synctex);
+        view.update(&PdfView::load, folder / fmt::format("{}.pdf", name));
+        settle();
+        ASSERT_FALSE(view->document()->text->empty());
+        EXPECT_EQ(
+            view.update(&PdfView::show_source_line, sources() / "main.tex", needle_line).error().message(),
+            said);
+        EXPECT_EQ(view.update(&PdfView::go_to_code).error().message(), said);
+    }
+}
+
 TEST_F(PdfViewTest, ClickedLinksGoToTheirPageOrAreOpenedOrRefused) {
     open_loaded();
     std::vector<std::string> opened;
