@@ -74,6 +74,7 @@ void DiskHost::wrote(std::string_view path, const disk_sync::Bytes& bytes) {
     if (bytes->size() <= core::text_file::size_limit)
         history::wrote(workspace_, path, *bytes);
     versions::refresh_git(workspace_);
+    sidebar::show_written_file(workspace_, path);
 }
 
 void DiskHost::edited() {

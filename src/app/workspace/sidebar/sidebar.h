@@ -27,6 +27,8 @@ void reload_tree(Workspace& workspace);
 /// The same after the entries at `changed` changed on disk and nothing else did: it lists again only the
 /// folders on their way, as long as every earlier change was read.
 void reload_changed_folders(Workspace& workspace, const Paths& changed);
+/// The program wrote `path`: a file that was deleted outside while it was open comes back into the tree.
+void show_written_file(Workspace& workspace, std::string_view path);
 
 /// Selects the open file's entry, revealing it, or selects nothing when no file is open.
 void select_open_file(Workspace& workspace);

@@ -6,6 +6,7 @@
 #include "os/worker_pool.h"
 #include "tamsi/base/controls/tree/tree_state.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -120,6 +121,14 @@ void reload_tree(Workspace& workspace) {
 
 void reload_changed_folders(Workspace& workspace, const Paths& changed) {
     load(workspace, changed);
+}
+
+void show_written_file(Workspace& workspace, std::string_view path) {
+    // The watcher passes over the program's own writes. A load under way may have read the folder before the
+    // write landed.
+    const auto& files = workspace.files;
+    if (workspace.tree->task.is_pending() || !files || std::ranges::find(*files, path) == files->end())
+        load(workspace, Paths{std::string(path)});
 }
 
 void select_open_file(Workspace& workspace) {

@@ -4,6 +4,7 @@
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/history/history.h"
 #include "core/text_file.h"
+#include "os/files.h"
 #include "pdf/sample.h"
 #include "tamsi/base/input/caret.h"
 
@@ -82,6 +83,21 @@ TEST_F(WorkspaceSyncTest, AutosaveWritesTheTextOnceTypingPauses) {
     ASSERT_TRUE(watcher_settles());
     finish_animations();
     EXPECT_FALSE(shows("changed outside"));
+}
+
+TEST_F(WorkspaceSyncTest, AnOpenFileDeletedOutsideIsBackInTheTreeOnceSaved) {
+    const auto listed = [&] { return ws().files && std::ranges::count(*ws().files, "main.tex") == 1; };
+    ASSERT_TRUE(wait_until(listed));
+    ASSERT_TRUE(os::remove_file(folder / "paper/main.tex"));
+    ASSERT_TRUE(watcher_settles());
+    ASSERT_TRUE(wait_until([&] { return !listed(); }));
+
+    type_into_source("% kept\n");
+    auto saving = workspace().update([](Workspace& self) { return self.save(); });
+    ASSERT_TRUE(wait_until([&] { return !saving.is_pending(); }));
+    ASSERT_TRUE(saving.take());
+    EXPECT_TRUE(on_disk("main.tex").starts_with("% kept\n"));
+    EXPECT_TRUE(wait_until(listed));
 }
 
 TEST_F(WorkspaceSyncTest, LocalHistoryIsAskedToKeepOnlyFilesTheEditorCouldOpenAgain) {
