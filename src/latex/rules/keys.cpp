@@ -216,6 +216,90 @@ Edit break_edit(const projection::Projection& projection, const CaretContext& co
     return Edit{"\n" + std::string(before), {start, to}, Range::at(pos + 1)};
 }
 
+/// Where Enter in a paragraph's text meets a line break of the source: at the end of a source line whose
+/// paragraph goes on below, the break goes before the next line's text, which starts the new paragraph; at
+/// the start of a paragraph, which a blank line already separates, nothing is written, for no empty paragraph
+/// could be seen; at the end of one, a blank line more makes the gap place after it, which takes the caret.
+std::optional<Edit> break_at_line_edge(const projection::Projection& projection, std::size_t pos) {
+    const std::string_view source = projection.source();
+    const std::size_t start = line_start(source, pos);
+    const std::size_t end = editing::line_end(source, pos);
+    const bool text_before = !blank_text(source.substr(start, pos - start));
+    const bool text_after = !blank_text(source.substr(pos, end - pos));
+    if (text_before == text_after)
+        return std::nullopt;
+    const auto here = projection.owner(pos);
+    const auto blank_line = [&](std::size_t at) {
+        return blank_text(source.substr(at, editing::line_end(source, at) - at));
+    };
+    // One line break before `at`, the start of a line of this paragraph; the caret before its text.
+    const auto split_before = [&](std::size_t at, std::string_view line_break) {
+        const std::size_t indent = editing::line_indent(source.substr(at));
+        Edit edit =
+            split_inline(projection, at, at,
+                         Edit{std::string(line_break), Range::at(at), Range::at(at + line_break.size())});
+        edit.selection = Range::at(edit.selection.start + indent);
+        return edit;
+    };
+    if (!text_before) {
+        const auto above = editing::line_before(source, pos);
+        if (!above || blank_text(*above))
+            return Edit::select(Range::at(pos));
+        const std::size_t above_start = static_cast<std::size_t>(above->data() - source.data());
+        const std::string_view content = trim(*above);
+        const std::size_t last =
+            above_start + static_cast<std::size_t>(content.data() - above->data()) + content.size() - 1;
+        if (!here || projection.owner(last) != here)
+            return Edit::select(Range::at(pos));
+        return split_before(start, editing::line_end_at(source, last));
+    }
+    const auto next = editing::line_after(source, pos);
+    if (!next)
+        return std::nullopt;
+    if (blank_line(next->start)) {
+        const auto after = editing::line_after(source, next->start);
+        if (!after || blank_line(after->start))
+            return std::nullopt;
+        return Edit{std::string(next->line_break), Range::at(next->start), Range::at(next->start)};
+    }
+    const std::size_t indent = editing::line_indent(source.substr(next->start));
+    if (!here || projection.owner(next->start + indent) != here)
+        return std::nullopt;
+    return split_before(next->start, next->line_break);
+}
+
+/// Where Enter split a line, it wrote one blank line and the line's indentation again into the white space
+/// that stood there, and joining gives that white space back. `start..end` is the source between the two
+/// leaves; the white space around it on their lines counts too, and the result replaces all of it.
+std::optional<Edit> join_split_line(std::string_view source, std::size_t start, std::size_t end) {
+    const auto horizontal = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t from = start;
+    while (from > 0 && horizontal(source[from - 1]))
+        --from;
+    std::size_t to = end;
+    while (to < source.size() && horizontal(source[to]))
+        ++to;
+    const std::string_view run = source.substr(from, to - from);
+    const auto without_cr = [](std::string_view line) {
+        return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+    };
+    const std::size_t first = run.find('\n');
+    const std::size_t second = first == std::string_view::npos ? first : run.find('\n', first + 1);
+    if (second == std::string_view::npos || run.find('\n', second + 1) != std::string_view::npos ||
+        !blank_text(run) || !without_cr(run.substr(first + 1, second - first - 1)).empty())
+        return std::nullopt;
+    const std::string_view indent = indent_before(source, from);
+    std::string_view tail = run.substr(second + 1);
+    if (!tail.starts_with(indent))
+        return std::nullopt;
+    tail.remove_prefix(indent.size());
+    const std::string_view head = without_cr(run.substr(0, first));
+    if (head.empty() && tail.empty())
+        return std::nullopt;
+    std::string text = std::string(head) + std::string(tail);
+    return Edit{std::move(text), {from, to}, Range::at(from)};
+}
+
 /// The target of one step from the caret: the next caret stop, or the end of the word.
 std::optional<std::size_t> step_target(const projection::Projection& projection, std::size_t caret,
                                        bool forward, bool by_word) {
@@ -326,6 +410,12 @@ Edit join(std::string_view source, std::size_t start, std::size_t end, bool forw
     const std::string_view between = source.substr(start, end - start);
     const auto feeds = static_cast<std::size_t>(std::ranges::count(between, '\n'));
     const bool has_item = between.contains("\\item");
+    if (!has_item)
+        if (auto split = join_split_line(source, start, end)) {
+            if (!forward)
+                split->selection = Range::at(split->range.start + split->text.size());
+            return *split;
+        }
     std::string text;
     if (feeds > 0) {
         const std::string_view tail = between.substr(between.rfind('\n') + 1);
@@ -421,8 +511,11 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
     const std::size_t pos = enclosing_end ? base + *enclosing_end : start;
     const std::size_t to = enclosing_end ? pos : end;
 
-    Edit edit = break_edit(projection, *found, pos, to, line_break);
     using namespace projection::leaf_role;
+    if (found->is<Paragraph>() && !found->blank && !line_break && start == end && !enclosing_end)
+        if (auto edge = break_at_line_edge(projection, pos))
+            return *edge;
+    Edit edit = break_edit(projection, *found, pos, to, line_break);
     if ((found->is<Paragraph>() || found->is<Item>()) && !found->blank)
         edit = split_inline(projection, pos, to, std::move(edit));
     if (enclosing_end && start < end) {

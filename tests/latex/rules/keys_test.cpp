@@ -55,6 +55,38 @@ TEST(EnterKey, BreaksWhatTheUserSees) {
               "\\documentclass{article}\n\\begin{document}\nText.\n|\n\\end{document}\n");
 }
 
+// A paragraph goes on over several lines of the source: where Enter meets a line break, it writes one
+// paragraph break and nothing that cannot be seen, and Backspace takes back what Enter wrote.
+TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
+    struct Case {
+        const char* marked;
+        const char* expected;
+    } cases[] = {
+        // At a line's end the next line's text starts the new paragraph, which takes the caret.
+        {"Of category theory.|\nIn classical terms.\n", "Of category theory.\n\n|In classical terms.\n"},
+        {"Of category theory.|\r\nIn classical terms.\r\n",
+         "Of category theory.\r\n\r\n|In classical terms.\r\n"},
+        {"  Of theory.|\n  In classical terms.\n", "  Of theory.\n\n  |In classical terms.\n"},
+        {"A \\textbf{bold one.|\nbold two} z\n", "A \\textbf{bold one.\n}\n\\textbf{|bold two} z\n"},
+        // At a line's start within a paragraph, the break goes before the line.
+        {"One\n|two three.\n", "One\n\n|two three.\n"},
+        // At a paragraph's start a blank line stands already: nothing is written.
+        {"First.\n\n|Second.\n", "First.\n\n|Second.\n"},
+        {"First.\r\n\r\n|Second.\r\n", "First.\r\n\r\n|Second.\r\n"},
+        // At its end, one blank line more makes the place for a new paragraph after it.
+        {"First.|\n\nSecond.\n", "First.\n|\n\nSecond.\n"},
+    };
+    for (const auto& [marked, expected] : cases)
+        EXPECT_EQ(entered(marked), expected) << marked;
+
+    // Enter, then Backspace where the caret is, gives back the bytes.
+    for (const char* marked : {"Some nonempty| an.", "Some nonempty |an.", "Of theory.|\nIn classical.\n",
+                               "Of theory.|\r\nIn classical.\r\n", "One\n|two three.\n"}) {
+        const std::string split = entered(marked);
+        EXPECT_EQ(Marked(deleted(split)).text, Marked(marked).text) << marked << " split as " << split;
+    }
+}
+
 TEST(EnterKey, StartsItemsAndLeavesLists) {
     struct Case {
         const char* marked;
