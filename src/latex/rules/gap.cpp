@@ -74,6 +74,10 @@ std::optional<Edit> display_room(const projection::Projection& projection, std::
                                               after.starts_with("\\begin{"));
     if (!may_end && !may_start)
         return std::nullopt;
+    // A formula that shows its LaTeX draws the caret at its delimiter, and the text goes where it is drawn.
+    if (const auto owner = projection.owner(caret))
+        if (projection.view(owner->chunk)->leaves[owner->leaf].is<projection::leaf_role::Source>())
+            return std::nullopt;
     const std::size_t chunk = projection.chunk_at(caret);
     const std::size_t base = projection.chunks()[chunk].span.start;
     if (caret < base)

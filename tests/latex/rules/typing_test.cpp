@@ -29,19 +29,12 @@ TEST(Typing, MakesRoomAndKeepsTheLatexWhole) {
         {"A \\textbf{bo«ld} af»ter", "X", "A \\textbf{bo}X|ter"},
         {"We use \\LaTeX| here", " ", "We use \\LaTeX{} | here"},
         {"Use \\verb|a«»| now", "|", "Use \\verb+a||+ now"},
-        // Right after a display formula, or right before one, the text gets a line of its own: on the
-        // formula's lines it would stick to its markup and show the formula as LaTeX.
-        {"A.\n\n\\begin{equation}\nx\n\\end{equation}|\n\nB.", "Z",
-         "A.\n\n\\begin{equation}\nx\n\\end{equation}\nZ|\n\nB."},
-        {"A.\r\n\r\n\\[\r\nx\r\n\\]|\r\n\r\nB.", "Z", "A.\r\n\r\n\\[\r\nx\r\n\\]\r\nZ|\r\n\r\nB."},
-        {"A.\n\n\\begin{equation}\nx\n\\end{equation}|\n\\end{document}\n", "Z",
-         "A.\n\n\\begin{equation}\nx\n\\end{equation}\nZ|\n\\end{document}\n"},
-        {"A.\n\n|\\begin{equation}\nx\n\\end{equation}\n\nB.", "Z",
-         "A.\n\nZ|\n\n\\begin{equation}\nx\n\\end{equation}\n\nB."},
-        // In a paragraph that goes on after the formula, or that the formula goes on, the text goes on with
-        // it.
-        {"A\n\\[\nx\n\\]|\nthen B.", "Z", "A\n\\[\nx\n\\]\nZ|then B."},
-        {"A\r\n|\\[\r\nx\r\n\\]\r\nthen B.", "Z", "A\r\nZ|\r\n\\[\r\nx\r\n\\]\r\nthen B."},
+        // A formula with the caret at its edge shows its LaTeX, with the caret drawn by the delimiter: the
+        // text goes there, as drawn.
+        {"A.\n\n\\begin{equation}\nx\n\\end{equation}|\n\nB.", "Z", "nothing"},
+        {"A.\r\n\r\n\\[\r\nx\r\n\\]|\r\n\r\nB.", "Z", "nothing"},
+        {"A.\n\n|\\begin{equation}\nx\n\\end{equation}\n\nB.", "Z", "nothing"},
+        {"A\n\\[\nx\n\\]|\nthen B.", "Z", "nothing"},
         // Inside the formula's LaTeX it is typed as it is.
         {"A.\n\n\\begin{equation}\nx|\n\\end{equation}\n\nB.", "Z", "nothing"},
     };
