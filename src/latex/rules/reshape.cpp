@@ -2,6 +2,7 @@
 
 #include "latex/editing/lines.h"
 #include "latex/projection/table/body.h"
+#include "latex/rules/borders.h"
 #include "support/ascii.h"
 #include "support/strings.h"
 
@@ -78,17 +79,32 @@ std::optional<std::vector<text::Piece>> insert_row(std::string_view text, const 
             trailing.clear();
     const bool own_break = current.break_end > current.break_start;
     const std::string line = std::string(fact.indent) + cells + " \\\\" + trailing;
+    // With all borders every row has a rule line of its own on each side, and so has the new one.
+    const auto rule_line = [&](std::optional<std::string_view> neighbour) -> std::string {
+        if (!neighbour || trim(*neighbour) != "\\hline" || trailing.contains("\\hline") ||
+            borders::border_of(text, table) != static_cast<std::uint8_t>(BorderStyle::AllBorders))
+            return "";
+        return std::string(neighbour->substr(0, editing::line_indent(*neighbour))) + "\\hline";
+    };
     std::vector<text::Piece> pieces;
     if (below && fact.ends_line) {
         if (!own_break)
             pieces.push_back({Range::at(current.break_start), " \\\\"});
-        pieces.push_back({Range::at(fact.line_end), std::string(fact.line_break) + line});
+        std::string rule;
+        if (const auto next = editing::line_after(text, fact.line_end))
+            rule = rule_line(text.substr(next->start, editing::line_end(text, next->start) - next->start));
+        if (!rule.empty())
+            rule = std::string(fact.line_break) + rule;
+        pieces.push_back({Range::at(fact.line_end), rule + std::string(fact.line_break) + line});
     } else if (below) {
         std::string inserted = own_break ? "" : " \\\\";
         inserted += " " + cells + " \\\\" + trailing + separator_at(text, current.end);
         pieces.push_back({Range::at(current.end), inserted});
     } else if (fact.starts_line) {
-        pieces.push_back({Range::at(fact.line_start), line + std::string(fact.line_break)});
+        std::string rule = rule_line(editing::line_before(text, fact.line_start));
+        if (!rule.empty())
+            rule += fact.line_break;
+        pieces.push_back({Range::at(fact.line_start), line + std::string(fact.line_break) + rule});
     } else {
         const std::size_t at = current.cells.front().start;
         pieces.push_back({Range::at(at), " " + cells + " \\\\" + trailing + separator_at(text, at)});

@@ -37,6 +37,28 @@ TEST(TableReshape, RowsAndColumns) {
         EXPECT_EQ(reshaped(marked, shape), expected) << marked;
 }
 
+// Under all borders each row has a rule line above and below it, and a new row too.
+TEST(TableReshape, ANewRowUnderAllBordersHasItsRules) {
+    const std::string rows = "\\begin{tabular}{|l|l|}\n\\hline\na & b \\\\\n\\hline\n%s\\hline\nc & d \\\\\n"
+                             "\\hline\n\\end{tabular}\n";
+    const auto with = [&](std::string_view between) {
+        std::string text = rows;
+        return text.replace(text.find("%s\\hline\n"), 9, between);
+    };
+    const std::string table = with("");
+    const std::string grown = with("| &  \\\\\n\\hline\n");
+    const auto marked = [&](std::string_view before) {
+        std::string text = table;
+        return text.insert(text.find(before), "«»");
+    };
+    EXPECT_EQ(reshaped(marked(" & b"), Shape::RowBelow), grown);
+    EXPECT_EQ(reshaped(marked(" & d"), Shape::RowAbove), grown);
+    // Without bars the rules are the author's own: the row goes in alone.
+    EXPECT_EQ(
+        reshaped("\\begin{tabular}{ll}\n\\hline\na| & b \\\\\n\\hline\n\\end{tabular}\n", Shape::RowBelow),
+        "\\begin{tabular}{ll}\n\\hline\na & b \\\\\n| &  \\\\\n\\hline\n\\end{tabular}\n");
+}
+
 /// The reshaped source of a tabular read on its own, with the caret in `cell` of `row`.
 std::string on_grid(std::string_view text, std::size_t row, std::size_t cell, Shape shape) {
     const auto grid = projection::table::read(text);
