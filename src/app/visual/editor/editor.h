@@ -200,6 +200,9 @@ public:
 
     /// Applies `edit` to the source as one undo step, and follows it.
     void apply(const latex::editing::Edit& edit, Context& window);
+    /// Applies `edit` as typing, which joins the run of typing around it in one undo step unless it breaks a
+    /// line.
+    void apply_typed(const latex::editing::Edit& edit, Context& window);
     /// An edit source: the edit that a command makes of the whole text at a selection, or why it makes none.
     using EditSource = std::function<Result<latex::editing::Edit>(std::string_view text, Range selection)>;
     /// Runs a command through the balancing rules at the selection; shows a refusal.

@@ -4,12 +4,16 @@
 #include "latex/editing/edit.h"
 #include "latex/rules/commands.h"
 #include "platform/window/context.h"
+#include "tamsi/base/input/buffer/input_buffer.h"
 #include "tamsi/base/input/buffer/undo_manager.h"
+#include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/window/window_ext.h"
 
 namespace quorbin::application::visual::editor {
 
+using tamsi::base::input::EditKind;
+using tamsi::base::input::EditOrigin;
 using tamsi::base::input::HistoryDirection;
 using tamsi::base::input::InputBaseState;
 
@@ -19,6 +23,22 @@ void VisualEditor::apply(const latex::editing::Edit& edit, Context&) {
     write_source([&](InputBaseState& state) {
         state.unmark_text();
         apply_to_editor(state, edit);
+    });
+    sync(SyncReason::Internal);
+}
+
+void VisualEditor::apply_typed(const latex::editing::Edit& edit, Context& window) {
+    if (edit.text.find_first_of("\r\n") != std::string::npos)
+        return apply(edit, window);
+    dismiss_completion();
+    typing_started();
+    write_source([&](InputBaseState& state) {
+        state.unmark_text();
+        const latex::editing::Edit fitted = edit.with_line_ends_of(state.text());
+        state.replace_text_in_ranges({{fitted.range, fitted.text}},
+                                     {.origin = EditOrigin::Typed, .kind = EditKind::Typing});
+        if (state.selections().active_range() != fitted.selection)
+            tamsi::base::input::set_selected_range_with_direction(state, fitted.selection);
     });
     sync(SyncReason::Internal);
 }

@@ -11,6 +11,7 @@
 #include "platform/window/context.h"
 #include "support/overloaded.h"
 #include "support/utf8.h"
+#include "tamsi/base/input/buffer/input_buffer.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
 
@@ -168,10 +169,10 @@ void VisualEditor::replace_text_in_range(std::optional<Range> range, std::string
     const std::size_t caret = source->selections().active().end;
     const Rope& now_text = source->text();
     if (caret != 0 && now_text.size() + selection.size() == length + 1 && now_text.byte_at(caret - 1) == '"')
-        apply(latex::editing::Edit{std::string(*quote),
-                                   {caret - 1, caret},
-                                   Range::at(caret - 1 + quote->size())},
-              window);
+        apply_typed(latex::editing::Edit{std::string(*quote),
+                                         {caret - 1, caret},
+                                         Range::at(caret - 1 + quote->size())},
+                    window);
 }
 
 void VisualEditor::type_text(std::string_view typed, Context& window) {
@@ -186,13 +187,28 @@ void VisualEditor::type_text(std::string_view typed, Context& window) {
         if (const auto edit = rules::typed(projection, selection, text)) {
             over = rules::types_over(*edit, text);
             if (!over)
-                return apply(*edit, window);
+                return apply_typed(*edit, window);
         } else {
             auto_close = rules::brace::pairs_brace(projection, selection, text);
         }
     }
 
     typing_started();
+    // A brace after a command name opens its argument: it pairs wherever it is typed, also before a word,
+    // which the source editor's pairing would leave to fall into the argument.
+    if (auto_close && text == "{" && selection.empty()) {
+        write_source([&](InputBaseState& state) {
+            const std::size_t between = selection.start + 1;
+            state.replace_text_in_ranges(
+                {{selection, "{}"}},
+                {.origin = tamsi::base::input::EditOrigin::Typed,
+                 .selections_after = {state.selections().active().collapsed_to(between)},
+                 .auto_closed_pair = {{Range::sized(selection.start, 1), Range::sized(between, 1)}}});
+            state.kind().on_text_typed(state, text);
+        });
+        sync(SyncReason::Internal);
+        return;
+    }
     write_source([&](InputBaseState& state) {
         if (over)
             tamsi::base::input::set_selected_range_with_direction(state, *over);

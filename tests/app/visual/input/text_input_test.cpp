@@ -1,5 +1,6 @@
 #include "app/visual/input/text_input.h"
 #include "editor_fixture.h"
+#include "tamsi/base/input/actions.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,51 @@ TEST_F(VisualTextInput, TypingGoesThroughTheRulesAsTheSourceOfProse) {
     type("50% & \"more\"");
     EXPECT_EQ(value(), testing::article("Hello world50\\% \\& ``more''."));
     EXPECT_EQ(selection().start, value().find("''.") + 2);
+}
+
+// As in the source editor, a run of typing is one undo step, with what the rules escaped or curled in it; a
+// paragraph break is one of its own.
+TEST_F(VisualTextInput, ARunOfTypingWithItsEscapesIsOneUndoStep) {
+    open_paper(testing::article("Hello world."));
+    caret_at("world", 5);
+    type("' 5% & a_b #x \"quoted\" '");
+    EXPECT_NE(value(), testing::article("Hello world."));
+    undo();
+    EXPECT_EQ(value(), testing::article("Hello world."));
+
+    caret_at("world.", 6);
+    dispatch(tamsi::base::input::Enter{});
+    type("Hello");
+    EXPECT_EQ(value(), testing::article("Hello world.\n\nHello"));
+    undo();
+    EXPECT_EQ(value(), testing::article("Hello world.\n\n"));
+    undo();
+    EXPECT_EQ(value(), testing::article("Hello world."));
+}
+
+// A formula with the caret in it is shown as its LaTeX, and the caret after its closing delimiter is drawn
+// there: what is typed goes there too, not into the paragraph below.
+TEST_F(VisualTextInput, TextGoesWhereTheCaretIsDrawnAfterAFormulasSource) {
+    open_paper(
+        testing::article("Before it,\n$$\nV_\\alpha = 1\n$$\nNote that it holds.\n\nAnd\n\\[\nW = 2\n\\]\n"
+                         "So it goes."));
+    for (const std::string after : {"$$\nNote", "\\]\nSo"}) {
+        caret_at(after, 2);
+        redraw();
+        type("J");
+        EXPECT_NE(value().find(after.substr(0, 2) + "J" + after.substr(2)), std::string::npos) << value();
+    }
+}
+
+// A brace typed after a command name pairs even before a word, so that the word does not fall into the
+// argument; the closing brace typed later steps over the one that is there.
+TEST_F(VisualTextInput, ABraceTypedBeforeAWordPairs) {
+    open_paper(testing::article("A neighbourhood of it."));
+    caret_at("neighbourhood");
+    type("\\emph{");
+    EXPECT_EQ(value(), testing::article("A \\emph{}neighbourhood of it."));
+    type("open}");
+    EXPECT_EQ(value(), testing::article("A \\emph{open}neighbourhood of it."));
 }
 
 TEST_F(VisualTextInput, ADeadKeyCommitIsTypedAsTheLetterAlone) {
