@@ -287,6 +287,8 @@ void heading_menu(PopupMenu& menu, const ToolbarState& state, Weak editor) {
 }
 
 void table_menu(PopupMenu& menu, const ToolbarState& state, Weak editor) {
+    // Its checks mark the table's present alignment and borders: the menu opens at its first command.
+    menu.options.open_at_checked = false;
     const auto entry = [&](std::string_view label, table::TableCommand command) {
         return PopupMenuItem(SharedString(label)).on_click([editor, command](Context& context) {
             on_table(editor, command, context);

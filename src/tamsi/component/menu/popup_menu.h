@@ -83,6 +83,9 @@ struct PopupMenuOptions {
     ControlSize size;
     /// A long menu scrolls anyway.
     bool scrollable = false;
+    /// A long menu first shows its checked item at the top. A menu of commands, whose checks only mark the
+    /// present state, opens at its first item instead.
+    bool open_at_checked = true;
     /// Check marks go at the end of a row, not into the icon column.
     bool check_at_end = false;
     bool show_link_icons = true;

@@ -42,7 +42,7 @@ bool PopupMenu::scrolls() const {
 }
 
 Element PopupMenu::render(Context& context) {
-    if (!std::exchange(has_been_shown_, true) && scrolls()) {
+    if (!std::exchange(has_been_shown_, true) && scrolls() && options.open_at_checked) {
         if (auto checked = std::ranges::find_if(items_, &PopupMenuItem::is_checked);
             checked > items_.begin() && checked < items_.end())
             scroll_.scroll_to_item(checked - items_.begin(), ScrollStrategy::Top);

@@ -149,6 +149,12 @@ TEST_F(ToolbarView, InATableTheButtonOpensTheTableMenu) {
           "c & d \\\\\n\\end{tabular}\n\\end{table}\n");
     select(text().find("a &") + 1, text().find("a &") + 1);
     click(bounds_of("visual-tb-table").center());
+    // The menu opens at its first command, though its checks mark the alignment and borders further down.
+    const auto first = find_text("Insert Row Above");
+    ASSERT_TRUE(first);
+    EXPECT_GE(first->top(), bounds_of("popup-menu").top());
+    scroll(bounds_of("popup-menu").center(), ScrollDelta::pixels(0, -3000));
+    redraw();
     EXPECT_TRUE(shows("Caption Above"));
     const auto item = find_text("Delete Row");
     ASSERT_TRUE(item);

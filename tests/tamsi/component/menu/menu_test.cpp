@@ -144,6 +144,18 @@ TEST_F(Menus, ALongOneScrollsToItsCheckedRow) {
     EXPECT_EQ(context().focused(), field);
 }
 
+TEST_F(Menus, ALongMenuOfCommandsOpensAtItsFirstWhateverIsChecked) {
+    show_page([&] {
+        return ContextMenu(field_box(), [&](PopupMenu& menu) {
+            menu.options.open_at_checked = false;
+            for (int index = 0; index < 22; ++index)
+                menu.item(entry(std::to_string(index)).checked(index == 15));
+        });
+    });
+    press("shift-f10");
+    EXPECT_EQ(texts().front(), "0");
+}
+
 TEST_F(Menus, ANativeMenuDispatchesFromWhereTheFocusWas) {
     show_page([&] { return field_box(); });
     update([](Context& context) {
