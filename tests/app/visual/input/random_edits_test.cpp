@@ -1,0 +1,112 @@
+#include "editor_fixture.h"
+#include "tamsi/base/input/actions.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+// Keys pressed at random places of a chapter shaped as real ones are: long paragraphs over many lines of the
+// source, theorems and proofs, display formulas, CR LF line ends. Each key changes the source only around
+// the caret, and keeps its line ends.
+
+namespace quorbin::application::visual {
+namespace {
+
+namespace input = tamsi::base::input;
+
+/// A chapter of `sections` sections, its lines ended by CR LF.
+std::string chapter(int sections) {
+    const std::string sentence =
+        "Let $X$ be a \\emph{compact} space, as in \\cite{key}, and take a neighbourhood";
+    std::string text;
+    const auto line = [&](std::string_view content) {
+        text += content;
+        text += "\r\n";
+    };
+    for (int section = 0; section < sections; ++section) {
+        line("\\section{Part " + std::to_string(section) + "}\\label{sec:" + std::to_string(section) + "}");
+        for (int paragraph = 0; paragraph < 3; ++paragraph) {
+            for (int row = 0; row < 6; ++row)
+                line(sentence + " " + std::to_string(row) + " of category theory.");
+            line("");
+        }
+        line("\\begin{theorem}[Main]\\label{thm:" + std::to_string(section) + "}");
+        line("  Every \\textbf{open cover of the space}");
+        line("  has a finite subcover, so that");
+        line("$$");
+        line("V_\\alpha = \\bigcup_{i} U_i");
+        line("$$");
+        line("  Note that the union is finite.");
+        line("\\end{theorem}");
+        line("\\begin{proof}");
+        line("In classical terms, take");
+        line("\\[");
+        line("  x_n \\to x.");
+        line("\\]");
+        line("Then it follows.");
+        line("\\end{proof}");
+        line("");
+    }
+    return text;
+}
+
+using VisualRandomEdits = testing::EditorFixture;
+
+TEST_F(VisualRandomEdits, EveryKeyChangesOnlyThePlaceItIsPressedIn) {
+    const std::string paper = "\\documentclass{article}\r\n\\usepackage{amsthm}\r\n"
+                              "\\newtheorem{theorem}{Theorem}\r\n\\begin{document}\r\n" +
+                              chapter(3) + "\\end{document}\r\n";
+    open_paper(paper);
+    std::mt19937 random(37);
+    const std::string_view typed[] = {"x", "Q", " ", "%", "{", "}", "_", "\"", "'"};
+    for (int round = 0; round < 300; ++round) {
+        const std::string before = value();
+        const std::size_t body = before.find("\\section");
+        const std::size_t end = before.rfind("\\end{document}");
+        const std::size_t at = std::uniform_int_distribution<std::size_t>(body, end)(random);
+        select(at, at);
+        const std::size_t caret = selection().start;
+        const auto& projection = editor->projection;
+        const std::size_t chunk = projection.chunk_at(caret);
+        const auto chunks = projection.chunks();
+        const std::size_t from = chunks[chunk > 0 ? chunk - 1 : 0].span.start;
+        const std::size_t to = chunks[std::min(chunk + 1, chunks.size() - 1)].span.end;
+
+        const int key = std::uniform_int_distribution(0, 5)(random);
+        std::string what;
+        if (key == 0) {
+            dispatch(input::Enter{});
+            what = "Enter";
+        } else if (key == 1) {
+            dispatch(input::Backspace{});
+            what = "Backspace";
+        } else if (key == 2) {
+            dispatch(input::Delete{});
+            what = "Delete";
+        } else {
+            what = typed[std::uniform_int_distribution<std::size_t>(0, std::size(typed) - 1)(random)];
+            type(what);
+        }
+
+        const std::string after = value();
+        std::size_t prefix = 0;
+        while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+            ++prefix;
+        std::size_t suffix = 0;
+        while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+               before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+            ++suffix;
+        const std::string context = what + " at " + std::to_string(caret) + " in\n" +
+                                    before.substr(from, std::min(to, before.size()) - from);
+        if (prefix == before.size() && prefix == after.size())
+            continue;
+        EXPECT_GE(prefix, from) << context;
+        EXPECT_LE(before.size() - suffix, to) << context;
+        for (std::size_t feed = after.find('\n'); feed != std::string::npos;
+             feed = after.find('\n', feed + 1))
+            ASSERT_TRUE(feed > 0 && after[feed - 1] == '\r') << context << "\ngave\n" << after;
+    }
+}
+
+}  // namespace
+}  // namespace quorbin::application::visual
