@@ -1,5 +1,7 @@
+#include "latex/rules/gap.h"
 #include "latex/rules/item.h"
 #include "latex/rules/keys.h"
+#include "latex/rules/typing.h"
 #include "rules_fixture.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +80,15 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
     };
     for (const auto& [marked, expected] : cases)
         EXPECT_EQ(entered(marked), expected) << marked;
+
+    // There a gap place takes the caret, and what is typed gets a paragraph of its own.
+    {
+        const std::string split = entered("First.|\n\nSecond.\n");
+        Marked gap(split);
+        EXPECT_EQ(gap::gap_after(gap.projection, 0), gap.selection.start);
+        EXPECT_EQ(outcome(gap.text, *typed(gap.projection, gap.selection, "Q")), "First.\n\nQ|\n\nSecond.\n");
+        EXPECT_EQ(Marked(deleted(split)).text, "First.\n\nSecond.\n");
+    }
 
     // Enter, then Backspace where the caret is, gives back the bytes.
     for (const char* marked : {"Some nonempty| an.", "Some nonempty |an.", "Of theory.|\nIn classical.\n",

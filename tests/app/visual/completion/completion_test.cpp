@@ -388,6 +388,22 @@ TEST_F(Completion, TypingAReferenceOpensTheListOfLabels) {
     EXPECT_EQ(caret(), text().find("See \\ref{k02}") + 13);
 }
 
+// Before a word the brace pairs as well, and the key chosen from the list ends in the brace that closes it.
+TEST_F(Completion, AKeyChosenBeforeAWordIsClosed) {
+    start(labelled(3, "See translated"));
+    select(text().find("translated"), text().find("translated"));
+    type("\\ref{");
+    settle();
+    redraw();
+    type("k0");
+    settle();
+    redraw();
+    ASSERT_TRUE(listed()) << text();
+    keys("enter");
+    EXPECT_NE(text().find("See \\ref{k01}translated"), std::string::npos) << text();
+    EXPECT_EQ(caret(), text().find("}translated") + 1);
+}
+
 TEST_F(Completion, AShownListHidesTheCaretCard) {
     start("Some text \\label{eq:1} more text.\n");
     const std::size_t after_label = text().find("} more") + 1;
