@@ -214,7 +214,7 @@ void apply_suggestion(Workspace& workspace, const ThreadId& id, Context& window)
 
 void select_comment_at_caret(Workspace& workspace) {
     Review& review = *workspace.review;
-    if (review.live.is_idle())
+    if (review.live.is_idle() || !review.live.follows(workspace.source->text()))
         return;
     const size_t caret = selection_of(workspace).start;
     std::optional<ThreadId> found;

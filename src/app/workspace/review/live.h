@@ -189,6 +189,9 @@ public:
     bool is_idle() const;
 
     const Rope& current() const { return current_; }
+    /// Whether the places are those of `text`. An editor tells those who watch it of a change before the
+    /// change reaches `apply`, and they must not read the places of the text before it meanwhile.
+    bool follows(const Rope& text) const { return current_.is_same(text); }
     const std::vector<Tracked>& tracked() const { return *tracked_; }
     /// The tracked threads, for readers that outlive no update but must see each edit without being told.
     std::weak_ptr<const std::vector<Tracked>> shared_tracked() const { return tracked_; }

@@ -91,7 +91,12 @@ bool still_holds(const input::DecorationCollection<Decoration>& collection,
 }  // namespace
 
 void paint_comments(Workspace& workspace) {
-    paint(*workspace.review, workspace.source);
+    Review& review = *workspace.review;
+    if (!review.live.follows(workspace.source->text())) {
+        review.paint_due = true;
+        return;
+    }
+    paint(review, workspace.source);
     paint_visual_comments(workspace);
 }
 
@@ -121,6 +126,12 @@ void paint_visual_comments(Workspace& workspace) {
 }
 
 void paint(Review& review, const Entity<tamsi::base::input::InputBaseState>& source) {
+    // The editor would not move marks given after its change through that change.
+    if (!review.live.follows(source->text())) {
+        review.paint_due = true;
+        return;
+    }
+    review.paint_due = false;
     const Hsla colour = tamsi::theme().colors.base_yellow;
     const Hsla faint = colour.opacity(faint_opacity);
     // The tracked threads with text, without copying them.

@@ -63,7 +63,7 @@ void follow_source_edits(Review& review, const Entity<tamsi::base::input::InputB
     const bool was_idle = review.live.is_idle();
     for (const ThreadId& id : review.live.apply(edits))
         confirmed(id);
-    if (!was_idle && !review.live.only_moved())
+    if (review.paint_due || (!was_idle && !review.live.only_moved()))
         paint(review, source);
 }
 
@@ -81,6 +81,8 @@ void comments_follow_edits(Workspace& workspace, std::span<const EditRecord> edi
     });
     if (!was_idle)
         paint_visual_comments(workspace);
+    // The caret was looked at when the editor changed, before its places had followed the change.
+    select_comment_at_caret(workspace);
 }
 
 void comments_follow_reload(Workspace& workspace) {

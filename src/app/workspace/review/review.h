@@ -108,6 +108,9 @@ struct Review {
     /// The threads whose marks were painted last, in order, for `painted_version` of the threads.
     std::vector<ThreadId> painted_ids;
     std::uint64_t painted_version = std::numeric_limits<std::uint64_t>::max();
+    /// Marks were asked for while the places had yet to follow the editor's last change: they are painted
+    /// once they have.
+    bool paint_due = false;
     std::vector<Subscription> subscriptions;
     /// Grows with every local change of a thread, so that an older read from disk is not installed.
     std::uint64_t revision = 0;

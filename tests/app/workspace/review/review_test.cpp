@@ -452,5 +452,27 @@ TEST_F(ReviewTest, ADeletedThreadLeavesTheReviewButKeepsItsFile) {
     EXPECT_FALSE(store().reply(id, {AuthorKind::Person, "Grace"}, "Why not?"));
 }
 
+TEST_F(ReviewTest, MarksFollowTheFirstEditingCommandAfterTheFileOpens) {
+    folder.write("paper/main.tex", replace_first(paper, "We show", "\nWe show"));
+    thread_on("We show that", "Who?");
+    thread_on("we prove it", "Again?");
+    open_project();
+    ASSERT_TRUE(wait_until([&] { return review().live.shown().size() == 2; }));
+    select(Range::at(range_of("\nWe show").start));
+    run(&Workspace::restore_editor_focus);
+    press("ctrl-alt-1");
+    ASSERT_TRUE(text().contains("\\section{}\nWe show"));
+    std::vector<Range> places;
+    for (const auto& [id, range] : review().live.shown())
+        places.push_back(range);
+    std::ranges::sort(places);
+    const std::vector want{range_of("We show that"), range_of("we prove it")};
+    EXPECT_EQ(places, want);
+    auto fills = review().decorations.get_ranges();
+    std::ranges::sort(fills);
+    EXPECT_EQ(fills, want);
+    EXPECT_FALSE(review().selected);
+}
+
 }  // namespace
 }  // namespace quorbin::application
