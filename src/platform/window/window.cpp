@@ -187,9 +187,33 @@ void Context::on_lost(std::function<void(Context&)> lost) {
 
 Task<std::optional<std::size_t>> Context::prompt(Prompt prompt) {
     auto [sender, receiver] = channel<std::optional<std::size_t>>();
-    host_window().prompt(std::move(prompt),
-                         [sender](std::optional<std::size_t> answer) { sender.send(answer); });
+    Window& window = Window::of(*this);
+    window.waiting_prompts_.emplace_back([&window, prompt = std::move(prompt), sender]() mutable {
+        window.host_window().prompt(std::move(prompt),
+                                    [sender](std::optional<std::size_t> answer) { sender.send(answer); });
+    });
+    window.open_prompts_after_typing();
     return answer_of(std::move(receiver));
+}
+
+void Window::open_prompts_after_typing() {
+    auto quiet = [this] { return last_key_ ? now() - *last_key_ : Duration::max(); };
+    if (quiet() < prompt_typing_pause) {
+        if (!prompt_timer_.is_pending()) {
+            prompt_timer_ = [](Window& window, auto quiet) -> Task<> {
+                while (quiet() < prompt_typing_pause)
+                    co_await sleep(prompt_typing_pause - quiet());
+                window.open_prompts_after_typing();
+            }(*this, quiet);
+        }
+        return;
+    }
+    // Each may ask for another.
+    while (!waiting_prompts_.empty() && !closed) {
+        auto open = std::move(waiting_prompts_.front());
+        waiting_prompts_.pop_front();
+        open();
+    }
 }
 
 Subscription Context::observe_bounds(Handler<> handler) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/task/clock.h"
+#include "platform/task/task.h"
 #include "platform/window/frame.h"
 #include "platform/window/host_window.h"
 
+#include <deque>
+#include <functional>
 #include <unordered_map>
 
 namespace quorbin {
@@ -134,6 +138,8 @@ private:
     Subscription add_observer(TypeId topic, Handler<> handler);
     void announce(TypeId topic, const void* payload = nullptr);
     void note_input_device(bool keyboard);
+    /// Opens the prompts that wait, once the keys have paused for `prompt_typing_pause`.
+    void open_prompts_after_typing();
 
     bool dirty_ = true;
     bool refreshing_ = true;
@@ -159,6 +165,10 @@ private:
     bool mouse_inside_ = false;
     Modifiers modifiers_;
     bool last_input_was_keyboard_ = false;
+    std::optional<Instant> last_key_;
+    /// Prompts asked for while the user typed, in order.
+    std::deque<std::move_only_function<void()>> waiting_prompts_;
+    Task<> prompt_timer_ = Task<>::ready();
     CursorStyle cursor_ = CursorStyle::Arrow;
     std::optional<ActiveDrag> drag_;
     bool propagating_ = true;

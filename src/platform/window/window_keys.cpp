@@ -38,6 +38,7 @@ NodeIndex Window::dispatch_target(const FocusHandle& from) const {
 
 void Window::dispatch_key_down(const KeyDownEvent& event) {
     note_input_device(true);
+    last_key_ = now();
     modifiers_ = event.keystroke.modifiers;
 
     app().run_interceptors(event.keystroke, *this);

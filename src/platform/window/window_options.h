@@ -2,6 +2,7 @@
 
 #include "platform/layout/geometry.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,6 +59,10 @@ struct WindowOptions {
 };
 
 enum class PromptLevel : std::uint8_t { Info, Warning, Critical };
+
+/// How long the keys must have paused before a prompt opens. A prompt that is asked for while the user types
+/// waits for that, so that the keys under way reach what they were typed into, and none of them answers it.
+inline constexpr auto prompt_typing_pause = std::chrono::milliseconds(750);
 
 /// A question in an alert that is attached to a window. The first answer is the default.
 struct Prompt {

@@ -13,6 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using tamsi::base::input::InputBaseState;
+using testing::IsEmpty;
 
 class WorkspaceSyncTest : public WorkspaceFixture {
 protected:
@@ -61,6 +62,33 @@ TEST_F(WorkspaceSyncTest, TheVisualEditorShowsTheVersionOnDiskOnceTheUserChooses
     EXPECT_FALSE(open_text().dirty);
     // The caret stays on its line and column, after the typed text.
     EXPECT_EQ(workspace()->source->cursor(), 52u);
+}
+
+TEST_F(WorkspaceSyncTest, AQuestionWaitsForTheKeysUnderWaySoThatNoneIsLostOrAnswersIt) {
+    focus_source();
+    select(Range::at(46));
+    type("Mine");
+    // Another program writes a new version beside the file and renames it over the file.
+    folder.write("paper/new.tex", "\\documentclass{article}\n\\begin{document}\nTheirs.\n\\end{document}\n");
+    ASSERT_TRUE(os::rename(folder / "paper/new.tex", folder / "paper/main.tex"));
+    ASSERT_TRUE(watcher_settles());
+    for (const char* key : {" ", "a", "escape", "n", "d", "space", "enter", "m", "o", "r", "e"}) {
+        EXPECT_THAT(window().prompts, IsEmpty()) << "before " << key;
+        advance(prompt_typing_pause / 3);
+        std::string_view typed = key;
+        typed.size() == 1 ? type(typed) : press(typed);
+    }
+    EXPECT_TRUE(text().contains("HelloMine and \nmore")) << text();
+    advance(prompt_typing_pause - std::chrono::milliseconds(1));
+    EXPECT_THAT(window().prompts, IsEmpty());
+    advance(std::chrono::milliseconds(1));
+    ASSERT_EQ(window().prompts.size(), 1u);
+    EXPECT_EQ(window().prompts.front().prompt.message, "main.tex changed on disk");
+    window().prompts.front().done(0);
+    window().prompts.pop_front();
+    settle();
+    EXPECT_TRUE(text().contains("HelloMine and \nmore")) << text();
+    EXPECT_TRUE(open_text().dirty);
 }
 
 TEST_F(WorkspaceSyncTest, AnImageAddedOutsideHasTheVisualEditorsFiguresLookedUpAgain) {
