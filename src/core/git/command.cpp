@@ -31,7 +31,12 @@ Error error_of(const os::Output& output) {
     // Without its developer tools, macOS has a git that only says so.
     if (output.err.contains("xcrun: error"))
         return {.kind = Error::NoGit};
-    auto said = report(is_blank(output.err) ? output.out : output.err);
+    // Some commands say part of it on each: a pull names what it fetched on one and the conflicts of its
+    // merge on the other.
+    auto said =
+        report(is_blank(output.out)   ? output.err
+               : is_blank(output.err) ? output.out
+                                      : fmt::format("{}\n{}", trim_end(output.err, "\r\n"), output.out));
     return {Error::Failed, said.empty() ? fmt::format("git failed ({}).", output.status.to_string()) : said};
 }
 

@@ -391,6 +391,8 @@ TEST_F(Git, TellsFailuresApart) {
     };
     EXPECT_EQ(Repo::open(top.path()).error().kind, Error::NoGit);
     EXPECT_EQ(error_with("echo ' said '; exit 1").message(), "said");
+    EXPECT_EQ(error_with("echo fetched >&2; echo; echo conflicted; exit 1").message(),
+              "fetched\n\nconflicted");
     EXPECT_TRUE(error_with("echo 'fatal: Authentication failed' >&2; exit 1").needs_credentials());
     EXPECT_EQ(error_with("/bin/sleep 600", 50ms).kind, Error::TimedOut);
     EXPECT_EQ(Repo::open(top / "absent").error().kind, Error::Io);

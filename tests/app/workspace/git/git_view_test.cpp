@@ -288,6 +288,35 @@ TEST_F(CoAuthorTest, ADivergedPullMergesAndAConflictIsConcludedFromTheView) {
     EXPECT_EQ(git({"status", "--porcelain", "--untracked-files=all"}), "");
 }
 
+// Without the rule that merges thread files line by line, two replies conflict like any text; the thread is
+// listed then, to be resolved and ticked like a file.
+TEST_F(CoAuthorTest, AConflictedThreadIsListedAndConcludedLikeAFile) {
+    const std::string thread = ".quorbin/comments/abcdefgh12345678.jsonl";
+    folder.write("paper/" + thread, "{}\n");
+    git({"add", "-A"});
+    git({"commit", "-m", "Thread"});
+    git({"push"});
+    git({"pull"}, "other");
+    elsewhere(thread, "{}\ntheirs\n");
+    folder.write("paper/" + thread, "{}\nours\n");
+    git({"commit", "-am", "Ours"});
+    open_project();
+    show_git();
+    pull();
+    ASSERT_EQ(status()->files, (std::vector<FileStatus>{{thread, Change::Conflicted}}));
+    EXPECT_TRUE(shows(thread));
+    EXPECT_TRUE(
+        shows("A merge is under way. Resolve each conflicted file, tick it and commit to conclude the "
+              "merge. Or run git merge --abort outside Quorbin to go back."));
+    folder.write("paper/" + thread, "{}\nours\ntheirs\n");
+    reread();
+    click_on(ElementId("git-include", 0));
+    click_on("git-commit");
+    ASSERT_TRUE(appears("Committed the merge."));
+    EXPECT_EQ(git({"show", "HEAD:" + thread}), "{}\nours\ntheirs\n");
+    EXPECT_EQ(git({"status", "--porcelain", "--untracked-files=all"}), "");
+}
+
 TEST_F(CoAuthorTest, ARebaseUnderWayIsNamedAndLeftToGit) {
     git({"config", "pull.rebase", "true"});
     open_project();
