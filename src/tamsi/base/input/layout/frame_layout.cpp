@@ -217,6 +217,15 @@ bool FrameLayout::was_caret_visible() const {
     return anchor.viewport_bounds.contains(anchor.caret_bounds + scrolled_since);
 }
 
+std::optional<double> FrameLayout::rows_moved_above_caret() const {
+    const auto& anchor = display_.scroll.scroll_anchor;
+    if (!anchor || selection_ != display_.scroll.last_selection || frame_.interaction.auto_scrolling ||
+        anchor->offset != offset_ || anchor->caret_row == caret_row_ ||
+        !anchor->viewport_bounds.contains(anchor->caret_bounds))
+        return std::nullopt;
+    return double(caret_row_) - double(anchor->caret_row);
+}
+
 void FrameLayout::resolve_vertical_scroll_f64() {
     const float viewport = bounds_.height();
     const float line_height = layout_.line_height;
@@ -230,13 +239,15 @@ void FrameLayout::resolve_vertical_scroll_f64() {
                           ? content
                           : viewport;
 
+    caret_row_ = display_.display_map.offset_to_display_row(selection_.head(), state_.line_end_affinity);
     if (display_.scroll.pending_scroll) {
         offset_ = *display_.scroll.pending_scroll;
     } else if ((follows_selection_ && !frame_.interaction.auto_scrolling) || keeps_caret_visible_) {
-        const size_t row =
-            display_.display_map.offset_to_display_row(selection_.head(), state_.line_end_affinity);
-        offset_.y = reveal_row_f64(offset_.y, double(row) * line_height, line_height, viewport,
+        offset_.y = reveal_row_f64(offset_.y, double(caret_row_) * line_height, line_height, viewport,
                                    cursor_surrounding_padding(state_, viewport, line_height));
+    } else if (const auto moved = rows_moved_above_caret()) {
+        // Such as the pictures of the formulas above a line that was just jumped to, which come later.
+        offset_.y -= *moved * line_height;
     }
     offset_.y = clamp_vertical_scroll_offset_f64(offset_.y, content_height_, viewport);
 }
@@ -366,7 +377,8 @@ void FrameLayout::commit(Bounds shifted) {
     scroll.pending_scroll.reset();
     scroll.pending_reveal.reset();
     scroll.last_selection = selection_;
-    scroll.scroll_anchor = ScrollAnchor{frame_.cursors.front(), bounds_, offset_, keeps_caret_visible_};
+    scroll.scroll_anchor =
+        ScrollAnchor{frame_.cursors.front(), bounds_, offset_, keeps_caret_visible_, caret_row_};
 
     display_.gutter_bounds.reset();
     if (layout_.gutter.width() > 0)

@@ -31,6 +31,9 @@ public:
 private:
     void ask_for_spacers();
     bool was_caret_visible() const;
+    /// How many rows the caret's row moved by since the last frame, in which it was in view, if only the rows
+    /// above it changed and the view did not scroll.
+    std::optional<double> rows_moved_above_caret() const;
     void resolve_vertical_scroll_f64();
     void place_inline_completion();
     ShapingWindow shaping_window() const;
@@ -54,6 +57,8 @@ private:
     bool follows_selection_ = false;
     bool keeps_caret_visible_ = false;
     bool has_tokens_ = false;
+    /// The display row of the caret.
+    size_t caret_row_ = 0;
     ScrollOffset offset_;
     float content_width_ = 0;
     double content_height_ = 0;

@@ -25,6 +25,9 @@ struct ScrollAnchor {
     ScrollOffset offset;
     /// Whether it was revealed for having been in view. It then counts as in view until the user scrolls.
     bool exact = false;
+    /// The display row of the caret. While only the rows above it change, as spacers come or go or lines
+    /// above are folded, a caret that was in view keeps its place on screen.
+    size_t caret_row = 0;
 };
 
 struct ScrollState {

@@ -453,6 +453,27 @@ TEST_F(TextElementTest, TheSpacerProviderIsAskedOnlyForWhatChanged) {
     EXPECT_EQ(map.spacer_rows_beside(251), (SpacersBeside{}));
 }
 
+/// Rows that come above a caret in view, such as the pictures of formulas after a jump, keep its line where
+/// it was on screen; once it is scrolled out of view, they move the text as they do any other.
+TEST_F(TextElementTest, RowsThatComeAboveACaretInViewKeepItsLineInPlace) {
+    show_editor(repeat("a line\n", 300));
+    const auto spacers = std::make_shared<AskedSpacers>();
+    change([&](InputBaseState& state) { set_spacer_provider(state, spacers); });
+    select(Range::at(200 * 7));
+    const float caret_top = layout().active_caret_bounds->top();
+    const double scrolled = scroll_y();
+
+    spacers->stored = {{.line = 10, .rows = 30}, {.line = 250, .rows = 5}};
+    change([](InputBaseState& state) { refresh_spacers(state); });
+    EXPECT_FLOAT_EQ(layout().active_caret_bounds->top(), caret_top);
+    EXPECT_EQ(scroll_y(), scrolled - 30 * line_height);
+
+    change([](InputBaseState& state) { update_scroll_offset_parts(state, {0, -100 * line_height}); });
+    spacers->stored = {};
+    change([](InputBaseState& state) { refresh_spacers(state); });
+    EXPECT_EQ(scroll_y(), -100 * line_height);
+}
+
 /// With soft wrap, the room for the inlays follows the keys as a new list of them would have it.
 TEST_F(TextElementTest, InlaysKeepTheirRoomThroughKeys) {
     show_editor(repeat("some words that wrap\n", 20), {200, 200});

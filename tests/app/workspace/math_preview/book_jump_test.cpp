@@ -1,0 +1,121 @@
+#include "../workspace_fixture.h"
+#include "app/pdf_view/pdf_view.h"
+#include "app/workspace/compile/pdf_sync.h"
+#include "app/workspace/math_preview/math_preview.h"
+#include "os/process.h"
+#include "support/rope.h"
+#include "tamsi/base/input/display/input_display.h"
+#include "testing/book.h"
+
+#include <condition_variable>
+#include <mutex>
+
+// A jump from the PDF into a chapter of a book that is not open yet: the chapter's formulas get their
+// pictures only after it is shown, and the rows that they take above the caret's line must not push that line
+// off the screen.
+
+namespace quorbin::application::math_preview {
+namespace {
+
+/// Holds the typesetter back until it is opened.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable_any opened;
+    bool open = false;
+
+    /// Whether it opened, rather than the job being cancelled.
+    bool wait(std::stop_token stop) {
+        std::unique_lock lock(mutex);
+        return opened.wait(lock, std::move(stop), [&] { return open; });
+    }
+    void let_through() {
+        {
+            const std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+};
+
+class BookJumpTest : public WorkspaceFixture {
+protected:
+    BookJumpTest()
+        : faked_(observe_new<Workspace>([this](const Entity<Workspace>& made) { fake_tex(*made); })) {}
+
+    ~BookJumpTest() override { gate->let_through(); }
+
+    /// Typesets every formula as a picture 40 pixels high, once the gate is open.
+    void fake_tex(const Workspace& workspace) {
+        workspace.math->assets.update([&](visual::Assets& assets) {
+            assets.typesetter = [gate = gate](const Path&, std::string_view,
+                                              std::span<const math::Equation> equations, float,
+                                              std::stop_token stop) -> Result<std::vector<math::Typeset>> {
+                if (!gate->wait(std::move(stop)))
+                    return fail(os::cancelled());
+                std::vector<math::Typeset> pages;
+                pages.reserve(equations.size());
+                for (size_t i = 0; i < equations.size(); ++i)
+                    pages.push_back({{std::vector<std::uint8_t>(10 * 40 * 4, 0), 10, 40}, {}, std::nullopt});
+                return pages;
+            };
+        });
+    }
+
+    /// Whether the source editor's last frame drew the caret inside the editor, on the line `line` (from 1).
+    bool caret_line_on_screen(size_t line) const {
+        const auto& editor = *ws().source;
+        const auto& display = editor.display();
+        const size_t caret_line = editor.text().offset_to_point(editor.cursor()).row + 1;
+        const auto& caret = display.last_layout->active_caret_bounds;
+        return caret_line == line && caret && display.input_bounds.contains(*caret);
+    }
+
+    /// The rows that the pictures take above `line` (from 1).
+    size_t picture_rows_above(size_t line) const {
+        size_t rows = 0;
+        for (const auto& spacer : ws().math->spacers->spacers({0, line - 1}))
+            rows += spacer.rows;
+        return rows;
+    }
+
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+
+private:
+    Subscription faked_;
+};
+
+TEST_F(BookJumpTest, AnUnopenedChapterShowsTheLineJumpedToAfterItsPicturesCome) {
+    const test::Book book = test::write_book(folder / "book", {.size = 0.5});
+    open_project("book");
+    const test::BookKey& theorem = book.label("thm:preliminaries-9");
+    const auto line = static_cast<size_t>(theorem.place.line);
+
+    update([&](Context& window) {
+        workspace().update([&](Workspace& workspace) {
+            compile::pdf_event(
+                workspace,
+                pdf_view::OpenSource{folder / "book" / theorem.place.file, static_cast<std::uint32_t>(line)},
+                window);
+        });
+    });
+    ASSERT_TRUE(loaded());
+    ASSERT_EQ(open_path(), theorem.place.file.string());
+    redraw();
+    EXPECT_TRUE(caret_line_on_screen(line));
+
+    gate->let_through();
+    // Enough to push it out of view.
+    const auto pushed_out = [&] {
+        const auto& display = ws().source->display();
+        return double(picture_rows_above(line)) * display.last_layout->line_height >
+               display.input_bounds.size.height;
+    };
+    advance(std::chrono::milliseconds(700));
+    ASSERT_TRUE(wait_until(pushed_out))
+        << ws().math->shown.size() << " formulas, " << picture_rows_above(line) << " rows above";
+    redraw();
+    EXPECT_TRUE(caret_line_on_screen(line));
+}
+
+}  // namespace
+}  // namespace quorbin::application::math_preview
