@@ -52,5 +52,19 @@ TEST(Links, ResolveEachKindOfDestinationAndDropOnlyTheBrokenOnes) {
     }
 }
 
+TEST(Links, OfALongBookResolveOnEveryPageThroughANestedPageTreeAndADeepNameTree) {
+    constexpr size_t count = 500;
+    const auto pages = test::must(extract_links(long_book(count)));
+    ASSERT_EQ(pages.size(), count);
+    for (size_t page = 0; page < count; ++page) {
+        const Target target = PageTarget{count - 1 - page, LongBookLink::target_y};
+        ASSERT_EQ(pages[page].size(), 2u) << page;
+        EXPECT_EQ(pages[page][0].target, target) << page;
+        EXPECT_EQ(pages[page][1].target, target) << page;
+        const Rect& named = LongBookLink::named_rect;
+        EXPECT_EQ(link_at(pages, {page, named.x0 + 1, named.y1 - 1}), (LinkId{page, 1})) << page;
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::pdf

@@ -42,7 +42,7 @@ void PdfView::load(Path path) {
         .scale_factor = scale_factor_,
         .shade = colours::wanted_shade(),
     };
-    extras_task_.cancel();
+    // The text, links and SyncTeX of the document shown keep coming: this load may fail and leave it.
     auto work = [request](std::stop_token stop) -> Result<FirstRasters> {
         return first_rasters(request.path, TRY(pdf::load_first_pages(request, std::move(stop))));
     };

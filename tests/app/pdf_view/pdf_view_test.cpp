@@ -518,5 +518,68 @@ TEST_F(PdfViewTest, MovesToAnotherWindowWithItsFindBarAndBackToItsOwnFit) {
     EXPECT_FALSE(find("pdf"));
 }
 
+/// Hover and click take the same way to a link, on the last pages of a long book too, in a pane that
+/// scrolling does not render again; and a reload that fails while a document's links are being read leaves it
+/// its links.
+TEST_F(PdfViewTest, TheLinksOfFarPagesLightUpAndLeadOnThroughAFailedReload) {
+    const test::TemporaryFolder folder;
+    application.bind_keys(bindings());
+    show(
+        [&](Context& context) {
+            if (!view) {
+                view = make_entity<PdfView>("Thesis", Prefs{}, context);
+                listening =
+                    subscribe<PdfEvent>(view, [this](const PdfEvent& event) { events.push_back(event); });
+            }
+            return cached(view, Style().size_full().layout);
+        },
+        {800, 600});
+    constexpr size_t count = 500;
+    // A reload begins as soon as the pages are shown, before their links have come.
+    bool reloaded = false;
+    const Subscription reloading = observe(view, [&] {
+        if (!reloaded && view->document()) {
+            reloaded = true;
+            EXPECT_TRUE(view->document()->links->empty());
+            view.update(&PdfView::load, folder / "missing.pdf");
+        }
+    });
+    view.update(&PdfView::load, folder.write("book.pdf", *pdf::long_book(count)));
+    settle();
+    ASSERT_TRUE(reloaded);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<LoadFailed>(events[0]));
+    ASSERT_EQ(document().links->size(), count);
+
+    for (const size_t page : {450u, 120u, 0u, 499u}) {
+        click(center_of("page-number"));
+        type(std::to_string(page + 1));
+        press("enter");
+        // A little further by the wheel, which scrolls without rendering the pane again.
+        scroll(bounds_of("pdf").center(), ScrollDelta::pixels(0, -20));
+        settle();
+        ASSERT_EQ(view->current_page(), page);
+        const pdf::PageLayout& layout = document().layout;
+        const Bounds area = bounds_of("pdf");
+        const auto at = [&](const pdf::Rect& rect, float x_in_rect) {
+            return Point{area.left() + layout.left(page) + (rect.x0 + x_in_rect) * layout.zoom(),
+                         area.top() + layout.top(page) + rect.center_y() * layout.zoom() - page_scroll()};
+        };
+        for (const pdf::Rect& rect : {pdf::LongBookLink::explicit_rect, pdf::LongBookLink::named_rect}) {
+            // Left of the link's text, which starts 4 points in.
+            EXPECT_EQ(color_at(at(rect, 1.5f)), 0xFFFFFFu) << page;
+            move_mouse(at(rect, 100));
+            advance(std::chrono::milliseconds(1000));
+            EXPECT_TRUE(shows(fmt::format("Go to page {}", count - page))) << page;
+            EXPECT_NE(color_at(at(rect, 1.5f)), 0xFFFFFFu) << page;
+        }
+        click(at(pdf::LongBookLink::named_rect, 100));
+        advance(std::chrono::milliseconds(400));
+        EXPECT_EQ(view->current_page(), count - 1 - page) << page;
+        move_mouse({1, 1});
+        advance(std::chrono::milliseconds(1000));
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::application::pdf_view
