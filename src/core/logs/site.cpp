@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace quorbin::core::logs {
 
@@ -49,14 +50,20 @@ std::optional<std::string_view> package_of(std::string_view command) {
     return std::nullopt;
 }
 
-/// The index of the first line that starts with `prefix` closely below a line that holds `needle`.
-std::optional<size_t> find_context(std::span<const std::string> lines, std::string_view prefix,
-                                   std::string_view needle) {
+/// The index of the first context of source line `number` closely below a line that holds `needle`, where
+/// `belongs` takes that line for the error's own. TeX writes "l.12" alone where it had read nothing of the
+/// line.
+std::optional<size_t> find_context(std::span<const std::string> lines, uint32_t number,
+                                   std::string_view needle,
+                                   const std::function<bool(std::string_view)>& belongs) {
+    const auto context = fmt::format("l.{}", number);
     for (size_t index = 0; index < lines.size(); ++index) {
-        if (!lines[index].starts_with(prefix) || !trim_end(lines[index]).starts_with(prefix))
+        const std::string_view line = trim_end(lines[index]);
+        if (!line.starts_with(context) || (line.size() > context.size() && line[context.size()] != ' '))
             continue;
         auto above = lines.first(index).last(std::min(index, farthest_message_line));
-        if (std::ranges::any_of(above, [&](std::string_view line) { return line.contains(needle); }))
+        if (std::ranges::any_of(
+                above, [&](std::string_view line) { return line.contains(needle) && belongs(line); }))
             return index;
     }
     return std::nullopt;
@@ -76,11 +83,17 @@ std::optional<ErrorSite> ErrorSite::find(std::span<const std::string> lines, std
     auto needle = trim_end(trim(message), ".");
     auto prefix = fmt::format("l.{} ", line);
     std::optional<size_t> index;
+    // With file names in its messages, a log tells apart the errors of several files on the same line; one
+    // that names another file is never this error's.
+    const auto own = fmt::format("{}:{}: {}", file, line, needle);
+    const auto named = fmt::format(":{}: {}", line, needle);
     if (!file.empty())
-        index = find_context(lines, prefix, fmt::format("{}:{}: {}", file, line, needle));
-    if (!index)
-        index = find_context(lines, prefix, needle);
-    if (!index)
+        index = find_context(lines, line, needle, [&](std::string_view text) { return text.contains(own); });
+    if (!index) {
+        index = find_context(lines, line, needle,
+                             [&](std::string_view text) { return file.empty() || !text.contains(named); });
+    }
+    if (!index || trim_end(lines[*index]).size() < prefix.size())
         return std::nullopt;
 
     auto context = trim_end(lines[*index]);

@@ -22,6 +22,30 @@ TEST(ErrorSite, ReadsTheContextCloseBelowItsMessage) {
     EXPECT_EQ(site_in({message, "l.12 "}), std::nullopt);
 }
 
+TEST(ErrorSite, IsTheLineOfItsOwnFileOrNone) {
+    // An option of the class that is undefined stops TeX before it has read anything of the line, and a
+    // chapter has an error on the same line number.
+    const std::vector<std::string> log{"./main.tex:7: Undefined control sequence.",
+                                       "<argument> \\OPTfontsize",
+                                       "",
+                                       "l.7 ",
+                                       "",
+                                       "(./front.tex",
+                                       "./front.tex:7: Undefined control sequence.",
+                                       "l.7 In \\front",
+                                       ""};
+    const auto found = [&](std::string_view file) {
+        return ErrorSite::find(log, "Undefined control sequence.", 7, file);
+    };
+    EXPECT_EQ(found("./main.tex"), std::nullopt);
+    EXPECT_EQ(found("./front.tex"), (ErrorSite{"In \\front", "", "\\front"}));
+    EXPECT_EQ(found("./other.tex"), std::nullopt);
+    // A log without file names in its messages cannot tell them apart.
+    const std::vector<std::string> plain{"! Undefined control sequence.", "l.7 In \\front"};
+    EXPECT_EQ(ErrorSite::find(plain, "Undefined control sequence.", 7, "./main.tex"),
+              (ErrorSite{"In \\front", "", "\\front"}));
+}
+
 TEST(ErrorSite, NamesOnlyAControlSequenceAtTheVeryEnd) {
     EXPECT_EQ(undefined("\\foo\\b@r "), "\\b@r");
     EXPECT_EQ(undefined("\\é"), "\\é");
