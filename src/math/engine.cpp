@@ -1,14 +1,19 @@
 #include "math/engine.h"
 
 #include "core/compiler/engine.h"
+#include "core/logs/site.h"
 #include "os/files.h"
 #include "os/process.h"
 #include "support/numbers.h"
+#include "support/range.h"
 #include "support/scope_exit.h"
 #include "support/strings.h"
 #include "support/utf8.h"
 
 #include <atomic>
+#include <optional>
+#include <span>
+#include <string>
 
 namespace quorbin::math {
 namespace {
@@ -67,16 +72,50 @@ Result<os::Output> supervise(os::Child child, const std::stop_token& stop) {
     return output;
 }
 
-/// The errors that a LaTeX engine locates in our document, as Tectonic words them.
+/// The control sequence that TeX did not know, from the context that follows its error at `at`.
+std::optional<std::string> undefined_after(std::span<const std::string_view> output, size_t at) {
+    constexpr size_t context_lines = 4;
+    for (size_t i = at + 1; i < output.size() && i <= at + context_lines; ++i) {
+        if (std::string_view context = output[i]; consume_prefix(context, "l.")) {
+            const size_t space = context.find(' ');
+            return space == std::string_view::npos
+                       ? std::nullopt
+                       : core::logs::undefined(trim_end(context.substr(space + 1)));
+        }
+    }
+    return std::nullopt;
+}
+
+/// The errors that a LaTeX engine locates in our document, as Tectonic words them, naming the control
+/// sequence that was undefined, as Tectonic does not.
 std::string latex_errors(std::string_view output) {
     std::string errors;
-    for (std::string_view line : lines(output)) {
-        line = without_prefix(line, "./");
+    const auto all = lines(output);
+    for (size_t at = 0; at < all.size(); ++at) {
+        const std::string_view line = without_prefix(all[at], "./");
         const auto fields = split(line, ':');
-        if (fields.size() > 1 && fields[0] == document_name && parse_integer<size_t>(trim(fields[1])))
+        if (fields.size() < 2 || fields[0] != document_name || !parse_integer<size_t>(trim(fields[1])))
+            continue;
+        const auto name = fields.size() > 2 && trim(fields[2]).starts_with("Undefined control sequence")
+                              ? undefined_after(all, at)
+                              : std::nullopt;
+        if (name)
+            errors += fmt::format("error: {}: {}\n", trim_end(trim_end(line), "."), *name);
+        else
             errors += fmt::format("error: {}\n", line);
     }
     return errors;
+}
+
+/// The message of the first error, without the place in our document, which means nothing to the user.
+std::string_view first_message(std::string_view errors) {
+    for (std::string_view line : lines(errors)) {
+        if (!consume_prefix(line, "error: "))
+            continue;
+        const auto fields = split(line, ':');
+        return fields.size() > 2 ? trim(slice_from(line, range_in(line, fields[2]).start)) : trim(line);
+    }
+    return "no error was reported";
 }
 
 /// What Tectonic gave up downloading.
@@ -111,8 +150,8 @@ Result<EngineOutput> run_engine(const Path& folder, std::string_view document, s
     if (const auto missing = fetch_failure(errors))
         return fail(installation_problem(
             fmt::format("Couldn't download packages ({}). Check the internet connection.", *missing)));
-    auto pdf =
-        TRY(with_context(os::read_file(folder / pdf_name), "{} wrote no PDF: {}", engine.name(), errors));
+    auto pdf = TRY(with_context(os::read_file(folder / pdf_name), "{} wrote no PDF: {}", engine.name(),
+                                first_message(errors)));
     return EngineOutput{std::move(pdf), std::move(errors)};
 }
 

@@ -61,13 +61,12 @@ TEST_F(Typesetting, OnlyFailedPicturesGetTheWholePreamble) {
                                       {R"(\[fine\])", R"(\[\rotatebox{90}{x}\])", "\\[a\n\\nosuch\\]",
                                        R"(\begin{algorithm}\caption{c}x\end{algorithm})"}));
     EXPECT_FALSE(pictures.at(1).error);
-    EXPECT_EQ(pictures.at(2).error, (PageError{"Undefined control sequence.", 2}));
+    EXPECT_EQ(pictures.at(2).error, (PageError{"Undefined control sequence: \\nosuch", 2}));
     EXPECT_FALSE(pictures.at(3).error);
     EXPECT_FALSE(folder.read("work/eqs.tex").contains("fine"));
 
     install("pdflatex", "echo ./eqs.tex:3: Stop.");
-    EXPECT_TRUE(
-        error_of(render("", {R"(\[x\])"})).starts_with("pdflatex wrote no PDF: error: eqs.tex:3: Stop."));
+    EXPECT_TRUE(error_of(render("", {R"(\[x\])"})).starts_with("pdflatex wrote no PDF: Stop."));
 }
 
 TEST_F(Typesetting, ProblemsOfTheInstallationAreNotRetried) {

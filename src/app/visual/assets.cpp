@@ -145,7 +145,12 @@ Slot<Picture> Assets::ask_source(std::string_view snippet, bool display, const I
 Slot<Picture> Assets::pictured(std::uint64_t key, const Slot<Drawn>& slot, const Ink& ink) {
     switch (slot.state) {
     case Slot<Drawn>::State::Pending: return Slot<Picture>::pending();
-    case Slot<Drawn>::State::Ready: return Slot<Picture>::ready(picture(key, slot.value->mask, ink.rgb()));
+    case Slot<Drawn>::State::Ready:
+        // A picture that TeX made after an error, of an undefined macro say, shows something else than what
+        // was written: the error says what.
+        if (slot.value->error)
+            return Slot<Picture>::failed(SharedString(slot.value->error->message));
+        return Slot<Picture>::ready(picture(key, slot.value->mask, ink.rgb()));
     case Slot<Drawn>::State::Failed: break;
     }
     return Slot<Picture>::failed(slot.why);
@@ -197,7 +202,7 @@ Assets::ask_only(std::uint64_t new_owner, std::span<const math::Equation> equati
     std::vector<std::optional<InkedFormula>> formulas;
     for (size_t i = 0; i < equations.size(); ++i) {
         auto slot = ask(keys[i], [&] { return std::optional(equations[i]); }, ink, std::nullopt, false);
-        if (!slot.is_ready()) {
+        if (!slot.is_ready() || slot.value->error) {
             formulas.emplace_back();
             continue;
         }
@@ -206,6 +211,15 @@ Assets::ask_only(std::uint64_t new_owner, std::span<const math::Equation> equati
         formulas.push_back(InkedFormula{keys[i], std::move(slot.value->mask), ink.rgb(), size});
     }
     return formulas;
+}
+
+std::optional<SharedString> Assets::failure(const math::Equation& equation, const Ink& ink) {
+    const auto* slot = drawn.find(formula_key(equation.source, std::nullopt, ink.text_size / 10));
+    if (!slot || slot->is_pending())
+        return std::nullopt;
+    if (slot->is_ready())
+        return slot->value->error ? std::optional(SharedString(slot->value->error->message)) : std::nullopt;
+    return slot->why;
 }
 
 LiveMath Assets::live_math(std::uint64_t chunk, std::string_view source, const Ink& ink) {
@@ -333,7 +347,7 @@ std::vector<Slot<Drawn>> typeset(const Typesetter& typesetter, const Path& folde
         return std::vector<Slot<Drawn>>(equations.size(),
                                         Slot<Drawn>::failed(SharedString(pages.error().message())));
     if (equations.size() == 1)
-        return {Slot<Drawn>::failed()};
+        return {Slot<Drawn>::failed(SharedString(pages.error().message()))};
     if (equations.empty())
         return {};
     const size_t half = equations.size() / 2;

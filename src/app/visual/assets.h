@@ -215,6 +215,9 @@ public:
     /// was queued is dropped, and a run of the same owner for none of them is stopped.
     std::vector<std::optional<InkedFormula>>
     ask_only(std::uint64_t owner, std::span<const math::Equation> equations, const Ink& ink);
+    /// Why TeX gave no picture of an equation that `ask_only` asked for, or one that it complained of; none
+    /// while it is typeset, once it is drawn well, or where TeX said nothing.
+    std::optional<SharedString> failure(const math::Equation& equation, const Ink& ink);
     FigurePreview figure(std::string_view name, const latex::figures::ImageDirs& dirs);
 
     // Drawing.

@@ -96,7 +96,7 @@ TEST_F(AssetsTest, AFormulaThatBreaksItsBatchIsIsolatedByBisecting) {
     ASSERT_EQ(slots.size(), 4U);
     EXPECT_EQ(slots[0].value->mask.width, 1U);
     EXPECT_TRUE(slots[2].is_failed());
-    EXPECT_FALSE(slots[2].why);
+    EXPECT_EQ(slots[2].why->view(), "TeX stopped");
     EXPECT_EQ(slots[3].value->mask.width, 4U);
 
     // A diagram with a TeX error fails with it; a formula keeps its picture and the error.
@@ -122,7 +122,12 @@ TEST_F(AssetsTest, AFormulaIsTypesetOnceTintedPerColourAndReadFromItsMaskFileInA
     const auto dark = ask(assets, formulas, black);
     const auto light = ask(assets, formulas, white);
     EXPECT_EQ(tex.sizes().size(), 2U);
-    ASSERT_TRUE(dark[0] && light[0] && dark[1]);
+    ASSERT_TRUE(dark[0] && light[0]);
+    // A picture that TeX made despite an error is not the formula: the error stands in its place.
+    EXPECT_FALSE(dark[1]);
+    EXPECT_EQ(assets.update([&](Assets& self) { return self.failure(formulas[1], black); }),
+              "Undefined control sequence.");
+    EXPECT_EQ(assets.update([&](Assets& self) { return self.failure(formulas[0], black); }), std::nullopt);
     EXPECT_EQ(dark[0]->size, (Size{1.5F, 0.5F}));
     // Asking tints nothing: a picture of four bytes a pixel is made when it is drawn, once per colour.
     EXPECT_EQ(assets->tinted.size(), 0U);
@@ -145,6 +150,25 @@ TEST_F(AssetsTest, AFormulaIsTypesetOnceTintedPerColourAndReadFromItsMaskFileInA
     finish(later);
     EXPECT_EQ(tex.sizes(), (std::vector<size_t>{1, 1, 1}));
     EXPECT_TRUE(ask(later, {formulas[0]})[0]);
+}
+
+TEST_F(AssetsTest, APictureThatTeXComplainedOfShowsTheErrorInItsPlace) {
+    auto assets = make();
+    const auto asked = [&] {
+        return assets.update([&](Assets& self) {
+            auto slot = self.ask_source("\\[ \\bad \\]", true, black, 3);
+            self.flush();
+            return slot;
+        });
+    };
+    EXPECT_TRUE(asked().is_pending());
+    finish(assets);
+    const auto slot = asked();
+    ASSERT_TRUE(slot.is_failed());
+    EXPECT_EQ(slot.why->view(), "Undefined control sequence.");
+    const auto live = assets.update([&](Assets& self) { return self.live_math(3, "\\[ \\bad \\]", black); });
+    EXPECT_EQ(live.state, LiveMath::State::Failed);
+    EXPECT_EQ(live.message.view(), "Undefined control sequence.");
 }
 
 TEST_F(AssetsTest, WithoutAnEngineNothingIsStoredOrQueuedForThirtySeconds) {
