@@ -13,8 +13,11 @@ namespace {
 
 using Names = std::span<const std::string_view>;
 
-constexpr std::string_view definitions[] = {"usepackage", "newcommand", "renewcommand", "DeclareMathOperator",
-                                            "def"};
+// A package of the project is read into the preamble with its `\RequirePackage`s, and its commands with `@`
+// in their names between `\makeatletter` and `\makeatother`, which a document's own preamble uses so too.
+constexpr std::string_view definitions[] = {"usepackage",   "RequirePackage",      "newcommand",
+                                            "renewcommand", "DeclareMathOperator", "def",
+                                            "makeatletter", "makeatother"};
 
 constexpr std::string_view tikz_settings[] = {"usetikzlibrary", "usepgflibrary", "usepgfplotslibrary",
                                               "tikzset", "pgfplotsset"};

@@ -77,6 +77,12 @@ TEST(Preamble, KeepsWholeStatementsThatMatterToPictures) {
 \SetAlgoLined)");
 }
 
+TEST(Preamble, KeepsAPackageOfTheProjectThatWasReadIntoIt) {
+    EXPECT_EQ(preamble("\\makeatletter\n\\RequirePackage{amssymb}\n\\ProvidesPackage{notation}\n"
+                       "\\newcommand\\R@{\\mathbb{R}}\n\\makeatother"),
+              "\\makeatletter\n\\RequirePackage{amssymb}\n\\newcommand\\R@{\\mathbb{R}}\n\\makeatother");
+}
+
 TEST(Preamble, IsTrimmedToWhatTheBatchNeeds) {
     const char* full = "\\usepackage[o]{bm, "
                        "hyperref}%\n\\usepackage{tikz,url}\n\\tikzset{a}\n\\SetAlgoLined\n\\usepackage {url}";

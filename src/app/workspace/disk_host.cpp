@@ -22,6 +22,10 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/window/window_ext.h"
 
+#include <array>
+#include <string_view>
+#include <vector>
+
 namespace quorbin::application {
 
 using namespace tamsi::base::input;
@@ -68,6 +72,7 @@ void DiskHost::wrote(std::string_view path, const disk_sync::Bytes& bytes) {
     workspace_.wrote(path, bytes);
     if (const auto& main = workspace_.main_document.value(); main && *main == path)
         math_preview::reset_main_preamble(workspace_);
+    math_preview::preamble_files_changed(workspace_, std::array{path});
     if (const Document* open = workspace_.text_document(); open && open->path == path)
         review::comments_saved_text(workspace_);
     // Local history keeps no file that the editor could not open again.
@@ -145,7 +150,10 @@ void DiskHost::files_changed(const disk_sync::Paths& paths) {
             return core::files::is_graphic(path) || core::files::is_image(path);
         }))
         workspace_.visual_editor->assets.update([](visual::Assets& assets) { assets.images_changed(); });
-    // Pictures are typeset with the main document's preamble, which the open file need not be.
+    // Pictures are typeset with the main document's preamble and the files that it reads, which the open file
+    // need not be.
+    math_preview::preamble_files_changed(workspace_,
+                                         std::vector<std::string_view>(paths.begin(), paths.end()));
     const auto& main = workspace_.main_document.value();
     if (main && paths.contains(main->view())) {
         math_preview::reset_main_preamble(workspace_);

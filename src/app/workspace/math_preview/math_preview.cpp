@@ -13,6 +13,7 @@
 #include "platform/element/canvas.h"
 #include "platform/entity/global.h"
 #include "platform/paint/scene.h"
+#include "platform/text/text_system.h"
 #include "support/hash.h"
 #include "support/line_shift.h"
 #include "support/rope.h"
@@ -23,6 +24,8 @@
 #include "tamsi/base/input/geometry.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +74,7 @@ void find_math(Workspace& workspace);
 std::vector<Spacer> spacers_of(const PicturesByLine& formulas, Range lines = {0, SIZE_MAX}) {
     std::vector<Spacer> spacers;
     formulas.for_each_in(lines, [&](size_t line, const PictureRows& under) {
-        if (under.picture)
+        if (under.shows())
             spacers.push_back({.line = line, .rows = under.rows});
     });
     return spacers;
@@ -100,8 +103,9 @@ void place_pictures(Workspace& workspace, std::span<const size_t> lines) {
     std::vector<PicturesByLine::Placed> placed;
     placed.reserve(preview.shown.size());
     for (size_t i = 0; i < preview.shown.size(); ++i) {
-        const auto& picture = preview.shown[i].picture;
-        placed.push_back({lines[i], {picture, picture ? spacer_rows(picture->size.height, line_height) : 0}});
+        const auto& [equation, picture, failure] = preview.shown[i];
+        const size_t rows = picture ? spacer_rows(picture->size.height, line_height) : failure ? 1 : 0;
+        placed.push_back({lines[i], {picture, picture ? std::nullopt : failure, rows}});
     }
     PicturesByLine formulas(placed);
     const bool rows_differ = spacers_of(formulas) != spacers_of(preview.spacers->formulas);
@@ -125,6 +129,15 @@ void follow_edits(Workspace& workspace, std::span<const tamsi::base::input::Edit
         moved = formulas.follow(LineShift::of(record.edit)) || moved;
     if (moved)
         workspace.notify();
+}
+
+/// TeX's error where the picture would be, in the row under the formula.
+void paint_failure(Context& context, std::string_view why, Point origin, float line_height) {
+    const std::string text = fmt::format("Not drawn: {}", why);
+    TextRun run = context.text_style().to_run(text.size());
+    run.color = tamsi::theme().colors.danger_background;
+    const float size = std::min(picture_text_size, line_height * 0.8f);
+    text_system().shape_line(text, size, run).paint(context.scene(), origin, line_height);
 }
 
 struct Found {
@@ -237,45 +250,160 @@ void find_math(Workspace& workspace) {
 
 }  // namespace
 
-void refresh_preamble(Workspace& workspace, std::string_view text) {
+namespace {
+
+std::string open_text(const Workspace& workspace) {
+    return main_is_open(workspace) ? workspace.source->text().to_string() : std::string();
+}
+
+/// Reads files for the preamble, which then is gathered again.
+void read_preamble_files(Workspace& workspace, std::vector<std::string> paths) {
+    auto& preview = state(workspace);
+    auto reading = in_blocking_pool([project = *workspace.project, paths = std::move(paths)]() mutable {
+        std::vector<std::pair<std::string, std::shared_ptr<const latex::PreambleFile>>> read;
+        for (std::string& path : paths) {
+            // A file that cannot be read is no part of what TeX reads either.
+            std::shared_ptr<const latex::PreambleFile> file;
+            if (const auto resolved = project.resolve(path)) {
+                const auto bytes = os::read_file(*resolved, main_read_limit);
+                if (const auto decoded = bytes ? core::text_file::decode(*bytes) : std::nullopt)
+                    file = latex::PreambleFile::of(decoded->text);
+            }
+            read.emplace_back(std::move(path), std::move(file));
+        }
+        return read;
+    });
+    preview.preamble_task = spawn([reading = std::move(reading), self = weak_from(&workspace),
+                                   epoch = preview.files.epoch]() mutable -> Task<> {
+        auto read = co_await std::move(reading);
+        self.update([&](Workspace& workspace) {
+            auto& files = state(workspace).files;
+            // Otherwise a file changed while it was read, and is read again.
+            if (files.epoch == epoch) {
+                for (auto& [path, file] : read)
+                    files.read.insert_or_assign(std::move(path), std::move(file));
+                ++files.epoch;
+            }
+            if (refresh_preamble(workspace, open_text(workspace)))
+                refresh_math(workspace);
+        });
+    });
+}
+
+/// Makes the preamble of the main document's `head` and the files that it reads; reads first those of them
+/// that are not known yet. Gathers only when one of those or the head changed.
+bool gather(Workspace& workspace, std::string head) {
+    auto& preview = state(workspace);
+    auto& files = preview.files;
+    const std::string main(workspace.main_document.value()->view());
+    if (!files.head || files.head->text != head)
+        files.head = latex::PreambleFile::of(std::move(head));
+    const Document* open = workspace.text_document();
+    const std::string open_path = open && open->path != main ? std::string(open->path.view()) : std::string();
+    const auto version = workspace.source->text_generation();
+
+    if (const auto& last = files.last;
+        last && last->main == main && last->head == files.head.get() && last->epoch == files.epoch &&
+        (last->open_path.empty() ? open_path.empty() || !files.looked_at(open_path)
+                                 : last->open_path == open_path && last->open_version == version)) {
+        preview.preamble_task = {};
+        return apply_preamble(workspace, last->preamble);
+    }
+
+    bool read_open = false;
+    const latex::PreambleReader reader =
+        [&](std::string_view path) -> std::optional<std::shared_ptr<const latex::PreambleFile>> {
+        if (!open_path.empty() && path == open_path) {
+            read_open = true;
+            if (!files.open || files.open_path != open_path || files.open_version != version) {
+                files.open = latex::PreambleFile::of(workspace.source->text().to_string());
+                files.open_path = open_path;
+                files.open_version = version;
+            }
+            return files.open;
+        }
+        const auto known = files.read.find(path);
+        if (known == files.read.end())
+            return std::nullopt;
+        return known->second;
+    };
+    auto gathered = latex::gather_preamble(main, *files.head, reader);
+    if (!gathered.unknown.empty()) {
+        read_preamble_files(workspace, std::move(gathered.unknown));
+        return false;
+    }
+    MainPreamble made{math::preamble(gathered.text), gathered.text};
+    files.last = PreambleFiles::Last{.main = main,
+                                     .head = files.head.get(),
+                                     .epoch = files.epoch,
+                                     .open_path = read_open ? open_path : std::string(),
+                                     .open_version = read_open ? version : 0,
+                                     .gathered = std::move(gathered),
+                                     .preamble = std::move(made)};
+    preview.preamble_task = {};
+    return apply_preamble(workspace, files.last->preamble);
+}
+
+}  // namespace
+
+bool PreambleFiles::looked_at(std::string_view path) const {
+    return last && std::ranges::binary_search(last->gathered.files, path, std::less<>());
+}
+
+bool PreambleFiles::forget(std::span<const std::string_view> paths) {
+    bool looked = false;
+    for (const std::string_view path : paths) {
+        if (const auto known = read.find(path); known != read.end()) {
+            read.erase(known);
+            ++epoch;
+        }
+        looked = looked_at(path) || looked;
+    }
+    return looked;
+}
+
+bool refresh_preamble(Workspace& workspace, std::string_view text) {
     auto& preview = state(workspace);
     if (!workspace.text_document())
-        return;
+        return false;
     const auto& main = workspace.main_document.value();
     if (!main) {
-        apply_preamble(workspace, {});
-    } else if (main_is_open(workspace)) {
-        apply_preamble(workspace, MainPreamble::from_source(text));
-    } else if (*preview.main_preamble) {
-        apply_preamble(workspace, **preview.main_preamble);
-    } else {
-        auto file = workspace.project->resolve(*main);
-        auto reading = in_blocking_pool([file = std::move(file)] {
-            if (!file)
-                return MainPreamble{};
-            const auto bytes = os::read_file(*file, main_read_limit);
-            const auto decoded = bytes ? core::text_file::decode(*bytes) : std::nullopt;
-            return decoded ? MainPreamble::from_source(decoded->text) : MainPreamble{};
-        });
-        preview.preamble_task = spawn([reading = std::move(reading), self = weak_from(&workspace),
-                                       stamp = preview.main_preamble.stamp()]() mutable -> Task<> {
-            MainPreamble read = co_await std::move(reading);
-            self.update([&](Workspace& workspace) {
-                auto& preview = state(workspace);
-                if (preview.main_preamble.stamp() != stamp) {
-                    // The main document was written, changed or replaced while it was read.
-                    refresh_preamble(workspace,
-                                     main_is_open(workspace) ? workspace.source->text().to_string() : "");
-                    return;
-                }
-                preview.main_preamble.set(read);
-                if (apply_preamble(workspace, read))
-                    refresh_math(workspace);
-            });
-        });
-        return;
+        preview.preamble_task = {};
+        return apply_preamble(workspace, {});
     }
-    preview.preamble_task = {};
+    if (main_is_open(workspace)) {
+        const auto begin = latex::begin_document(text);
+        return gather(workspace, std::string(begin ? text.substr(0, begin->start) : text));
+    }
+    if (*preview.main_preamble)
+        return gather(workspace, (*preview.main_preamble)->head);
+
+    auto file = workspace.project->resolve(*main);
+    auto reading = in_blocking_pool([file = std::move(file)] {
+        if (!file)
+            return MainPreamble{};
+        const auto bytes = os::read_file(*file, main_read_limit);
+        const auto decoded = bytes ? core::text_file::decode(*bytes) : std::nullopt;
+        return decoded ? MainPreamble::from_source(decoded->text) : MainPreamble{};
+    });
+    preview.preamble_task = spawn([reading = std::move(reading), self = weak_from(&workspace),
+                                   stamp = preview.main_preamble.stamp()]() mutable -> Task<> {
+        MainPreamble read = co_await std::move(reading);
+        self.update([&](Workspace& workspace) {
+            auto& preview = state(workspace);
+            // Otherwise the main document was written, changed or replaced while it was read.
+            if (preview.main_preamble.stamp() == stamp)
+                preview.main_preamble.set(read);
+            if (refresh_preamble(workspace, open_text(workspace)))
+                refresh_math(workspace);
+        });
+    });
+    return false;
+}
+
+void preamble_files_changed(Workspace& workspace, std::span<const std::string_view> paths) {
+    if (workspace.math && workspace.math->files.forget(paths) && workspace.latex_open())
+        refresh_preamble(workspace, open_text(workspace));
 }
 
 bool apply_preamble(Workspace& workspace, const MainPreamble& main) {
@@ -317,9 +445,12 @@ void show_math(Workspace& workspace) {
     const auto owner = sip_hash_string(open->path.view());
     const visual::Ink ink{tamsi::theme().colors.foreground.to_rgba(), picture_text_size};
     std::vector<std::optional<visual::InkedFormula>> asked;
+    std::vector<std::optional<SharedString>> failures;
     preview.assets.update([&](visual::Assets& assets) {
         asked = assets.ask_only(owner, preview.equations, ink);
         assets.flush();
+        for (size_t i = 0; i < asked.size(); ++i)
+            failures.push_back(asked[i] ? std::nullopt : assets.failure(preview.equations[i], ink));
     });
     // Formulas found since they were last shown are where they were found; the others have moved with the
     // edits since, as their rows have.
@@ -330,9 +461,11 @@ void show_math(Workspace& workspace) {
         lines = current_lines(preview);
     const auto old = std::exchange(preview.shown, {});
     auto earlier = earlier_pictures(old, preview.equations);
-    for (size_t i = 0; i < preview.equations.size(); ++i)
-        preview.shown.push_back(
-            {preview.equations[i], asked[i] ? std::move(asked[i]) : std::move(earlier[i])});
+    // An earlier picture stands in while the formula is typeset again, but not for one that failed.
+    for (size_t i = 0; i < preview.equations.size(); ++i) {
+        auto picture = asked[i] || failures[i] ? std::move(asked[i]) : std::move(earlier[i]);
+        preview.shown.push_back({preview.equations[i], std::move(picture), std::move(failures[i])});
+    }
     place_pictures(workspace, lines);
 }
 
@@ -399,15 +532,20 @@ Element render_math_overlay(Workspace& workspace) {
                    formulas.for_each_in(layout->buffer_line_range(), [&](size_t line,
                                                                          const PictureRows& under) {
                        const auto row =
-                           under.picture ? tamsi::base::input::row_bounds(*source, line) : std::nullopt;
+                           under.shows() ? tamsi::base::input::row_bounds(*source, line) : std::nullopt;
                        if (!row)
                            return;
+                       const Point at{row->origin.x + layout->text_x,
+                                      row->origin.y + row->size.height + picture_offset};
+                       if (under.failure) {
+                           paint_failure(context, *under.failure, {at.x, row->origin.y + row->size.height},
+                                         layout->line_height);
+                           return;
+                       }
                        const auto picture =
                            assets.update([&](visual::Assets& self) { return self.picture(*under.picture); });
                        if (!picture)
                            return;
-                       const Point at{row->origin.x + layout->text_x,
-                                      row->origin.y + row->size.height + picture_offset};
                        context.scene().paint_image({at, picture->size}, picture->image);
                    });
                });

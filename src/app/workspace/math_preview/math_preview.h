@@ -2,16 +2,20 @@
 
 #include "app/visual/assets.h"
 #include "app/workspace/stamped.h"
+#include "latex/document/preamble_files.h"
 #include "math/equation.h"
 #include "math/preamble.h"
 #include "platform/element/element.h"
 #include "platform/entity/subscription.h"
 #include "platform/task/task.h"
 #include "support/line_list.h"
+#include "support/shared_string.h"
 #include "tamsi/base/input/display/spacer_map.h"
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,24 +32,61 @@ namespace quorbin::application::math_preview {
 struct MainPreamble {
     /// The preamble lines that pictures need.
     std::string lines;
-    /// The text before `\begin{document}`, or all of it.
+    /// The text before `\begin{document}`, or all of it; once gathered, with the project files that it reads.
     std::string head;
 
     static MainPreamble from_source(std::string_view text);
     bool operator==(const MainPreamble&) const = default;
 };
 
-/// A formula with the picture drawn under it, if any.
+/// The files that the main document's preamble reads, and what was gathered of them last.
+struct PreambleFiles {
+    /// As last read from disk, by project path; null for a file that is not there. The open file is read
+    /// from its editor instead, since its text there is what the user sees and what a compile will save.
+    std::map<std::string, std::shared_ptr<const latex::PreambleFile>, std::less<>> read;
+    /// Counts the changes of `read`.
+    std::uint64_t epoch = 0;
+    /// The main document's head, found once for each text of it.
+    std::shared_ptr<const latex::PreambleFile> head;
+    /// The open file as the last gathering read it, and the version of its text.
+    std::string open_path;
+    std::uint64_t open_version = 0;
+    std::shared_ptr<const latex::PreambleFile> open;
+
+    /// What the last gathering made, and of what.
+    struct Last {
+        std::string main;
+        const latex::PreambleFile* head = nullptr;
+        std::uint64_t epoch = 0;
+        std::string open_path;
+        std::uint64_t open_version = 0;
+        latex::GatheredPreamble gathered;
+        MainPreamble preamble;
+    };
+    std::optional<Last> last;
+
+    /// Whether the last gathering looked at `path`.
+    bool looked_at(std::string_view path) const;
+    /// Forgets what was read of `paths`; says whether the last gathering looked at any of them.
+    bool forget(std::span<const std::string_view> paths);
+};
+
+/// A formula with the picture drawn under it, if any, or else why TeX drew none.
 struct Shown {
     math::Equation equation;
     std::optional<visual::InkedFormula> picture;
+    std::optional<SharedString> failure;
 };
 
 /// What a formula puts under the line on which it ends.
 struct PictureRows {
-    /// None while no picture is known, and then there are no rows.
+    /// None while no picture is known; without a failure either, there are no rows.
     std::optional<visual::InkedFormula> picture;
+    /// TeX's first error, in one row, where no picture could be drawn.
+    std::optional<SharedString> failure;
     size_t rows = 0;
+
+    bool shows() const { return picture || failure; }
 };
 
 /// One for each formula that the preview shows, in the order of `MathState::shown`, on the line on which it
@@ -78,6 +119,7 @@ struct MathState {
     Task<> fit_task;
     /// Read from disk when the open file is another one; none until then, and after it changed.
     Stamped<std::optional<MainPreamble>> main_preamble;
+    PreambleFiles files;
     math::Preamble preamble;
     std::string preamble_head;
     std::vector<Subscription> kept;
@@ -92,12 +134,16 @@ void opened(Workspace& workspace);
 void schedule_math(Workspace& workspace);
 /// Brings the preamble up to date and, in the source editor, finds and shows the formulas.
 void refresh_math(Workspace& workspace);
-/// `text` is the open file's when it is the main document, and may be empty otherwise.
-void refresh_preamble(Workspace& workspace, std::string_view text);
+/// `text` is the open file's when it is the main document, and may be empty otherwise. Says whether the
+/// preamble changed now; it may also change later, once the files that it reads have been read.
+bool refresh_preamble(Workspace& workspace, std::string_view text);
 /// Whether anything changed.
 bool apply_preamble(Workspace& workspace, const MainPreamble& main);
 /// Forgets the main document's preamble, so that it is read again.
 void reset_main_preamble(Workspace& workspace);
+/// Files changed on disk, or were saved: those that the preamble reads are read again, and it is gathered
+/// again.
+void preamble_files_changed(Workspace& workspace, std::span<const std::string_view> paths);
 /// Another file became the main document.
 void main_document_changed(Workspace& workspace);
 void show_math(Workspace& workspace);

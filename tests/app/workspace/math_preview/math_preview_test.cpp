@@ -1,5 +1,6 @@
 #include "../workspace_fixture.h"
 #include "app/preferences/appearance.h"
+#include "app/visual/editor/editor.h"
 #include "app/workspace/math_preview/math_preview.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/component/theme/theme.h"
@@ -25,17 +26,22 @@ protected:
     /// Typesets every formula as a black picture 30 pixels high, and notes the preambles it was given.
     void fake_tex(const Workspace& workspace) {
         workspace.math->assets.update([&](visual::Assets& assets) {
-            assets.typesetter = [seen = preambles](const Path&, std::string_view preamble,
-                                                   std::span<const math::Equation> equations, float,
-                                                   std::stop_token) -> Result<std::vector<math::Typeset>> {
+            assets.typesetter = [seen = preambles, undefined = undefined](
+                                    const Path&, std::string_view preamble,
+                                    std::span<const math::Equation> equations, float,
+                                    std::stop_token) -> Result<std::vector<math::Typeset>> {
                 {
                     const std::lock_guard lock(seen->first);
                     seen->second.emplace_back(preamble);
                 }
                 std::vector<math::Typeset> pages;
                 pages.reserve(equations.size());
-                for (size_t i = 0; i < equations.size(); ++i)
-                    pages.push_back({{std::vector<std::uint8_t>(10 * 30 * 4, 0), 10, 30}, {}, std::nullopt});
+                for (const auto& equation : equations) {
+                    std::optional<math::PageError> error;
+                    if (!undefined.empty() && equation.source.contains(undefined))
+                        error = math::PageError{fmt::format("Undefined control sequence: {}", undefined), 1};
+                    pages.push_back({{std::vector<std::uint8_t>(10 * 30 * 4, 0), 10, 30}, {}, error});
+                }
                 return pages;
             };
         });
@@ -64,6 +70,8 @@ protected:
 
     std::shared_ptr<std::pair<std::mutex, std::vector<std::string>>> preambles =
         std::make_shared<std::pair<std::mutex, std::vector<std::string>>>();
+    /// TeX draws something for a formula with this macro, but says that it does not know it.
+    std::string undefined;
 
 private:
     Subscription faked_;
@@ -172,6 +180,61 @@ TEST_F(MathPreviewTest, AnIncludedChapterIsTypesetWithTheMainDocumentsPreamble) 
     ASSERT_TRUE(shown(1));
     EXPECT_EQ(spacers().front().line, 3U);
     EXPECT_NE(typeset_preambles().back().find("\\newcommand{\\R}"), std::string::npos);
+}
+
+TEST_F(MathPreviewTest, ThePreambleReadsTheProjectFilesThatItInputsAndFollowsTheirChanges) {
+    folder.write("book/main.tex", "\\documentclass{book}\n\\input{macros}\n\\usepackage{amsmath,notation}\n"
+                                  "\\begin{document}\n\\[ \\UU_i \\to \\NN \\]\n\\input{chapters/one}\n"
+                                  "\\end{document}\n");
+    folder.write("book/macros.tex", "\\newcommand{\\UU}{\\mathcal{U}}\n\\newtheorem{thm}{Theorem}\n");
+    folder.write("book/notation.sty", "\\newcommand{\\NN}{\\mathbb{N}}\n");
+    folder.write("book/chapters/one.tex", "\\begin{thm}\nTrue.\n\\end{thm}\n\\[ \\UU \\]\n");
+    const auto last_preamble = [&] {
+        const auto all = typeset_preambles();
+        return all.empty() ? std::string() : all.back();
+    };
+    const auto theorem = [&] { return ws().visual_editor->projection.declared().theorem("thm") != nullptr; };
+    open_project("book");
+    ASSERT_TRUE(pictures(1));
+    EXPECT_TRUE(last_preamble().contains("\\newcommand{\\UU}{\\mathcal{U}}")) << last_preamble();
+    EXPECT_TRUE(last_preamble().contains("\\makeatletter\n\\newcommand{\\NN}")) << last_preamble();
+    EXPECT_TRUE(last_preamble().contains("\\usepackage{amsmath}\n")) << last_preamble();
+    // The visual editor knows the theorems declared there.
+    run(&Workspace::toggle_visual);
+    EXPECT_TRUE(theorem());
+
+    // A file that the preamble reads is read again when it changes on disk.
+    folder.write("book/macros.tex", "\\newcommand{\\UU}{\\mathcal{V}}\n");
+    EXPECT_TRUE(watcher_settles([&] { return !theorem(); }));
+    run(&Workspace::toggle_visual);
+    EXPECT_TRUE(wait_until([&] { return last_preamble().contains("\\mathcal{V}"); })) << last_preamble();
+
+    // A chapter has the same preamble, and the open file's own text wins over what its disk holds.
+    open_file("chapters/one.tex");
+    ASSERT_TRUE(shown(1));
+    EXPECT_TRUE(last_preamble().contains("\\mathcal{V}")) << last_preamble();
+    open_file("macros.tex");
+    workspace().update([](Workspace& self) {
+        self.source.update([](tamsi::base::input::InputBaseState& editor) {
+            editor.replace_text("\\newcommand{\\UU}{\\mathcal{W}}\n\\newtheorem{thm}{Theorem}\n");
+        });
+        refresh_math(self);
+    });
+    ASSERT_TRUE(wait_until([&] { return !ws().math->preamble_task.is_pending(); }));
+    EXPECT_TRUE(ws().math->preamble.text().contains("\\mathcal{W}")) << ws().math->preamble.text();
+    EXPECT_EQ(folder.read("book/macros.tex"), "\\newcommand{\\UU}{\\mathcal{V}}\n");
+}
+
+TEST_F(MathPreviewTest, AFormulaThatTeXCouldNotDrawShowsTheErrorInItsRow) {
+    folder.write("paper/main.tex", paper);
+    // TeX draws something for an undefined macro, but says so: that picture is not the formula.
+    undefined = "\\R";
+    open_project();
+    ASSERT_TRUE(pictures(1));
+    ASSERT_TRUE(wait_until([&] { return ws().math->shown.size() == 2 && ws().math->shown[1].failure; }));
+    EXPECT_EQ(*ws().math->shown[1].failure, "Undefined control sequence: \\R");
+    EXPECT_FALSE(ws().math->shown[1].picture);
+    EXPECT_EQ(spacers().back(), (tamsi::base::input::Spacer{.line = 9, .rows = 1}));
 }
 
 TEST_F(MathPreviewTest, OnlyThePicturesOnScreenAreTinted) {
