@@ -303,7 +303,7 @@ bool gather(Workspace& workspace, std::string head) {
     const auto version = workspace.source->text_generation();
 
     if (const auto& last = files.last;
-        last && last->main == main && last->head == files.head.get() && last->epoch == files.epoch &&
+        last && last->main == main && last->head == files.head && last->epoch == files.epoch &&
         (last->open_path.empty() ? open_path.empty() || !files.looked_at(open_path)
                                  : last->open_path == open_path && last->open_version == version)) {
         preview.preamble_task = {};
@@ -334,7 +334,7 @@ bool gather(Workspace& workspace, std::string head) {
     }
     MainPreamble made{math::preamble(gathered.text), gathered.text};
     files.last = PreambleFiles::Last{.main = main,
-                                     .head = files.head.get(),
+                                     .head = files.head,
                                      .epoch = files.epoch,
                                      .open_path = read_open ? open_path : std::string(),
                                      .open_version = read_open ? version : 0,

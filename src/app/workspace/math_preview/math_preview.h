@@ -56,7 +56,7 @@ struct PreambleFiles {
     /// What the last gathering made, and of what.
     struct Last {
         std::string main;
-        const latex::PreambleFile* head = nullptr;
+        std::shared_ptr<const latex::PreambleFile> head;
         std::uint64_t epoch = 0;
         std::string open_path;
         std::uint64_t open_version = 0;
