@@ -212,4 +212,18 @@ const std::string& book() {
     return text;
 }
 
+const Files& book_in_files() {
+    static const Files files = [] {
+        std::string main = book();
+        const size_t start = main.find("\\newtheorem");
+        const size_t end = main.find("\n\n", start);
+        std::string macros = main.substr(start, end + 1 - start);
+        main.replace(start, end - start, "\\input{macros}");
+        for (size_t i = 0; i < 300; ++i)
+            macros += fmt::format("\\newcommand{{\\op{}}}[1]{{\\operatorname{{op}}_{{{}}}(#1)}}\n", i, i);
+        return Files{{"main.tex", std::move(main)}, {"macros.tex", std::move(macros)}};
+    }();
+    return files;
+}
+
 }  // namespace quorbin::bench

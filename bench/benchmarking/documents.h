@@ -2,6 +2,7 @@
 
 #include "os/path.h"
 
+#include <map>
 #include <string>
 
 /// LaTeX sources that look like real ones and are the same in every run: prose with inline math, references
@@ -14,6 +15,11 @@ const std::string& paper();
 
 /// A book of 1.8 MB in one file.
 const std::string& book();
+
+/// The project files of a book with the text of `book`, keyed by their paths: its macros and theorem
+/// declarations, a few hundred lines, are in macros.tex, which the preamble of main.tex inputs.
+using Files = std::map<std::string, std::string>;
+const Files& book_in_files();
 
 /// The book as pdflatex makes it, with margins that take it past a thousand pages, and its SyncTeX file
 /// beside it (with the source). Made once, in a temporary folder.

@@ -17,6 +17,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 Program::Program(const std::string& document)
+    : Program(std::map<std::string, std::string>{{"main.tex", document}}) {}
+
+Program::Program(const std::map<std::string, std::string>& files)
     : folder_(os::TemporaryFolder::create("quorbin-bench-").value()) {
     log::set_level(log::Level::Warn);
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"}) {
@@ -29,7 +32,10 @@ Program::Program(const std::string& document)
     os::set_environment_variable("HOME", folder_.path().string());
     const Path project = folder_.path() / "project";
     VERIFY(os::create_folders(project));
-    VERIFY(os::write_file(project / "main.tex", document));
+    for (const auto& [path, text] : files) {
+        VERIFY(os::create_folders((project / path).parent_path()));
+        VERIFY(os::write_file(project / path, text));
+    }
 
     // Of what the program prepares before it starts, how freed large blocks go back to the system bears on
     // the time a key takes; its folders and logs are the temporary ones above.

@@ -6,6 +6,7 @@
 #include "platform/host/headless/headless_host.h"
 #include "platform/window/app.h"
 
+#include <map>
 #include <string>
 
 namespace quorbin::application::bench {
@@ -19,6 +20,8 @@ public:
     static constexpr int height = quorbin::bench::WindowPixels::height;
 
     explicit Program(const std::string& document);
+    /// With these files, keyed by their project paths, one of them main.tex.
+    explicit Program(const std::map<std::string, std::string>& files);
     ~Program();
 
     /// Presses `key` ("m", "ctrl-s") and draws what follows from it, as the desktop does before it looks at

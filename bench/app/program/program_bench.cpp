@@ -59,7 +59,8 @@ void key_to_pixels(benchmark::State& state, const std::string& (*document)(), st
 }
 /// The same with keys that add and take away lines, once every formula has its picture under its line: each
 /// key moves the rows and pictures of all the formulas below the caret.
-void key_to_pixels_lines(benchmark::State& state, const std::string& (*document)(), std::string_view target) {
+template <typename Source>
+void key_to_pixels_lines(benchmark::State& state, Source& (*document)(), std::string_view target) {
     Program program(document());
     place_caret(program);
     const auto typeset = [&] {
@@ -182,10 +183,17 @@ BENCHMARK_CAPTURE(key_to_pixels_lines, book, quorbin::bench::book, "median 3.5 m
     ->Iterations(80)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// The same with the macros and theorems in a file that the preamble inputs, which pictures are typeset with.
+BENCHMARK_CAPTURE(key_to_pixels_lines, book_in_files, quorbin::bench::book_in_files,
+                  "median 3.5 ms, 95th 6 ms")
+    ->Iterations(80)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 /// The longest that the main thread is busy at once while one types, saves and compiles, and searches. The
 /// compile is a real one.
-void longest_stall(benchmark::State& state, const std::string& (*document)(), std::string_view target) {
+template <typename Source>
+void longest_stall(benchmark::State& state, Source& (*document)(), std::string_view target) {
     Program program(document());
     place_caret(program);
     const Entity<Workspace>& workspace = program.workspace();
@@ -236,6 +244,10 @@ BENCHMARK_CAPTURE(longest_stall, paper, quorbin::bench::paper, "under 8 ms")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(longest_stall, book, quorbin::bench::book, "under 16 ms")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(longest_stall, book_in_files, quorbin::bench::book_in_files, "under 16 ms")
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
