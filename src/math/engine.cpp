@@ -107,13 +107,17 @@ std::string latex_errors(std::string_view output) {
     return errors;
 }
 
-/// The message of the first error, without the place in our document, which means nothing to the user.
-std::string_view first_message(std::string_view errors) {
-    for (std::string_view line : lines(errors)) {
-        if (!consume_prefix(line, "error: "))
-            continue;
+/// The message of the first error in an engine's output, without the place in our document, which means
+/// nothing to the user. A file that is not found is reported without a place, before TeX stops.
+std::string first_error(std::string_view output) {
+    for (std::string_view line : lines(output)) {
+        if (consume_prefix(line, "! "))
+            return std::string(trim(line));
+        consume_prefix(line, "error: ");
+        line = without_prefix(line, "./");
         const auto fields = split(line, ':');
-        return fields.size() > 2 ? trim(slice_from(line, range_in(line, fields[2]).start)) : trim(line);
+        if (fields.size() > 2 && fields[0] == document_name && parse_integer<size_t>(trim(fields[1])))
+            return std::string(trim(slice_from(line, range_in(line, fields[2]).start)));
     }
     return "no error was reported";
 }
@@ -150,8 +154,9 @@ Result<EngineOutput> run_engine(const Path& folder, std::string_view document, s
     if (const auto missing = fetch_failure(errors))
         return fail(installation_problem(
             fmt::format("Couldn't download packages ({}). Check the internet connection.", *missing)));
-    auto pdf = TRY(with_context(os::read_file(folder / pdf_name), "{} wrote no PDF: {}", engine.name(),
-                                first_message(errors)));
+    auto pdf = TRY(
+        with_context(os::read_file(folder / pdf_name), "{} wrote no PDF: {}", engine.name(),
+                     first_error(engine == TeXEngine::Tectonic ? errors : utf8::decode_lossy(output.out))));
     return EngineOutput{std::move(pdf), std::move(errors)};
 }
 

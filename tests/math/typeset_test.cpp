@@ -67,6 +67,12 @@ TEST_F(Typesetting, OnlyFailedPicturesGetTheWholePreamble) {
 
     install("pdflatex", "echo ./eqs.tex:3: Stop.");
     EXPECT_TRUE(error_of(render("", {R"(\[x\])"})).starts_with("pdflatex wrote no PDF: Stop."));
+    // A package that is not installed stops TeX, which says so without a place first.
+    install("pdflatex",
+            "echo \"! LaTeX Error: File \\`x.sty' not found.\"; echo ./eqs.tex:9: Emergency stop.");
+    EXPECT_TRUE(error_of(render("\\usepackage{x}", {R"(\[x\])"}))
+                    .starts_with("pdflatex wrote no PDF: LaTeX Error: File `x.sty' not found."))
+        << error_of(render("\\usepackage{x}", {R"(\[x\])"}));
 }
 
 TEST_F(Typesetting, ProblemsOfTheInstallationAreNotRetried) {
