@@ -104,7 +104,9 @@ TEST_F(VisualRandomEdits, EveryKeyChangesOnlyThePlaceItIsPressedIn) {
         EXPECT_LE(before.size() - suffix, to) << context;
         for (std::size_t feed = after.find('\n'); feed != std::string::npos;
              feed = after.find('\n', feed + 1))
-            ASSERT_TRUE(feed > 0 && after[feed - 1] == '\r') << context << "\ngave\n" << after;
+            ASSERT_TRUE(feed > 0 && after[feed - 1] == '\r' && (feed < 2 || after[feed - 2] != '\r'))
+                << context << "\ngave\n"
+                << after;
     }
 }
 
