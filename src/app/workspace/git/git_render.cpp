@@ -378,32 +378,37 @@ Element tab_button(Workspace& workspace, const Panel& panel, ElementId id, std::
 
 /// Git's words, however many: they scroll, give way to the lists when the window is short, and copy whole.
 Element render_notice(const Notice& notice) {
-    return h_flex()
-        .flex_row_dir()
+    return v_flex()
+        .id("git-notice")
         .shrink()
         .min_h(notice_height_least)
         .max_h(notice_height)
+        .overflow_y_scroll()
         .border_t()
         .border_color(colors().border)
-        .child(div()
-                   .id("git-notice")
-                   .flex_1()
-                   .min_w(0_px)
-                   .overflow_y_scroll()
-                   .px(0.75_rem)
-                   .py(0.5_rem)
-                   .text_xs()
-                   .text_color(notice.is_error ? colors().danger_background : colors().muted_foreground)
-                   .child(notice.text))
-        .child(
-            Button("git-notice-copy")
-                .xsmall()
-                .subtle()
-                .flex_none()
-                .m(0.25_rem)
-                .icon(Icon(IconName::Copy))
-                .tooltip("Copy this message")
-                .on_click([text = notice.text] { app().write_clipboard(ClipboardItem::from_text(text)); }));
+        .child(h_flex()
+                   .flex_row_dir()
+                   .flex_none()
+                   .items_start()
+                   .child(div()
+                              .flex_1()
+                              .min_w(0_px)
+                              .px(0.75_rem)
+                              .py(0.5_rem)
+                              .text_xs()
+                              .text_color(notice.is_error ? colors().danger_background
+                                                          : colors().muted_foreground)
+                              .child(notice.text))
+                   .child(Button("git-notice-copy")
+                              .xsmall()
+                              .subtle()
+                              .flex_none()
+                              .m(0.25_rem)
+                              .icon(Icon(IconName::Copy))
+                              .tooltip("Copy this message")
+                              .on_click([text = notice.text] {
+                                  app().write_clipboard(ClipboardItem::from_text(text));
+                              })));
 }
 
 Element render_git_column(Workspace& workspace, const Panel& panel, const core::git::Status& status,

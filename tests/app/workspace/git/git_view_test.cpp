@@ -369,6 +369,21 @@ TEST_F(GitViewTest, ACommitThatGitRefusesEndsInItsError) {
     ASSERT_TRUE(wait_until([&] { return !panel()->running && panel()->notice; }));
     finish_animations();
     EXPECT_TRUE(shows("error: Error building trees"));
+
+    // A message of many lines stays in its box, below the commit button, and is copied whole.
+    test::write_script(
+        folder / "paper/.git/hooks/pre-commit",
+        "for i in $(seq 40); do echo \"hint: line $i\" >&2; done; echo 'error: the last' >&2; exit 1");
+    click_on("git-commit");
+    ASSERT_TRUE(wait_until([&] { return !panel()->running && panel()->notice; }));
+    finish_animations();
+    EXPECT_TRUE(shows("hint: line 1"));
+    EXPECT_LT(center_of("git-commit").y, center_of("git-notice").y);
+    click_on("git-notice-copy");
+    const auto copied = desktop().read_clipboard();
+    ASSERT_TRUE(copied);
+    EXPECT_TRUE(copied->text.value_or("").starts_with("hint: line 1\n"));
+    EXPECT_TRUE(copied->text.value_or("").ends_with("hint: line 40\nerror: the last"));
 }
 
 TEST_F(GitViewTest, ARestoredFileWhoseNameIsNotUtf8IsNamedReadably) {
