@@ -69,7 +69,8 @@ Shaper::~Shaper() {
     hb_buffer_destroy(buffer_);
 }
 
-GlyphLayout Shaper::shape(std::string_view text, float font_size, std::span<const FontSpan> spans) {
+GlyphLayout Shaper::shape(std::string_view text, float font_size, std::span<const FontSpan> spans,
+                          std::optional<bidi::Direction> base) {
     GlyphLayout layout{.text = std::string(text), .font_size = font_size};
     for (const FontSpan& span : spans) {
         const FontMetrics metrics = fonts_.primary_face(span.font).metrics(font_size);
@@ -80,7 +81,7 @@ GlyphLayout Shaper::shape(std::string_view text, float font_size, std::span<cons
 
     const std::vector<Piece> pieces = itemize(text, spans);
     double pen = 0;
-    for (const bidi::Run& run : bidi::visual_runs(text)) {
+    for (const bidi::Run& run : bidi::visual_runs(text, base)) {
         const auto first = std::ranges::partition_point(
             pieces, [&](const Piece& piece) { return piece.range.end <= run.range.start; });
         const auto last = std::ranges::partition_point(

@@ -2,6 +2,7 @@
 
 #include "platform/text/font_library.h"
 #include "platform/text/glyph_layout.h"
+#include "support/bidi.h"
 
 #include <cstddef>
 #include <span>
@@ -30,8 +31,11 @@ public:
     Shaper& operator=(const Shaper&) = delete;
     ~Shaper();
 
-    /// `spans` must end on character boundaries, and the last one at the end of `text`.
-    GlyphLayout shape(std::string_view text, float font_size, std::span<const FontSpan> spans);
+    /// `spans` must end on character boundaries, and the last one at the end of `text`. Its runs are ordered
+    /// under `base`, or else under the direction of its first strong character: a part of a longer paragraph
+    /// gives that of the paragraph.
+    GlyphLayout shape(std::string_view text, float font_size, std::span<const FontSpan> spans,
+                      std::optional<bidi::Direction> base = std::nullopt);
 
 private:
     struct Piece;

@@ -95,6 +95,7 @@ void for_each_line(std::string_view text, Runs runs, Visit visit) {
 struct CachedLine {
     GlyphLayout layout;
     std::vector<FontSpan> fonts;
+    std::optional<bidi::Direction> base;
     mutable std::optional<float> widest_word;  ///< Flex layout asks for it in every frame.
 };
 
@@ -117,27 +118,30 @@ struct TextSystem::State {
     AgingCache<CachedWrap> wraps{line_cache_budget};
     std::vector<FontSpan> spans;  // Only here so that a cache hit allocates nothing.
 
-    const std::shared_ptr<const CachedLine>& cached_line(std::string_view text, float font_size, Runs runs) {
+    const std::shared_ptr<const CachedLine>& cached_line(std::string_view text, float font_size, Runs runs,
+                                                         std::optional<bidi::Direction> base = std::nullopt) {
         spans.clear();
         runs.cover(text,
                    [this](const TextRun& run, std::size_t end) { append_span(spans, {end, run.font}); });
         QuickHasher key;
-        key.add(std::hash<std::string_view>()(text), font_size);
+        key.add(std::hash<std::string_view>()(text), font_size, base ? 1 + static_cast<int>(*base) : 0);
         for (const FontSpan& span : spans)
             key.add(span.end, span.font.hash());
 
         const auto* cached = lines.find(key.value());
-        if (!cached || (*cached)->layout.text != text || (*cached)->fonts != spans) {
-            const auto line =
-                std::make_shared<CachedLine>(CachedLine{shaper.shape(text, font_size, spans), spans});
+        if (!cached || (*cached)->layout.text != text || (*cached)->fonts != spans ||
+            (*cached)->base != base) {
+            const auto line = std::make_shared<CachedLine>(
+                CachedLine{shaper.shape(text, font_size, spans, base), spans, base});
             ++lines_shaped;
             cached = &lines.insert(key.value(), line, memory_of(line->layout));
         }
         return *cached;
     }
 
-    std::shared_ptr<const GlyphLayout> layout(std::string_view text, float font_size, Runs runs) {
-        const auto& line = cached_line(text, font_size, runs);
+    std::shared_ptr<const GlyphLayout> layout(std::string_view text, float font_size, Runs runs,
+                                              std::optional<bidi::Direction> base = std::nullopt) {
+        const auto& line = cached_line(text, font_size, runs, base);
         return {line, &line->layout};
     }
 
@@ -198,13 +202,15 @@ struct TextSystem::State {
 TextSystem::TextSystem() : state_(std::make_unique<State>()) {}
 TextSystem::~TextSystem() = default;
 
-ShapedLine TextSystem::shape_line(std::string_view text, float font_size, std::span<const TextRun> runs) {
-    return {layout_line(text, font_size, runs), decorations_of(text, Runs(runs))};
+ShapedLine TextSystem::shape_line(std::string_view text, float font_size, std::span<const TextRun> runs,
+                                  std::optional<bidi::Direction> base) {
+    return {layout_line(text, font_size, runs, base), decorations_of(text, Runs(runs))};
 }
 
 std::shared_ptr<const GlyphLayout> TextSystem::layout_line(std::string_view text, float font_size,
-                                                           std::span<const TextRun> runs) {
-    return state_->layout(text, font_size, Runs(runs));
+                                                           std::span<const TextRun> runs,
+                                                           std::optional<bidi::Direction> base) {
+    return state_->layout(text, font_size, Runs(runs), base);
 }
 
 GlyphLayout TextSystem::layout_uncached(std::string_view text, float font_size, const Font& font) {

@@ -3,6 +3,7 @@
 #include "platform/text/line_wrapper.h"
 #include "platform/text/shaped_line.h"
 #include "platform/text/text_style.h"
+#include "support/bidi.h"
 
 #include <memory>
 #include <optional>
@@ -37,15 +38,18 @@ public:
     ~TextSystem();
 
     /// Shapes `text` as one line, through the cache. While a layout is held, shaping the same text in the
-    /// same fonts gives that very object.
-    ShapedLine shape_line(std::string_view text, float font_size, std::span<const TextRun> runs);
+    /// same fonts gives that very object. A piece of a longer paragraph gives the paragraph's direction as
+    /// `base`; without it, the first strong character decides.
+    ShapedLine shape_line(std::string_view text, float font_size, std::span<const TextRun> runs,
+                          std::optional<bidi::Direction> base = std::nullopt);
     ShapedLine shape_line(std::string_view text, float font_size, const TextRun& run) {
         return shape_line(text, font_size, {&run, 1});
     }
 
     /// `shape_line` for those who only measure.
     std::shared_ptr<const GlyphLayout> layout_line(std::string_view text, float font_size,
-                                                   std::span<const TextRun> runs);
+                                                   std::span<const TextRun> runs,
+                                                   std::optional<bidi::Direction> base = std::nullopt);
 
     /// Shapes past the cache: for measuring a great many strings that will not be painted.
     GlyphLayout layout_uncached(std::string_view text, float font_size, const Font& font);

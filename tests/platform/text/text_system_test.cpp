@@ -113,6 +113,19 @@ TEST(Shaping, RightToLeftTextIsInVisualOrder) {
     EXPECT_EQ(line.closest_index_for_x(line.x_for_index(4) + 1), 4U);
 }
 
+TEST(Shaping, APieceOfAParagraphIsOrderedUnderThatParagraphsDirection) {
+    // The second row of a left-to-right line that begins with a right-to-left word.
+    const std::string_view row = "שלום \\delta def.";
+    const ShapedLine own = shape(row);
+    const ShapedLine under =
+        text_system().shape_line(row, font_size, {&mono, 1}, bidi::Direction::LeftToRight);
+    const size_t command = row.find('\\');
+    EXPECT_GT(own.x_for_index(command), own.x_for_index(command + 1));
+    EXPECT_LT(under.x_for_index(command), under.x_for_index(command + 1));
+    EXPECT_LT(under.x_for_index(0), under.x_for_index(command));
+    EXPECT_EQ(under.width(), own.width());
+}
+
 TEST(Shaping, SurvivesCarelessRunsAndBrokenText) {
     const TextRun inside_character[] = {
         {.len = 1, .font = serif.font}, {.len = 0}, {.len = 2, .font = mono.font, .color = colors::red}};

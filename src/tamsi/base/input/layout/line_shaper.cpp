@@ -200,12 +200,12 @@ std::string_view LineShaper::text_of(Range bytes) {
 ShapedLine LineShaper::shape(Range bytes) {
     auto runs = runs_for_range(bytes);
     if (state_.settings.masked)
-        return text_system().shape_line(bullets_for(text_of(bytes), runs), font_size_, runs);
+        return text_system().shape_line(bullets_for(text_of(bytes), runs), font_size_, runs, base_);
     return shape(bytes, runs);
 }
 
 ShapedLine LineShaper::shape(Range bytes, std::span<const TextRun> runs) {
-    ShapedLine shaped = text_system().shape_line(text_of(bytes), font_size_, runs);
+    ShapedLine shaped = text_system().shape_line(text_of(bytes), font_size_, runs, base_);
     expand_tabs(shaped, tab_width_);
     return shaped;
 }
@@ -340,11 +340,15 @@ void LineShaper::layout_line(VisibleLine& line, const ShapingWindow& window) {
     layout.shaped_runs.clear();
     layout.shaped_tab_width = tab_width_;
     layout.shaped_font_size = font_size_;
+    // A line has one direction, settled by its start, under which every row of it is ordered: code reads from
+    // left to right whatever its words, so that a command beside a right-to-left word stays whole.
+    base_ = state_.is_code_editor() ? std::optional(bidi::Direction::LeftToRight) : std::nullopt;
     if (state_.is_multi_line() && !state_.is_code_editor()) {
         const size_t end =
             state_.text().clip_offset(line.start + std::min(layout.len(), direction_probe_bytes), Bias::Left);
         const auto direction = bidi::first_strong_direction(state_.text().view({line.start, end}, scratch_));
         layout.alignment = direction == bidi::Direction::RightToLeft ? TextAlign::Right : TextAlign::Left;
+        base_ = direction.value_or(bidi::Direction::LeftToRight);
     }
     if (!layout.shaped_bounds.empty())
         layout.shaped_bounds = {};

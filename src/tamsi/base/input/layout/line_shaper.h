@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/bidi.h"
 #include "tamsi/base/input/buffer/edit_shift.h"
 #include "tamsi/base/input/features/document_colors.h"
 #include "tamsi/base/input/layout/last_layout.h"
@@ -100,6 +101,9 @@ private:
     InputBaseState& state_;
     TextStyle style_;
     float font_size_;
+    /// The direction of the line being laid out, under which each of its rows is ordered; none where the
+    /// first strong character of each piece decides.
+    std::optional<bidi::Direction> base_;
     float tab_width_;
     /// Of the lines that are being shaped.
     std::vector<Highlight> styles_;

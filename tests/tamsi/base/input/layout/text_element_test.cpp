@@ -6,6 +6,7 @@
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/editor_extras.h"
 #include "tamsi/base/input/folding.h"
+#include "tamsi/base/input/geometry.h"
 #include "tamsi/base/input/layout/highlights.h"
 #include "tamsi/base/input/layout/outlines.h"
 #include "tamsi/base/input/state.h"
@@ -565,6 +566,27 @@ TEST_F(TextElementTest, AnAutoGrowingAreaFollowsItsWrappedRows) {
     change([](InputBaseState& state) { state.set_value("שלום\n123"); });
     EXPECT_EQ(layout().lines[0].layout.alignment, TextAlign::Right);
     EXPECT_EQ(layout().lines[1].layout.alignment, TextAlign::Left);
+}
+
+TEST_F(TextElementTest, EveryRowOfACodeLineReadsFromLeftToRight) {
+    show_editor("", {300, 200});
+    // The first length at which the row of the command begins with the right-to-left word.
+    for (size_t length = 10; length < 80; ++length) {
+        const std::string text = repeat("x", length) + " שלום \\delta def.";
+        change([&](InputBaseState& state) { state.set_value(text); });
+        redraw();
+        const size_t hebrew = text.find("ש");
+        const size_t command = text.find('\\');
+        if (wrap_row_range(*input, {command}).start != hebrew)
+            continue;
+        const Bounds backslash = laid_out_bounds(*input, Range::sized(command, 1)).value();
+        const Bounds letter = laid_out_bounds(*input, Range::sized(command + 1, 1)).value();
+        const Bounds word = laid_out_bounds(*input, Range::sized(hebrew, 2)).value();
+        EXPECT_LT(backslash.left(), letter.left());
+        EXPECT_LT(word.left(), backslash.left());
+        return;
+    }
+    FAIL() << "no length put the word at the start of a row";
 }
 
 TEST_F(TextElementTest, TheScrollbarScrollsAndCarriesTheRuler) {
