@@ -2,6 +2,8 @@
 
 #include "support/range.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -15,7 +17,6 @@ constexpr int dark_span = dark_ink_level - dark_paper_level;
 /// Recolouring works on several pixels at once, in the vector registers.
 constexpr size_t block_size = 4 * pixel_size;
 using Block = std::uint8_t __attribute__((vector_size(block_size)));
-using WideBlock = std::uint16_t __attribute__((vector_size(block_size * 2)));
 using BlockPixels = std::uint32_t __attribute__((vector_size(block_size)));
 static_assert(std::endian::native == std::endian::little);
 
@@ -33,16 +34,112 @@ Block inverted_lightness(Block block) {
     return ~std::bit_cast<Block>(sum | sum << 8 | sum << 16) + block;
 }
 
+/// Inverted levels between the paper and the ink, and back. Half a level of a light page is taken past half
+/// of the way to the ink: the edges of thin strokes, which are never all ink, then stand out from the dark
+/// paper as much as from white, and body text does not turn thin and grey.
+class Levels {
+public:
+    Levels() {
+        for (size_t level = 0; level < 256; ++level) {
+            const double share = static_cast<double>(level) / 255;
+            dark_[level] =
+                static_cast<std::uint8_t>(std::lround(dark_paper_level + dark_span * std::pow(share, lift)));
+            const double above_paper = std::clamp(
+                static_cast<double>(static_cast<int>(level) - dark_paper_level) / dark_span, 0.0, 1.0);
+            light_[level] = static_cast<std::uint8_t>(std::lround(255 * std::pow(above_paper, 1 / lift)));
+        }
+    }
+
+    Block dark(Block block) const { return through(dark_, block); }
+    Block light(Block block) const { return through(light_, block); }
+
+private:
+    static constexpr double lift = 2.0 / 3;
+
+    static Block through(const std::array<std::uint8_t, 256>& table, Block block) {
+        auto bytes = std::bit_cast<std::array<std::uint8_t, block_size>>(block);
+        for (std::uint8_t& byte : bytes)
+            byte = table[byte];
+        return std::bit_cast<Block>(bytes);
+    }
+
+    std::array<std::uint8_t, 256> dark_{};
+    std::array<std::uint8_t, 256> light_{};
+};
+
+const Levels& levels() {
+    static const Levels table;
+    return table;
+}
+
 Block dark_block(Block block) {
-    const WideBlock wide = __builtin_convertvector(inverted_lightness(block), WideBlock);
-    return __builtin_convertvector(wide * dark_span / 255 + dark_paper_level, Block);
+    return levels().dark(inverted_lightness(block));
+}
+
+/// How bright a colour looks, from 0 for black to 1 for white, as the contrast of text is measured.
+class Luminance {
+public:
+    Luminance() {
+        for (size_t level = 0; level < linear_.size(); ++level) {
+            const double value = static_cast<double>(level) / 255;
+            linear_[level] =
+                static_cast<float>(value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4));
+        }
+    }
+
+    float linear(std::uint8_t level) const { return linear_[level]; }
+    float of(const std::uint8_t* pixel, ChannelOrder order) const {
+        const float red = linear_[pixel[order == ChannelOrder::Rgb ? 0 : 2]];
+        const float blue = linear_[pixel[order == ChannelOrder::Rgb ? 2 : 0]];
+        return 0.2126f * red + 0.7152f * linear_[pixel[1]] + 0.0722f * blue;
+    }
+
+private:
+    std::array<float, 256> linear_{};
+};
+
+const Luminance& luminance() {
+    static const Luminance table;
+    return table;
+}
+
+std::uint8_t to_level(float linear) {
+    const double value = linear <= 0.0031308f ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+    return static_cast<std::uint8_t>(std::clamp(std::lround(value * 255), 0L, 255L));
+}
+
+/// Brightens `dark`, the dark form of `light`, towards white until it stands out from the paper as `light`
+/// did from white, or as the ink does if that is less.
+void keep_contrast(const std::uint8_t* light, std::uint8_t* dark, ChannelOrder order) {
+    const Luminance& table = luminance();
+    const float paper = table.linear(dark_paper_level) + 0.05f;
+    const float ink = table.linear(dark_ink_level) + 0.05f;
+    const float contrast = std::min(1.05f / (table.of(light, order) + 0.05f), ink / paper);
+    const float wanted = contrast * paper - 0.05f;
+    const float shown = table.of(dark, order);
+    // A level is worth about this much: a pixel so close is left, and one brightened is taken past it.
+    constexpr float level = 0.002f;
+    if (shown >= wanted - level || shown >= 1)
+        return;
+    const float towards_white = std::min(1.0f, (wanted + level - shown) / (1 - shown));
+    for (size_t channel = 0; channel < 3; ++channel) {
+        const float value = table.linear(dark[channel]);
+        dark[channel] = to_level(value + towards_white * (1 - value));
+    }
+}
+
+template <ChannelOrder order>
+Block readable_dark_block(Block block) {
+    const Block dark = dark_block(block);
+    auto light = std::bit_cast<std::array<std::uint8_t, block_size>>(block);
+    auto shown = std::bit_cast<std::array<std::uint8_t, block_size>>(dark);
+    for (size_t pixel = 0; pixel < block_size; pixel += pixel_size)
+        keep_contrast(&light[pixel], &shown[pixel], order);
+    return std::bit_cast<Block>(shown);
 }
 
 Block light_block(Block block) {
-    block = __builtin_elementwise_max(block, Block{} + dark_paper_level);
-    block = __builtin_elementwise_min(block, Block{} + dark_ink_level);
-    const WideBlock wide = __builtin_convertvector(block - dark_paper_level, WideBlock);
-    return inverted_lightness(__builtin_convertvector(wide * 255 / dark_span, Block));
+    return inverted_lightness(levels().light(block));
 }
 
 template <Block (*convert)(Block)>
@@ -108,11 +205,13 @@ void restore(std::span<std::uint8_t> row, std::span<const std::uint8_t> original
 
 }  // namespace
 
-void recolour(std::span<std::uint8_t> pixels, Shade to) {
-    if (to == Shade::Dark)
-        convert_pixels<dark_block>(pixels);
-    else
+void recolour(std::span<std::uint8_t> pixels, Shade to, ChannelOrder order) {
+    if (to == Shade::Light)
         convert_pixels<light_block>(pixels);
+    else if (order == ChannelOrder::Rgb)
+        convert_pixels<readable_dark_block<ChannelOrder::Rgb>>(pixels);
+    else
+        convert_pixels<readable_dark_block<ChannelOrder::Bgr>>(pixels);
 }
 
 void darken(PageImage& image, std::span<const PlacedImage> pictures) {

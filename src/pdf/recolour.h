@@ -29,9 +29,14 @@ struct PlacedImage {
 /// Turns a light page dark, except where `pictures` cover it.
 void darken(PageImage& image, std::span<const PlacedImage> pictures);
 
-/// Converts pixels of the other shade, pictures and all. The way back to light is off by a few levels.
-/// A pixel is three colours in any order, then an alpha that is kept.
-void recolour(std::span<std::uint8_t> pixels, Shade to);
+/// The order of a pixel's three colours, before its alpha.
+enum class ChannelOrder : std::uint8_t { Rgb, Bgr };
+
+/// Converts pixels of the other shade, pictures and all. The way back to light is off by a few levels. A
+/// pixel is three colours, then an alpha that is kept. A dark pixel stands out from the dark paper at least
+/// as much as it did from white paper, up to as much as the ink does, so that coloured text stays as easy to
+/// read as black text on a grey page (4.5 to 1 and more).
+void recolour(std::span<std::uint8_t> pixels, Shade to, ChannelOrder order = ChannelOrder::Rgb);
 
 /// The user's choice of shade.
 enum class PageColours : std::uint8_t { FollowTheme, Dark, Light };

@@ -1,9 +1,14 @@
 #include "pdf/load.h"
+#include "pdf/recolour.h"
 #include "pdf/render.h"
 #include "sample.h"
 #include "testing/results.h"
 
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quorbin::pdf {
 namespace {
@@ -22,11 +27,54 @@ Rgb pixel(const PageImage& image, size_t x, size_t y) {
 TEST(Recolour, InvertsLightnessAndKeepsHueAndAlpha) {
     Pixels pixels{255, 255, 255, 255, 0, 0, 0, 7, 128, 128, 128, 255, 255, 0, 0, 255, 200, 100, 50, 255};
     recolour(pixels, Shade::Dark);
-    EXPECT_EQ(pixels, (Pixels{30,  30,  30,  255, 224, 224, 224, 7,   126, 126,
-                              126, 255, 224, 30,  30,  255, 185, 109, 71,  255}));
+    EXPECT_EQ(pixels, (Pixels{30,  30,  30,  255, 224, 224, 224, 7,   152, 152,
+                              152, 255, 225, 66,  66,  255, 198, 137, 100, 255}));
     recolour(pixels, Shade::Light);
-    EXPECT_EQ(pixels, (Pixels{255, 255, 255, 255, 0, 0,   0,   7,   129, 129,
-                              129, 255, 255, 0,   0, 255, 202, 102, 52,  255}));
+    EXPECT_EQ(pixels,
+              (Pixels{255, 255, 255, 255, 0, 0, 0, 7, 128, 128, 128, 255, 235, 0, 0, 255, 200, 99, 50, 255}));
+}
+
+/// The contrast of two colours, as that of text is measured.
+double contrast(Rgb one, Rgb other) {
+    const auto luminance = [](Rgb colour) {
+        double sum = 0;
+        for (size_t channel = 0; channel < 3; ++channel) {
+            const double value = colour[channel] / 255.0;
+            const double linear = value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+            sum += std::array{0.2126, 0.7152, 0.0722}[channel] * linear;
+        }
+        return sum;
+    };
+    const auto [darker, lighter] = std::minmax(luminance(one), luminance(other));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+TEST(Recolour, DarkPagesKeepTheirTextReadable) {
+    const Rgb paper{dark_paper_level, dark_paper_level, dark_paper_level};
+    const Rgb white{255, 255, 255};
+    // Black, dark grey and blue text, red and blue links, a grey caption, and a cover's dark blue ground.
+    const Rgb texts[] = {{0, 0, 0},   {51, 51, 51},    {0, 0, 255},   {255, 0, 0},
+                         {0, 0, 139}, {102, 102, 102}, {26, 35, 126}, {0, 128, 0}};
+    for (const ChannelOrder order : {ChannelOrder::Rgb, ChannelOrder::Bgr}) {
+        for (const Rgb text : texts) {
+            const Rgb stored = order == ChannelOrder::Rgb ? text : Rgb{text[2], text[1], text[0]};
+            Pixels pixel{std::uint8_t(stored[0]), std::uint8_t(stored[1]), std::uint8_t(stored[2]), 255};
+            recolour(pixel, Shade::Dark, order);
+            const Rgb shown = order == ChannelOrder::Rgb ? Rgb{pixel[0], pixel[1], pixel[2]}
+                                                         : Rgb{pixel[2], pixel[1], pixel[0]};
+            SCOPED_TRACE(fmt::format("{} became {}", fmt::join(text, ","), fmt::join(shown, ",")));
+            EXPECT_GE(contrast(shown, paper), std::min(4.5, contrast(text, white)));
+        }
+    }
+    // The edge of a thin stroke, half ink, stands out as well as text must.
+    Pixels edge{128, 128, 128, 255};
+    recolour(edge, Shade::Dark);
+    EXPECT_GE(contrast({edge[0], edge[1], edge[2]}, paper), 4.5);
+
+    // White lettering on that cover becomes the paper, so it stands out from its ground.
+    Pixels cover{255, 255, 255, 255, 26, 35, 126, 255};
+    recolour(cover, Shade::Dark);
+    EXPECT_GE(contrast({cover[0], cover[1], cover[2]}, {cover[4], cover[5], cover[6]}), 7);
 }
 
 TEST(Render, DarkPagesSparePicturesWhereTheyShow) {
