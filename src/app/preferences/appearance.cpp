@@ -16,6 +16,9 @@ using tamsi::ThemeMode;
 
 namespace {
 
+/// The menu bar, the header and a panel's toolbar above the content, and some room below them.
+constexpr Length notification_top = 8_rem;
+
 constexpr std::string_view editor_fonts[] = {"Menlo",
                                              "Monaco",
                                              "SF Mono",
@@ -94,6 +97,10 @@ void watch_window(const Entity<tamsi::base::Root>& root) {
 }  // namespace
 
 void apply_saved() {
+    // Notifications come in at the top right below the menu bar, the header and a panel's own toolbar, so
+    // that they cover none of their tools.
+    Theme::edit(
+        [](Theme& theme) { theme.notification.margins.top = notification_top.to_pixels(theme.font_size); });
     set_global(DefaultFont{std::string(tamsi::theme().mono_font_family.name())});
     set_global(Observers{observe_new<tamsi::base::Root>(watch_window), observe_global<Theme>(keep_contrast)});
     const Prefs prefs = Prefs::current();

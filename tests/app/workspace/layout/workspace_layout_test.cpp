@@ -13,6 +13,7 @@
 #include "support/json.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/component/window/window_ext.h"
 
 namespace quorbin::application {
 namespace {
@@ -118,6 +119,22 @@ TEST_F(WorkspaceLayoutTest, EveryItemOfTheMenuBarIsTakenInBothEditorsAndOnTheDas
         "Third-Party Notices",
     };
     EXPECT_EQ(items_from(context().focused(), Shown::Lit, context()), without_a_project);
+}
+
+TEST_F(WorkspaceLayoutTest, ANotificationCoversNoToolOfTheHeaderOrThePdfToolbar) {
+    open_with("Some text.\n");
+    resize({1600, 1000});
+    update(
+        [](Context& window) { tamsi::push_notification(window, "Restored chapter.tex from 10 min ago."); });
+    finish_animations();
+    const Bounds toast = bounds_of("notification");
+    for (const std::string_view tool : {"review", "history", "git", "word-count", "theme", "settings",
+                                        "recompile", "pdf-more", "fit-page", "fit-width"}) {
+        if (const auto shown = find(tool))
+            EXPECT_FALSE(shown->intersects(toast)) << tool;
+    }
+    EXPECT_TRUE(find("git"));
+    EXPECT_TRUE(find("pdf-more"));
 }
 
 TEST_F(WorkspaceLayoutTest, EditingCommandsActOnlyWhereTheEditorHasTheKeys) {
