@@ -21,6 +21,8 @@ constexpr std::string_view preamble = R"(\usepackage[T1]{fontenc}
 \newtheorem{theorem}{Theorem}[section]
 \newtheorem{lemma}[theorem]{Lemma}
 \newtheorem{definition}[theorem]{Definition}
+\newtheorem{proposition}[theorem]{Proposition}
+\newtheorem{corollary}[theorem]{Corollary}
 \newcommand{\R}{\mathbb{R}}
 \newcommand{\norm}[1]{\left\lVert #1 \right\rVert}
 \DeclareMathOperator{\tr}{tr}
@@ -58,8 +60,21 @@ constexpr std::string_view terms[] = {
     R"(\int_{\R} e^{-# t^2} \, dt)", R"(\mu(\Omega_{#}))"};
 constexpr std::string_view relations[] = {"=", "\\leq", "\\geq", "\\approx"};
 constexpr std::string_view statements[] = {"theorem", "lemma", "definition"};
+constexpr std::string_view claims[] = {"lemma", "lemma", "proposition", "definition", "theorem", "corollary"};
+constexpr std::string_view claim_names[] = {"Lemma", "Proposition", "Theorem", "Corollary"};
+/// Short formulas of the kind that stand between a book's words.
+constexpr std::string_view symbols[] = {"x_{#}",        "u_n",
+                                        "\\lambda_{#}", "\\Omega",
+                                        "t > 0",        "n \\geq #",
+                                        "f \\in L^{#}", "\\norm{u}_{#}",
+                                        "\\varepsilon", "k = 1, \\dots, #",
+                                        "A_{#}",        "\\mu(E)",
+                                        "p < #",        "\\alpha_{#} \\leq \\beta",
+                                        "C_{#}"};
 
 constexpr size_t line_width = 96;
+/// A book's lines are broken by hand, shorter.
+constexpr size_t book_line_width = 72;
 constexpr size_t source_count = 30;
 constexpr size_t sections_in_chapter = 8;
 
@@ -81,8 +96,176 @@ public:
         return text_ + ending;
     }
 
+    /// A book as mathematicians write them, in one file: a section about every hundred lines, a labelled
+    /// statement with a proof citing two or three of the earlier ones every twenty to forty lines, a few
+    /// inline formulas in most lines, displays, aligned equations, enumerations, comments, and blank lines
+    /// only here and there, so that environments, displays and prose follow one another directly.
+    std::string write_book(size_t size) {
+        text_ = fmt::format("\\documentclass[11pt]{{book}}\n{}", preamble);
+        const std::string ending = bibliography() + "\\end{document}\n";
+        const size_t body_end = size - ending.size();
+        for (size_t section = 0; text_.size() < body_end; ++section) {
+            if (section % sections_in_chapter == 0)
+                heading("chapter", "ch");
+            text_ += fmt::format("\\section{{{}}}\\label{{{}}}\n", title(), new_label("sec"));
+            if (below(2) == 0)
+                text_ += "\n";
+            for (size_t left = 2 + below(2); left > 0 && text_.size() < body_end; --left) {
+                dense_paragraph(1 + below(3));
+                claim();
+                gap();
+                dense_paragraph(1 + below(2));
+                gap();
+                dense_block();
+            }
+            text_ += "\n";
+        }
+        return text_ + ending;
+    }
+
 private:
     size_t below(size_t limit) { return random_() % limit; }
+
+    std::string symbol() { return "$" + replace_all(pick(symbols), "#", std::to_string(1 + below(9))) + "$"; }
+
+    std::string new_label(std::string_view kind) {
+        labels_.push_back(fmt::format("{}:{}-{}", kind, pick(nouns), labels_.size()));
+        if (kind == "eq")
+            equations_.push_back(labels_.back());
+        else if (kind != "sec" && kind != "ch")
+            claim_labels_.push_back(labels_.back());
+        return labels_.back();
+    }
+
+    /// A reference to an earlier statement or equation, as a proof cites them.
+    std::string citation() {
+        if (!equations_.empty() && below(3) == 0)
+            return fmt::format("\\eqref{{{}}}", equations_[below(equations_.size())]);
+        if (claim_labels_.empty())
+            return fmt::format("\\cite{{source{}}}", below(source_count));
+        return fmt::format("{}~\\ref{{{}}}", pick(claim_names), claim_labels_[below(claim_labels_.size())]);
+    }
+
+    /// A sentence with a formula every few words.
+    std::string dense_sentence(size_t references) {
+        std::string text;
+        switch (below(4)) {
+        case 0:
+            text = fmt::format("let {} be the {} of {} on {}, so that {}", symbol(), thing(), symbol(),
+                               symbol(), symbol());
+            break;
+        case 1:
+            text = fmt::format("since {} and {} for {}, the {} of {}", symbol(), symbol(), symbol(),
+                               pick(nouns), symbol());
+            break;
+        case 2:
+            text = fmt::format("{}for {} the {} on {} and {}", pick(openings), symbol(), thing(), symbol(),
+                               symbol());
+            break;
+        default: text = fmt::format("the \\emph{{{}}} of {} with {}", thing(), symbol(), symbol()); break;
+        }
+        text += fmt::format(" {} every {} with {} and {}", pick(verbs), pick(nouns), symbol(), symbol());
+        for (; references > 0; --references)
+            text += fmt::format("{}{}", below(2) == 0 ? ", by " : " as in ", citation());
+        if (below(6) == 0)
+            text += fmt::format("~\\cite{{source{}}}", below(source_count));
+        return unicode::capitalize(text) + ".";
+    }
+
+    /// Lines of prose broken by hand, some with a comment at their end.
+    void dense_lines(size_t sentences, size_t references) {
+        std::string text;
+        for (; sentences > 0; --sentences) {
+            const std::string words = dense_sentence(references > 0 && below(2) == 0 ? 1 + below(2) : 0);
+            for (const std::string_view word : split_whitespace(words)) {
+                const size_t column = text.size() - line_start(text, text.size());
+                if (!text.empty()) {
+                    if (column + word.size() >= book_line_width) {
+                        if (below(15) == 0)
+                            text += fmt::format(" % {}", thing());
+                        text += '\n';
+                    } else {
+                        text += ' ';
+                    }
+                }
+                text += word;
+            }
+        }
+        text_ += text + "\n";
+    }
+
+    void dense_paragraph(size_t sentences) {
+        dense_lines(sentences, 1);
+        if (below(5) == 0)
+            text_ += fmt::format("% {}\n", thing());
+    }
+
+    /// Most often nothing, so that what follows starts on the next line.
+    void gap() {
+        if (below(3) == 0)
+            text_ += "\n";
+    }
+
+    void display() {
+        switch (below(3)) {
+        case 0: text_ += fmt::format("\\[\n  {}\n\\]\n", formula()); break;
+        case 1:
+            text_ += fmt::format("\\begin{{equation}}\\label{{{}}}\n  {}\n\\end{{equation}}\n",
+                                 new_label("eq"), formula());
+            break;
+        default:
+            text_ += fmt::format(
+                "\\begin{{align}}\n  u &= {} \\label{{{}}}\\\\\n  v &= {} \\nonumber\n\\end{{align}}\n",
+                formula(), new_label("eq"), formula());
+            break;
+        }
+    }
+
+    void enumeration() {
+        text_ += "\\begin{enumerate}\n";
+        for (size_t item = 2 + below(3); item > 0; --item) {
+            text_ += "\\item ";
+            dense_lines(1, 1);
+        }
+        text_ += "\\end{enumerate}\n";
+    }
+
+    /// A labelled statement, and a proof of it that cites earlier ones, but for a definition.
+    void claim() {
+        const std::string kind = pick(claims);
+        const std::string name = below(3) == 0 ? fmt::format("[{}]", unicode::capitalize(thing())) : "";
+        text_ += fmt::format("\\begin{{{}}}{}\\label{{{}}}\n", kind, name, new_label(kind.substr(0, 3)));
+        dense_lines(1 + below(2), 0);
+        if (below(5) == 0)
+            enumeration();
+        text_ += fmt::format("\\end{{{}}}\n", kind);
+        if (kind == "definition")
+            return;
+        gap();
+        text_ += "\\begin{proof}\n";
+        dense_lines(1 + below(2), 2);
+        display();
+        dense_lines(1 + below(2), 1);
+        if (below(4) == 0)
+            enumeration();
+        text_ += fmt::format("This proves the claim, by {} and {}.\n", citation(), citation());
+        text_ += "\\end{proof}\n";
+    }
+
+    void dense_block() {
+        const size_t roll = below(10);
+        if (roll < 4)
+            display();
+        else if (roll < 6)
+            enumeration();
+        else if (roll == 6)
+            table();
+        else if (roll == 7)
+            text_ += fmt::format("% {}: check the constants once more.\n", thing());
+        else
+            return;
+        gap();
+    }
     std::string pick(std::span<const std::string_view> choices) {
         return std::string(choices[below(choices.size())]);
     }
@@ -197,6 +380,8 @@ private:
 
     std::minstd_rand random_;
     std::vector<std::string> labels_;
+    std::vector<std::string> equations_;
+    std::vector<std::string> claim_labels_;
     std::string text_;
 };
 
@@ -208,7 +393,7 @@ const std::string& paper() {
 }
 
 const std::string& book() {
-    static const std::string text = Author().write("book", 1'800'000);
+    static const std::string text = Author().write_book(1'800'000);
     return text;
 }
 

@@ -13,7 +13,8 @@ namespace quorbin::bench {
 /// An article of 50 KB.
 const std::string& paper();
 
-/// A book of 1.8 MB in one file.
+/// A book of 1.8 MB in one file, as mathematicians write them: statements, proofs, displays and prose one
+/// after another, blank lines only here and there, and references and formulas in most lines.
 const std::string& book();
 
 /// The project files of a book with the text of `book`, keyed by their paths: its macros and theorem

@@ -149,15 +149,29 @@ tamsi::base::input::TextDecorationCollection mark_words(VisualWindow& window) {
     return collection;
 }
 
-/// A key typed in the middle of a paragraph in view, until its pixels are on screen. Every other key is a
-/// Backspace, so the text stays the same size. The figure is the median.
-void key_to_pixels(benchmark::State& state, const std::string& (*document)(), FindBar bar) {
+/// Where the keys go: in the middle of a paragraph past the middle of the document, or at the end of the
+/// proof that ends there, just after the reference that ends its last sentence.
+enum class Place : std::uint8_t { Paragraph, AfterReference };
+
+std::size_t typing_place(const std::string& text, Place place) {
+    if (place == Place::AfterReference) {
+        const std::size_t end = text.find("}.\n\\end{proof}", text.size() / 2);
+        VERIFY(end != std::string::npos);
+        return end + 1;
+    }
+    const std::size_t paragraph = text.find("\n\n", text.size() / 2);
+    return text.find(' ', paragraph + 2) + 1;
+}
+
+/// A key typed at `place` in view, until its pixels are on screen. Every other key is a Backspace, so the
+/// text stays the same size. The figure is the median.
+void key_to_pixels(benchmark::State& state, const std::string& (*document)(), FindBar bar,
+                   Place place = Place::Paragraph) {
     VisualWindow window(document());
     window.replace_editor();
     window.switch_on(true);
     const std::string text = window.source->text().to_string();
-    const std::size_t paragraph = text.find("\n\n", text.size() / 2);
-    const std::size_t at = text.find(' ', paragraph + 2) + 1;
+    const std::size_t at = typing_place(text, place);
     if (bar == FindBar::Spelled)
         mark_words(window);
     window.update_editor([&](VisualEditor& editor, Context& context) {
@@ -189,7 +203,9 @@ void key_to_pixels(benchmark::State& state, const std::string& (*document)(), Fi
         typed = !typed;
     }
     report_median(state, times);
-    bench::set_target(state, document == &bench::paper ? "median under 4 ms" : "median under 8 ms");
+    bench::set_target(state, document == &bench::paper
+                                 ? "median under 4 ms"
+                                 : "median under 8 ms, and at most 1.5 times the paper's");
 }
 
 /// After a pause, the check's new marks of the book set again, until their pixels are on screen: a word in
@@ -278,6 +294,10 @@ BENCHMARK_CAPTURE(key_to_pixels, paper, bench::paper, FindBar::Closed)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, book, bench::book, FindBar::Closed)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, book_after_reference, bench::book, FindBar::Closed, Place::AfterReference)
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,0 +1,144 @@
+// Measures the program's visual editor from outside, by watching the framebuffer of an Xvfb started with
+// -fbdir. usage: visual_probe FRAMEBUFFER X Y LINE COMMAND...
+// Clicks at X, Y in the source editor, goes to LINE (0 for where the click left the caret), to its end and
+// one character back, switches to the visual editor with the button at VISUAL_AT and types there. Prints one JSON object. A key counts
+// as shown once more pixels changed than a caret blink changes.
+#include <X11/Xlib.h>
+#include <X11/XWDFile.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+double now_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double cpu_ms(pid_t pid) {
+  clockid_t clock;
+  timespec time{};
+  if (clock_getcpuclockid(pid, &clock) == 0) clock_gettime(clock, &time);
+  return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
+}
+
+double resident_mb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024;
+  return -1;
+}
+
+// A band of screen rows, compared with how it looked at the last mark().
+struct Band {
+  const uint32_t* live;
+  size_t size;
+  std::vector<uint32_t> marked{};
+  void mark() { marked.assign(live, live + size); }
+  size_t changed() const {
+    if (std::memcmp(live, marked.data(), size * 4) == 0) return 0;
+    size_t count = 0;
+    for (size_t i = 0; i < size; ++i) count += live[i] != marked[i];
+    return count;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6) return std::fputs("usage: visual_probe FRAMEBUFFER X Y LINE COMMAND...\n", stderr), 2;
+  const int file = open(argv[1], O_RDONLY), x = std::atoi(argv[2]), y = std::atoi(argv[3]);
+  const std::string line = argv[4];
+  struct stat info;
+  Display* display = XOpenDisplay(nullptr);
+  if (file < 0 || fstat(file, &info) || !display) return std::fputs("no framebuffer or display\n", stderr), 2;
+  auto* bytes = static_cast<const char*>(mmap(nullptr, info.st_size, PROT_READ, MAP_SHARED, file, 0));
+  auto* header = reinterpret_cast<const XWDFileHeader*>(bytes);
+  const size_t width = ntohl(header->pixmap_width), height = ntohl(header->pixmap_height);
+  auto* pixels = reinterpret_cast<const uint32_t*>(bytes + ntohl(header->header_size) + ntohl(header->ncolors) * sz_XWDColor);
+  Band screen{pixels, width * height}, editor{pixels + width * 85, width * (height - 140)};
+
+  screen.mark();
+  const double start = now_ms();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    dup2(2, 1);
+    execvp(argv[5], argv + 5);
+    _exit(127);
+  }
+
+  // Open: the last large repaint before the program has been still, on screen and on the processor, for 3 s.
+  double painted = 0, active = start, used = 0;
+  while (now_ms() - start < 120'000 && (painted == 0 || now_ms() - active < 3000)) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return std::fputs("the program ended\n", stderr), 1;
+    if (screen.changed() > 20'000) screen.mark(), active = painted = now_ms();
+    if (const double cpu = cpu_ms(pid); cpu - used > 100) used = cpu, active = now_ms();
+    usleep(5000);
+  }
+  const double open_cpu = cpu_ms(pid);
+
+  XTestFakeMotionEvent(display, -1, x, y, 0);
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XSync(display, False);
+  sleep(2);
+  // The keys before the measure go through xdotool, which sets the modifiers up as a keyboard would.
+  const auto keys = [](const std::string& names) {
+    if (std::system(("xdotool " + names).c_str()) != 0) std::fputs("xdotool failed\n", stderr);
+    usleep(300'000);
+  };
+  if (line != "0") {
+    keys("key ctrl+l");
+    keys("type " + std::to_string(std::atoi(line.c_str()) + 1));
+    keys("key Return");
+    // From the start of the next line, back over the line feed and the last character.
+    keys("key Home Left Left");
+  }
+  // The Visual button of the title bar: Ctrl+Alt+V does nothing once the Go to line field has closed.
+  const char* button = std::getenv("VISUAL_AT");
+  keys(std::string("mousemove ") + (button ? button : "1101 52") + " click 1");
+  sleep(3);
+  XTestFakeMotionEvent(display, -1, width - 2, height - 2, 0);
+  XSync(display, False);
+  sleep(1);
+
+  const std::string text = "mwwmwmmwmwwmwmmwwmwmmwmwwmwmmwwmwmmwwmwm";
+  std::vector<double> latency;
+  const double typing_from = cpu_ms(pid);
+  for (const char letter : text) {
+    editor.mark();
+    const KeyCode key = XKeysymToKeycode(display, letter);
+    const double pressed = now_ms();
+    XTestFakeKeyEvent(display, key, True, 0);
+    XTestFakeKeyEvent(display, key, False, 0);
+    XFlush(display);
+    while (editor.changed() < 45 && now_ms() - pressed < 1000) usleep(100);
+    latency.push_back(now_ms() - pressed);
+    usleep(150'000);
+  }
+  const double typing_cpu = (cpu_ms(pid) - typing_from) / text.size();
+  std::ranges::sort(latency);
+  if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, info.st_size);
+
+  std::printf(R"({"open_ms":%.0f,"open_cpu_ms":%.0f,"key_p50_ms":%.1f,"key_p95_ms":%.1f,"key_cpu_ms":%.1f,"rss_mb":%.0f})" "\n",
+              painted - start, open_cpu, latency[latency.size() / 2], latency[latency.size() * 95 / 100], typing_cpu, resident_mb(pid));
+  kill(-pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
