@@ -102,22 +102,30 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
             indexes, [&](std::size_t index) { return chunk(index).start < old_end; });
         last = std::max<std::size_t>(first, by_start - 1);
     }
-    const std::size_t window_first = first == 0 ? 0 : first - 1;
-    const std::size_t window_end = std::min(last + 2, count);
+    // The window reaches one unchanged chunk past the edit on each side, and further out until the chunks
+    // around it end where a chunk must end whatever comes before or after: at a blank line, at the preamble
+    // or before the document's end. Where a book leaves out the blank lines, that is a few chunks more.
+    const auto front_holds = [&](std::size_t index) {
+        return chunk(index - 1).kind == ChunkKind::Preamble || chunk(index - 1).has_blank_tail(old_text) ||
+               chunk(index).has_blank_tail(old_text);
+    };
+    const auto back_holds = [&](std::size_t end) {
+        return chunk(end).kind == ChunkKind::DocumentEnd || chunk(end - 1).has_blank_tail(old_text);
+    };
+    std::size_t window_first = first == 0 ? 0 : first - 1;
+    while (window_first > 0 && !front_holds(window_first))
+        --window_first;
+    std::size_t window_end = std::min(last + 2, count);
+    while (window_end < count && !back_holds(window_end))
+        ++window_end;
     const bool reaches_end = window_end == count;
     const bool follows = !reaches_end;
 
-    if (first <= 1 && (reaches_end || chunk(0).kind == ChunkKind::Preamble))
+    if (window_first == 0 && (reaches_end || chunk(0).kind == ChunkKind::Preamble))
         return std::nullopt;
     if (reaches_end && chunk(count - 1).kind == ChunkKind::DocumentEnd)
         return std::nullopt;
-    const bool test_front = first >= 2;
-    if (test_front && chunk(first - 2).kind != ChunkKind::Preamble &&
-        !chunk(first - 2).has_blank_tail(old_text) && !chunk(window_first).has_blank_tail(old_text))
-        return std::nullopt;
-    if (follows && chunk(window_end).kind != ChunkKind::DocumentEnd &&
-        !chunk(window_end - 1).has_blank_tail(old_text))
-        return std::nullopt;
+    const bool test_front = window_first > 0;
 
     const std::ptrdiff_t shift =
         static_cast<std::ptrdiff_t>(new_size) - static_cast<std::ptrdiff_t>(old_text.size());
