@@ -429,6 +429,15 @@ const editing::Lists& Projection::lists() const {
     return *caches_->lists;
 }
 
+editing::ItemMoves Projection::item_moves(At at) const {
+    if (chunks_.empty())
+        return {};
+    const ChunkSpan& span = chunks_[chunk_at(at)].span;
+    if (span.kind == ChunkKind::Environment && span.start <= at)
+        return editing::Lists(span.text(source_)).item_moves(at - span.start);
+    return lists().item_moves(at);
+}
+
 const std::vector<std::string>& Projection::graphics_dirs() const {
     if (!caches_->graphics_dirs) {
         auto dirs = references::graphics_dirs(main_preamble_);

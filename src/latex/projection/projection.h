@@ -23,8 +23,9 @@ namespace quorbin::latex::labels {
 struct Displays;
 }
 namespace quorbin::latex::editing {
+struct ItemMoves;
 struct Lists;
-}
+}  // namespace quorbin::latex::editing
 
 // The visual editor's model of the open file: the body cut into chunks whose ids survive edits, each with a
 // lazily built view, the preamble model, and the document-wide caches. One owner, on the main thread.
@@ -138,6 +139,9 @@ public:
     const std::vector<Numbers>& theorem_numbers() const;
     const labels::Displays& displays() const;
     const editing::Lists& lists() const;
+    /// Which ways the list item at `at` may move. A list that an environment chunk holds closes inside it, so
+    /// only that chunk is read; for any other chunk, the lists of the whole text.
+    editing::ItemMoves item_moves(At at) const;
     const std::vector<std::string>& graphics_dirs() const;
     /// The number of every row of every display formula, after the last compile.
     std::shared_ptr<const std::vector<std::vector<std::optional<labels::Number>>>>

@@ -159,10 +159,10 @@ ToolbarState toolbar_state(const Projection& projection, Oriented selection, boo
         return state;
 
     // A list begins a chunk of its own and holds its items, so a caret in a paragraph or a heading is in
-    // none; the lists of the whole text, found again after every key, are needed only in other chunks.
+    // none.
     const auto kind = chunks[projection.chunk_at(selection.min())].span.kind;
     if (kind != latex::projection::ChunkKind::Paragraph && kind != latex::projection::ChunkKind::Heading) {
-        const auto moves = projection.lists().item_moves(selection.min());
+        const auto moves = projection.item_moves(selection.min());
         state.can_indent = moves.indent;
         state.can_outdent = moves.outdent;
     }

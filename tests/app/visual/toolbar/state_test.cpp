@@ -97,6 +97,10 @@ TEST(ToolbarState, ItemMovesAreThoseOfTheWholeTextAtEveryCaret) {
         "B\n\\end{itemize}\n\\end{theorem}\n\nEnd.\n",
         "Open:\n\\begin{itemize}\n\\item A\n\nStill open.\n",
         "\\begin{itemize}\n\\item A\n\\begin{quote}\n\\item B\n\\end{itemize}\n\\end{quote}\nAfter.\n",
+        // As books write them: no blank line between a statement, its proof, the lists in it and the prose.
+        "\\begin{lemma}\nL.\n\\end{lemma}\n\\begin{proof}\nBy:\n\\begin{enumerate}\n\\item A\n"
+        "\\begin{itemize}\n\\item B\n\\end{itemize}\n\\item "
+        "C\n\\end{enumerate}\nDone.\n\\end{proof}\nText.\n",
     };
     for (const std::string_view text : texts) {
         const latex::editing::Lists lists(text);
