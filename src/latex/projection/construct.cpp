@@ -91,6 +91,7 @@ constexpr std::array commands{
     glyph("textemdash", "\u2014"),
     glyph("textquotedblleft", "\u201C"),
     glyph("textquotedblright", "\u201D"),
+    glyph(" ", " ", AreaRule::Escape),
     glyph(",", "\u2009"),
     glyph(";", "\u2004"),
     glyph(":", "\u2005"),

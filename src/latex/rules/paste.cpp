@@ -31,9 +31,11 @@ std::optional<bool> decided_by(const projection::Occurrence& occurrence, std::st
         return occurrence.group && occurrence.group->start <= from && to <= occurrence.group->end;
     };
     switch (occurrence.construct->role) {
+    case ConstructRole::Glyph:
+        // After the backslash of a control space, typing goes on as after a lone backslash.
+        return occurrence.construct->key.name != " ";
     case ConstructRole::Verb:
     case ConstructRole::Chip:
-    case ConstructRole::Glyph:
     case ConstructRole::Ligature:
     case ConstructRole::TextMacro:
     case ConstructRole::InlineMath:

@@ -95,6 +95,8 @@ TEST(View, RendersOrdinaryConstructs) {
         {"\\begingroup\\ttfamily 'a'\\endgroup 'b'", "\\begingroup\\ttfamily 'a'\\endgroup \u2019b\u2019"},
         {"{\\ttfamily 'a'} 'b'", "{\\ttfamily 'a'} \u2019b\u2019"},
         {"one\r\ntwo", "one two"},
+        // A control space is a space.
+        {"i.e.\\ a", "i.e. a"},
         // Conditions that fail leave the command to the generic step: its name as source, the rest as text.
         {"\\textbf\n{x}", "\\textbf {x}"},
         {"$x", "$x"},
@@ -222,6 +224,7 @@ TEST(View, TheCaretOpensWhatItTouches) {
         {"$x$ y", 1, "$x$ y"},
         {"a\\%b", 2, "a\\%b"},
         {"a\\%b", 1, "a%b"},
+        {"i.e.\\ a", 5, "i.e.\\ a"},
         {"\\cite{a,b}", 3, "\\cite{a,b}"},
         {"\\LaTeX is", 2, "\\LaTeX is"},
         {"\\verb|a b|", 7, "\\verb|a b|"},
