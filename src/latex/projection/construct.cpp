@@ -100,6 +100,22 @@ constexpr std::array commands{
     glyph("qquad", "\u2003\u2003"),
 };
 
+// Declarations that restyle the rest of their group, as in `{\it word}`: a record of their own, so that no
+// lookup of a command with an argument finds them.
+constexpr std::array declarations{
+    command_record("bf", TextStyle, AreaRule::Span, OpenMode::Source, 0),
+    command_record("bfseries", TextStyle, AreaRule::Span, OpenMode::Source, 0),
+    command_record("it", TextStyle, AreaRule::Span, OpenMode::Source, 1),
+    command_record("itshape", TextStyle, AreaRule::Span, OpenMode::Source, 1),
+    command_record("sl", TextStyle, AreaRule::Span, OpenMode::Source, 1),
+    command_record("slshape", TextStyle, AreaRule::Span, OpenMode::Source, 1),
+    command_record("em", TextStyle, AreaRule::Span, OpenMode::Source, 2),
+    command_record("sc", TextStyle, AreaRule::Span, OpenMode::Source, 5),
+    command_record("scshape", TextStyle, AreaRule::Span, OpenMode::Source, 5),
+    command_record("sf", TextStyle, AreaRule::Span, OpenMode::Source, 6),
+    command_record("sffamily", TextStyle, AreaRule::Span, OpenMode::Source, 6),
+};
+
 constexpr std::array nodes{
     node_record("part", Heading, AreaRule::Groups, OpenMode::InPlace, 0),
     node_record("chapter", Heading, AreaRule::Groups, OpenMode::InPlace, 1),
@@ -201,6 +217,10 @@ const Construct* command(std::string_view name) {
     return find(commands, name);
 }
 
+const Construct* declaration(std::string_view name) {
+    return find(declarations, name);
+}
+
 const Construct* environment(std::string_view name) {
     return find(environments, name);
 }
@@ -241,7 +261,7 @@ const Construct& subfigure() {
 }
 
 std::size_t count() {
-    return commands.size() + nodes.size() + environments.size() + specials.size();
+    return commands.size() + declarations.size() + nodes.size() + environments.size() + specials.size();
 }
 
 LocalRange lines(std::string_view text, Local a, Local b) {

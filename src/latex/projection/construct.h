@@ -159,6 +159,8 @@ namespace construct {
 
 /// The record of a command, named without its backslash (`\\` is "\", `\,` is ","); exact, case and all.
 const Construct* command(std::string_view name);
+/// The record of a style declaration that restyles the rest of its group (`it` of `{\\it word}`).
+const Construct* declaration(std::string_view name);
 const Construct* environment(std::string_view name);
 /// The record of a syntax-node kind of the LaTeX grammar.
 const Construct* node(std::string_view kind);

@@ -66,6 +66,7 @@ public:
     bool link(syntax::Node node, std::optional<Group> node_group, Style style);
     bool formula(syntax::Node node, Style style);
     bool known_command(syntax::Node node, Style style);
+    bool declaration_group(syntax::Node node, Style style);
     void keywords(const Construct& construct, syntax::Node node, Group argument, Style style);
     struct Atom {
         bool inside = false;

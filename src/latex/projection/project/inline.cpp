@@ -125,6 +125,9 @@ bool Builder::inline_step(syntax::Node node, Style style) {
     if (kind == "generic_command") {
         return known_command(node, style);
     }
+    if (kind == "curly_group") {
+        return declaration_group(node, style);
+    }
     return false;
 }
 
@@ -303,6 +306,32 @@ bool Builder::known_command(syntax::Node node, Style style) {
         children(node, end_of(node), style);
     }
     return placed;
+}
+
+bool Builder::declaration_group(syntax::Node node, Style style) {
+    // A group that opens with a style declaration, `{\it word}`: the declaration and the spaces that TeX
+    // swallows after it belong to the opening markup, and the rest of the group takes the style.
+    const auto whole = group(node);
+    const auto first = node.child(1);
+    if (!whole || node.has_error() || !first || first->kind() != "generic_command" ||
+        start_of(*first) != whole->content_start) {
+        return false;
+    }
+    const auto name_node = first->child(0);
+    const auto name_text = name_node ? name_node->text(text) : std::string_view();
+    const auto* known = name_text.starts_with('\\') ? construct::declaration(name_text.substr(1)) : nullptr;
+    if (!known) {
+        return false;
+    }
+    Local head_end = past_indent(text, end_of(*name_node));
+    const auto line_feed = text.substr(head_end).starts_with("\r\n") ? 2
+                           : text.substr(head_end).starts_with('\n') ? 1
+                                                                     : 0;
+    head_end = std::min(past_indent(text, head_end + line_feed), whole->content_end);
+    const Group parts{head_end, whole->content_end, whole->start, whole->end};
+    wrap(*known, whole->start, parts,
+         [&] { scoped([&] { walk(node, whole->content_end, styled(style, known->number)); }); });
+    return true;
 }
 
 void Builder::keywords(const Construct& construct, syntax::Node node, Group argument, Style style) {

@@ -95,6 +95,13 @@ TEST(View, RendersOrdinaryConstructs) {
         {"\\begingroup\\ttfamily 'a'\\endgroup 'b'", "\\begingroup\\ttfamily 'a'\\endgroup \u2019b\u2019"},
         {"{\\ttfamily 'a'} 'b'", "{\\ttfamily 'a'} \u2019b\u2019"},
         {"one\r\ntwo", "one two"},
+        // A style declaration restyles the rest of its group, and TeX swallows the blanks after it.
+        {"a {\\it b} c", "a b c"},
+        {"{\\em\n  b c} d", "b c d"},
+        {"{\\it a {\\bf b}}", "a b"},
+        {"{\\em}", "{\\em}"},
+        {"\\it{x} y", "\\it{x} y"},
+        {"{x \\bf y}", "{x \\bf y}"},
         // A control space is a space.
         {"i.e.\\ a", "i.e. a"},
         // Conditions that fail leave the command to the generic step: its name as source, the rest as text.
@@ -119,6 +126,11 @@ TEST(View, RendersOrdinaryConstructs) {
     EXPECT_EQ(flags_of(styled, "code"), 0x8);
     EXPECT_EQ(flags_of(styled, "link"), 0x200);
     EXPECT_EQ(flags_of(view("\\foo{bar}"), "\\foo"), 0x400);
+    const auto declared_styles = view("{\\bf bold} {\\it it {\\em up}} {\\sc caps}");
+    EXPECT_EQ(flags_of(declared_styles, "bold"), 0x1);
+    EXPECT_EQ(flags_of(declared_styles, "it"), 0x2);
+    EXPECT_EQ(flags_of(declared_styles, "up"), 0x0);
+    EXPECT_EQ(flags_of(declared_styles, "caps"), 0x10);
     // Control sequences that the grammar leaves as tokens of their own are source too, so that no edit
     // takes them for text: a sectioning command without a title, a display left open.
     EXPECT_EQ(flags_of(view("\\section{}end"), "\\section"), 0x400);
@@ -225,6 +237,8 @@ TEST(View, TheCaretOpensWhatItTouches) {
         {"a\\%b", 2, "a\\%b"},
         {"a\\%b", 1, "a%b"},
         {"i.e.\\ a", 5, "i.e.\\ a"},
+        {"a {\\it b} c", 5, "a {\\it b} c"},
+        {"a {\\it b} c", 10, "a b c"},
         {"\\cite{a,b}", 3, "\\cite{a,b}"},
         {"\\LaTeX is", 2, "\\LaTeX is"},
         {"\\verb|a b|", 7, "\\verb|a b|"},
