@@ -99,8 +99,6 @@ LayoutStyle menu_bar_style() {
 Quorbin::Quorbin(Context& context)
     : menu_bar_(make_entity<MenuBarView>()), dashboard_(make_entity<Dashboard>(context)) {
     context.host_window().set_title("Quorbin");
-    if (auto damage = Prefs::take_damage_notice())
-        tamsi::push_notification(context, *damage);
     keep(subscribe_in<core::OpenRequest>(context.handle(), dashboard_, &Quorbin::open));
     keep(subscribe<RecentProjectsChanged>(dashboard_, menus::install));
     keep(context.observe_bounds(context.listener(this, [this](Context& context) {

@@ -2,6 +2,7 @@
 
 #include "app/languages/languages.h"
 #include "app/preferences/appearance.h"
+#include "app/preferences/prefs.h"
 #include "app/shell/actions.h"
 #include "app/shell/applog.h"
 #include "app/shell/icons.h"
@@ -170,6 +171,11 @@ Result<WindowHandle> start(const std::optional<Path>& path) {
     set_global(Live{window, view.weak(), app().on_quit(before_quitting),
                     app().on_window_closed(quit_after_last_window)});
     app().host().callbacks.open_urls = open_urls;
+    // Told once the window is whole: the notifications live in its root, which the view does not see while
+    // it is being made.
+    if (auto damage = Prefs::take_damage_notice())
+        window.get()->defer(
+            [notice = std::move(*damage)](Context& context) { tamsi::push_notification(context, notice); });
     if (path)
         view.update(&Quorbin::open, core::OpenRequest::for_path(*path), *window.get());
     return window;
