@@ -69,6 +69,7 @@ constexpr std::array commands{
     command_record("ce", Chemistry, AreaRule::Span, OpenMode::Source),
     command_record("\\", LineBreak, AreaRule::None, OpenMode::Marks),
     command_record("maketitle", Title, AreaRule::Span, OpenMode::Source),
+    command_record("texorpdfstring", Alternative, AreaRule::Span, OpenMode::Source),
     glyph("%", "%", AreaRule::Escape),
     glyph("&", "&", AreaRule::Escape),
     glyph("_", "_", AreaRule::Escape),

@@ -44,8 +44,9 @@ enum class ConstructRole : std::uint8_t {
     Keywords = 27,
     Chemistry = 28,
     ItemLabel = 29,
-    Verbatim = 30,  ///< Never rendered: such environments show as source.
-    Panel = 31,     ///< 0 the preamble, 1 the end of the document.
+    Verbatim = 30,     ///< Never rendered: such environments show as source.
+    Panel = 31,        ///< 0 the preamble, 1 the end of the document.
+    Alternative = 32,  ///< Shows its first argument; the second stands in for it elsewhere, as in bookmarks.
 };
 
 /// Whether constructs of `role` hold whole paragraphs (theorems, lists, quotes and the like), so that blocks

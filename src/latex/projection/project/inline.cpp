@@ -258,6 +258,18 @@ bool Builder::known_command(syntax::Node node, Style style) {
             placed = true;
         }
         break;
+    case ConstructRole::Alternative: {
+        // `\texorpdfstring{$n$}{n}`: the first argument shows, the second is hidden with the markup.
+        const auto groups = curly_groups(node);
+        const auto second = groups.size() == 2 ? group(groups[1]) : std::nullopt;
+        if (argument && second && !node.has_error() && start_of(groups[0]) == argument->start &&
+            trim(slice(text, {argument->end, second->start}), " ").empty()) {
+            const Group first{argument->content_start, argument->content_end, start_of(node), second->end};
+            wrap(*known, start_of(node), first, [&] { walk_argument(style); });
+            placed = true;
+        }
+        break;
+    }
     case ConstructRole::Verb: placed = verb(*known, node, start_of(node), name_end, style); break;
     case ConstructRole::Chip: placed = command_chip(*known, known->chip(), node, name, style); break;
     case ConstructRole::Glyph: {

@@ -304,6 +304,13 @@ TEST(View, HeadingsAndTitles) {
     EXPECT_EQ(std::get<block::Heading>(heading.blocks[0].value).level, 2);
     EXPECT_EQ(shown(heading), "Intro \uFFFC");
     EXPECT_EQ(kinds(view("\\section {Intro}")), "Paragraph");
+    // A title with a text for the bookmarks shows the one that TeX typesets.
+    const std::string_view bookmarked = "\\section{The \\texorpdfstring{$n$}{n} case}";
+    EXPECT_EQ(shown(view(bookmarked)), "The \uFFFC case");
+    EXPECT_EQ(shown(view(bookmarked, 14)), "The \\texorpdfstring{\uFFFC}{n} case");
+    EXPECT_EQ(shown(view(bookmarked, 38)), "The \uFFFC case");
+    EXPECT_EQ(shown(view("\\texorpdfstring {\\textbf{a}} {a} b")), "a b");
+    EXPECT_EQ(shown(view("\\texorpdfstring{a} b")), "\\texorpdfstring{a} b");
     const auto title = view("text \\maketitle more");
     EXPECT_EQ(kinds(title), "Paragraph Title Paragraph");
     EXPECT_EQ(kinds(view("text\\maketitle")), "Paragraph");
