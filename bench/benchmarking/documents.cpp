@@ -404,8 +404,12 @@ const Files& book_in_files() {
         const size_t end = main.find("\n\n", start);
         std::string macros = main.substr(start, end + 1 - start);
         main.replace(start, end - start, "\\input{macros}");
-        for (size_t i = 0; i < 300; ++i)
-            macros += fmt::format("\\newcommand{{\\op{}}}[1]{{\\operatorname{{op}}_{{{}}}(#1)}}\n", i, i);
+        // Command names are letters only: \bkopaa, \bkopab, ...
+        for (size_t i = 0; i < 300; ++i) {
+            const char name[] = {static_cast<char>('a' + i / 26), static_cast<char>('a' + i % 26), '\0'};
+            macros +=
+                fmt::format("\\newcommand{{\\bkop{}}}[1]{{\\operatorname{{op}}_{{{}}}(#1)}}\n", name, i);
+        }
         return Files{{"main.tex", std::move(main)}, {"macros.tex", std::move(macros)}};
     }();
     return files;
