@@ -26,6 +26,8 @@ struct Unit {
     bool begins_span = false;
     bool begins_item = false;
     bool may_begin_line = false;
+    /// An object or an image, which reads as U+FFFC.
+    bool object = false;
 };
 
 /// The units of one paragraph.
@@ -35,9 +37,9 @@ public:
         flow.for_each_piece(paragraph, [&](const FlowItems::Piece& piece) {
             const size_t first = units_.size();
             if (const auto* object = std::get_if<MeasuredObject>(&piece.item))
-                add_element({.start = piece.item_start, .width = object->size.width});
+                add_element({.start = piece.item_start, .width = object->size.width, .object = true});
             else if (const auto* image = std::get_if<MeasuredImage>(&piece.item))
-                add_element({.start = piece.item_start, .width = image->size.width});
+                add_element({.start = piece.item_start, .width = image->size.width, .object = true});
             else
                 add_span(flow.shape(piece), piece.item_start + piece.range.start);
             if (first < units_.size()) {
@@ -128,6 +130,12 @@ private:
                 ++unit;
             if (unit != units_.end() && unit->wrap_start == opportunity)
                 unit->may_begin_line = true;
+        }
+        // A hyphen right after an object stays with it, as after a word: `$0$-type` breaks after the hyphen.
+        for (size_t at = 1; at < units_.size(); ++at) {
+            const char32_t c = units_[at].character;
+            if (units_[at - 1].object && (c == U'-' || c == U'\u2010' || c == U'\u2011'))
+                units_[at].may_begin_line = false;
         }
     }
 

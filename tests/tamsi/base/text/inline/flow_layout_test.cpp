@@ -47,6 +47,17 @@ TEST(LineBreaking, EndsLinesWhereAReaderExpects) {
         EXPECT_EQ(broken(each.text, each.width, each.code), each.lines);
 }
 
+TEST(LineBreaking, AHyphenStaysWithTheObjectBeforeIt) {
+    // "a ", an object as wide as three letters, "-type b": the line may not end between the object and
+    // its hyphen, so the object moves down with it.
+    const MeasuredObject object{{30, 10}, 10};
+    const auto layout =
+        layout_measured_flow(flow_of({MeasuredText{"a "}, object, MeasuredText{"-type b"}}), 55);
+    ASSERT_GE(layout.lines.size(), 2);
+    EXPECT_EQ(layout.lines[0].range.end, 2);
+    EXPECT_EQ(layout.lines[1].fragments.at(0).bounds.size, (Size{30, 10}));
+}
+
 TEST(LineBreaking, WrapsRightToLeftText) {
     const auto layout = layout_measured_flow(flow_of({MeasuredText{"שלום עולם שלום עולם שלום עולם"}}), 100);
     EXPECT_GE(layout.lines.size(), 3);
