@@ -94,6 +94,8 @@ private:
     uint64_t saves_ = 0;
     uint64_t batches_settled_ = 0;
     bool starting_watch_ = false;
+    /// Whether the user is being asked which version of the open file to keep.
+    bool asking_which_version_ = false;
     Writes writes_;
 };
 

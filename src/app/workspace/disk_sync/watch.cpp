@@ -150,6 +150,7 @@ void DiskSync::ask_which_version(Host& host, std::string bytes, text_file::Decod
     if (!context)
         return;
     const SharedString path = host.document()->path;
+    asking_which_version_ = true;
     auto answer = context->prompt({
         .level = PromptLevel::Warning,
         .message = fmt::format("{} changed on disk", path),
@@ -162,6 +163,7 @@ void DiskSync::ask_which_version(Host& host, std::string bytes, text_file::Decod
            decoded = std::move(decoded)]() mutable -> Task<> {
         const auto chosen = co_await std::move(answer);
         reach([&](Host& host) {
+            host.disk_sync().asking_which_version_ = false;
             Document* document = host.document();
             if (!document || document->path != path)
                 return;

@@ -84,6 +84,10 @@ TEST_F(WorkspaceSyncTest, AQuestionWaitsForTheKeysUnderWaySoThatNoneIsLostOrAnsw
     advance(std::chrono::milliseconds(1));
     ASSERT_EQ(window().prompts.size(), 1u);
     EXPECT_EQ(window().prompts.front().prompt.message, "main.tex changed on disk");
+    // The autosave that the pause sets off waits for the answer too.
+    settle();
+    finish_animations();
+    EXPECT_FALSE(shows("Autosave failed"));
     window().prompts.front().done(0);
     window().prompts.pop_front();
     settle();
