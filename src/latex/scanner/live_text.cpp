@@ -30,12 +30,35 @@ std::optional<std::size_t> caption_at(std::string_view text) {
     return find_live(text, [](std::string_view rest) { return leading_control_word(rest) == "caption"; });
 }
 
+namespace {
+
+/// Past the one bracketed optional argument that may stand between a command's name and its argument at
+/// `at`, as the short title of `\title[Short]{Long}`; none when no "{" follows.
+std::optional<std::size_t> argument_start(std::string_view text, std::size_t at) {
+    if (at < text.size() && text[at] == '[') {
+        const std::size_t close = text.find(']', at);
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        at = close + 1;
+    }
+    return at < text.size() && text[at] == '{' ? std::optional(at + 1) : std::nullopt;
+}
+
+}  // namespace
+
 std::optional<Range> argument_range(std::string_view text, std::string_view command) {
-    const std::string opening = fmt::format("\\{}{{", command);
-    const auto at = find_live(text, [&](std::string_view rest) { return rest.starts_with(opening); });
-    if (!at)
+    std::optional<std::size_t> opened;
+    find_live(text, [&](std::string_view rest) {
+        if (!rest.starts_with('\\') || leading_control_word(rest) != command)
+            return false;
+        opened = argument_start(rest, command.size() + 1);
+        if (opened)
+            *opened += text.size() - rest.size();
+        return opened.has_value();
+    });
+    if (!opened)
         return std::nullopt;
-    const std::size_t start = *at + opening.size();
+    const std::size_t start = *opened;
     int depth = 1;
     const auto size = find_live(text.substr(start), [&](std::string_view rest) {
         depth += (rest[0] == '{') - (rest[0] == '}');

@@ -183,6 +183,12 @@ TEST(TitleRuns, ExpandMacrosAndKeepTheirSourceRanges) {
         Declared::read("", "\\newcommand{\\LaTeX}{LaTeX}\n\\newcommand{\\Q}{\\textsc{quo}}\n");
     EXPECT_EQ(macros.title("\\title{\\LaTeX{} Tricks \\Q}").first, "LaTeX Tricks QUO");
     EXPECT_TRUE(macros.title_runs("no title").title.empty());
+    // A short title for the running heads still leaves the title found.
+    EXPECT_EQ(plain.title("\\title[Short]{Long Title}\n\\author{Ann}").first, "Long Title");
+    EXPECT_EQ(plain.title("\\title[Short]{Long Title}\n\\author{Ann}").second,
+              std::vector<std::string>{"Ann"});
+    EXPECT_EQ(plain.title("\\titlefont{x}\\title{T}").first, "T");
+    EXPECT_TRUE(plain.title_runs("% \\title{Old}\n\\title[x").title.empty());
 }
 
 }  // namespace
