@@ -71,12 +71,13 @@ text::InlineElement inline_math(const atom::Math& math, float s) {
         return {picture_element(picture, picture.size.width, picture.size.height),
                 picture.size.height - math.depth};
     }
+    // Its source stands in on one line, whatever lines the formula spans in the file.
     const auto& theme = tamsi::theme();
     return {div()
                 .font_family(theme.mono_font_family)
                 .text_size(px(0.9f * s))
                 .text_color(theme.colors.muted_foreground)
-                .child(math.source)
+                .child(collapse_whitespace(math.source))
                 .into_element(),
             std::nullopt};
 }

@@ -116,6 +116,11 @@ TEST_F(AtomPluginTest, AReadyInlineFormulaSitsOnTheBaselineAndAPendingOneShowsIt
     const Bounds pending = drawn(math);
     EXPECT_FALSE(baseline);
     EXPECT_GT(pending.size.width, 0);
+    // A formula over two lines of the file still stands in its line with one line of source.
+    math.source = "p\n\\ct q";
+    EXPECT_EQ(drawn(math).size.height, pending.size.height);
+    math.picture = Slot<Picture>::failed("no");
+    EXPECT_EQ(drawn(math).size.height, pending.size.height);
     EXPECT_FALSE(
         plugin.render_inline(text::MarkdownNode(atom_kind, std::string("not an atom")), {}, context()));
 }
