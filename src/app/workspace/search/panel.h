@@ -82,7 +82,7 @@ std::vector<ResultRow> rows_of(std::vector<latex::search::FileHits> files);
 /// What the status line says.
 std::string status_text(const Panel& panel);
 
-/// How many characters of a snippet a panel this wide shows.
+/// How many characters of a snippet a row of a panel this wide shows, at least.
 size_t fitting_chars(float width);
 
 }  // namespace quorbin::application::search

@@ -111,7 +111,8 @@ std::string status_text(const Panel& panel) {
 }
 
 size_t fitting_chars(float width) {
-    constexpr float room_around = 64;
+    // The list's and row's inner spacing, and the line number in front.
+    constexpr float room_around = 24;
     constexpr float char_width = 8.4F;
     constexpr size_t fewest = 6;
     if (width - room_around <= 0)

@@ -13,14 +13,20 @@
 #include "tamsi/component/list/list_item.h"
 #include "tamsi/component/theme/theme.h"
 
+#include <fmt/format.h>
+
 namespace quorbin::application::search {
 
 using namespace tamsi;
 
 namespace {
 
-constexpr float row_height = 22;
-constexpr float line_column_width = 36;
+// A hit shows two rows of its line, so that the narrow side column still has words on either side of the
+// match.
+constexpr float text_line_height = 18;
+constexpr std::uint32_t hit_lines = 2;
+constexpr float row_height = text_line_height * hit_lines + 4;
+constexpr std::string_view number_gap = "  ";
 constexpr float match_opacity = 0.4F;
 
 struct Toggle {
@@ -38,49 +44,57 @@ constexpr Toggle toggles[] = {
 
 Element file_row(const FileRow& row) {
     const ThemeColor& colors = theme().colors;
-    return h_flex()
-        .flex_row_dir()
+    return v_flex()
         .h(px(row_height))
+        .justify_center()
         .px(0.25_rem)
-        .gap(0.375_rem)
-        .child(
-            div().min_w(0_px).shrink().truncate().font_weight(FontWeight::Medium).child(one_line(row.name)))
-        .child(div()
-                   .min_w(0_px)
-                   .flex_1()
-                   .truncate()
-                   .text_xs()
-                   .text_color(colors.muted_foreground)
-                   .child(row.folder))
-        .child(
-            div().flex_none().text_xs().text_color(colors.muted_foreground).child(std::to_string(row.count)));
+        .line_height(px(text_line_height))
+        .child(h_flex()
+                   .flex_row_dir()
+                   .gap(0.375_rem)
+                   .child(div()
+                              .min_w(0_px)
+                              .flex_1()
+                              .truncate()
+                              .font_weight(FontWeight::Medium)
+                              .child(one_line(row.name)))
+                   .child(div()
+                              .flex_none()
+                              .text_xs()
+                              .text_color(colors.muted_foreground)
+                              .child(std::to_string(row.count))))
+        .child(div().min_w(0_px).truncate().text_xs().text_color(colors.muted_foreground).child(row.folder));
 }
 
 Element match_row(const MatchRow& row, size_t index, float width, WeakEntity<Workspace> workspace) {
     const ThemeColor& colors = theme().colors;
     latex::search::Preview shown{row.snippet, row.highlight};
     if (width > 0)
-        shown = latex::search::fit(row.snippet, row.highlight, fitting_chars(width));
-    HighlightStyle match;
-    match.background_color = colors.warning_background.opacity(match_opacity);
+        shown = latex::search::fit(row.snippet, row.highlight, fitting_chars(width) * hit_lines);
+    // The line number leads the text, whose second row runs on below it, so that the narrow column keeps
+    // its whole width for the words around the match.
+    std::string text = fmt::format("{}{}", row.line + 1, number_gap);
+    const size_t number = text.size() - number_gap.size();
+    const Range match = shown.range + text.size();
+    text += shown.text;
+    HighlightStyle muted;
+    muted.color = colors.muted_foreground;
+    HighlightStyle marked;
+    marked.background_color = colors.warning_background.opacity(match_opacity);
     return ListItem(ElementId("hit", index))
         .h(px(row_height))
         .on_click([workspace, path = row.path, range = row.range](const ClickEvent&, Context& window) {
             workspace.update(
                 [&](Workspace& self) { self.open_at(SharedString(path), JumpTarget(range), false, window); });
         })
-        .child(h_flex()
-                   .flex_row_dir()
-                   .min_w(0_px)
-                   .gap(0.25_rem)
-                   .child(div()
-                              .flex_none()
-                              .w(px(line_column_width))
-                              .text_xs()
-                              .text_color(colors.muted_foreground)
-                              .child(std::to_string(row.line + 1)))
-                   .child(div().min_w(0_px).flex_1().truncate().child(
-                       StyledText(shown.text).with_highlights({{shown.range, match}}))));
+        .child(
+            div()
+                .min_w(0_px)
+                .py(2_px)
+                .line_height(px(text_line_height))
+                .line_clamp(hit_lines)
+                .text_ellipsis()
+                .child(StyledText(std::move(text)).with_highlights({{{0, number}, muted}, {match, marked}})));
 }
 
 Element results(const Panel& panel, WeakEntity<Workspace> workspace) {

@@ -69,6 +69,29 @@ TEST_F(SearchTest, FindsInEveryFileAndInTheEditorsUnsavedText) {
     EXPECT_EQ(ws().source->selections().active_range(), (Range{10, 15}));
 }
 
+TEST_F(SearchTest, AHitShowsWordsOnEitherSideOfItsMatchInTheSideColumnAsItOpens) {
+    folder.write("paper/long.tex",
+                 "  In this chapter the theory of modules over a commutative ring is developed at "
+                 "length, with many worked examples and exercises at the end of each section.\n");
+    workspace().update(&sidebar::reload_tree);
+    EXPECT_TRUE(wait_until([&] { return std::ranges::find(*ws().files, "long.tex") != ws().files->end(); }));
+    dispatch(search::FindInProject{});
+    search_for("commutative");
+    ASSERT_EQ(status(), "1 result in 1 file");
+
+    const std::vector<std::string> shown = texts();
+    const auto hit = std::ranges::find_if(shown, [](const std::string& text) {
+        return text.contains("commutative") && text.starts_with("1  …");
+    });
+    ASSERT_NE(hit, shown.end());
+    EXPECT_TRUE(hit->contains("over a commutative ring is developed")) << *hit;
+    // The line runs on below the match's row instead of being cut a few letters after it.
+    const Bounds row = bounds_of(ElementId("hit", 1));
+    const std::optional<Bounds> ink = inked_bounds(row, color_at(Point{row.origin.x + 1, row.origin.y + 1}));
+    ASSERT_TRUE(ink);
+    EXPECT_GT(ink->height(), row.height() / 2) << *hit;
+}
+
 TEST_F(SearchTest, SaysWhatABadPatternIsAndStopsAtTheBudget) {
     folder.write("paper/many.tex", repeat("x\n", 2100));
     workspace().update(&sidebar::reload_tree);
