@@ -589,6 +589,50 @@ TEST_F(TextElementTest, EveryRowOfACodeLineReadsFromLeftToRight) {
     FAIL() << "no length put the word at the start of a row";
 }
 
+/// In a long code line of Latin and Hebrew words, the caret shows where End and the arrows put it, and what
+/// is typed goes there: every row reads from left to right.
+TEST_F(TextElementTest, EndAndTheArrowsInALongLineWithRightToLeftWordsGoWhereTheCaretShows) {
+    std::string text;
+    for (size_t word = 0; text.size() < 245'000; ++word)
+        text += word % 3 ? "abc xx שלום עולם \\delta def. " : "\\alpha+β xx xx ";
+    show_editor(text, {400, 200});
+    const auto caret = [&] { return layout().active_caret_bounds.value(); };
+    // The right edge of the rightmost character drawn on the caret's row.
+    const auto row_right = [&] {
+        const Range row = wrap_row_range(*input, {input->cursor(), input->line_end_affinity});
+        const auto next = [&](size_t offset) { return input->text().clip_offset(offset + 1, Bias::Right); };
+        float right = 0;
+        for (size_t offset = row.start; offset < row.end; offset = next(offset))
+            right = std::max(right, laid_out_bounds(*input, {offset, next(offset)}).value().right());
+        return right;
+    };
+
+    const size_t inside = text.find("שלום", 3000);
+    select(Range::at(inside));
+    press("end");
+    EXPECT_EQ(input->cursor(), wrap_row_range(*input, {inside}).end);
+    EXPECT_NEAR(caret().left(), row_right(), 1);
+    press("end");
+    EXPECT_EQ(input->cursor(), text.size());
+    EXPECT_NEAR(caret().left(), row_right(), 1);
+    const float end_x = caret().left();
+    type("ZZZ");
+    EXPECT_EQ(input->value(), text + "ZZZ");
+    EXPECT_NEAR(laid_out_bounds(*input, Range::sized(text.size(), 1)).value().left(), end_x, 1);
+
+    // Up and Down aim at where the caret shows, not at the end of a word in the other direction.
+    const size_t command = text.find("\\delta", 6000) + 6;
+    select(Range::at(command));
+    redraw();
+    const float goal = caret().left();
+    for (const char* key : {"down", "down", "up"}) {
+        press(key);
+        EXPECT_NEAR(caret().left(), goal, 2 * cell()) << key;
+    }
+    press("up");
+    EXPECT_EQ(input->cursor(), command);
+}
+
 TEST_F(TextElementTest, TheScrollbarScrollsAndCarriesTheRuler) {
     show_editor(repeat("x\n", 299));
     change([](InputBaseState& state) {
