@@ -592,9 +592,11 @@ TEST_F(TextElementTest, EveryRowOfACodeLineReadsFromLeftToRight) {
 /// In a long code line of Latin and Hebrew words, the caret shows where End and the arrows put it, and what
 /// is typed goes there: every row reads from left to right.
 TEST_F(TextElementTest, EndAndTheArrowsInALongLineWithRightToLeftWordsGoWhereTheCaretShows) {
+    std::mt19937 random(5);
+    const std::vector<std::string> words{"abc ", "xx ", "שלום ", "עולם ", "\\delta ", "def. ", "\\alpha+β "};
     std::string text;
-    for (size_t word = 0; text.size() < 245'000; ++word)
-        text += word % 3 ? "abc xx שלום עולם \\delta def. " : "\\alpha+β xx xx ";
+    while (text.size() < 245'000)
+        text += words[random() % words.size()];
     show_editor(text, {400, 200});
     const auto caret = [&] { return layout().active_caret_bounds.value(); };
     // The right edge of the rightmost character drawn on the caret's row.
@@ -607,11 +609,36 @@ TEST_F(TextElementTest, EndAndTheArrowsInALongLineWithRightToLeftWordsGoWhereThe
         return right;
     };
 
-    const size_t inside = text.find("שלום", 3000);
-    select(Range::at(inside));
+    // A row that begins with a right-to-left word, as the line's own direction orders it.
+    size_t inside = text.find("שלום", 3000);
+    for (int tries = 0; tries < 200 && inside != std::string::npos;
+         ++tries, inside = text.find("שלום", inside + 1)) {
+        select(Range::at(inside));
+        redraw();
+        if (wrap_row_range(*input, {inside}).start == inside)
+            break;
+    }
+    ASSERT_NE(inside, std::string::npos);
+    ASSERT_LT(inside, 100'000u);
     press("end");
     EXPECT_EQ(input->cursor(), wrap_row_range(*input, {inside}).end);
     EXPECT_NEAR(caret().left(), row_right(), 1);
+
+    // Up and Down aim at where the caret shows, not at the end of a word in the other direction.
+    const size_t command = text.find("\\delta", inside) + 6;
+    ASSERT_LT(command, wrap_row_range(*input, {inside}).end + 200);
+    select(Range::at(command - 1));
+    press("right");
+    const float goal = caret().left();
+    for (const char* key : {"down", "up", "up"}) {
+        press(key);
+        EXPECT_NEAR(caret().left(), goal, 2 * cell()) << key;
+    }
+    press("down");
+    EXPECT_NEAR(caret().left(), goal, 2 * cell());
+    EXPECT_EQ(input->cursor(), command);
+
+    press("end");
     press("end");
     EXPECT_EQ(input->cursor(), text.size());
     EXPECT_NEAR(caret().left(), row_right(), 1);
@@ -619,18 +646,6 @@ TEST_F(TextElementTest, EndAndTheArrowsInALongLineWithRightToLeftWordsGoWhereThe
     type("ZZZ");
     EXPECT_EQ(input->value(), text + "ZZZ");
     EXPECT_NEAR(laid_out_bounds(*input, Range::sized(text.size(), 1)).value().left(), end_x, 1);
-
-    // Up and Down aim at where the caret shows, not at the end of a word in the other direction.
-    const size_t command = text.find("\\delta", 6000) + 6;
-    select(Range::at(command));
-    redraw();
-    const float goal = caret().left();
-    for (const char* key : {"down", "down", "up"}) {
-        press(key);
-        EXPECT_NEAR(caret().left(), goal, 2 * cell()) << key;
-    }
-    press("up");
-    EXPECT_EQ(input->cursor(), command);
 }
 
 TEST_F(TextElementTest, TheScrollbarScrollsAndCarriesTheRuler) {
