@@ -103,6 +103,21 @@ struct PageMove {
     bool extend = false;
 };
 
+/// Where the caret stood in the last frame that showed it in view, so that rows changing height above it
+/// (pictures that come, a row rebuilt) leave it where it is on screen.
+struct CaretAnchor {
+    Range selection;
+    At head = 0;
+    bool after = true;
+    /// The rows' top as they were left, which any scroll moves.
+    ListOffset top;
+    /// The caret's top below the viewport's.
+    float y = 0;
+    std::size_t row = 0;
+    /// The caret's top below its row's, for a row that is measured but not laid out.
+    float in_row = 0;
+};
+
 /// The caret's side where one offset has two places on screen, and the vertical goal, around a trial edit.
 struct SavedCaret {
     std::optional<ChunkId> raw;
@@ -365,6 +380,7 @@ public:
     Instant blink_epoch;
     std::optional<Instant> last_key_at;
     std::optional<PageMove> page_move;
+    std::optional<CaretAnchor> caret_anchor;
     std::optional<LastPress> last_press;
     Range visible_rows;
     Bounds viewport;
@@ -419,6 +435,9 @@ private:
     bool rows_reach_outside(std::optional<Range> decorated) const;
     bool carry_out_page_move();
     bool bring_caret_into_view();
+    /// Scrolls by as much as the rows above a caret in view moved it since the last frame, while the
+    /// selection stayed and nothing scrolled. Whether it scrolled.
+    bool keep_caret_in_place();
     /// The plain paste of an item already read from the clipboard.
     void paste_item(const ClipboardItem& item, bool plain, Context& window);
 };

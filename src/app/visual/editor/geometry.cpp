@@ -173,6 +173,43 @@ bool VisualEditor::bring_caret_into_view() {
     return true;
 }
 
+bool VisualEditor::keep_caret_in_place() {
+    const auto anchor = std::exchange(caret_anchor, std::nullopt);
+    const auto chunks = projection.chunks();
+    if (reveal != 0 || drag || page_move || pending_top || auto_scroll.is_active() || chunks.empty())
+        return false;
+    const std::size_t row = std::min(projection.chunk_at(head()), chunks.size() - 1);
+    const auto row_bounds = rows.bounds_for_item(row);
+    const bool held = anchor && anchor->selection == selection() && anchor->head == head() &&
+                      anchor->after == after && anchor->top == rows.logical_scroll_top() &&
+                      anchor->row == row;
+    // A caret pushed out of what was laid out is found by its row, which was measured.
+    std::optional<float> y;
+    float in_row = 0;
+    if (const auto caret = caret_bounds()) {
+        y = caret->top() - viewport.top();
+        if (row_bounds)
+            in_row = caret->top() - row_bounds->top();
+    } else if (held && row_bounds) {
+        y = row_bounds->top() + anchor->in_row - viewport.top();
+        in_row = anchor->in_row;
+    }
+    if (!y)
+        return false;
+    bool scrolled = false;
+    if (held && std::abs(*y - anchor->y) >= 0.5f) {
+        const float before = rows.scroll_px_offset_for_scrollbar().y;
+        rows.scroll_by(*y - anchor->y);
+        const float moved = before - rows.scroll_px_offset_for_scrollbar().y;
+        *y -= moved;
+        scrolled = moved != 0;
+    }
+    const float height = caret_bounds() ? caret_bounds()->size.height : 0;
+    if (*y >= 0 && *y + height <= viewport.height())
+        caret_anchor = CaretAnchor{selection(), head(), after, rows.logical_scroll_top(), *y, row, in_row};
+    return scrolled;
+}
+
 bool VisualEditor::finish_prepaint(Frame frame, Bounds bounds, std::optional<Range> decorated) {
     geometry = std::move(frame);
     viewport = bounds;
@@ -198,12 +235,17 @@ bool VisualEditor::finish_prepaint(Frame frame, Bounds bounds, std::optional<Ran
     }
     if (const auto top = std::exchange(pending_top, std::nullopt)) {
         if (const auto place = caret_place(*top, true)) {
+            caret_anchor.reset();
             rows.scroll_by(place->first.y - viewport.top());
             return true;
         }
     }
-    if (bring_caret_into_view())
+    if (bring_caret_into_view()) {
+        caret_anchor.reset();
         again = true;
+    } else if (keep_caret_in_place()) {
+        again = true;
+    }
     return again;
 }
 

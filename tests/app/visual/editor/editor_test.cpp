@@ -7,7 +7,11 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <stop_token>
 
 namespace quorbin::application::visual::editor {
 namespace {
@@ -488,6 +492,124 @@ TEST_F(LongDocument, TheTopLineIsTheHintWhileItHoldsTheTopAndAFarPendingTopIsDro
     });
     EXPECT_FALSE(editor->pending_top);
     EXPECT_EQ(editor->rows.scroll_px_offset_for_scrollbar().y, scrolled);
+}
+
+/// Holds the typesetter back until it is opened.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable_any opened;
+    bool open = false;
+
+    /// Whether it opened, rather than the job being cancelled.
+    bool wait(std::stop_token stop) {
+        std::unique_lock lock(mutex);
+        return opened.wait(lock, std::move(stop), [&] { return open; });
+    }
+    void let_through() {
+        {
+            const std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+};
+
+/// A chapter of paragraphs between display formulas, whose pictures, 160 pixels high, come only once the gate
+/// is opened.
+class FormulaChapter : public VisualEditorTest {
+protected:
+    void SetUp() override {
+        std::string text = "\\documentclass{article}\n\\begin{document}\n";
+        for (int index = 0; index < 40; ++index)
+            text += "Paragraph number " + std::to_string(index) + ".\n\n\\[ x_{" + std::to_string(index) +
+                    "} = y \\]\n\n";
+        text += "\\end{document}\n";
+        chapter = text;
+        show_in_root(
+            [this](Context& context) -> Element {
+                if (!editor) {
+                    source = tamsi::base::input::make_editor(context, {"latex", chapter});
+                    auto pictures = make_entity<Assets>(Path(folder.path()), 1.0f);
+                    pictures.update([&](Assets& assets) {
+                        assets.typesetter =
+                            [gate = gate](const Path&, std::string_view,
+                                          std::span<const math::Equation> equations, float,
+                                          std::stop_token stop) -> Result<std::vector<math::Typeset>> {
+                            if (!gate->wait(std::move(stop)))
+                                return fail("Cancelled");
+                            std::vector<math::Typeset> pages;
+                            for (std::size_t i = 0; i < equations.size(); ++i)
+                                pages.push_back(
+                                    {{std::vector<std::uint8_t>(10 * 160 * 4, 0), 10, 160}, {}, {}});
+                            return pages;
+                        };
+                    });
+                    editor = make_entity<VisualEditor>(source, std::move(pictures));
+                }
+                return editor;
+            },
+            {600, 700});
+    }
+    void TearDown() override { gate->let_through(); }
+
+    /// Places the caret in the paragraph `index` and settles with it near the view's bottom, before any
+    /// picture came.
+    void caret_in_paragraph(int index) {
+        open_fresh();
+        update([&](Context& window) { window.focus(editor->focus); });
+        set_caret(chapter.find("Paragraph number " + std::to_string(index) + "."));
+        settle();
+        // Revealed at the view's top; with the caret lower, the formulas above it are in view.
+        update([&](Context&) {
+            editor.update([](VisualEditor& self) {
+                self.rows.scroll_by(self.caret_bounds()->top() - self.viewport.bottom() + 100);
+                self.notify();
+            });
+        });
+        settle();
+        ASSERT_TRUE(editor->caret_bounds());
+        ASSERT_TRUE(editor->viewport.contains(*editor->caret_bounds()));
+    }
+    float caret_y() const { return editor->caret_bounds()->top() - editor->viewport.top(); }
+    float content_height() const { return editor->rows.max_offset_for_scrollbar().height; }
+    /// Opens the gate and waits for the pictures to have made the rows taller.
+    void pictures_come() {
+        const float before = content_height();
+        gate->let_through();
+        advance(std::chrono::milliseconds(700));
+        ASSERT_TRUE(wait_until([&] { return content_height() > before + 400; }));
+        settle();
+        redraw();
+    }
+
+    std::string chapter;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
+
+TEST_F(FormulaChapter, PicturesComingAboveACaretInViewLeaveItsLineWhereItIsOnScreen) {
+    caret_in_paragraph(20);
+    const auto top = editor->rows.logical_scroll_top();
+    const float y = caret_y();
+    // Formulas stand in the view above the caret, whose pictures make them taller.
+    ASSERT_GT(editor->projection.chunk_at(editor->head()), top.item + 2);
+    pictures_come();
+    ASSERT_TRUE(editor->caret_bounds());
+    EXPECT_NEAR(caret_y(), y, 1);
+    EXPECT_NE(editor->rows.logical_scroll_top(), top);
+}
+
+TEST_F(FormulaChapter, OnceTheCaretIsScrolledOutOfViewTheRowsKeepTheirTop) {
+    caret_in_paragraph(20);
+    update([&](Context&) {
+        editor.update([](VisualEditor& self) {
+            self.rows.scroll_by(-self.viewport.height());
+            self.notify();
+        });
+    });
+    ASSERT_FALSE(editor->caret_bounds() && editor->viewport.intersects(*editor->caret_bounds()));
+    const auto top = editor->rows.logical_scroll_top();
+    pictures_come();
+    EXPECT_EQ(editor->rows.logical_scroll_top(), top);
 }
 
 }  // namespace
