@@ -1,6 +1,7 @@
 #include "latex/document/preamble_files.h"
 #include "support/strings.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <map>
