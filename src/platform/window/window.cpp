@@ -188,6 +188,12 @@ void Context::on_lost(std::function<void(Context&)> lost) {
 Task<std::optional<std::size_t>> Context::prompt(Prompt prompt) {
     auto [sender, receiver] = channel<std::optional<std::size_t>>();
     Window& window = Window::of(*this);
+    // One that a key asks for answers that key: it neither waits nor is in the way of keys under way.
+    if (window.key_asks_) {
+        window.host_window().prompt(std::move(prompt),
+                                    [sender](std::optional<std::size_t> answer) { sender.send(answer); });
+        return answer_of(std::move(receiver));
+    }
     window.waiting_prompts_.emplace_back([&window, prompt = std::move(prompt), sender]() mutable {
         window.host_window().prompt(std::move(prompt),
                                     [sender](std::optional<std::size_t> answer) { sender.send(answer); });

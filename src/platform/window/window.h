@@ -165,7 +165,10 @@ private:
     bool mouse_inside_ = false;
     Modifiers modifiers_;
     bool last_input_was_keyboard_ = false;
+    /// When the last key that typed came; none after a shortcut.
     std::optional<Instant> last_key_;
+    /// A key is being dispatched whose questions open at once.
+    bool key_asks_ = false;
     /// Prompts asked for while the user typed, in order.
     std::deque<std::move_only_function<void()>> waiting_prompts_;
     Task<> prompt_timer_ = Task<>::ready();

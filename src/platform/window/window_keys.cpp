@@ -1,5 +1,6 @@
 #include "platform/window/app.h"
 #include "platform/window/window.h"
+#include "support/scope_exit.h"
 
 #include <algorithm>
 
@@ -38,8 +39,14 @@ NodeIndex Window::dispatch_target(const FocusHandle& from) const {
 
 void Window::dispatch_key_down(const KeyDownEvent& event) {
     note_input_device(true);
-    last_key_ = now();
     modifiers_ = event.keystroke.modifiers;
+    // A shortcut ends the typing. A question that a shortcut or a key such as Delete asks at once answers
+    // that key and opens at once; one that comes with a letter waits for the typing to pause like any other.
+    const bool shortcut = modifiers_.control || modifiers_.alt || modifiers_.platform;
+    last_key_ = shortcut ? std::nullopt : std::optional(now());
+    const bool was_asking = key_asks_;
+    key_asks_ = shortcut || event.keystroke.text.empty();
+    const ScopeExit restore([&] { key_asks_ = was_asking; });
 
     app().run_interceptors(event.keystroke, *this);
     if (!propagating_)

@@ -73,6 +73,41 @@ TEST_F(Keyboard, APressTriesInterceptorsBindingsListenersAndTypingUntilOneKeepsI
     EXPECT_EQ(field->text, "a");
 }
 
+TEST_F(Keyboard, AQuestionWaitsForTypingToPauseButOneThatAKeyAsksForOpensAtOnce) {
+    std::vector<Task<std::optional<std::size_t>>> answers;
+    auto ask = [&](Context& context) { answers.push_back(context.prompt({.message = "Sure?"})); };
+    app().bind_keys({{"cmd-k", Inner{}, "Field"}, {"delete", Outer{}, "Field"}});
+    show([&](Context&) {
+        return div().key_context("Field").on_action<Inner>(ask).on_action<Outer>(ask).child(field);
+    });
+    focus(field->focus);
+    auto opened = [&] { return std::exchange(window().prompts, {}).size(); };
+
+    // As a file changed on disk asks, between two letters.
+    type("a");
+    update(ask);
+    advance(prompt_typing_pause / 2);
+    type("b");
+    EXPECT_EQ(opened(), 0u);
+    advance(prompt_typing_pause - std::chrono::milliseconds(1));
+    EXPECT_EQ(opened(), 0u);
+    advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(opened(), 1u);
+
+    // A shortcut, or a key that types nothing, is answered by its question at once, also amid typing.
+    for (const char* key : {"cmd-k", "delete"}) {
+        type("c");
+        press(key);
+        EXPECT_EQ(opened(), 1u) << key;
+    }
+    // After a shortcut, the typing has ended.
+    press("cmd-k");
+    EXPECT_EQ(opened(), 1u);
+    update(ask);
+    EXPECT_EQ(opened(), 1u);
+    EXPECT_EQ(field->text, "abcc");
+}
+
 TEST_F(Keyboard, TextReachesAFieldThatWasOpenedSinceTheLastFrame) {
     bool opened = false;
     show([&](Context&) { return div().child(opened ? Element(field) : Element()); });
