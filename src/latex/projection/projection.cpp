@@ -5,6 +5,7 @@
 #include "latex/projection/construct.h"
 #include "latex/projection/rechunk.h"
 #include "latex/references/references.h"
+#include "latex/scanner/environments.h"
 #include "latex/scanner/live_text.h"
 #include "support/hash.h"
 #include "support/strings.h"
@@ -280,7 +281,13 @@ void Projection::sync_preamble(SyncResult& result) {
     if (preamble_key_ == key)
         return;
     preamble_key_ = key;
-    Declared read = Declared::read(main_preamble_, preamble().value_or(std::string_view()));
+    std::string_view own = preamble().value_or(std::string_view());
+    if (main_from_head_) {
+        const auto begin = begin_document(own);
+        if (own.substr(0, begin ? begin->start : own.size()) == *main_from_head_)
+            own = {};
+    }
+    Declared read = Declared::read(main_preamble_, own);
     if (read == *declared_)
         return;
     declared_ = std::make_shared<const Declared>(std::move(read));
@@ -348,9 +355,10 @@ void Projection::sync_caret(At from, At to, bool hold, SyncResult& result) {
     }
 }
 
-void Projection::set_main_preamble(std::string text) {
-    main_hash_ = sip_hash_string(text);
+void Projection::set_main_preamble(std::string text, std::optional<std::string> from_head) {
+    main_hash_ = sip_hash_string(text) ^ (from_head ? sip_hash_string(*from_head) * 31 + 1 : 0);
     main_preamble_ = std::move(text);
+    main_from_head_ = std::move(from_head);
     caches_->graphics_dirs.reset();
 }
 

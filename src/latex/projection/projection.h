@@ -120,8 +120,10 @@ public:
     void set_raw_chunk(std::optional<ChunkId> id) { raw_ = id; }
 
     ChunkInput input(const Chunk& chunk) const;
-    /// The main document's preamble; empty when there is none. Read again at the next `sync`.
-    void set_main_preamble(std::string text);
+    /// The main document's preamble; empty when there is none. Read again at the next `sync`. `from_head` is
+    /// the text before `\begin{document}` that it was gathered from, when that is this file's: while this
+    /// file's own preamble still reads so, it is read once, in its place in `text`, and not again after it.
+    void set_main_preamble(std::string text, std::optional<std::string> from_head = std::nullopt);
     /// False when nothing changed.
     bool set_image_chapters(std::vector<std::string> folders);
     /// The workspace's figure folders and the `\graphicspath` folders.
@@ -263,6 +265,7 @@ private:
     bool bibliography_due_ = false;
     std::string main_preamble_;
     std::uint64_t main_hash_ = 0;
+    std::optional<std::string> main_from_head_;
     std::optional<std::string> bibliography_style_;
     bool bibliography_ = false;
     std::string source_;

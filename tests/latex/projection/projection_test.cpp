@@ -165,6 +165,19 @@ TEST(Sync, APreambleChangeReadsTheModelAgain) {
     EXPECT_EQ(fixture.projection_.declared().macro("Z")->text, "Integers");
 }
 
+TEST(Sync, AMainPreambleGatheredFromThisFileIsReadOnceInItsOrder) {
+    Fixture fixture;
+    const std::string head = "\\newcommand{\\R}{Reals}\n\\input{macros}\n";
+    fixture.set(head + "\\begin{document}\n\nA\n");
+    fixture.projection_.set_main_preamble("\\newcommand{\\R}{Reals}\n\\renewcommand{\\R}{Real numbers}\n",
+                                          head);
+    fixture.move(0);
+    EXPECT_EQ(fixture.projection_.declared().macro("R")->text, "Real numbers");
+    // Typed since it was gathered: the file's own preamble is read after it until it is gathered again.
+    fixture.replace("\\begin{document}", "\\newcommand{\\N}{Naturals}\n\\begin{document}");
+    EXPECT_EQ(fixture.projection_.declared().macro("N")->text, "Naturals");
+}
+
 TEST(Sync, ImageChaptersChangeOnlyWhenDifferent) {
     Fixture fixture;
     EXPECT_TRUE(fixture.projection_.set_image_chapters({"a", "b"}));

@@ -351,8 +351,9 @@ void VisualEditor::set_numbers(std::optional<latex::labels::Numbers> numbers) {
     });
 }
 
-void VisualEditor::set_preamble(math::Preamble preamble, std::string main_preamble) {
-    projection.set_main_preamble(std::move(main_preamble));
+void VisualEditor::set_preamble(math::Preamble preamble, std::string main_preamble,
+                                std::optional<std::string> from_head) {
+    projection.set_main_preamble(std::move(main_preamble), std::move(from_head));
     assets.update([&](Assets& pictures) { pictures.set_preamble(std::move(preamble)); });
     if (auto* tip = std::get_if<std::unique_ptr<math_tip::Tip>>(&math_tip); tip && *tip)
         (*tip)->last.reset();

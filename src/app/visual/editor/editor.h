@@ -204,7 +204,8 @@ public:
     /// The workspace loaded another file into the source.
     void file_opened(bool shown, SyncReason reason);
     void set_numbers(std::optional<latex::labels::Numbers> numbers);
-    void set_preamble(math::Preamble preamble, std::string main_preamble);
+    void set_preamble(math::Preamble preamble, std::string main_preamble,
+                      std::optional<std::string> from_head = std::nullopt);
     void set_cite_keys(std::shared_ptr<const std::set<std::string>> keys);
     void set_image_chapters(std::vector<std::string> chapters);
     void numbers_stale();

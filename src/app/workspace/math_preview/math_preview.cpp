@@ -332,7 +332,8 @@ bool gather(Workspace& workspace, std::string head) {
         read_preamble_files(workspace, std::move(gathered.unknown));
         return false;
     }
-    MainPreamble made{math::preamble(gathered.text), gathered.text};
+    MainPreamble made{math::preamble(gathered.text), gathered.text,
+                      main_is_open(workspace) ? std::optional(files.head->text) : std::nullopt};
     files.last = PreambleFiles::Last{.main = main,
                                      .head = files.head,
                                      .epoch = files.epoch,
@@ -409,7 +410,8 @@ void preamble_files_changed(Workspace& workspace, std::span<const std::string_vi
 bool apply_preamble(Workspace& workspace, const MainPreamble& main) {
     auto& preview = state(workspace);
     const bool lines_differ = main.lines != preview.preamble.text();
-    const bool heads_differ = main.head != preview.preamble_head;
+    const bool heads_differ =
+        main.head != preview.preamble_head || main.from_head != preview.preamble_from_head;
     if (!lines_differ && !heads_differ)
         return false;
     if (lines_differ) {
@@ -417,12 +419,15 @@ bool apply_preamble(Workspace& workspace, const MainPreamble& main) {
         preview.assets.update([&](visual::Assets& assets) { assets.set_preamble(preview.preamble); });
     }
     if (lines_differ || heads_differ) {
-        workspace.visual_editor.update(
-            [&](visual::editor::VisualEditor& editor) { editor.set_preamble(preview.preamble, main.head); });
+        workspace.visual_editor.update([&](visual::editor::VisualEditor& editor) {
+            editor.set_preamble(preview.preamble, main.head, main.from_head);
+        });
     }
     // The `\graphicspath` of the head is followed by the workspace's image folders themselves.
-    if (heads_differ)
+    if (heads_differ) {
         preview.preamble_head = main.head;
+        preview.preamble_from_head = main.from_head;
+    }
     return true;
 }
 

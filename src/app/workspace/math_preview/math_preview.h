@@ -34,6 +34,9 @@ struct MainPreamble {
     std::string lines;
     /// The text before `\begin{document}`, or all of it; once gathered, with the project files that it reads.
     std::string head;
+    /// When the main document is the open file: its own text before `\begin{document}`, which `head` was
+    /// gathered from.
+    std::optional<std::string> from_head;
 
     static MainPreamble from_source(std::string_view text);
     bool operator==(const MainPreamble&) const = default;
@@ -122,6 +125,7 @@ struct MathState {
     PreambleFiles files;
     math::Preamble preamble;
     std::string preamble_head;
+    std::optional<std::string> preamble_from_head;
     std::vector<Subscription> kept;
 };
 

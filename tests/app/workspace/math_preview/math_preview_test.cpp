@@ -183,10 +183,12 @@ TEST_F(MathPreviewTest, AnIncludedChapterIsTypesetWithTheMainDocumentsPreamble) 
 }
 
 TEST_F(MathPreviewTest, ThePreambleReadsTheProjectFilesThatItInputsAndFollowsTheirChanges) {
-    folder.write("book/main.tex", "\\documentclass{book}\n\\input{macros}\n\\usepackage{amsmath,notation}\n"
+    folder.write("book/main.tex", "\\documentclass{book}\n\\newcommand{\\Op}{A}\n\\input{macros}\n"
+                                  "\\usepackage{amsmath,notation}\n"
                                   "\\begin{document}\n\\[ \\UU_i \\to \\NN \\]\n\\input{chapters/one}\n"
                                   "\\end{document}\n");
-    folder.write("book/macros.tex", "\\newcommand{\\UU}{\\mathcal{U}}\n\\newtheorem{thm}{Theorem}\n");
+    folder.write("book/macros.tex",
+                 "\\newcommand{\\UU}{\\mathcal{U}}\n\\newtheorem{thm}{Theorem}\n\\renewcommand{\\Op}{B}\n");
     folder.write("book/notation.sty", "\\newcommand{\\NN}{\\mathbb{N}}\n");
     folder.write("book/chapters/one.tex", "\\begin{thm}\nTrue.\n\\end{thm}\n\\[ \\UU \\]\n");
     const auto last_preamble = [&] {
@@ -202,6 +204,9 @@ TEST_F(MathPreviewTest, ThePreambleReadsTheProjectFilesThatItInputsAndFollowsThe
     // The visual editor knows the theorems declared there.
     run(&Workspace::toggle_visual);
     EXPECT_TRUE(theorem());
+    // In the order TeX reads them: the main document's own preamble is not read again after its files.
+    ASSERT_TRUE(ws().visual_editor->projection.declared().macro("Op"));
+    EXPECT_EQ(ws().visual_editor->projection.declared().macro("Op")->text, "B");
 
     // A file that the preamble reads is read again when it changes on disk.
     folder.write("book/macros.tex", "\\newcommand{\\UU}{\\mathcal{V}}\n");
@@ -223,6 +228,11 @@ TEST_F(MathPreviewTest, ThePreambleReadsTheProjectFilesThatItInputsAndFollowsThe
     ASSERT_TRUE(wait_until([&] { return !ws().math->preamble_task.is_pending(); }));
     EXPECT_TRUE(ws().math->preamble.text().contains("\\mathcal{W}")) << ws().math->preamble.text();
     EXPECT_EQ(folder.read("book/macros.tex"), "\\newcommand{\\UU}{\\mathcal{V}}\n");
+    // Back in the chapter, in the visual editor, the edit made there holds.
+    run(&Workspace::toggle_visual);
+    open_file("chapters/one.tex");
+    EXPECT_TRUE(wait_until([&] { return theorem(); }));
+    EXPECT_TRUE(ws().math->preamble.text().contains("\\mathcal{W}")) << ws().math->preamble.text();
 }
 
 TEST_F(MathPreviewTest, AFormulaThatTeXCouldNotDrawShowsTheErrorInItsRow) {
