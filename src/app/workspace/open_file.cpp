@@ -151,6 +151,8 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
     });
     math_preview::opened(workspace);
     review::comments_file_changed(workspace);
+    // What another file's reading finds is of no use now.
+    workspace.text_reading.cancel();
     workspace.read_open_text();
     if (place)
         workspace.reveal(*place);
@@ -214,6 +216,7 @@ void Workspace::close_file(Context& window) {
     compile->auto_task.cancel();
     outline.reset();
     text_task = {};
+    text_reading.cancel();
     source.update([&](InputBaseState& source) { source.set_value(""); });
     review::comments_file_changed(*this);
     // The editor is not drawn without a file; keys such as Ctrl+W must still find the project.

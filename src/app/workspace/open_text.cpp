@@ -39,30 +39,29 @@ std::set<std::string> cite_keys(const latex::Index& index, std::string_view path
     return {keys.begin(), keys.end()};
 }
 
-}  // namespace
-
-void Workspace::read_open_text() {
-    if (!latex_open()) {
-        text_task = {};
-        if (text_document()) {
-            outline.emplace();
-            compile::open_preamble_read(*this, {});
-            notify();
+/// Reads the open text for its outline, preamble and citation keys; or, when it is no LaTeX, shows none.
+Task<> read_text(Workspace& workspace) {
+    if (!workspace.latex_open()) {
+        workspace.text_task = {};
+        if (workspace.text_document()) {
+            workspace.outline.emplace();
+            compile::open_preamble_read(workspace, {});
+            workspace.notify();
         }
-        if (const auto& index = *cells.index) {
+        if (const auto& index = *workspace.cells.index) {
             std::set<std::string> keys;
             for (const auto& [key, entry] : index->entries)
                 keys.insert(key);
-            set_cite_keys(*this, std::move(keys));
+            set_cite_keys(workspace, std::move(keys));
         }
-        return;
+        return {};
     }
     struct Snapshot {
         SharedString path;
         std::uint64_t version;
     };
-    const Snapshot snapshot{text_document()->path, source->text_generation()};
-    auto apply = callback([snapshot](Workspace& workspace, Reading reading) {
+    const Snapshot snapshot{workspace.text_document()->path, workspace.source->text_generation()};
+    auto apply = workspace.callback([snapshot](Workspace& workspace, Reading reading) {
         const Document* open = workspace.text_document();
         if (!open || !open->latex || open->path != snapshot.path ||
             workspace.source->text_generation() != snapshot.version)
@@ -75,16 +74,24 @@ void Workspace::read_open_text() {
             workspace.notify();
         }
     });
-    text_task =
-        spawn([apply, text = source->text(), index = *cells.index, path = snapshot.path]() mutable -> Task<> {
-            apply(co_await in_background([text, index, path] {
-                const std::string whole = text.to_string();
-                Reading reading{latex::headings(whole), latex::references::preamble_graphics_dirs(whole)};
-                if (index)
-                    reading.cite_keys = cite_keys(*index, path, whole);
-                return reading;
-            }));
-        });
+    return spawn([apply, text = workspace.source->text(), index = *workspace.cells.index,
+                  path = snapshot.path]() mutable -> Task<> {
+        apply(co_await in_background([text, index, path] {
+            const std::string whole = text.to_string();
+            Reading reading{latex::headings(whole), latex::references::preamble_graphics_dirs(whole)};
+            if (index)
+                reading.cite_keys = cite_keys(*index, path, whole);
+            return reading;
+        }));
+    });
+}
+
+}  // namespace
+
+void Workspace::read_open_text() {
+    // A reading of a book takes longer than a pause in typing: the one under way finishes, and one more
+    // follows.
+    text_reading.request(*this, read_text);
 }
 
 }  // namespace quorbin::application

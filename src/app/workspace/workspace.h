@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/rerun.h"
 #include "app/preferences/prefs.h"
 #include "app/workspace/document.h"
 #include "app/workspace/environments/environments.h"
@@ -247,7 +248,9 @@ public:
     /// The file being read for opening. A newer request replaces it, and so outdates the older read.
     std::optional<SharedString> opening;
     std::optional<std::vector<latex::Heading>> outline;
+    /// The pause after typing before the open text is read again.
     Task<> text_task;
+    Rerun text_reading;
     /// A "}" key whose text the source editor is about to receive.
     std::optional<environments::TypedBrace> typed_brace;
 
@@ -255,7 +258,9 @@ public:
     /// The settings as last changed here, while their write may still be in flight.
     std::optional<core::ProjectSettings> settings;
     Task<> settings_task;
+    /// The pause after typing before the code checks run.
     Task<> code_check_task;
+    Rerun code_checking;
     /// Project files edited since the last compile, whose equation numbers are stale.
     std::unordered_set<std::string> edited_files;
 

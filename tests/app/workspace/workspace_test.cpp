@@ -73,7 +73,8 @@ TEST_F(WorkspaceTest, EachFollowUpWaitsForItsOwnPauseAfterTheLastKey) {
         std::function<bool()> done;
     } follow_ups[] = {
         {"re-read", 200ms, [&] { return open.outline && open.outline->size() == 1; }},
-        {"code check", 400ms, [&] { return !open.code_check_task.is_pending(); }},
+        {"code check", 400ms,
+         [&] { return !open.code_check_task.is_pending() && !open.code_checking.is_pending(); }},
         {"autosave", 600ms, [&] { return on_disk("main.tex") != saved; }},
         {"compile", 2000ms, [&] { return open.compile->is_running(); }},
     };

@@ -82,6 +82,7 @@ void open_settings(Workspace& workspace, Context& context) {
                         language::configure_spelling(self);
                     if (checks_changed) {
                         self.code_check_task = {};
+                        self.code_checking.cancel();
                         language::sync_marks(self);
                     }
                     self.notify();

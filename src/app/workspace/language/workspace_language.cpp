@@ -1,6 +1,7 @@
 #include "app/workspace/language/workspace_language.h"
 
 #include "app/common/debounce.h"
+#include "app/common/rerun.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/workspace.h"
 #include "core/logs/report.h"
@@ -79,20 +80,21 @@ MarksResult compute_marks(const MarksSnapshot& snapshot) {
 }
 
 void clear_marks(Workspace& workspace) {
-    workspace.code_check_task = {};
     workspace.source.update([](input::InputBaseState& editor) { input::set_diagnostics(editor, {}); });
     workspace.log_rows->rows.set({});
 }
 
-}  // namespace
-
-void sync_marks(Workspace& workspace) {
+/// Checks the open text and marks what the checks and the last compile found, or clears the marks where
+/// there is nothing to check.
+Task<> check_marks(Workspace& workspace) {
     const Document* open = workspace.text_document();
     // Classes and packages are checked too.
     const bool latex = open && open->latex;
     EditorMarks& marks = *workspace.log_rows;
-    if (!open || (!latex && !marks.report))
-        return clear_marks(workspace);
+    if (!open || (!latex && !marks.report)) {
+        clear_marks(workspace);
+        return {};
+    }
     MarksSnapshot snapshot{
         .text = workspace.source->text(),
         .generation = workspace.source->text_generation(),
@@ -102,20 +104,27 @@ void sync_marks(Workspace& workspace) {
         .index = *workspace.cells.index,
     };
     auto job = in_background([snapshot] { return compute_marks(snapshot); });
-    workspace.code_check_task =
-        spawn([weak = weak_from(&workspace), job = std::move(job), path = snapshot.path,
-               generation = snapshot.generation]() mutable -> Task<> {
-            MarksResult result = co_await std::move(job);
-            weak.update([&](Workspace& self) {
-                const Document* open = self.text_document();
-                if (!open || open->path != path || self.source->text_generation() != generation)
-                    return;
-                self.log_rows->rows.set(result.rows);
-                self.source.update([&](input::InputBaseState& editor) {
-                    input::set_diagnostics(editor, std::move(result.diagnostics));
-                });
+    return spawn([weak = weak_from(&workspace), job = std::move(job), path = snapshot.path,
+                  generation = snapshot.generation]() mutable -> Task<> {
+        MarksResult result = co_await std::move(job);
+        weak.update([&](Workspace& self) {
+            const Document* open = self.text_document();
+            if (!open || open->path != path || self.source->text_generation() != generation)
+                return;
+            self.log_rows->rows.set(result.rows);
+            self.source.update([&](input::InputBaseState& editor) {
+                input::set_diagnostics(editor, std::move(result.diagnostics));
             });
         });
+    });
+}
+
+}  // namespace
+
+void sync_marks(Workspace& workspace) {
+    // A check of a book takes longer than a pause in typing: the one under way finishes, and one more
+    // follows.
+    workspace.code_checking.request(workspace, check_marks);
 }
 
 void schedule_code_check(Workspace& workspace) {

@@ -70,6 +70,22 @@ MathState& state(Workspace& workspace) {
 
 void find_math(Workspace& workspace);
 
+/// The first length of the open text in which its `\begin{document}` is looked for; four times as much each
+/// time after that.
+constexpr size_t head_probe = 64 << 10;
+
+/// The open text before its `\begin{document}`, or all of it if it has none: the preamble of a book is cut
+/// from its first pages, not from a copy of the whole on each pause in typing.
+std::string head_of(const Rope& text) {
+    std::string scratch;
+    for (size_t length = std::min(text.size(), head_probe);; length = std::min(text.size(), length * 4)) {
+        const std::string_view prefix = text.view({0, length}, scratch);
+        const auto begin = latex::begin_document(prefix);
+        if ((begin && begin->end < length) || length == text.size())
+            return std::string(begin ? prefix.substr(0, begin->start) : prefix);
+    }
+}
+
 /// The rows under those of `formulas` on `lines` that have pictures.
 std::vector<Spacer> spacers_of(const PicturesByLine& formulas, Range lines = {0, SIZE_MAX}) {
     std::vector<Spacer> spacers;
@@ -176,8 +192,10 @@ void join(Workspace& workspace) {
 void opened(Workspace& workspace) {
     const Document* open = workspace.text_document();
     if (open && open->latex)
-        refresh_preamble(workspace, main_is_open(workspace) ? workspace.source->text().to_string() : "");
+        refresh_preamble(workspace, main_is_open(workspace) ? head_of(workspace.source->text()) : "");
     clear_math(workspace);
+    // What another file's search finds is of no use now.
+    state(workspace).finding.cancel();
     if (!open || !open->latex || visual_mode(workspace))
         state(workspace).math_task = {};
     else if (state(workspace).preamble_task.is_pending())
@@ -203,15 +221,18 @@ void refresh_math(Workspace& workspace) {
     const bool main_open = main_is_open(workspace);
     if (visual_mode(workspace) && !main_open)
         return;
-    refresh_preamble(workspace, main_open ? workspace.source->text().to_string() : "");
+    refresh_preamble(workspace, main_open ? head_of(workspace.source->text()) : "");
     if (!visual_mode(workspace))
         find_math(workspace);
 }
 
 namespace {
 
-void find_math(Workspace& workspace) {
+/// Looks for the formulas of the open text and shows them.
+Task<> find_formulas(Workspace& workspace) {
     const Document* open = workspace.text_document();
+    if (!open || !open->latex || visual_mode(workspace))
+        return {};
     auto finding = in_background([text = workspace.source->text(), head = state(workspace).preamble_head] {
         const std::string whole = text.to_string();
         const auto begin = latex::begin_document(whole);
@@ -225,27 +246,32 @@ void find_math(Workspace& workspace) {
             os::return_free_memory();
         return found;
     });
-    state(workspace).math_task =
-        spawn([finding = std::move(finding), self = weak_from(&workspace), path = open->path,
-               version = workspace.source->text_generation()]() mutable -> Task<> {
-            Found found = co_await std::move(finding);
-            self.update([&](Workspace& workspace) {
-                const Document* now = workspace.text_document();
-                if (!now || now->path != path || workspace.source->text_generation() != version)
+    return spawn([finding = std::move(finding), self = weak_from(&workspace), path = open->path,
+                  version = workspace.source->text_generation()]() mutable -> Task<> {
+        Found found = co_await std::move(finding);
+        self.update([&](Workspace& workspace) {
+            const Document* now = workspace.text_document();
+            if (!now || now->path != path || workspace.source->text_generation() != version)
+                return;
+            auto& preview = state(workspace);
+            preview.equations = std::move(found.equations);
+            preview.found = true;
+            const bool reqno = found.side == latex::labels::Side::Right;
+            preview.assets.update([&](visual::Assets& assets) {
+                if (assets.reqno == reqno)
                     return;
-                auto& preview = state(workspace);
-                preview.equations = std::move(found.equations);
-                preview.found = true;
-                const bool reqno = found.side == latex::labels::Side::Right;
-                preview.assets.update([&](visual::Assets& assets) {
-                    if (assets.reqno == reqno)
-                        return;
-                    assets.reqno = reqno;
-                    assets.retypeset();
-                });
-                show_math(workspace);
+                assets.reqno = reqno;
+                assets.retypeset();
             });
+            show_math(workspace);
         });
+    });
+}
+
+void find_math(Workspace& workspace) {
+    // A search through a book takes longer than a pause in typing: the one under way finishes, and one more
+    // follows.
+    state(workspace).finding.request(workspace, find_formulas);
 }
 
 }  // namespace
@@ -253,7 +279,7 @@ void find_math(Workspace& workspace) {
 namespace {
 
 std::string open_text(const Workspace& workspace) {
-    return main_is_open(workspace) ? workspace.source->text().to_string() : std::string();
+    return main_is_open(workspace) ? head_of(workspace.source->text()) : std::string();
 }
 
 /// Reads files for the preamble, which then is gathered again.
@@ -439,7 +465,7 @@ void reset_main_preamble(Workspace& workspace) {
 void main_document_changed(Workspace& workspace) {
     reset_main_preamble(workspace);
     if (workspace.latex_open())
-        refresh_preamble(workspace, main_is_open(workspace) ? workspace.source->text().to_string() : "");
+        refresh_preamble(workspace, main_is_open(workspace) ? head_of(workspace.source->text()) : "");
 }
 
 void show_math(Workspace& workspace) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/rerun.h"
 #include "app/visual/assets.h"
 #include "app/workspace/stamped.h"
 #include "latex/document/preamble_files.h"
@@ -116,8 +117,10 @@ struct MathState {
     bool found = false;
     /// Also what the overlay draws: a frame tints and draws only the pictures of the lines that it lays out.
     std::shared_ptr<PreviewSpacers> spacers = std::make_shared<PreviewSpacers>();
-    /// The 700 ms wait after typing, then the search for formulas.
+    /// The 700 ms wait after typing.
     Task<> math_task;
+    /// The search for formulas.
+    Rerun finding;
     Task<> preamble_task;
     Task<> fit_task;
     /// Read from disk when the open file is another one; none until then, and after it changed.

@@ -168,7 +168,8 @@ TEST_F(MathPreviewTest, RowsAndPicturesMoveWithTheLinesThatEditsAddOrTakeAwayBef
     // Looked for again, the formulas are where their rows went.
     const auto followed = placed();
     advance(700ms);
-    ASSERT_TRUE(wait_until([&] { return !ws().math->math_task.is_pending(); }));
+    ASSERT_TRUE(
+        wait_until([&] { return !ws().math->math_task.is_pending() && !ws().math->finding.is_pending(); }));
     EXPECT_EQ(placed(), followed);
 }
 
