@@ -579,7 +579,13 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
         std::string between(source.substr(range.start, range.size()));
         if (const std::size_t item = between.find("\\item"); item != std::string::npos)
             between.erase(item, 5);
-        if (joins(from) && joins(to) && blank_text(between))
+        // Backspace on an empty paragraph, as Enter at a paragraph's end leaves, takes away the white space
+        // back to the text before it: a paragraph that shows nothing goes whole, with no blank line left.
+        const bool empty_here =
+            !forward && here && here->blank && here->is<projection::leaf_role::Paragraph>();
+        if (empty_here && joins(to) && blank_text(between) && !between.empty())
+            edit = Edit{"", range, Range::at(range.start)};
+        else if (joins(from) && joins(to) && blank_text(between))
             edit = join(source, range.start, range.end, forward);
         else
             edit = moved;

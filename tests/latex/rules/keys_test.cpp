@@ -91,8 +91,11 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
     }
 
     // Enter, then Backspace where the caret is, gives back the bytes.
-    for (const char* marked : {"Some nonempty| an.", "Some nonempty |an.", "Of theory.|\nIn classical.\n",
-                               "Of theory.|\r\nIn classical.\r\n", "One\n|two three.\n"}) {
+    for (const char* marked :
+         {"Some nonempty| an.", "Some nonempty |an.", "Of theory.|\nIn classical.\n",
+          "Of theory.|\r\nIn classical.\r\n", "One\n|two three.\n",
+          "A.\n\n\\begin{proof}\nEvery set.|\n\\end{proof}\n",
+          "A.\r\n\r\n\\begin{proof}\r\nEvery set.|\r\n\\end{proof}\r\n", "First.|\n\nSecond.\n"}) {
         const std::string split = entered(marked);
         EXPECT_EQ(Marked(deleted(split)).text, Marked(marked).text) << marked << " split as " << split;
     }
