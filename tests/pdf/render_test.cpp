@@ -45,7 +45,8 @@ double contrast(Rgb one, Rgb other) {
         }
         return sum;
     };
-    const auto [darker, lighter] = std::minmax(luminance(one), luminance(other));
+    // The list form gives values: the pair form would hold references to the two temporaries.
+    const auto [darker, lighter] = std::minmax({luminance(one), luminance(other)});
     return (lighter + 0.05) / (darker + 0.05);
 }
 
