@@ -77,6 +77,7 @@ TEST(View, RendersOrdinaryConstructs) {
         {"\\emph{x} and \\texttt{y}", "x and y"},
         {"a -- b --- c", "a \u2013 b \u2014 c"},
         {"\\texttt{a -- b}", "a -- b"},
+        {"a ``$x$-type'' b", "a \u201C\uFFFC-type\u201D b"},
         {"``q'' it's `s'", "\u201Cq\u201D it\u2019s \u2018s\u2019"},
         {"a~b", "a\u00A0b"},
         {"\\% and \\LaTeX{} is", "% and LaTeX is"},
