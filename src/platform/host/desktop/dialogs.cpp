@@ -1,10 +1,7 @@
 #include "platform/host/desktop/dialogs.h"
 
 #include "platform/host/desktop/conversions.h"
-#include "platform/window/window_options.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -40,37 +37,6 @@ public:
 QString to_label(std::string_view text) {
     return to_qt(text).replace('&', "&&");
 }
-
-/// Keys that come while a question opens were typed before it could be seen: until they pause, they go on to
-/// the window that they were typed into, so that none of them is lost or answers the question.
-class KeysUnderWay final : public QObject {
-public:
-    KeysUnderWay(QWidget& box, QWindow& window) : QObject(&box), box_(&box), window_(&window) {
-        QCoreApplication::instance()->installEventFilter(this);
-        last_.start();
-    }
-
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
-            return false;
-        auto* widget = qobject_cast<QWidget*>(receiver);
-        if (receiver != box_->windowHandle() && (!widget || !box_->isAncestorOf(widget)) && widget != box_)
-            return false;
-        if (!window_ || last_.elapsed() >= prompt_typing_pause.count()) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            return false;
-        }
-        last_.start();
-        const std::unique_ptr<QEvent> copy(event->clone());
-        QCoreApplication::sendEvent(window_, copy.get());
-        return true;
-    }
-
-private:
-    QWidget* box_;
-    QPointer<QWindow> window_;
-    QElapsedTimer last_;
-};
 
 /// Takes over `dialog` and shows it above `parent`, which may be null.
 void show_dialog(QDialog* dialog, QObject& owner, QWindow* parent, std::move_only_function<void()> finished) {
@@ -180,7 +146,6 @@ void show_prompt(QWindow& window, const Prompt& prompt, HostWindow::PromptCallba
             prompt.escape_answer ? std::min(static_cast<qsizetype>(*prompt.escape_answer), last) : last;
         box->setEscapeButton(buttons[escape]);
     }
-    new KeysUnderWay(*box, window);
     show_dialog(box, window, &window, [box, buttons, done = std::move(done)]() mutable {
         const qsizetype index = buttons.indexOf(box->clickedButton());
         done(index < 0 ? std::nullopt : std::optional(static_cast<std::size_t>(index)));
