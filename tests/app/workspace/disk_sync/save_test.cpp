@@ -187,7 +187,9 @@ TEST_F(SaveTest, AFailedAutosaveTriesAgainByItselfUntilTheDiskTakesIt) {
 
     std::filesystem::remove(obstacle);
     advance(DiskSync::autosave_retry_delay);
-    ASSERT_TRUE(wait_until([&] { return !document().dirty && !document().save_failed; }));
+    // The try before may still be writing, on a slow build, when the clock moved; the one after it comes
+    // only once its own delay has passed.
+    ASSERT_TRUE(wait_in_real_time([&] { return !document().dirty && !document().save_failed; }));
     EXPECT_EQ(folder.read("blocked/main.tex"), "new");
     auto said = log();
     EXPECT_EQ(std::ranges::count_if(said, [](const std::string& line) { return line.starts_with("alert"); }),
