@@ -5,12 +5,14 @@
 #include "latex/document/document_files.h"
 #include "latex/labels/labels.h"
 #include "os/files.h"
+#include "os/process.h"
+#include "testing/eventually.h"
 #include "testing/results.h"
 #include "testing/temporary_folder.h"
 
 #include <gmock/gmock.h>
 
-#include <thread>
+#include <future>
 
 namespace quorbin::application {
 namespace {
@@ -65,16 +67,20 @@ TEST_F(CompileJob, FailsWithoutAMainDocument) {
 }
 
 TEST_F(CompileJob, StopsWhenAsked) {
+    // The document leaves a file behind just before it loops for ever, so the stop comes while TeX runs.
     folder.write("main.tex",
-                 "\\documentclass{article}\\begin{document}\\loop\\iftrue\\repeat\\end{document}");
+                 "\\documentclass{article}\\newwrite\\started\\immediate\\openout\\started=looping.txt"
+                 "\\immediate\\closeout\\started\\begin{document}\\loop\\iftrue\\repeat\\end{document}");
     std::stop_source stop;
-    std::jthread stopper([&] {
-        std::this_thread::sleep_for(500ms);
-        stop.request_stop();
-    });
-    auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(compile_project(project(), false, stop.get_token()));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    auto compiling =
+        std::async(std::launch::async, [&] { return compile_project(project(), false, stop.get_token()); });
+    bool looping = test::eventually([&] { return os::exists(folder / ".quorbin/build/looping.txt"); });
+    stop.request_stop();
+    EXPECT_TRUE(looping);
+    ASSERT_TRUE(test::eventually([&] { return compiling.wait_for(0s) == std::future_status::ready; }));
+    auto stopped = compiling.get();
+    ASSERT_FALSE(stopped);
+    EXPECT_TRUE(os::is_cancelled(stopped.error())) << stopped.error().chain();
 }
 
 TEST(CompileStatus, ReadsLikeASentence) {
