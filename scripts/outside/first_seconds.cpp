@@ -1,0 +1,192 @@
+// Measures the first seconds of the program on a file from outside, by watching the framebuffer of an Xvfb
+// started with -fbdir and the program's figures in /proc. usage: first_seconds FRAMEBUFFER KEYS COMMAND...
+// From half a second after the first paint, goes to the end of the source editor's text and types KEYS
+// letters, one every 150 ms (with KEYS 0, types nothing, for the figures of an open left alone), waits
+// until the program and the programs it runs have been idle for a second, and types KEYS more there. Prints one JSON object: the
+// processor time (all threads, and the main thread alone) of the window in which the first letters were
+// typed, per key, and that of the letters typed once idle; when the background work after the open went
+// quiet, and the processor time until then; and the resident memory over time.
+#include <X11/Xlib.h>
+#include <X11/XWDFile.h>
+#include <X11/extensions/XTest.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double key_gap_ms = 150, start_after_ms = 500, idle_window_ms = 1000, idle_cpu_ms = 30;
+
+double now_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// User and system time, from /proc/PID/stat: of all threads of the program and of the processes that it
+// started and has waited for, and of those in its process group that still run, such as TeX.
+double process_cpu_ms(pid_t pid) {
+  double ticks = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream file(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), {});
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream fields(stat.substr(close + 2));
+    std::vector<std::string> field{"", "", ""};
+    for (std::string value; field.size() < 18 && fields >> value;) field.push_back(value);
+    if (field.size() < 18 || std::atoi(field[5].c_str()) != pid) continue;
+    ticks += std::atof(field[14].c_str()) + std::atof(field[15].c_str());
+    if (std::atoi(name.c_str()) == pid) ticks += std::atof(field[16].c_str()) + std::atof(field[17].c_str());
+  }
+  return ticks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// The main thread's time on the processor, in nanoseconds from /proc/PID/schedstat.
+double main_cpu_ms(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/schedstat");
+  double nanoseconds = 0;
+  file >> nanoseconds;
+  return nanoseconds / 1e6;
+}
+
+double resident_mb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024;
+  return -1;
+}
+
+struct Sample {
+  double at, process, main, rss;
+};
+
+struct Probe {
+  pid_t pid;
+  double painted;
+  std::vector<Sample> samples{};
+
+  Sample sample() {
+    samples.push_back({now_ms() - painted, process_cpu_ms(pid), main_cpu_ms(pid), resident_mb(pid)});
+    return samples.back();
+  }
+  // Sleeps until `at` (from the first paint), sampling on the way.
+  void until(double at) {
+    while (now_ms() - painted < at) {
+      sample();
+      usleep(std::clamp<useconds_t>(useconds_t((at - (now_ms() - painted)) * 1000), 0, 50'000));
+    }
+  }
+  // The time from the first paint to the start of the first second with almost no processor time, after `from`.
+  double idle_after(double from, double timeout) {
+    until(from);
+    while (now_ms() - painted < timeout) {
+      until(now_ms() - painted + 50);
+      const Sample& last = samples.back();
+      const auto window = std::ranges::find_if(samples, [&](const Sample& s) { return s.at >= last.at - idle_window_ms; });
+      if (window->at <= last.at - idle_window_ms + 60 && window->at >= from && last.process - window->process < idle_cpu_ms)
+        return window->at;
+    }
+    return -1;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return std::fputs("usage: first_seconds FRAMEBUFFER KEYS COMMAND...\n", stderr), 2;
+  const int file = open(argv[1], O_RDONLY), keys = std::atoi(argv[2]);
+  struct stat info;
+  Display* display = XOpenDisplay(nullptr);
+  if (file < 0 || fstat(file, &info) || !display) return std::fputs("no framebuffer or display\n", stderr), 2;
+  auto* bytes = static_cast<const char*>(mmap(nullptr, info.st_size, PROT_READ, MAP_SHARED, file, 0));
+  auto* header = reinterpret_cast<const XWDFileHeader*>(bytes);
+  const size_t width = ntohl(header->pixmap_width), height = ntohl(header->pixmap_height);
+  auto* pixels = reinterpret_cast<const uint32_t*>(bytes + ntohl(header->header_size) + ntohl(header->ncolors) * sz_XWDColor);
+  const std::vector<uint32_t> blank(pixels, pixels + width * height);
+  const auto painted_pixels = [&] {
+    size_t count = 0;
+    for (size_t i = 0; i < blank.size(); ++i) count += pixels[i] != blank[i];
+    return count;
+  };
+
+  const double start = now_ms();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    dup2(2, 1);
+    execvp(argv[3], argv + 3);
+    _exit(127);
+  }
+  // The first paint: the window covers a large part of the screen.
+  while (painted_pixels() < width * height / 4) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return std::fputs("the program ended\n", stderr), 1;
+    if (now_ms() - start > 60'000) return kill(-pid, SIGKILL), std::fputs("no window\n", stderr), 1;
+    usleep(2000);
+  }
+  Probe probe{pid, now_ms()};
+  probe.sample();
+
+  const auto type = [&](double from) {
+    for (int key = 0; key < keys; ++key) {
+      probe.until(from + key * key_gap_ms);
+      const KeyCode code = XKeysymToKeycode(display, key % 3 ? 'm' : 'w');
+      XTestFakeKeyEvent(display, code, True, 0);
+      XTestFakeKeyEvent(display, code, False, 0);
+      XFlush(display);
+    }
+    probe.until(from + keys * key_gap_ms);
+  };
+  // The caret goes to a line of prose near the end, as a user who opens a book to go on writing it.
+  probe.until(start_after_ms - 150);
+  if (keys > 0 && std::system("xdotool key ctrl+End Up Up Up End") != 0) std::fputs("xdotool failed\n", stderr);
+  // With no keys, the window is measured all the same, for what the open costs in it.
+  const int window_keys = std::max(keys, 20);
+  const Sample before = probe.sample();
+  if (keys > 0) type(start_after_ms);
+  else probe.until(start_after_ms + window_keys * key_gap_ms);
+  const Sample typed = probe.sample();
+  const double idle = probe.idle_after(typed.at, 180'000);
+  const Sample quiet = probe.sample();
+  Sample quiet_typed = quiet;
+  if (keys > 0) {
+    type(quiet.at + 200);
+    quiet_typed = probe.sample();
+  }
+  double peak = 0;
+  for (const Sample& s : probe.samples) peak = std::max(peak, s.rss);
+  std::string memory;
+  for (double at = 0; at <= probe.samples.back().at; at += 1000) {
+    const auto s = std::ranges::find_if(probe.samples, [&](const Sample& s) { return s.at >= at; });
+    if (s == probe.samples.end()) break;
+    memory += (memory.empty() ? "" : ",") + std::to_string(int(s->rss));
+  }
+  const double per = keys > 0 ? keys : window_keys;
+  std::printf(R"({"open_ms":%.0f,"keys":%d,"window_cpu_ms_per_key":%.1f,"window_main_cpu_ms_per_key":%.1f,)"
+              R"("idle_ms":%.0f,"cpu_to_idle_ms":%.0f,"quiet_cpu_ms_per_key":%.1f,"quiet_main_cpu_ms_per_key":%.1f,)"
+              R"("rss_typed_mb":%.0f,"rss_idle_mb":%.0f,"rss_end_mb":%.0f,"rss_peak_mb":%.0f,"rss_each_second_mb":[%s]})" "\n",
+              probe.painted - start, keys, (typed.process - before.process) / per, (typed.main - before.main) / per, idle,
+              quiet.process - probe.samples.front().process,
+              keys > 0 ? (quiet_typed.process - quiet.process) / keys : 0.0,
+              keys > 0 ? (quiet_typed.main - quiet.main) / keys : 0.0, typed.rss, quiet.rss, quiet_typed.rss, peak,
+              memory.c_str());
+  if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, info.st_size);
+  kill(-pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
