@@ -45,7 +45,18 @@ public:
 
     void update(const HighlighterUpdate& update) override {
         const auto edits = tree_edits(update);
-        const bool incremental = inner_ && inner_->has_tree() && !edits.empty();
+        const bool has_tree = inner_ && inner_->has_tree();
+        if (!has_tree && !edits.empty() && pending_.is_pending()) {
+            // A long text parsed whole for the first time takes longer than the pause between two keys: the
+            // parse goes on, and takes in these edits once it is done.
+            edits_behind_.insert(edits_behind_.end(), edits.begin(), edits.end());
+            text_behind_ = update.text;
+            opening_.reset();
+            return;
+        }
+        edits_behind_.clear();
+        text_behind_.reset();
+        const bool incremental = has_tree && !edits.empty();
         const ParsePolicy& policy = incremental ? reparse : first_parse;
         const bool parse_here = !needs_parse_ || (update.text.size() <= policy.max_size && is_worth_trying());
 
@@ -182,11 +193,26 @@ private:
             co_await sleep(delay);
         if (needs_opening(text))
             co_await parse_opening(text, editor);
-        apply_parse(co_await parse_in_background(text, want_folds), text, want_folds, editor);
+        co_await catch_up(co_await parse_in_background(text, want_folds), std::move(text), want_folds,
+                          editor);
     }
 
     Task<> finish_parse(Task<Parsed> parsing, Rope text, bool want_folds, WeakEntity<InputBaseState> editor) {
-        apply_parse(co_await std::move(parsing), text, want_folds, editor);
+        co_await catch_up(co_await std::move(parsing), std::move(text), want_folds, editor);
+    }
+
+    /// Applies a parse, once the edits made while it ran are parsed into its tree too. That second parse
+    /// starts from the first one's tree, so it reads little more than what the edits touched.
+    Task<> catch_up(Parsed parse, Rope text, bool want_folds, WeakEntity<InputBaseState> editor) {
+        if (!edits_behind_.empty() && parse.first->has_tree()) {
+            inner_ = std::move(parse.first);
+            text = *std::exchange(text_behind_, std::nullopt);
+            inner_->edit_tree(std::exchange(edits_behind_, {}), text);
+            opening_.reset();
+            // The folds of the text as it was are dropped: the parse of the text as it is finds them again.
+            parse = co_await parse_in_background(text, want_folds);
+        }
+        apply_parse(std::move(parse), text, want_folds, editor);
     }
 
     void apply_parse(Parsed parse, const Rope& text, bool want_folds,
@@ -219,6 +245,9 @@ private:
     /// What the edits since the last parse in the background wrote, for it to search again.
     std::vector<Range> edited_since_folds_;
     Task<> pending_;
+    /// The edits since a parse of the whole text from scratch began, and the text they made, while it runs.
+    std::vector<syntax::Edit> edits_behind_;
+    std::optional<Rope> text_behind_;
     /// Replaced by every edit, which it then covers too.
     Task<> after_frame_;
     /// What the edits since the last parse on the main thread wrote, for their folds to be found again.

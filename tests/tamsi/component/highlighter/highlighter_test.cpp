@@ -8,6 +8,7 @@
 #include "tamsi/component/highlighter/syntax_highlighter.h"
 #include "tamsi/component/text/code_blocks.h"
 #include "tamsi/component/theme/highlight_theme.h"
+#include "ui_testing/ui_test.h"
 
 #include <gmock/gmock.h>
 
@@ -456,6 +457,60 @@ TEST(Injections, RandomEditsEndAsAFreshParseWould) {
             ASSERT_EQ(highlighter.injections().layers.size(), fresh.injections().layers.size()) << step;
         }
     }
+}
+
+/// A code editor's highlighter, driven as the editor drives it, with the tasks and jobs of a test host.
+class EditorHighlighter : public test::UiTest {
+protected:
+    void replace(Range range, std::string_view replacement) {
+        Rope after = text;
+        after.replace(range, replacement);
+        const size_t new_end = range.start + replacement.size();
+        const base::input::EditRecord record{
+            {range.start, range.end, new_end, text.offset_to_point(range.start),
+             text.offset_to_point(range.end), after.offset_to_point(new_end)},
+            after};
+        text = std::move(after);
+        highlighter->update({{&record, 1}, text, false, {}});
+    }
+
+    std::string coloured() {
+        const Names names;
+        std::string result;
+        for (const auto& [piece, style] : highlighter->styles({0, text.size()}, names)) {
+            const std::string part = text.slice(piece);
+            result +=
+                style.fade_out ? fmt::format("<{}|{}>", names.seen[size_t(*style.fade_out)], part) : part;
+        }
+        return result;
+    }
+
+    std::unique_ptr<base::input::InputHighlighter> highlighter = input_highlighter_factory()("json");
+    Rope text;
+};
+
+TEST_F(EditorHighlighter, EditsWhileALongTextIsFirstParsedEndColouredAsAFreshParseColoursThem) {
+    // Long enough to be parsed on a worker, and to show its opening first.
+    text = Rope(blocks(4000));
+    highlighter->update({{}, text, false, {}});
+    // Before the parse is done: over a number, a whole line and the last bracket, and before the first.
+    const std::string line = "{\"inner\": {\"a\": 1}},\n";
+    replace({line.find('1') + 1, line.find('1') + 2}, "true");
+    replace({line.size() + 4, 2 * line.size() + 4}, "");
+    replace({0, 0}, "  ");
+    replace({text.size() - 1, text.size()}, ", 42]");
+    settle();
+    SyntaxHighlighter fresh("json");
+    fresh.replace_text(text);
+    EXPECT_EQ(coloured(), marked(fresh));
+
+    // And once parsed, the edits that follow are parsed into its tree again.
+    replace({line.find('1') + 3, line.find('1') + 7}, "\"x\"");
+    // That parse waits for the typing to pause.
+    advance(std::chrono::seconds(1));
+    settle();
+    fresh.replace_text(text);
+    EXPECT_EQ(coloured(), marked(fresh));
 }
 
 TEST(CodeBlocks, AreHighlightedOnceTheirLanguageIsRegistered) {
