@@ -13,6 +13,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace quorbin::application::pdf_view {
@@ -68,12 +71,18 @@ Button tool_button(std::string_view id) {
     return Button(id).small().subtle();
 }
 
+/// Page numbers of up to this many digits fit the page box, so that the toolbar is as wide for a book as for
+/// a letter; only a document of a thousand pages or more widens it. Room for more digits would send a tool
+/// into the More menu at widths where every document but the longest can show it.
+constexpr size_t page_digits_reserved = 3;
+
 /// `page` is a number, or the digits that stand for the widest one.
-std::string page_label(const auto& page, size_t count) {
+std::string page_label(std::string_view page, std::string_view count) {
     return fmt::format("Page {} / {}", page, count);
 }
 
-/// The width of the widest label of a document of `count` pages, with the padding of a small button.
+/// The width of the widest label of a document of `count` pages, or of one with numbers of three digits if
+/// that is wider, with the padding of a small button.
 float page_label_width(size_t count, Context& context) {
     const float size = 0.875f * context.rem_size();
     const Font font{.family = theme().font_family};
@@ -82,7 +91,8 @@ float page_label_width(size_t count, Context& context) {
         if (text_system().advance(font, size, digit) > text_system().advance(font, size, widest))
             widest = digit;
     }
-    const std::string longest = page_label(std::string(std::to_string(count).size(), widest), count);
+    const std::string number(std::max(page_digits_reserved, std::to_string(count).size()), widest);
+    const std::string longest = page_label(number, number);
     const TextRun run{.len = longest.size(), .font = font};
     return text_system().layout_line(longest, size, {&run, 1})->width + 2 * 0.5f * context.rem_size();
 }
@@ -205,7 +215,8 @@ Element PdfView::render_zoom(Context&) {
 Element PdfView::render_page_steps(Context& context) {
     const size_t count = loaded_->page_count();
     const size_t page = current_page();
-    // As wide as the widest page number makes it, so that paging moves no other tool.
+    // As wide whatever the page and the count, so that neither paging nor the length of the document moves
+    // a tool or sends one into the More menu.
     const Length steps_width = px(page_label_width(count, context));
     Div group = h_flex().flex_row_dir().gap(0.125_rem).child(
         tool_button("prev-page")
@@ -230,7 +241,7 @@ Element PdfView::render_page_steps(Context& context) {
     } else {
         group.child(tool_button("page-number")
                         .min_w(steps_width)
-                        .label(SharedString(page_label(page + 1, count)))
+                        .label(SharedString(page_label(std::to_string(page + 1), std::to_string(count))))
                         .tooltip("Jump to page")
                         .on_click(Context::listener(this, &PdfView::open_page_jump)));
     }

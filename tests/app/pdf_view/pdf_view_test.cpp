@@ -422,27 +422,50 @@ TEST_F(PdfViewTest, AtEveryWidthTheToolbarKeepsItsMoreButtonInside) {
     }
 }
 
-TEST_F(PdfViewTest, PagingMovesNoToolWhateverThePagesDigits) {
+TEST_F(PdfViewTest, NeitherPagingNorTheLengthOfTheDocumentMovesATool) {
     static const auto* book = [] {
         auto* made = new test::TemporaryFolder();
         std::string body;
         for (int page = 0; page < 120; ++page)
             body += "\\null\\newpage\n";
-        made->write("book.tex", "\\documentclass{article}\n\\begin{document}\n" + body + "\\end{document}\n");
+        // Pages as wide as the letter's, so that both fit at one zoom.
+        made->write("book.tex", "\\documentclass{article}\n\\pdfpagewidth=8.5in\n\\pdfpageheight=11in\n"
+                                "\\begin{document}\n" +
+                                    body + "\\end{document}\n");
         must(os::run({"pdflatex", {"-interaction=batchmode", "book.tex"}, made->path()}));
         return made;
     }();
     open_view({620, 600});
-    view.update(&PdfView::load, *book / "book.pdf");
-    settle();
-    ASSERT_EQ(view->document()->page_count(), 120u);
     const auto places = [&] {
-        redraw();
+        for (int frame = 0; frame < 3; ++frame) {
+            redraw();
+            settle();
+        }
         std::vector<std::optional<Bounds>> found;
-        for (const std::string_view id : {"open-preview", "fit-width", "fit-page", "next-page", "pdf-more"})
+        for (const std::string_view id : {"save-pdf", "open-preview", "find-pdf", "fit-width", "fit-page",
+                                          "prev-page", "page-number", "next-page", "pdf-more"})
             found.push_back(find(id));
         return found;
     };
+    // Over the widths at which the tools leave the row one by one.
+    const auto across_widths = [&] {
+        std::vector<std::vector<std::optional<Bounds>>> found;
+        for (float width = 440; width <= 760; width += 8) {
+            resize({width, 600});
+            found.push_back(places());
+        }
+        resize({620, 600});
+        return found;
+    };
+    view.update(&PdfView::load, pdf_path());
+    settle();
+    ASSERT_EQ(view->document()->page_count(), 5u);
+    const auto letter = across_widths();
+
+    view.update(&PdfView::load, *book / "book.pdf");
+    settle();
+    ASSERT_EQ(view->document()->page_count(), 120u);
+    EXPECT_EQ(across_widths(), letter);
     const auto first = places();
     for (const std::string_view typed : {"8", "11", "100", "118"}) {
         click(center_of("page-number"));
