@@ -80,6 +80,13 @@ Edit enter(const projection::Projection& projection, std::size_t chunk,
             return *left;
         }
     }
+    // At the start of a line of the item's text, the line becomes the new item: a line break written before
+    // it would leave a line of blanks behind.
+    const std::string_view source = projection.source();
+    const std::size_t line = quorbin::line_start(source, std::min(position, source.size()));
+    if (!is_blank && position == end && line > marker.line_start &&
+        ascii::all_blank(source.substr(line, position - line)))
+        return new_item(std::string(marker_text(item.kind)), {position, end}, item.kind);
     std::string text = "\n";
     text += marker.indent;
     text += marker_text(item.kind);

@@ -300,6 +300,42 @@ std::optional<Edit> join_split_line(std::string_view source, std::size_t start, 
     return Edit{std::move(text), {from, to}, Range::at(from)};
 }
 
+/// Joining two list items, `start..end` being the source between their texts. Where Enter started the second
+/// item inside a line, it wrote a line break, the indentation and `\item ` into the white space there, and
+/// the join gives that white space back; where that would run two words together, as between items written
+/// on lines of their own, only the marker goes.
+std::optional<Edit> join_items(std::string_view source, std::size_t start, std::size_t end) {
+    const auto horizontal = [](char c) { return c == ' ' || c == '\t'; };
+    const std::string_view between = source.substr(start, end - start);
+    std::size_t at = 0;
+    while (at < between.size() && horizontal(between[at]))
+        ++at;
+    const std::string_view lead = between.substr(0, at);
+    if (between.substr(at).starts_with("\r\n"))
+        at += 2;
+    else if (between.substr(at).starts_with('\n'))
+        ++at;
+    else
+        return std::nullopt;
+    while (at < between.size() && horizontal(between[at]))
+        ++at;
+    constexpr std::string_view marker = "\\item";
+    if (!between.substr(at).starts_with(marker))
+        return std::nullopt;
+    const std::size_t marker_start = at;
+    at += marker.size();
+    std::string_view tail = between.substr(at);
+    if (tail.empty() || !std::ranges::all_of(tail, horizontal))
+        return std::nullopt;
+    tail.remove_prefix(1);
+    std::string joined = std::string(lead) + std::string(tail);
+    const bool word_before = start > 0 && !ascii::is_whitespace(source[start - 1]);
+    const bool word_after = end < source.size() && !ascii::is_whitespace(source[end]);
+    if (joined.empty() && word_before && word_after)
+        joined = std::string(between.substr(0, marker_start)) + std::string(tail);
+    return Edit{std::move(joined), {start, end}, Range::at(start)};
+}
+
 /// The target of one step from the caret: the next caret stop, or the end of the word.
 std::optional<std::size_t> step_target(const projection::Projection& projection, std::size_t caret,
                                        bool forward, bool by_word) {
@@ -410,12 +446,11 @@ Edit join(std::string_view source, std::size_t start, std::size_t end, bool forw
     const std::string_view between = source.substr(start, end - start);
     const auto feeds = static_cast<std::size_t>(std::ranges::count(between, '\n'));
     const bool has_item = between.contains("\\item");
-    if (!has_item)
-        if (auto split = join_split_line(source, start, end)) {
-            if (!forward)
-                split->selection = Range::at(split->range.start + split->text.size());
-            return *split;
-        }
+    if (auto split = has_item ? join_items(source, start, end) : join_split_line(source, start, end)) {
+        if (!forward)
+            split->selection = Range::at(split->range.start + split->text.size());
+        return *split;
+    }
     std::string text;
     if (feeds > 0) {
         const std::string_view tail = between.substr(between.rfind('\n') + 1);
@@ -548,7 +583,22 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
             if (auto left = editing::leave_list(source, caret))
                 return left;
     }
-    const auto target = step_target(projection, caret, forward, by_word);
+    auto target = step_target(projection, caret, forward, by_word);
+    // An empty paragraph shows nothing, however much white space it holds: Backspace in it steps out of it
+    // at once, so that the rule below takes it away whole.
+    if (!forward && target && here && here->blank && here->is<projection::leaf_role::Paragraph>()) {
+        const std::size_t leaf_start = projection.chunks()[here->chunk].span.start +
+                                       projection.view(here->chunk)->leaves[here->leaf].source.start;
+        const auto at_start = projection.owner(leaf_start);
+        const bool shared = at_start && (at_start->chunk != here->chunk || at_start->leaf != here->leaf);
+        if (*target >= leaf_start && leaf_start < caret) {
+            if (shared)
+                target = leaf_start;
+            else if (const auto out = step_target(projection, leaf_start, false, false);
+                     out && *out < leaf_start)
+                target = out;
+        }
+    }
     if (!target || *target == caret)
         return std::nullopt;
     const Range range = Range::between(caret, *target);

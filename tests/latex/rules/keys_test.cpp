@@ -17,6 +17,13 @@ std::string entered(std::string_view marked, bool line_break = false) {
     return outcome(m.text, enter(m.projection, m.selection.start, m.selection.end, line_break));
 }
 
+/// `marked` with its caret where the visual editor shows it: at the caret stop it snaps to.
+std::string shown_caret(std::string_view marked) {
+    Marked m(marked);
+    const std::size_t at = m.projection.stop(m.selection.start, true);
+    return outcome(m.text, Edit::select(Range::at(at)));
+}
+
 std::string deleted(std::string_view marked, bool forward = false, bool by_word = false) {
     Marked m(marked);
     return outcome(m.text, delete_at(m.projection, m.selection.start, m.selection.end, forward, by_word));
@@ -90,15 +97,38 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
         EXPECT_EQ(Marked(deleted(split)).text, "First.\n\nSecond.\n");
     }
 
-    // Enter, then Backspace where the caret is, gives back the bytes.
-    for (const char* marked :
-         {"Some nonempty| an.", "Some nonempty |an.", "Of theory.|\nIn classical.\n",
-          "Of theory.|\r\nIn classical.\r\n", "One\n|two three.\n",
-          "A.\n\n\\begin{proof}\nEvery set.|\n\\end{proof}\n",
-          "A.\r\n\r\n\\begin{proof}\r\nEvery set.|\r\n\\end{proof}\r\n", "First.|\n\nSecond.\n"}) {
-        const std::string split = entered(marked);
+    // Enter, then Backspace where the caret is drawn, gives back the bytes: in indented lines too, where
+    // the caret would otherwise stop in white space that is not shown.
+    for (const char* marked : {
+             "Some nonempty| an.",
+             "Some nonempty |an.",
+             "Of theory.|\nIn classical.\n",
+             "Of theory.|\r\nIn classical.\r\n",
+             "One\n|two three.\n",
+             "A.\n\n\\begin{proof}\nEvery set.|\n\\end{proof}\n",
+             "A.\r\n\r\n\\begin{proof}\r\nEvery set.|\r\n\\end{proof}\r\n",
+             "First.|\n\nSecond.\n",
+             "  Some nonempty| an.\n  Second line.\n",
+             "  Some nonempty |an.\r\n  Second line.\r\n",
+             "  Of theory.|\n  In classical.\n",
+             "  Of theory.|\r\n  In classical.\r\n",
+             "  One\r\n  |two three.\r\n",
+             "  First.|\n\n  Second.\n",
+             "A.\n\n\\begin{theorem}\n  Every set.|\n  Is fine.\n\\end{theorem}\n",
+             "A.\n\n\\begin{theorem}\n  Every set.|\n\\end{theorem}\n",
+             "A.\r\n\r\n\\begin{theorem}\r\n  Every set| is.\r\n\\end{theorem}\r\n",
+             "\\begin{itemize}\n  \\item One two| three\n  \\item b\n\\end{itemize}\n",
+             "\\begin{itemize}\r\n  \\item One two |three\r\n  \\item b\r\n\\end{itemize}\r\n",
+             "\\begin{itemize}\n  \\item One two|\n  \\item b\n\\end{itemize}\n",
+             "\\begin{itemize}\n  \\item One two|\n    three\n  \\item b\n\\end{itemize}\n",
+             "\\begin{itemize}\n  \\item One two\n    |three\n  \\item b\n\\end{itemize}\n",
+         }) {
+        const std::string split = shown_caret(entered(marked));
         EXPECT_EQ(Marked(deleted(split)).text, Marked(marked).text) << marked << " split as " << split;
     }
+    // The caret is never left in the indentation of a paragraph's first line, where it is not drawn.
+    EXPECT_EQ(shown_caret(entered("  Of theory.|\n  In classical.\n")), "  Of theory.\n\n  |In classical.\n");
+    EXPECT_EQ(shown_caret("  First.\n\n|  Second.\n"), "  First.\n\n  |Second.\n");
 }
 
 TEST(EnterKey, StartsItemsAndLeavesLists) {
@@ -108,6 +138,9 @@ TEST(EnterKey, StartsItemsAndLeavesLists) {
     } cases[] = {
         {"\\begin{itemize}\n  \\item one| two\n\\end{itemize}\n",
          "\\begin{itemize}\n  \\item one\n  \\item | two\n\\end{itemize}\n"},
+        // At the start of a line of an item's text, that line becomes the new item.
+        {"\\begin{itemize}\n  \\item one\n    |two\n\\end{itemize}\n",
+         "\\begin{itemize}\n  \\item one\n    \\item |two\n\\end{itemize}\n"},
         {"\\begin{description}\n\\item[a] one|\n\\end{description}\n",
          "\\begin{description}\n\\item[a] one\n\\item[|] \n\\end{description}\n"},
         // An empty last item leaves the list, and a blank line parts it from the text after it.
@@ -199,7 +232,9 @@ TEST(KeyHelpers, LinesAndJoins) {
     EXPECT_EQ(outcome("a\n\\b\n", below("a\n\\b\n", 0)), "a\n|\n\\b\n");
     EXPECT_EQ(outcome("a\nb", below("a\nb", 0)), "a\n|b");
     EXPECT_EQ(outcome("a \\item b", join("a \\item b", 1, 8, false)), "a |b");
-    EXPECT_EQ(outcome("a\n  \\item b", join("a\n  \\item b", 1, 10, false)), "a\n|b");
+    // Between items on lines of their own only the marker goes, so that the words stay apart.
+    EXPECT_EQ(outcome("a\n  \\item b", join("a\n  \\item b", 1, 10, false)), "a\n  |b");
+    EXPECT_EQ(outcome("a\r\n  \\item  b", join("a\r\n  \\item  b", 1, 12, false)), "a |b");
     EXPECT_TRUE(ends_comment("x % c\ny", insert(5, 6, "")));
     EXPECT_FALSE(ends_comment("x \\% c\ny", insert(6, 7, "")));
 }

@@ -203,7 +203,16 @@ std::uint32_t Builder::open(Local to, LeafRole role) {
 }
 
 Block Builder::paragraph(syntax::Node node, Local end) {
-    const auto leaf = open(cursor, leaf_role::Paragraph{});
+    // TeX skips the blanks that start a paragraph: the indentation of its first line is hidden, so that
+    // the caret never stops inside it.
+    Local first = cursor;
+    while (first < end && ascii::is_blank(text[first])) {
+        ++first;
+    }
+    if (first == end || text[first] == '\n' || text[first] == '\r') {
+        first = cursor;
+    }
+    const auto leaf = open(first, leaf_role::Paragraph{});
     scoped([&] { walk(node, end, Style{}); });
     return Block{block::Paragraph{leaf}};
 }

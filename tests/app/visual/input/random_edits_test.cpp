@@ -1,8 +1,11 @@
 #include "editor_fixture.h"
+#include "latex/rules/keys.h"
+#include "support/ascii.h"
 #include "tamsi/base/input/actions.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 // Keys pressed at random places of a chapter shaped as real ones are: long paragraphs over many lines of the
@@ -30,6 +33,16 @@ std::string chapter(int sections) {
                 line(sentence + " " + std::to_string(row) + " of category theory.");
             line("");
         }
+        // A paragraph and a list whose lines are indented, as editors that wrap and indent leave them.
+        for (int row = 0; row < 4; ++row)
+            line("  " + sentence + " " + std::to_string(row) + " in indented lines.");
+        line("");
+        line("\\begin{itemize}");
+        line("  \\item The first " + sentence);
+        line("    that goes on, and ends.");
+        line("  \\item The second item.");
+        line("\\end{itemize}");
+        line("");
         line("\\begin{theorem}[Main]\\label{thm:" + std::to_string(section) + "}");
         line("  Every \\textbf{open cover of the space}");
         line("  has a finite subcover, so that");
@@ -50,13 +63,16 @@ std::string chapter(int sections) {
     return text;
 }
 
+std::string paper() {
+    return "\\documentclass{article}\r\n\\usepackage{amsthm}\r\n"
+           "\\newtheorem{theorem}{Theorem}\r\n\\begin{document}\r\n" +
+           chapter(3) + "\\end{document}\r\n";
+}
+
 using VisualRandomEdits = testing::EditorFixture;
 
 TEST_F(VisualRandomEdits, EveryKeyChangesOnlyThePlaceItIsPressedIn) {
-    const std::string paper = "\\documentclass{article}\r\n\\usepackage{amsthm}\r\n"
-                              "\\newtheorem{theorem}{Theorem}\r\n\\begin{document}\r\n" +
-                              chapter(3) + "\\end{document}\r\n";
-    open_paper(paper);
+    open_paper(paper());
     std::mt19937 random(37);
     const std::string_view typed[] = {"x", "Q", " ", "%", "{", "}", "_", "\"", "'"};
     for (int round = 0; round < 300; ++round) {
@@ -108,6 +124,50 @@ TEST_F(VisualRandomEdits, EveryKeyChangesOnlyThePlaceItIsPressedIn) {
                 << context << "\ngave\n"
                 << after;
     }
+}
+
+// Enter in the text of a paragraph or a list item, then Backspace where the caret is then drawn, gives back
+// the bytes that were there, in indented lines too.
+TEST_F(VisualRandomEdits, BackspaceAfterEnterGivesBackTheText) {
+    open_paper(paper());
+    std::mt19937 random(43);
+    int tried = 0;
+    for (int round = 0; round < 400 && tried < 120; ++round) {
+        const std::string before = value();
+        const std::size_t body = before.find("\\section");
+        const std::size_t end = before.rfind("\\end{document}");
+        const std::size_t at = std::uniform_int_distribution<std::size_t>(body, end)(random);
+        select(at, at);
+        const std::size_t caret = selection().start;
+        const auto here = latex::rules::keys::context(editor->projection, caret);
+        using namespace latex::projection::leaf_role;
+        if (!here || here->blank || !(here->is<Paragraph>() || here->is<Item>()))
+            continue;
+        // Between two letters Enter splits a word, and Backspace joins two paragraphs as two words.
+        const auto white = [&](std::size_t i) {
+            return i < before.size() && ascii::is_whitespace(before[i]);
+        };
+        if (caret == 0 || (!white(caret - 1) && !white(caret)))
+            continue;
+        const auto& constructs = editor->projection.view(here->chunk)->constructs;
+        const std::size_t local = editor->projection.local(here->chunk, caret);
+        // Inside a construct Enter breaks after it or splits its markup: not a split that Backspace joins.
+        if (std::ranges::any_of(constructs, [&](const auto& entry) {
+                return entry.construct && entry.start < local && local < entry.end;
+            }))
+            continue;
+        dispatch(input::Enter{});
+        if (value() == before)
+            continue;
+        ++tried;
+        dispatch(input::Backspace{});
+        const std::size_t from = caret > 120 ? caret - 120 : 0;
+        ASSERT_EQ(value().substr(from, 240), before.substr(from, 240))
+            << "Enter and Backspace at " << caret << ": " << before.substr(from, 120) << "|"
+            << before.substr(caret, 120);
+        ASSERT_EQ(value(), before);
+    }
+    EXPECT_GE(tried, 60);
 }
 
 }  // namespace

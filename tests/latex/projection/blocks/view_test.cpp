@@ -78,6 +78,10 @@ TEST(View, RendersOrdinaryConstructs) {
         {"a -- b --- c", "a \u2013 b \u2014 c"},
         {"\\texttt{a -- b}", "a -- b"},
         {"a ``$x$-type'' b", "a \u201C\uFFFC-type\u201D b"},
+        // An opening quote before a formula opens wherever it stands.
+        {"``$x$'' a\r\n``$y$'' (``$z$'') \\emph{``$w$''} \\ref{k}``$v$''",
+         "\u201C\uFFFC\u201D a \u201C\uFFFC\u201D (\u201C\uFFFC\u201D) \u201C\uFFFC\u201D "
+         "\uFFFC\u201C\uFFFC\u201D"},
         {"``q'' it's `s'", "\u201Cq\u201D it\u2019s \u2018s\u2019"},
         {"a~b", "a\u00A0b"},
         {"\\% and \\LaTeX{} is", "% and LaTeX is"},
@@ -96,6 +100,8 @@ TEST(View, RendersOrdinaryConstructs) {
         {"\\begingroup\\ttfamily 'a'\\endgroup 'b'", "\\begingroup\\ttfamily 'a'\\endgroup \u2019b\u2019"},
         {"{\\ttfamily 'a'} 'b'", "{\\ttfamily 'a'} \u2019b\u2019"},
         {"one\r\ntwo", "one two"},
+        // TeX skips the blanks that start a paragraph, and those that indent its lines.
+        {"  one\r\n  two", "one two"},
         // A style declaration restyles the rest of its group, and TeX swallows the blanks after it.
         {"a {\\it b} c", "a b c"},
         {"{\\em\n  b c} d", "b c d"},
