@@ -58,8 +58,10 @@ void first_pages(benchmark::State& state) {
 
 void text_links_and_synctex(benchmark::State& state) {
     const Bytes bytes = load_first_pages(book()).value().bytes;
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(load_extras(book().path, bytes));
+        benchmark::DoNotOptimize(extract_text(bytes));
+    }
 }
 
 void find_in_book(benchmark::State& state) {

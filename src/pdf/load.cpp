@@ -33,17 +33,15 @@ Result<FirstPages> load_first_pages(const LoadRequest& request, std::stop_token 
 
 Extras load_extras(const Path& path, const Bytes& bytes, std::stop_token stop) {
     Extras extras;
+    if (auto links = extract_links(bytes))
+        extras.links = std::move(*links);
+    if (stop.stop_requested())
+        return extras;
     const Path synctex_path = Path(path).replace_extension("synctex.gz");
     if (auto synctex = SyncTex::load(synctex_path))
         extras.synctex = std::move(*synctex);
     else
         extras.synctex_damaged = os::exists(synctex_path);
-    if (stop.stop_requested())
-        return extras;
-    if (auto links = extract_links(bytes))
-        extras.links = std::move(*links);
-    if (auto text = extract_text(bytes, stop))
-        extras.text = std::move(*text);
     return extras;
 }
 

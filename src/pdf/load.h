@@ -8,8 +8,8 @@
 #include "pdf/render.h"
 #include "pdf/synctex.h"
 
-// A PDF is loaded in two stages, so that its pages show before its text is read. Both block, and may run on
-// any thread.
+// A PDF is loaded in stages, so that its pages show first, then its links and SyncTeX, which the pointer
+// needs, and last its text, which takes longest in a book. Each blocks, and may run on any thread.
 namespace quorbin::pdf {
 
 /// How the view stands when a load begins.
@@ -33,13 +33,12 @@ struct FirstPages {
 
 Result<FirstPages> load_first_pages(const LoadRequest& request, std::stop_token stop = {});
 
-/// What cannot be read is left empty.
+/// What cannot be read is left empty. The text is read apart, by `extract_text`.
 struct Extras {
+    std::vector<PageLinks> links;
     std::optional<SyncTex> synctex;
     /// Whether there is a SyncTeX file that could not be read, such as one cut short by a killed compile.
     bool synctex_damaged = false;
-    std::vector<PageLinks> links;
-    std::vector<PageText> text;
 };
 
 Extras load_extras(const Path& path, const Bytes& bytes, std::stop_token stop = {});

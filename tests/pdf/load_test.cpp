@@ -35,10 +35,11 @@ words \hypertarget{far}{to end}.
     EXPECT_EQ(first.pages.at(2).image.width, 1224u);
 
     const Extras extras = load_extras(path, first.bytes);
+    const std::vector<PageText> text = must(extract_text(first.bytes));
     const auto place_of = [&](std::string_view query) {
         Matches matches;
-        matches.replace(find_all(extras.text, query));
-        return matches.current_place(extras.text).value().center();
+        matches.replace(find_all(text, query));
+        return matches.current_place(text).value().center();
     };
     EXPECT_EQ(place_of("we find a hyphenated word").page, 0u);
     const LinkId link = link_at(extras.links, place_of("a link")).value();
@@ -58,6 +59,7 @@ words \hypertarget{far}{to end}.
         const auto cut = std::make_shared<const std::string>(first.bytes->substr(0, size));
         std::ignore = render_pages(cut, 0.1f);
         std::ignore = load_extras("", cut);
+        std::ignore = extract_text(cut);
     }
 }
 

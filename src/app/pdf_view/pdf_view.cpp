@@ -82,15 +82,25 @@ void PdfView::show_first_pages(Result<FirstRasters>& first) {
     apply_zoom();
     loaded_->rasters.show_colours(colours::wanted_shade(), pages_on_screen());
 
+    // The links and SyncTeX come first: the pointer needs only them, and a book's text takes far longer.
     auto work = [path = loaded_->path, bytes = loaded_->bytes](std::stop_token stop) {
         return pdf::load_extras(path, bytes, std::move(stop));
+    };
+    auto read_text = [bytes = loaded_->bytes](std::stop_token stop) {
+        auto text = pdf::extract_text(bytes, std::move(stop));
+        return text ? std::move(*text) : std::vector<pdf::PageText>();
     };
     auto show = callback([bytes = loaded_->bytes](PdfView& self, pdf::Extras& extras) {
         self.show_extras(bytes, std::move(extras));
     });
+    auto show_text = callback([bytes = loaded_->bytes](PdfView& self, std::vector<pdf::PageText>& text) {
+        self.show_text(bytes, std::move(text));
+    });
     extras_task_ = spawn([=]() mutable -> Task<> {
         auto extras = co_await in_background(std::move(work));
         show(extras);
+        auto text = co_await in_background(std::move(read_text));
+        show_text(text);
     });
     notify();
 }
@@ -101,10 +111,16 @@ void PdfView::show_extras(pdf::Bytes bytes, pdf::Extras extras) {
     loaded_->synctex =
         extras.synctex ? std::make_shared<const pdf::SyncTex>(std::move(*extras.synctex)) : nullptr;
     loaded_->synctex_damaged = extras.synctex_damaged;
-    if (!extras.text.empty())
-        loaded_->text = std::make_shared<const std::vector<pdf::PageText>>(std::move(extras.text));
     if (!extras.links.empty())
         loaded_->links = std::make_shared<const std::vector<pdf::PageLinks>>(std::move(extras.links));
+    notify();
+}
+
+void PdfView::show_text(pdf::Bytes bytes, std::vector<pdf::PageText> text) {
+    if (!loaded_ || loaded_->bytes != bytes)
+        return;
+    if (!text.empty())
+        loaded_->text = std::make_shared<const std::vector<pdf::PageText>>(std::move(text));
     if (find_shown_ && find_)
         refind(false);
     notify();

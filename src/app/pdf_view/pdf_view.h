@@ -211,6 +211,7 @@ private:
     // pdf_view.cpp
     void show_first_pages(Result<FirstRasters>& first);
     void show_extras(pdf::Bytes bytes, pdf::Extras extras);
+    void show_text(pdf::Bytes bytes, std::vector<pdf::PageText> text);
     void emit_notice(std::string text) const;
 
     // navigation.cpp

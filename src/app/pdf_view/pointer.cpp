@@ -47,9 +47,10 @@ void PdfView::mouse_down(Point position, int click_count, Context& context) {
     context.focus(focus_);
     pressed_link_.reset();
     if (click_count <= 1) {
+        // A link is followed also before the page's text, which a selection starts from, has been read.
+        if (const auto link = link_under(position))
+            pressed_link_ = PressedLink{*link, position};
         if (const auto caret = caret_at(position)) {
-            if (const auto link = link_under(position))
-                pressed_link_ = PressedLink{*link, position};
             dragging_ = true;
             selection_ = pdf::Selection{*caret, *caret};
         }
@@ -66,6 +67,9 @@ void PdfView::mouse_down(Point position, int click_count, Context& context) {
 
 void PdfView::drag_to(Point position) {
     if (!dragging_ || !selection_)
+        return;
+    // A hand that shakes a little while clicking a link selects nothing, which would keep the link closed.
+    if (pressed_link_ && (position - pressed_link_->position).magnitude() <= click_slop)
         return;
     if (const auto caret = caret_at(position); caret && *caret != selection_->head) {
         selection_->head = *caret;

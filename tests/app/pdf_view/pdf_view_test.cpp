@@ -233,6 +233,17 @@ TEST_F(PdfViewTest, ClickedLinksGoToTheirPageOrAreOpenedOrRefused) {
     EXPECT_EQ(view->current_page(), 0u);
     advance(std::chrono::milliseconds(400));
     EXPECT_EQ(view->current_page(), 4u);
+
+    // A press that moves a little over the link's letters before it ends is a click too, not a selection.
+    view.update(&PdfView::first_page);
+    settle();
+    const Point link = point_of("a link", true);
+    mouse_down(link);
+    move_mouse(link + Point{4, 0});
+    mouse_up(link + Point{4, 0});
+    EXPECT_EQ(view->selected_text(), "");
+    advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(view->current_page(), 4u);
 }
 
 TEST_F(PdfViewTest, SelectsAcrossPagesAndCopiesInReadingOrder) {
@@ -560,7 +571,10 @@ TEST_F(PdfViewTest, TheLinksOfFarPagesLightUpAndLeadOnThroughAFailedReload) {
     constexpr size_t count = 500;
     // A reload begins as soon as the pages are shown, before their links have come.
     bool reloaded = false;
+    bool links_before_text = false;
     const Subscription reloading = observe(view, [&] {
+        if (view->document() && !view->document()->links->empty() && view->document()->text->empty())
+            links_before_text = true;
         if (!reloaded && view->document()) {
             reloaded = true;
             EXPECT_TRUE(view->document()->links->empty());
@@ -573,6 +587,8 @@ TEST_F(PdfViewTest, TheLinksOfFarPagesLightUpAndLeadOnThroughAFailedReload) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_TRUE(std::holds_alternative<LoadFailed>(events[0]));
     ASSERT_EQ(document().links->size(), count);
+    // A book's text takes longest to read, and its links do not wait for it.
+    EXPECT_TRUE(links_before_text);
 
     for (const size_t page : {450u, 120u, 0u, 499u}) {
         click(center_of("page-number"));
