@@ -9,10 +9,13 @@
 #include "support/strings.h"
 #include "tamsi/base/text/inline/flow_item.h"
 #include "tamsi/component/theme/theme.h"
+#include "tamsi/component/tooltip/tooltip.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 namespace quorbin::application::visual::rows {
 
@@ -73,13 +76,20 @@ text::InlineElement inline_math(const atom::Math& math, float s) {
     }
     // Its source stands in on one line, whatever lines the formula spans in the file.
     const auto& theme = tamsi::theme();
-    return {div()
-                .font_family(theme.mono_font_family)
-                .text_size(px(0.9f * s))
-                .text_color(theme.colors.muted_foreground)
-                .child(collapse_whitespace(math.source))
-                .into_element(),
-            std::nullopt};
+    Div source = div()
+                     .font_family(theme.mono_font_family)
+                     .text_size(px(0.9f * s))
+                     .text_color(theme.colors.muted_foreground)
+                     .child(collapse_whitespace(math.source));
+    // There is no room in the line to say why TeX drew no picture, as a display does above its source: the
+    // pointer is told. Formulas of the same source fail alike, so they may share their tip.
+    if (math.picture.is_failed() && math.picture.why) {
+        source.id({"failed-formula", std::hash<std::string>{}(math.source)})
+            .tooltip([why = fmt::format("Not drawn: {}", std::string_view(*math.picture.why))](Context&) {
+                return tamsi::Tooltip(why).build();
+            });
+    }
+    return {std::move(source).into_element(), std::nullopt};
 }
 
 Element display_math(const atom::Math& math, float s) {

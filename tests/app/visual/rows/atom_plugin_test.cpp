@@ -125,6 +125,24 @@ TEST_F(AtomPluginTest, AReadyInlineFormulaSitsOnTheBaselineAndAPendingOneShowsIt
         plugin.render_inline(text::MarkdownNode(atom_kind, std::string("not an atom")), {}, context()));
 }
 
+TEST_F(AtomPluginTest, AFailedInlineFormulaSaysWhyUnderThePointer) {
+    atom::Math math;
+    math.source = "\\UU_i";
+    math.picture = Slot<Picture>::failed("LaTeX Error: File `missing.sty' not found.");
+    const Bounds failed = drawn(math);
+    move_mouse(failed.center());
+    advance(std::chrono::seconds(1));
+    EXPECT_TRUE(shows("Not drawn: LaTeX Error: File `missing.sty' not found."));
+
+    // One that is typeset still has nothing to say.
+    move_mouse({0, 0});
+    math.picture = Slot<Picture>::pending();
+    const Bounds pending = drawn(math);
+    move_mouse(pending.center());
+    advance(std::chrono::seconds(1));
+    EXPECT_FALSE(shows("Not drawn"));
+}
+
 TEST_F(AtomPluginTest, ANumberedChipIsWiderThanItsPlainForm) {
     atom::Chip chip{latex::projection::Chip::Reference, "eq:one", std::nullopt};
     const float plain = drawn(chip).size.width;
