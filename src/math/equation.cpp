@@ -96,26 +96,114 @@ std::optional<Equation> picture_at(Node node, std::string_view text) {
     return std::nullopt;
 }
 
+/// The outermost nodes of `root` that `read` makes a picture of, and that lie within `within`.
+std::vector<Equation> collect_in(Node root, std::string_view text,
+                                 std::optional<Equation> (*read)(Node, std::string_view), Range within) {
+    std::vector<Equation> found;
+    syntax::walk(root, [&](Node node) {
+        if (node.end() <= within.start || node.start() >= within.end)
+            return Visit::Skip;
+        auto picture = read(node, text);
+        if (!picture)
+            return Visit::Descend;
+        if (node.start() >= within.start && node.end() <= within.end)
+            found.push_back(std::move(*picture));
+        return Visit::Skip;
+    });
+    return found;
+}
+
 /// The outermost nodes that `read` makes a picture of.
 std::vector<Equation> collect(std::string_view text,
                               std::optional<Equation> (*read)(Node, std::string_view)) {
-    std::vector<Equation> found;
-    if (const auto tree = latex::parse(text)) {
-        syntax::walk(tree->root(), [&](Node node) {
-            auto picture = read(node, text);
-            if (!picture)
-                return Visit::Descend;
-            found.push_back(std::move(*picture));
-            return Visit::Skip;
-        });
-    }
-    return found;
+    const auto tree = latex::parse(text);
+    return tree ? collect_in(tree->root(), text, read, {0, text.size()}) : std::vector<Equation>();
 }
 
 }  // namespace
 
 std::vector<Equation> find(std::string_view text) {
     return collect(text, math_at);
+}
+
+std::optional<std::vector<Equation>> FormulaFinder::find(std::string_view text, std::stop_token stop) {
+    const std::scoped_lock lock(mutex_);
+    const std::vector<latex::projection::Cut> cuts = parts_of_.cut(text);
+    const auto read_whole = [&]() -> std::optional<std::vector<Equation>> {
+        last_read_ = text.size();
+        const auto tree = latex::parse(text, {.stop = stop});
+        if (!tree)
+            return std::nullopt;
+        return collect_in(tree->root(), text, math_at, {0, text.size()});
+    };
+    if (cuts.empty())
+        return read_whole();
+
+    std::vector<Equation> found;
+    std::unordered_map<std::uint64_t, Part> kept;
+    std::size_t read = 0;
+    std::size_t start = 0;
+    size_t line = 0;
+    for (const latex::projection::Cut& cut : cuts) {
+        if (stop.stop_requested()) {
+            keep(std::move(kept), cuts.size());
+            return std::nullopt;
+        }
+        const std::string_view bytes = text.substr(start, cut.end - start);
+        const bool framed = !cut.before.empty() || !cut.after.empty();
+        const std::uint64_t key = latex::projection::chunk_hash(bytes);
+        auto known = kept.find(key);
+        if (known == kept.end()) {
+            if (auto earlier = parts_.find(key); earlier != parts_.end() && earlier->second.bytes == bytes &&
+                                                 earlier->second.framed == framed) {
+                known = kept.insert(parts_.extract(earlier)).position;
+            } else {
+                const std::string read_as = std::string(cut.before).append(bytes).append(cut.after);
+                const auto tree = latex::parse(read_as, {.stop = stop});
+                if (!tree) {
+                    keep(std::move(kept), cuts.size());
+                    return std::nullopt;
+                }
+                // Read alone it is broken, and so what follows it may read differently in the whole text.
+                if (tree->root().has_error()) {
+                    keep(std::move(kept), cuts.size());
+                    return read_whole();
+                }
+                Part part{std::string(bytes), framed,
+                          collect_in(tree->root(), read_as, math_at,
+                                     Range::sized(cut.before.size(), bytes.size()))};
+                const auto lines_before = static_cast<size_t>(std::ranges::count(cut.before, '\n'));
+                for (Equation& equation : part.equations)
+                    equation.line -= lines_before;
+                read += bytes.size();
+                known = kept.emplace(key, std::move(part)).first;
+            }
+        } else if (known->second.bytes != bytes || known->second.framed != framed) {
+            // Two parts of one hash: too rare to tell apart.
+            keep(std::move(kept), cuts.size());
+            return read_whole();
+        }
+        for (const Equation& equation : known->second.equations)
+            found.push_back({equation.source, equation.line + line, equation.diagram});
+        line += static_cast<size_t>(std::ranges::count(bytes, '\n'));
+        start = cut.end;
+    }
+    parts_ = std::move(kept);
+    last_read_ = read;
+    return found;
+}
+
+void FormulaFinder::keep(std::unordered_map<std::uint64_t, Part> read, std::size_t parts) {
+    // What was read before is kept for when the text is whole again, but no more than two versions of it.
+    if (parts_.size() + read.size() > 2 * parts)
+        parts_ = std::move(read);
+    else
+        parts_.merge(read);
+}
+
+std::size_t FormulaFinder::last_read() const {
+    const std::scoped_lock lock(mutex_);
+    return last_read_;
 }
 
 std::optional<Equation> display(std::string_view snippet) {

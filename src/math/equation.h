@@ -1,9 +1,15 @@
 #pragma once
 
+#include "latex/projection/parts.h"
+
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Finding what the editors show as typeset pictures.
@@ -25,6 +31,35 @@ inline constexpr char32_t number_marker_character = U'\u2021';
 
 /// The display math of `text`, in order.
 std::vector<Equation> find(std::string_view text);
+
+/// `find` of the versions of one text as it is edited, reading again only the parts that changed: a book's
+/// syntax tree, made anew at each pause in typing, would take half a second and seventy megabytes. The parts
+/// are those of `latex::projection::TextParts`; where one does not read alone without a syntax error, the
+/// text is read whole. Any thread may call it; a call waits for one in progress.
+class FormulaFinder {
+public:
+    /// None if `stop` ends it.
+    std::optional<std::vector<Equation>> find(std::string_view text, std::stop_token stop = {});
+
+    /// How many bytes the last call read afresh.
+    std::size_t last_read() const;
+
+private:
+    struct Part {
+        std::string bytes;
+        bool framed = false;
+        /// Lines from the part's start.
+        std::vector<Equation> equations;
+    };
+
+    /// Keeps the parts that a call `read` before it ended for the next, beside those it did not reach.
+    void keep(std::unordered_map<std::uint64_t, Part> read, std::size_t parts);
+
+    mutable std::mutex mutex_;
+    latex::projection::TextParts parts_of_;
+    std::unordered_map<std::uint64_t, Part> parts_;
+    std::size_t last_read_ = 0;
+};
 
 /// The first picture of `snippet`, be it math or a diagram.
 std::optional<Equation> display(std::string_view snippet);

@@ -232,91 +232,10 @@ std::vector<Range> prose_words(std::string_view text, std::stop_token stop) {
     return tree ? checkable_words(text, collect(tree->root(), text)) : std::vector<Range>{};
 }
 
-namespace {
-
-/// A part ends after a chunk whose hash has these bits clear, so parts hold some sixteen chunks.
-constexpr std::uint64_t cut_mask = 0xF;
-/// Below this, a text is read whole: cutting it saves nothing.
-constexpr std::size_t least_cut_text = 16 * 1024;
-
-/// The end of a part, and what its reading puts around it.
-struct Cut {
-    std::size_t end = 0;
-    std::string_view before;
-    std::string_view after;
-};
-
-constexpr std::string_view document_begin = "\\begin{document}\n";
-constexpr std::string_view document_end = "\n\\end{document}\n";
-
-bool is_raw(const projection::ChunkSpan& span) {
-    return span.kind == projection::ChunkKind::Raw;
-}
-
-/// Whether the chunks of a text stand for its structure, so that its parts read as they do in the whole.
-bool can_cut(const projection::Chunked& chunked) {
-    return !chunked.crossing && !std::ranges::any_of(chunked.spans, is_raw);
-}
-
-/// Where the text may be cut, the last cut at the text's end. None when the text must be read whole.
-std::vector<Cut> cuts_of(const projection::Chunked& chunked) {
-    if (!can_cut(chunked))
-        return {};
-    std::vector<Cut> cuts;
-    for (std::size_t index = 0; index < chunked.spans.size(); ++index) {
-        const projection::ChunkSpan& span = chunked.spans[index];
-        const bool last = index + 1 == chunked.spans.size();
-        // The preamble and the document's end stand alone, so that an edit in the body reads neither again.
-        // The body's environment opens in one and closes in the other: each is read with the other side of
-        // it, so that it reads without an error where the whole text does.
-        const bool before_end = !last && chunked.spans[index + 1].kind == projection::ChunkKind::DocumentEnd;
-        if (span.kind == projection::ChunkKind::Preamble)
-            cuts.push_back({span.end, {}, document_end});
-        else if (last && span.kind == projection::ChunkKind::DocumentEnd)
-            cuts.push_back({span.end, document_begin, {}});
-        else if (last || before_end || (span.hash & cut_mask) == 0)
-            cuts.push_back({span.end});
-    }
-    return cuts;
-}
-
-}  // namespace
-
-void ProseReader::chunk(std::string_view text) {
-    // Chunking a book afresh takes longer than reading the part that a key changed. An edit is chunked
-    // again with a chunk on either side of it that it leaves as it was.
-    constexpr std::size_t fewest_chunks = 3;
-    if (chunked_.spans.size() >= fewest_chunks && can_cut(chunked_)) {
-        const auto [prefix, suffix] = projection::rechunk::common_ends(*text_, text);
-        const projection::rechunk::Change change{prefix, suffix,
-                                                 text.substr(prefix, text.size() - prefix - suffix)};
-        const auto span_of = [&](std::size_t index) { return chunked_.spans[index]; };
-        if (auto window = projection::rechunk::local(span_of, chunked_.spans.size(), *text_, change)) {
-            std::vector<projection::ChunkSpan>& spans = chunked_.spans;
-            for (auto span = spans.begin() + static_cast<std::ptrdiff_t>(window->end); span != spans.end();
-                 ++span) {
-                span->start = offset_by(span->start, window->bytes);
-                span->end = offset_by(span->end, window->bytes);
-                span->first_line = static_cast<std::uint32_t>(std::int64_t{span->first_line} + window->lines);
-            }
-            const auto first = spans.begin() + static_cast<std::ptrdiff_t>(window->first);
-            spans.insert(spans.erase(first, spans.begin() + static_cast<std::ptrdiff_t>(window->end)),
-                         window->spans.begin(), window->spans.end());
-            text_ = std::make_shared<const std::string>(text);
-            return;
-        }
-    }
-    chunked_ = projection::Chunked::of(text);
-    text_ = std::make_shared<const std::string>(text);
-}
-
 std::vector<Range> ProseReader::words(std::string_view text, std::stop_token stop) {
     const std::scoped_lock lock(mutex_);
-    std::vector<Cut> cuts;
-    if (text.size() >= least_cut_text) {
-        chunk(text);
-        cuts = cuts_of(chunked_);
-    }
+    const std::vector<projection::Cut> cuts = parts_of_.cut(text);
+    const std::shared_ptr<const std::string>& shared = parts_of_.text();
     std::unordered_map<std::uint64_t, Part> kept;
     // Reads the whole text, keeping what was read before for when the text is whole again, but no more than
     // two versions of it.
@@ -335,7 +254,7 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
     result.reserve(last_count_);
     std::size_t read = 0;
     std::size_t start = 0;
-    for (const Cut& cut : cuts) {
+    for (const projection::Cut& cut : cuts) {
         // A book has thousands of parts: a call that was cancelled while it went through those it read
         // before ends there too.
         if (stop.stop_requested()) {
@@ -355,7 +274,7 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
             if (const auto earlier = parts_.find(key); earlier != parts_.end() && same(earlier->second)) {
                 // Found again in this text, it no longer holds the one before alive.
                 auto node = parts_.extract(earlier);
-                node.mapped().text = text_;
+                node.mapped().text = shared;
                 node.mapped().range = Range::sized(start, bytes.size());
                 found = kept.insert(std::move(node)).position;
             } else {
@@ -366,7 +285,7 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
                     last_read_ = read;
                     return {};
                 }
-                Part part{text_, Range::sized(start, bytes.size()), {}, !tree->root().has_error(), framed};
+                Part part{shared, Range::sized(start, bytes.size()), {}, !tree->root().has_error(), framed};
                 for (const Range word : checkable_words(read_as, collect(tree->root(), read_as))) {
                     if (word.start >= cut.before.size() && word.end <= cut.before.size() + bytes.size())
                         part.words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(cut.before.size())));

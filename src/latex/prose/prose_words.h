@@ -1,6 +1,6 @@
 #pragma once
 
-#include "latex/projection/chunk.h"
+#include "latex/projection/parts.h"
 #include "support/range.h"
 
 #include <cstdint>
@@ -46,13 +46,8 @@ private:
         bool framed = false;
     };
 
-    /// Brings `chunked_` and `text_` up to `text`.
-    void chunk(std::string_view text);
-
     mutable std::mutex mutex_;
-    /// The text of the last call that cut it, and its chunks.
-    std::shared_ptr<const std::string> text_ = std::make_shared<const std::string>();
-    projection::Chunked chunked_;
+    projection::TextParts parts_of_;
     std::unordered_map<std::uint64_t, Part> parts_;
     std::size_t last_read_ = 0;
     /// How many words the last call that cut the text found.

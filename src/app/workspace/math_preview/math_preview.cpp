@@ -233,22 +233,28 @@ Task<> find_formulas(Workspace& workspace) {
     const Document* open = workspace.text_document();
     if (!open || !open->latex || visual_mode(workspace))
         return {};
-    auto finding = in_background([text = workspace.source->text(), head = state(workspace).preamble_head] {
+    auto finding = in_background([text = workspace.source->text(), head = state(workspace).preamble_head,
+                                  finder = state(workspace).finder](std::stop_token stop) {
         const std::string whole = text.to_string();
         const auto begin = latex::begin_document(whole);
         std::vector<std::string_view> preambles{head};
         if (begin)
             preambles.push_back(std::string_view(whole).substr(0, begin->start));
-        Found found{math::find(whole), latex::labels::equation_side(preambles)};
-        // The formulas are found in the text's syntax tree, which for a book leaves some seventy megabytes of
-        // small blocks behind that the allocator would keep for this worker alone.
-        if (whole.size() >= os::long_text)
+        std::optional<Found> found;
+        if (auto equations = finder->find(whole, stop))
+            found = Found{std::move(*equations), latex::labels::equation_side(preambles)};
+        // A text read whole leaves a book's syntax tree behind, some seventy megabytes of small blocks that
+        // the allocator would keep for this worker alone.
+        if (finder->last_read() >= os::long_text)
             os::return_free_memory();
         return found;
     });
     return spawn([finding = std::move(finding), self = weak_from(&workspace), path = open->path,
                   version = workspace.source->text_generation()]() mutable -> Task<> {
-        Found found = co_await std::move(finding);
+        std::optional<Found> searched = co_await std::move(finding);
+        if (!searched)
+            co_return;
+        Found& found = *searched;
         self.update([&](Workspace& workspace) {
             const Document* now = workspace.text_document();
             if (!now || now->path != path || workspace.source->text_generation() != version)

@@ -121,6 +121,8 @@ struct MathState {
     Task<> math_task;
     /// The search for formulas.
     Rerun finding;
+    /// Keeps what it read of the open text, for the next search to read only what changed.
+    std::shared_ptr<math::FormulaFinder> finder = std::make_shared<math::FormulaFinder>();
     Task<> preamble_task;
     Task<> fit_task;
     /// Read from disk when the open file is another one; none until then, and after it changed.

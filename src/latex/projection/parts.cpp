@@ -1,0 +1,88 @@
+#include "latex/projection/parts.h"
+
+#include "latex/projection/rechunk.h"
+#include "support/saturating.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace quorbin::latex::projection {
+
+namespace {
+
+/// A part ends after a chunk whose hash has these bits clear, so parts hold some sixteen chunks.
+constexpr std::uint64_t cut_mask = 0xF;
+/// Below this, a text is read whole: cutting it saves nothing.
+constexpr std::size_t least_cut_text = 16 * 1024;
+
+constexpr std::string_view document_begin = "\\begin{document}\n";
+constexpr std::string_view document_end = "\n\\end{document}\n";
+
+bool is_raw(const ChunkSpan& span) {
+    return span.kind == ChunkKind::Raw;
+}
+
+/// Whether the chunks of a text stand for its structure, so that its parts read as they do in the whole.
+bool can_cut(const Chunked& chunked) {
+    return !chunked.crossing && !std::ranges::any_of(chunked.spans, is_raw);
+}
+
+/// Where the text may be cut, the last cut at the text's end. None when the text must be read whole.
+std::vector<Cut> cuts_of(const Chunked& chunked) {
+    if (!can_cut(chunked))
+        return {};
+    std::vector<Cut> cuts;
+    for (std::size_t index = 0; index < chunked.spans.size(); ++index) {
+        const ChunkSpan& span = chunked.spans[index];
+        const bool last = index + 1 == chunked.spans.size();
+        // The preamble and the document's end stand alone, so that an edit in the body reads neither again.
+        // The body's environment opens in one and closes in the other: each is read with the other side of
+        // it, so that it reads without an error where the whole text does.
+        const bool before_end = !last && chunked.spans[index + 1].kind == ChunkKind::DocumentEnd;
+        if (span.kind == ChunkKind::Preamble)
+            cuts.push_back({span.end, {}, document_end});
+        else if (last && span.kind == ChunkKind::DocumentEnd)
+            cuts.push_back({span.end, document_begin, {}});
+        else if (last || before_end || (span.hash & cut_mask) == 0)
+            cuts.push_back({span.end});
+    }
+    return cuts;
+}
+
+}  // namespace
+
+void TextParts::chunk(std::string_view text) {
+    // Chunking a book afresh takes longer than reading the part that a key changed. An edit is chunked
+    // again with a chunk on either side of it that it leaves as it was.
+    constexpr std::size_t fewest_chunks = 3;
+    if (chunked_.spans.size() >= fewest_chunks && can_cut(chunked_)) {
+        const auto [prefix, suffix] = rechunk::common_ends(*text_, text);
+        const rechunk::Change change{prefix, suffix, text.substr(prefix, text.size() - prefix - suffix)};
+        const auto span_of = [&](std::size_t index) { return chunked_.spans[index]; };
+        if (auto window = rechunk::local(span_of, chunked_.spans.size(), *text_, change)) {
+            std::vector<ChunkSpan>& spans = chunked_.spans;
+            for (auto span = spans.begin() + static_cast<std::ptrdiff_t>(window->end); span != spans.end();
+                 ++span) {
+                span->start = offset_by(span->start, window->bytes);
+                span->end = offset_by(span->end, window->bytes);
+                span->first_line = static_cast<std::uint32_t>(std::int64_t{span->first_line} + window->lines);
+            }
+            const auto first = spans.begin() + static_cast<std::ptrdiff_t>(window->first);
+            spans.insert(spans.erase(first, spans.begin() + static_cast<std::ptrdiff_t>(window->end)),
+                         window->spans.begin(), window->spans.end());
+            text_ = std::make_shared<const std::string>(text);
+            return;
+        }
+    }
+    chunked_ = Chunked::of(text);
+    text_ = std::make_shared<const std::string>(text);
+}
+
+std::vector<Cut> TextParts::cut(std::string_view text) {
+    if (text.size() < least_cut_text)
+        return {};
+    chunk(text);
+    return cuts_of(chunked_);
+}
+
+}  // namespace quorbin::latex::projection

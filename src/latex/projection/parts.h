@@ -1,0 +1,44 @@
+#pragma once
+
+#include "latex/projection/chunk.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorbin::latex::projection {
+
+/// The end of a part of a text, and what its reading puts around it so that it reads alone as it does in
+/// the whole.
+struct Cut {
+    std::size_t end = 0;
+    std::string_view before;
+    std::string_view after;
+};
+
+/// The parts of the versions of one text as it is edited, for readers that keep what they read of each part.
+///
+/// The text is cut between the chunks of its body, where the chunks' environments and groups close, at places
+/// that its own content decides, so that an edit moves no cut but those around it. The preamble and the
+/// document's end are parts of their own. The chunks themselves are found again only around what changed
+/// since the last call. One thread at a time uses it.
+class TextParts {
+public:
+    /// The cuts of `text`, the last at its end. None when the text is short, or when its chunks find the
+    /// structure broken, so that it must be read whole.
+    std::vector<Cut> cut(std::string_view text);
+
+    /// The text of the last call that cut it, which readers may keep parts of.
+    const std::shared_ptr<const std::string>& text() const { return text_; }
+
+private:
+    /// Brings `chunked_` and `text_` up to `text`.
+    void chunk(std::string_view text);
+
+    std::shared_ptr<const std::string> text_ = std::make_shared<const std::string>();
+    Chunked chunked_;
+};
+
+}  // namespace quorbin::latex::projection
