@@ -2,7 +2,7 @@
 // started with -fbdir and the program's figures in /proc. usage: first_seconds FRAMEBUFFER KEYS COMMAND...
 // From half a second after the first paint, goes to the end of the source editor's text and types KEYS
 // letters, one every 150 ms (with KEYS 0, types nothing, for the figures of an open left alone), waits
-// until the program and the programs it runs have been idle for a second, and types KEYS more there. Prints one JSON object: the
+// until the program and the programs it runs have been idle for two seconds, and types KEYS more there. Prints one JSON object: the
 // processor time (all threads, and the main thread alone) of the window in which the first letters were
 // typed, per key, and that of the letters typed once idle; when the background work after the open went
 // quiet, and the processor time until then; and the resident memory over time.
@@ -25,22 +25,23 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr double key_gap_ms = 150, start_after_ms = 500, idle_window_ms = 1000, idle_cpu_ms = 30;
+constexpr double key_gap_ms = 150, start_after_ms = 500, idle_window_ms = 2000, idle_cpu_ms = 40;
 
 double now_ms() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 // User and system time, from /proc/PID/stat: of all threads of the program and of the processes that it
-// started and has waited for, and of those in its process group that still run, such as TeX.
+// started and has waited for, and of those that it started, directly or not, that still run, such as TeX.
 double process_cpu_ms(pid_t pid) {
-  double ticks = 0;
+  std::map<pid_t, std::pair<pid_t, double>> processes;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
@@ -51,9 +52,19 @@ double process_cpu_ms(pid_t pid) {
     std::istringstream fields(stat.substr(close + 2));
     std::vector<std::string> field{"", "", ""};
     for (std::string value; field.size() < 18 && fields >> value;) field.push_back(value);
-    if (field.size() < 18 || std::atoi(field[5].c_str()) != pid) continue;
-    ticks += std::atof(field[14].c_str()) + std::atof(field[15].c_str());
+    if (field.size() < 18) continue;
+    double ticks = std::atof(field[14].c_str()) + std::atof(field[15].c_str());
     if (std::atoi(name.c_str()) == pid) ticks += std::atof(field[16].c_str()) + std::atof(field[17].c_str());
+    processes[std::atoi(name.c_str())] = {std::atoi(field[4].c_str()), ticks};
+  }
+  double ticks = 0;
+  for (const auto& [process, parent_and_ticks] : processes) {
+    pid_t up = process;
+    for (int depth = 0; up > 1 && up != pid && depth < 64; ++depth) {
+      const auto found = processes.find(up);
+      up = found == processes.end() ? 0 : found->second.first;
+    }
+    if (up == pid) ticks += parent_and_ticks.second;
   }
   return ticks * 1000 / sysconf(_SC_CLK_TCK);
 }
@@ -93,7 +104,7 @@ struct Probe {
       usleep(std::clamp<useconds_t>(useconds_t((at - (now_ms() - painted)) * 1000), 0, 50'000));
     }
   }
-  // The time from the first paint to the start of the first second with almost no processor time, after `from`.
+  // The time from the first paint to the start of the first two seconds with almost no processor time, after `from`.
   double idle_after(double from, double timeout) {
     until(from);
     while (now_ms() - painted < timeout) {
