@@ -15,6 +15,11 @@ namespace {
 
 constexpr std::chrono::seconds idle_thread_lifetime{30};
 constexpr size_t most_blocking_threads = 512;
+/// Once a pool has worked this long since it last did, it gives the system back the memory that its jobs
+/// freed when no job waits for it. What a book's analyses make and free, such as syntax trees and the pages of
+/// formula pictures, would otherwise stay with the program as some eighty megabytes that the allocator keeps
+/// for the threads that freed them.
+constexpr std::chrono::milliseconds work_before_returning_memory{200};
 
 }  // namespace
 
@@ -33,6 +38,8 @@ struct WorkerPool::State {
     size_t threads = 0;
     size_t running = 0;
     bool closed = false;
+    /// The time that jobs took since the pool last returned free memory.
+    std::chrono::steady_clock::duration worked{};
 };
 
 void WorkerPool::State::work() {
@@ -46,10 +53,20 @@ void WorkerPool::State::work() {
         queue.pop_front();
         ++running;
         lock.unlock();
+        const auto started = std::chrono::steady_clock::now();
         job();
         job = nullptr;  // What it captured may submit jobs as it is destroyed.
+        const auto took = std::chrono::steady_clock::now() - started;
         lock.lock();
         --running;
+        worked += took;
+        // Not only once all is idle: a pool of blocking jobs may always have one that waits.
+        if (queue.empty() && worked >= work_before_returning_memory) {
+            worked = {};
+            lock.unlock();
+            return_free_memory();
+            lock.lock();
+        }
         if (is_idle())
             became_idle.notify_all();
     }
