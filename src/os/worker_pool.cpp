@@ -16,9 +16,9 @@ namespace {
 constexpr std::chrono::seconds idle_thread_lifetime{30};
 constexpr size_t most_blocking_threads = 512;
 /// Once a pool has worked this long since it last did, it gives the system back the memory that its jobs
-/// freed when no job waits for it. What a book's analyses make and free, such as syntax trees and the pages of
-/// formula pictures, would otherwise stay with the program as some eighty megabytes that the allocator keeps
-/// for the threads that freed them.
+/// freed when no job waits for it. What a book's analyses make and free, such as syntax trees and the pages
+/// of formula pictures, would otherwise stay with the program as some eighty megabytes that the allocator
+/// keeps for the threads that freed them.
 constexpr std::chrono::milliseconds work_before_returning_memory{200};
 
 }  // namespace
