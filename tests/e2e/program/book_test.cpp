@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -14,7 +15,8 @@
 // A book of over 300 pages, by keyboard and mouse: a chapter opened from the main file's \include, a jump
 // from one of its lines to a page far into the PDF, a cross-reference there that lights up under the pointer,
 // names its page and is followed, and a double click at its target that opens the chapter it lies in, which
-// was not open, with the caret's line on screen after the chapter's formulas got their pictures.
+// was not open, with the caret's line on screen after the chapter's formulas got their pictures, which use
+// the notation of a file that the preamble inputs.
 
 namespace quorbin::test {
 namespace {
@@ -103,6 +105,35 @@ bool shows_caret_line(const Screenshot& shot) {
             return true;
     }
     return false;
+}
+
+/// Whether the visual editor's column shows its formulas drawn: a formula that TeX failed on says so in red,
+/// brighter than the red of the labels in the caret's block of source, and one still typeset is a grey box
+/// that says so; at least one picture has been drawn into the cache.
+bool formulas_drawn(const Screenshot& shot, const std::filesystem::path& cache) {
+    constexpr std::uint32_t danger = 0xee3a3a;
+    constexpr std::uint32_t pending = 0xfafafa;
+    constexpr int pending_run = 30;
+    size_t pictures = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(cache, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        pictures += it->path().extension() == ".ink" && it->path().parent_path().filename() == "visual";
+    }
+    if (pictures == 0)
+        return false;
+    for (int y = static_cast<int>(0.1 * shot.height); y < static_cast<int>(0.9 * shot.height); ++y) {
+        int run = 0;
+        for (int x = static_cast<int>(0.19 * shot.width); x < static_cast<int>(0.6 * shot.width); ++x) {
+            const std::uint32_t color = shot.color_at(x, y);
+            if (near(color, danger))
+                return false;
+            run = color == pending ? run + 1 : 0;
+            if (run >= pending_run)
+                return false;
+        }
+    }
+    return true;
 }
 
 /// The line of `text` from 1 that holds `needle`; 0 if none does.
@@ -206,6 +237,12 @@ TEST(Book, FarLinksLightUpAndLeadOnAndAJumpIntoAnUnopenedChapterShowsItsLine) {
         });
     };
     EXPECT_TRUE(eventually(lands_at_a_target));
+
+    // The chapter's formulas are written in the notation of macros.tex, which the preamble inputs: in the
+    // visual editor TeX draws every one of them, and none fails on a command it does not know.
+    ASSERT_TRUE(switch_to_visual_editor(desktop));
+    EXPECT_TRUE(eventually([&] { return formulas_drawn(desktop.screenshot(), home / "cache"); }));
+    desktop.keep_picture("book-visual");
 
     desktop.press("ctrl+q");
     EXPECT_TRUE(program.wait_for_exit().success());
