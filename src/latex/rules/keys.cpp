@@ -268,6 +268,12 @@ std::optional<Edit> break_at_line_edge(const projection::Projection& projection,
     return split_before(next->start, next->line_break);
 }
 
+/// Punctuation that never starts a word: a break before it, with no white space on either side, can only
+/// have split the word before it from its punctuation, which joining puts together again.
+bool closes_word(std::string_view source, std::size_t at) {
+    return at < source.size() && std::string_view(",.;:!?)]").contains(source[at]);
+}
+
 /// Where Enter split a line, it wrote one blank line and the line's indentation again into the white space
 /// that stood there, and joining gives that white space back. `start..end` is the source between the two
 /// leaves; the white space around it on their lines counts too, and the result replaces all of it.
@@ -294,7 +300,7 @@ std::optional<Edit> join_split_line(std::string_view source, std::size_t start, 
         return std::nullopt;
     tail.remove_prefix(indent.size());
     const std::string_view head = without_cr(run.substr(0, first));
-    if (head.empty() && tail.empty())
+    if (head.empty() && tail.empty() && !closes_word(source, to))
         return std::nullopt;
     std::string text = std::string(head) + std::string(tail);
     return Edit{std::move(text), {from, to}, Range::at(from)};
@@ -330,7 +336,8 @@ std::optional<Edit> join_items(std::string_view source, std::size_t start, std::
     tail.remove_prefix(1);
     std::string joined = std::string(lead) + std::string(tail);
     const bool word_before = start > 0 && !ascii::is_whitespace(source[start - 1]);
-    const bool word_after = end < source.size() && !ascii::is_whitespace(source[end]);
+    const bool word_after =
+        end < source.size() && !ascii::is_whitespace(source[end]) && !closes_word(source, end);
     if (joined.empty() && word_before && word_after)
         joined = std::string(between.substr(0, marker_start)) + std::string(tail);
     return Edit{std::move(joined), {start, end}, Range::at(start)};

@@ -102,6 +102,8 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
     for (const char* marked : {
              "Some nonempty| an.",
              "Some nonempty |an.",
+             "In classical terms|, a category.\r\n",
+             "\\begin{itemize}\n  \\item One two|, three\n\\end{itemize}\n",
              "Of theory.|\nIn classical.\n",
              "Of theory.|\r\nIn classical.\r\n",
              "One\n|two three.\n",

@@ -143,11 +143,14 @@ TEST_F(VisualRandomEdits, BackspaceAfterEnterGivesBackTheText) {
         using namespace latex::projection::leaf_role;
         if (!here || here->blank || !(here->is<Paragraph>() || here->is<Item>()))
             continue;
-        // Between two letters Enter splits a word, and Backspace joins two paragraphs as two words.
+        // Between two letters Enter splits a word, which Backspace cannot tell from two paragraphs: it joins
+        // them as two words. Before punctuation it joins them whole.
         const auto white = [&](std::size_t i) {
             return i < before.size() && ascii::is_whitespace(before[i]);
         };
-        if (caret == 0 || (!white(caret - 1) && !white(caret)))
+        const bool punctuation =
+            caret < before.size() && std::string_view(",.;:!?)]").contains(before[caret]);
+        if (caret == 0 || (!white(caret - 1) && !white(caret) && !punctuation))
             continue;
         const auto& constructs = editor->projection.view(here->chunk)->constructs;
         const std::size_t local = editor->projection.local(here->chunk, caret);
