@@ -194,6 +194,7 @@ Task<std::optional<std::size_t>> Context::prompt(Prompt prompt) {
                                     [sender](std::optional<std::size_t> answer) { sender.send(answer); });
         return answer_of(std::move(receiver));
     }
+    prompt.amid_typing = true;
     window.waiting_prompts_.emplace_back([&window, prompt = std::move(prompt), sender]() mutable {
         window.host_window().prompt(std::move(prompt),
                                     [sender](std::optional<std::size_t> answer) { sender.send(answer); });

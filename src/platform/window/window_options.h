@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/input/keystroke.h"
 #include "platform/layout/geometry.h"
+#include "platform/task/clock.h"
 
 #include <chrono>
 #include <cstdint>
@@ -73,6 +75,28 @@ struct Prompt {
     /// The answer that Escape gives: the last one unless it is set, for a question whose last answer would
     /// throw something away.
     std::optional<std::size_t> escape_answer;
+    /// No key asked for it, so the user may be typing as it opens: the host then hands the keys under way on
+    /// to the window, as `KeysUnderWay` tells.
+    bool amid_typing = false;
+};
+
+/// Tells which keys that come as a question opens were typed before it could be read. Those go on to the
+/// window behind it: a key that comes before the question has been on screen for `prompt_typing_pause`, and
+/// any key, Return and Escape too, that comes before the typing that it joins pauses for that long. A later
+/// key, or a Return, Escape or Alt key while no typing is under way, is the user's answer: from then on the
+/// question takes every key.
+class KeysUnderWay {
+public:
+    explicit KeysUnderWay(Instant shown) : shown_(shown) {}
+
+    /// Whether `key`, pressed at `at`, goes on to the window.
+    bool passes_on(const Keystroke& key, Instant at);
+
+private:
+    Instant shown_;
+    /// When the last key that went on was pressed, if one did.
+    std::optional<Instant> typed_;
+    bool answered_ = false;
 };
 
 }  // namespace quorbin

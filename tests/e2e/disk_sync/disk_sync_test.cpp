@@ -1,5 +1,6 @@
 #include "core/history/store.h"
 #include "e2e/harness/quorbin.h"
+#include "support/strings.h"
 #include "testing/eventually.h"
 #include "testing/temporary_folder.h"
 
@@ -25,6 +26,36 @@ TEST(DiskSync, EscapeAtTheQuestionAboutAnOutsideChangeKeepsWhatWasTyped) {
     // Keeping it counts as an edit: the autosave then writes it over the other version.
     EXPECT_TRUE(eventually([&] {
         return home.read("paper/main.tex") == "kept more \\documentclass{article}\n";
+    })) << home.read("paper/main.tex");
+    desktop.press("ctrl+q");
+    EXPECT_TRUE(program.wait_for_exit().success());
+}
+
+// The question comes once the typing pauses, and the user goes on typing just as it opens.
+TEST(DiskSync, KeysTypedAsTheQuestionAboutAnOutsideChangeOpensReachTheTextAndAnswerNothing) {
+    VirtualDesktop desktop;
+    const TemporaryFolder home;
+    const Path project = home.write("paper/main.tex", "\\documentclass{article}\n").parent_path();
+    Program program = start_quorbin(desktop, home.path(), {project.string()});
+    ASSERT_TRUE(wait_for_source_editor(desktop));
+    const VirtualDesktop::WindowId editor = desktop.wait_for_window("^Quorbin$");
+    desktop.type("kept ");
+    ASSERT_TRUE(eventually([&] { return home.read("paper/main.tex") == "kept \\documentclass{article}\n"; }));
+    desktop.type("more ");
+    home.write("paper/main.tex", "theirs\n");
+    const VirtualDesktop::WindowId question = desktop.wait_for_window("changed on disk");
+    desktop.type("and");
+    desktop.press("space Escape Return");
+    desktop.type("on ");
+    desktop.keep_picture("keys-under-way-at-a-question");
+    EXPECT_EQ(trim(desktop.run("xdotool", {"getwindowfocus"})), question);
+    // Once the typing has paused, Escape answers it.
+    EXPECT_TRUE(eventually([&] {
+        desktop.press("Escape");
+        return trim(desktop.run("xdotool", {"getwindowfocus"})) == editor;
+    }));
+    EXPECT_TRUE(eventually([&] {
+        return home.read("paper/main.tex") == "kept more and \non \\documentclass{article}\n";
     })) << home.read("paper/main.tex");
     desktop.press("ctrl+q");
     EXPECT_TRUE(program.wait_for_exit().success());

@@ -81,7 +81,14 @@ TEST_F(Keyboard, AQuestionWaitsForTypingToPauseButOneThatAKeyAsksForOpensAtOnce)
         return div().key_context("Field").on_action<Inner>(ask).on_action<Outer>(ask).child(field);
     });
     focus(field->focus);
-    auto opened = [&] { return std::exchange(window().prompts, {}).size(); };
+    std::size_t seen = 0;
+    // How many opened, and whether each knew if a key asked for it.
+    std::vector<bool> amid_typing;
+    auto opened = [&] {
+        for (const auto& open : std::exchange(window().prompts, {}))
+            amid_typing.push_back(open.prompt.amid_typing);
+        return amid_typing.size() - std::exchange(seen, amid_typing.size());
+    };
 
     // As a file changed on disk asks, between two letters.
     type("a");
@@ -106,6 +113,50 @@ TEST_F(Keyboard, AQuestionWaitsForTypingToPauseButOneThatAKeyAsksForOpensAtOnce)
     update(ask);
     EXPECT_EQ(opened(), 1u);
     EXPECT_EQ(field->text, "abcc");
+    EXPECT_EQ(amid_typing, (std::vector<bool>{true, false, false, false, true}));
+}
+
+TEST(KeysUnderWay, KeysTypedBeforeAQuestionCouldBeReadGoOnAndTheFirstAnswerEndsThat) {
+    using std::chrono::milliseconds;
+    const auto pause = prompt_typing_pause;
+    struct Case {
+        const char* name;
+        /// Each key with the time since the one before, the first since the question opened.
+        std::vector<std::pair<const char*, Duration>> keys;
+        std::vector<bool> passes;
+    };
+    const Case cases[] = {
+        {"typing that goes on, with the answer keys among it",
+         {{"a", milliseconds(50)},
+          {"space", pause / 2},
+          {"escape", pause / 4},
+          {"enter", milliseconds(10)},
+          {"b", pause / 4},
+          {"c", pause - milliseconds(1)}},
+         {true, true, true, true, true, true}},
+        {"an answer at once", {{"escape", milliseconds(100)}, {"a", milliseconds(1)}}, {false, false}},
+        {"a mnemonic at once", {{"alt-k", milliseconds(100)}}, {false}},
+        {"a key once the question has been read", {{"space", pause}, {"a", milliseconds(1)}}, {false, false}},
+        {"the answer after the typing paused",
+         {{"x", milliseconds(100)}, {"enter", pause}, {"y", milliseconds(1)}},
+         {true, false, false}},
+        {"answer keys keep no typing going",
+         {{"x", milliseconds(100)}, {"escape", pause / 2}, {"escape", pause / 2}, {"escape", pause / 2}},
+         {true, true, false, false}},
+        {"a letter after a pause in the typing",
+         {{"x", milliseconds(100)}, {"y", pause + milliseconds(1)}, {"escape", milliseconds(1)}},
+         {true, false, false}},
+    };
+    for (const Case& test : cases) {
+        Instant at{};
+        KeysUnderWay keys(at);
+        std::vector<bool> passes;
+        for (const auto& [name, after] : test.keys) {
+            at += after;
+            passes.push_back(keys.passes_on(Keystroke::parse(name).value(), at));
+        }
+        EXPECT_EQ(passes, test.passes) << test.name;
+    }
 }
 
 TEST_F(Keyboard, TextReachesAFieldThatWasOpenedSinceTheLastFrame) {

@@ -1,12 +1,17 @@
 #include "platform/host/desktop/dialogs.h"
 
 #include "platform/host/desktop/conversions.h"
+#include "platform/host/desktop/keyboard.h"
+#include "platform/task/clock.h"
+#include "platform/window/window_options.h"
 
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QWindow>
 
@@ -37,6 +42,52 @@ public:
 QString to_label(std::string_view text) {
     return to_qt(text).replace('&', "&&");
 }
+
+/// Hands the keys that were typed before a question could be read on to the window that they were typed
+/// into, as `KeysUnderWay` tells, with the releases of those keys. It goes with the question.
+class KeysToWindow final : public QObject {
+public:
+    KeysToWindow(QWidget& box, QWindow& window) : QObject(&box), box_(&box), window_(&window), keys_(now()) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        const bool press = event->type() == QEvent::KeyPress;
+        if ((!press && event->type() != QEvent::KeyRelease) || !for_box(receiver))
+            return false;
+        auto& key = static_cast<QKeyEvent&>(*event);
+        bool passes = false;
+        if (press) {
+            const auto keystroke = to_keystroke(key);
+            passes = keystroke ? keys_.passes_on(*keystroke, now()) : !passed_.empty();
+            if (passes)
+                passed_.insert(key.key());
+        } else {
+            passes = passed_.contains(key.key());
+            if (!key.isAutoRepeat())
+                passed_.remove(key.key());
+        }
+        if (!passes || !window_)
+            return false;
+        const std::unique_ptr<QEvent> copy(event->clone());
+        QCoreApplication::sendEvent(window_, copy.get());
+        return true;
+    }
+
+private:
+    bool for_box(QObject* receiver) const {
+        if (receiver == box_ || receiver == box_->windowHandle())
+            return true;
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        return widget && box_->isAncestorOf(widget);
+    }
+
+    QWidget* box_;
+    QPointer<QWindow> window_;
+    KeysUnderWay keys_;
+    /// The keys whose presses went on, whose releases follow them.
+    QSet<int> passed_;
+};
 
 /// Takes over `dialog` and shows it above `parent`, which may be null.
 void show_dialog(QDialog* dialog, QObject& owner, QWindow* parent, std::move_only_function<void()> finished) {
@@ -146,6 +197,8 @@ void show_prompt(QWindow& window, const Prompt& prompt, HostWindow::PromptCallba
             prompt.escape_answer ? std::min(static_cast<qsizetype>(*prompt.escape_answer), last) : last;
         box->setEscapeButton(buttons[escape]);
     }
+    if (prompt.amid_typing)
+        new KeysToWindow(*box, window);
     show_dialog(box, window, &window, [box, buttons, done = std::move(done)]() mutable {
         const qsizetype index = buttons.indexOf(box->clickedButton());
         done(index < 0 ? std::nullopt : std::optional(static_cast<std::size_t>(index)));
