@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <compare>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace quorbin::application::review {
 
@@ -49,28 +51,45 @@ struct Spot {
     bool is_doubtful() const { return kind == Kind::Reworded || kind == Kind::Gone; }
 };
 
-struct Shown {
-    const Listed* entry;
-    Spot spot;
-};
-
-Spot spot_of(const Workspace& workspace, const Listed& entry, const std::optional<std::string>& open_file) {
-    const Live& live = workspace.review->live;
-    const ThreadId& id = entry.thread.id;
-    if (open_file && entry.thread.file == *open_file) {
-        if (live.is_updating(id))
-            return {Spot::Kind::Updating};
-        if (const Tracked* thread = live.placed(id)) {
-            const auto line =
-                static_cast<std::uint32_t>(workspace.source->text().offset_to_row(thread->range.start) + 1);
-            return {thread->fuzzy ? Spot::Kind::Reworded : Spot::Kind::Line, line};
+/// Where the open file's threads stand in it, looked up once for all of them.
+class OpenPlaces {
+public:
+    explicit OpenPlaces(const Workspace& workspace) : text_(workspace.source->text()) {
+        const Live& live = workspace.review->live;
+        for (const Tracked& thread : live.tracked()) {
+            if (!thread.range.empty())
+                placed_.try_emplace(thread.id.text(), &thread);
         }
-        return {Spot::Kind::Gone};
+        if (live.pending()) {
+            for (const auto& batch : live.pending()->batches) {
+                for (const Tracked& thread : batch.threads)
+                    updating_.insert(thread.id.text());
+            }
+        }
     }
-    if (!entry.line)
-        return {Spot::Kind::Gone};
-    return {entry.fuzzy ? Spot::Kind::Reworded : Spot::Kind::Line, *entry.line};
-}
+
+    Spot spot(const Listed& entry, const std::optional<std::string>& open_file) const {
+        if (open_file && entry.thread.file == *open_file) {
+            const std::string_view id = entry.thread.id.text();
+            if (updating_.contains(id))
+                return {Spot::Kind::Updating};
+            if (const auto found = placed_.find(id); found != placed_.end()) {
+                const auto line =
+                    static_cast<std::uint32_t>(text_.offset_to_row(found->second->range.start) + 1);
+                return {found->second->fuzzy ? Spot::Kind::Reworded : Spot::Kind::Line, line};
+            }
+            return {Spot::Kind::Gone};
+        }
+        if (!entry.line)
+            return {Spot::Kind::Gone};
+        return {entry.fuzzy ? Spot::Kind::Reworded : Spot::Kind::Line, *entry.line};
+    }
+
+private:
+    const Rope& text_;
+    std::unordered_map<std::string_view, const Tracked*> placed_;
+    std::unordered_set<std::string_view> updating_;
+};
 
 Div small_muted() {
     return div().text_size(small_text).text_color(tamsi::theme().colors.muted_foreground);
@@ -192,52 +211,86 @@ Element render_suggestion(Workspace& workspace, const Thread& thread) {
     return std::move(block).child(std::move(actions));
 }
 
-Element render_thread(Workspace& workspace, const Listed& entry, Spot spot) {
+/// A thread's card is drawn in rows of the list, a message each, so that a long thread costs only what is in
+/// view: its top, with its place and quote, its messages, and its bottom, with the rest.
+enum class Piece : std::uint8_t { Top, Message, Bottom };
+
+Div card_piece(const Review& review, const Thread& thread, Piece piece) {
+    const auto& theme = tamsi::theme();
+    const bool selected = review.selected == thread.id;
+    Div part = v_flex()
+                   .px(0.5_rem)
+                   .gap(0.25_rem)
+                   .border_x()
+                   .border_color(selected ? theme.colors.base_yellow : theme.colors.border)
+                   .bg(theme.colors.background);
+    if (piece == Piece::Top)
+        part.id(ElementId(fmt::format("review-{}", thread.id.text())))
+            .pt(0.5_rem)
+            .border_t()
+            .rounded_t(px(theme.radius));
+    else
+        part.pt(0.25_rem);
+    if (piece == Piece::Bottom)
+        part.pb(0.5_rem).border_b().rounded_b(px(theme.radius));
+    if (!thread.is_open())
+        part.opacity(resolved_opacity);
+    return part;
+}
+
+/// Pressing a thread's place, quote or messages selects it.
+Div selecting(Workspace& workspace, const ThreadId& id, Div part) {
+    return std::move(part.cursor_pointer().on_click(Context::listener(
+        &workspace, [id](Workspace& self, Context& window) { select_thread(self, id, window); })));
+}
+
+Element render_thread_top(Workspace& workspace, const Listed& entry, Spot spot) {
     const auto& colors = tamsi::theme().colors;
     Review& review = *workspace.review;
     const Thread& thread = entry.thread;
-    const ThreadId id = thread.id;
-    const bool selected = review.selected == id;
     const bool open = thread.is_open();
-
     std::optional<Range> tracked_range;
-    if (const Tracked* tracked = review.live.placed(id))
+    if (const Tracked* tracked = review.live.placed(thread.id))
         tracked_range = tracked->range;
-    Div head =
+    Div head = v_flex()
+                   .id(ElementId(fmt::format("review-head-{}", thread.id.text())))
+                   .gap(0.25_rem)
+                   .child(small_muted()
+                              .flex_row_dir()
+                              .gap(0.25_rem)
+                              .text_color(open && spot.is_doubtful() ? colors.warning_background
+                                                                     : colors.muted_foreground)
+                              .child(open ? spot.text() : std::string("Resolved")))
+                   .child(quote_line(quote_shown(workspace, thread.anchor.exact, tracked_range),
+                                     open && spot.kind == Spot::Kind::Gone));
+    return card_piece(review, thread, Piece::Top).child(selecting(workspace, thread.id, std::move(head)));
+}
+
+Element render_message(Workspace& workspace, const Thread& thread, size_t index) {
+    const auto& message = thread.messages[index];
+    Div body =
         v_flex()
-            .id(ElementId(fmt::format("review-head-{}", id.text())))
+            .id(ElementId(fmt::format("review-message-{}-{}", thread.id.text(), index)))
             .gap(0.25_rem)
-            .cursor_pointer()
-            .on_click(Context::listener(
-                &workspace, [id](Workspace& self, Context& window) { select_thread(self, id, window); }))
-            .child(small_muted()
-                       .flex_row_dir()
-                       .gap(0.25_rem)
-                       .text_color(open && spot.is_doubtful() ? colors.warning_background
-                                                              : colors.muted_foreground)
-                       .child(open ? spot.text() : std::string("Resolved")))
-            .child(quote_line(quote_shown(workspace, thread.anchor.exact, tracked_range),
-                              open && spot.kind == Spot::Kind::Gone));
-    for (const auto& message : thread.messages) {
-        head
             .child(byline(
                 message.by,
                 div().flex_row_dir().gap(0.25_rem).text_size(small_text).font_weight(FontWeight::Semibold)))
             .child(div().text_size(body_text).child(message.body));
-    }
+    return card_piece(*workspace.review, thread, Piece::Message)
+        .child(selecting(workspace, thread.id, std::move(body)));
+}
 
-    Div body =
-        card(ElementId(fmt::format("review-{}", id.text())), selected ? colors.base_yellow : colors.border)
-            .gap(0.25_rem)
-            .child(std::move(head));
-    if (!open)
-        body.opacity(resolved_opacity);
+Element render_thread_bottom(Workspace& workspace, const Thread& thread, Spot spot) {
+    Review& review = *workspace.review;
+    const ThreadId id = thread.id;
+    const bool open = thread.is_open();
+    Div body = card_piece(review, thread, Piece::Bottom);
     if (thread.suggestion)
         body.child(render_suggestion(workspace, thread));
     if (thread.resolved)
         body.child(
             byline(thread.resolved->by, small_muted().flex_row_dir().gap(0.25_rem).child("Resolved by")));
-    if (!selected)
+    if (review.selected != id)
         return body;
 
     auto on = [&](auto act) { return Context::listener(&workspace, std::move(act)); };
@@ -304,7 +357,9 @@ Element todo_row(Workspace& workspace, size_t index, const FileTodo& note, bool 
     return row;
 }
 
-Elements render_todos(Workspace& workspace, const std::optional<std::string>& open_file) {
+/// The notes to list: the open file's, as it stands, then those of the other files.
+std::vector<std::pair<FileTodo, bool>> listed_todos(Workspace& workspace,
+                                                    const std::optional<std::string>& open_file) {
     std::vector<std::pair<FileTodo, bool>> notes;
     if (open_file) {
         for (const auto& [line, todo] : *open_file_todos(workspace))
@@ -314,13 +369,7 @@ Elements render_todos(Workspace& workspace, const std::optional<std::string>& op
         if (!open_file || note.path != *open_file)
             notes.push_back({note, false});
     }
-    Elements rows;
-    if (notes.empty())
-        return rows;
-    rows.push_back(small_muted().pt(0.5_rem).font_weight(FontWeight::Semibold).child("NOTES IN THE SOURCE"));
-    for (size_t index = 0; index < notes.size(); ++index)
-        rows.push_back(todo_row(workspace, index, notes[index].first, notes[index].second));
-    return rows;
+    return notes;
 }
 
 std::string empty_text(const Review& review) {
@@ -333,29 +382,163 @@ std::string empty_text(const Review& review) {
 
 }  // namespace
 
+namespace {
+
+/// What the rows of the panel's list are drawn from, as of the render that laid them out.
+struct Rows {
+    std::vector<PanelRow> rows;
+    /// By the thread's index in the review's list.
+    std::vector<Spot> spots;
+    std::vector<std::pair<FileTodo, bool>> notes;
+    std::vector<std::string> files;
+};
+
+Element render_row(Workspace& workspace, const Rows& rows, size_t index) {
+    const auto& colors = tamsi::theme().colors;
+    const Review& review = *workspace.review;
+    const PanelRow& row = rows.rows[index];
+    const Listed* entry = row.index < review.threads.size() ? &review.threads[row.index] : nullptr;
+    Element content;
+    switch (row.kind) {
+    case PanelRow::Kind::Draft:
+        if (review.live.draft)
+            content = render_draft(workspace);
+        break;
+    case PanelRow::Kind::Empty: content = small_muted().child(empty_text(review)); break;
+    case PanelRow::Kind::File:
+        content = small_muted()
+                      .pt(0.25_rem)
+                      .font_weight(FontWeight::Semibold)
+                      .child(one_line(rows.files[row.index]));
+        break;
+    case PanelRow::Kind::Top:
+        if (entry)
+            content = render_thread_top(workspace, *entry, rows.spots[row.index]);
+        break;
+    case PanelRow::Kind::Message:
+        if (entry && row.part < entry->thread.messages.size())
+            content = render_message(workspace, entry->thread, row.part);
+        break;
+    case PanelRow::Kind::Bottom:
+        if (entry)
+            content = render_thread_bottom(workspace, entry->thread, rows.spots[row.index]);
+        break;
+    case PanelRow::Kind::Unreadable:
+        if (row.index < review.unreadable.size()) {
+            const auto& file = review.unreadable[row.index];
+            content = div()
+                          .text_size(small_text)
+                          .text_color(colors.danger_background)
+                          .child(fmt::format("Can't read {}: {}",
+                                             one_line(utf8::decode_lossy(file.path.filename().native())),
+                                             file.message));
+        }
+        break;
+    case PanelRow::Kind::Notes:
+        content = small_muted().pt(0.5_rem).font_weight(FontWeight::Semibold).child("NOTES IN THE SOURCE");
+        break;
+    case PanelRow::Kind::Note: {
+        const auto& [note, of_open_file] = rows.notes[row.index];
+        content = todo_row(workspace, row.index, note, of_open_file);
+        break;
+    }
+    }
+    // The pieces of a card join; everything else stands apart.
+    const bool joins = row.kind == PanelRow::Kind::Message || row.kind == PanelRow::Kind::Bottom;
+    Div item = div().px(0.5_rem).pt(joins ? 0_px : 0.5_rem);
+    if (index + 1 == rows.rows.size())
+        item.pb(0.5_rem);
+    return std::move(item.child(std::move(content)));
+}
+
+/// The rows of the panel: the draft, then the threads grouped by file, the open one first, and in each the
+/// open threads by place, then the resolved ones; then the files that could not be read and the notes.
+std::shared_ptr<const Rows> gather_rows(Workspace& workspace, const std::optional<std::string>& open_file) {
+    const Review& review = *workspace.review;
+    auto gathered = std::make_shared<Rows>();
+    Rows& rows = *gathered;
+    if (review.live.draft)
+        rows.rows.push_back({PanelRow::Kind::Draft});
+
+    std::map<std::string_view, std::vector<size_t>> by_file;
+    const OpenPlaces places(workspace);
+    rows.spots.resize(review.threads.size());
+    for (size_t index = 0; index < review.threads.size(); ++index) {
+        const Listed& entry = review.threads[index];
+        if (!entry.thread.is_open() && !review.show_resolved)
+            continue;
+        by_file[entry.thread.file].push_back(index);
+        rows.spots[index] = places.spot(entry, open_file);
+    }
+    if (by_file.empty() && !review.live.draft)
+        rows.rows.push_back({PanelRow::Kind::Empty});
+    std::vector<std::pair<std::string_view, std::vector<size_t>>> groups(by_file.begin(), by_file.end());
+    std::ranges::stable_partition(groups,
+                                  [&](const auto& group) { return open_file && group.first == *open_file; });
+    for (auto& [path, threads] : groups) {
+        std::ranges::stable_sort(threads, {}, [&](size_t index) {
+            return std::pair(!review.threads[index].thread.is_open(), rows.spots[index]);
+        });
+        rows.rows.push_back({PanelRow::Kind::File, rows.files.size()});
+        rows.files.emplace_back(path);
+        for (const size_t index : threads) {
+            rows.rows.push_back({PanelRow::Kind::Top, index});
+            for (size_t message = 0; message < review.threads[index].thread.messages.size(); ++message)
+                rows.rows.push_back({PanelRow::Kind::Message, index, message});
+            rows.rows.push_back({PanelRow::Kind::Bottom, index});
+        }
+    }
+    for (size_t index = 0; index < review.unreadable.size(); ++index)
+        rows.rows.push_back({PanelRow::Kind::Unreadable, index});
+    rows.notes = listed_todos(workspace, open_file);
+    if (!rows.notes.empty())
+        rows.rows.push_back({PanelRow::Kind::Notes});
+    for (size_t index = 0; index < rows.notes.size(); ++index)
+        rows.rows.push_back({PanelRow::Kind::Note, index});
+    return gathered;
+}
+
+/// Gives the list the new rows, keeping the heights of the unchanged ones at either end, so that it stays
+/// where it was scrolled to. Every row is measured again as it comes into view, since a thread may have
+/// changed under the same row.
+void splice_rows(Review& review, const std::vector<PanelRow>& rows) {
+    const auto& old = review.panel_rows;
+    const size_t most = std::min(old.size(), rows.size());
+    size_t same_start = 0;
+    while (same_start < most && old[same_start] == rows[same_start])
+        ++same_start;
+    size_t same_end = 0;
+    while (same_end < most - same_start && old[old.size() - 1 - same_end] == rows[rows.size() - 1 - same_end])
+        ++same_end;
+    if (review.panel_list.item_count() != old.size())
+        review.panel_list.reset(rows.size());
+    else if (same_start + same_end < old.size() || old.size() != rows.size())
+        review.panel_list.splice({same_start, old.size() - same_end}, rows.size() - same_start - same_end);
+    review.panel_list.remeasure();
+    review.panel_rows = rows;
+}
+
+/// A thread that became the selected one shows its card down to its answer box.
+void reveal_selected(Review& review) {
+    if (review.panel_selected == review.selected)
+        return;
+    review.panel_selected = review.selected;
+    const auto bottom = std::ranges::find_if(review.panel_rows, [&](const PanelRow& row) {
+        return row.kind == PanelRow::Kind::Bottom && review.threads[row.index].thread.id == review.selected;
+    });
+    if (bottom != review.panel_rows.end())
+        review.panel_list.scroll_to_reveal_item(static_cast<size_t>(bottom - review.panel_rows.begin()));
+}
+
+}  // namespace
+
 Element render_review(Workspace& workspace, Context&) {
     const auto& colors = tamsi::theme().colors;
     Review& review = *workspace.review;
     const auto open_file = comment_file(workspace);
-
-    // Grouped by file, the open one first; in each, open threads by place, then resolved ones.
-    std::vector<std::pair<std::string, std::vector<Shown>>> groups;
-    for (const Listed& entry : review.threads) {
-        if (!entry.thread.is_open() && !review.show_resolved)
-            continue;
-        auto group =
-            std::ranges::find(groups, entry.thread.file, &std::pair<std::string, std::vector<Shown>>::first);
-        if (group == groups.end())
-            group = groups.insert(groups.end(), {entry.thread.file, {}});
-        group->second.push_back({&entry, spot_of(workspace, entry, open_file)});
-    }
-    std::ranges::stable_sort(groups, {}, [&](const auto& group) {
-        return std::pair(!open_file || group.first != *open_file, std::string_view(group.first));
-    });
-    for (auto& [path, shown] : groups) {
-        std::ranges::stable_sort(
-            shown, {}, [](const Shown& item) { return std::pair(!item.entry->thread.is_open(), item.spot); });
-    }
+    auto rows = gather_rows(workspace, open_file);
+    splice_rows(review, rows->rows);
+    reveal_selected(review);
 
     const auto resolved =
         std::ranges::count_if(review.threads, [](const Listed& entry) { return !entry.thread.is_open(); });
@@ -377,26 +560,6 @@ Element render_review(Workspace& workspace, Context&) {
                            .tooltip("Close")
                            .on_click(Context::listener(&workspace, &toggle_review)));
 
-    Div body = v_flex().id("review-threads").flex_1().min_h(0_px).overflow_y_scroll().p(0.5_rem).gap(0.5_rem);
-    if (review.live.draft)
-        body.child(render_draft(workspace));
-    if (groups.empty() && !review.live.draft)
-        body.child(small_muted().child(empty_text(review)));
-    for (const auto& [path, shown] : groups) {
-        body.child(small_muted().pt(0.25_rem).font_weight(FontWeight::Semibold).child(one_line(path)));
-        for (const Shown& item : shown)
-            body.child(render_thread(workspace, *item.entry, item.spot));
-    }
-    for (const auto& file : review.unreadable) {
-        body.child(div()
-                       .text_size(small_text)
-                       .text_color(colors.danger_background)
-                       .child(fmt::format("Can't read {}: {}",
-                                          one_line(utf8::decode_lossy(file.path.filename().native())),
-                                          file.message)));
-    }
-    body.children(render_todos(workspace, open_file));
-
     return v_flex()
         .id("review-panel")
         .key_context("ReviewPanel")
@@ -404,7 +567,12 @@ Element render_review(Workspace& workspace, Context&) {
         .bg(colors.sidebar_background)
         .on_action<PostComment>(Context::listener(&workspace, &submit_comment))
         .child(sidebar::panel_header("REVIEW", std::move(controls)))
-        .child(std::move(body));
+        .child(list(review.panel_list, &workspace,
+                    [rows = std::move(rows)](Workspace& self, size_t index, Context&) {
+                        return render_row(self, *rows, index);
+                    })
+                   .flex_1()
+                   .min_h(0_px));
 }
 
 }  // namespace quorbin::application::review

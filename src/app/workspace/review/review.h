@@ -5,6 +5,7 @@
 #include "core/review/store.h"
 #include "core/review/thread.h"
 #include "platform/element/element.h"
+#include "platform/element/list.h"
 #include "platform/entity/entity.h"
 #include "platform/entity/subscription.h"
 #include "platform/task/task.h"
@@ -71,6 +72,20 @@ struct OpenTodos {
     std::shared_ptr<const std::vector<std::pair<std::uint32_t, Todo>>> list;
 };
 
+/// A row of the review panel, whose list draws only the rows in view: a thread is a row for its top, one for
+/// each message and one for its bottom.
+struct PanelRow {
+    enum class Kind : std::uint8_t { Draft, Empty, File, Top, Message, Bottom, Unreadable, Notes, Note };
+
+    Kind kind = Kind::Empty;
+    /// The thread in `Review::threads`, the file that could not be read, the note, or the group's file.
+    std::size_t index = 0;
+    /// The thread's message.
+    std::size_t part = 0;
+
+    bool operator==(const PanelRow&) const = default;
+};
+
 /// The review comments of one open project. Main thread only.
 struct Review {
     Review(const Path& root, std::string user_name);
@@ -114,6 +129,11 @@ struct Review {
     std::vector<Subscription> subscriptions;
     /// Grows with every local change of a thread, so that an older read from disk is not installed.
     std::uint64_t revision = 0;
+    /// The panel's rows as last drawn, and their list.
+    std::vector<PanelRow> panel_rows;
+    ListState panel_list;
+    /// The selected thread when the panel was last drawn.
+    std::optional<ThreadId> panel_selected;
     bool show_resolved = false;
     bool place_alerted = false;
     bool save_alerted = false;

@@ -452,6 +452,41 @@ TEST_F(ReviewTest, ADeletedThreadLeavesTheReviewButKeepsItsFile) {
     EXPECT_FALSE(store().reply(id, {AuthorKind::Person, "Grace"}, "Why not?"));
 }
 
+// A received project may hold thousands of threads, and a thread thousands of replies: the panel draws what
+// is in view, so that the rest costs it nothing.
+TEST_F(ReviewTest, ThePanelDrawsOnlyTheThreadsAndRepliesInView) {
+    const auto long_thread = thread_on("We show", "The first of many");
+    std::string replies;
+    for (int reply = 0; reply < 2000; ++reply) {
+        replies += core::review::line({.at = 4'000'000'000'000u + static_cast<core::review::Timestamp>(reply),
+                                       .action = core::review::Event::Reply{{AuthorKind::Person, "Ada"},
+                                                                            fmt::format("Reply {}", reply)}});
+    }
+    const Path log = store_at(folder / "paper").log(long_thread);
+    must(os::write_file(log, must(os::read_file(log)) + replies));
+    for (int thread = 0; thread < 300; ++thread)
+        thread_on("Then we prove it again.", fmt::format("Thread {}", thread));
+    thread_on("\\end{document}", "The last one");
+    open_project();
+    press("ctrl-shift-r");
+    ASSERT_TRUE(panel_lists("Reply 0"));
+    EXPECT_FALSE(shows("Reply 1999"));
+    EXPECT_FALSE(shows("Thread 299"));
+    EXPECT_LT(texts().size(), 200u);
+
+    // Scrolled to the end, it draws the last thread, and not the first.
+    review().panel_list.scroll_to({review().panel_list.item_count() - 1, 0});
+    ASSERT_TRUE(panel_lists("The last one"));
+    EXPECT_FALSE(shows("Reply 0"));
+    EXPECT_LT(texts().size(), 200u);
+    // A press on a card that came into view selects it.
+    click(find_text("The last one")->center());
+    ASSERT_TRUE(review().selected);
+    EXPECT_EQ(must(store().thread(*review().selected)).messages.front().body, "The last one");
+    redraw();
+    EXPECT_TRUE(shows("Reply"));
+}
+
 TEST_F(ReviewTest, MarksFollowTheFirstEditingCommandAfterTheFileOpens) {
     folder.write("paper/main.tex", replace_first(paper, "We show", "\nWe show"));
     thread_on("We show that", "Who?");
