@@ -76,11 +76,12 @@ public:
     NumberingEvents& operator=(NumberingEvents&&) noexcept;
 
     /// Whether chunks of the bytes of `after` (spans of `text`) hold the same headings and environment
-    /// beginnings, at the same places and chunk by chunk, as those of `before` held, and no algorithm, whose
-    /// number hangs on its caption: every chunk's numbers then stay as they were. False when `before` was not
-    /// read.
-    bool same_events(std::span<const ChunkSpan> before, std::span<const ChunkSpan> after,
-                     std::string_view text);
+    /// beginnings, in the same order chunk by chunk, as those of `before` held, and no algorithm, whose
+    /// number hangs on its caption: every chunk's numbers then stay as they were, and `numbers`, those of
+    /// the chunks of `before`, are moved to where their environments now begin. False when `before` was
+    /// not read.
+    bool follow(std::span<const ChunkSpan> before, std::span<const ChunkSpan> after, std::string_view text,
+                std::span<Numbers> numbers);
 
 private:
     friend struct Declared;

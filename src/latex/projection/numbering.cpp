@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <unordered_map>
@@ -18,7 +19,10 @@ struct Event {
     std::optional<std::uint8_t> level;  // A heading's.
     std::string environment;            // A `\begin`'s.
 
-    friend bool operator==(const Event&, const Event&) = default;
+    /// The same heading or environment, wherever it begins.
+    bool same_kind(const Event& other) const {
+        return level == other.level && environment == other.environment;
+    }
 };
 
 using Events = std::shared_ptr<const std::vector<Event>>;
@@ -107,19 +111,23 @@ NumberingEvents::~NumberingEvents() = default;
 NumberingEvents::NumberingEvents(NumberingEvents&&) noexcept = default;
 NumberingEvents& NumberingEvents::operator=(NumberingEvents&&) noexcept = default;
 
-bool NumberingEvents::same_events(std::span<const ChunkSpan> before, std::span<const ChunkSpan> after,
-                                  std::string_view text) {
-    if (before.size() != after.size())
+bool NumberingEvents::follow(std::span<const ChunkSpan> before, std::span<const ChunkSpan> after,
+                             std::string_view text, std::span<Numbers> numbers) {
+    if (before.size() != after.size() || numbers.size() != before.size())
         return false;
     const auto is_algorithm = [](const Event& event) {
         return event.environment == "algorithm" || event.environment == "algorithm*";
     };
     auto& known = entries_->by_bytes;
+    std::vector<std::pair<Events, Events>> moved;
+    moved.reserve(before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (before[i].kind != after[i].kind)
             return false;
-        if (!is_body(before[i].kind))
+        if (!is_body(before[i].kind)) {
+            moved.emplace_back();
             continue;
+        }
         const auto old_events = known.find(BytesKey{before[i].hash, before[i].size()});
         if (old_events == known.end())
             return false;
@@ -127,8 +135,21 @@ bool NumberingEvents::same_events(std::span<const ChunkSpan> before, std::span<c
         const auto [entry, added] = known.try_emplace(BytesKey{after[i].hash, after[i].size()});
         if (added)
             entry->second = std::make_shared<const std::vector<Event>>(events(after[i].text(text)));
-        if (*entry->second != *old_list || std::ranges::any_of(*old_list, is_algorithm))
+        if (!std::ranges::equal(*entry->second, *old_list, &Event::same_kind) ||
+            std::ranges::any_of(*old_list, is_algorithm))
             return false;
+        moved.emplace_back(old_list, entry->second);
+    }
+    // The same environments in the same order keep their numbers; text typed before one moves its place.
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const auto& [old_list, new_list] = moved[i];
+        if (!old_list)
+            continue;
+        for (auto& [at, number] : numbers[i]) {
+            const auto found = std::ranges::lower_bound(*old_list, at, {}, &Event::at);
+            if (found != old_list->end() && found->at == at)
+                at = (*new_list)[static_cast<std::size_t>(found - old_list->begin())].at;
+        }
     }
     // What the edit replaced goes, so that a long run of keys that leave the numbers alone does not pile up
     // entries; another chunk of the same bytes is read again when it is next asked for.

@@ -137,14 +137,16 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
     result.end = window.end - back;
     result.count = spans.size() - front - back;
     const auto added = std::span(spans).subspan(front, result.count);
-    // Theorem numbers stay when what the edit replaced held the same headings and environments.
+    // Theorem numbers stay when what the edit replaced held the same headings and environments, in the same
+    // order: typing before an environment in its chunk only moves where it begins.
     bool same_numbers = false;
-    if (caches_->theorem_numbers) {
+    if (auto& numbers = caches_->theorem_numbers; numbers && result.end <= numbers->size()) {
         std::vector<ChunkSpan> removed;
         removed.reserve(result.end - result.start);
         for (std::size_t i = result.start; i < result.end; ++i)
             removed.push_back(chunks_[i].span);
-        same_numbers = caches_->numbering.same_events(removed, added, source_);
+        same_numbers = caches_->numbering.follow(
+            removed, added, source_, std::span(*numbers).subspan(result.start, result.end - result.start));
     }
     // The bibliography is looked for again only when the edit replaced or made a chunk that mentions one:
     // the others only moved, and their bytes are what the last look went by.

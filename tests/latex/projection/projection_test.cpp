@@ -224,9 +224,11 @@ TEST(Caches, DocumentWideReadingsAreMadeOnFirstUseAndFollowEdits) {
 
 TEST(Caches, TheoremNumbersKeptOverEditsAreThoseReadAfresh) {
     Fixture fixture;
-    fixture.set("\\newtheorem{theorem}{Theorem}[section]\n\\begin{document}\n\n\\section{A}\n\nSome text.\n\n"
-                "\\begin{theorem}\nT\n\\end{theorem}\n\n\\section{B}\n\nMore.\n\n"
-                "\\begin{theorem}\nU\n\\end{theorem}\n\n\\end{document}\n");
+    fixture.set(
+        "\\newtheorem{theorem}{Theorem}[section]\n\\begin{document}\n\n\\section{A}\n\nSome text.\n\n"
+        "\\begin{theorem}\nT\n\\end{theorem}\n\n\\begin{proof}\nP\n\\begin{theorem}\nW\n\\end{theorem}\n"
+        "\\end{proof}\n\n\\section{B}\n\nMore.\n\n"
+        "\\begin{theorem}\nU\n\\end{theorem}\n\n\\end{document}\n");
     const Projection& projection = fixture.projection_;
     const auto fresh = [&] {
         std::vector<ChunkSpan> spans;
@@ -235,9 +237,12 @@ TEST(Caches, TheoremNumbersKeptOverEditsAreThoseReadAfresh) {
         return projection.declared().numbers(projection.source(), spans);
     };
     const std::pair<std::string_view, std::string_view> edits[] = {
-        {"Some text.", "Some longer text."},       // No heading or environment: the numbers stay.
-        {"\nT\n", "\nTx\n"},                       // Inside a theorem, after its beginning.
-        {"More.", "More.\n\n\\section{C}\n\nC."},  // A section between the two theorems.
+        {"Some text.", "Some longer text."},  // No heading or environment: the numbers stay.
+        {"\nT\n", "\nTx\n"},                  // Inside a theorem, after its beginning.
+        {"\nP\n", "\nP, typed\n"},            // Before a theorem in the same chunk: it moves.
+        {"P, typed", "P"},
+        {"\nW\n", "\nW\n\\begin{theorem}\nX\n\\end{theorem}\n"},       // One more in that chunk.
+        {"More.", "More.\n\n\\section{C}\n\nC."},                      // A section between the two theorems.
         {"Some longer text.", "\\begin{theorem}\nV\n\\end{theorem}"},  // A theorem in place of prose.
         {"\\section{C}", "\\subsection{C}"},  // The same chunk, a heading of another level.
         {"\\section{A}", "\\section{AA}"},
