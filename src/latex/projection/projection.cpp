@@ -19,6 +19,8 @@ struct Projection::Caches {
     /// Outlives text changes: what numbering read of each chunk's bytes.
     NumberingEvents numbering;
     std::shared_ptr<const labels::Displays> displays;
+    /// `displays` was joined from the chunks' own, none of which needed the text after it.
+    bool displays_of_pieces = false;
     std::unique_ptr<editing::Lists> lists;
     std::optional<std::vector<std::string>> graphics_dirs;
     struct DisplayNumbers {
@@ -34,6 +36,13 @@ constexpr std::string_view bibliography_word = "bibliography";
 
 bool holds_position(const Caret& caret) {
     return caret.from.has_value() || caret.to.has_value();
+}
+
+/// Whether two runs of displays have the same rows, which is all that their numbers are counted from.
+bool same_rows(std::span<const labels::Display> a, std::span<const labels::Display> b) {
+    return std::ranges::equal(a, b, [](const labels::Display& x, const labels::Display& y) {
+        return x.rows == y.rows || *x.rows == *y.rows;
+    });
 }
 
 }  // namespace
@@ -108,6 +117,7 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
         rechunk::common_ends(std::string_view(source_).substr(start, end - start), edit.text);
     const std::string_view middle =
         std::string_view(edit.text).substr(same_front, edit.text.size() - same_front - same_back);
+    const std::size_t old_size = source_.size();
     rechunk::Window window = apply({start + same_front, source_.size() - end + same_back, middle});
 
     // What did not change at the window's two ends keeps its chunk, with the span of its new place.
@@ -159,16 +169,61 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
         chunks_.empty() ? std::nullopt : std::optional(chunks_.back().id);
     const bool last_mentioned = !chunks_.empty() && chunks_.back().mentions_bibliography;
     const bool mentioned = mention_in(result.start, result.end - result.start);
+    auto displays = follow_displays(
+        result, added, static_cast<std::ptrdiff_t>(source_.size()) - static_cast<std::ptrdiff_t>(old_size));
     replace_run(result.start, result.end, added);
     const bool mentions = mentioned || mention_in(result.start, result.count);
     const bool last_moved = !chunks_.empty() && chunks_.back().id != last_before &&
                             (last_mentioned || chunks_.back().mentions_bibliography);
     auto numbers = std::move(caches_->theorem_numbers);
+    auto display_numbers = std::move(caches_->display_numbers);
     clear_document_caches();
     if (same_numbers)
         caches_->theorem_numbers = std::move(numbers);
+    if (displays) {
+        for (std::size_t n = 0; n < result.count; ++n)
+            chunks_[result.start + n].displays = std::move(displays->pieces[n]);
+        caches_->displays = std::move(displays->all);
+        caches_->displays_of_pieces = true;
+        caches_->display_numbers = std::move(display_numbers);
+    }
     if (mentions || last_moved)
         bibliography_due_ = true;
+}
+
+std::optional<Projection::FollowedDisplays> Projection::follow_displays(const SyncResult& result,
+                                                                        std::span<const ChunkSpan> added,
+                                                                        std::ptrdiff_t shift) const {
+    if (!caches_->displays || !caches_->displays_of_pieces || result.end == result.start || added.empty())
+        return std::nullopt;
+    const auto& entries = caches_->displays->entries;
+    const At old_start = chunks_[result.start].span.start;
+    const At old_end = chunks_[result.end - 1].span.end;
+    const auto at_or_after = [&](At offset) {
+        return static_cast<std::size_t>(
+            std::ranges::lower_bound(entries, offset, {}, &labels::Display::offset) - entries.begin());
+    };
+    const std::size_t first = at_or_after(old_start);
+    const std::size_t end = at_or_after(old_end);
+
+    FollowedDisplays followed;
+    auto all = std::make_shared<labels::Displays>();
+    all->entries.reserve(entries.size() - (end - first));
+    all->entries.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(first));
+    followed.pieces.reserve(added.size());
+    for (const ChunkSpan& span : added) {
+        auto piece = labels::Displays::of_piece(span.text(source_));
+        if (!piece)
+            return std::nullopt;
+        all->join(span.start, *piece);
+        followed.pieces.push_back(std::make_shared<const labels::Displays>(std::move(*piece)));
+    }
+    if (!same_rows(std::span(entries).subspan(first, end - first), std::span(all->entries).subspan(first)))
+        return std::nullopt;
+    for (std::size_t i = end; i < entries.size(); ++i)
+        all->entries.push_back({offset_by(entries[i].offset, shift), entries[i].rows});
+    followed.all = std::move(all);
+    return followed;
 }
 
 void Projection::replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans) {
@@ -415,6 +470,7 @@ const std::vector<Numbers>& Projection::theorem_numbers() const {
 const labels::Displays& Projection::displays() const {
     if (!caches_->displays) {
         auto all = std::make_shared<labels::Displays>();
+        caches_->displays_of_pieces = true;
         for (const Chunk& chunk : chunks_) {
             if (!chunk.displays) {
                 auto piece = labels::Displays::of_piece(chunk.span.text(source_));
@@ -422,6 +478,7 @@ const labels::Displays& Projection::displays() const {
                     piece ? std::make_shared<const labels::Displays>(std::move(*piece)) : nullptr;
             }
             if (!*chunk.displays) {
+                caches_->displays_of_pieces = false;
                 all->join(chunk.span.start,
                           labels::Displays::scan(std::string_view(source_).substr(chunk.span.start)));
                 break;

@@ -224,6 +224,16 @@ private:
     bool fits(const SourceEdit& edit) const;
     void sync_text(SourceEdit edit, SyncResult& result);
     void replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans);
+    /// The displays after an edit that replaces the chunks of `result` by `added` and moves what follows by
+    /// `shift`, when the edit left every display's rows as they were, so that their numbers stay too; none
+    /// when they must be read again.
+    struct FollowedDisplays {
+        std::shared_ptr<const labels::Displays> all;
+        /// Those of each added chunk.
+        std::vector<std::shared_ptr<const labels::Displays>> pieces;
+    };
+    std::optional<FollowedDisplays>
+    follow_displays(const SyncResult& result, std::span<const ChunkSpan> added, std::ptrdiff_t shift) const;
     void sync_preamble(SyncResult& result);
     void sync_caret(At from, At to, bool hold, SyncResult& result);
     void scan_bibliography(SyncResult& result);

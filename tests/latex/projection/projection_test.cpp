@@ -1,5 +1,7 @@
 #include "latex/editing/list_scopes.h"
 #include "latex/labels/displays.h"
+#include "latex/labels/labels.h"
+#include "latex/labels/numbers.h"
 #include "latex/projection/projection.h"
 #include "support/utf8.h"
 #include "test_views.h"
@@ -255,6 +257,45 @@ TEST(Caches, TheoremNumbersKeptOverEditsAreThoseReadAfresh) {
     }
     const std::size_t last = projection.chunk_at(projection.source().rfind("\\begin{theorem}"));
     EXPECT_EQ(projection.theorem_numbers()[last], (Numbers{{0, "2.1"}}));
+}
+
+TEST(Caches, DisplaysAndTheirNumbersKeptOverEditsAreThoseReadAfresh) {
+    Fixture fixture;
+    fixture.set(
+        "\\begin{document}\n\nSome text $x$.\n\\begin{proof}\nP\n\\begin{align}\na \\label{first}\\\\\nb\n"
+        "\\end{align}\nQ\n\\[ y \\]\n\\end{proof}\n\nMore.\n\n\\begin{equation}\nz\n\\end{equation}\n\n"
+        "\\end{document}\n");
+    const Projection& projection = fixture.projection_;
+    const labels::Numbers numbers{
+        std::make_shared<labels::Labels>(labels::Labels::parse("\\newlabel{first}{{4}{1}}\n"))};
+    const auto shown = [&](const Projection& of) {
+        std::vector<std::pair<std::size_t, std::vector<std::optional<std::string>>>> found;
+        const auto all = of.display_numbers(numbers);
+        for (std::size_t i = 0; i < of.displays().entries.size(); ++i) {
+            auto& [offset, rows] = found.emplace_back(of.displays().entries[i].offset,
+                                                      std::vector<std::optional<std::string>>{});
+            for (const auto& number : (*all)[i])
+                rows.push_back(number ? std::optional(number->text) : std::nullopt);
+        }
+        return found;
+    };
+    const std::pair<std::string_view, std::string_view> edits[] = {
+        {"Some text", "Some longer text"},    // Before every display, in another chunk.
+        {"\nP\n", "\nP, typed\n"},            // Before two displays in the same chunk.
+        {"\nb\n", "\nbc\n"},                  // Inside one.
+        {"\nQ\n", "\nQ\n\\[ w \\]\n"},        // One more display.
+        {"\nbc\n", "\nbc \\label{first}\n"},  // A label that changes the numbers counted.
+        {"More.", "Less."},
+        {"\nz\n", "\nz\\\\\n"},  // Not numbered on its own line: the same rows.
+    };
+    for (const auto& [old, replacement] : edits) {
+        (void)shown(projection);
+        fixture.replace(old, replacement);
+        Fixture fresh;
+        fresh.set(projection.source());
+        EXPECT_EQ(shown(projection), shown(fresh.projection_)) << projection.source();
+    }
+    EXPECT_EQ(shown(projection).front().second.front(), "(4)");
 }
 
 TEST(Queries, BoundariesBelongToTheEarlierChunkWhenItHasAStopThere) {
