@@ -2,10 +2,10 @@
 // started with -fbdir and the program's figures in /proc. usage: first_seconds FRAMEBUFFER KEYS COMMAND...
 // From half a second after the first paint, goes to the end of the source editor's text and types KEYS
 // letters, one every 150 ms (with KEYS 0, types nothing, for the figures of an open left alone), waits
-// until the program and the programs it runs have been idle for two seconds, and types KEYS more there. Prints one JSON object: the
-// processor time (all threads, and the main thread alone) of the window in which the first letters were
-// typed, per key, and that of the letters typed once idle; when the background work after the open went
-// quiet, and the processor time until then; and the resident memory over time.
+// until the program and the programs it runs have been idle for three seconds, and types KEYS more there.
+// Prints one JSON object: the processor time (all threads, and the main thread alone) of the window in which
+// the first letters were typed, per key, and that of the letters typed once idle; when the background work
+// after the open went quiet, and the processor time until then; and the resident memory over time.
 #include <X11/Xlib.h>
 #include <X11/XWDFile.h>
 #include <X11/extensions/XTest.h>
@@ -32,21 +32,32 @@
 
 namespace {
 
-constexpr double key_gap_ms = 150, start_after_ms = 500, idle_window_ms = 2000, idle_cpu_ms = 40;
+constexpr double key_gap_ms = 150, start_after_ms = 500, idle_window_ms = 3000, idle_cpu_ms = 40;
 
 double now_ms() {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The whole of a file, or what could be read of it before its process ended.
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(file), {});
+  } catch (const std::exception&) {
+  }
+  return text;
 }
 
 // User and system time, from /proc/PID/stat: of all threads of the program and of the processes that it
 // started and has waited for, and of those that it started, directly or not, that still run, such as TeX.
 double process_cpu_ms(pid_t pid) {
   std::map<pid_t, std::pair<pid_t, double>> processes;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", failed)) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream file(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), {});
+    const std::string stat = read_file(entry.path() / "stat");
     const size_t close = stat.rfind(')');
     if (close == std::string::npos) continue;
     std::istringstream fields(stat.substr(close + 2));
@@ -104,7 +115,7 @@ struct Probe {
       usleep(std::clamp<useconds_t>(useconds_t((at - (now_ms() - painted)) * 1000), 0, 50'000));
     }
   }
-  // The time from the first paint to the start of the first two seconds with almost no processor time, after `from`.
+  // The time from the first paint to the start of the first three seconds with almost no processor time, after `from`.
   double idle_after(double from, double timeout) {
     until(from);
     while (now_ms() - painted < timeout) {
