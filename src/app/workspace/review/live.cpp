@@ -5,6 +5,8 @@
 #include "support/utf8.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 namespace quorbin::application::review {
 
@@ -385,7 +387,11 @@ std::vector<ThreadId> Live::apply(std::span<const EditRecord> edits) {
 }
 
 std::optional<Place> Live::begin_place(std::span<const Candidate> candidates) {
-    const auto is_candidate = [&](const ThreadId& id) { return holds(candidates, id); };
+    // A project may hold thousands of threads: each is looked up by its id, not searched for.
+    std::unordered_set<std::string_view> candidate_ids;
+    for (const Candidate& candidate : candidates)
+        candidate_ids.insert(candidate.id.text());
+    const auto is_candidate = [&](const ThreadId& id) { return candidate_ids.contains(id.text()); };
     std::erase_if(places(), [&](const Tracked& thread) { return !is_candidate(thread.id); });
     if (placing_)
         std::erase_if(placing_->ids, [&](const ThreadId& id) { return !is_candidate(id); });
@@ -394,10 +400,19 @@ std::optional<Place> Live::begin_place(std::span<const Candidate> candidates) {
             std::erase_if(batch.threads, [&](const Tracked& thread) { return !is_candidate(thread.id); });
     }
 
+    std::unordered_set<std::string_view> known;
+    for (const Tracked& thread : places())
+        known.insert(thread.id.text());
+    if (pending_) {
+        for (const auto& batch : pending_->batches) {
+            for (const Tracked& thread : batch.threads)
+                known.insert(thread.id.text());
+        }
+    }
     std::vector<Candidate> wanted;
     std::vector<PlaceKey> key;
     for (const Candidate& candidate : candidates) {
-        if (find(candidate.id) || is_updating(candidate.id))
+        if (known.contains(candidate.id.text()))
             continue;
         const bool has_base = candidate.base != nullptr;
         if (auto failed = unplaced_.find(candidate.id); failed != unplaced_.end()) {
@@ -475,10 +490,13 @@ bool Live::finish_reload(ReloadResult result) {
         return false;
     Pending record = std::move(*pending_);
     pending_.reset();
-    std::erase_if(result.threads, [&](const Tracked& thread) {
-        return std::ranges::none_of(
-            record.batches, [&](const Pending::Batch& batch) { return holds(batch.threads, thread.id); });
-    });
+    std::unordered_set<std::string_view> followed;
+    for (const auto& batch : record.batches) {
+        for (const Tracked& thread : batch.threads)
+            followed.insert(thread.id.text());
+    }
+    std::erase_if(result.threads,
+                  [&](const Tracked& thread) { return !followed.contains(thread.id.text()); });
     Rope text = record.text;
     follow(result.threads, nullptr, text, record.edits, FollowMode::Replay);
     std::ranges::move(result.threads, std::back_inserter(places()));

@@ -3,6 +3,7 @@
 #include "core/project/project.h"
 #include "core/text_file.h"
 
+#include <algorithm>
 #include <map>
 
 namespace quorbin::application::review {
@@ -88,6 +89,17 @@ std::pair<std::vector<Listed>, std::vector<Unreadable>> read_threads(const Store
     if (!wanted.empty())
         store.read_bases(wanted);
 
+    // Where each file's lines end, found once for all of its threads.
+    std::map<std::string_view, std::vector<size_t>, std::less<>> line_ends;
+    const auto line_of = [&](std::string_view file, const std::string& text, size_t offset) {
+        auto [ends, added] = line_ends.try_emplace(file);
+        if (added) {
+            for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', end + 1))
+                ends->second.push_back(end);
+        }
+        const auto before = std::ranges::lower_bound(ends->second, offset) - ends->second.begin();
+        return static_cast<std::uint32_t>(before + 1);
+    };
     std::vector<Listed> listed;
     for (Thread& thread : all->threads) {
         BaseText base = needs_base(thread) ? store.base_text(thread.anchor) : nullptr;
@@ -95,7 +107,7 @@ std::pair<std::vector<Listed>, std::vector<Unreadable>> read_threads(const Store
         if (const auto& text = texts.at(entry.thread.file)) {
             const auto placed = entry.thread.anchor.place_from(*text, [&] { return base; });
             if (placed) {
-                entry.line = core::review::line_of(*text, placed->range.start);
+                entry.line = line_of(texts.find(entry.thread.file)->first, *text, placed->range.start);
                 entry.fuzzy = placed->kind == core::review::Placed::Kind::Fuzzy;
             }
         }
