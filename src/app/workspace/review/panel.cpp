@@ -397,7 +397,9 @@ Element render_row(Workspace& workspace, const Rows& rows, size_t index) {
     const auto& colors = tamsi::theme().colors;
     const Review& review = *workspace.review;
     const PanelRow& row = rows.rows[index];
-    const Listed* entry = row.index < review.threads.size() ? &review.threads[row.index] : nullptr;
+    // The rows were gathered in this frame's render, from the threads as they still are.
+    const bool thread_row = row.index < review.threads.size() && row.index < rows.spots.size();
+    const Listed* entry = thread_row ? &review.threads[row.index] : nullptr;
     Element content;
     switch (row.kind) {
     case PanelRow::Kind::Draft:
