@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <span>
+#include <string>
 
 namespace quorbin::tamsi::base::input {
 
@@ -38,14 +40,47 @@ void SearchMatcher::update_matches() {
 void SearchMatcher::append_matches(Range starts, size_t after, std::vector<Range>& found) const {
     const size_t from =
         std::max(text_.clip_offset(starts.start, Bias::Left), found.empty() ? after : found.back().end);
-    const auto stretch = text_.slice({from, text_.clip_offset(starts.end + query_.size(), Bias::Right)});
+    const size_t to = text_.clip_offset(starts.end + query_.size(), Bias::Right);
+    if (query_.empty() || from >= to)
+        return;
 
+    // The rope is read a window at a time, so that a search of a whole book copies no more than a window's
+    // bytes at once; a window begins with the last bytes of the one before, where a match may begin.
     // Folding ASCII moves no byte, so offsets in the folded text are those of the text.
-    const auto needle = case_insensitive_ ? ascii::to_lower(query_) : query_;
-    const auto haystack = case_insensitive_ ? ascii::to_lower(stretch) : stretch;
-    for (size_t at = haystack.find(needle); at < saturating_sub(starts.end, from);
-         at = haystack.find(needle, at + needle.size()))
-        found.push_back(Range::sized(from + at, needle.size()));
+    constexpr size_t window_size = 64 << 10;
+    const std::string needle = case_insensitive_ ? ascii::to_lower(query_) : query_;
+    const size_t carried = needle.size() - 1;
+    std::string window;
+    window.reserve(std::min(to - from, window_size + carried));
+    size_t window_start = from;
+    size_t next_start = from;
+    const auto search_window = [&] {
+        for (size_t at = window.find(needle, next_start - window_start);
+             at != std::string::npos && window_start + at < starts.end;
+             at = window.find(needle, at + needle.size())) {
+            found.push_back(Range::sized(window_start + at, needle.size()));
+            next_start = window_start + at + needle.size();
+        }
+        const size_t kept = std::min(carried, window.size());
+        window_start += window.size() - kept;
+        next_start = std::max(next_start, window_start);
+        window.erase(0, window.size() - kept);
+    };
+    for (std::string_view chunk : text_.chunks({from, to})) {
+        while (!chunk.empty()) {
+            const std::string_view part = chunk.substr(0, window_size + carried - window.size());
+            chunk.remove_prefix(part.size());
+            const size_t appended = window.size();
+            window += part;
+            if (case_insensitive_) {
+                for (char& c : std::span(window).subspan(appended))
+                    c = ascii::to_lower(c);
+            }
+            if (window.size() == window_size + carried)
+                search_window();
+        }
+    }
+    search_window();
 }
 
 void SearchMatcher::follow_edits(const EditBatch& batch) {

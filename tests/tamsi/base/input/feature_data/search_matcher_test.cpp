@@ -1,3 +1,4 @@
+#include "support/ascii.h"
 #include "support/strings.h"
 #include "tamsi/base/input/buffer/text_change.h"
 #include "tamsi/base/input/features/search_matcher.h"
@@ -37,6 +38,26 @@ TEST(SearchMatcher, FindsLiteralTextWithoutOverlaps) {
 
     EXPECT_EQ(matcher_of(repeat("needle ", 5000), "NEEDLE").label(), "1/5000")
         << "also across the rope's chunks";
+}
+
+TEST(SearchMatcher, FindsInALongTextWhatAPlainSearchFinds) {
+    // Far longer than what is read at once, with matches across every boundary between reads.
+    std::mt19937 random(5);
+    std::string text;
+    while (text.size() < 300'000)
+        text += std::array{"a", "A", "b", "é"}[random() % 4];
+    for (const std::string_view query : {"a", "ab", "aAa", "bé", "aaaaaa"}) {
+        for (const bool case_insensitive : {true, false}) {
+            const std::string folded = case_insensitive ? ascii::to_lower(text) : text;
+            const std::string needle = case_insensitive ? ascii::to_lower(query) : std::string(query);
+            std::vector<Range> expected;
+            for (size_t at = folded.find(needle); at != std::string::npos;
+                 at = folded.find(needle, at + needle.size()))
+                expected.push_back(Range::sized(at, needle.size()));
+            ASSERT_EQ(matcher_of(text, query, case_insensitive).matches().to_vector(), expected)
+                << query << (case_insensitive ? " in any case" : "");
+        }
+    }
 }
 
 TEST(SearchMatcher, StepsRoundTheEnds) {
