@@ -64,13 +64,14 @@ Task<> run_compile(WeakEntity<Workspace> workspace, WindowHandle window, Task<Re
         outcome =
             Outcome{SharedString(fmt::format("Could not save before compiling: {}", saved.error().chain()))};
     } else {
-        auto walked = co_await in_background([reader](std::stop_token stop) { return reader.files(stop); });
-        if (walked)
-            files = std::make_shared<const latex::DocumentFiles>(std::move(*walked));
+        // The files that the document is made of are read beside the compile, which does not wait for them.
+        auto walking = in_background([reader](std::stop_token stop) { return reader.files(stop); });
         // Dropping this task stops the job, and the job's stop kills the tools.
         auto report = co_await in_blocking_pool([project, shell_escape](std::stop_token stop) {
             return compile_project(project, shell_escape, stop);
         });
+        if (auto walked = co_await std::move(walking))
+            files = std::make_shared<const latex::DocumentFiles>(std::move(*walked));
         if (report)
             outcome = Outcome{std::make_shared<const Report>(std::move(*report))};
         else

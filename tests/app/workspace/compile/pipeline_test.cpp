@@ -13,6 +13,9 @@
 #include "tamsi/base/input/caret.h"
 #include "testing/results.h"
 
+#include <chrono>
+#include <mutex>
+
 namespace quorbin::application {
 namespace {
 
@@ -132,6 +135,28 @@ TEST_F(CompilePipeline, RequestsDuringACompileMakeOneMoreAndStopEndsIt) {
     EXPECT_EQ(status(), "Compile stopped");
     run([](Workspace& self, Context&) { compile::stop_compile(self); });
     EXPECT_EQ(status(), "Compile stopped");
+}
+
+TEST_F(CompilePipeline, TheToolsStartWithoutWaitingForTheWalkOfTheDocumentsFiles) {
+    open_paper();
+    settle();
+    {
+        // The walk waits for this as long as it is held, and so does any wait for the short jobs to end.
+        std::scoped_lock walk_held(ws().compile->links->mutex);
+        context().handle().update([&](Context& window) {
+            workspace().update([&](Workspace& self) { compile::recompile(self, window); });
+        });
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        bool typeset = false;
+        while (!(typeset = os::is_file(folder / "paper/.quorbin/build/main.pdf")) &&
+               std::chrono::steady_clock::now() < deadline) {
+            host.run_due();
+            host.main_queue()->wait(10ms);
+        }
+        EXPECT_TRUE(typeset);
+    }
+    ASSERT_TRUE(compiled());
+    EXPECT_TRUE(ws().compile->report->result.success);
 }
 
 TEST_F(CompilePipeline, CompilesByItselfTwoSecondsAfterTheLastEdit) {
