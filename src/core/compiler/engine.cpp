@@ -64,7 +64,11 @@ std::optional<Path> TeXEngine::locate() const {
 }
 
 std::optional<TeXEngine> TeXEngine::default_for(std::string_view document) {
-    if (auto required = required_engine(document); required && required->locate())
+    return default_for(required_engine(document));
+}
+
+std::optional<TeXEngine> TeXEngine::default_for(std::optional<TeXEngine> required) {
+    if (required && required->locate())
         return required;
     for (TeXEngine engine : {PdfLaTeX, XeLaTeX, LuaLaTeX, Tectonic}) {
         if (engine.locate())
@@ -84,6 +88,12 @@ std::optional<TeXEngine> required_engine(std::string_view document) {
         R"(\\usepackage(?:\[[^\]]*\])?\{[^}]*\b(?:fontspec|unicode-math|polyglossia|xeCJK|mathspec)\b)"
         R"(|\\babelfont|\\setmainfont)");
 
+    // Each of them names one of these; most documents, and a book is read at every compile, name none.
+    static const Regex names_any(
+        R"(directlua|onchar|luacode|luatexja|lua-ul|luamplib|fontspec|unicode-math|polyglossia|xeCJK|mathspec)"
+        R"(|babelfont|setmainfont)");
+    if (!names_any.is_match(document))
+        return std::nullopt;
     auto code =
         join(lines(document), "\n", [](std::string_view line) { return line.substr(0, line.find('%')); });
     if (needs_lua.is_match(code))

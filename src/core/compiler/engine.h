@@ -50,6 +50,8 @@ public:
     std::optional<Path> locate() const;
     /// The engine that a main document requires if it is installed, else the most usual one that is.
     static std::optional<TeXEngine> default_for(std::string_view document);
+    /// The same for a document that requires `required`.
+    static std::optional<TeXEngine> default_for(std::optional<TeXEngine> required);
 
     std::vector<std::string> args(const TeXJob& job) const;
 

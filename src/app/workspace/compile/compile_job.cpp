@@ -12,11 +12,12 @@ namespace {
 /// Logs are no texts to edit, and a book's can be long.
 constexpr size_t log_size_limit = 64 << 20;
 
-/// The settings' engine if it is installed, else the one that the document suits.
-Result<core::TeXEngine> choose_engine(const core::ProjectSettings& settings, std::string_view document) {
+/// The settings' engine if it is installed, else the one that a document that requires `required` suits.
+Result<core::TeXEngine> choose_engine(const core::ProjectSettings& settings,
+                                      std::optional<core::TeXEngine> required) {
     if (settings.engine && settings.engine->locate())
         return *settings.engine;
-    if (auto engine = core::TeXEngine::default_for(document))
+    if (auto engine = core::TeXEngine::default_for(required))
         return *engine;
     return fail(Error(std::string(os::wording::no_engine)));
 }
@@ -42,7 +43,8 @@ Result<core::logs::Report> compile_project(const core::Project& project, bool sh
     auto build = TRY(project.resolve(core::build_folder));
     auto settings = project.load_settings().value_or(core::ProjectSettings());
     auto document = TRY(core::text_file::read(main_path)).text;
-    auto engine = TRY(choose_engine(settings, document));
+    const auto required = core::required_engine(document);
+    auto engine = TRY(choose_engine(settings, required));
     const core::CompileOptions options{
         .synctex = true,
         .draft = settings.draft.value_or(false),
@@ -64,7 +66,7 @@ Result<core::logs::Report> compile_project(const core::Project& project, bool sh
         .root = project.root(),
         .main = *main,
     };
-    return core::logs::Report(std::move(result), log, core::required_engine(document), files, locator);
+    return core::logs::Report(std::move(result), log, required, files, locator);
 }
 
 }  // namespace quorbin::application
