@@ -1,0 +1,421 @@
+// Measures from outside how the program searches and compiles, by watching its threads and processes in /proc
+// and the framebuffer of an Xvfb started with -fbdir. usage: work_probe search|compile FRAMEBUFFER X Y COMMAND...
+// Both click at X, Y in the source editor once the program has opened and been still for 3 s.
+//   search:  types a query into Find and then into the project search, a key every 150 ms, and prints the
+//            longest time that the main thread was away from its event loop in each phase.
+//   compile: saves and compiles (Ctrl+S) a few times, of a file already saved and just after typing a space at
+//            its end, and prints for each the time from the key to the first TeX program's exec, what the
+//            program added to its TeX runs up to the end of the last, and the ratio of the time to that end and
+//            to the last pixels that the compile changed to the TeX runs; between rounds it runs the same TeX
+//            commands by hand, with the arguments, folder and environment that the program gave them, so that
+//            the fastest of those can be set beside the fastest in the program.
+#include <X11/XWDFile.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+double now_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double cpu_ms(pid_t pid) {
+  clockid_t clock;
+  timespec time{};
+  if (clock_getcpuclockid(pid, &clock) == 0) clock_gettime(clock, &time);
+  return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::vector<std::string> split_nul(const std::string& bytes) {
+  std::vector<std::string> parts;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t end = bytes.find('\0', at);
+    parts.push_back(bytes.substr(at, end - at));
+    at = end == std::string::npos ? bytes.size() : end + 1;
+  }
+  return parts;
+}
+
+std::vector<int> numbers_in(const std::string& folder) {
+  std::vector<int> found;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir))
+      if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9') found.push_back(std::atoi(entry->d_name));
+    closedir(dir);
+  }
+  return found;
+}
+
+// A band of screen rows, compared with how it looked at the last mark().
+struct Band {
+  const uint32_t* live;
+  size_t size;
+  std::vector<uint32_t> marked{};
+  void mark() { marked.assign(live, live + size); }
+  size_t changed() const {
+    if (std::memcmp(live, marked.data(), size * 4) == 0) return 0;
+    size_t count = 0;
+    for (size_t i = 0; i < size; ++i) count += live[i] != marked[i];
+    return count;
+  }
+};
+
+Display* display = nullptr;
+
+void xdotool(const std::string& arguments) {
+  if (std::system(("xdotool " + arguments).c_str()) != 0) std::fputs("xdotool failed\n", stderr);
+}
+
+void tap(KeySym symbol, KeySym modifier = NoSymbol) {
+  if (std::getenv("PROBE_STALLS")) std::fprintf(stderr, "key %s at %.0f\n", XKeysymToString(symbol), now_ms());
+  const KeyCode key = XKeysymToKeycode(display, symbol), held = modifier ? XKeysymToKeycode(display, modifier) : 0;
+  if (held) XTestFakeKeyEvent(display, held, True, 0);
+  XTestFakeKeyEvent(display, key, True, 0);
+  XTestFakeKeyEvent(display, key, False, 0);
+  if (held) XTestFakeKeyEvent(display, held, False, 0);
+  XFlush(display);
+}
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Watches where the main thread is: a stall lasts while it is anywhere but waiting for events.
+class MainThread {
+ public:
+  explicit MainThread(pid_t pid) : file_(open(("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/syscall").c_str(), O_RDONLY)) {
+    thread_ = std::thread([this] { run(); });
+  }
+  ~MainThread() {
+    done_ = true;
+    thread_.join();
+    close(file_);
+  }
+  // Starts a phase; returns the longest stall of the phase before.
+  double phase() {
+    phase_start_ = true;
+    while (phase_start_) pause_ms(1);
+    return last_longest_;
+  }
+
+ private:
+  // Of the calls that an event loop waits in: poll, select, epoll_wait, ppoll, pselect6, epoll_pwait,
+  // epoll_pwait2.
+  static bool waits_for_events(const char* state) {
+    const int call = std::atoi(state);
+    return std::strncmp(state, "running", 7) != 0 && (call == 7 || call == 23 || call == 232 || call == 270 ||
+                                                       call == 271 || call == 281 || call == 441);
+  }
+  void run() {
+    char state[256];
+    double busy_since = -1, longest = 0;
+    while (!done_) {
+      const ssize_t size = pread(file_, state, sizeof state - 1, 0);
+      const double at = now_ms();
+      state[std::max<ssize_t>(size, 0)] = 0;
+      const bool busy = size > 0 && !waits_for_events(state);
+      if (busy && busy_since < 0) busy_since = at;
+      if (!busy && busy_since >= 0) {
+        if (at - busy_since >= report_from_) std::fprintf(stderr, "stall %.1f ms at %.0f\n", at - busy_since, busy_since);
+        longest = std::max(longest, at - busy_since), busy_since = -1;
+      }
+      if (phase_start_) {
+        if (busy_since >= 0) longest = std::max(longest, at - busy_since), busy_since = at;
+        last_longest_ = longest;
+        longest = 0;
+        phase_start_ = false;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
+  int file_;
+  // PROBE_STALLS=MS lists on the standard error every stall that long or longer.
+  double report_from_ = std::getenv("PROBE_STALLS") ? std::atof(std::getenv("PROBE_STALLS")) : 1e9;
+  std::thread thread_;
+  std::atomic<bool> done_ = false, phase_start_ = false;
+  double last_longest_ = 0;
+};
+
+int search(pid_t pid) {
+  MainThread main_thread(pid);
+  main_thread.phase();
+  pause_ms(2000);
+  const double idle = main_thread.phase();
+  const auto query = [] {
+    for (const char letter : std::string("theorem")) tap(letter), pause_ms(150);
+  };
+  tap(XK_f, XK_Control_L);
+  pause_ms(300);
+  query();
+  for (int next = 0; next < 3; ++next) tap(XK_Return), pause_ms(150);
+  pause_ms(1000);
+  tap(XK_Escape);
+  pause_ms(1000);
+  const double find = main_thread.phase();
+  xdotool("key ctrl+shift+f");
+  pause_ms(300);
+  query();
+  pause_ms(2000);
+  for (int next = 0; next < 3; ++next) tap(XK_Down), pause_ms(150);
+  tap(XK_Escape);
+  pause_ms(1000);
+  const double project = main_thread.phase();
+  std::printf(R"({"idle_stall_ms":%.1f,"find_stall_ms":%.1f,"project_search_stall_ms":%.1f})" "\n", idle, find, project);
+  return 0;
+}
+
+// A process that the program started, directly or through another.
+struct Child {
+  std::string name;
+  double seen = 0, gone = 0;
+  std::vector<std::string> arguments, environment;
+  std::string folder;
+};
+
+bool is_tex(const std::string& name) {
+  static const std::set<std::string> names{"pdflatex", "xelatex", "lualatex", "latex", "latexmk", "bibtex", "bibtex8", "biber", "makeindex", "tectonic", "pdftex", "xetex", "luatex"};
+  return names.contains(name);
+}
+
+// Sweeps the program's descendants and notes when each TeX program appears and ends.
+class Children {
+ public:
+  explicit Children(pid_t pid) : pid_(pid) { thread_ = std::thread([this] { run(); }); }
+  ~Children() {
+    done_ = true;
+    thread_.join();
+  }
+  // The TeX processes seen since `since`, in the order they appeared, once none has run for a second: a
+  // compile of several passes leaves moments between them with none.
+  std::vector<Child> finished_since(double since) {
+    std::lock_guard lock(mutex_);
+    std::vector<Child> found;
+    for (const auto& [pid, child] : children_)
+      if (child.seen >= since && is_tex(child.name)) {
+        if (child.gone == 0) return {};
+        found.push_back(child);
+      }
+    std::ranges::sort(found, {}, &Child::gone);
+    if (!found.empty() && now_ms() - found.back().gone < 1000) return {};
+    std::ranges::sort(found, {}, &Child::seen);
+    return found;
+  }
+
+ private:
+  void run() {
+    while (!done_) {
+      std::set<int> alive;
+      std::vector<int> parents{pid_};
+      while (!parents.empty()) {
+        const int parent = parents.back();
+        parents.pop_back();
+        const std::string tasks = "/proc/" + std::to_string(parent) + "/task/";
+        for (const int task : numbers_in(tasks)) {
+          std::istringstream list(slurp(tasks + std::to_string(task) + "/children"));
+          for (int child; list >> child;) alive.insert(child), parents.push_back(child);
+        }
+      }
+      const double at = now_ms();
+      std::lock_guard lock(mutex_);
+      for (const int pid : alive) {
+        const std::string base = "/proc/" + std::to_string(pid);
+        std::string name = slurp(base + "/comm");
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        Child& child = children_[pid];
+        if (child.name != name && is_tex(name)) {
+          child = {name, at};
+        } else if (child.name.empty()) {
+          child.name = name;
+        }
+        // Just after the exec that renames it, a process may not have its command line yet.
+        if (is_tex(child.name) && child.arguments.empty()) {
+          child.arguments = split_nul(slurp(base + "/cmdline"));
+          child.environment = split_nul(slurp(base + "/environ"));
+          char folder[4096];
+          const ssize_t size = readlink((base + "/cwd").c_str(), folder, sizeof folder);
+          child.folder.assign(folder, std::max<ssize_t>(size, 0));
+        }
+      }
+      for (auto& [pid, child] : children_)
+        if (child.gone == 0 && !alive.contains(pid)) child.gone = at;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+  pid_t pid_;
+  std::thread thread_;
+  std::atomic<bool> done_ = false;
+  std::mutex mutex_;
+  std::map<int, Child> children_;
+};
+
+double run_by_hand(const std::vector<Child>& runs) {
+  const double start = now_ms();
+  for (const Child& run : runs) {
+    if (run.arguments.empty()) {
+      std::fprintf(stderr, "%s ended before its command line could be read\n", run.name.c_str());
+      continue;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+      std::vector<char*> arguments, environment;
+      for (const auto& argument : run.arguments) arguments.push_back(const_cast<char*>(argument.c_str()));
+      for (const auto& variable : run.environment) environment.push_back(const_cast<char*>(variable.c_str()));
+      arguments.push_back(nullptr), environment.push_back(nullptr);
+      const int nothing = open("/dev/null", O_RDWR);
+      dup2(nothing, 0), dup2(nothing, 1), dup2(nothing, 2);
+      if (chdir(run.folder.c_str()) != 0) _exit(126);
+      execvpe(arguments[0], arguments.data(), environment.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) >= 126)
+      std::fprintf(stderr, "%s in %s could not run by hand (status %d)\n", run.arguments[0].c_str(), run.folder.c_str(), status);
+  }
+  return now_ms() - start;
+}
+
+int compile(pid_t pid, Band& screen) {
+  Children children(pid);
+  xdotool("key ctrl+End");
+  pause_ms(300);
+  struct Round {
+    double exec = 0, ended = 0, shown = 0, tex = 0, hand = 0;
+    size_t runs = 0;
+  };
+  std::vector<Round> rounds;
+  // The first compile of a project makes its auxiliary files and counts for nothing. Then a compile just
+  // after an edit, which saves first, takes turns with one of a file already saved.
+  std::vector<Round> clean;
+  for (int round = 0; round < 7; ++round) {
+    const bool edited = round % 2 == 1;
+    // What the compile before it set going, such as reading the new PDF, has ended.
+    for (double from = now_ms(), used = cpu_ms(pid); now_ms() - from < 120'000;) {
+      pause_ms(1000);
+      const double cpu = cpu_ms(pid);
+      if (cpu - std::exchange(used, cpu) < 50) break;
+    }
+    if (edited) tap(XK_space), pause_ms(150);
+    screen.mark();
+    const double key = now_ms();
+    tap(XK_s, XK_Control_L);
+    // Shown: the last change on screen before the compile has ended and the screen has been still for 2 s.
+    std::vector<Child> runs;
+    double shown = 0, still = key;
+    while (now_ms() - key < 600'000 && ((runs = children.finished_since(key)).empty() || now_ms() - still < 2000)) {
+      if (screen.changed() > 200) screen.mark(), shown = still = now_ms();
+      pause_ms(1);
+    }
+    if (runs.empty()) return std::fputs("no TeX program ran\n", stderr), 1;
+    const double ended = std::ranges::max(runs, {}, &Child::gone).gone;
+    double tex = 0;
+    for (const Child& run : runs) tex += run.gone - run.seen;
+    Round figures{runs.front().seen - key, ended - key, std::max(shown, ended) - key, tex, 0, runs.size()};
+    figures.hand = run_by_hand(runs);
+    if (round > 0) (edited ? rounds : clean).push_back(figures);
+    {
+      std::fprintf(stderr, "round %d, %.0f ms to the first:", round, figures.exec);
+      for (const Child& run : runs) std::fprintf(stderr, " %s (%.0f ms)", run.name.c_str(), run.gone - run.seen);
+      std::fprintf(stderr, ", %.0f ms by hand", figures.hand);
+      std::fprintf(stderr, "\n");
+    }
+    pause_ms(1000);
+  }
+  // TeX's own time varies from run to run by more than the program adds, so the program's time is set beside
+  // that of the TeX runs it made, and those beside the same runs by hand.
+  const auto print = [](const char* name, std::vector<Round> rounds, bool last) {
+    const auto median = [&](auto figure) {
+      std::vector<double> values;
+      for (const Round& round : rounds) values.push_back(figure(round));
+      std::ranges::sort(values);
+      return values[values.size() / 2];
+    };
+    const auto fastest = [&](double Round::*field) { return std::ranges::min(rounds, {}, field).*field; };
+    std::printf(R"("%s":{"tex_runs":%zu,"key_to_first_exec_ms":%.1f,"slowest_key_to_first_exec_ms":%.1f,"added_ms":%.0f,"ratio":%.3f,"ratio_shown":%.3f,"tex_ms":%.0f,"by_hand_ms":%.0f}%s)",
+                name, rounds.front().runs, fastest(&Round::exec), std::ranges::max(rounds, {}, &Round::exec).exec,
+                median([](const Round& round) { return round.ended - round.tex; }),
+                median([](const Round& round) { return round.ended / round.tex; }),
+                median([](const Round& round) { return round.shown / round.tex; }), fastest(&Round::tex),
+                fastest(&Round::hand), last ? "}\n" : ",");
+  };
+  std::printf("{");
+  print("saved", clean, false);
+  print("edited", rounds, true);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 6) return std::fputs("usage: work_probe search|compile FRAMEBUFFER X Y COMMAND...\n", stderr), 2;
+  const std::string mode = argv[1];
+  const int file = open(argv[2], O_RDONLY), x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+  struct stat info;
+  display = XOpenDisplay(nullptr);
+  if (file < 0 || fstat(file, &info) || !display) return std::fputs("no framebuffer or display\n", stderr), 2;
+  auto* bytes = static_cast<const char*>(mmap(nullptr, info.st_size, PROT_READ, MAP_SHARED, file, 0));
+  auto* header = reinterpret_cast<const XWDFileHeader*>(bytes);
+  const size_t width = ntohl(header->pixmap_width), height = ntohl(header->pixmap_height);
+  auto* pixels = reinterpret_cast<const uint32_t*>(bytes + ntohl(header->header_size) + ntohl(header->ncolors) * sz_XWDColor);
+  Band screen{pixels, width * height};
+
+  screen.mark();
+  const double start = now_ms();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    dup2(2, 1);
+    execvp(argv[5], argv + 5);
+    _exit(127);
+  }
+  // Open: the last large repaint before the program has been still, on screen and on the processor, for 3 s.
+  double painted = 0, active = start, used = 0;
+  while (now_ms() - start < 180'000 && (painted == 0 || now_ms() - active < 3000)) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return std::fputs("the program ended\n", stderr), 1;
+    if (screen.changed() > 20'000) screen.mark(), active = painted = now_ms();
+    if (const double cpu = cpu_ms(pid); cpu - used > 100) used = cpu, active = now_ms();
+    pause_ms(5);
+  }
+  XTestFakeMotionEvent(display, -1, x, y, 0);
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XSync(display, False);
+  pause_ms(2000);
+
+  const int status = mode == "search" ? search(pid) : mode == "compile" ? compile(pid, screen) : 2;
+  if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, info.st_size);
+  kill(-pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return status;
+}
