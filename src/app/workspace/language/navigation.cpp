@@ -6,6 +6,8 @@
 #include "support/overloaded.h"
 #include "support/utf8.h"
 
+#include <algorithm>
+
 namespace quorbin::application::language {
 namespace {
 
@@ -18,10 +20,17 @@ struct Looked {
     navigate::Resolved resolved;
 };
 
-/// What the caret of `text` is on. A caret's line without a backslash costs no copy of the text.
+/// What the caret of `text` is on. A caret's line that shows it is on nothing costs no copy of the text: one
+/// without a backslash, or one whose braces all close and that holds no target under the caret. Holding a
+/// modifier over the text of a book asks this at each press.
 std::optional<Looked> look(const LanguageCells& cells, const Rope& text, size_t offset) {
     offset = std::min(offset, text.size());
-    if (!text.slice_line(text.offset_to_row(offset)).contains('\\'))
+    const size_t row = text.offset_to_row(offset);
+    const std::string line = text.slice_line(row);
+    if (!line.contains('\\'))
+        return std::nullopt;
+    const bool closes_all = std::ranges::count(line, '{') <= std::ranges::count(line, '}');
+    if (closes_all && !navigate::look(line, offset - text.line_start_offset(row)))
         return std::nullopt;
     const std::string whole = text.to_string();
     auto hit = navigate::look(whole, offset);
