@@ -94,7 +94,8 @@ public:
 
 private:
     Instant shown_;
-    /// When the last key that went on was pressed, if one did.
+    /// When the last key that went on was pressed, if one did; Return, Escape and Alt keys keep no typing
+    /// going, so they leave it.
     std::optional<Instant> typed_;
     bool answered_ = false;
 };
