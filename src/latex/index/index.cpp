@@ -6,6 +6,7 @@
 #include "support/strings.h"
 
 #include <algorithm>
+#include <set>
 
 namespace quorbin::latex {
 namespace {
@@ -61,10 +62,23 @@ Index build_index(const Path& root, std::span<const std::string> files, std::str
 
 bool Index::redefine(std::string_view path, std::string_view text) {
     FileSites sites = extract_sites(text, path);
-    const bool had_entries =
-        std::ranges::any_of(entries, [&](const auto& entry) { return entry.second.site.file == path; });
-    if (had_entries || !sites.bibitems.empty())
+    // Only the first definition of a key is kept, so a key that this file dropped may uncover one of
+    // another file, and one that it took up may come before or after another file's: both need every file.
+    std::set<std::string, std::less<>> kept;
+    for (const auto& [key, entry] : entries) {
+        if (entry.site.file == path)
+            kept.insert(key);
+    }
+    std::set<std::string_view> found;
+    for (const auto& [key, site] : sites.bibitems) {
+        if (!kept.contains(key) && entries.contains(key))
+            return false;
+        found.insert(key);
+    }
+    if (!std::ranges::includes(found, kept, std::less<>()))
         return false;
+    for (const std::string& key : kept)
+        entries.erase(key);
     for (auto& [name, definitions] : labels)
         std::erase_if(definitions, [&](const LabelSite& label) { return label.site.file == path; });
     add_sites(*this, std::move(sites));

@@ -31,8 +31,9 @@ struct Index {
     BibEntries entries;
     std::set<std::string, std::less<>> files;
 
-    /// Replaces the labels of the file at `path` by those of its new `text`. False, with nothing changed, if
-    /// the file has or had bibliography entries: the index must then be rebuilt.
+    /// Replaces the labels and `\bibitem`s of the file at `path` by those of its new `text`. False, with
+    /// nothing changed, if that could change which file's entry a key has, as when a key is dropped or
+    /// one that another file has is taken up: the index must then be rebuilt.
     [[nodiscard]] bool redefine(std::string_view path, std::string_view text);
 
     /// This index with the file at `path` reading `text`, of which `tokens` are the tokens. The overlay

@@ -68,17 +68,45 @@ TEST(Index, CollectsLabelsEntriesAndWrittenNames) {
     EXPECT_EQ(index.entries.at("item").site.file, "thesis/ch/a.tex");
 }
 
-TEST(Index, RedefinesLabelsButNotEntries) {
-    Index index =
-        index_of({{"a.tex", R"(\label{both}\label{old})"}, {"b.tex", R"(\label{both}\bibitem{k})"}});
-    EXPECT_FALSE(index.redefine("a.tex", R"(\bibitem{new})"));
-    EXPECT_FALSE(index.redefine("b.tex", ""));
-    EXPECT_TRUE(index.labels.contains("old"));
-
+TEST(Index, RedefinesLabels) {
+    Index index = index_of({{"a.tex", R"(\label{both}\label{old})"}, {"b.tex", R"(\label{both})"}});
     EXPECT_TRUE(index.redefine("a.tex", R"(\label{both})"));
     EXPECT_FALSE(index.labels.contains("old"));
     ASSERT_EQ(index.labels.at("both").size(), 2u);
     EXPECT_EQ(index.labels.at("both").back().site.file, "a.tex");
+}
+
+TEST(Index, RedefinesEntriesOnlyWhereNoOtherFileCouldOwnTheirKeys) {
+    // b.tex loses "k" to r.bib, which comes first.
+    const auto made = [] {
+        return index_of({{"a.tex", R"(\bibitem{a}\bibitem{b})"},
+                         {"r.bib", "@a{k, title={T}}"},
+                         {"b.tex", R"(\label{l}\bibitem{k}\bibitem{own})"}});
+    };
+    const std::pair<std::string_view, std::string_view> refused[] = {
+        {"a.tex", R"(\bibitem{a})"},                          // drops "b"
+        {"a.tex", R"(\bibitem{a}\bibitem{b}\bibitem{own})"},  // takes up b.tex's key
+        {"a.tex", R"(\bibitem{a}\bibitem{b}\bibitem{k})"},    // and r.bib's
+        {"b.tex", R"(\bibitem{own}\bibitem{k})"},             // keeps a key whose first file it cannot tell
+    };
+    for (const auto& [path, text] : refused) {
+        Index index = made();
+        EXPECT_FALSE(index.redefine(path, text)) << text;
+        EXPECT_EQ(index.entries.size(), 4u);
+        EXPECT_EQ(index.entries.at("b").site.file, "a.tex");
+    }
+
+    Index index = made();
+    ASSERT_TRUE(index.redefine("a.tex", "\n\\bibitem{b}\\label{m}\n\\bibitem{new}\\bibitem{a}\\bibitem{b}"));
+    EXPECT_EQ(index.entries.at("b").site, (Site{"a.tex", 1, 9}));
+    EXPECT_EQ(index.entries.at("a").site.line, 2u);
+    EXPECT_EQ(index.entries.at("new").site.file, "a.tex");
+    EXPECT_EQ(index.entries.at("k").title, "T");
+    EXPECT_TRUE(index.labels.contains("m"));
+    EXPECT_TRUE(index.redefine("b.tex", R"(\bibitem{own})"));
+    EXPECT_FALSE(index.labels.contains("l"));
+    EXPECT_EQ(index.entries.at("k").title, "T");
+    EXPECT_EQ(index.entries.size(), 5u);
 }
 
 TEST(Overlay, PutsTheOpenTextInPlaceOfItsFile) {
