@@ -1,4 +1,5 @@
 #include "app/common/dialogs.h"
+#include "app/common/reveal.h"
 #include "app/dashboard/dashboard.h"
 #include "app/dashboard/new_project.h"
 #include "core/projects/listing.h"
@@ -140,10 +141,7 @@ void Dashboard::ask_trash(const Path& project, Context& context) {
 }
 
 void Dashboard::reveal(const Path& project, Context& context) {
-    if (os::exists(project))
-        app().desktop().reveal_path(project);
-    else
-        push_notification(context, fmt::format(os::wording::reveal_failed, project));
+    application::reveal(project, context);
 }
 
 }  // namespace quorbin::application

@@ -2,6 +2,7 @@
 #include "os/user.h"
 #include "os/wording.h"
 #include "platform/window/app.h"
+#include "support/log.h"
 
 #include <fmt/format.h>
 
@@ -36,8 +37,14 @@ void PdfView::open_in_preview() {
         emit_notice("Recompile first: there is no PDF to open yet.");
         return;
     }
-    if (!app().desktop().open_path(loaded_->path))
+    auto failed = [self = weak_from(this)](const Error& error) {
+        log::warn("opening the PDF: {}", error.chain());
+        self.update([](PdfView& view) { view.emit_notice(std::string(os::wording::pdf_viewer_failed)); });
+    };
+    if (Result<void> started = app().desktop().open_path(loaded_->path, failed); !started) {
+        log::warn("opening the PDF: {}", started.error().chain());
         emit_notice(std::string(os::wording::pdf_viewer_failed));
+    }
 }
 
 }  // namespace quorbin::application::pdf_view

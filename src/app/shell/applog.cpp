@@ -1,5 +1,6 @@
 #include "app/shell/applog.h"
 
+#include "app/common/reveal.h"
 #include "core/projects/old_folders.h"
 #include "os/files.h"
 #include "os/log_file.h"
@@ -49,13 +50,13 @@ void start() {
     os::record_crashes_in(*folder / "panic.log");
 }
 
-void show() {
+void show(Context& context) {
     const auto folder = log_folder();
     if (!folder)
         return;
     log::if_failed(with_context(os::create_folders(*folder), "making {}", *folder));
     const Path file = *folder / log_name;
-    app().desktop().reveal_path(os::exists(file) ? file : *folder);
+    reveal(os::exists(file) ? file : *folder, context);
 }
 
 }  // namespace quorbin::application::applog

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "os/path.h"
+#include "platform/window/context.h"
 #include "support/log.h"
 
 namespace quorbin::application::applog {
@@ -15,7 +16,7 @@ log::Sink sink_into(const Path& file);
 /// panic.log.
 void start();
 
-/// Shows the log in the file manager; its folder, if nothing has been logged.
-void show();
+/// Shows the log in the file manager; its folder, if nothing has been logged. A failure is told in `context`.
+void show(Context& context);
 
 }  // namespace quorbin::application::applog

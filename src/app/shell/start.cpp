@@ -89,12 +89,12 @@ void show_notices() {
                       "share/doc/quorbin/THIRD-PARTY-NOTICES.txt";
     if (!os::exists(file))
         return log::warn("{} is not installed", file.filename());
-    log::if_failed(with_context(app().desktop().open_path(file), "opening {}", file));
+    log::if_failed(with_context(app().desktop().open_path(file, {}), "opening {}", file));
 }
 
 void handle_application_actions() {
     app().on_action<ToggleTheme>(appearance::toggle_mode);
-    app().on_action<ShowLogs>(applog::show);
+    app().on_action<ShowLogs>(on_window(applog::show));
     app().on_action<Quit>(quit);
     app().on_action<BringAllToFront>([] { app().desktop().activate(); });
     app().on_action<Minimize>(on_window([](Context& window) { window.host_window().minimize(); }));

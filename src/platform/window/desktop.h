@@ -48,6 +48,8 @@ public:
     /// The chosen paths; none if the user cancelled.
     using PathsCallback = std::move_only_function<void(Result<std::vector<Path>>)>;
     using PathCallback = std::move_only_function<void(Result<std::optional<Path>>)>;
+    /// Why the program that was handed a file did not show it, called on the main thread once it has ended.
+    using FailedCallback = std::move_only_function<void(Error)>;
 
     virtual ~Desktop() = default;
 
@@ -66,11 +68,13 @@ public:
     /// Shows the save panel, which itself asks before a file is replaced. `folder` may be empty.
     virtual void prompt_for_new_path(Path folder, std::string suggested_name, PathCallback done) = 0;
 
-    /// Hands an address, or a file, to the program that the user has for it. Does not wait for that program.
+    /// Hands an address, or a file, to the program that the user has for it. Does not wait for that program,
+    /// but fails if it cannot be started; `failed`, which may be empty, hears of it if it ends in failure.
     virtual Result<void> open_url(const std::string& url) = 0;
-    virtual Result<void> open_path(const Path& path) = 0;
-    /// Shows `path` selected in the file manager, or failing that opens its folder.
-    virtual void reveal_path(const Path& path) = 0;
+    virtual Result<void> open_path(const Path& path, FailedCallback failed) = 0;
+    /// Shows `path` selected in the file manager, or failing that opens its folder. `failed`, which may be
+    /// empty, hears if neither could be done.
+    virtual void reveal_path(const Path& path, FailedCallback failed) = 0;
 
     virtual void show_notification(SystemNotification notification) = 0;
     virtual void dismiss_notification(const std::string& identifier) = 0;

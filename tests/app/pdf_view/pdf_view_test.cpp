@@ -509,6 +509,18 @@ TEST_F(PdfViewTest, SavesTheBytesOnShowWhereverTheUserChooses) {
     EXPECT_EQ(sources().read("main.pdf"), shown);
 }
 
+TEST_F(PdfViewTest, SaysWhenTheViewerCouldNotOpenThePdf) {
+    open_loaded();
+    view.update(&PdfView::open_in_preview);
+    settle();
+    ASSERT_EQ(desktop().opened_paths, std::vector<Path>{pdf_path()});
+    EXPECT_TRUE(notices().empty());
+
+    desktop().openers.at(0)(Error("xdg-open exited with exit status: 3"));
+    settle();
+    EXPECT_EQ(notices(), std::vector<std::string>{"Couldn't open the PDF in the default viewer."});
+}
+
 TEST_F(PdfViewTest, PagesThatScrollIntoReachAreBuiltAndRenderedInACachedPane) {
     application.bind_keys(bindings());
     show([&](Context& context) {

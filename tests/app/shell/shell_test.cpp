@@ -30,6 +30,19 @@ TEST_F(ShellTest, AFileLeadsToItsProjectButHomeIsRefused) {
     EXPECT_EQ(recent(), Names{"thesis"});
 }
 
+TEST_F(ShellTest, ShowingTheLogsSaysSoWhenTheFileManagerCouldNot) {
+    launch_with({"thesis"});
+    dispatch(ShowLogs{});
+    settle();
+    ASSERT_EQ(desktop().revealed_paths.size(), 1u);
+    const Path logs = desktop().revealed_paths[0];
+    EXPECT_FALSE(shows("couldn't show"));
+
+    desktop().openers.at(0)(Error("xdg-open exited with exit status: 3"));
+    settle();
+    EXPECT_TRUE(shows(fmt::format("The file manager couldn't show {}.", logs)));
+}
+
 TEST_F(ShellTest, MenusActWhereTheFocusWasAndGiveItBack) {
     launch_with({"thesis"});
     type("abc");

@@ -112,7 +112,7 @@ TEST_F(HostTest, TalksToTheServicesOnTheSessionBus) {
     desktop.dismiss_notification("compile");
     EXPECT_TRUE(runs_until([&] { return services->was_called("CloseNotification|7"); }));
 
-    desktop.reveal_path("/a b/c.tex");
+    desktop.reveal_path("/a b/c.tex", {});
     EXPECT_TRUE(runs_until([&] { return services->was_called("ShowItems|file:///a%20b/c.tex|"); }));
 }
 
@@ -126,8 +126,30 @@ TEST_F(HostTest, DoesWithoutASessionBus) {
     EXPECT_EQ(desktop.settings(), DesktopSettings{});
     desktop.show_notification({"compile", "Done", ""});
     EXPECT_FALSE(desktop.open_url("--help"));
-    desktop.reveal_path("/a b/c.tex");
+    desktop.reveal_path("/a b/c.tex", {});
     EXPECT_TRUE(runs_until([&] { return folder.read("opened") == "/a b\n"; }));
+}
+
+TEST_F(HostTest, TellsLaterWhenNoProgramCouldShowAFile) {
+    TemporaryFolder failing;
+    write_script(failing / "xdg-open", "exit 3");
+    TemporaryFolder empty;
+    const ScopedVariable path("PATH", failing.path().string());
+    start_host();
+    Desktop& desktop = host->desktop();
+    std::vector<std::string> failures;
+    auto heard = [&](const Error& error) { failures.push_back(error.chain()); };
+
+    ASSERT_TRUE(desktop.open_path("/a b/c.pdf", heard));
+    desktop.reveal_path("/a b/c.tex", heard);
+    ASSERT_TRUE(runs_until([&] { return failures.size() == 2; }));
+    EXPECT_THAT(failures, testing::Each(testing::HasSubstr("xdg-open exited with")));
+
+    // With no program to start, the file manager's failure still comes after the call has returned.
+    const ScopedVariable nothing("PATH", empty.path().string());
+    desktop.reveal_path("/a b/c.tex", heard);
+    EXPECT_EQ(failures.size(), 2u);
+    EXPECT_TRUE(runs_until([&] { return failures.size() == 3; }));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ public:
     DesktopHost(const ApplicationName& name, std::optional<os::LocalListener> later_starts)
         : CommandLine(name.id),
           QApplication(count, CommandLine::arguments.data()),
-          services_(name, callbacks) {
+          services_(name, callbacks, queue_) {
         if (later_starts) {
             instance_.emplace(std::move(*later_starts), [this](std::vector<std::string> urls) {
                 if (callbacks.open_urls)

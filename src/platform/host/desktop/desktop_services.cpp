@@ -13,19 +13,12 @@
 #include <QScreen>
 #include <QUrl>
 #include <QWindow>
+#include <fmt/format.h>
 
 namespace quorbin::desktop {
 namespace {
 
 constexpr const char* opener = os::is_macos ? "open" : "xdg-open";
-
-/// `target` must not look like an option.
-Result<void> open_with_default_program(const std::string& target) {
-    return os::spawn_detached({.program = opener, .arguments = {target}}, [](os::ExitStatus status) {
-        if (!status.success())
-            log::warn("{} exited with {}", opener, status.to_string());
-    });
-}
 
 Path made_absolute(const Path& path) {
     std::error_code error;
@@ -34,6 +27,21 @@ Path made_absolute(const Path& path) {
 }
 
 }  // namespace
+
+/// `target` must not look like an option.
+Result<void> DesktopServices::open_with_default_program(const std::string& target, FailedCallback failed) {
+    return os::spawn_detached(
+        {.program = opener, .arguments = {target}},
+        [queue = queue_, failed = std::move(failed)](os::ExitStatus status) mutable {
+            if (status.success())
+                return;
+            log::warn("{} exited with {}", opener, status.to_string());
+            if (failed)
+                queue->post([failed = std::move(failed), status]() mutable {
+                    failed(Error(fmt::format("{} exited with {}", opener, status.to_string())));
+                });
+        });
+}
 
 std::vector<Display> DesktopServices::displays() const {
     std::vector<Display> displays;
@@ -69,16 +77,27 @@ Result<void> DesktopServices::open_url(const std::string& url) {
     // Addresses come from documents. Without a scheme, one would be taken for an option or for a file.
     if (url.starts_with('-') || QUrl(to_qt(url)).scheme().isEmpty())
         return fail("{} is not a complete address", url);
-    return open_with_default_program(url);
+    return open_with_default_program(url, {});
 }
 
-Result<void> DesktopServices::open_path(const Path& path) {
-    return open_with_default_program(made_absolute(path).native());
+Result<void> DesktopServices::open_path(const Path& path, FailedCallback failed) {
+    return open_with_default_program(made_absolute(path).native(), std::move(failed));
 }
 
-void DesktopServices::reveal_path(const Path& path) {
+void DesktopServices::reveal_path(const Path& path, FailedCallback failed) {
     const Path whole = os::normalized(made_absolute(path));
-    bus_.show_in_file_manager(whole, [this, whole] { log::if_failed(open_path(whole.parent_path())); });
+    // Without a bus this is called at once, so even a failure to start the program comes later.
+    auto otherwise = [this, whole, failed = std::make_shared<FailedCallback>(std::move(failed))] {
+        auto tell = [failed](Error error) {
+            if (*failed)
+                (*failed)(std::move(error));
+        };
+        if (Result<void> started = open_path(whole.parent_path(), tell); !started) {
+            log::warn("{}", started.error().chain());
+            queue_->post([tell, error = std::move(started).error()]() mutable { tell(std::move(error)); });
+        }
+    };
+    bus_.show_in_file_manager(whole, std::move(otherwise));
 }
 
 void DesktopServices::activate() {

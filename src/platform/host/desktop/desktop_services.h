@@ -2,6 +2,9 @@
 
 #include "platform/host/desktop/desktop_host.h"
 #include "platform/host/desktop/session_bus.h"
+#include "platform/window/main_queue.h"
+
+#include <memory>
 
 class QScreen;
 class QWindow;
@@ -10,7 +13,9 @@ namespace quorbin::desktop {
 
 class DesktopServices final : public Desktop {
 public:
-    DesktopServices(const ApplicationName& name, const HostCallbacks& callbacks) : bus_(name, callbacks) {}
+    DesktopServices(const ApplicationName& name, const HostCallbacks& callbacks,
+                    std::shared_ptr<MainQueue> queue)
+        : bus_(name, callbacks), queue_(std::move(queue)) {}
 
     std::vector<Display> displays() const override;
     DesktopSettings settings() const override { return bus_.settings(); }
@@ -23,8 +28,8 @@ public:
     void prompt_for_new_path(Path folder, std::string suggested_name, PathCallback done) override;
 
     Result<void> open_url(const std::string& url) override;
-    Result<void> open_path(const Path& path) override;
-    void reveal_path(const Path& path) override;
+    Result<void> open_path(const Path& path, FailedCallback failed) override;
+    void reveal_path(const Path& path, FailedCallback failed) override;
 
     void show_notification(SystemNotification notification) override {
         bus_.show_notification(std::move(notification));
@@ -36,7 +41,10 @@ public:
     void activate() override;
 
 private:
+    Result<void> open_with_default_program(const std::string& target, FailedCallback failed);
+
     SessionBus bus_;
+    std::shared_ptr<MainQueue> queue_;
     QObject panel_owner_;
 };
 

@@ -15,9 +15,15 @@ Result<void> HeadlessDesktop::open_url(const std::string& url) {
     return {};
 }
 
-Result<void> HeadlessDesktop::open_path(const Path& path) {
+Result<void> HeadlessDesktop::open_path(const Path& path, FailedCallback failed) {
     opened_paths.push_back(path);
+    openers.push_back(std::move(failed));
     return {};
+}
+
+void HeadlessDesktop::reveal_path(const Path& path, FailedCallback failed) {
+    revealed_paths.push_back(path);
+    openers.push_back(std::move(failed));
 }
 
 void HeadlessDesktop::show_notification(SystemNotification notification) {

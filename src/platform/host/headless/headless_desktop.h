@@ -34,8 +34,8 @@ public:
     void prompt_for_new_path(Path folder, std::string suggested_name, PathCallback done) override;
 
     Result<void> open_url(const std::string& url) override;
-    Result<void> open_path(const Path& path) override;
-    void reveal_path(const Path& path) override { revealed_paths.push_back(path); }
+    Result<void> open_path(const Path& path, FailedCallback failed) override;
+    void reveal_path(const Path& path, FailedCallback failed) override;
 
     void show_notification(SystemNotification notification) override;
     void dismiss_notification(const std::string& identifier) override;
@@ -52,6 +52,9 @@ public:
     std::vector<std::string> opened_urls;
     std::vector<Path> opened_paths;
     std::vector<Path> revealed_paths;
+    /// What hears of a failure of each path that was opened or revealed, in the order of asking; a test calls
+    /// one, outside any update, to make that program fail.
+    std::vector<FailedCallback> openers;
     std::vector<SystemNotification> notifications;
 };
 
