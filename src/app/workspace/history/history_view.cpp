@@ -10,6 +10,7 @@
 #include "platform/window/context.h"
 #include "support/strings.h"
 #include "tamsi/component/controls/button.h"
+#include "tamsi/component/scroll/scrollable.h"
 #include "tamsi/component/theme/theme.h"
 
 namespace quorbin::application::history {
@@ -27,8 +28,8 @@ constexpr Length versions_share = relative(0.4);
 /// The width below which the status line lets the restore button go to a line of its own.
 constexpr Length status_width = 12_rem;
 constexpr Length body_size = 0.875_rem;
-/// About four rows of file buttons.
-constexpr Length files_height = 6.25_rem;
+/// Four rows of file buttons and the top of a fifth, which tells that more follow.
+constexpr Length files_height = 6.75_rem;
 
 Element header(Workspace& workspace, Context& context) {
     const auto& colors = theme().colors;
@@ -156,7 +157,8 @@ Element files_bar(Workspace& workspace, const Panel& panel, Context& context) {
                       .flex_wrap()
                       .gap(0.25_rem)
                       .max_h(files_height)
-                      .overflow_y_scroll();
+                      .overflow_y_scroll()
+                      .track_scroll(panel.files_scroll);
     if (panel.selected < panel.versions.size()) {
         const auto listed = file_list(panel.versions[panel.selected]);
         for (size_t k = 0; k < listed.size(); ++k) {
@@ -184,7 +186,7 @@ Element files_bar(Workspace& workspace, const Panel& panel, Context& context) {
         .gap(0.5_rem)
         .border_b()
         .border_color(colors.border)
-        .child(std::move(buttons))
+        .child(div().relative().child(std::move(buttons)).child(tamsi::scrollbar_layer(panel.files_scroll)))
         .child(h_flex()
                    .flex_row_dir()
                    .flex_wrap()

@@ -2,6 +2,7 @@
 
 #include "core/history/diff.h"
 #include "core/history/version.h"
+#include "platform/element/scroll_handle.h"
 #include "platform/task/task.h"
 #include "support/shared_string.h"
 
@@ -67,6 +68,8 @@ struct Panel {
     /// The reading of the version list; a newer one replaces it, so that an older list never lands last.
     Task<> reading;
     std::size_t selected = 0;
+    /// The file buttons, which are scrolled to the file compared whenever a version chooses it.
+    ScrollHandle files_scroll;
 
     struct Choice {
         const Entry& entry;

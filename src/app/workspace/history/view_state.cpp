@@ -124,6 +124,9 @@ void select_version(Workspace& workspace, std::size_t index) {
         return std::nullopt;
     }();
     panel->file = std::move(chosen);
+    // The buttons list the version's files in order, and a book's run past their rows.
+    if (const auto button = panel->file ? files.find(*panel->file) : files.end(); button != files.end())
+        panel->files_scroll.scroll_to_item(static_cast<std::size_t>(std::distance(files.begin(), button)));
     refresh_diff(workspace);
 }
 

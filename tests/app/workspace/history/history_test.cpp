@@ -222,12 +222,20 @@ TEST_F(HistoryTest, ABooksManyFilesLeaveTheHeightToTheChangesAndKeepTheirPlaces)
     show_history();
     ASSERT_TRUE(wait_until([&] { return panel()->versions.size() == 3; }));
 
+    // The open file is compared first, and its button, the last of the book's, is scrolled into the rows.
+    select(0);
+    ASSERT_EQ(panel()->file, "main.tex");
+    const Bounds files = bounds_of("history-files");
+    EXPECT_TRUE(files.contains(center_of(ElementId("history-file", 90))))
+        << "the compared file is out of sight";
+    EXPECT_FALSE(files.contains(center_of(ElementId("history-file", 0))));
+
     select(1);
-    const std::string first = path(3);
-    const auto before = find_text(first);
+    const std::string near_the_end = path(88);
+    const auto before = find_text(near_the_end);
     ASSERT_TRUE(before);
     select(0);
-    EXPECT_EQ(find_text(first), before) << "the file changed in the newest version went first";
+    EXPECT_EQ(find_text(near_the_end), before) << "the file changed in the newest version went first";
 
     workspace().update([&](Workspace& self) { history::select_file(self, path(70)); });
     select(1);
