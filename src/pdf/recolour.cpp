@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace quorbin::pdf {
 namespace {
@@ -203,15 +204,52 @@ void restore(std::span<std::uint8_t> row, std::span<const std::uint8_t> original
     }
 }
 
+/// A run of this many pixels of one colour is a ground, such as a coloured box, rather than a stroke of text.
+constexpr size_t ground_run = 64;
+
+/// Where the next run of at least `ground_run` pixels of one colour begins, and where it ends, in bytes.
+std::pair<size_t, size_t> next_ground(std::span<const std::uint8_t> pixels, size_t from) {
+    const auto colour_at = [&](size_t at) {
+        std::uint32_t value = 0;
+        std::memcpy(&value, &pixels[at], pixel_size);
+        return value & colour_bits;
+    };
+    const size_t end = pixels.size() - pixels.size() % pixel_size;
+    size_t run = from;
+    for (size_t at = from; at < end; at += pixel_size) {
+        if (colour_at(at) == colour_at(run))
+            continue;
+        if (at - run >= ground_run * pixel_size)
+            return {run, at};
+        run = at;
+    }
+    if (end - run >= ground_run * pixel_size)
+        return {run, end};
+    return {pixels.size(), pixels.size()};
+}
+
+/// Text is brightened until it stands out from the dark paper, but a ground only takes the dark mapping:
+/// brightened, it would lose the text on it, as a cover's lettering on a coloured box.
+template <ChannelOrder order>
+void darken_readably(std::span<std::uint8_t> pixels) {
+    size_t at = 0;
+    while (at < pixels.size()) {
+        const auto [begin, end] = next_ground(pixels, at);
+        convert_pixels<readable_dark_block<order>>(pixels.subspan(at, begin - at));
+        convert_pixels<dark_block>(pixels.subspan(begin, end - begin));
+        at = end;
+    }
+}
+
 }  // namespace
 
 void recolour(std::span<std::uint8_t> pixels, Shade to, ChannelOrder order) {
     if (to == Shade::Light)
         convert_pixels<light_block>(pixels);
     else if (order == ChannelOrder::Rgb)
-        convert_pixels<readable_dark_block<ChannelOrder::Rgb>>(pixels);
+        darken_readably<ChannelOrder::Rgb>(pixels);
     else
-        convert_pixels<readable_dark_block<ChannelOrder::Bgr>>(pixels);
+        darken_readably<ChannelOrder::Bgr>(pixels);
 }
 
 void darken(PageImage& image, std::span<const PlacedImage> pictures) {

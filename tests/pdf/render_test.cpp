@@ -78,6 +78,31 @@ TEST(Recolour, DarkPagesKeepTheirTextReadable) {
     EXPECT_GE(contrast({cover[0], cover[1], cover[2]}, {cover[4], cover[5], cover[6]}), 7);
 }
 
+TEST(Recolour, LetteringOnAColouredBoxStandsOutFromItsGround) {
+    // A title in yellow, 5 to 1 on a box of blue!70 that runs across the row.
+    const Rgb ground{77, 77, 255};
+    const Rgb letter{255, 255, 0};
+    Pixels row;
+    for (size_t x = 0; x < 200; ++x) {
+        const Rgb colour = x >= 100 && x < 103 ? letter : ground;
+        row.insert(row.end(),
+                   {std::uint8_t(colour[0]), std::uint8_t(colour[1]), std::uint8_t(colour[2]), 255});
+    }
+    recolour(row, Shade::Dark);
+    const Rgb shown_ground{row[0], row[1], row[2]};
+    const Rgb shown_letter{row[400], row[401], row[402]};
+    EXPECT_GE(contrast(shown_letter, shown_ground), 4.5)
+        << fmt::format("{} on {}", fmt::join(shown_letter, ","), fmt::join(shown_ground, ","));
+    EXPECT_EQ(Rgb({row[796], row[797], row[798]}), shown_ground) << "the ground is one colour to its end";
+
+    // A short stroke of the same blue is text, and is brightened as text is.
+    Pixels stroke{77, 77, 255, 255};
+    recolour(stroke, Shade::Dark);
+    EXPECT_GE(
+        contrast({stroke[0], stroke[1], stroke[2]}, {dark_paper_level, dark_paper_level, dark_paper_level}),
+        4.5);
+}
+
 TEST(Render, DarkPagesSparePicturesWhereTheyShow) {
     const auto image = [](std::string_view entries, std::string_view hex) {
         return stream(fmt::format("/Subtype/Image /Height 1 /Filter/ASCIIHexDecode {}", entries), hex);
