@@ -8,6 +8,7 @@
 #include "support/log.h"
 #include "support/overloaded.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace quorbin::application::visual::tips {
@@ -65,12 +66,11 @@ bool towards_card(const PointerTip& pointer, Point point) {
 }  // namespace
 
 std::size_t chunk_holding(const latex::projection::Projection& projection, std::size_t offset) {
+    // The first that ends past the offset: the chunks are in text order, and a book has thousands.
     const auto chunks = projection.chunks();
-    for (std::size_t i = 0; i < chunks.size(); ++i) {
-        if (chunks[i].span.end > offset)
-            return i;
-    }
-    return chunks.size() - 1;
+    const auto found = std::ranges::partition_point(
+        chunks, [&](const latex::projection::Chunk& chunk) { return chunk.span.end <= offset; });
+    return std::min(static_cast<std::size_t>(found - chunks.begin()), chunks.size() - 1);
 }
 
 std::optional<std::size_t> locate(const VisualEditor& editor, Point point) {
