@@ -50,21 +50,28 @@ std::optional<std::string_view> package_of(std::string_view command) {
     return std::nullopt;
 }
 
-/// The index of the first context of source line `number` closely below a line that holds `needle`, where
-/// `belongs` takes that line for the error's own. TeX writes "l.12" alone where it had read nothing of the
-/// line.
-std::optional<size_t> find_context(std::span<const std::string> lines, uint32_t number,
-                                   std::string_view needle,
-                                   const std::function<bool(std::string_view)>& belongs) {
+/// Where an error's message and its context of the source line stand in the log.
+struct Found {
+    size_t message;
+    size_t context;
+};
+
+/// The first context of source line `number` closely below a line that holds `needle`, where `belongs` takes
+/// that line for the error's own. TeX writes "l.12" alone where it had read nothing of the line.
+std::optional<Found> find_context(std::span<const std::string> lines, uint32_t number,
+                                  std::string_view needle,
+                                  const std::function<bool(std::string_view)>& belongs) {
     const auto context = fmt::format("l.{}", number);
     for (size_t index = 0; index < lines.size(); ++index) {
         const std::string_view line = trim_end(lines[index]);
         if (!line.starts_with(context) || (line.size() > context.size() && line[context.size()] != ' '))
             continue;
-        auto above = lines.first(index).last(std::min(index, farthest_message_line));
-        if (std::ranges::any_of(
-                above, [&](std::string_view line) { return line.contains(needle) && belongs(line); }))
-            return index;
+        // The nearest of them, should two lines above hold the needle.
+        for (size_t above = index; above > 0 && index - above < farthest_message_line; --above) {
+            const std::string_view text = lines[above - 1];
+            if (text.contains(needle) && belongs(text))
+                return Found{above - 1, index};
+        }
     }
     return std::nullopt;
 }
@@ -82,27 +89,33 @@ std::optional<ErrorSite> ErrorSite::find(std::span<const std::string> lines, std
                                          uint32_t line, std::string_view file) {
     auto needle = trim_end(trim(message), ".");
     auto prefix = fmt::format("l.{} ", line);
-    std::optional<size_t> index;
+    std::optional<Found> found;
     // With file names in its messages, a log tells apart the errors of several files on the same line; one
     // that names another file is never this error's.
     const auto own = fmt::format("{}:{}: {}", file, line, needle);
     const auto named = fmt::format(":{}: {}", line, needle);
     if (!file.empty())
-        index = find_context(lines, line, needle, [&](std::string_view text) { return text.contains(own); });
-    if (!index) {
-        index = find_context(lines, line, needle,
+        found = find_context(lines, line, needle, [&](std::string_view text) { return text.contains(own); });
+    if (!found) {
+        found = find_context(lines, line, needle,
                              [&](std::string_view text) { return file.empty() || !text.contains(named); });
     }
-    if (!index || trim_end(lines[*index]).size() < prefix.size())
+    if (!found || trim_end(lines[found->context]).size() < prefix.size())
         return std::nullopt;
 
-    auto context = trim_end(lines[*index]);
+    auto context = trim_end(lines[found->context]);
     ErrorSite site;
     site.before = context.substr(prefix.size());
-    if (*index + 1 < lines.size())
-        site.after = rest_of_line(context, lines[*index + 1]);
-    if (needle.starts_with("Undefined control sequence"))
-        site.name = undefined(site.before);
+    if (found->context + 1 < lines.size())
+        site.after = rest_of_line(context, lines[found->context + 1]);
+    // The control sequence that TeX did not know ends the top line of its context, which is the source line's
+    // only where TeX met it there: met in the argument of a macro, as a class option is, it ends a line such
+    // as "<argument> \OPTfontsize" above, and the source line ends in the command that took it.
+    if (needle.starts_with("Undefined control sequence")) {
+        const size_t top = found->message + 1;
+        const bool in_macro = top < found->context && !is_blank(lines[top]) && !lines[top].starts_with("l.");
+        site.name = undefined(in_macro ? lines[top] : site.before);
+    }
     return site;
 }
 

@@ -46,6 +46,18 @@ TEST(ErrorSite, IsTheLineOfItsOwnFileOrNone) {
               (ErrorSite{"In \\front", "", "\\front"}));
 }
 
+TEST(ErrorSite, NamesTheControlSequenceThatEndsTheTopLineOfTheContext) {
+    // An undefined class option, as pdflatex reports it when it reaches the line after the class.
+    const std::vector<std::string> option{
+        "./main.tex:12: Undefined control sequence.", "<argument> ...ndcsname \\expandafter {\\OPTfontsize ",
+        "                                                  }", "l.12 \\begin", "          {document}"};
+    EXPECT_EQ(ErrorSite::find(option, "Undefined control sequence.", 12, "./main.tex"),
+              (ErrorSite{"\\begin", "{document}", "\\OPTfontsize"}));
+    EXPECT_EQ(site_in({"! Undefined control sequence.", "\\name #1->\\undefined ", "                  {#1}",
+                       "l.12 Some \\name{x}"}),
+              (ErrorSite{"Some \\name{x}", "", "\\undefined"}));
+}
+
 TEST(ErrorSite, NamesOnlyAControlSequenceAtTheVeryEnd) {
     EXPECT_EQ(undefined("\\foo\\b@r "), "\\b@r");
     EXPECT_EQ(undefined("\\é"), "\\é");

@@ -5,8 +5,8 @@
 #include <exception>
 #include <string>
 
-/// write_book FOLDER [SIZE]: writes the tests' book into FOLDER, which may be missing or empty. SIZE scales its
-/// sections as the tests' shape does: 1, unless given, makes over 300 pages.
+/// write_book FOLDER [SIZE]: writes the tests' book into FOLDER, which may be missing or empty. SIZE scales
+/// its sections as the tests' shape does: 1, unless given, makes over 300 pages.
 int main(int count, char** arguments) {
     if (count != 2 && count != 3) {
         std::fputs("usage: write_book FOLDER [SIZE]\n", stderr);
