@@ -30,6 +30,15 @@ start_x_server() {
     fi
     openbox --sm-disable --config-file "$x_scripts/openbox.xml" >"$folder/openbox.log" 2>&1 &
     window_manager=$!
+    # A window that asks to be shown while the window manager takes over the screen may never be shown: wait
+    # until it says it manages it, at most ten seconds.
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+        sleep 0.1
+    done
+    echo "the window manager did not start on $display:"
+    sed 's/^/    /' "$folder/openbox.log"
+    return 1
 }
 
 stop_x_server() {
