@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace quorbin::pdf {
 namespace {
@@ -22,6 +23,9 @@ using BlockPixels = std::uint32_t __attribute__((vector_size(block_size)));
 static_assert(std::endian::native == std::endian::little);
 
 constexpr std::uint32_t colour_bits = 0x00FF'FFFF;
+
+/// Colours of a page's grounds, each with its dark form.
+using Grounds = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 Block inverted_lightness(Block block) {
     const auto shifted = [&](int bits) {
@@ -206,39 +210,76 @@ void restore(std::span<std::uint8_t> row, std::span<const std::uint8_t> original
 
 /// A run of this many pixels of one colour is a ground, such as a coloured box, rather than a stroke of text.
 constexpr size_t ground_run = 64;
+/// A page has few grounds; past this many, the others are taken for text.
+constexpr size_t most_grounds = 8;
 
-/// Where the next run of at least `ground_run` pixels of one colour begins, and where it ends, in bytes.
-std::pair<size_t, size_t> next_ground(std::span<const std::uint8_t> pixels, size_t from) {
-    const auto colour_at = [&](size_t at) {
-        std::uint32_t value = 0;
-        std::memcpy(&value, &pixels[at], pixel_size);
-        return value & colour_bits;
-    };
+std::uint32_t colour_at(std::span<const std::uint8_t> pixels, size_t at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, &pixels[at], pixel_size);
+    return value & colour_bits;
+}
+
+/// The colours of the long runs of `pixels` that brightening would change: grounds, whose pixels take the
+/// dark mapping alone wherever they are, also between the letters on them.
+template <ChannelOrder order>
+Grounds grounds_of(std::span<const std::uint8_t> pixels) {
+    Grounds grounds;
     const size_t end = pixels.size() - pixels.size() % pixel_size;
-    size_t run = from;
-    for (size_t at = from; at < end; at += pixel_size) {
-        if (colour_at(at) == colour_at(run))
-            continue;
-        if (at - run >= ground_run * pixel_size)
-            return {run, at};
-        run = at;
+    size_t run = 0;
+    const auto take = [&](size_t run_end) {
+        if (run_end - run < ground_run * pixel_size || grounds.size() == most_grounds)
+            return;
+        const std::uint32_t colour = colour_at(pixels, run);
+        if (std::ranges::find(grounds, colour, &Grounds::value_type::first) != grounds.end())
+            return;
+        Block light{};
+        std::memcpy(&light, &colour, pixel_size);
+        const Block plain = dark_block(light);
+        const Block readable = readable_dark_block<order>(light);
+        std::uint32_t dark = 0;
+        std::memcpy(&dark, &plain, pixel_size);
+        if (std::memcmp(&plain, &readable, pixel_size) != 0)
+            grounds.emplace_back(colour, dark & colour_bits);
+    };
+    for (size_t at = 0; at < end; at += pixel_size) {
+        if (colour_at(pixels, at) != colour_at(pixels, run)) {
+            take(at);
+            run = at;
+        }
     }
-    if (end - run >= ground_run * pixel_size)
-        return {run, end};
-    return {pixels.size(), pixels.size()};
+    take(end);
+    return grounds;
 }
 
 /// Text is brightened until it stands out from the dark paper, but a ground only takes the dark mapping:
 /// brightened, it would lose the text on it, as a cover's lettering on a coloured box.
 template <ChannelOrder order>
-void darken_readably(std::span<std::uint8_t> pixels) {
-    size_t at = 0;
-    while (at < pixels.size()) {
-        const auto [begin, end] = next_ground(pixels, at);
-        convert_pixels<readable_dark_block<order>>(pixels.subspan(at, begin - at));
-        convert_pixels<dark_block>(pixels.subspan(begin, end - begin));
-        at = end;
+void darken_readably(std::span<std::uint8_t> pixels, const Grounds& grounds) {
+    if (grounds.empty())
+        return convert_pixels<readable_dark_block<order>>(pixels);
+    const size_t end = pixels.size() - pixels.size() % pixel_size;
+    for (size_t at = 0; at < end; at += pixel_size) {
+        const std::uint32_t colour = colour_at(pixels, at);
+        const auto ground = std::ranges::find(grounds, colour, &Grounds::value_type::first);
+        std::uint32_t value = 0;
+        std::memcpy(&value, &pixels[at], pixel_size);
+        if (ground != grounds.end()) {
+            value = ground->second | (value & ~colour_bits);
+        } else {
+            Block block{};
+            std::memcpy(&block, &value, pixel_size);
+            const Block dark = readable_dark_block<order>(block);
+            std::uint32_t shown = 0;
+            std::memcpy(&shown, &dark, pixel_size);
+            value = (shown & colour_bits) | (value & ~colour_bits);
+        }
+        std::memcpy(&pixels[at], &value, pixel_size);
     }
+}
+
+template <ChannelOrder order>
+void darken_all(std::span<std::uint8_t> pixels) {
+    darken_readably<order>(pixels, grounds_of<order>(pixels));
 }
 
 }  // namespace
@@ -247,12 +288,13 @@ void recolour(std::span<std::uint8_t> pixels, Shade to, ChannelOrder order) {
     if (to == Shade::Light)
         convert_pixels<light_block>(pixels);
     else if (order == ChannelOrder::Rgb)
-        darken_readably<ChannelOrder::Rgb>(pixels);
+        darken_all<ChannelOrder::Rgb>(pixels);
     else
-        darken_readably<ChannelOrder::Bgr>(pixels);
+        darken_all<ChannelOrder::Bgr>(pixels);
 }
 
 void darken(PageImage& image, std::span<const PlacedImage> pictures) {
+    const Grounds grounds = grounds_of<ChannelOrder::Rgb>(image.pixels);
     std::vector<std::uint8_t> coverage(image.width);
     std::vector<std::uint8_t> original;
     for (size_t index = 0; index < image.height; ++index) {
@@ -263,7 +305,7 @@ void darken(PageImage& image, std::span<const PlacedImage> pictures) {
             return picture.rect.y0 <= y && y < picture.rect.y1;
         };
         if (std::ranges::none_of(pictures, crosses)) {
-            recolour(row, Shade::Dark);
+            darken_readably<ChannelOrder::Rgb>(row, grounds);
             continue;
         }
         std::ranges::fill(coverage, 0);
@@ -272,7 +314,7 @@ void darken(PageImage& image, std::span<const PlacedImage> pictures) {
                 cover(coverage, picture, y);
         }
         original.assign(row.begin(), row.end());
-        recolour(row, Shade::Dark);
+        darken_readably<ChannelOrder::Rgb>(row, grounds);
         restore(row, original, coverage);
     }
 }

@@ -79,21 +79,27 @@ TEST(Recolour, DarkPagesKeepTheirTextReadable) {
 }
 
 TEST(Recolour, LetteringOnAColouredBoxStandsOutFromItsGround) {
-    // A title in yellow, 5 to 1 on a box of blue!70 that runs across the row.
+    // A title in yellow, 5 to 1 on a box of blue!70: a row of the box above it, then a row through its
+    // letters, between which the box shows only briefly.
     const Rgb ground{77, 77, 255};
     const Rgb letter{255, 255, 0};
-    Pixels row;
-    for (size_t x = 0; x < 200; ++x) {
-        const Rgb colour = x >= 100 && x < 103 ? letter : ground;
-        row.insert(row.end(),
-                   {std::uint8_t(colour[0]), std::uint8_t(colour[1]), std::uint8_t(colour[2]), 255});
-    }
-    recolour(row, Shade::Dark);
-    const Rgb shown_ground{row[0], row[1], row[2]};
-    const Rgb shown_letter{row[400], row[401], row[402]};
-    EXPECT_GE(contrast(shown_letter, shown_ground), 4.5)
-        << fmt::format("{} on {}", fmt::join(shown_letter, ","), fmt::join(shown_ground, ","));
-    EXPECT_EQ(Rgb({row[796], row[797], row[798]}), shown_ground) << "the ground is one colour to its end";
+    Pixels rows;
+    const auto add = [&](Rgb colour) {
+        rows.insert(rows.end(),
+                    {std::uint8_t(colour[0]), std::uint8_t(colour[1]), std::uint8_t(colour[2]), 255});
+    };
+    for (size_t x = 0; x < 200; ++x)
+        add(ground);
+    for (size_t x = 0; x < 200; ++x)
+        add(x % 25 < 3 ? letter : ground);
+    recolour(rows, Shade::Dark);
+    const auto at = [&](size_t x, size_t y) {
+        const size_t pixel = (y * 200 + x) * 4;
+        return Rgb{rows[pixel], rows[pixel + 1], rows[pixel + 2]};
+    };
+    EXPECT_GE(contrast(at(0, 1), at(10, 1)), 4.5)
+        << fmt::format("{} on {}", fmt::join(at(0, 1), ","), fmt::join(at(10, 1), ","));
+    EXPECT_EQ(at(10, 1), at(0, 0)) << "the ground is one colour above and between the letters";
 
     // A short stroke of the same blue is text, and is brightened as text is.
     Pixels stroke{77, 77, 255, 255};
