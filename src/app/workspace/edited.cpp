@@ -26,6 +26,7 @@ void Workspace::edited() {
     if (first_edit || !was_dirty)
         notify();
     compile::edited(*this, open->path, first_edit);
+    open_scan->drop();
     text_task = debounce::after(text_reread_delay, *this, &Workspace::read_open_text);
     language::schedule_spelling(*this);
     language::schedule_code_check(*this);

@@ -5,7 +5,7 @@
 #include "latex/index/index.h"
 #include "latex/outline.h"
 #include "latex/references/references.h"
-#include "latex/scanner/scanner.h"
+#include "latex/scanner/token.h"
 #include "support/rope.h"
 #include "tamsi/base/input/state.h"
 
@@ -33,8 +33,8 @@ void set_cite_keys(Workspace& workspace, std::set<std::string> keys) {
 
 /// The keys of the project's entries, with those of the open file as its text reads now: a `\bibitem`
 /// typed there counts before it is saved, and one deleted there no longer counts.
-std::set<std::string> cite_keys(const latex::Index& index, std::string_view path, std::string_view text) {
-    const auto tokens = latex::scan(text);
+std::set<std::string> cite_keys(const latex::Index& index, std::string_view path, std::string_view text,
+                                std::span<const latex::Token> tokens) {
     const auto keys = index.overlay_names(path, text, tokens).cite_keys();
     return {keys.begin(), keys.end()};
 }
@@ -74,13 +74,19 @@ Task<> read_text(Workspace& workspace) {
             workspace.notify();
         }
     });
-    return spawn([apply, text = workspace.source->text(), index = *workspace.cells.index,
-                  path = snapshot.path]() mutable -> Task<> {
-        apply(co_await in_background([text, index, path] {
-            const std::string whole = text.to_string();
-            Reading reading{latex::headings(whole), latex::references::preamble_graphics_dirs(whole)};
+    // The code checks that follow this pause read the same scan.
+    const bool checks_follow = workspace.code_checks && workspace.code_check_task.is_pending();
+    return spawn([apply, text = workspace.source->text(), index = *workspace.cells.index, snapshot,
+                  scans = workspace.open_scan, checks_follow]() mutable -> Task<> {
+        apply(co_await in_background([text, index, snapshot, scans, checks_follow] {
+            const auto scanned = scans->of(snapshot.path, snapshot.version, text);
+            if (!checks_follow)
+                scans->drop(snapshot.path, snapshot.version);
+            const std::string_view whole = scanned->text;
+            Reading reading{latex::headings(whole, scanned->tokens),
+                            latex::references::preamble_graphics_dirs(whole)};
             if (index)
-                reading.cite_keys = cite_keys(*index, path, whole);
+                reading.cite_keys = cite_keys(*index, snapshot.path, whole, scanned->tokens);
             return reading;
         }));
     });

@@ -6,6 +6,7 @@
 #include "app/workspace/environments/environments.h"
 #include "app/workspace/jump.h"
 #include "app/workspace/language/cells.h"
+#include "app/workspace/language/open_scan.h"
 #include "app/workspace/layout/chrome.h"
 #include "app/workspace/source_top.h"
 #include "app/workspace/stamped.h"
@@ -251,6 +252,8 @@ public:
     /// The pause after typing before the open text is read again.
     Task<> text_task;
     Rerun text_reading;
+    /// The open text's scan that its reading and its code checks share after a pause in typing.
+    std::shared_ptr<language::OpenScan> open_scan = std::make_shared<language::OpenScan>();
     /// A "}" key whose text the source editor is about to receive.
     std::optional<environments::TypedBrace> typed_brace;
 

@@ -8,7 +8,6 @@
 #include "latex/checks/code_checks.h"
 #include "latex/index/index.h"
 #include "latex/marks/log_marks.h"
-#include "latex/scanner/scanner.h"
 #include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/base/input/state.h"
 
@@ -47,6 +46,7 @@ struct MarksSnapshot {
     bool checks = false;
     std::shared_ptr<const core::logs::Report> report;
     std::shared_ptr<const latex::Index> index;
+    std::shared_ptr<OpenScan> scans;
 };
 
 struct MarksResult {
@@ -55,7 +55,16 @@ struct MarksResult {
 };
 
 MarksResult compute_marks(const MarksSnapshot& snapshot) {
-    const std::string text = snapshot.text.to_string();
+    // The checks are the last to read the scan that the reading of the text after a pause made.
+    std::shared_ptr<const ScannedText> scanned;
+    std::string copied;
+    if (snapshot.checks) {
+        scanned = snapshot.scans->of(snapshot.path, snapshot.generation, snapshot.text);
+        snapshot.scans->drop(snapshot.path, snapshot.generation);
+    } else {
+        copied = snapshot.text.to_string();
+    }
+    const std::string_view text = scanned ? std::string_view(scanned->text) : copied;
     MarksResult result;
     if (snapshot.report) {
         auto marks =
@@ -65,8 +74,8 @@ MarksResult compute_marks(const MarksSnapshot& snapshot) {
                 diagnostic(snapshot.text, mark.range, mark.severity, compile_source, mark.message));
         result.rows = std::move(marks.rows);
     }
-    if (snapshot.checks) {
-        const auto tokens = latex::scan(text);
+    if (scanned) {
+        const std::vector<latex::Token>& tokens = scanned->tokens;
         std::optional<latex::Overlay> overlay;
         if (snapshot.index)
             overlay.emplace(snapshot.index->overlay_names(snapshot.path, text, tokens));
@@ -102,6 +111,7 @@ Task<> check_marks(Workspace& workspace) {
         .checks = workspace.code_checks && latex,
         .report = workspace.edited_files.contains(open->path.str()) ? nullptr : marks.report,
         .index = *workspace.cells.index,
+        .scans = workspace.open_scan,
     };
     auto job = in_background([snapshot] { return compute_marks(snapshot); });
     return spawn([weak = weak_from(&workspace), job = std::move(job), path = snapshot.path,

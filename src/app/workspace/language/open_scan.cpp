@@ -1,0 +1,50 @@
+#include "app/workspace/language/open_scan.h"
+
+#include "latex/scanner/scanner.h"
+
+#include <exception>
+#include <utility>
+
+namespace quorbin::application::language {
+
+std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint64_t generation,
+                                                const Rope& text) {
+    std::promise<std::shared_ptr<const ScannedText>> made;
+    std::shared_future<std::shared_ptr<const ScannedText>> kept;
+    {
+        std::scoped_lock lock(mutex_);
+        if (scan_.valid() && generation_ == generation && path_ == path) {
+            kept = scan_;
+        } else {
+            path_ = path;
+            generation_ = generation;
+            scan_ = made.get_future().share();
+        }
+    }
+    if (kept.valid())
+        return kept.get();
+    try {
+        auto scanned = std::make_shared<ScannedText>();
+        scanned->text = text.to_string();
+        scanned->tokens = latex::scan(scanned->text);
+        std::shared_ptr<const ScannedText> result = std::move(scanned);
+        made.set_value(result);
+        return result;
+    } catch (...) {
+        made.set_exception(std::current_exception());
+        throw;
+    }
+}
+
+void OpenScan::drop(std::string_view path, std::uint64_t generation) {
+    std::scoped_lock lock(mutex_);
+    if (generation_ == generation && path_ == path)
+        scan_ = {};
+}
+
+void OpenScan::drop() {
+    std::scoped_lock lock(mutex_);
+    scan_ = {};
+}
+
+}  // namespace quorbin::application::language

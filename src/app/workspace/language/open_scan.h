@@ -1,0 +1,43 @@
+#pragma once
+
+#include "latex/scanner/token.h"
+#include "support/rope.h"
+
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorbin::application::language {
+
+/// A version of the open text, whole, with its tokens.
+struct ScannedText {
+    std::string text;
+    std::vector<latex::Token> tokens;
+};
+
+/// The scan of the open text that the readings after a pause in typing share: the outline's and the code
+/// checks' read the same version, and each of a book's scans takes tens of milliseconds. It keeps one
+/// version, until it is dropped or another is asked for. Any thread.
+class OpenScan {
+public:
+    /// The scan of `text`, version `generation` of the file at `path`: the one kept, or one made now. A
+    /// reader that asks while another scans the same version waits for that scan.
+    std::shared_ptr<const ScannedText> of(std::string_view path, std::uint64_t generation, const Rope& text);
+
+    /// Frees the scan kept, if it is of that version.
+    void drop(std::string_view path, std::uint64_t generation);
+    /// Frees the scan kept, as an edit outdates it.
+    void drop();
+
+private:
+    std::mutex mutex_;
+    std::string path_;
+    std::uint64_t generation_ = 0;
+    std::shared_future<std::shared_ptr<const ScannedText>> scan_;
+};
+
+}  // namespace quorbin::application::language

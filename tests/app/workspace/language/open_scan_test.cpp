@@ -1,0 +1,33 @@
+#include "app/workspace/language/open_scan.h"
+#include "latex/scanner/scanner.h"
+
+#include <gtest/gtest.h>
+
+namespace quorbin::application::language {
+namespace {
+
+TEST(OpenScan, SharesTheScanOfOneVersionUntilItIsDropped) {
+    OpenScan scans;
+    const auto first = scans.of("a.tex", 7, Rope(R"(\section{A}\label{a})"));
+    EXPECT_EQ(first->text, R"(\section{A}\label{a})");
+    EXPECT_EQ(first->tokens, latex::scan(first->text));
+    // The same version of the same file is not read again.
+    EXPECT_EQ(scans.of("a.tex", 7, Rope("unread")), first);
+
+    const std::pair<std::string_view, std::uint64_t> others[] = {{"a.tex", 8}, {"b.tex", 7}};
+    for (const auto& [path, generation] : others) {
+        EXPECT_EQ(scans.of(path, generation, Rope(R"(\label{b})"))->text, R"(\label{b})");
+        EXPECT_EQ(scans.of("a.tex", 7, Rope(R"(\label{a})"))->text, R"(\label{a})");
+    }
+
+    const auto kept = scans.of("a.tex", 7, Rope("kept"));
+    scans.drop("a.tex", 8);
+    EXPECT_EQ(scans.of("a.tex", 7, Rope("again")), kept);
+    scans.drop("a.tex", 7);
+    EXPECT_EQ(scans.of("a.tex", 7, Rope("again"))->text, "again");
+    scans.drop();
+    EXPECT_EQ(scans.of("a.tex", 7, Rope("edited"))->text, "edited");
+}
+
+}  // namespace
+}  // namespace quorbin::application::language
