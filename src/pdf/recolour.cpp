@@ -226,11 +226,14 @@ Grounds grounds_of(std::span<const std::uint8_t> pixels) {
     Grounds grounds;
     const size_t end = pixels.size() - pixels.size() % pixel_size;
     size_t run = 0;
+    // Bare paper is the long run of most rows, and never a ground.
+    std::uint32_t not_ground = colour_bits;
     const auto take = [&](size_t run_end) {
         if (run_end - run < ground_run * pixel_size || grounds.size() == most_grounds)
             return;
         const std::uint32_t colour = colour_at(pixels, run);
-        if (std::ranges::find(grounds, colour, &Grounds::value_type::first) != grounds.end())
+        if (colour == not_ground ||
+            std::ranges::find(grounds, colour, &Grounds::value_type::first) != grounds.end())
             return;
         Block light{};
         std::memcpy(&light, &colour, pixel_size);
@@ -240,12 +243,28 @@ Grounds grounds_of(std::span<const std::uint8_t> pixels) {
         std::memcpy(&dark, &plain, pixel_size);
         if (std::memcmp(&plain, &readable, pixel_size) != 0)
             grounds.emplace_back(colour, dark & colour_bits);
+        else
+            not_ground = colour;
     };
-    for (size_t at = 0; at < end; at += pixel_size) {
-        if (colour_at(pixels, at) != colour_at(pixels, run)) {
+    std::uint32_t run_colour = end > 0 ? colour_at(pixels, 0) : 0;
+    BlockPixels run_block = run_colour + BlockPixels{};
+    for (size_t at = 0; at < end;) {
+        // Most of a page is the same colour for a block at a time.
+        BlockPixels block{};
+        if (at + block_size <= end) {
+            std::memcpy(&block, &pixels[at], block_size);
+            if (!__builtin_reduce_or((block & colour_bits) != run_block)) {
+                at += block_size;
+                continue;
+            }
+        }
+        if (const std::uint32_t colour = colour_at(pixels, at); colour != run_colour) {
             take(at);
             run = at;
+            run_colour = colour;
+            run_block = run_colour + BlockPixels{};
         }
+        at += pixel_size;
     }
     take(end);
     return grounds;
@@ -258,23 +277,25 @@ void darken_readably(std::span<std::uint8_t> pixels, const Grounds& grounds) {
     if (grounds.empty())
         return convert_pixels<readable_dark_block<order>>(pixels);
     const size_t end = pixels.size() - pixels.size() % pixel_size;
+    const auto ground_at = [&](size_t at) {
+        return std::ranges::find(grounds, colour_at(pixels, at), &Grounds::value_type::first);
+    };
+    // The text between grounds is converted a stretch at a time, as a page without grounds is.
+    size_t text = 0;
     for (size_t at = 0; at < end; at += pixel_size) {
-        const std::uint32_t colour = colour_at(pixels, at);
-        const auto ground = std::ranges::find(grounds, colour, &Grounds::value_type::first);
+        const auto ground = ground_at(at);
+        if (ground == grounds.end())
+            continue;
+        if (at > text)
+            convert_pixels<readable_dark_block<order>>(pixels.subspan(text, at - text));
         std::uint32_t value = 0;
         std::memcpy(&value, &pixels[at], pixel_size);
-        if (ground != grounds.end()) {
-            value = ground->second | (value & ~colour_bits);
-        } else {
-            Block block{};
-            std::memcpy(&block, &value, pixel_size);
-            const Block dark = readable_dark_block<order>(block);
-            std::uint32_t shown = 0;
-            std::memcpy(&shown, &dark, pixel_size);
-            value = (shown & colour_bits) | (value & ~colour_bits);
-        }
+        value = ground->second | (value & ~colour_bits);
         std::memcpy(&pixels[at], &value, pixel_size);
+        text = at + pixel_size;
     }
+    if (text < pixels.size())
+        convert_pixels<readable_dark_block<order>>(pixels.subspan(text));
 }
 
 template <ChannelOrder order>
