@@ -143,9 +143,9 @@ Result<Decoded> read(const Path& path, std::optional<Encoding> fallback) {
     return std::move(*decoded);
 }
 
-std::optional<std::string> read_text(const Path& path) {
-    auto decoded = read(path);
-    return decoded ? std::optional(std::move(decoded->text)) : std::nullopt;
+Result<std::string> read_text(const Path& path) {
+    auto decoded = TRY(read(path));
+    return std::move(decoded.text);
 }
 
 std::optional<Encoding> inputenc(std::string_view bytes) {

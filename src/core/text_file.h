@@ -41,8 +41,8 @@ std::optional<Decoded> decode(std::string_view bytes, std::optional<Encoding> fa
 
 Result<Decoded> read(const Path& path, std::optional<Encoding> fallback = std::nullopt);
 
-/// The text of a file, for callers that neither write it back nor report why it cannot be read.
-std::optional<std::string> read_text(const Path& path);
+/// The text of a file, for callers that do not write it back.
+Result<std::string> read_text(const Path& path);
 
 /// What the first `\usepackage[...]{inputenc}` with a known option declares.
 std::optional<Encoding> inputenc(std::string_view bytes);

@@ -39,8 +39,16 @@ private:
     std::error_code code_;
 };
 
+/// A value or the error that kept it from being made. It must be read: a call whose result is dropped does
+/// not compile, so a failure is never lost by accident. Drop one on purpose with `std::ignore = ...`.
 template <typename T = void>
-using Result = std::expected<T, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+public:
+    using std::expected<T, Error>::expected;
+    Result() = default;
+    /// What the standard operations give, such as `transform`.
+    Result(std::expected<T, Error> result) : std::expected<T, Error>(std::move(result)) {}
+};
 
 /// `return fail("no chapter {}", number);`
 template <typename... Args>

@@ -10,7 +10,7 @@ namespace quorbin::test {
 
 /// The value of a result that must have one; otherwise the test ends with the error's words.
 template <typename T>
-T must(Result<T> result) {
+T must(std::expected<T, Error> result) {
     if (!result)
         throw std::runtime_error(result.error().chain());
     return detail::take_value(result);
@@ -18,7 +18,7 @@ T must(Result<T> result) {
 
 /// The whole message of a failed result, for comparing; "no error" for one that succeeded.
 template <typename T>
-std::string error_of(const Result<T>& result) {
+std::string error_of(const std::expected<T, Error>& result) {
     return result ? "no error" : result.error().chain();
 }
 

@@ -23,6 +23,12 @@ std::optional<std::string> read_text(const Json& json) {
     return json.as_string().transform([](std::string_view text) { return std::string(text); });
 }
 
+/// A window that was never saved, or not saved whole, opens where a new one would.
+std::optional<WindowState> read_window(const Json& json) {
+    auto state = WindowState::from_json(json);
+    return state ? std::optional(*state) : std::nullopt;
+}
+
 std::vector<Path> read_paths(const Json& json) {
     std::vector<Path> paths;
     for (const Json& element : json.elements()) {
@@ -160,8 +166,8 @@ PrefsFile Prefs::read(const Path& path) {
         .pdf_zoom = read_zoom(json["pdfZoom"]),
         .pdf_colours = page_colour_names.read(json["pdfColours"]),
         .view = read_view(json["view"]),
-        .window = WindowState::from_json(json["window"]),
-        .pdf_window = WindowState::from_json(json["pdfWindow"]),
+        .window = read_window(json["window"]),
+        .pdf_window = read_window(json["pdfWindow"]),
     };
     read_flag(json["spellcheck"], prefs.spellcheck);
     read_flag(json["codeCheck"], prefs.code_check);

@@ -22,13 +22,13 @@ std::optional<float> finite_float(const Json& json) {
 
 }  // namespace
 
-std::optional<WindowState> WindowState::from_json(const Json& json) {
+Result<WindowState> WindowState::from_json(const Json& json) {
     const auto x = finite_float(json["x"]);
     const auto y = finite_float(json["y"]);
     const auto width = finite_float(json["width"]);
     const auto height = finite_float(json["height"]);
     if (!x || !y || width <= 0 || height <= 0)
-        return std::nullopt;
+        return fail("a window's bounds need four finite numbers and an area");
     return WindowState{{mode_names.read(json["mode"]), {{*x, *y}, {*width, *height}}}};
 }
 

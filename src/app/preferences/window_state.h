@@ -2,6 +2,7 @@
 
 #include "platform/window/window_options.h"
 #include "support/json.h"
+#include "support/result.h"
 
 #include <span>
 
@@ -9,8 +10,8 @@ namespace quorbin::application {
 
 /// Where a window was: the origin of its frame, the size of its content, and its mode.
 struct WindowState : WindowBounds {
-    /// None unless it holds four finite numbers and has an area.
-    static std::optional<WindowState> from_json(const Json& json);
+    /// An error unless it holds four finite numbers and has an area.
+    static Result<WindowState> from_json(const Json& json);
     Json to_json() const;
 
     /// Moved and sized to lie on the screen that it overlaps most; if there is none, centred on the first.

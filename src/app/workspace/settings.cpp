@@ -6,7 +6,6 @@
 #include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
-#include "os/files.h"
 #include "platform/window/context.h"
 #include "tamsi/component/window/window_ext.h"
 
@@ -26,16 +25,15 @@ struct Written {
 
 bool Workspace::update_settings(FunctionRef<void(core::ProjectSettings&)> change, Context& window) {
     std::optional<core::ProjectSettings> value = settings;
-    if (!value)
-        value = project->load_settings();
     if (!value) {
-        if (os::exists(project->root() / core::settings_file)) {
+        auto on_disk = project->load_settings();
+        if (!on_disk && !on_disk.error().is_not_found()) {
             tamsi::push_notification(window,
                                      fmt::format("{} can't be read, so it was left as it is. Fix it by hand.",
                                                  core::settings_file));
             return false;
         }
-        value.emplace();
+        value = on_disk.value_or(core::ProjectSettings());
     }
     change(*value);
     compile->auto_compile = value->auto_compile == true;

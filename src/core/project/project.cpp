@@ -241,10 +241,16 @@ Result<> Project::rename(std::string_view from, std::string_view to) const {
     return with_context(std::move(moved), "cannot rename {} to {}", from, to);
 }
 
-std::optional<ProjectSettings> Project::load_settings() const {
-    auto json = Json::parse(os::read_file(root_ / settings_file).value_or(""));
-    auto settings = ProjectSettings::from_json(json.value_or(Json()));
-    return settings ? std::optional(*settings) : std::nullopt;
+Result<ProjectSettings> Project::load_settings() const {
+    auto read = os::read_file(root_ / settings_file);
+    // A file where the settings' folder should be leaves no settings to read, just as a missing folder does.
+    if (!read && read.error().code() == std::errc::not_a_directory)
+        return fail(Error::from_code(std::make_error_code(std::errc::no_such_file_or_directory))
+                        .context(fmt::format("cannot read {}", settings_file)));
+    const auto text = TRY(std::move(read));
+    const auto json = TRY(with_context(Json::parse(text), "{} is not valid JSON", settings_file));
+    return with_context(ProjectSettings::from_json(json), "{} holds a setting of the wrong kind",
+                        settings_file);
 }
 
 Result<> Project::save_settings(const ProjectSettings& settings) const {

@@ -62,8 +62,9 @@ public:
     /// Moves a file or a folder, creating the folders above `to`. Nothing is ever replaced.
     Result<> rename(std::string_view from, std::string_view to) const;
 
-    /// None if the file is missing, unreadable or invalid.
-    std::optional<ProjectSettings> load_settings() const;
+    /// The settings file's record. A missing file, or a file where its folder should be, is a not-found
+    /// error, which callers may take for defaults.
+    Result<ProjectSettings> load_settings() const;
     Result<> save_settings(const ProjectSettings& settings) const;
 
     /// The file that the settings name if it exists, else the guess.

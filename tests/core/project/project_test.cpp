@@ -16,6 +16,7 @@ namespace {
 using test::error_of;
 using test::must;
 using testing::ElementsAre;
+using testing::StartsWith;
 
 class Projects : public testing::Test {
 protected:
@@ -111,6 +112,10 @@ TEST_F(Projects, RenamingNeverReplacesAndMovesLinksThemselves) {
 }
 
 TEST_F(Projects, SettingsHaveOneExactForm) {
+    EXPECT_TRUE(project.load_settings().error().is_not_found());
+    root.write(".quorbin", "a file where the folder should be");
+    EXPECT_TRUE(project.load_settings().error().is_not_found());
+    must(os::remove_file(root / ".quorbin"));
     ProjectSettings settings{
         .main_document = "main.tex", .engine = TeXEngine::PdfLaTeX, .auto_compile = true};
     must(project.save_settings(settings));
@@ -129,7 +134,7 @@ TEST_F(Projects, SettingsHaveOneExactForm) {
     for (auto text : {R"({"engine": "LuaLaTeX"})", R"({"draft": "yes"})", R"({"draft": true, "draft": true})",
                       "{} {}", "[]", "\xFF"}) {
         root.write(settings_file, text);
-        EXPECT_EQ(project.load_settings(), std::nullopt) << text;
+        EXPECT_THAT(error_of(project.load_settings()), StartsWith(fmt::format("{} ", settings_file))) << text;
     }
 }
 

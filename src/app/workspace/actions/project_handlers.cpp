@@ -50,13 +50,13 @@ project_settings::SpellingHooks spelling_hooks(Workspace& workspace) {
 }  // namespace
 
 void open_settings(Workspace& workspace, Context& context) {
-    std::optional<core::ProjectSettings> settings = workspace.settings;
-    if (!settings)
-        settings = workspace.project->load_settings();
+    const auto settings = workspace.settings
+                              ? *workspace.settings
+                              : workspace.project->load_settings().value_or(core::ProjectSettings());
     const std::optional<SharedString>& main = *workspace.main_document;
     project_settings::ProjectForm form{
         .folder = workspace.project->root(),
-        .settings = settings.value_or(core::ProjectSettings()),
+        .settings = settings,
         .main_document = main ? std::optional(main->str()) : std::nullopt,
         .tex_files = workspace.tree->tex_files,
         .update_settings =

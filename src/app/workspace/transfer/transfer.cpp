@@ -34,11 +34,15 @@ bool is_project_folder(const Workspace& workspace, std::string_view folder) {
 /// found by looking in the project folder, where it is no longer, so the settings name it from now on.
 void follow_main_document(Workspace& workspace, std::string_view from, std::string_view to,
                           const std::optional<SharedString>& main_before, Context& window) {
-    auto settings = workspace.settings ? workspace.settings : workspace.project->load_settings();
-    // Settings that are there but can't be read are left alone.
-    if (!settings && os::exists(workspace.project->root() / core::settings_file))
-        return;
-    auto main = settings ? settings->main_document : std::nullopt;
+    std::optional<core::ProjectSettings> settings = workspace.settings;
+    if (!settings) {
+        auto on_disk = workspace.project->load_settings();
+        // Settings that are there but can't be read are left alone.
+        if (!on_disk && !on_disk.error().is_not_found())
+            return;
+        settings = on_disk.value_or(core::ProjectSettings());
+    }
+    auto main = settings->main_document;
     if (!main && main_before)
         main = main_before->str();
     if (!main || !files::is_under(*main, from))
