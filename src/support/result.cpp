@@ -6,6 +6,8 @@ namespace quorbin {
 
 Error::Error(std::string message, std::error_code code) : messages_{std::move(message)}, code_(code) {}
 
+Error::Error(Kind kind, std::string message) : messages_{std::move(message)}, kind_(kind) {}
+
 Error Error::from_code(std::error_code code) {
     return Error(code.message(), code);
 }

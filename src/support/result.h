@@ -14,7 +14,17 @@ namespace quorbin {
 /// Why something failed: a cause, wrapped in what each caller was doing at the time.
 class Error {
 public:
+    /// What went wrong, where a caller does more than show it. A system error is told by its code instead.
+    enum class Kind {
+        Other,
+        /// A program that the work needs is not installed.
+        NoProgram,
+        /// A program ran and refused; the innermost message holds its own words.
+        ProgramFailed,
+    };
+
     explicit Error(std::string message, std::error_code code = {});
+    Error(Kind kind, std::string message);
 
     /// The system's own words for `code`.
     static Error from_code(std::error_code code);
@@ -33,10 +43,12 @@ public:
     /// The system error at the root of the chain, if that is where it began.
     std::error_code code() const { return code_; }
     bool is_not_found() const { return code_ == std::errc::no_such_file_or_directory; }
+    Kind kind() const { return kind_; }
 
 private:
     std::vector<std::string> messages_;  // Innermost first, never empty.
     std::error_code code_;
+    Kind kind_ = Kind::Other;
 };
 
 /// A value or the error that kept it from being made. It must be read: a call whose result is dropped does

@@ -16,28 +16,29 @@ namespace quorbin::core::git {
 
 namespace {
 
-Error error_of(const quorbin::Error& cause, const Path& folder) {
+Error error_of(const Error& cause, const Path& folder) {
     if (os::is_cancelled(cause))
-        return {.kind = Error::Cancelled};
+        return Error("git was stopped.", cause.code());
     if (os::is_timed_out(cause))
-        return {.kind = Error::TimedOut};
+        return Error("git took too long and was stopped.", cause.code());
     // A working folder that has gone is reported just like a missing program.
     if (cause.is_not_found() && os::is_folder(folder))
-        return {.kind = Error::NoGit};
-    return {Error::Io, cause.root_cause()};
+        return Error(Error::Kind::NoProgram, std::string(os::wording::no_git));
+    return Error("couldn't run git: " + cause.root_cause(), cause.code());
 }
 
 Error error_of(const os::Output& output) {
     // Without its developer tools, macOS has a git that only says so.
     if (output.err.contains("xcrun: error"))
-        return {.kind = Error::NoGit};
+        return Error(Error::Kind::NoProgram, std::string(os::wording::no_git));
     // Some commands say part of it on each: a pull names what it fetched on one and the conflicts of its
     // merge on the other.
     auto said =
         report(is_blank(output.out)   ? output.err
                : is_blank(output.err) ? output.out
                                       : fmt::format("{}\n{}", trim_end(output.err, "\r\n"), output.out));
-    return {Error::Failed, said.empty() ? fmt::format("git failed ({}).", output.status.to_string()) : said};
+    return Error(Error::Kind::ProgramFailed,
+                 said.empty() ? fmt::format("git failed ({}).", output.status.to_string()) : said);
 }
 
 std::vector<std::string> options_for(Errand errand) {
@@ -72,30 +73,6 @@ void add_settings(os::Environment& environment, const Settings& settings) {
 
 }  // namespace
 
-std::string Error::message() const {
-    switch (kind) {
-    case NoGit: return std::string(os::wording::no_git);
-    case TimedOut: return "git took too long and was stopped.";
-    case NoRemote:
-        return "This repository has no remote to push to. Add one outside Quorbin with git remote add, then "
-               "push again.";
-    case Io: return "couldn't run git: " + detail;
-    case Cancelled: return "git was stopped.";
-    case Failed: break;
-    }
-    return detail;
-}
-
-bool Error::needs_credentials() const {
-    constexpr std::string_view signs[] = {
-        "terminal prompts disabled",    "could not read username",      "could not read password",
-        "authentication failed",        "permission denied (publickey", "host key verification failed",
-        "invalid username or password",
-    };
-    auto lower = ascii::to_lower(detail);
-    return kind == Failed && std::ranges::any_of(signs, [&](auto sign) { return lower.contains(sign); });
-}
-
 os::Command command(std::vector<std::string> arguments, const Path& folder, Errand errand,
                     const Settings& settings) {
     auto all = options_for(errand);
@@ -118,20 +95,31 @@ os::Command command(std::vector<std::string> arguments, const Path& folder, Erra
             .lifetime = os::Lifetime::Independent};
 }
 
-Outcome<std::string> run(std::vector<std::string> arguments, const Path& folder,
-                         std::chrono::milliseconds limit, std::stop_token stop, Errand errand,
-                         const Settings& settings) {
+Result<std::string> run(std::vector<std::string> arguments, const Path& folder,
+                        std::chrono::milliseconds limit, std::stop_token stop, Errand errand,
+                        const Settings& settings) {
     auto output = os::run(command(std::move(arguments), folder, errand, settings),
                           {.timeout = limit, .stop = std::move(stop)});
     if (!output)
-        return std::unexpected(error_of(output.error(), folder));
+        return fail(error_of(output.error(), folder));
     if (!output->status.success())
-        return std::unexpected(error_of(*output));
+        return fail(error_of(*output));
     return std::move(output->out);
 }
 
 std::string report(std::string_view bytes) {
     return std::string(trim(utf8::decode_lossy(bytes)));
+}
+
+bool needs_credentials(const Error& error) {
+    constexpr std::string_view signs[] = {
+        "terminal prompts disabled",    "could not read username",      "could not read password",
+        "authentication failed",        "permission denied (publickey", "host key verification failed",
+        "invalid username or password",
+    };
+    auto lower = ascii::to_lower(error.chain());
+    return error.kind() == Error::Kind::ProgramFailed &&
+           std::ranges::any_of(signs, [&](auto sign) { return lower.contains(sign); });
 }
 
 }  // namespace quorbin::core::git

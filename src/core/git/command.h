@@ -4,27 +4,11 @@
 #include "os/process.h"
 
 #include <chrono>
-#include <expected>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 namespace quorbin::core::git {
-
-struct Error {
-    enum Kind { NoGit, Failed, TimedOut, NoRemote, Io, Cancelled };
-
-    Kind kind;
-    std::string detail;  ///< git's own words for `Failed`, the system's for `Io`.
-
-    /// What the user is told.
-    std::string message() const;
-    /// Whether git failed for want of a password or a key.
-    bool needs_credentials() const;
-};
-
-template <typename T = void>
-using Outcome = std::expected<T, Error>;
 
 inline constexpr std::chrono::seconds lookup_time_limit{5};
 inline constexpr std::chrono::seconds local_time_limit{60};
@@ -47,12 +31,16 @@ os::Command command(std::vector<std::string> arguments, const Path& folder, Erra
                     const Settings& settings = {});
 
 /// Runs git as `command` starts it and gives the bytes it printed. It is killed at the limit or on a request
-/// to stop.
-Outcome<std::string> run(std::vector<std::string> arguments, const Path& folder,
-                         std::chrono::milliseconds limit, std::stop_token stop = {},
-                         Errand errand = Errand::Look, const Settings& settings = {});
+/// to stop. Its errors say what the user is told: a git that is not installed is a `NoProgram`, and one that
+/// refused is a `ProgramFailed` in its own words; one stopped keeps the code of a cancel or a time-out.
+Result<std::string> run(std::vector<std::string> arguments, const Path& folder,
+                        std::chrono::milliseconds limit, std::stop_token stop = {},
+                        Errand errand = Errand::Look, const Settings& settings = {});
 
 /// Output as trimmed, valid UTF-8.
 std::string report(std::string_view bytes);
+
+/// Whether git failed for want of a password or a key.
+bool needs_credentials(const Error& error);
 
 }  // namespace quorbin::core::git

@@ -44,7 +44,7 @@ bool is_our_own(const FileStatus& file) {
 
 /// Which of git's markers of an operation under way exist, asked of git, which knows where a worktree keeps
 /// them.
-Outcome<std::optional<Operation>> operation_under_way(const Path& root, std::stop_token stop) {
+Result<std::optional<Operation>> operation_under_way(const Path& root, std::stop_token stop) {
     constexpr std::pair<std::string_view, Operation> markers[] = {
         {"rebase-merge", Operation::Rebase}, {"rebase-apply/rebasing", Operation::Rebase},
         {"MERGE_HEAD", Operation::Merge},    {"CHERRY_PICK_HEAD", Operation::CherryPick},
@@ -65,17 +65,16 @@ Outcome<std::optional<Operation>> operation_under_way(const Path& root, std::sto
 /// config file, in a worktree's or in a file that either includes. To tell whether a file changed, status
 /// runs the clean filter of a file that was touched; a driver the user set up for all their repositories is
 /// theirs and stays. Fails when git cannot list them, so that no status runs with them on.
-Outcome<Settings> without_own_filters(const Path& root) {
+Result<Settings> without_own_filters(const Path& root) {
     constexpr std::string_view section = "filter.";
     // Scope and name alternate, each ended by a NUL; a listing of all never fails for want of a match.
     auto listed =
         run({"config", "--list", "--includes", "--show-scope", "--name-only", "-z"}, root, lookup_time_limit);
-    if (!listed && listed.error().kind == Error::Failed)
-        return std::unexpected(Error{
-            Error::Failed, "The repository's filters could not be listed, so its changes are not shown: " +
-                               listed.error().detail});
+    if (!listed && listed.error().kind() == Error::Kind::ProgramFailed)
+        return fail(listed.error().context(
+            "The repository's filters could not be listed, so its changes are not shown"));
     if (!listed)
-        return std::unexpected(listed.error());
+        return fail(listed.error());
     auto fields = split(*listed, '\0');
     std::set<std::string_view> drivers;
     for (size_t i = 0; i + 1 < fields.size(); i += 2) {
@@ -106,26 +105,27 @@ std::optional<std::string> setting(const Path& folder, const char* key) {
 
 }  // namespace
 
-Outcome<std::optional<Repo>> Repo::open(const Path& folder, std::stop_token stop) {
+Result<std::optional<Repo>> Repo::open(const Path& folder, std::stop_token stop) {
     auto prefix = git::run({"rev-parse", "--show-prefix"}, folder, local_time_limit, stop);
-    if (!prefix && prefix.error().detail.contains("not a git repository"))
+    if (!prefix && prefix.error().kind() == Error::Kind::ProgramFailed &&
+        prefix.error().root_cause().contains("not a git repository"))
         return std::nullopt;
     return Repo(folder, utf8::decode_lossy(trim_end(TRY(prefix), "\r\n")));
 }
 
-Outcome<std::string> Repo::run(Arguments arguments, std::stop_token stop, const Settings& settings) const {
+Result<std::string> Repo::run(Arguments arguments, std::stop_token stop, const Settings& settings) const {
     return git::run(std::move(arguments), root_, local_time_limit, stop, Errand::Look, settings);
 }
 
-Outcome<std::string> Repo::act(Arguments arguments) const {
+Result<std::string> Repo::act(Arguments arguments) const {
     return git::run(std::move(arguments), root_, local_time_limit, {}, Errand::Act);
 }
 
-Outcome<std::string> Repo::read(Arguments arguments, std::stop_token stop, const Settings& settings) const {
+Result<std::string> Repo::read(Arguments arguments, std::stop_token stop, const Settings& settings) const {
     return utf8::decode_lossy(TRY(run(std::move(arguments), stop, settings)));
 }
 
-Outcome<Status> Repo::status(std::stop_token stop) const {
+Result<Status> Repo::status(std::stop_token stop) const {
     // A submodule is listed when it moved to another commit, which is what a commit here can record, but
     // not for changes inside it: finding those would run a status in the submodule, with the filters that
     // its own configuration names.
@@ -146,26 +146,25 @@ Outcome<Status> Repo::status(std::stop_token stop) const {
     return status;
 }
 
-Outcome<std::vector<std::string>> Repo::remotes(std::stop_token stop) const {
+Result<std::vector<std::string>> Repo::remotes(std::stop_token stop) const {
     auto output = TRY(read({"remote"}, stop));
     auto names = split_trimmed(output, '\n');
     return std::vector<std::string>(names.begin(), names.end());
 }
 
-Outcome<std::vector<Commit>> Repo::log(std::stop_token stop) const {
+Result<std::vector<Commit>> Repo::log(std::stop_token stop) const {
     return parse_log(
         TRY(read({"log", "--no-ext-diff", "--no-textconv", "-z", log_format, "-n500", "--", "."}, stop)));
 }
 
-Outcome<std::vector<FileStatus>> Repo::changes_in(const std::string& hash, std::stop_token stop) const {
+Result<std::vector<FileStatus>> Repo::changes_in(const std::string& hash, std::stop_token stop) const {
     return parse_name_status(
         TRY(run({"diff-tree", "--no-ext-diff", "--no-textconv", "-r", "-z", "--no-commit-id", "--name-status",
                  "-M", "--root", "--relative", "--diff-merges=first-parent", hash},
                 stop)));
 }
 
-Outcome<std::string> Repo::show(std::string_view revision, std::string_view path,
-                                std::stop_token stop) const {
+Result<std::string> Repo::show(std::string_view revision, std::string_view path, std::stop_token stop) const {
     // Only plumbing reads the entry: git show of a submodule's commit would print that commit's changes, and
     // may run a diff in a nested repository with whatever programs its configuration names.
     // An entry is "<mode> <type> <hash>\t<path>".
@@ -173,34 +172,34 @@ Outcome<std::string> Repo::show(std::string_view revision, std::string_view path
     auto entry = std::string_view(listed);
     auto fields = split(entry.substr(0, entry.find('\t')), ' ');
     if (fields.size() != 3)
-        return std::unexpected(
-            Error{Error::Failed, fmt::format("{} is not in {}.", utf8::decode_lossy(path), revision)});
+        return fail(Error(Error::Kind::ProgramFailed,
+                          fmt::format("{} is not in {}.", utf8::decode_lossy(path), revision)));
     auto type = fields[1];
     auto hash = std::string(fields[2]);
     if (type == "commit")
         return submodule_line(hash);
     if (type != "blob")
-        return std::unexpected(
-            Error{Error::Failed, fmt::format("{} is a folder in {}.", utf8::decode_lossy(path), revision)});
+        return fail(Error(Error::Kind::ProgramFailed,
+                          fmt::format("{} is a folder in {}.", utf8::decode_lossy(path), revision)));
     return run({"cat-file", "blob", hash}, stop);
 }
 
-Outcome<std::optional<std::string>> Repo::checked_out(std::string_view path, std::stop_token stop) const {
+Result<std::optional<std::string>> Repo::checked_out(std::string_view path, std::stop_token stop) const {
     // Named outright, the submodule's own repository is the only one read: a folder that has none does not
     // lead git up to ours.
     auto git_folder = fmt::format("--git-dir={}", (root_ / path / ".git").string());
     auto head = run({git_folder, "rev-parse", "--verify", "-q", "HEAD"}, stop);
-    if (!head && head.error().kind == Error::Failed)
+    if (!head && head.error().kind() == Error::Kind::ProgramFailed)
         return std::nullopt;
     return submodule_line(trim(TRY(head)));
 }
 
-Outcome<> Repo::restore(std::string_view revision, const std::string& path) const {
+Result<> Repo::restore(std::string_view revision, const std::string& path) const {
     TRY(act({"restore", fmt::format("--source={}", revision), "--worktree", "--", path}));
     return {};
 }
 
-Outcome<> Repo::stage(std::span<const std::string> paths) const {
+Result<> Repo::stage(std::span<const std::string> paths) const {
     // `git add` refuses a path that is neither in the index nor on disk, as after a staged rename or
     // deletion.
     auto listing = TRY(run(with_paths({"ls-files", "-z"}, paths)));
@@ -217,7 +216,7 @@ Outcome<> Repo::stage(std::span<const std::string> paths) const {
     return {};
 }
 
-Outcome<> Repo::commit(const std::string& message, std::span<const std::string> paths) const {
+Result<> Repo::commit(const std::string& message, std::span<const std::string> paths) const {
     TRY(stage(paths));
     if (run({"rev-parse", "-q", "--verify", "MERGE_HEAD"}))
         TRY(act(message.empty() ? Arguments{"commit", "--no-edit"} : Arguments{"commit", "-m", message}));
@@ -233,13 +232,13 @@ bool Repo::has_identity() const {
     return knows("GIT_AUTHOR_IDENT") && knows("GIT_COMMITTER_IDENT");
 }
 
-Outcome<> Repo::set_identity(const std::string& name, const std::string& email) const {
+Result<> Repo::set_identity(const std::string& name, const std::string& email) const {
     TRY(run({"config", "--local", "user.name", name}));
     TRY(run({"config", "--local", "user.email", email}));
     return {};
 }
 
-Outcome<std::string> Repo::pull(const Branch& branch, std::stop_token stop) const {
+Result<std::string> Repo::pull(const Branch& branch, std::stop_token stop) const {
     Arguments arguments{"pull", "--no-edit"};
     // Where the user has not said how branches that both moved are joined, git refuses to join them at
     // all; they are merged, as git did before it asked.
@@ -252,23 +251,25 @@ Outcome<std::string> Repo::pull(const Branch& branch, std::stop_token stop) cons
     return report(TRY(git::run(std::move(arguments), root_, network_time_limit, stop, Errand::Act)));
 }
 
-Outcome<std::string> Repo::push(const Branch& branch, std::stop_token stop) const {
+Result<std::string> Repo::push(const Branch& branch, std::stop_token stop) const {
     Arguments arguments{"push"};
     if (!branch.upstream) {
         auto remote = default_remote(TRY(remotes(stop)));
         if (!remote)
-            return std::unexpected(Error{.kind = Error::NoRemote});
+            return fail(
+                "This repository has no remote to push to. Add one outside Quorbin with git remote add, "
+                "then push again.");
         arguments.insert(arguments.end(), {"--set-upstream", "--", *remote, "HEAD"});
     }
     return report(TRY(git::run(std::move(arguments), root_, network_time_limit, stop, Errand::Act)));
 }
 
-Outcome<> init(const Path& folder) {
+Result<> init(const Path& folder) {
     TRY(run({"init"}, folder, local_time_limit));
     auto ignored = os::write_new_file(folder / ".gitignore",
                                       ".quorbin/build/\n.quorbin/history/\n.quorbin.lock\n.DS_Store\n");
     if (!ignored && ignored.error().code() != std::errc::file_exists)
-        return std::unexpected(Error{Error::Io, ignored.error().chain()});
+        return fail(Error("couldn't run git: " + ignored.error().chain(), ignored.error().code()));
     log::if_failed(ignore_own_state(folder));
     auto noted = note_gitattributes(folder);
     log::if_failed(noted ? ensure_gitattributes(folder) : noted);

@@ -13,57 +13,57 @@ namespace quorbin::core::git {
 class Repo {
 public:
     /// None if `folder` is in no repository.
-    static Outcome<std::optional<Repo>> open(const Path& folder, std::stop_token stop = {});
+    static Result<std::optional<Repo>> open(const Path& folder, std::stop_token stop = {});
 
     const Path& root() const { return root_; }
     /// The folder's path in the repository: empty, or ending in a slash.
     const std::string& prefix() const { return prefix_; }
 
     /// The changes in the folder, without our own state, and the review threads apart.
-    Outcome<Status> status(std::stop_token stop = {}) const;
-    Outcome<std::vector<std::string>> remotes(std::stop_token stop = {}) const;
+    Result<Status> status(std::stop_token stop = {}) const;
+    Result<std::vector<std::string>> remotes(std::stop_token stop = {}) const;
     /// The latest 500 commits that touch the folder, newest first. Fails before the first commit.
-    Outcome<std::vector<Commit>> log(std::stop_token stop = {}) const;
-    Outcome<std::vector<FileStatus>> changes_in(const std::string& hash, std::stop_token stop = {}) const;
+    Result<std::vector<Commit>> log(std::stop_token stop = {}) const;
+    Result<std::vector<FileStatus>> changes_in(const std::string& hash, std::stop_token stop = {}) const;
     /// The bytes of a file at a revision. A submodule reads as git's own diffs show it, as the line
     /// "Subproject commit <hash>".
-    Outcome<std::string> show(std::string_view revision, std::string_view path,
-                              std::stop_token stop = {}) const;
+    Result<std::string> show(std::string_view revision, std::string_view path,
+                             std::stop_token stop = {}) const;
     /// That line for the commit that the submodule at `path` has checked out; none if it has none.
-    Outcome<std::optional<std::string>> checked_out(std::string_view path, std::stop_token stop = {}) const;
+    Result<std::optional<std::string>> checked_out(std::string_view path, std::stop_token stop = {}) const;
 
     /// Overwrites the file in the work tree.
-    Outcome<> restore(std::string_view revision, const std::string& path) const;
+    Result<> restore(std::string_view revision, const std::string& path) const;
     /// Commits `paths` alone, or all that is staged while concluding a merge, under git's own message when
     /// `message` is empty. Give both paths of a rename.
-    Outcome<> commit(const std::string& message, std::span<const std::string> paths) const;
+    Result<> commit(const std::string& message, std::span<const std::string> paths) const;
 
     bool has_identity() const;
     /// For this repository only.
-    Outcome<> set_identity(const std::string& name, const std::string& email) const;
+    Result<> set_identity(const std::string& name, const std::string& email) const;
 
     /// Both give what git printed. A pull merges, unless the user's configuration says otherwise.
-    Outcome<std::string> pull(const Branch& branch, std::stop_token stop = {}) const;
-    Outcome<std::string> push(const Branch& branch, std::stop_token stop = {}) const;
+    Result<std::string> pull(const Branch& branch, std::stop_token stop = {}) const;
+    Result<std::string> push(const Branch& branch, std::stop_token stop = {}) const;
 
 private:
     Repo(Path root, std::string prefix) : root_(std::move(root)), prefix_(std::move(prefix)) {}
 
-    Outcome<std::string> run(std::vector<std::string> arguments, std::stop_token stop = {},
-                             const Settings& settings = {}) const;
+    Result<std::string> run(std::vector<std::string> arguments, std::stop_token stop = {},
+                            const Settings& settings = {}) const;
     /// Runs a command that the user gave.
-    Outcome<std::string> act(std::vector<std::string> arguments) const;
+    Result<std::string> act(std::vector<std::string> arguments) const;
     /// The output as valid UTF-8.
-    Outcome<std::string> read(std::vector<std::string> arguments, std::stop_token stop,
-                              const Settings& settings = {}) const;
-    Outcome<> stage(std::span<const std::string> paths) const;
+    Result<std::string> read(std::vector<std::string> arguments, std::stop_token stop,
+                             const Settings& settings = {}) const;
+    Result<> stage(std::span<const std::string> paths) const;
 
     Path root_;
     std::string prefix_;
 };
 
 /// Makes `folder` a repository that ignores our build output and merges review comments by itself.
-Outcome<> init(const Path& folder);
+Result<> init(const Path& folder);
 
 /// The name that git is configured with, else the account's.
 std::optional<std::string> user_name(const Path& folder);

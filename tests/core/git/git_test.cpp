@@ -1,10 +1,12 @@
 #include "core/git/attributes.h"
 #include "core/git/repo.h"
 #include "os/files.h"
+#include "os/process.h"
 #include "os/search_path.h"
 #include "os/system.h"
 #include "support/strings.h"
 #include "testing/processes.h"
+#include "testing/results.h"
 #include "testing/temporary_folder.h"
 
 #include <fmt/format.h>
@@ -17,12 +19,7 @@ using namespace std::literals;
 using Files = std::vector<FileStatus>;
 using Names = std::vector<std::string>;
 
-template <typename T>
-T must(Outcome<T> outcome) {
-    if (!outcome)
-        throw std::runtime_error(outcome.error().message());
-    return detail::take_value(outcome);
-}
+using test::must;
 
 /// A project two levels inside a repository.
 struct Git : testing::Test {
@@ -81,7 +78,8 @@ TEST_F(Git, CommitsStagedRenamesAndDeletionsAndNothingElse) {
 
 TEST_F(Git, PushesPullsAndConcludesAMerge) {
     auto repo = start();
-    EXPECT_EQ(repo.push({}).error().kind, Error::NoRemote);
+    EXPECT_EQ(repo.push({}).error().message(), "This repository has no remote to push to. Add one outside "
+                                               "Quorbin with git remote add, then push again.");
     test::TemporaryFolder remote;
     git({"init", "--bare", remote.path()});
     git({"remote", "add", "--", "-odd", remote.path()});
@@ -389,13 +387,19 @@ TEST_F(Git, TellsFailuresApart) {
         test::write_script(top / "git", script);
         return run({}, top.path(), limit).error();
     };
-    EXPECT_EQ(Repo::open(top.path()).error().kind, Error::NoGit);
-    EXPECT_EQ(error_with("echo ' said '; exit 1").message(), "said");
-    EXPECT_EQ(error_with("echo fetched >&2; echo; echo conflicted; exit 1").message(),
-              "fetched\n\nconflicted");
-    EXPECT_TRUE(error_with("echo 'fatal: Authentication failed' >&2; exit 1").needs_credentials());
-    EXPECT_EQ(error_with("/bin/sleep 600", 50ms).kind, Error::TimedOut);
-    EXPECT_EQ(Repo::open(top / "absent").error().kind, Error::Io);
+    EXPECT_EQ(Repo::open(top.path()).error().kind(), Error::Kind::NoProgram);
+    auto said = error_with("echo ' said '; exit 1");
+    EXPECT_EQ(said.kind(), Error::Kind::ProgramFailed);
+    EXPECT_EQ(said.chain(), "said");
+    EXPECT_FALSE(needs_credentials(said));
+    EXPECT_EQ(error_with("echo fetched >&2; echo; echo conflicted; exit 1").chain(), "fetched\n\nconflicted");
+    EXPECT_TRUE(needs_credentials(error_with("echo 'fatal: Authentication failed' >&2; exit 1")));
+    auto slow = error_with("/bin/sleep 600", 50ms);
+    EXPECT_TRUE(os::is_timed_out(slow));
+    EXPECT_EQ(slow.chain(), "git took too long and was stopped.");
+    auto absent = Repo::open(top / "absent").error();
+    EXPECT_EQ(absent.kind(), Error::Kind::Other);
+    EXPECT_TRUE(absent.chain().starts_with("couldn't run git: ")) << absent.chain();
 }
 
 TEST(GitOutput, SkipsWhatIsMalformedOrOutsideTheProject) {

@@ -11,7 +11,7 @@ namespace {
 
 constexpr size_t context_lines = 3;
 
-using Versions = std::expected<std::pair<std::string, std::string>, std::string>;
+using Versions = Result<std::pair<std::string, std::string>>;
 
 bool is_new(Change change) {
     return change == Change::Added || change == Change::Untracked;
@@ -28,13 +28,13 @@ Versions read_versions(const core::git::Repo& repo, const Pick& pick, bool initi
         if (!is_new(file.change)) {
             auto shown = repo.show(pick.commit->hash + "^", old_path, stop);
             if (!shown)
-                return std::unexpected(describe(shown.error()));
+                return fail(shown.error());
             old_bytes = std::move(*shown);
         }
         if (file.change != Change::Deleted) {
             auto shown = repo.show(pick.commit->hash, file.path, stop);
             if (!shown)
-                return std::unexpected(describe(shown.error()));
+                return fail(shown.error());
             new_bytes = std::move(*shown);
         }
         return std::pair{std::move(old_bytes), std::move(new_bytes)};
@@ -42,22 +42,22 @@ Versions read_versions(const core::git::Repo& repo, const Pick& pick, bool initi
     if (!is_new(file.change) && !initial) {
         auto shown = repo.show("HEAD", old_path, stop);
         if (!shown)
-            return std::unexpected(describe(shown.error()));
+            return fail(shown.error());
         old_bytes = std::move(*shown);
     }
     if (!resolved)
-        return std::unexpected(describe(resolved.error()));
+        return fail(resolved.error());
     const auto about = os::metadata(*resolved);
     if (about && about->is_file()) {
         auto read = os::read_file(*resolved);
         if (!read)
-            return std::unexpected(describe(read.error()));
+            return fail(read.error());
         new_bytes = std::move(*read);
     } else if (about && about->is_folder()) {
         // A folder that git lists is a submodule, shown by the commit it has checked out.
         auto checked_out = repo.checked_out(file.path, stop);
         if (!checked_out)
-            return std::unexpected(describe(checked_out.error()));
+            return fail(checked_out.error());
         new_bytes = checked_out->value_or("");
     }
     return std::pair{std::move(old_bytes), std::move(new_bytes)};
@@ -75,7 +75,7 @@ std::shared_ptr<const std::vector<core::history::Row>> shared_rows(std::vector<c
 /// what it holds.
 DiffState diff_of(Versions versions, std::stop_token stop) {
     if (!versions)
-        return {DiffState::Failed{versions.error()}};
+        return {DiffState::Failed{describe(versions.error())}};
     auto old_text = core::text_file::decode(versions->first);
     auto new_text = core::text_file::decode(versions->second);
     versions = {};
@@ -106,11 +106,7 @@ void select_commit(Workspace& workspace, Commit commit) {
             Panel* panel = self.git->panel.get();
             if (!panel || !panel->picked || panel->picked->commit.hash != commit.hash)
                 return;
-            if (!files) {
-                panel->picked->files = describe(files.error());
-            } else {
-                panel->picked->files = *files;
-            }
+            panel->picked->files = std::move(files);
             const auto* listed = panel->picked->listed();
             if (listed && !listed->empty() && panel->tab == Tab::Commits)
                 show_diff(self, Pick{Pick::Commit{commit.hash, commit.short_hash}, listed->front()});

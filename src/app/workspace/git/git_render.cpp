@@ -4,6 +4,7 @@
 #include "app/workspace/workspace.h"
 #include "core/history/version.h"
 #include "os/system.h"
+#include "os/wording.h"
 #include "platform/element/div.h"
 #include "platform/input/clipboard.h"
 #include "platform/window/app.h"
@@ -164,8 +165,7 @@ Element no_repo_body(Workspace& workspace, const Panel& panel, Context& context)
                                   .text_color(colors().muted_foreground)
                                   .child("Reading the repository…"));
             else if constexpr (std::is_same_v<State, RepoState::NoGit>)
-                content.child(div().text_size(body_size).child(
-                    core::git::Error{core::git::Error::NoGit, {}}.message()));
+                content.child(div().text_size(body_size).child(std::string(os::wording::no_git)));
             else if constexpr (std::is_same_v<State, RepoState::Failed>)
                 content.child(div().text_size(body_size).child(state.message));
             else if constexpr (std::is_same_v<State, RepoState::NotRepo>)
@@ -478,8 +478,8 @@ std::string status_line(const Panel& panel) {
     }
     if (panel.picked) {
         if (panel.picked->files) {
-            if (const auto* failed = std::get_if<std::string>(&*panel.picked->files))
-                return *failed;
+            if (!*panel.picked->files)
+                return describe(panel.picked->files->error());
             if (panel.tab == Tab::Commits)
                 return "This commit changed no files in this project.";
         }

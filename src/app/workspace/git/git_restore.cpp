@@ -87,11 +87,7 @@ void restore(Workspace& workspace, std::string hash, std::string short_hash, std
     auto written = history::restore_recorded(
         workspace, path,
         [repo = repo->repo, hash, path](Workspace&, Context&) -> Task<Result<>> {
-            return in_blocking_pool([repo, hash, path]() -> Result<> {
-                if (auto restored = repo.restore(hash, path); !restored)
-                    return fail("{}", describe(restored.error()));
-                return {};
-            });
+            return in_blocking_pool([repo, hash, path] { return repo.restore(hash, path); });
         },
         [repo = repo->repo, path](std::string_view bytes) {
             const auto committed = repo.show("HEAD", path);

@@ -100,11 +100,9 @@ struct Selection {
 struct PickedCommit {
     Commit commit;
     /// The files it changed, or why they could not be read; none while they are read.
-    std::optional<std::variant<std::vector<FileStatus>, std::string>> files;
+    std::optional<Result<std::vector<FileStatus>>> files;
 
-    const std::vector<FileStatus>* listed() const {
-        return files ? std::get_if<std::vector<FileStatus>>(&*files) : nullptr;
-    }
+    const std::vector<FileStatus>* listed() const { return files && *files ? &**files : nullptr; }
 };
 
 /// Whether the file on disk holds the bytes of a commit's version.
@@ -204,8 +202,7 @@ void close_identity_form(Workspace& workspace, Context& window);
 void pull(Workspace& workspace);
 void push(Workspace& workspace);
 void init_repo(Workspace& workspace);
-/// What the user is told of a failure.
-std::string describe(const core::git::Error& error);
+/// What the user is told of a failure, with advice where git wanted a password or a key.
 std::string describe(const Error& error);
 /// Why no commit can be made now: a rebase, cherry-pick or revert under way, which git concludes itself.
 std::optional<std::string> commit_blocker(const core::git::Status& status);
@@ -220,7 +217,7 @@ struct Identity {
     std::string email;
 };
 /// The trimmed name and address, or what is wrong with them.
-std::variant<Identity, std::string> checked_identity(std::string_view name, std::string_view email);
+Result<Identity> checked_identity(std::string_view name, std::string_view email);
 
 // Details
 

@@ -13,8 +13,6 @@
 
 namespace quorbin::application::versions {
 
-using core::git::Error;
-
 namespace {
 
 constexpr std::string_view credential_advice = "Quorbin doesn't handle passwords or tokens. Set up an SSH "
@@ -22,20 +20,15 @@ constexpr std::string_view credential_advice = "Quorbin doesn't handle passwords
                                                "then try again.";
 constexpr std::string_view example_address = "name@example.com";
 
-/// A success text, or none; or the failure as the user is told it.
-using OpOutcome = std::expected<std::optional<std::string>, std::string>;
+/// A success text, or none; or the failure, which the panel describes.
+using OpOutcome = Result<std::optional<std::string>>;
 /// What an operation does on the workspace once it succeeded.
 using Succeeded = std::function<void(Workspace&)>;
 
-template <typename T>
-std::unexpected<std::string> failure(const core::git::Outcome<T>& outcome) {
-    return std::unexpected(describe(outcome.error()));
-}
-
 /// The text of a pull or push, or `quiet` when git printed nothing.
-OpOutcome reported(core::git::Outcome<std::string> printed, std::string_view quiet) {
+OpOutcome reported(Result<std::string> printed, std::string_view quiet) {
     if (!printed)
-        return failure(printed);
+        return fail(printed.error());
     return printed->empty() ? std::string(quiet) : std::move(*printed);
 }
 
@@ -49,7 +42,7 @@ Task<> run_op(WeakEntity<Workspace> workspace, WindowHandle window, Task<OpOutco
             panel->running.reset();
             panel->notice.reset();
             if (!outcome)
-                panel->notice = Notice{.is_error = true, .text = outcome.error()};
+                panel->notice = Notice{.is_error = true, .text = describe(outcome.error())};
             else if (*outcome)
                 panel->notice = Notice{.is_error = false, .text = **outcome};
         }
@@ -66,7 +59,7 @@ Task<OpOutcome> after_save(std::optional<Task<Result<>>> save, F blocking) {
     if (save) {
         const Result<> saved = co_await std::move(*save);
         if (!saved)
-            co_return std::unexpected(describe(saved.error()));
+            co_return fail(saved.error());
     }
     co_return co_await in_blocking_pool(std::move(blocking));
 }
@@ -136,10 +129,10 @@ void commit_chosen(Workspace& workspace, std::optional<Identity> identity, Conte
         workspace.save(), [inputs = std::move(*inputs), identity = std::move(identity)]() -> OpOutcome {
             if (identity) {
                 if (auto set = inputs.repo.set_identity(identity->name, identity->email); !set)
-                    return failure(set);
+                    return fail(set.error());
             }
             if (auto made = inputs.repo.commit(inputs.message, inputs.paths); !made)
-                return failure(made);
+                return fail(made.error());
             return committed(inputs);
         });
     run_op(weak_from(&workspace), window.handle(), std::move(work), [](Workspace& self) {
@@ -151,12 +144,8 @@ void commit_chosen(Workspace& workspace, std::optional<Identity> identity, Conte
 }  // namespace
 
 std::string describe(const Error& error) {
-    if (error.needs_credentials())
-        return fmt::format("{}\n\n{}", error.message(), credential_advice);
-    return error.message();
-}
-
-std::string describe(const quorbin::Error& error) {
+    if (core::git::needs_credentials(error))
+        return fmt::format("{}\n\n{}", error.chain(), credential_advice);
     return error.chain();
 }
 
@@ -199,17 +188,17 @@ std::vector<std::string> commit_paths(const std::vector<FileStatus>& chosen) {
     return paths;
 }
 
-std::variant<Identity, std::string> checked_identity(std::string_view name, std::string_view email) {
+Result<Identity> checked_identity(std::string_view name, std::string_view email) {
     Identity identity{std::string(trim(name)), std::string(trim(email))};
     if (identity.name.empty())
-        return std::string("Enter your name.");
+        return fail("Enter your name.");
     const auto& address = identity.email;
     const size_t at = address.find('@');
     const bool spaced = std::ranges::any_of(utf8::chars(address), [](const auto& c) {
         return unicode::is_whitespace(c.value) || c.value == U'<' || c.value == U'>';
     });
     if (at == std::string::npos || at == 0 || at + 1 == address.size() || spaced)
-        return fmt::format("Enter an email address, like {}.", example_address);
+        return fail("Enter an email address, like {}.", example_address);
     return identity;
 }
 
@@ -276,8 +265,8 @@ void submit_identity(Workspace& workspace, Context& window) {
     if (!panel || panel->running || !panel->identity)
         return;
     auto checked = checked_identity(panel->identity->name->value(), panel->identity->email->value());
-    if (auto* error = std::get_if<std::string>(&checked)) {
-        panel->identity->error = std::move(*error);
+    if (!checked) {
+        panel->identity->error = checked.error().chain();
         return workspace.notify();
     }
     if (!commit_inputs(workspace)) {
@@ -285,7 +274,7 @@ void submit_identity(Workspace& workspace, Context& window) {
         return workspace.notify();
     }
     close_identity_form(workspace, window);
-    commit_chosen(workspace, std::get<Identity>(std::move(checked)), window);
+    commit_chosen(workspace, std::move(*checked), window);
 }
 
 void pull(Workspace& workspace) {
@@ -326,7 +315,7 @@ void init_repo(Workspace& workspace) {
     workspace.notify();
     auto work = after_save(std::nullopt, [root = workspace.project->root()]() -> OpOutcome {
         if (auto made = core::git::init(root); !made)
-            return failure(made);
+            return fail(made.error());
         return std::nullopt;
     });
     run_op(weak_from(&workspace), workspace.window(), std::move(work), [](Workspace& self) {

@@ -11,7 +11,6 @@
 namespace quorbin::application::versions {
 
 using namespace std::chrono_literals;
-using core::git::Error;
 
 namespace {
 
@@ -27,13 +26,13 @@ constexpr size_t message_lines_max = 8;
 struct Reading {
     RepoState state;
     /// None when the log was not read.
-    std::optional<core::git::Outcome<std::vector<Commit>>> log;
+    std::optional<Result<std::vector<Commit>>> log;
 };
 
 RepoState failed(const Error& error) {
-    if (error.kind == Error::NoGit)
+    if (error.kind() == Error::Kind::NoProgram)
         return {RepoState::NoGit{}};
-    return {RepoState::Failed{error.message()}};
+    return {RepoState::Failed{error.chain()}};
 }
 
 /// Runs on a worker: git's calls block.

@@ -798,13 +798,15 @@ TEST_F(GitViewTest, ASubmoduleShowsTheCommitsItMovedBetween) {
 }
 
 TEST(GitDescribe, AddsTheCredentialAdviceOnlyWhereGitWantedAPassword) {
-    using core::git::Error;
     const std::string advice = "\n\nQuorbin doesn't handle passwords or tokens.";
-    EXPECT_TRUE(versions::describe(Error{Error::Failed, "fatal: could not read Username for 'https://x'"})
-                    .contains(advice));
-    EXPECT_TRUE(versions::describe(Error{Error::Failed, "Permission denied (publickey)."}).contains(advice));
-    EXPECT_EQ(versions::describe(Error{Error::Failed, "fatal: not a tree"}), "fatal: not a tree");
-    EXPECT_EQ(versions::describe(Error{Error::TimedOut, {}}), "git took too long and was stopped.");
+    auto refused = [](std::string said) { return Error(Error::Kind::ProgramFailed, std::move(said)); };
+    EXPECT_TRUE(
+        versions::describe(refused("fatal: could not read Username for 'https://x'")).contains(advice));
+    EXPECT_TRUE(versions::describe(refused("Permission denied (publickey).")).contains(advice));
+    EXPECT_EQ(versions::describe(refused("fatal: not a tree")), "fatal: not a tree");
+    // Only git's own words ask for a password: a file of the project may be named anything.
+    EXPECT_EQ(versions::describe(Error("authentication failed.tex").context("can't read")),
+              "can't read: authentication failed.tex");
 }
 
 }  // namespace
