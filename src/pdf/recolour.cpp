@@ -208,8 +208,10 @@ void restore(std::span<std::uint8_t> row, std::span<const std::uint8_t> original
     }
 }
 
-/// A run of this many pixels of one colour is a ground, such as a coloured box, rather than a stroke of text.
+/// A colour is a ground, such as a coloured box, rather than text, once it has run this many pixels at a time
+/// in so many rows, or as many pixels as those rows at once, as a page of one colour does.
 constexpr size_t ground_run = 64;
+constexpr size_t ground_rows = 4;
 /// A page has few grounds; past this many, the others are taken for text.
 constexpr size_t most_grounds = 8;
 
@@ -228,12 +230,21 @@ Grounds grounds_of(std::span<const std::uint8_t> pixels) {
     size_t run = 0;
     // Bare paper is the long run of most rows, and never a ground.
     std::uint32_t not_ground = colour_bits;
+    // How many long runs each colour has had; a rule under a heading has one.
+    std::vector<std::pair<std::uint32_t, size_t>> runs;
     const auto take = [&](size_t run_end) {
-        if (run_end - run < ground_run * pixel_size || grounds.size() == most_grounds)
+        const size_t length = (run_end - run) / pixel_size;
+        if (length < ground_run || grounds.size() == most_grounds)
             return;
         const std::uint32_t colour = colour_at(pixels, run);
         if (colour == not_ground ||
             std::ranges::find(grounds, colour, &Grounds::value_type::first) != grounds.end())
+            return;
+        auto counted = std::ranges::find(runs, colour, &decltype(runs)::value_type::first);
+        if (counted == runs.end())
+            counted = runs.insert(runs.end(), {colour, 0});
+        counted->second += length >= ground_run * ground_rows * ground_rows ? ground_rows : 1;
+        if (counted->second < ground_rows)
             return;
         Block light{};
         std::memcpy(&light, &colour, pixel_size);

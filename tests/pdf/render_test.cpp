@@ -79,27 +79,44 @@ TEST(Recolour, DarkPagesKeepTheirTextReadable) {
 }
 
 TEST(Recolour, LetteringOnAColouredBoxStandsOutFromItsGround) {
-    // A title in yellow, 5 to 1 on a box of blue!70: a row of the box above it, then a row through its
-    // letters, between which the box shows only briefly.
+    // A title in yellow, 5 to 1 on a box of blue!70 between white margins: rows of the box above it, then a
+    // row through its letters, between which the box shows only briefly.
+    const Rgb white{255, 255, 255};
     const Rgb ground{77, 77, 255};
     const Rgb letter{255, 255, 0};
-    Pixels rows;
-    const auto add = [&](Rgb colour) {
-        rows.insert(rows.end(),
-                    {std::uint8_t(colour[0]), std::uint8_t(colour[1]), std::uint8_t(colour[2]), 255});
+    const auto page = [&](size_t box_rows, bool strokes) {
+        Pixels rows;
+        const auto add = [&](Rgb colour) {
+            rows.insert(rows.end(),
+                        {std::uint8_t(colour[0]), std::uint8_t(colour[1]), std::uint8_t(colour[2]), 255});
+        };
+        for (size_t y = 0; y <= box_rows; ++y) {
+            for (size_t x = 0; x < 220; ++x) {
+                const bool in_box = x >= 10 && x < 210;
+                if (y < box_rows)
+                    add(in_box ? ground : white);
+                else if (strokes)
+                    add(x % 25 < 3 ? ground : white);
+                else
+                    add(!in_box ? white : x % 25 < 3 ? letter : ground);
+            }
+        }
+        recolour(rows, Shade::Dark);
+        return [rows](size_t x, size_t y) {
+            const size_t pixel = (y * 220 + x) * 4;
+            return Rgb{rows[pixel], rows[pixel + 1], rows[pixel + 2]};
+        };
     };
-    for (size_t x = 0; x < 200; ++x)
-        add(ground);
-    for (size_t x = 0; x < 200; ++x)
-        add(x % 25 < 3 ? letter : ground);
-    recolour(rows, Shade::Dark);
-    const auto at = [&](size_t x, size_t y) {
-        const size_t pixel = (y * 200 + x) * 4;
-        return Rgb{rows[pixel], rows[pixel + 1], rows[pixel + 2]};
-    };
-    EXPECT_GE(contrast(at(0, 1), at(10, 1)), 4.5)
-        << fmt::format("{} on {}", fmt::join(at(0, 1), ","), fmt::join(at(10, 1), ","));
-    EXPECT_EQ(at(10, 1), at(0, 0)) << "the ground is one colour above and between the letters";
+    const auto box = page(4, false);
+    EXPECT_GE(contrast(box(25, 4), box(30, 4)), 4.5)
+        << fmt::format("{} on {}", fmt::join(box(25, 4), ","), fmt::join(box(30, 4), ","));
+    EXPECT_EQ(box(30, 4), box(30, 0)) << "the ground is one colour above and between the letters";
+
+    // A rule of that blue under a heading is no ground: the links of its colour below stand out from the
+    // paper.
+    const auto rule = page(1, true);
+    const Rgb paper{dark_paper_level, dark_paper_level, dark_paper_level};
+    EXPECT_GE(contrast(rule(25, 1), paper), 4.5) << fmt::format("{}", fmt::join(rule(25, 1), ","));
 
     // A short stroke of the same blue is text, and is brightened as text is.
     Pixels stroke{77, 77, 255, 255};
