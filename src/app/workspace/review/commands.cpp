@@ -216,14 +216,7 @@ void select_comment_at_caret(Workspace& workspace) {
     Review& review = *workspace.review;
     if (review.live.is_idle() || !review.live.follows(workspace.source->text()))
         return;
-    const size_t caret = selection_of(workspace).start;
-    std::optional<ThreadId> found;
-    for (const Tracked& thread : review.live.tracked()) {
-        if (thread.range.contains(caret)) {
-            found = thread.id;
-            break;
-        }
-    }
+    const std::optional<ThreadId> found = thread_at(review, selection_of(workspace).start);
     if (found == review.at_caret)
         return;
     review.at_caret = found;

@@ -141,14 +141,22 @@ Result<> keep_comment_place(Workspace& workspace, const ThreadId& id) {
 
 void ranges_landed(Workspace& workspace) {
     Review& review = *workspace.review;
-    const size_t caret = workspace.source->selections().active_range().start;
-    review.at_caret.reset();
-    for (const Tracked& thread : review.live.tracked()) {
-        if (thread.range.contains(caret)) {
-            review.at_caret = thread.id;
-            return;
-        }
+    review.at_caret = thread_at(review, workspace.source->selections().active_range().start);
+}
+
+std::optional<ThreadId> thread_at(const Review& review, size_t caret) {
+    // Threads may cover the same text: the one already at the caret stays while the caret is in it, so
+    // that choosing a card, which puts the caret in its text, does not choose the first of them instead.
+    if (review.at_caret) {
+        if (const Tracked* current = review.live.placed(*review.at_caret);
+            current && current->range.contains(caret))
+            return review.at_caret;
     }
+    for (const Tracked& thread : review.live.tracked()) {
+        if (thread.range.contains(caret))
+            return thread.id;
+    }
+    return std::nullopt;
 }
 
 }  // namespace quorbin::application::review

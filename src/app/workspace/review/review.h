@@ -172,6 +172,8 @@ void comments_saved_text(Workspace& workspace);
 /// Stores where the thread stands now as its anchor.
 Result<> keep_comment_place(Workspace& workspace, const ThreadId& id);
 void ranges_landed(Workspace& workspace);
+/// The tracked thread whose text holds `caret`: the one at the caret until now while it still does.
+std::optional<ThreadId> thread_at(const Review& review, size_t caret);
 
 // Commands.
 

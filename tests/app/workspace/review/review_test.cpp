@@ -192,6 +192,25 @@ TEST_F(ReviewTest, TheCaretInAnotherThreadKeepsTheDraftBeingWritten) {
     EXPECT_EQ(all[1].anchor.exact, "we prove it");
 }
 
+TEST_F(ReviewTest, AThreadChosenAmongThreadsOnTheSameTextStaysChosen) {
+    // Choosing a card puts the caret in its text, where the other threads lie too.
+    const auto first = thread_on("the bound holds", "Which bound?");
+    const auto second = thread_on("the bound holds", "Which proof?");
+    const auto third = thread_on("We show that the bound", "Who is we?");
+    open_project();
+    press("ctrl-shift-r");
+    ASSERT_TRUE(tracked());
+    for (const auto& id : {second, first, third, second}) {
+        run(&review::select_thread, id);
+        settle();
+        EXPECT_EQ(review().selected, id);
+        EXPECT_EQ(review().at_caret, id);
+    }
+    // The caret moved by the user into text of one thread alone chooses it.
+    select(Range::at(range_of("We show").start));
+    EXPECT_EQ(review().selected, third);
+}
+
 TEST_F(ReviewTest, DeletedTextShowsAsDeletedUntilUndoBringsItBack) {
     thread_on("the bound holds", "Which bound?");
     open_project();
