@@ -39,7 +39,7 @@ using tamsi::base::input::InputEvent;
 Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     : project(std::make_shared<const core::Project>(std::move(opened))),
       files(std::make_shared<const std::vector<std::string>>()),
-      source(tamsi::base::input::make_editor(window, {.language = "latex"})),
+      source(tamsi::base::input::make_editor(window, {.language = "latex", .keeps_line_breaks = true})),
       view(prefs.view),
       spelling(prefs.spellcheck),
       code_checks(prefs.code_check),

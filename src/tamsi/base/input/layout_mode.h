@@ -34,6 +34,9 @@ struct CodeEditorLayout {
     bool current_line_needs_focus = false;
     bool auto_close = true;
     bool auto_indent = true;
+    /// Whether Enter and a paste write the line break of the line they are on, so that a text of CR LF lines
+    /// gets no bare line feeds; else they write line feeds.
+    bool keeps_line_breaks = false;
 };
 
 /// How an input lays its text out, and for a code editor all that is tied to its language.

@@ -125,6 +125,7 @@ Entity<InputBaseState> make_editor(Context& context, EditorOptions options) {
         make_entity<InputBaseState>(std::make_unique<EditorMode>(), LayoutMode(CodeEditorLayout{}), context);
     input.update([&](InputBaseState& state) {
         state.set_highlighter(std::move(options.language));
+        state.layout_mode.code_editor()->keeps_line_breaks = options.keeps_line_breaks;
         state.set_value(options.default_value);
     });
     return input;

@@ -250,6 +250,8 @@ struct TextareaOptions {
 struct EditorOptions {
     std::string language;
     std::string default_value;
+    /// Whether Enter and a paste follow the line breaks that the text already has.
+    bool keeps_line_breaks = false;
 };
 
 /// Each starts with the caret at the start of its default value.

@@ -3,6 +3,7 @@
 #include "platform/input/clipboard.h"
 #include "platform/window/app.h"
 #include "support/strings.h"
+#include "tamsi/base/input/commands/editing.h"
 #include "tamsi/base/input/layout/scroll.h"
 #include "tamsi/base/input/state.h"
 
@@ -51,7 +52,7 @@ void insert_clipboard(InputBaseState& state, const ClipboardItem& item) {
             edits.push_back({ranges[i], std::string(pasted_lines[i])});
         state.replace_text_in_ranges(std::move(edits), {.kind = EditKind::Other});
     } else {
-        state.replace(text);
+        state.replace(with_line_break_at(state, ranges.front().start, text));
     }
     scroll_to_with_padding(state, state.cursor());
 }

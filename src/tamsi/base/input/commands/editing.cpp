@@ -1,6 +1,7 @@
 #include "tamsi/base/input/commands/editing.h"
 
 #include "support/function_ref.h"
+#include "support/strings.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/language/auto_close.h"
@@ -44,7 +45,8 @@ void delete_to(InputBaseState& state, DeletionTarget target, EditKind kind = Edi
 /// Puts the brackets around the caret on lines of their own, with the caret on an indented line between them.
 void split_brackets(InputBaseState& state) {
     const size_t caret = state.cursor();
-    const auto outer = "\n" + line_indentation(state.text(), state.text().offset_to_row(caret));
+    const auto outer = std::string(line_break_at(state, caret)) +
+                       line_indentation(state.text(), state.text().offset_to_row(caret));
     const auto inner = outer + state.layout_mode.tab_size().to_string();
     state.replace_selections(
         inner + outer,
@@ -60,7 +62,8 @@ void break_lines(InputBaseState& state) {
     state.buffer().selections().merge_overlapping();
     std::vector<TextEdit> edits;
     for (const auto& selection : state.selections()) {
-        auto& edit = edits.emplace_back(selection.range(), "\n");
+        auto& edit =
+            edits.emplace_back(selection.range(), std::string(line_break_at(state, selection.range().start)));
         if (state.is_code_editor())
             edit.text += indent_of_next_line_at(state.text(), selection.head(), state.layout_mode.tab_size(),
                                                 language);
@@ -91,6 +94,26 @@ bool remove_extra_cursors(InputBaseState& state) {
 }
 
 }  // namespace
+
+std::string_view line_break_at(const InputBaseState& state, size_t offset) {
+    const auto* editor = state.layout_mode.code_editor();
+    if (!editor || !editor->keeps_line_breaks)
+        return "\n";
+    const Rope& text = state.text();
+    const size_t row = text.offset_to_row(offset);
+    // The last line has no break of its own.
+    const size_t line_feed = text.line_end_offset(row) < text.size() ? text.line_end_offset(row)
+                             : row > 0                               ? text.line_start_offset(row) - 1
+                                                                     : text.size();
+    return line_feed > 0 && line_feed < text.size() && text.byte_at(line_feed - 1) == '\r' ? "\r\n" : "\n";
+}
+
+std::string with_line_break_at(const InputBaseState& state, size_t offset, std::string_view text) {
+    const auto line_break = line_break_at(state, offset);
+    if (line_break == "\n")
+        return std::string(text);
+    return replace_all(replace_all(text, "\r\n", "\n"), "\n", line_break);
+}
 
 Outcome backspace(InputBaseState& state) {
     if (state.selections().is_single_caret() && state.cursor() == 0)

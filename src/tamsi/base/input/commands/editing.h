@@ -3,6 +3,9 @@
 #include "tamsi/base/input/commands/outcome.h"
 #include "tamsi/base/input/language/indentation.h"
 
+#include <string>
+#include <string_view>
+
 /// The keys that change the text other than by typing it. Each works at every selection, as one undo step.
 namespace quorbin::tamsi::base::input {
 
@@ -23,6 +26,12 @@ void delete_next_word(InputBaseState& state);
 /// Breaks the line, indenting the new one in a code editor, and emits `InputEvent::PressEnter`. Propagates
 /// when it breaks no line.
 Outcome enter(InputBaseState& state, const Enter& action);
+
+/// The line break that Enter writes at `offset`: a line feed, or in an editor that keeps the text's line
+/// breaks the one that ends the line there, or for the last line the one before it.
+std::string_view line_break_at(const InputBaseState& state, size_t offset);
+/// `text` with its line feeds written as the line break at `offset`.
+std::string with_line_break_at(const InputBaseState& state, size_t offset, std::string_view text);
 
 /// Tab: accepts an inline suggestion, or else indents at the carets, or else the selected lines.
 Outcome indent_inline(InputBaseState& state);

@@ -72,6 +72,20 @@ TEST_F(Editing, BreaksAndIndentsLines) {
     });
 }
 
+TEST_F(Editing, AnEditorThatKeepsLineBreaksWritesThoseOfTheText) {
+    show(make_editor(context(), {.keeps_line_breaks = true}));
+    update([](InputBaseState& state) { state.layout_mode.code_editor()->tab_size = {4}; });
+    check({
+        {"a|\r\nb", "enter", "a\r\n|\r\nb"},
+        {"a\r\nb|", "enter", "a\r\nb\r\n|"},
+        {"  f(|)\r\n", "enter", "  f(\r\n      |\r\n  )\r\n"},
+        {"a|\nb\r\n", "enter", "a\n|\nb\r\n"},
+        {"a|", "enter", "a\n|"},
+        {"^x\ny|\r\nz", "ctrl-x ctrl-v", "x\r\ny|\r\nz"},
+        {"z|\n", "ctrl-v", "zx\ny|\n"},
+    });
+}
+
 TEST_F(Editing, ATextAreaIndentsUnlessItGrowsWithItsText) {
     show(make_textarea(context()));
     check({
