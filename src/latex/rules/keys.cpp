@@ -163,8 +163,16 @@ Edit break_edit(const projection::Projection& projection, const CaretContext& co
         const std::string_view indent = indent_before(source, pos);
         const std::size_t start = line_start(source, pos);
         const std::string text = "\n" + std::string(indent);
-        if (pos == start + indent.size())
+        if (pos == start + indent.size()) {
+            // Before a block's first line the line would open outside it, behind the blank line that
+            // already parts it from the text above, where nothing shows it: as at a paragraph's start,
+            // nothing is written.
+            const auto above = editing::line_before(source, pos);
+            if (pos == to && start <= projection.chunks()[context.chunk].span.start &&
+                (!above || blank_text(*above)))
+                return Edit::select(Range::at(pos));
             return Edit{text, {start, to}, Range::at(pos + 1)};
+        }
         return insert(pos, to, text);
     }
     if (const auto* header = std::get_if<Header>(&context.role)) {

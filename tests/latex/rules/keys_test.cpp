@@ -84,6 +84,10 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
         {"First.\r\n\r\n|Second.\r\n", "First.\r\n\r\n|Second.\r\n"},
         // At its end, one blank line more makes the place for a new paragraph after it.
         {"First.|\n\nSecond.\n", "First.\n|\n\nSecond.\n"},
+        // Nor before a display shown as its source, where the line would open outside it; within its
+        // source a line opens above the caret's.
+        {"First.\r\n\r\n|$$x = 1$$\r\nNote.\r\n", "First.\r\n\r\n|$$x = 1$$\r\nNote.\r\n"},
+        {"First.\n\n\\[\n|x = 1\n\\]\n", "First.\n\n\\[\n\n|x = 1\n\\]\n"},
     };
     for (const auto& [marked, expected] : cases)
         EXPECT_EQ(entered(marked), expected) << marked;
