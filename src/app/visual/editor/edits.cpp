@@ -27,9 +27,7 @@ void VisualEditor::apply(const latex::editing::Edit& edit, Context&) {
     sync(SyncReason::Internal);
 }
 
-void VisualEditor::apply_typed(const latex::editing::Edit& edit, Context& window) {
-    if (edit.text.find_first_of("\r\n") != std::string::npos)
-        return apply(edit, window);
+void VisualEditor::apply_typed(const latex::editing::Edit& edit, Context&) {
     dismiss_completion();
     typing_started();
     write_source([&](InputBaseState& state) {

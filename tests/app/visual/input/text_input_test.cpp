@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quorbin::application::visual {
 namespace {
 
@@ -47,6 +49,25 @@ TEST_F(VisualTextInput, ARunOfTypingWithItsEscapesIsOneUndoStep) {
     EXPECT_EQ(value(), testing::article("Hello world.\n\n"));
     undo();
     EXPECT_EQ(value(), testing::article("Hello world."));
+}
+
+// Before another paragraph, the first letter typed after Enter also writes the paragraph break after it: the
+// letters are still one step, apart from the Enter, in lines that end in LF or in CR LF.
+TEST_F(VisualTextInput, TypingANewParagraphBeforeAnotherIsOneUndoStep) {
+    const std::string paper = testing::article("Hello world.\n\nNext one.\r\n\r\nLast one.");
+    open_paper(paper);
+    for (const auto& [paragraph, end] : {std::pair{"world.", "\n"}, std::pair{"Next one.", "\r\n"}}) {
+        caret_at(paragraph, std::string_view(paragraph).size());
+        dispatch(tamsi::base::input::Enter{});
+        const std::string entered = value();
+        type("Hello");
+        const std::string written = std::string(paragraph) + end + end + "Hello" + end + end;
+        EXPECT_NE(value().find(written), std::string::npos) << value();
+        undo();
+        EXPECT_EQ(value(), entered);
+        undo();
+        EXPECT_EQ(value(), paper);
+    }
 }
 
 // A formula with the caret in it is shown as its LaTeX, and the caret after its closing delimiter is drawn

@@ -27,9 +27,10 @@ bool continues(EditKind kind, const Change& previous, Range written, const Chang
     const Range replaced = next.old_range();
     const bool both_delete = previous.new_text.empty() && next.new_text.empty();
     switch (kind) {
+    // A typed line break ends the run; text that a run began with, such as a letter that opened a new
+    // paragraph with the line break after it, does not.
     case EditKind::Typing:
-        return previous.new_text.find_first_of("\r\n") == std::string::npos &&
-               next.new_text.find_first_of("\r\n") == std::string::npos && written.contains(replaced);
+        return next.new_text.find_first_of("\r\n") == std::string::npos && written.contains(replaced);
     case EditKind::DeleteBackward: return both_delete && replaced.end == written.start;
     case EditKind::DeleteForward: return both_delete && replaced.start == written.start;
     case EditKind::Other: break;
