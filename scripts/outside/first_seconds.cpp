@@ -30,13 +30,13 @@
 #include <string>
 #include <vector>
 
+#include "probe.h"
+
+using namespace probe;
+
 namespace {
 
 constexpr double key_gap_ms = 150, start_after_ms = 500, idle_window_ms = 3000, idle_cpu_ms = 40;
-
-double now_ms() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // The whole of a file, or what could be read of it before its process ended.
 std::string read_file(const std::filesystem::path& path) {
@@ -88,13 +88,6 @@ double main_cpu_ms(pid_t pid) {
   return nanoseconds / 1e6;
 }
 
-double resident_mb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024;
-  return -1;
-}
-
 struct Sample {
   double at, process, main, rss;
 };
@@ -133,14 +126,11 @@ struct Probe {
 
 int main(int argc, char** argv) {
   if (argc < 4) return std::fputs("usage: first_seconds FRAMEBUFFER KEYS COMMAND...\n", stderr), 2;
-  const int file = open(argv[1], O_RDONLY), keys = std::atoi(argv[2]);
-  struct stat info;
+  const int keys = std::atoi(argv[2]);
+  const auto framebuffer = probe::map_framebuffer(argv[1]);
   Display* display = XOpenDisplay(nullptr);
-  if (file < 0 || fstat(file, &info) || !display) return std::fputs("no framebuffer or display\n", stderr), 2;
-  auto* bytes = static_cast<const char*>(mmap(nullptr, info.st_size, PROT_READ, MAP_SHARED, file, 0));
-  auto* header = reinterpret_cast<const XWDFileHeader*>(bytes);
-  const size_t width = ntohl(header->pixmap_width), height = ntohl(header->pixmap_height);
-  auto* pixels = reinterpret_cast<const uint32_t*>(bytes + ntohl(header->header_size) + ntohl(header->ncolors) * sz_XWDColor);
+  if (!framebuffer || !display) return std::fputs("no framebuffer or display\n", stderr), 2;
+  const auto [bytes, size, width, height, pixels] = *framebuffer;
   const std::vector<uint32_t> blank(pixels, pixels + width * height);
   const auto painted_pixels = [&] {
     size_t count = 0;
@@ -149,13 +139,7 @@ int main(int argc, char** argv) {
   };
 
   const double start = now_ms();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    dup2(2, 1);
-    execvp(argv[3], argv + 3);
-    _exit(127);
-  }
+  const pid_t pid = launch(argv + 3);
   // The first paint: the window covers a large part of the screen.
   while (painted_pixels() < width * height / 4) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) return std::fputs("the program ended\n", stderr), 1;
@@ -208,7 +192,7 @@ int main(int argc, char** argv) {
               keys > 0 ? (quiet_typed.process - quiet.process) / keys : 0.0,
               keys > 0 ? (quiet_typed.main - quiet.main) / keys : 0.0, typed.rss, quiet.rss, quiet_typed.rss, peak,
               memory.c_str());
-  if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, info.st_size);
+  if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
   kill(-pid, SIGKILL);
   waitpid(pid, nullptr, 0);
 }

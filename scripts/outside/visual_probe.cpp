@@ -25,64 +25,23 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "probe.h"
 
-double now_ms() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double cpu_ms(pid_t pid) {
-  clockid_t clock;
-  timespec time{};
-  if (clock_getcpuclockid(pid, &clock) == 0) clock_gettime(clock, &time);
-  return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
-}
-
-double resident_mb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024;
-  return -1;
-}
-
-// A band of screen rows, compared with how it looked at the last mark().
-struct Band {
-  const uint32_t* live;
-  size_t size;
-  std::vector<uint32_t> marked{};
-  void mark() { marked.assign(live, live + size); }
-  size_t changed() const {
-    if (std::memcmp(live, marked.data(), size * 4) == 0) return 0;
-    size_t count = 0;
-    for (size_t i = 0; i < size; ++i) count += live[i] != marked[i];
-    return count;
-  }
-};
-
-}  // namespace
+using namespace probe;
 
 int main(int argc, char** argv) {
   if (argc < 6) return std::fputs("usage: visual_probe FRAMEBUFFER X Y LINE COMMAND...\n", stderr), 2;
-  const int file = open(argv[1], O_RDONLY), x = std::atoi(argv[2]), y = std::atoi(argv[3]);
+  const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
   const std::string line = argv[4];
-  struct stat info;
+  const auto framebuffer = probe::map_framebuffer(argv[1]);
   Display* display = XOpenDisplay(nullptr);
-  if (file < 0 || fstat(file, &info) || !display) return std::fputs("no framebuffer or display\n", stderr), 2;
-  auto* bytes = static_cast<const char*>(mmap(nullptr, info.st_size, PROT_READ, MAP_SHARED, file, 0));
-  auto* header = reinterpret_cast<const XWDFileHeader*>(bytes);
-  const size_t width = ntohl(header->pixmap_width), height = ntohl(header->pixmap_height);
-  auto* pixels = reinterpret_cast<const uint32_t*>(bytes + ntohl(header->header_size) + ntohl(header->ncolors) * sz_XWDColor);
+  if (!framebuffer || !display) return std::fputs("no framebuffer or display\n", stderr), 2;
+  const auto [bytes, size, width, height, pixels] = *framebuffer;
   Band screen{pixels, width * height}, editor{pixels + width * 85, width * (height - 140)};
 
   screen.mark();
   const double start = now_ms();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    dup2(2, 1);
-    execvp(argv[5], argv + 5);
-    _exit(127);
-  }
+  const pid_t pid = launch(argv + 5);
 
   // Open: the last large repaint before the program has been still, on screen and on the processor, for 3 s.
   double painted = 0, active = start, used = 0;
@@ -135,7 +94,7 @@ int main(int argc, char** argv) {
   }
   const double typing_cpu = (cpu_ms(pid) - typing_from) / text.size();
   std::ranges::sort(latency);
-  if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, info.st_size);
+  if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
 
   std::printf(R"({"open_ms":%.0f,"open_cpu_ms":%.0f,"key_p50_ms":%.1f,"key_p95_ms":%.1f,"key_cpu_ms":%.1f,"rss_mb":%.0f})" "\n",
               painted - start, open_cpu, latency[latency.size() / 2], latency[latency.size() * 95 / 100], typing_cpu, resident_mb(pid));

@@ -39,18 +39,11 @@
 #include <thread>
 #include <vector>
 
+#include "probe.h"
+
+using namespace probe;
+
 namespace {
-
-double now_ms() {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double cpu_ms(pid_t pid) {
-  clockid_t clock;
-  timespec time{};
-  if (clock_getcpuclockid(pid, &clock) == 0) clock_gettime(clock, &time);
-  return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
-}
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -78,20 +71,6 @@ std::vector<int> numbers_in(const std::string& folder) {
   }
   return found;
 }
-
-// A band of screen rows, compared with how it looked at the last mark().
-struct Band {
-  const uint32_t* live;
-  size_t size;
-  std::vector<uint32_t> marked{};
-  void mark() { marked.assign(live, live + size); }
-  size_t changed() const {
-    if (std::memcmp(live, marked.data(), size * 4) == 0) return 0;
-    size_t count = 0;
-    for (size_t i = 0; i < size; ++i) count += live[i] != marked[i];
-    return count;
-  }
-};
 
 Display* display = nullptr;
 
@@ -380,25 +359,16 @@ int compile(pid_t pid, Band& screen) {
 int main(int argc, char** argv) {
   if (argc < 6) return std::fputs("usage: work_probe search|compile FRAMEBUFFER X Y COMMAND...\n", stderr), 2;
   const std::string mode = argv[1];
-  const int file = open(argv[2], O_RDONLY), x = std::atoi(argv[3]), y = std::atoi(argv[4]);
-  struct stat info;
+  const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+  const auto framebuffer = probe::map_framebuffer(argv[2]);
   display = XOpenDisplay(nullptr);
-  if (file < 0 || fstat(file, &info) || !display) return std::fputs("no framebuffer or display\n", stderr), 2;
-  auto* bytes = static_cast<const char*>(mmap(nullptr, info.st_size, PROT_READ, MAP_SHARED, file, 0));
-  auto* header = reinterpret_cast<const XWDFileHeader*>(bytes);
-  const size_t width = ntohl(header->pixmap_width), height = ntohl(header->pixmap_height);
-  auto* pixels = reinterpret_cast<const uint32_t*>(bytes + ntohl(header->header_size) + ntohl(header->ncolors) * sz_XWDColor);
+  if (!framebuffer || !display) return std::fputs("no framebuffer or display\n", stderr), 2;
+  const auto [bytes, size, width, height, pixels] = *framebuffer;
   Band screen{pixels, width * height};
 
   screen.mark();
   const double start = now_ms();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    dup2(2, 1);
-    execvp(argv[5], argv + 5);
-    _exit(127);
-  }
+  const pid_t pid = launch(argv + 5);
   // Open: the last large repaint before the program has been still, on screen and on the processor, for 3 s.
   double painted = 0, active = start, used = 0;
   while (now_ms() - start < 180'000 && (painted == 0 || now_ms() - active < 3000)) {
@@ -414,7 +384,7 @@ int main(int argc, char** argv) {
   pause_ms(2000);
 
   const int status = mode == "search" ? search(pid) : mode == "compile" ? compile(pid, screen) : 2;
-  if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, info.st_size);
+  if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
   kill(-pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   return status;

@@ -1,0 +1,89 @@
+// What the probes that measure the program from outside share: the clock, a process's figures from /proc, the
+// framebuffer of an Xvfb started with -fbdir, and starting the program in a process group of its own.
+#pragma once
+
+#include <X11/XWDFile.h>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace probe {
+
+inline double now_ms() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The processor time of all threads of a process.
+inline double cpu_ms(pid_t pid) {
+  clockid_t clock;
+  timespec time{};
+  if (clock_getcpuclockid(pid, &clock) == 0) clock_gettime(clock, &time);
+  return time.tv_sec * 1e3 + time.tv_nsec / 1e6;
+}
+
+inline double resident_mb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:")) return std::atof(line.c_str() + 6) / 1024;
+  return -1;
+}
+
+// The screen as Xvfb keeps it in its framebuffer file, read live.
+struct Framebuffer {
+  const char* bytes;
+  size_t size, width, height;
+  const uint32_t* pixels;
+};
+
+inline std::optional<Framebuffer> map_framebuffer(const char* path) {
+  const int file = open(path, O_RDONLY);
+  struct stat info;
+  if (file < 0 || fstat(file, &info)) return std::nullopt;
+  auto* bytes = static_cast<const char*>(mmap(nullptr, info.st_size, PROT_READ, MAP_SHARED, file, 0));
+  close(file);
+  if (bytes == MAP_FAILED) return std::nullopt;
+  auto* header = reinterpret_cast<const XWDFileHeader*>(bytes);
+  return Framebuffer{bytes, size_t(info.st_size), ntohl(header->pixmap_width), ntohl(header->pixmap_height),
+                     reinterpret_cast<const uint32_t*>(bytes + ntohl(header->header_size) + ntohl(header->ncolors) * sz_XWDColor)};
+}
+
+// A band of screen rows, compared with how it looked at the last mark().
+struct Band {
+  const uint32_t* live;
+  size_t size;
+  std::vector<uint32_t> marked{};
+  void mark() { marked.assign(live, live + size); }
+  size_t changed() const {
+    if (std::memcmp(live, marked.data(), size * 4) == 0) return 0;
+    size_t count = 0;
+    for (size_t i = 0; i < size; ++i) count += live[i] != marked[i];
+    return count;
+  }
+};
+
+// Starts the command in a process group of its own, so that killing the group ends what it started too; its
+// output goes to the probe's standard error, which keeps the probe's own output for the figures.
+inline pid_t launch(char** command) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    dup2(2, 1);
+    execvp(command[0], command);
+    _exit(127);
+  }
+  return pid;
+}
+
+}  // namespace probe
