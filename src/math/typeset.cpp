@@ -79,7 +79,10 @@ struct Job {
         const Document document = document_of(preamble, equations);
         EngineOutput output = TRY(run_engine(folder, document.text, stop));
         const auto bytes = std::make_shared<const std::string>(std::move(output.pdf));
-        auto images = TRY(pdf::render_pages(bytes, scale));
+        // Cropped as they come: a book's formulas are a thousand pages as wide as its text.
+        const size_t margin = saturating_cast<size_t>(margin_points * scale);
+        auto images =
+            TRY(pdf::render_pages(bytes, scale, [&](pdf::PageImage& image) { crop_to_ink(image, margin); }));
         if (images.size() != equations.size())
             return fail("{} equations gave {} pages", equations.size(), images.size());
 
@@ -146,7 +149,6 @@ Result<Pictures> render_each(const Path& folder, std::string_view preamble,
     const std::lock_guard lock(folder_mutex(folder));
     Pictures pictures = TRY(Job{folder, scale, std::move(stop)}.with_fallback(preamble, equations));
     for (Typeset& picture : pictures) {
-        crop_to_ink(picture.image, saturating_cast<size_t>(margin_points * scale));
         if (picture.error && !picture.error->line)
             picture.error.reset();
     }

@@ -29,12 +29,19 @@ Result<std::vector<RenderedPage>> render_page_subset(const Document& document, s
 }
 
 Result<std::vector<PageImage>> render_pages(const Bytes& bytes, float scale) {
+    return render_pages(bytes, scale, [](PageImage&) {});
+}
+
+Result<std::vector<PageImage>> render_pages(const Bytes& bytes, float scale,
+                                            FunctionRef<void(PageImage&)> trim) {
     const Document document = TRY(Document::open(bytes));
     std::vector<PageImage> images;
     for (size_t page = 0; page < document.page_count(); ++page) {
+        PageImage image = TRY(document.rasterise(page, scale)).image;
+        trim(image);
         // Reserving would trust the count that the file claims.
         // NOLINTNEXTLINE(performance-inefficient-vector-operation)
-        images.push_back(TRY(document.rasterise(page, scale)).image);
+        images.push_back(std::move(image));
     }
     return images;
 }

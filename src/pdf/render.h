@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pdf/page_image.h"
+#include "support/function_ref.h"
 #include "support/result.h"
 
 #include <span>
@@ -25,5 +26,9 @@ Result<std::vector<RenderedPage>> render_page_subset(const Document& document, s
 
 /// Every page, as printed.
 Result<std::vector<PageImage>> render_pages(const Bytes& bytes, float scale);
+/// The same, each page passed to `trim` as soon as it is drawn: of a document of many pages, only what `trim`
+/// leaves of them is held at once, and not every page at its full size.
+Result<std::vector<PageImage>> render_pages(const Bytes& bytes, float scale,
+                                            FunctionRef<void(PageImage&)> trim);
 
 }  // namespace quorbin::pdf
