@@ -129,6 +129,7 @@ std::vector<Equation> find(std::string_view text) {
 std::optional<std::vector<Equation>> FormulaFinder::find(std::string_view text, std::stop_token stop) {
     const std::scoped_lock lock(mutex_);
     const std::vector<latex::projection::Cut> cuts = parts_of_.cut(text);
+    const std::shared_ptr<const std::string>& shared = parts_of_.text();
     const auto read_whole = [&]() -> std::optional<std::vector<Equation>> {
         last_read_ = text.size();
         const auto tree = latex::parse(text, {.stop = stop});
@@ -149,7 +150,8 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::string_view text, 
             keep(std::move(kept), cuts.size());
             return std::nullopt;
         }
-        const std::string_view bytes = text.substr(start, cut.end - start);
+        // In the shared copy, which the parts kept for the next call point into.
+        const std::string_view bytes = std::string_view(*shared).substr(start, cut.end - start);
         const bool framed = !cut.before.empty() || !cut.after.empty();
         const std::uint64_t key = latex::projection::chunk_hash(bytes);
         auto known = kept.find(key);
@@ -157,6 +159,9 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::string_view text, 
             if (auto earlier = parts_.find(key); earlier != parts_.end() && earlier->second.bytes == bytes &&
                                                  earlier->second.framed == framed) {
                 known = kept.insert(parts_.extract(earlier)).position;
+                // So that the text it was read from can go.
+                known->second.text = shared;
+                known->second.bytes = bytes;
             } else {
                 const std::string read_as = std::string(cut.before).append(bytes).append(cut.after);
                 const auto tree = latex::parse(read_as, {.stop = stop});
@@ -169,7 +174,7 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::string_view text, 
                     keep(std::move(kept), cuts.size());
                     return read_whole();
                 }
-                Part part{std::string(bytes), framed,
+                Part part{shared, bytes, framed,
                           collect_in(tree->root(), read_as, math_at,
                                      Range::sized(cut.before.size(), bytes.size()))};
                 const auto lines_before = static_cast<size_t>(std::ranges::count(cut.before, '\n'));

@@ -46,7 +46,10 @@ public:
 
 private:
     struct Part {
-        std::string bytes;
+        /// The text that `bytes` lies in, shared with the others read of it: a copy of each part would be
+        /// a second copy of a book.
+        std::shared_ptr<const std::string> text;
+        std::string_view bytes;
         bool framed = false;
         /// Lines from the part's start.
         std::vector<Equation> equations;
