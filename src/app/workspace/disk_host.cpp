@@ -77,7 +77,7 @@ void DiskHost::wrote(std::string_view path, const disk_sync::Bytes& bytes) {
         review::comments_saved_text(workspace_);
     // Local history keeps no file that the editor could not open again.
     if (bytes->size() <= core::text_file::size_limit)
-        history::wrote(workspace_, path, *bytes);
+        history::wrote(workspace_, path, bytes);
     versions::refresh_git(workspace_);
     sidebar::show_written_file(workspace_, path);
 }

@@ -34,11 +34,14 @@ using Paths = std::set<std::string, std::less<>>;
 
 struct Panel;
 
+/// A file's bytes as the editor wrote them, shared with the disk's record of that write.
+using WrittenBytes = std::shared_ptr<const std::string>;
+
 /// Changes from outside the editor, to be recorded.
 struct OutsideChanges {
     Paths changed;
     /// What the editor wrote last before them, by project path.
-    std::map<std::string, std::string, std::less<>> saved;
+    std::map<std::string, WrittenBytes, std::less<>> saved;
     /// Whether restores wrote all of them.
     bool restored = true;
 };
@@ -57,8 +60,8 @@ struct History {
     Task<> pending;
     std::shared_ptr<const core::history::Store> store;
     /// What the editor wrote since the last recording, by project path: the files as they were just before
-    /// a change from outside, which the disk no longer holds.
-    std::map<std::string, std::string, std::less<>> saved;
+    /// a change from outside, which the disk no longer holds. Not copied: a book's text is megabytes.
+    std::map<std::string, WrittenBytes, std::less<>> saved;
     /// The paths that restores are writing now.
     Paths restoring;
     /// Whether the last recording failed, so that a run of failures is told once.
@@ -74,7 +77,7 @@ struct History {
 /// Records the project as it is on disk. Callers detach the task, or await it to know the version is in.
 Task<> record(Workspace& workspace, Reason why);
 /// Follows a write of the editor: remembers the bytes, and records an edited version at most every 300 s.
-void wrote(Workspace& workspace, std::string_view path, std::string_view bytes);
+void wrote(Workspace& workspace, std::string_view path, WrittenBytes bytes);
 /// Records the project as it was just before `changed` changed outside the editor, and then as it is.
 void record_outside_change(Workspace& workspace, const Paths& changed);
 /// Records the project with `bytes` at `path` in place of what the disk has, and waits for it: for an

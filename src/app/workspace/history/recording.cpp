@@ -51,10 +51,10 @@ Task<> record(Workspace& workspace, Reason why) {
     return follow(weak_from(&workspace), std::move(take));
 }
 
-void wrote(Workspace& workspace, std::string_view path, std::string_view bytes) {
+void wrote(Workspace& workspace, std::string_view path, WrittenBytes bytes) {
     History& history = *workspace.history;
-    if (bytes.size() <= core::text_file::size_limit)
-        history.saved.insert_or_assign(std::string(path), std::string(bytes));
+    if (bytes->size() <= core::text_file::size_limit)
+        history.saved.insert_or_assign(std::string(path), std::move(bytes));
     if (history.pending.is_pending())
         return;
     Duration delay{};
@@ -78,8 +78,8 @@ void record_waiting_changes(Workspace& workspace) {
     auto outside = std::move(*std::exchange(history.outside, std::nullopt));
     history.recording_outside = true;
     Before before{.changed = {outside.changed.begin(), outside.changed.end()}, .saved = {}};
-    for (auto& [path, bytes] : outside.saved)
-        before.saved.emplace(path, std::move(bytes));
+    for (const auto& [path, bytes] : outside.saved)
+        before.saved.emplace(path, *bytes);
     auto take = in_blocking_pool(
         [store = history.store, before = std::move(before),
          after = outside.restored ? Reason::Restored : Reason::Edited](std::stop_token stop) -> Taken {
