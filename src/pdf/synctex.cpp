@@ -6,6 +6,7 @@
 #include "support/range.h"
 #include "support/strings.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -87,7 +88,10 @@ std::optional<SyncTex::Record> SyncTex::Record::parse(std::string_view line) {
 
 Result<SyncTex> SyncTex::load(const Path& path) {
     const std::string compressed = TRY(with_context(os::read_file(path), "opening {}", path));
-    return parse(TRY(with_context(gzip::decompress(compressed), "reading {}", path)));
+    // TeX's records pack to about a seventh of their size, so a file that unpacks to many times more was made
+    // to fill the memory: it is refused as damaged.
+    const size_t limit = std::clamp(compressed.size() * max_packing, min_unpacked_limit, max_unpacked_limit);
+    return parse(TRY(with_context(gzip::decompress(compressed, limit), "reading {}", path)));
 }
 
 SyncTex SyncTex::parse(std::string_view text) {

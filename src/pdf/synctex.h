@@ -20,7 +20,13 @@ struct SourceLine {
 /// What TeX recorded about which source line produced which part of which page.
 class SyncTex {
 public:
-    /// Reads a compressed SyncTeX file. It blocks.
+    /// How many times its size a compressed SyncTeX file may unpack to, and the bounds of that.
+    static constexpr size_t max_packing = 64;
+    static constexpr size_t min_unpacked_limit = 16 << 20;
+    static constexpr size_t max_unpacked_limit = 1 << 30;
+
+    /// Reads a compressed SyncTeX file. It blocks. One that unpacks to more than the bounds allow is an
+    /// error.
     static Result<SyncTex> load(const Path& path);
     /// Lines that make no sense are ignored. The input files are looked up on disk, to resolve links.
     static SyncTex parse(std::string_view text);

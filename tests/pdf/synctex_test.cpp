@@ -3,6 +3,7 @@
 #include "testing/results.h"
 #include "testing/temporary_folder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace quorbin::pdf {
@@ -97,6 +98,18 @@ TEST(SyncTex, MissingAndDamagedFilesAreErrors) {
     EXPECT_TRUE(test::error_of(SyncTex::load(folder / "none")).starts_with("opening "));
     EXPECT_TRUE(test::error_of(SyncTex::load(folder.write("cut", gzip::compress(recorded).substr(0, 40))))
                     .starts_with("reading "));
+}
+
+// A small file that unpacks to far more than TeX's records ever pack to would fill the memory.
+TEST(SyncTex, AFileThatUnpacksToManyTimesItsSizeIsRefused) {
+    const test::TemporaryFolder folder;
+    std::string text(recorded);
+    while (text.size() <= SyncTex::min_unpacked_limit)
+        text += "h1,8:19734528,13156352:657818,657818,0\n";
+    const auto packed = gzip::compress(text);
+    ASSERT_GT(text.size(), packed.size() * SyncTex::max_packing);
+    EXPECT_THAT(test::error_of(SyncTex::load(folder.write("bomb.synctex.gz", packed))),
+                testing::HasSubstr("holds more than"));
 }
 
 }  // namespace
