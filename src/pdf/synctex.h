@@ -21,7 +21,7 @@ struct SourceLine {
 class SyncTex {
 public:
     /// How many times its size a compressed SyncTeX file may unpack to, and the bounds of that.
-    static constexpr size_t max_packing = 64;
+    static constexpr size_t max_packing = 32;
     static constexpr size_t min_unpacked_limit = 16 << 20;
     static constexpr size_t max_unpacked_limit = 1 << 30;
 
