@@ -74,7 +74,7 @@ public:
                 continue;
             const Image& image = *cached.image;
             std::vector<std::uint8_t> pixels(image.bytes().begin(), image.bytes().end());
-            recolour(pixels, shade, ChannelOrder::Bgr);
+            recolour(pixels, shade, ChannelOrder::Bgr, image.width());
             converted.entries_[page] = {std::make_shared<const Image>(image.format(), image.width(),
                                                                       image.height(), std::move(pixels)),
                                         ++converted.tick_};

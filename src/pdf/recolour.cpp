@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,8 +25,14 @@ static_assert(std::endian::native == std::endian::little);
 
 constexpr std::uint32_t colour_bits = 0x00FF'FFFF;
 
-/// Colours of a page's grounds, each with its dark form.
-using Grounds = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+/// A colour of a page's grounds, such as a coloured box, with its dark form and how bright the two look.
+struct Ground {
+    std::uint32_t light = 0;
+    std::uint32_t dark = 0;
+    float light_luminance = 0;
+    float dark_luminance = 0;
+};
+using Grounds = std::vector<Ground>;
 
 Block inverted_lightness(Block block) {
     const auto shifted = [&](int bits) {
@@ -209,11 +216,21 @@ void restore(std::span<std::uint8_t> row, std::span<const std::uint8_t> original
 }
 
 /// A colour is a ground, such as a coloured box, rather than text, once it has run this many pixels at a time
-/// in so many rows, or as many pixels as those rows at once, as a page of one colour does.
-constexpr size_t ground_run = 64;
-constexpr size_t ground_rows = 4;
+/// in so many rows, or past the end of a row, as a page of one colour does. The edges of a wide box, where
+/// its colour and the paper's mix, run long in a row or two.
+constexpr size_t ground_run = 16;
+constexpr size_t ground_rows = 3;
 /// A page has few grounds; past this many, the others are taken for text.
-constexpr size_t most_grounds = 8;
+constexpr size_t most_grounds = 16;
+/// A column lies on a ground from a run this long of its colour down to one as long of another colour: the
+/// rows of a box above its letters, and its ground between words, have such runs, and a line of text on the
+/// paper has the paper's above it.
+constexpr size_t lying_run = 16;
+/// Text stands out from the ground that it lies on at least this much, as readable text must (4.5 to 1), with
+/// a margin for the rounding of levels.
+constexpr float readable_contrast = 4.6f;
+/// A level is worth about this much luminance: a pixel so close is left, and one moved is taken past it.
+constexpr float level_luminance = 0.002f;
 
 std::uint32_t colour_at(std::span<const std::uint8_t> pixels, size_t at) {
     std::uint32_t value = 0;
@@ -221,15 +238,107 @@ std::uint32_t colour_at(std::span<const std::uint8_t> pixels, size_t at) {
     return value & colour_bits;
 }
 
-/// The colours of the long runs of `pixels` that brightening would change: grounds, whose pixels take the
-/// dark mapping alone wherever they are, also between the letters on them.
+float contrast_of(float one, float other) {
+    return (std::max(one, other) + 0.05f) / (std::min(one, other) + 0.05f);
+}
+
+/// Moves the colours of `pixel`, which looks `shown` bright, towards white or black until it looks `wanted`
+/// bright, keeping its hue.
+void move_to(std::uint8_t* pixel, float shown, float wanted) {
+    const Luminance& table = luminance();
+    wanted = std::clamp(wanted, 0.0f, 1.0f);
+    if (wanted > shown) {
+        const float towards_white = std::min(1.0f, (wanted - shown) / (1 - shown));
+        for (size_t channel = 0; channel < 3; ++channel) {
+            const float value = table.linear(pixel[channel]);
+            pixel[channel] = to_level(value + towards_white * (1 - value));
+        }
+    } else {
+        const float kept = shown > 0 ? wanted / shown : 0;
+        for (size_t channel = 0; channel < 3; ++channel)
+            pixel[channel] = to_level(table.linear(pixel[channel]) * kept);
+    }
+}
+
+/// How bright the paper and the ink of a dark page look.
+float paper_luminance() {
+    return luminance().linear(dark_paper_level);
+}
+float ink_luminance() {
+    return luminance().linear(dark_ink_level);
+}
+
+/// The dark form of a ground keeps its hue and leaves room for the text on it. A light ground holds dark
+/// text, which turns light: the ground turns dark enough for the ink to stand out from it. A dark ground
+/// holds light text, which turns dark: the ground turns light enough for the paper to stand out from it, and
+/// so does text of its colour elsewhere on the page.
 template <ChannelOrder order>
-Grounds grounds_of(std::span<const std::uint8_t> pixels) {
+Ground ground_of(std::uint32_t colour) {
+    const Luminance& table = luminance();
+    Block light{};
+    std::memcpy(&light, &colour, pixel_size);
+    auto dark = std::bit_cast<std::array<std::uint8_t, block_size>>(dark_block(light));
+    const float before = table.of(std::bit_cast<std::array<std::uint8_t, block_size>>(light).data(), order);
+    const float shown = table.of(dark.data(), order);
+    if (contrast_of(before, 0) >= contrast_of(before, 1)) {
+        const float darkest = (ink_luminance() + 0.05f) / readable_contrast - 0.05f;
+        if (shown > darkest)
+            move_to(dark.data(), shown, darkest - level_luminance);
+    } else {
+        const float lightest = readable_contrast * (paper_luminance() + 0.05f) - 0.05f;
+        if (shown < lightest)
+            move_to(dark.data(), shown, lightest + level_luminance);
+    }
+    std::uint32_t value = 0;
+    std::memcpy(&value, dark.data(), pixel_size);
+    return {colour, value & colour_bits, before, table.of(dark.data(), order)};
+}
+
+/// Keeps `dark`, the dark form of `light`, standing out from the dark form of the ground that it lies on as
+/// much as `light` did from the ground, or as the ink or the paper do if that is more, and at least as much
+/// as readable text must. Text darker than its ground turns lighter than it, and the other way round, unless
+/// only the other way stands out enough.
+void keep_contrast_on(const std::uint8_t* light, std::uint8_t* dark, const Ground& ground,
+                      ChannelOrder order) {
+    const Luminance& table = luminance();
+    const float before = table.of(light, order);
+    const float shown = table.of(dark, order);
+    const float on = ground.dark_luminance;
+    const float contrast = contrast_of(before, ground.light_luminance);
+    const float lighter = std::min(contrast, std::max(contrast_of(ink_luminance(), on), readable_contrast));
+    const float darker = std::min(contrast, std::max(contrast_of(on, paper_luminance()), readable_contrast));
+    // The luminance that stands out enough on either side, and whether it can be reached.
+    const float lightest_wanted = lighter * (on + 0.05f) - 0.05f;
+    const float darkest_wanted = (on + 0.05f) / darker - 0.05f;
+    const bool can_lighten = lightest_wanted <= 1;
+    const bool can_darken = darkest_wanted >= 0;
+    bool lighten = before <= ground.light_luminance;
+    if (lighten ? !can_lighten && can_darken : !can_darken && can_lighten)
+        lighten = !lighten;
+    else if (!can_lighten && !can_darken)
+        lighten = contrast_of(1, on) >= contrast_of(on, 0);
+    if (lighten && shown < lightest_wanted - level_luminance)
+        move_to(dark, shown, lightest_wanted + level_luminance);
+    else if (!lighten && shown > darkest_wanted + level_luminance)
+        move_to(dark, shown, darkest_wanted - level_luminance);
+}
+
+/// Black and the colours next to it, which text is printed in.
+template <ChannelOrder order>
+bool is_ink(std::uint32_t colour) {
+    std::array<std::uint8_t, pixel_size> pixel{};
+    std::memcpy(pixel.data(), &colour, pixel_size);
+    return luminance().of(pixel.data(), order) < 0.01f;
+}
+
+/// The colours of the long runs of `pixels` that are neither the paper nor the ink: grounds, whose pixels
+/// take their own dark form wherever they are, also between the letters on them.
+template <ChannelOrder order>
+Grounds grounds_of(std::span<const std::uint8_t> pixels, size_t width) {
+    const size_t row = width > 0 ? width : ground_run * ground_rows * ground_rows - 1;
     Grounds grounds;
     const size_t end = pixels.size() - pixels.size() % pixel_size;
     size_t run = 0;
-    // Bare paper is the long run of most rows, and never a ground.
-    std::uint32_t not_ground = colour_bits;
     // How many long runs each colour has had; a rule under a heading has one.
     std::vector<std::pair<std::uint32_t, size_t>> runs;
     const auto take = [&](size_t run_end) {
@@ -237,25 +346,17 @@ Grounds grounds_of(std::span<const std::uint8_t> pixels) {
         if (length < ground_run || grounds.size() == most_grounds)
             return;
         const std::uint32_t colour = colour_at(pixels, run);
-        if (colour == not_ground ||
-            std::ranges::find(grounds, colour, &Grounds::value_type::first) != grounds.end())
+        // Bare paper is the long run of most rows, and never a ground; nor is the ink, which the paper's
+        // colour on it already stands out from as much as it can.
+        if (colour == colour_bits || is_ink<order>(colour) ||
+            std::ranges::find(grounds, colour, &Ground::light) != grounds.end())
             return;
         auto counted = std::ranges::find(runs, colour, &decltype(runs)::value_type::first);
         if (counted == runs.end())
             counted = runs.insert(runs.end(), {colour, 0});
-        counted->second += length >= ground_run * ground_rows * ground_rows ? ground_rows : 1;
-        if (counted->second < ground_rows)
-            return;
-        Block light{};
-        std::memcpy(&light, &colour, pixel_size);
-        const Block plain = dark_block(light);
-        const Block readable = readable_dark_block<order>(light);
-        std::uint32_t dark = 0;
-        std::memcpy(&dark, &plain, pixel_size);
-        if (std::memcmp(&plain, &readable, pixel_size) != 0)
-            grounds.emplace_back(colour, dark & colour_bits);
-        else
-            not_ground = colour;
+        counted->second += length > row ? ground_rows : 1;
+        if (counted->second >= ground_rows)
+            grounds.push_back(ground_of<order>(colour));
     };
     std::uint32_t run_colour = end > 0 ? colour_at(pixels, 0) : 0;
     BlockPixels run_block = run_colour + BlockPixels{};
@@ -281,52 +382,220 @@ Grounds grounds_of(std::span<const std::uint8_t> pixels) {
     return grounds;
 }
 
-/// Text is brightened until it stands out from the dark paper, but a ground only takes the dark mapping:
-/// brightened, it would lose the text on it, as a cover's lettering on a coloured box.
+/// Converts the pixels of a page a row at a time. Text on the paper is brightened until it stands out from
+/// the dark paper; a ground takes its own dark form, and the text that lies on it is kept standing out from
+/// that.
 template <ChannelOrder order>
-void darken_readably(std::span<std::uint8_t> pixels, const Grounds& grounds) {
-    if (grounds.empty())
-        return convert_pixels<readable_dark_block<order>>(pixels);
-    const size_t end = pixels.size() - pixels.size() % pixel_size;
-    const auto ground_at = [&](size_t at) {
-        return std::ranges::find(grounds, colour_at(pixels, at), &Grounds::value_type::first);
-    };
-    // The text between grounds is converted a stretch at a time, as a page without grounds is.
-    size_t text = 0;
-    for (size_t at = 0; at < end; at += pixel_size) {
-        const auto ground = ground_at(at);
-        if (ground == grounds.end())
-            continue;
-        if (at > text)
-            convert_pixels<readable_dark_block<order>>(pixels.subspan(text, at - text));
-        std::uint32_t value = 0;
-        std::memcpy(&value, &pixels[at], pixel_size);
-        value = ground->second | (value & ~colour_bits);
-        std::memcpy(&pixels[at], &value, pixel_size);
-        text = at + pixel_size;
+class Darkener {
+public:
+    Darkener(const Grounds& grounds, size_t width) : grounds_(grounds), lying_on_(width, nullptr) {}
+
+    void row(std::span<std::uint8_t> pixels) {
+        if (grounds_.empty())
+            return convert_pixels<readable_dark_block<order>>(pixels);
+        const size_t end =
+            std::min(pixels.size() - pixels.size() % pixel_size, lying_on_.size() * pixel_size);
+        follow_runs(pixels.first(end));
+        // Runs of pixels that are converted alike: grounds, text on one ground, or text on the paper.
+        size_t from = 0;
+        const Ground* run_ground = nullptr;
+        const Ground* run_on = nullptr;
+        const auto flush = [&](size_t to) {
+            if (to == from)
+                return;
+            const auto stretch = pixels.subspan(from, to - from);
+            if (run_ground != nullptr)
+                fill(stretch, run_ground->dark);
+            else if (run_on != nullptr)
+                darken_on(stretch, *run_on);
+            else
+                darken_on_paper(stretch);
+        };
+        for (size_t at = 0; at < end; at += pixel_size) {
+            const Ground* ground = ground_at(colour_at(pixels, at));
+            const Ground* on = ground != nullptr ? nullptr : lying_on_[at / pixel_size];
+            if (ground == run_ground && on == run_on)
+                continue;
+            flush(at);
+            from = at;
+            run_ground = ground;
+            run_on = on;
+        }
+        flush(end);
+        if (end < pixels.size())
+            convert_pixels<readable_dark_block<order>>(pixels.subspan(end));
     }
-    if (text < pixels.size())
-        convert_pixels<readable_dark_block<order>>(pixels.subspan(text));
-}
+
+private:
+    const Ground* ground_at(std::uint32_t colour) const {
+        const auto found = std::ranges::find(grounds_, colour, &Ground::light);
+        return found == grounds_.end() ? nullptr : &*found;
+    }
+
+    /// Marks the columns of each long run of the row as lying on its ground, or on none.
+    void follow_runs(std::span<const std::uint8_t> pixels) {
+        size_t run = 0;
+        const auto take = [&](size_t run_end) {
+            if ((run_end - run) / pixel_size < lying_run)
+                return;
+            const Ground* ground = ground_at(colour_at(pixels, run));
+            std::fill(lying_on_.begin() + static_cast<std::ptrdiff_t>(run / pixel_size),
+                      lying_on_.begin() + static_cast<std::ptrdiff_t>(run_end / pixel_size), ground);
+        };
+        for (size_t at = pixel_size; at < pixels.size(); at += pixel_size) {
+            if (colour_at(pixels, at) != colour_at(pixels, run)) {
+                take(at);
+                run = at;
+            }
+        }
+        take(pixels.size());
+    }
+
+    static void fill(std::span<std::uint8_t> pixels, std::uint32_t colour) {
+        for (size_t at = 0; at < pixels.size(); at += pixel_size) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, &pixels[at], pixel_size);
+            value = colour | (value & ~colour_bits);
+            std::memcpy(&pixels[at], &value, pixel_size);
+        }
+    }
+
+    /// Where the edge of a box mixes its ground with the paper, the dark forms of the two are mixed alike: as
+    /// text, the edge of a light box would shine around it.
+    void darken_on_paper(std::span<std::uint8_t> pixels) {
+        original_.assign(pixels.begin(), pixels.end());
+        convert_pixels<readable_dark_block<order>>(pixels);
+        for (size_t at = 0; at < pixels.size(); at += pixel_size) {
+            const std::uint32_t colour = colour_at(original_, at);
+            if (colour == colour_bits)
+                continue;
+            if (colour != last_edge_light_) {
+                last_edge_light_ = colour;
+                last_edge_dark_.reset();
+                // Of the grounds that it could mix, the one that it mixes most exactly.
+                float least_off = 0;
+                for (const Ground& ground : grounds_) {
+                    const auto share = paper_share(colour, ground.light);
+                    if (share && (!last_edge_dark_ || share->off < least_off)) {
+                        last_edge_dark_ = mixed(ground.dark, share->paper);
+                        least_off = share->off;
+                    }
+                }
+            }
+            if (last_edge_dark_) {
+                std::uint32_t value = 0;
+                std::memcpy(&value, &pixels[at], pixel_size);
+                value = *last_edge_dark_ | (value & ~colour_bits);
+                std::memcpy(&pixels[at], &value, pixel_size);
+            }
+        }
+    }
+
+    struct Share {
+        float paper = 0;
+        /// How far the colour is from that mix, in levels.
+        float off = 0;
+    };
+
+    /// How much of `colour` is white paper, if it is the paper and `ground` mixed.
+    static std::optional<Share> paper_share(std::uint32_t colour, std::uint32_t ground) {
+        const auto channel_of = [](std::uint32_t value, size_t channel) {
+            return static_cast<float>((value >> (8 * channel)) & 0xFF);
+        };
+        // A channel that the ground has almost as much of as the paper tells little.
+        constexpr float telling = 48;
+        float least = 1;
+        float most = 0;
+        bool told = false;
+        for (size_t channel = 0; channel < 3; ++channel) {
+            const float room = 255 - channel_of(ground, channel);
+            if (room < telling)
+                continue;
+            const float share = (channel_of(colour, channel) - channel_of(ground, channel)) / room;
+            least = std::min(least, share);
+            most = std::max(most, share);
+            told = true;
+        }
+        if (!told || least < -0.01f || most > 0.98f || most - least > 0.06f)
+            return std::nullopt;
+        const float paper = std::clamp((least + most) / 2, 0.0f, 1.0f);
+        float off = 0;
+        for (size_t channel = 0; channel < 3; ++channel) {
+            const float of_ground = channel_of(ground, channel);
+            off += std::abs(channel_of(colour, channel) - (of_ground + paper * (255 - of_ground)));
+        }
+        if (off > 12)
+            return std::nullopt;
+        return Share{paper, off};
+    }
+
+    static std::uint32_t mixed(std::uint32_t dark_ground, float paper) {
+        std::uint32_t value = 0;
+        for (size_t channel = 0; channel < 3; ++channel) {
+            const float of_ground = static_cast<float>((dark_ground >> (8 * channel)) & 0xFF);
+            const float level = paper * dark_paper_level + (1 - paper) * of_ground;
+            value |= static_cast<std::uint32_t>(std::lround(level)) << (8 * channel);
+        }
+        return value;
+    }
+
+    void darken_on(std::span<std::uint8_t> pixels, const Ground& ground) {
+        for (size_t at = 0; at < pixels.size(); at += pixel_size) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, &pixels[at], pixel_size);
+            // The pixels of a stroke repeat, so the last conversion is kept.
+            if (value != last_light_ || &ground != last_ground_) {
+                Block block{};
+                std::memcpy(&block, &value, pixel_size);
+                const auto light = std::bit_cast<std::array<std::uint8_t, block_size>>(block);
+                auto dark =
+                    std::bit_cast<std::array<std::uint8_t, block_size>>(readable_dark_block<order>(block));
+                keep_contrast_on(light.data(), dark.data(), ground, order);
+                std::memcpy(&last_dark_, dark.data(), pixel_size);
+                last_dark_ = (last_dark_ & colour_bits) | (value & ~colour_bits);
+                last_light_ = value;
+                last_ground_ = &ground;
+            }
+            std::memcpy(&pixels[at], &last_dark_, pixel_size);
+        }
+    }
+
+    const Grounds& grounds_;
+    /// The ground that each column lies on, from the rows above.
+    std::vector<const Ground*> lying_on_;
+    std::uint32_t last_light_ = 0;
+    std::uint32_t last_dark_ = 0;
+    const Ground* last_ground_ = nullptr;
+    std::vector<std::uint8_t> original_;
+    std::uint32_t last_edge_light_ = colour_bits;
+    std::optional<std::uint32_t> last_edge_dark_;
+};
 
 template <ChannelOrder order>
-void darken_all(std::span<std::uint8_t> pixels) {
-    darken_readably<order>(pixels, grounds_of<order>(pixels));
+void darken_all(std::span<std::uint8_t> pixels, size_t width) {
+    const Grounds grounds = grounds_of<order>(pixels, width);
+    const size_t row_size = width > 0 ? width * pixel_size : pixels.size();
+    if (row_size == 0)
+        return;
+    Darkener<order> darkener(grounds, row_size / pixel_size);
+    for (size_t at = 0; at < pixels.size(); at += row_size)
+        darkener.row(pixels.subspan(at, std::min(row_size, pixels.size() - at)));
 }
 
 }  // namespace
 
-void recolour(std::span<std::uint8_t> pixels, Shade to, ChannelOrder order) {
+void recolour(std::span<std::uint8_t> pixels, Shade to, ChannelOrder order, size_t width) {
     if (to == Shade::Light)
         convert_pixels<light_block>(pixels);
     else if (order == ChannelOrder::Rgb)
-        darken_all<ChannelOrder::Rgb>(pixels);
+        darken_all<ChannelOrder::Rgb>(pixels, width);
     else
-        darken_all<ChannelOrder::Bgr>(pixels);
+        darken_all<ChannelOrder::Bgr>(pixels, width);
 }
 
 void darken(PageImage& image, std::span<const PlacedImage> pictures) {
-    const Grounds grounds = grounds_of<ChannelOrder::Rgb>(image.pixels);
+    const Grounds grounds = grounds_of<ChannelOrder::Rgb>(image.pixels, image.width);
+    Darkener<ChannelOrder::Rgb> darkener(grounds, image.width);
     std::vector<std::uint8_t> coverage(image.width);
     std::vector<std::uint8_t> original;
     for (size_t index = 0; index < image.height; ++index) {
@@ -337,7 +606,7 @@ void darken(PageImage& image, std::span<const PlacedImage> pictures) {
             return picture.rect.y0 <= y && y < picture.rect.y1;
         };
         if (std::ranges::none_of(pictures, crosses)) {
-            darken_readably<ChannelOrder::Rgb>(row, grounds);
+            darkener.row(row);
             continue;
         }
         std::ranges::fill(coverage, 0);
@@ -346,7 +615,7 @@ void darken(PageImage& image, std::span<const PlacedImage> pictures) {
                 cover(coverage, picture, y);
         }
         original.assign(row.begin(), row.end());
-        darken_readably<ChannelOrder::Rgb>(row, grounds);
+        darkener.row(row);
         restore(row, original, coverage);
     }
 }

@@ -3,6 +3,7 @@
 #include "pdf/geometry.h"
 #include "pdf/page_image.h"
 
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -35,9 +36,11 @@ enum class ChannelOrder : std::uint8_t { Rgb, Bgr };
 /// Converts pixels of the other shade, pictures and all. The way back to light is off by a few levels. A
 /// pixel is three colours, then an alpha that is kept. A dark pixel stands out from the dark paper at least
 /// as much as it did from white paper, up to as much as the ink does, so that coloured text stays as easy to
-/// read as black text on a grey page (4.5 to 1 and more). A long run of one colour is a ground and is only
-/// darkened, so that the text on a coloured box keeps standing out from it.
-void recolour(std::span<std::uint8_t> pixels, Shade to, ChannelOrder order = ChannelOrder::Rgb);
+/// read as black text on a grey page (4.5 to 1 and more). A long run of one colour is a ground, such as a
+/// coloured box or a table's shading: it takes a dark form that its text can stand out from, and the text
+/// that lies on it stands out from that at least 4.5 to 1. The pixels are rows of `width` pixels, or one row.
+void recolour(std::span<std::uint8_t> pixels, Shade to, ChannelOrder order = ChannelOrder::Rgb,
+              size_t width = 0);
 
 /// The user's choice of shade.
 enum class PageColours : std::uint8_t { FollowTheme, Dark, Light };

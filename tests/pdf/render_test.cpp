@@ -1,14 +1,19 @@
+#include "os/files.h"
+#include "os/process.h"
 #include "pdf/load.h"
 #include "pdf/recolour.h"
 #include "pdf/render.h"
 #include "sample.h"
 #include "testing/results.h"
+#include "testing/temporary_folder.h"
 
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 
 namespace quorbin::pdf {
 namespace {
@@ -93,15 +98,17 @@ TEST(Recolour, LetteringOnAColouredBoxStandsOutFromItsGround) {
         for (size_t y = 0; y <= box_rows; ++y) {
             for (size_t x = 0; x < 220; ++x) {
                 const bool in_box = x >= 10 && x < 210;
+                // The box's edge, where its ground and the paper mix half and half.
+                const Rgb edge{166, 166, 255};
                 if (y < box_rows)
-                    add(in_box ? ground : white);
+                    add(in_box ? ground : x == 9 ? edge : white);
                 else if (strokes)
                     add(x % 25 < 3 ? ground : white);
                 else
                     add(!in_box ? white : x % 25 < 3 ? letter : ground);
             }
         }
-        recolour(rows, Shade::Dark);
+        recolour(rows, Shade::Dark, ChannelOrder::Rgb, 220);
         return [rows](size_t x, size_t y) {
             const size_t pixel = (y * 220 + x) * 4;
             return Rgb{rows[pixel], rows[pixel + 1], rows[pixel + 2]};
@@ -111,11 +118,15 @@ TEST(Recolour, LetteringOnAColouredBoxStandsOutFromItsGround) {
     EXPECT_GE(contrast(box(25, 4), box(30, 4)), 4.5)
         << fmt::format("{} on {}", fmt::join(box(25, 4), ","), fmt::join(box(30, 4), ","));
     EXPECT_EQ(box(30, 4), box(30, 0)) << "the ground is one colour above and between the letters";
+    const Rgb paper{dark_paper_level, dark_paper_level, dark_paper_level};
+    for (size_t channel = 0; channel < 3; ++channel) {
+        EXPECT_EQ(box(9, 0)[channel], (paper[channel] + box(30, 0)[channel] + 1) / 2)
+            << "the edge mixes the dark forms alike: " << fmt::format("{}", fmt::join(box(9, 0), ","));
+    }
 
     // A rule of that blue under a heading is no ground: the links of its colour below stand out from the
     // paper.
     const auto rule = page(1, true);
-    const Rgb paper{dark_paper_level, dark_paper_level, dark_paper_level};
     EXPECT_GE(contrast(rule(25, 1), paper), 4.5) << fmt::format("{}", fmt::join(rule(25, 1), ","));
 
     // A short stroke of the same blue is text, and is brightened as text is.
@@ -124,6 +135,140 @@ TEST(Recolour, LetteringOnAColouredBoxStandsOutFromItsGround) {
     EXPECT_GE(
         contrast({stroke[0], stroke[1], stroke[2]}, {dark_paper_level, dark_paper_level, dark_paper_level}),
         4.5);
+}
+
+/// A page by pdflatex with the boxes that documents put text on: highlights, a framed note, a theorem box
+/// with a title bar, table shading and two covers.
+Bytes boxes_pdf() {
+    static const Bytes pdf = [] {
+        const test::TemporaryFolder folder;
+        folder.write("boxes.tex", R"(\documentclass{article}
+\usepackage[margin=1in]{geometry}
+\usepackage{xcolor,colortbl,tcolorbox}
+\definecolor{highlight}{RGB}{255,240,150}
+\definecolor{bright}{RGB}{255,255,0}
+\definecolor{shade}{RGB}{210,230,255}
+\definecolor{back}{RGB}{235,245,255}
+\definecolor{frame}{RGB}{20,60,140}
+\definecolor{cover}{RGB}{77,77,255}
+\definecolor{navy}{RGB}{26,35,126}
+\definecolor{ink}{RGB}{0,0,160}
+\definecolor{title}{RGB}{255,255,80}
+\pagestyle{empty}
+\begin{document}
+Body text on the paper, \colorbox{highlight}{a highlighted phrase} and \colorbox{bright}{a yellow one}.
+
+\fcolorbox{frame}{shade}{\parbox{0.8\linewidth}{A framed note with \textcolor{ink}{coloured words} in it.}}
+
+\begin{tcolorbox}[colback=back,colframe=frame,coltitle=white,title=Theorem 1.2]
+A box with a title bar, as theorems are set.
+\end{tcolorbox}
+
+\begin{tabular}{ll}
+\rowcolor{shade} Shaded & row \\
+\cellcolor{highlight} Cell & plain
+\end{tabular}
+
+\colorbox{cover}{\parbox{0.8\linewidth}{\Large\color{white} White lettering on a blue box}}
+
+\colorbox{navy}{\parbox{0.8\linewidth}{\Large\color{title} A yellow title on a cover}}
+
+\colorbox{cover}{\parbox{0.8\linewidth}{\Large\color{title} Yellow on blue}}
+\end{document}
+)");
+        must(os::run({"pdflatex", {"-interaction=batchmode", "boxes.tex"}, folder.path()}));
+        return std::make_shared<const std::string>(must(os::read_file(folder / "boxes.pdf")));
+    }();
+    return pdf;
+}
+
+class DarkPages : public testing::TestWithParam<float> {};
+
+// At the smallest scale, a highlighted phrase is a box a few dozen pixels long.
+INSTANTIATE_TEST_SUITE_P(Render, DarkPages, testing::Values(0.8f, 3.0f));
+
+TEST_P(DarkPages, KeepTextReadableOnTheGroundItLiesOn) {
+    const Bytes pdf = boxes_pdf();
+    const std::array<size_t, 1> first{0};
+    const PageImage light = must(render_page_subset(pdf, first, Shade::Light, GetParam())).at(0).image;
+    const PageImage dark = must(render_page_subset(pdf, first, Shade::Dark, GetParam())).at(0).image;
+    ASSERT_EQ(std::pair(light.width, light.height), std::pair(dark.width, dark.height));
+
+    // Strokes show their colour near their middle; grounds show the levels that the page was rendered in.
+    const std::pair<Rgb, const char*> texts[] = {
+        {{0, 0, 0}, "black"}, {{255, 255, 255}, "white"}, {{0, 0, 160}, "ink"}, {{255, 255, 80}, "title"}};
+    const std::map<Rgb, std::string> grounds{{{255, 255, 255}, "paper"}, {{255, 240, 150}, "highlight"},
+                                             {{255, 255, 0}, "bright"},  {{210, 229, 255}, "shade"},
+                                             {{235, 244, 255}, "back"},  {{19, 59, 140}, "frame"},
+                                             {{76, 76, 255}, "cover"},   {{25, 34, 126}, "navy"}};
+    const auto text_of = [&](Rgb colour) -> const char* {
+        for (const auto& [text, name] : texts) {
+            if (std::ranges::all_of(std::array{0, 1, 2}, [&](int channel) {
+                    return std::abs(colour[channel] - text[channel]) <= 8;
+                }))
+                return name;
+        }
+        return nullptr;
+    };
+    // The ground of a stroke's pixel is the nearest ground to its left, not of its own colour. Of each kind
+    // of text on each ground, where the light page shows it readably: the worst contrast of the middles of
+    // its strokes, which only a large scale draws whole. Of each ground: the most that a stroke on it stands
+    // out.
+    struct Worst {
+        double contrast = 100;
+        size_t x = 0;
+        size_t y = 0;
+        size_t count = 0;
+    };
+    std::map<std::pair<std::string, std::string>, Worst> seen;
+    std::map<std::string, std::pair<double, double>> most;
+    for (size_t y = 0; y < light.height; ++y) {
+        std::optional<size_t> ground;
+        std::optional<size_t> ground_of_white;
+        for (size_t x = 0; x < light.width; ++x) {
+            const Rgb colour = pixel(light, x, y);
+            const char* text = text_of(colour);
+            const bool white = text != nullptr && std::string_view(text) == "white";
+            const auto on = white ? ground_of_white : ground;
+            if (grounds.contains(colour)) {
+                ground_of_white = colour == Rgb{255, 255, 255} ? ground_of_white : x;
+                ground = x;
+                if (!white)
+                    continue;
+            }
+            if (!on)
+                continue;
+            const std::string& name = grounds.at(pixel(light, *on, y));
+            const double before = contrast(colour, pixel(light, *on, y));
+            const double shown = contrast(pixel(dark, x, y), pixel(dark, *on, y));
+            most[name] = {std::max(most[name].first, before), std::max(most[name].second, shown)};
+            if (text != nullptr && before >= 4.5) {
+                Worst& worst = seen[{text, name}];
+                if (shown < worst.contrast)
+                    worst = {shown, x, y, worst.count};
+                ++worst.count;
+            }
+        }
+    }
+    for (const auto& [name, contrasts] : most) {
+        EXPECT_GE(contrasts.first, 4.5) << name;
+        EXPECT_GE(contrasts.second, 4.5) << name;
+    }
+    EXPECT_EQ(most.size(), grounds.size());
+    if (GetParam() < 2)
+        return;
+    for (const auto& [kind, worst] : seen) {
+        SCOPED_TRACE(fmt::format("{} on {} at {},{}: {} on {}", kind.first, kind.second, worst.x, worst.y,
+                                 fmt::join(pixel(dark, worst.x, worst.y), ","),
+                                 fmt::join(pixel(dark, worst.x - 1, worst.y), ",")));
+        EXPECT_GE(worst.contrast, 4.5);
+    }
+    const std::pair<std::string, std::string> expected[] = {
+        {"black", "paper"}, {"black", "highlight"}, {"black", "bright"}, {"black", "shade"},
+        {"black", "back"},  {"ink", "shade"},       {"white", "frame"},  {"white", "cover"},
+        {"title", "navy"},  {"title", "cover"}};
+    for (const auto& kind : expected)
+        EXPECT_GT(seen[kind].count, 50u) << kind.first << " on " << kind.second;
 }
 
 TEST(Render, DarkPagesSparePicturesWhereTheyShow) {
