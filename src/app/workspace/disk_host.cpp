@@ -2,6 +2,7 @@
 
 #include "app/visual/editor/editor.h"
 #include "app/workspace/compile/image_dirs.h"
+#include "app/workspace/compile/numbering_prelude.h"
 #include "app/workspace/compile/numbers.h"
 #include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/compile/pipeline.h"
@@ -142,9 +143,12 @@ void DiskHost::files_changed(const disk_sync::Paths& paths) {
     versions::refresh_git(workspace_);
     history::record_outside_change(workspace_, paths);
     history::refresh_diff(workspace_);
-    // The main document's `\graphicspath`, or the subfiles around the open file, may have changed.
-    if (std::ranges::any_of(paths, [](std::string_view path) { return core::files::is_tex(path); }))
+    // The main document's `\graphicspath`, the subfiles around the open file, or the chapters before it,
+    // may have changed.
+    if (std::ranges::any_of(paths, [](std::string_view path) { return core::files::is_tex(path); })) {
         compile::refresh_image_dirs(workspace_);
+        compile::refresh_numbering_prelude(workspace_);
+    }
     // A figure named before its file was there, or drawn from an older file, is looked up again.
     if (std::ranges::any_of(paths, [](std::string_view path) {
             return core::files::is_graphic(path) || core::files::is_image(path);

@@ -3,6 +3,7 @@
 #include "app/visual/editor/editor.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/image_dirs.h"
+#include "app/workspace/compile/numbering_prelude.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/math_preview/math_preview.h"
@@ -241,6 +242,7 @@ void Workspace::set_doc(OpenDocument replacement) {
     language::configure_spelling(*this);
     language::sync_marks(*this);
     compile::refresh_image_dirs(*this);
+    compile::refresh_numbering_prelude(*this);
 }
 
 }  // namespace quorbin::application

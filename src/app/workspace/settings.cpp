@@ -2,6 +2,7 @@
 #include "app/shell/engine_menu.h"
 #include "app/shell/menus.h"
 #include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/numbering_prelude.h"
 #include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/workspace.h"
@@ -77,6 +78,7 @@ bool Workspace::adopt_main_document(std::optional<SharedString> path) {
     pdf.update(&pdf_view::PdfView::clear);
     compile::show_existing_pdf(*this);
     compile::refresh_image_dirs(*this);
+    compile::refresh_numbering_prelude(*this);
     math_preview::main_document_changed(*this);
     notify();
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "latex/labels/numbers.h"
 #include "latex/projection/chunk.h"
 #include "latex/projection/color.h"
 #include "latex/projection/offset.h"
@@ -63,8 +64,35 @@ struct TitleRuns {
     std::vector<std::vector<TitleRun>> authors;
 };
 
-/// The numbered environments of one chunk: the local offset of each `\begin` with its number.
-using Numbers = std::vector<std::pair<Local, std::string>>;
+/// A numbered environment: the local offset of its `\begin` in its chunk, and its number.
+struct Numbered {
+    Local at = 0;
+    std::string text;
+    /// Taken from a compile that is older than the sources.
+    bool stale = false;
+
+    friend bool operator==(const Numbered&, const Numbered&) = default;
+};
+
+/// The numbered environments of one chunk, in text order.
+using Numbers = std::vector<Numbered>;
+
+struct NumberingEvent;
+
+/// What numbering reads of the document's body before the open file, which the chapters, sections and
+/// theorems of the open file count on from: its headings, environment beginnings and counter settings.
+class NumberingPrelude {
+public:
+    /// Of the body text that TeX reads before the open file, with the files it includes in their places.
+    static std::shared_ptr<const NumberingPrelude> of(std::string_view text);
+
+    NumberingPrelude();
+    ~NumberingPrelude();
+
+private:
+    friend struct Declared;
+    std::vector<NumberingEvent> events_;
+};
 
 /// What numbering found in each chunk's bytes, kept from one text to the next so that an edit reads only the
 /// chunks it changed.
@@ -109,11 +137,18 @@ struct Declared {
     const Expansion* macro(std::string_view name) const;
 
     /// The numbers that the compiled document gives theorems and algorithms, one list per span of `source`.
-    std::vector<Numbers> numbers(std::string_view source, const std::vector<ChunkSpan>& spans) const;
+    /// A theorem with a `\label` that `compiled` knows shows the number of the last compile; one without
+    /// counts on from the nearest such theorem before it that its counter has not restarted since, or back
+    /// from the nearest after it. The others are counted in the text, from where `prelude` leaves the
+    /// counters, or from the document's start without one.
+    std::vector<Numbers> numbers(std::string_view source, const std::vector<ChunkSpan>& spans,
+                                 const NumberingPrelude* prelude = nullptr,
+                                 const labels::Numbers* compiled = nullptr) const;
     /// The same, reading again only the chunks that `events` does not hold, and leaving it holding those of
     /// `spans`.
     std::vector<Numbers> numbers(std::string_view source, const std::vector<ChunkSpan>& spans,
-                                 NumberingEvents& events) const;
+                                 NumberingEvents& events, const NumberingPrelude* prelude = nullptr,
+                                 const labels::Numbers* compiled = nullptr) const;
 
     /// The `\title` and `\author` of a preamble as shown runs, with text macros expanded.
     TitleRuns title_runs(std::string_view preamble) const;

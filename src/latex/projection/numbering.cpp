@@ -1,29 +1,44 @@
+#include "latex/labels/labels.h"
 #include "latex/projection/declared.h"
 #include "latex/projection/lexer.h"
 #include "latex/scanner/commands.h"
 #include "latex/scanner/live_text.h"
+#include "support/numbers.h"
+#include "support/strings.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <unordered_map>
 
 namespace quorbin::latex::projection {
-namespace {
 
-/// A heading or the beginning of an environment, at a chunk-local offset.
-struct Event {
+/// A heading, the beginning of an environment or a counter's setting, at a chunk-local offset.
+struct NumberingEvent {
     Local at = 0;
     std::optional<std::uint8_t> level;  // A heading's.
-    std::string environment;            // A `\begin`'s.
+    /// A `\begin`'s environment, or the counter that a `\setcounter` sets.
+    std::string name;
+    /// The `\label` that stands in a `\begin`'s environment itself, outside the environments within it.
+    std::string label;
+    /// What a `\setcounter` sets its counter to.
+    std::optional<std::int64_t> value;
 
-    /// The same heading or environment, wherever it begins.
-    bool same_kind(const Event& other) const {
-        return level == other.level && environment == other.environment;
+    bool begins() const { return !level && !value; }
+    bool is_algorithm() const { return begins() && (name == "algorithm" || name == "algorithm*"); }
+
+    /// The same heading, environment or setting, wherever it stands.
+    bool same_kind(const NumberingEvent& other) const {
+        return level == other.level && name == other.name && label == other.label && value == other.value;
     }
 };
+
+namespace {
+
+using Event = NumberingEvent;
 
 using Events = std::shared_ptr<const std::vector<Event>>;
 
@@ -34,9 +49,29 @@ constexpr std::size_t level_count = 7;
 /// Chunks that the numbering may remember beyond twice those of the text.
 constexpr std::size_t forgotten_at_least = 64;
 
-/// The headings and environment beginnings of one chunk, with verbatim bodies skipped.
+/// The text of the braced argument that follows `at` on the line, after spaces and tabs, and where it ends.
+std::optional<std::pair<std::string_view, std::size_t>> argument(std::string_view line, std::size_t at) {
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+    if (at >= line.size() || line[at] != '{')
+        return std::nullopt;
+    std::size_t depth = 0;
+    for (std::size_t i = at; i < line.size(); ++i) {
+        if (line[i] == '{') {
+            ++depth;
+        } else if (line[i] == '}' && --depth == 0) {
+            return std::pair(trim(line.substr(at + 1, i - at - 1)), i + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+/// The headings, environment beginnings and counter settings of one chunk, with verbatim bodies skipped,
+/// and the label of each environment.
 std::vector<Event> events(std::string_view chunk) {
     std::vector<Event> found;
+    // The environments open at this point of the chunk, by their beginning's place in `found`.
+    std::vector<std::size_t> open;
     std::string pending;  // The end tag of a verbatim body being skipped.
     std::size_t line_start = 0;
     while (line_start < chunk.size()) {
@@ -55,16 +90,36 @@ std::vector<Event> events(std::string_view chunk) {
             at = lex(line, at, [&](const Token& token) {
                 const Local offset = static_cast<Local>(line_start + token.start);
                 if (token.kind == TokenKind::Command) {
-                    const auto level = section_level(token.name);
-                    if (level && !(token.end < line.size() && line[token.end] == '*'))
-                        found.push_back({offset, level, {}});
+                    if (const auto level = section_level(token.name)) {
+                        if (!(token.end < line.size() && line[token.end] == '*'))
+                            found.push_back({.at = offset, .level = level});
+                    } else if (token.name == "label" && !open.empty() && found[open.back()].label.empty()) {
+                        if (const auto name = argument(line, token.end))
+                            found[open.back()].label = std::string(name->first);
+                    } else if (token.name == "setcounter") {
+                        const auto counter = argument(line, token.end);
+                        const auto value = counter ? argument(line, counter->second) : std::nullopt;
+                        const auto number = value ? parse_integer<std::int64_t>(value->first) : std::nullopt;
+                        if (number && !counter->first.empty())
+                            found.push_back(
+                                {.at = offset, .name = std::string(counter->first), .value = number});
+                    }
                 } else if (token.kind == TokenKind::Begin) {
                     const auto environment = verbatim(token.name);
                     if (environment && !environment->commands_active) {
                         pending = "\\end{" + std::string(token.name) + "}";
                         return false;
                     }
-                    found.push_back({offset, std::nullopt, std::string(token.name)});
+                    open.push_back(found.size());
+                    found.push_back({.at = offset, .name = std::string(token.name)});
+                } else if (token.kind == TokenKind::End) {
+                    // A stray `\end` closes nothing; one of an environment further out closes those within.
+                    const auto match =
+                        std::ranges::find_if(open.rbegin(), open.rend(), [&](std::size_t index) {
+                            return found[index].name == token.name;
+                        });
+                    if (match != open.rend())
+                        open.erase(std::prev(match.base()), open.end());
                 }
                 return true;
             });
@@ -115,9 +170,6 @@ bool NumberingEvents::follow(std::span<const ChunkSpan> before, std::span<const 
                              std::string_view text, std::span<Numbers> numbers) {
     if (before.size() != after.size() || numbers.size() != before.size())
         return false;
-    const auto is_algorithm = [](const Event& event) {
-        return event.environment == "algorithm" || event.environment == "algorithm*";
-    };
     auto& known = entries_->by_bytes;
     std::vector<std::pair<Events, Events>> moved;
     moved.reserve(before.size());
@@ -136,7 +188,7 @@ bool NumberingEvents::follow(std::span<const ChunkSpan> before, std::span<const 
         if (added)
             entry->second = std::make_shared<const std::vector<Event>>(events(after[i].text(text)));
         if (!std::ranges::equal(*entry->second, *old_list, &Event::same_kind) ||
-            std::ranges::any_of(*old_list, is_algorithm))
+            std::ranges::any_of(*old_list, &Event::is_algorithm))
             return false;
         moved.emplace_back(old_list, entry->second);
     }
@@ -145,10 +197,10 @@ bool NumberingEvents::follow(std::span<const ChunkSpan> before, std::span<const 
         const auto& [old_list, new_list] = moved[i];
         if (!old_list)
             continue;
-        for (auto& [at, number] : numbers[i]) {
-            const auto found = std::ranges::lower_bound(*old_list, at, {}, &Event::at);
-            if (found != old_list->end() && found->at == at)
-                at = (*new_list)[static_cast<std::size_t>(found - old_list->begin())].at;
+        for (Numbered& number : numbers[i]) {
+            const auto found = std::ranges::lower_bound(*old_list, number.at, {}, &Event::at);
+            if (found != old_list->end() && found->at == number.at)
+                number.at = (*new_list)[static_cast<std::size_t>(found - old_list->begin())].at;
         }
     }
     // What the edit replaced goes, so that a long run of keys that leave the numbers alone does not pile up
@@ -162,13 +214,165 @@ bool NumberingEvents::follow(std::span<const ChunkSpan> before, std::span<const 
     return true;
 }
 
-std::vector<Numbers> Declared::numbers(std::string_view source, const std::vector<ChunkSpan>& spans) const {
+NumberingPrelude::NumberingPrelude() = default;
+NumberingPrelude::~NumberingPrelude() = default;
+
+std::shared_ptr<const NumberingPrelude> NumberingPrelude::of(std::string_view text) {
+    auto prelude = std::make_shared<NumberingPrelude>();
+    for (Event& event : events(text)) {
+        // What the text before holds counts only as far as it moves counters: an algorithm without a
+        // caption moves none, and labels are read where they are shown.
+        if (event.is_algorithm() && !captioned_algorithm(text.substr(event.at), event.name))
+            continue;
+        event.label.clear();
+        prelude->events_.push_back(std::move(event));
+    }
+    return prelude;
+}
+
+namespace {
+
+/// The counters as TeX keeps them while it reads the body.
+class Counting {
+public:
+    Counting(const Declared& declared, bool chapters)
+        : declared_(declared), top_(chapters ? chapter_level : section_level_number) {}
+
+    /// Takes in one event; gives the number of what it begins, if anything numbered.
+    std::optional<std::string> take(const Event& event, bool captioned) {
+        if (event.level) {
+            const std::uint8_t level = *event.level;
+            ++sections_[level];
+            // A part restarts nothing but what is numbered within parts: chapters and sections run on.
+            if (level != part_level)
+                std::fill(sections_.begin() + level + 1, sections_.end(), 0);
+            for (const auto& [counter, within] : declared_.counters) {
+                if (within && (level == part_level ? *within == part_level : *within >= level))
+                    restart(counter);
+            }
+            return std::nullopt;
+        }
+        if (event.value) {
+            // As in TeX, setting a counter restarts none of those numbered within it.
+            if (const auto level = section_level(event.name)) {
+                sections_[*level] = static_cast<std::uint64_t>(std::max<std::int64_t>(0, *event.value));
+            } else if (const auto counter = declared_.counters.find(event.name);
+                       counter != declared_.counters.end()) {
+                restart(counter->first);
+                running_[counter->first] = *event.value;
+            }
+            return std::nullopt;
+        }
+        const Theorem* declared = declared_.theorem(event.name);
+        if (!declared && event.is_algorithm())
+            return captioned ? std::optional(fmt::format("{}", ++algorithms_)) : std::nullopt;
+        if (!declared || !declared->counter)
+            return std::nullopt;
+        const auto counter = declared_.counters.find(*declared->counter);
+        if (counter == declared_.counters.end())
+            return std::nullopt;
+        const std::int64_t value = ++running_[counter->first];
+        std::string number;
+        if (const auto within = counter->second) {
+            for (std::uint8_t level = std::min(top_, *within); level <= *within; ++level)
+                number += fmt::format("{}.", sections_[level]);
+        }
+        number += fmt::format("{}", value);
+        return number;
+    }
+
+    /// Which stretch of its counter the theorem that `take` numbered last falls in: two theorems of the same
+    /// stretch are numbered one after the other, with nothing restarting the counter between them.
+    std::pair<std::string_view, std::uint64_t> stretch(const Event& event) const {
+        const Theorem* declared = declared_.theorem(event.name);
+        const std::string_view counter = *declared->counter;
+        const auto found = restarts_.find(counter);
+        return {counter, found == restarts_.end() ? 0 : found->second};
+    }
+
+private:
+    void restart(std::string_view counter) {
+        running_.erase(counter);
+        ++restarts_[counter];
+    }
+
+    const Declared& declared_;
+    const std::uint8_t top_;
+    std::array<std::uint64_t, level_count> sections_{};
+    std::map<std::string_view, std::int64_t> running_;
+    std::map<std::string_view, std::uint64_t> restarts_;
+    std::uint64_t algorithms_ = 0;
+};
+
+/// A numbered theorem as the text counts it, and what the last compile says of it.
+struct Counted {
+    std::size_t span = 0;
+    std::size_t entry = 0;
+    std::pair<std::string_view, std::uint64_t> stretch;
+    /// The compiled number split at its last digits, as "4." and 35 of "4.35".
+    std::optional<std::pair<std::string_view, std::uint64_t>> compiled;
+};
+
+std::optional<std::pair<std::string_view, std::uint64_t>> split_number(std::string_view number) {
+    const std::string_view prefix = trim_end(number, "0123456789");
+    const auto value = parse_integer<std::uint64_t>(number.substr(prefix.size()));
+    return value ? std::optional(std::pair(prefix, *value)) : std::nullopt;
+}
+
+/// Gives each theorem the number of the last compile: a labelled one its label's, and one between them the
+/// number counted on from the nearest labelled one before it in the same stretch of its counter, or back
+/// from the nearest after it. What no compiled number reaches keeps the number counted in the text.
+void take_compiled(std::vector<Numbers>& result, std::vector<Counted>& counted,
+                   const labels::Numbers& compiled, const std::vector<const Event*>& sources) {
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+        const std::string& label = sources[i]->label;
+        if (label.empty())
+            continue;
+        if (const labels::Label* found = compiled.labels->get(label)) {
+            Numbered& number = result[counted[i].span][counted[i].entry];
+            number.text = found->number;
+            number.stale = compiled.stale;
+            counted[i].compiled = split_number(number.text);
+        }
+    }
+    for (std::size_t i = 0; i < counted.size(); ++i) {
+        if (counted[i].compiled || (!sources[i]->label.empty() && compiled.labels->get(sources[i]->label)))
+            continue;
+        std::optional<std::string> text;
+        for (std::size_t before = i; before-- > 0 && counted[before].stretch == counted[i].stretch;) {
+            if (const auto& known = counted[before].compiled) {
+                text = fmt::format("{}{}", known->first, known->second + (i - before));
+                break;
+            }
+        }
+        for (std::size_t after = i + 1;
+             !text && after < counted.size() && counted[after].stretch == counted[i].stretch; ++after) {
+            if (const auto& known = counted[after].compiled) {
+                if (known->second > after - i)
+                    text = fmt::format("{}{}", known->first, known->second - (after - i));
+                break;
+            }
+        }
+        if (text) {
+            Numbered& number = result[counted[i].span][counted[i].entry];
+            number.text = std::move(*text);
+            number.stale = compiled.stale;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<Numbers> Declared::numbers(std::string_view source, const std::vector<ChunkSpan>& spans,
+                                       const NumberingPrelude* prelude,
+                                       const labels::Numbers* compiled) const {
     NumberingEvents events;
-    return numbers(source, spans, events);
+    return numbers(source, spans, events, prelude, compiled);
 }
 
 std::vector<Numbers> Declared::numbers(std::string_view source, const std::vector<ChunkSpan>& spans,
-                                       NumberingEvents& cache) const {
+                                       NumberingEvents& cache, const NumberingPrelude* prelude,
+                                       const labels::Numbers* compiled) const {
     std::vector<Numbers> result(spans.size());
     const bool theorems_numbered = std::ranges::any_of(theorems, [&](const auto& entry) {
         return entry.second.counter && counters.contains(*entry.second.counter);
@@ -182,7 +386,9 @@ std::vector<Numbers> Declared::numbers(std::string_view source, const std::vecto
         const Event* event;
     };
     std::vector<Placed> placed;
-    bool chapters = false;
+    bool chapters = prelude && std::ranges::any_of(prelude->events_, [](const Event& event) {
+                        return event.level == chapter_level;
+                    });
     // Kept from one numbering to the next, so that after an edit only the chunks it changed are read.
     auto& known = cache.entries_->by_bytes;
     for (std::size_t i = 0; i < spans.size(); ++i) {
@@ -196,46 +402,29 @@ std::vector<Numbers> Declared::numbers(std::string_view source, const std::vecto
             placed.push_back({i, &event});
         }
     }
-    const std::uint8_t top = chapters ? chapter_level : section_level_number;
 
-    std::array<std::uint64_t, level_count> sections{};
-    std::map<std::string_view, std::uint64_t> running;
-    std::uint64_t algorithms = 0;
-    for (const auto& [span, found] : placed) {
-        const Event& event = *found;
-        if (event.level) {
-            const std::uint8_t level = *event.level;
-            ++sections[level];
-            // A part restarts nothing but what is numbered within parts: chapters and sections run on.
-            if (level != part_level)
-                std::fill(sections.begin() + level + 1, sections.end(), 0);
-            for (const auto& [counter, within] : counters) {
-                if (within && (level == part_level ? *within == part_level : *within >= level))
-                    running.erase(counter);
-            }
-            continue;
-        }
-        const Theorem* declared = theorem(event.environment);
-        if (!declared && (event.environment == "algorithm" || event.environment == "algorithm*")) {
-            const std::string_view rest = spans[span].text(source).substr(event.at);
-            if (captioned_algorithm(rest, event.environment))
-                result[span].emplace_back(event.at, fmt::format("{}", ++algorithms));
-            continue;
-        }
-        if (!declared || !declared->counter)
-            continue;
-        const auto counter = counters.find(*declared->counter);
-        if (counter == counters.end())
-            continue;
-        const std::uint64_t value = ++running[counter->first];
-        std::string number;
-        if (const auto within = counter->second) {
-            for (std::uint8_t level = std::min(top, *within); level <= *within; ++level)
-                number += fmt::format("{}.", sections[level]);
-        }
-        number += fmt::format("{}", value);
-        result[span].emplace_back(event.at, std::move(number));
+    Counting counting(*this, chapters);
+    if (prelude) {
+        for (const Event& event : prelude->events_)
+            (void)counting.take(event, true);
     }
+    std::vector<Counted> counted;
+    std::vector<const Event*> sources;
+    for (const auto& [span, event] : placed) {
+        const bool captioned = event->is_algorithm() &&
+                               captioned_algorithm(spans[span].text(source).substr(event->at), event->name);
+        auto number = counting.take(*event, captioned);
+        if (!number)
+            continue;
+        if (!event->is_algorithm() || theorem(event->name)) {
+            counted.push_back({span, result[span].size(), counting.stretch(*event), std::nullopt});
+            sources.push_back(event);
+        }
+        result[span].push_back({event->at, std::move(*number)});
+    }
+    if (compiled && compiled->labels)
+        take_compiled(result, counted, *compiled, sources);
+
     // The chunks that edits took away are forgotten once they would outnumber those that are there.
     if (known.size() > 2 * spans.size() + forgotten_at_least) {
         decltype(cache.entries_->by_bytes) kept;

@@ -16,6 +16,9 @@ namespace quorbin::latex::projection {
 
 struct Projection::Caches {
     std::optional<std::vector<Numbers>> theorem_numbers;
+    /// The compile that `theorem_numbers` took its numbers from.
+    std::shared_ptr<const labels::Labels> theorem_labels;
+    bool theorem_labels_stale = false;
     /// Outlives text changes: what numbering read of each chunk's bytes.
     NumberingEvents numbering;
     std::shared_ptr<const labels::Displays> displays;
@@ -456,13 +459,27 @@ At Projection::body_start() const {
     return chunks_[1].span.start;
 }
 
-const std::vector<Numbers>& Projection::theorem_numbers() const {
-    if (!caches_->theorem_numbers) {
+bool Projection::set_numbering_prelude(std::shared_ptr<const NumberingPrelude> prelude) {
+    if (prelude == prelude_)
+        return false;
+    prelude_ = std::move(prelude);
+    caches_->theorem_numbers.reset();
+    return true;
+}
+
+const std::vector<Numbers>& Projection::theorem_numbers(const labels::Numbers* compiled) const {
+    const auto labels = compiled ? compiled->labels : nullptr;
+    const bool stale = compiled && compiled->stale;
+    if (!caches_->theorem_numbers || caches_->theorem_labels != labels ||
+        caches_->theorem_labels_stale != stale) {
         std::vector<ChunkSpan> spans;
         spans.reserve(chunks_.size());
         for (const Chunk& chunk : chunks_)
             spans.push_back(chunk.span);
-        caches_->theorem_numbers = declared_->numbers(source_, spans, caches_->numbering);
+        caches_->theorem_numbers =
+            declared_->numbers(source_, spans, caches_->numbering, prelude_.get(), compiled);
+        caches_->theorem_labels = labels;
+        caches_->theorem_labels_stale = stale;
     }
     return *caches_->theorem_numbers;
 }

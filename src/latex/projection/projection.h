@@ -137,8 +137,13 @@ public:
     bool bibliography() const { return bibliography_; }
     const std::optional<std::string>& bibliography_style() const { return bibliography_style_; }
 
+    /// What the document's body holds before this file, which its theorems count on from. False when
+    /// nothing changed.
+    bool set_numbering_prelude(std::shared_ptr<const NumberingPrelude> prelude);
+
     // Document-wide caches, made on first use and emptied at every text change.
-    const std::vector<Numbers>& theorem_numbers() const;
+    /// With `compiled`, the numbers of the last compile where it has them.
+    const std::vector<Numbers>& theorem_numbers(const labels::Numbers* compiled = nullptr) const;
     const labels::Displays& displays() const;
     const editing::Lists& lists() const;
     /// Which ways the list item at `at` may move. A list that an environment chunk holds closes inside it, so
@@ -274,6 +279,7 @@ private:
     /// An edit touched what the bibliography was last looked for by.
     bool bibliography_due_ = false;
     std::string main_preamble_;
+    std::shared_ptr<const NumberingPrelude> prelude_;
     std::uint64_t main_hash_ = 0;
     std::optional<std::string> main_from_head_;
     std::optional<std::string> bibliography_style_;

@@ -1,3 +1,4 @@
+#include "latex/labels/labels.h"
 #include "latex/projection/declared.h"
 
 #include <gtest/gtest.h>
@@ -93,8 +94,8 @@ std::string numbered(std::string_view preamble, std::string_view body) {
     const Chunked chunked = Chunked::of(source);
     std::string text;
     for (const Numbers& numbers : declared.numbers(source, chunked.spans)) {
-        for (const auto& [at, number] : numbers)
-            text += (text.empty() || text.back() == '|' ? "" : " ") + number;
+        for (const Numbered& number : numbers)
+            text += (text.empty() || text.back() == '|' ? "" : " ") + number.text;
         if (!numbers.empty())
             text += "|";
     }
@@ -221,10 +222,78 @@ TEST(Numbering, EventsKeptAcrossEditsNumberAsAFreshReading) {
     // The section inside the verbatim body does not count.
     std::vector<std::string> all;
     for (const Numbers& numbers : kept) {
-        for (const auto& [at, number] : numbers)
-            all.push_back(number);
+        for (const Numbered& number : numbers)
+            all.push_back(number.text);
     }
     EXPECT_EQ(all, (std::vector<std::string>{"1.1", "1.2", "1.3"}));
+}
+
+/// The numbers of a chapter file's theorems in text order, after `before` in the body and with the labels of
+/// `aux`; a number from a compile older than the sources ends in "~".
+std::string chapter_numbers(std::string_view before, std::string_view file, std::string_view aux = {},
+                            bool stale = false) {
+    const Declared declared =
+        Declared::read("\\newtheorem{thm}{Theorem}[chapter]\n"
+                       "\\newtheorem{lem}[thm]{Lemma}\n\\newtheorem{defn}[thm]{Definition}\n"
+                       "\\newtheorem{conj}{Conjecture}\n",
+                       "");
+    const Chunked chunked = Chunked::of(file);
+    const auto prelude = NumberingPrelude::of(before);
+    const labels::Numbers compiled{
+        std::make_shared<const labels::Labels>(labels::Labels::parse(aux)), {}, stale};
+    std::string text;
+    for (const Numbers& numbers :
+         declared.numbers(file, chunked.spans, prelude.get(), aux.empty() ? nullptr : &compiled)) {
+        for (const Numbered& number : numbers)
+            text += (text.empty() ? "" : " ") + number.text + (number.stale ? "~" : "");
+    }
+    return text;
+}
+
+TEST(Numbering, AChapterFileCountsOnFromTheChaptersBeforeIt) {
+    const std::string_view chapter = "\\chapter{Operators}\n\n\\begin{defn}x\\end{defn}\n\n"
+                                     "\\begin{thm}y\\end{thm}\n\n\\section{S}\n\n\\begin{lem}z\\end{lem}\n\n"
+                                     "\\begin{conj}w\\end{conj}\n";
+    EXPECT_EQ(chapter_numbers("", chapter), "1.1 1.2 1.3 1");
+    // Three chapters before it, and a theorem in one of them, which a counter through the document keeps.
+    EXPECT_EQ(chapter_numbers("\\chapter{A}\n\\chapter{B}\n\\begin{conj}c\\end{conj}\n\\chapter{C}\n"
+                              "\\begin{thm}t\\end{thm}\n",
+                              chapter),
+              "4.1 4.2 4.3 2");
+    // A chapter that the main file begins before it inputs the file's text; one set by hand.
+    EXPECT_EQ(chapter_numbers("\\chapter{A}\n\\chapter{B}\n\\begin{thm}t\\end{thm}\n",
+                              "\\begin{thm}y\\end{thm}\n\n\\setcounter{thm}{6}\n\n\\begin{lem}z\\end{lem}\n"),
+              "2.2 2.7");
+    EXPECT_EQ(chapter_numbers("\\setcounter{chapter}{6}\n", chapter), "7.1 7.2 7.3 1");
+    // What the verbatim text of a chapter before holds counts for nothing.
+    EXPECT_EQ(chapter_numbers("\\chapter{A}\n\\begin{verbatim}\n\\chapter{B}\n\\end{verbatim}\n", chapter),
+              "2.1 2.2 2.3 1");
+}
+
+TEST(Numbering, TheoremsTakeTheNumbersOfTheLastCompile) {
+    const std::string_view aux = "\\newlabel{def:a}{{4.1}{95}{}{thm.4.1}{}}\n"
+                                 "\\newlabel{thm:b}{{4.35}{97}{}{thm.4.35}{}}\n"
+                                 "\\newlabel{lem:far}{{5.2}{130}{}{thm.5.2}{}}\n";
+    const std::string_view chapter =
+        "\\chapter{Operators}\n\n\\begin{defn}\\label{def:a}x\\end{defn}\n\n\\begin{lem}unlabelled\\end{lem}"
+        "\n\n"
+        "\\begin{thm}[Bound]\n\\label{thm:b}\n\\begin{equation}\\label{eq:in}a\\end{equation}\ny\n\\end{thm}"
+        "\n\n"
+        "\\begin{lem}after\\end{lem}\n\n\\begin{lem}\\label{lem:new}new\\end{lem}\n\n"
+        "\\chapter{Next}\n\n\\begin{lem}first\\end{lem}\n\n\\begin{lem}\\label{lem:far}x\\end{lem}\n\n"
+        "\\chapter{Last}\n\n\\begin{thm}none\\end{thm}\n";
+    // Counted in the text from chapter 1, the file's theorems would be 1.1, 1.2, ...; the compile says
+    // otherwise. An unlabelled theorem, or one whose label is new, counts on from the nearest known one
+    // before it in its chapter, or back from the one after it; where the compile reaches none, the text's
+    // count stands.
+    EXPECT_EQ(chapter_numbers("", chapter, aux), "4.1 4.2 4.35 4.36 4.37 5.1 5.2 3.1");
+    EXPECT_EQ(chapter_numbers("", chapter, aux, true), "4.1~ 4.2~ 4.35~ 4.36~ 4.37~ 5.1~ 5.2~ 3.1");
+    // Back from a known number leaves none below 1.
+    EXPECT_EQ(chapter_numbers("",
+                              "\\chapter{A}\n\n\\begin{thm}a\\end{thm}\n\n\\begin{thm}b\\end{thm}\n\n"
+                              "\\begin{thm}\\label{x}c\\end{thm}\n",
+                              "\\newlabel{x}{{2.2}{1}{}{thm.2.2}{}}\n"),
+              "1.1 2.1 2.2");
 }
 
 }  // namespace

@@ -374,6 +374,11 @@ void VisualEditor::set_image_chapters(std::vector<std::string> chapters) {
     notify();
 }
 
+void VisualEditor::set_numbering_prelude(std::shared_ptr<const latex::projection::NumberingPrelude> prelude) {
+    if (projection.set_numbering_prelude(std::move(prelude)))
+        notify();
+}
+
 void VisualEditor::numbers_stale() {
     assets.update([](Assets& pictures) {
         if (pictures.numbers && !pictures.numbers->stale) {

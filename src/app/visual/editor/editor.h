@@ -208,6 +208,8 @@ public:
                       std::optional<std::string> from_head = std::nullopt);
     void set_cite_keys(std::shared_ptr<const std::set<std::string>> keys);
     void set_image_chapters(std::vector<std::string> chapters);
+    /// What the document's body holds before the open file; none for the main document.
+    void set_numbering_prelude(std::shared_ptr<const latex::projection::NumberingPrelude> prelude);
     void numbers_stale();
     /// The body text size in pixels, from the editor font size.
     void set_text_size(float size);

@@ -227,9 +227,9 @@ std::string Builder::diagram_source(projection::Local start, std::string_view so
     }
     if (!number) {
         const auto leading = static_cast<projection::Local>(source.size() - trim_start(source).size());
-        for (const auto& [at, text] : environment_numbers_) {
-            if (at == start + leading) {
-                number = text;
+        for (const auto& numbered : environment_numbers_) {
+            if (numbered.at == start + leading) {
+                number = numbered.text;
                 break;
             }
         }

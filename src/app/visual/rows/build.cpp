@@ -48,7 +48,7 @@ Builder::Builder(const projection::Projection& projection, std::size_t chunk, As
       assets_(assets),
       palette_(palette),
       numbers_(assets.numbers) {
-    const auto& theorem_numbers = projection.theorem_numbers();
+    const auto& theorem_numbers = projection.theorem_numbers(numbers_ ? &*numbers_ : nullptr);
     if (chunk < theorem_numbers.size())
         environment_numbers_ = theorem_numbers[chunk];
 }
@@ -92,9 +92,10 @@ RenderItem Builder::item(const Block& block) {
                               if (callout.header)
                                   result.header = BlockNode(paragraph(*callout.header));
                               std::optional<std::string_view> number;
-                              for (const auto& [at, text] : environment_numbers_) {
-                                  if (at == callout.at) {
-                                      number = text;
+                              for (const auto& numbered : environment_numbers_) {
+                                  if (numbered.at == callout.at) {
+                                      number = numbered.text;
+                                      result.stale = numbered.stale;
                                       break;
                                   }
                               }

@@ -69,6 +69,8 @@ struct Callout {
     /// The environment's first paragraph, shown on the title's line.
     std::optional<BlockNode> header;
     std::string title;
+    /// Its number is from a compile older than the sources.
+    bool stale = false;
     std::vector<BlockNode> body;
     latex::projection::CalloutKind kind = latex::projection::CalloutKind::Plain;
 };

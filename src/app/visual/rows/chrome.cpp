@@ -144,7 +144,7 @@ Element RowPainter::callout(const item::Callout& callout) {
     Div title = div()
                     .text_size(px(callout.kind == CalloutKind::Frame ? size_ : 0.95f * size_))
                     .font_weight(FontWeight::Semibold)
-                    .text_color(colors.foreground)
+                    .text_color(callout.stale ? colors.muted_foreground : colors.foreground)
                     .child(callout.title);
     if (callout.kind == CalloutKind::Proof)
         title.italic();

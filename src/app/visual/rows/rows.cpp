@@ -46,7 +46,8 @@ Key key_of(const projection::Projection& projection, std::size_t index, const pr
     const auto chunks = projection.chunks();
     if (chunks.front().span.kind == projection::ChunkKind::Preamble)
         key.preamble_hash = chunks.front().span.hash;
-    if (const auto& all = projection.theorem_numbers(); index < all.size())
+    if (const auto& all = projection.theorem_numbers(assets.numbers ? &*assets.numbers : nullptr);
+        index < all.size())
         key.environment_numbers = all[index];
     if (assets.numbers) {
         const auto& displays = projection.displays().entries;

@@ -34,7 +34,7 @@ struct RowDrawing;
 /// One entry of the row cache, with everything the row was built from.
 struct Cached {
     std::optional<std::uint64_t> preamble_hash;
-    std::vector<std::pair<latex::projection::Local, std::string>> environment_numbers;
+    latex::projection::Numbers environment_numbers;
     DisplayNumbers equation_numbers;
     /// None when the view holds no bibliography; else the bibliography style then.
     std::optional<std::optional<std::string>> bibliography_key;

@@ -95,6 +95,9 @@ public:
     Subscription installs;
     /// Where the open file's figures are looked for, and what that is made of.
     compile::FigureFolders figures;
+    /// Reads again what the document's body holds before the open file, which its theorems count on from;
+    /// a newer reading replaces it.
+    Task<> numbering_prelude;
 };
 
 /// Such as "1.2" for 1250 ms: one decimal, a tie going to the even digit.

@@ -2,6 +2,7 @@
 
 #include "app/workspace/compile/compile_state.h"
 #include "core/text_file.h"
+#include "latex/document/body_before.h"
 #include "latex/document/document_files.h"
 #include "os/files.h"
 
@@ -35,6 +36,13 @@ std::vector<std::string> DocumentReader::image_chapters(std::string_view path, s
     const latex::FileReader reader = [this](std::string_view path) { return read(path); };
     std::scoped_lock lock(links_->mutex);
     return latex::image_chapters(*main_, path, reader, *links_->links, std::move(stop));
+}
+
+std::optional<std::string> DocumentReader::body_before(std::string_view path, std::stop_token stop) const {
+    if (!main_)
+        return std::nullopt;
+    const latex::FileReader reader = [this](std::string_view path) { return read(path); };
+    return latex::body_before(*main_, path, reader, std::move(stop));
 }
 
 }  // namespace quorbin::application

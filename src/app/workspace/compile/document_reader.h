@@ -36,6 +36,11 @@ public:
     /// The image folders of the subfiles that enclose `path`; empty for the main document or without one.
     std::vector<std::string> image_chapters(std::string_view path, std::stop_token stop = {}) const;
 
+    /// The body text that TeX reads before the file at `path`, with the files that it reads on the way in
+    /// their places; none for the main document, without one, or for a file that the body does not reach.
+    /// Blocks.
+    std::optional<std::string> body_before(std::string_view path, std::stop_token stop = {}) const;
+
     const core::Project& project() const { return project_; }
 
 private:

@@ -144,5 +144,26 @@ TEST(BlankBands, AreMeasuredFromTheFirstAndLastRowsWithInk) {
     EXPECT_EQ(numbers::blank(Picture{}), (numbers::Margins{}));
 }
 
+TEST_F(NumbersTest, ATheoremShowsTheNumberOfTheLastCompileAndTellsWhenItIsOlderThanTheText) {
+    open("\\documentclass{book}\n\\usepackage{amsthm}\n\\newtheorem{thm}{Theorem}[chapter]\n"
+         "\\begin{document}\n\n\\chapter{Operators}\n\n\\begin{thm}\\label{thm:b}\nBound.\n\\end{thm}\n\n"
+         "\\begin{thm}\nNext.\n\\end{thm}\n\n\\end{document}\n");
+    const auto title = [&](std::string_view start) {
+        const Built row = built(start);
+        const auto& callout = std::get<item::Callout>(row.items.at(0));
+        return callout.title + (callout.stale ? " (stale)" : "");
+    };
+    EXPECT_EQ(title("\\begin{thm}\\label"), "Theorem 1.1.");
+    const auto labels = std::make_shared<const latex::labels::Labels>(
+        latex::labels::Labels::parse("\\newlabel{thm:b}{{4.35}{97}{}{thm.4.35}{}}\n"));
+    for (const bool stale : {true, false}) {
+        assets.update(
+            [&](Assets& self) { self.set_numbers(latex::labels::Numbers{labels, nullptr, stale}); });
+        const std::string_view mark = stale ? " (stale)" : "";
+        EXPECT_EQ(title("\\begin{thm}\\label"), fmt::format("Theorem 4.35.{}", mark));
+        EXPECT_EQ(title("\\begin{thm}\nNext"), fmt::format("Theorem 4.36.{}", mark));
+    }
+}
+
 }  // namespace
 }  // namespace quorbin::application::visual::rows::test
