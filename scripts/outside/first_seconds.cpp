@@ -1,8 +1,9 @@
 // Measures the first seconds of the program on a file from outside, by watching the framebuffer of an Xvfb
-// started with -fbdir and the program's figures in /proc. usage: first_seconds FRAMEBUFFER KEYS COMMAND...
-// From half a second after the first paint, goes to the end of the source editor's text and types KEYS
-// letters, one every 150 ms (with KEYS 0, types nothing, for the figures of an open left alone), waits
-// until the program and the programs it runs have been idle for three seconds, and types KEYS more there.
+// started with -fbdir and the program's figures in /proc. usage: first_seconds FRAMEBUFFER KEYS LINE COMMAND...
+// Goes to the end of LINE of the source editor's text (with LINE 0, to the end of the fourth line from the end
+// of the text) and, from half a second after the first paint, types KEYS letters, one every 150 ms (with KEYS
+// 0, types nothing, for the figures of an open left alone), waits until the program and the programs it runs
+// have been idle for three seconds, and types KEYS more there.
 // Prints one JSON object: the processor time (all threads, and the main thread alone) of the window in which
 // the first letters were typed, per key, and that of the letters typed once idle; when the background work
 // after the open went quiet, and the processor time until then; and the resident memory over time.
@@ -125,8 +126,9 @@ struct Probe {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) return std::fputs("usage: first_seconds FRAMEBUFFER KEYS COMMAND...\n", stderr), 2;
+  if (argc < 5) return std::fputs("usage: first_seconds FRAMEBUFFER KEYS LINE COMMAND...\n", stderr), 2;
   const int keys = std::atoi(argv[2]);
+  const int line = std::atoi(argv[3]);
   const auto framebuffer = probe::map_framebuffer(argv[1]);
   Display* display = XOpenDisplay(nullptr);
   if (!framebuffer || !display) return std::fputs("no framebuffer or display\n", stderr), 2;
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
   };
 
   const double start = now_ms();
-  const pid_t pid = launch(argv + 3);
+  const pid_t pid = launch(argv + 4);
   // The first paint: the window covers a large part of the screen.
   while (painted_pixels() < width * height / 4) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) return std::fputs("the program ended\n", stderr), 1;
@@ -159,9 +161,14 @@ int main(int argc, char** argv) {
     }
     probe.until(from + keys * key_gap_ms);
   };
-  // The caret goes to a line of prose near the end, as a user who opens a book to go on writing it.
-  probe.until(start_after_ms - 150);
-  if (keys > 0 && std::system("xdotool key ctrl+End Up Up Up End") != 0) std::fputs("xdotool failed\n", stderr);
+  // The caret goes to the end of a line of prose, as a user who opens a book to go on writing it; in the run
+  // left alone too, so that the pictures and the rows of the place it shows count in both. The keys before
+  // the measure go through xdotool, which sets the modifiers up as a keyboard would.
+  probe.until(start_after_ms - 350);
+  const std::string to_line = line > 0 ? "xdotool key ctrl+l sleep 0.1 type " + std::to_string(line) +
+                                             " && xdotool sleep 0.1 key Return sleep 0.1 key End"
+                                       : "xdotool key ctrl+End Up Up Up End";
+  if (std::system(to_line.c_str()) != 0) std::fputs("xdotool failed\n", stderr);
   // With no keys, the window is measured all the same, for what the open costs in it.
   const int window_keys = std::max(keys, 20);
   const Sample before = probe.sample();
