@@ -88,6 +88,7 @@ constexpr std::array commands{
     glyph("TeX", "TeX"),
     glyph("ldots", "\u2026"),
     glyph("dots", "\u2026"),
+    glyph("S", "\u00A7"),
     glyph("textendash", "\u2013"),
     glyph("textemdash", "\u2014"),
     glyph("textquotedblleft", "\u201C"),

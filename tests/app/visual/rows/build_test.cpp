@@ -374,6 +374,15 @@ Inside.
 \end{document}
 )";
 
+TEST_F(RowsTest, ASectionSignStandsBeforeItsReference) {
+    open(document("See \\S\\ref{sec:x} and \\S 2 of the notes.\n"));
+    const Built row = built("See");
+    const auto* paragraph = std::get<item::Block>(row.items.at(0)).node.as<text::Paragraph>();
+    ASSERT_TRUE(paragraph);
+    // As in TeX, the space after the command's name ends it and is not printed.
+    EXPECT_EQ(shown(*paragraph), "See \u00A7\xEF\xBF\xBC and \u00A72 of the notes.");
+}
+
 TEST_F(RowsTest, APaperBuildsEveryRowWithItsCalloutsFormulasAndTitle) {
     open(std::string(paper));
     for (std::size_t i = 0; i < doc.chunks().size(); ++i)

@@ -22,7 +22,7 @@ TEST(Construct, LookupsAreExactAndKeepTheirKinds) {
     // A command and an environment of one name are different records.
     EXPECT_EQ(construct::command("figure"), nullptr);
     EXPECT_EQ(construct::node("textbf"), nullptr);
-    EXPECT_EQ(construct::count(), 140u);
+    EXPECT_EQ(construct::count(), 141u);
     EXPECT_EQ(construct::document_end().number, 1u);
     EXPECT_FALSE(construct::document_end().opens());
 }
