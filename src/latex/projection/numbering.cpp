@@ -16,7 +16,8 @@
 
 namespace quorbin::latex::projection {
 
-/// A heading, the beginning of an environment or a counter's setting, at a chunk-local offset.
+/// A heading, the beginning of an environment, a counter's setting or the start of the appendices, at a
+/// chunk-local offset.
 struct NumberingEvent {
     Local at = 0;
     std::optional<std::uint8_t> level;  // A heading's.
@@ -26,13 +27,16 @@ struct NumberingEvent {
     std::string label;
     /// What a `\setcounter` sets its counter to.
     std::optional<std::int64_t> value;
+    /// `\appendix`: chapters, or sections without chapters, count again from A.
+    bool appendix = false;
 
-    bool begins() const { return !level && !value; }
+    bool begins() const { return !level && !value && !appendix; }
     bool is_algorithm() const { return begins() && (name == "algorithm" || name == "algorithm*"); }
 
     /// The same heading, environment or setting, wherever it stands.
     bool same_kind(const NumberingEvent& other) const {
-        return level == other.level && name == other.name && label == other.label && value == other.value;
+        return level == other.level && name == other.name && label == other.label && value == other.value &&
+               appendix == other.appendix;
     }
 };
 
@@ -96,6 +100,8 @@ std::vector<Event> events(std::string_view chunk) {
                     } else if (token.name == "label" && !open.empty() && found[open.back()].label.empty()) {
                         if (const auto name = argument(line, token.end))
                             found[open.back()].label = std::string(name->first);
+                    } else if (token.name == "appendix") {
+                        found.push_back({.at = offset, .appendix = true});
                     } else if (token.name == "setcounter") {
                         const auto counter = argument(line, token.end);
                         const auto value = counter ? argument(line, counter->second) : std::nullopt;
@@ -263,6 +269,11 @@ public:
             }
             return std::nullopt;
         }
+        if (event.appendix) {
+            appendices_ = true;
+            std::fill(sections_.begin() + top_, sections_.end(), 0);
+            return std::nullopt;
+        }
         const Theorem* declared = declared_.theorem(event.name);
         if (!declared && event.is_algorithm())
             return captioned ? std::optional(fmt::format("{}", ++algorithms_)) : std::nullopt;
@@ -275,7 +286,7 @@ public:
         std::string number;
         if (const auto within = counter->second) {
             for (std::uint8_t level = std::min(top_, *within); level <= *within; ++level)
-                number += fmt::format("{}.", sections_[level]);
+                number += section_number(level) + ".";
         }
         number += fmt::format("{}", value);
         return number;
@@ -291,6 +302,14 @@ public:
     }
 
 private:
+    /// In the appendices, the top level counts in capital letters, as far as they go.
+    std::string section_number(std::uint8_t level) const {
+        const std::uint64_t value = sections_[level];
+        if (appendices_ && level == top_ && value >= 1 && value <= 26)
+            return std::string(1, static_cast<char>('A' + value - 1));
+        return fmt::format("{}", value);
+    }
+
     void restart(std::string_view counter) {
         running_.erase(counter);
         ++restarts_[counter];
@@ -302,6 +321,7 @@ private:
     std::map<std::string_view, std::int64_t> running_;
     std::map<std::string_view, std::uint64_t> restarts_;
     std::uint64_t algorithms_ = 0;
+    bool appendices_ = false;
 };
 
 /// A numbered theorem as the text counts it, and what the last compile says of it.

@@ -265,6 +265,9 @@ TEST(Numbering, AChapterFileCountsOnFromTheChaptersBeforeIt) {
                               "\\begin{thm}y\\end{thm}\n\n\\setcounter{thm}{6}\n\n\\begin{lem}z\\end{lem}\n"),
               "2.2 2.7");
     EXPECT_EQ(chapter_numbers("\\setcounter{chapter}{6}\n", chapter), "7.1 7.2 7.3 1");
+    // The appendices count their chapters from A.
+    EXPECT_EQ(chapter_numbers("\\chapter{A}\n\\chapter{B}\n\\appendix\n", chapter), "A.1 A.2 A.3 1");
+    EXPECT_EQ(chapter_numbers("\\chapter{A}\n\\appendix\n\\chapter{B}\n", chapter), "B.1 B.2 B.3 1");
     // What the verbatim text of a chapter before holds counts for nothing.
     EXPECT_EQ(chapter_numbers("\\chapter{A}\n\\begin{verbatim}\n\\chapter{B}\n\\end{verbatim}\n", chapter),
               "2.1 2.2 2.3 1");
