@@ -244,6 +244,27 @@ std::optional<Bounds> UiTest::inked_bounds(Bounds area, std::uint32_t background
         {static_cast<float>(found.right) / scale, static_cast<float>(found.bottom) / scale});
 }
 
+std::vector<std::uint32_t> UiTest::colors_in(Bounds area) const {
+    const Scene& scene = window().delegate.presented_scene();
+    const PixelRect whole = scene.pixel_bounds();
+    const float scale = scene.scale_factor();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(whole.width()) * whole.height());
+    const PixelRect spot{std::max(static_cast<int>(area.left() * scale), 0),
+                         std::max(static_cast<int>(area.top() * scale), 0),
+                         std::min(static_cast<int>(area.right() * scale), whole.width()),
+                         std::min(static_cast<int>(area.bottom() * scale), whole.height())};
+    Rasterizer().paint(
+        scene,
+        {reinterpret_cast<std::uint8_t*>(pixels.data()), whole.width(), whole.height(), whole.width() * 4},
+        {&spot, 1});
+    std::vector<std::uint32_t> colors;
+    for (int y = spot.top; y < spot.bottom; ++y) {
+        for (int x = spot.left; x < spot.right; ++x)
+            colors.push_back(pixels[static_cast<std::size_t>(y) * whole.width() + x] & 0xffffff);
+    }
+    return colors;
+}
+
 void UiTest::save_png(const Path& path) const {
     must(os::write_atomic(path, must(encode_png(*Rasterizer().render(window().delegate.presented_scene())))));
 }

@@ -5,7 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdint>
 #include <iosfwd>
+#include <vector>
 
 namespace quorbin {
 
@@ -92,6 +94,8 @@ protected:
     /// The smallest box around what is painted inside `area` in another colour than `background`, such as
     /// the glyphs of a text; none if nothing is.
     std::optional<Bounds> inked_bounds(Bounds area, std::uint32_t background) const;
+    /// The colours on screen inside `area`, a row of device pixels after another, as 0xRRGGBB.
+    std::vector<std::uint32_t> colors_in(Bounds area) const;
     void save_png(const Path& path) const;
 
     HeadlessHost host;

@@ -7,7 +7,10 @@
 #include "platform/element/text_element.h"
 #include "platform/element/uniform_list.h"
 #include "platform/window/context.h"
+#include "support/range.h"
+#include "support/saturating.h"
 #include "support/strings.h"
+#include "support/utf8.h"
 #include "tamsi/component/controls/button.h"
 #include "tamsi/component/input/input.h"
 #include "tamsi/component/list/list_item.h"
@@ -68,12 +71,17 @@ Element file_row(const FileRow& row) {
 
 Element match_row(const MatchRow& row, size_t index, float width, WeakEntity<Workspace> workspace) {
     const ThemeColor& colors = theme().colors;
-    latex::search::Preview shown{row.snippet, row.highlight};
-    if (width > 0)
-        shown = latex::search::fit(row.snippet, row.highlight, fitting_chars(width) * hit_lines);
     // The line number leads the text, whose second row runs on below it, so that the narrow column keeps
     // its whole width for the words around the match.
     std::string text = fmt::format("{}{}", row.line + 1, number_gap);
+    latex::search::Preview shown{row.snippet, row.highlight};
+    if (width > 0) {
+        // The match starts in the first row, beside the number: words that wrap before it could otherwise
+        // push it past the last row, where it was cut to an ellipsis.
+        const size_t first_row = saturating_sub(fitting_chars(width), utf8::char_count(text));
+        shown = latex::search::fit(row.snippet, row.highlight,
+                                   first_row + utf8::char_count(slice(row.snippet, row.highlight)));
+    }
     const size_t number = text.size() - number_gap.size();
     const Range match = shown.range + text.size();
     text += shown.text;

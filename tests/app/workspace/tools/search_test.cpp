@@ -2,9 +2,15 @@
 #include "app/workspace/search/panel.h"
 #include "app/workspace/search/search.h"
 #include "app/workspace/sidebar/sidebar.h"
+#include "platform/paint/color.h"
 #include "support/strings.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/component/theme/theme.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace quorbin::application {
 namespace {
@@ -90,6 +96,32 @@ TEST_F(SearchTest, AHitShowsWordsOnEitherSideOfItsMatchInTheSideColumnAsItOpens)
     const std::optional<Bounds> ink = inked_bounds(row, color_at(Point{row.origin.x + 1, row.origin.y + 1}));
     ASSERT_TRUE(ink);
     EXPECT_GT(ink->height(), row.height() / 2) << *hit;
+}
+
+TEST_F(SearchTest, AMatchAfterLongWordsShowsBesideALongLineNumber) {
+    folder.write("paper/defs.tex",
+                 std::string(165, '\n') + "An operator $T$ is called \\emph{space-admissible} when\n");
+    workspace().update(&sidebar::reload_tree);
+    EXPECT_TRUE(wait_until([&] { return std::ranges::find(*ws().files, "defs.tex") != ws().files->end(); }));
+    dispatch(search::FindInProject{});
+    search_for("admissible");
+    ASSERT_EQ(status(), "1 result in 1 file");
+
+    // The match's mark, laid over the row, covers the width of most of its letters, not that of an ellipsis.
+    const Bounds row = bounds_of(ElementId("hit", 1));
+    const std::uint32_t ground = color_at(Point{row.origin.x + 1, row.origin.y + 1});
+    const Rgba mark = tamsi::theme().colors.warning_background.opacity(0.4F).to_rgba();
+    const auto channel = [&](int shift) {
+        const float under = static_cast<float>((ground >> shift) & 0xFF) / 255;
+        const float over = shift == 16 ? mark.r : shift == 8 ? mark.g : mark.b;
+        return static_cast<int>(std::lround((under * (1 - mark.a) + over * mark.a) * 255));
+    };
+    const auto marked = std::ranges::count_if(colors_in(row), [&](std::uint32_t shown) {
+        return std::ranges::all_of(std::array{16, 8, 0}, [&](int shift) {
+            return std::abs(static_cast<int>((shown >> shift) & 0xFF) - channel(shift)) <= 3;
+        });
+    });
+    EXPECT_GT(marked, 5 * 7 * 12);
 }
 
 TEST_F(SearchTest, SaysWhatABadPatternIsAndStopsAtTheBudget) {
