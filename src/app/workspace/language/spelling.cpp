@@ -14,10 +14,21 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
 
+#include <algorithm>
+#include <optional>
+#include <span>
 #include <stop_token>
 #include <unordered_map>
 
 namespace quorbin::application::language {
+
+struct CheckedWords {
+    Rope text;
+    std::vector<Range> words;
+    /// In order.
+    std::vector<Range> misspelled;
+};
+
 namespace {
 
 namespace input = tamsi::base::input;
@@ -93,6 +104,75 @@ std::vector<std::vector<Range>> vocabulary_of(std::string_view text, std::span<c
     return places;
 }
 
+/// How many bytes `a` and `b` share at their start and, past that, at their end.
+std::pair<size_t, size_t> common_ends(const Rope& a, std::string_view b) {
+    size_t prefix = 0;
+    for (const std::string_view chunk : a.chunks(Range::sized(0, a.size()))) {
+        const std::string_view other = b.substr(prefix, chunk.size());
+        const size_t same = size_t(std::ranges::mismatch(chunk, other).in1 - chunk.begin());
+        prefix += same;
+        if (same < chunk.size())
+            break;
+    }
+    const size_t most = std::min(a.size(), b.size()) - prefix;
+    const std::vector<std::string_view> chunks = a.chunks(Range{a.size() - most, a.size()});
+    size_t suffix = 0;
+    for (auto chunk = chunks.rbegin(); chunk != chunks.rend(); ++chunk) {
+        size_t same = 0;
+        while (same < chunk->size() && (*chunk)[chunk->size() - 1 - same] == b[b.size() - 1 - suffix - same])
+            ++same;
+        suffix += same;
+        if (same < chunk->size())
+            break;
+    }
+    return {prefix, suffix};
+}
+
+/// What a check of a new version takes over from the check before.
+struct CarriedOver {
+    /// The misspelled parts of the words that stand as they stood, where they stand now.
+    std::vector<Range> misspelled;
+    /// The words that the checker's answers must be recalled for.
+    std::vector<Range> unmatched;
+};
+
+/// Splits the words of `text` into those that the last check saw as they are, byte for byte at the same
+/// distance from the start or the end of the text, whose misspelled parts it takes over, and the rest.
+CarriedOver carry_over(const CheckedWords* last, std::string_view text, std::span<const Range> words) {
+    CarriedOver carried;
+    if (!last) {
+        carried.unmatched.assign(words.begin(), words.end());
+        return carried;
+    }
+    const auto [prefix, suffix] = common_ends(last->text, text);
+    const ptrdiff_t moved = ptrdiff_t(last->text.size()) - ptrdiff_t(text.size());
+    auto old_word = last->words.begin();
+    auto old_part = last->misspelled.begin();
+    for (const Range word : words) {
+        std::optional<Range> before;
+        if (word.end <= prefix)
+            before = word;
+        else if (word.start >= text.size() - suffix)
+            before = word.shifted(moved);
+        if (before) {
+            old_word = std::lower_bound(old_word, last->words.end(), before->start,
+                                        [](Range a, size_t start) { return a.start < start; });
+            if (old_word == last->words.end() || *old_word != *before)
+                before.reset();
+        }
+        if (!before) {
+            carried.unmatched.push_back(word);
+            continue;
+        }
+        old_part = std::lower_bound(old_part, last->misspelled.end(), before->start,
+                                    [](Range a, size_t start) { return a.start < start; });
+        const ptrdiff_t shift = ptrdiff_t(word.start) - ptrdiff_t(before->start);
+        for (auto part = old_part; part != last->misspelled.end() && part->end <= before->end; ++part)
+            carried.misspelled.push_back(part->shifted(shift));
+    }
+    return carried;
+}
+
 bool same_folder(const Path& a, const Path& b) {
     return a.lexically_normal() == b.lexically_normal();
 }
@@ -129,6 +209,8 @@ Misspellings::~Misspellings() = default;
 void Misspellings::configure(std::optional<std::string> path, bool switched_on) {
     path_ = std::move(path);
     switched_on_ = switched_on;
+    // The answers may have changed with the words learned or the language.
+    checked_.reset();
     on_ = switched_on && path_ && core::files::is_tex(*path_);
     load_language();
     if (const auto editor = editor_.upgrade())
@@ -155,18 +237,30 @@ void Misspellings::schedule() {
 }
 
 Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
-    auto [whole, vocabulary] = co_await in_background([text, prose = prose_](std::stop_token stop) {
-        std::string whole = text.to_string();
-        auto vocabulary = vocabulary_of(whole, prose->words(whole, stop), stop);
-        // Reading a book whole leaves a hundred megabytes of its tree behind.
-        if (prose->last_read() >= os::long_text)
-            os::return_free_memory();
-        return std::pair(std::move(whole), std::move(vocabulary));
-    });
+    struct Read {
+        std::string whole;
+        std::vector<Range> words;
+        std::vector<Range> misspelled;
+        std::vector<std::vector<Range>> vocabulary;
+    };
+    auto [whole, words, misspelled, vocabulary] =
+        co_await in_background([text, prose = prose_, last = checked_](std::stop_token stop) {
+            Read read{.whole = text.to_string()};
+            read.words = prose->words(read.whole, stop);
+            // Reading a book whole leaves a hundred megabytes of its tree behind.
+            if (prose->last_read() >= os::long_text)
+                os::return_free_memory();
+            // Only the words that the last check did not see as they stand now are looked up again: a key
+            // in a book asks about a few words, not about the hundreds of thousands that it holds.
+            CarriedOver carried = carry_over(last.get(), read.whole, read.words);
+            read.misspelled = std::move(carried.misspelled);
+            read.vocabulary = vocabulary_of(read.whole, carried.unmatched, stop);
+            return read;
+        });
     // Each step first lists the words the checker was never asked about, then asks about them, then gathers
     // the answers, for as long as its budget lasts. A book uses its words thousands of times over: each is
     // looked at once.
-    const std::span<const std::vector<Range>> words(vocabulary);
+    const std::span<const std::vector<Range>> unmatched(vocabulary);
     const auto word_at = [&](const std::vector<Range>& places) {
         return std::string_view(whole).substr(places.front().start, places.front().size());
     };
@@ -175,12 +269,11 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
     size_t asked = 0;
     size_t gathered = 0;
     std::vector<Range> parts;
-    std::vector<Range> misspelled;
     bool sorted = false;
     // A book's words are a hundred thousand blocks and more: a check that ends or is cancelled lets go of
     // them on the drop thread, not between two keys.
     const ScopeExit drop([&] {
-        os::drop_in_background(std::move(whole), std::move(vocabulary), std::move(unseen),
+        os::drop_in_background(std::move(whole), std::move(vocabulary), std::move(unseen), std::move(words),
                                std::move(misspelled));
     });
     spell_->bound();
@@ -197,8 +290,9 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
         const auto step_start = std::chrono::steady_clock::now();
         bool worked = false;
         do {
-            if (listed < words.size()) {
-                const auto chunk = words.subspan(listed, std::min(words_at_once, words.size() - listed));
+            if (listed < unmatched.size()) {
+                const auto chunk =
+                    unmatched.subspan(listed, std::min(words_at_once, unmatched.size() - listed));
                 for (const std::vector<Range>& places : chunk) {
                     if (!spell_->knows(word_at(places)))
                         unseen.emplace_back(word_at(places));
@@ -208,12 +302,12 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                 const size_t count = std::min(batch_size, unseen.size() - asked);
                 spell_->remember(std::span(unseen).subspan(asked, count));
                 asked += count;
-            } else if (gathered < words.size()) {
+            } else if (gathered < unmatched.size()) {
                 // Counted by places, since a word is gathered at all of its places at once, and a book uses
                 // some words thousands of times.
-                for (size_t places_read = 0; gathered < words.size() && places_read < words_at_once;
+                for (size_t places_read = 0; gathered < unmatched.size() && places_read < words_at_once;
                      ++gathered) {
-                    const std::vector<Range>& places = words[gathered];
+                    const std::vector<Range>& places = unmatched[gathered];
                     places_read += places.size();
                     parts.clear();
                     spell_->recall(whole, std::span(places).first(1), parts);
@@ -234,6 +328,8 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                 // Most keys change no underline but for the word being typed, which is left out: the
                 // collection replaces only the underlines that differ, and none when none do.
                 (void)underlines_.set(underlines_for_words(*editor, misspelled));
+                checked_ = std::make_shared<const CheckedWords>(
+                    CheckedWords{std::move(text), std::exchange(words, {}), std::exchange(misspelled, {})});
                 co_return;
             }
             worked = true;

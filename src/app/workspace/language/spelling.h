@@ -43,6 +43,9 @@ HighlightStyle misspelling_style();
 /// The spelling layer of a workspace over the desktop's checker, with the user's learned words.
 std::shared_ptr<latex::spelling::LatexSpell> system_spelling();
 
+/// The words of a version of the text checked to the end, with their misspelled parts.
+struct CheckedWords;
+
 /// Spell checking of the file open in a workspace's source editor. A check starts once typing has paused,
 /// finds the prose words in the background, and asks the checker on the main thread in short steps, so that
 /// typing never waits for it. Its underlines stay, moving with the text, until the next check replaces them.
@@ -87,6 +90,8 @@ private:
     std::shared_ptr<latex::spelling::ProseReader> prose_;
     std::shared_ptr<tamsi::base::input::SpellChecker> hook_;
     tamsi::base::input::TextDecorationCollection underlines_;
+    /// What the next check takes over, for the words that still stand as they were.
+    std::shared_ptr<const CheckedWords> checked_;
     std::optional<std::string> path_;
     bool switched_on_ = false;
     bool on_ = false;

@@ -72,6 +72,26 @@ TEST_F(SpellingTest, AWordUsedAgainIsUnderlinedAtEachPlaceInTheOrderOfTheText) {
     EXPECT_EQ(underlined(), (std::vector<std::string>{"hoose", "wordzz", "hoose"}));
 }
 
+TEST_F(SpellingTest, AnEditTakesOverTheAnswersOfTheWordsThatItLeftAsTheyWere) {
+    const auto check = [&](std::string text) {
+        change([&](input::InputBaseState& state) { state.set_value(text); });
+        misspellings->schedule();
+        advance(150ms);
+        settle();
+        return underlined();
+    };
+    EXPECT_EQ(check("See \\ref{hoose} and the hoose.\n"), std::vector<std::string>{"hoose"});
+    // Before both: the underline taken over moves with its word, and a label that the edit made prose,
+    // though its bytes stand as they were, is checked afresh.
+    EXPECT_EQ(check("A wordzz. See \\emph{hoose} and the hoose.\n"),
+              (std::vector<std::string>{"wordzz", "hoose", "hoose"}));
+    // After them all, and between them.
+    EXPECT_EQ(check("A wordzz. See \\emph{hoose} and the hoose. Morezz.\n"),
+              (std::vector<std::string>{"wordzz", "hoose", "hoose", "Morezz"}));
+    EXPECT_EQ(check("A wordzz. See \\emph{hoose} and the house. Morezz.\n"),
+              (std::vector<std::string>{"wordzz", "hoose", "Morezz"}));
+}
+
 TEST_F(SpellingTest, ACheckTooLongForOneGoEndsWithoutWaitingForTheClock) {
     // Thousands of words nobody asked about take a check many goes, whatever the machine.
     std::string text;
