@@ -4,6 +4,7 @@
 #include "latex/scanner/lexical.h"
 #include "support/strings.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quorbin::latex::editing {
@@ -43,7 +44,7 @@ std::vector<ListScope> only_closed(std::vector<ListScope> scopes) {
     return closed;
 }
 
-std::vector<ListScope> list_scopes(std::string_view text, std::span<const LineRange> lines) {
+std::vector<ListScope> list_scopes(std::string_view text, std::span<const LineRange> lines, bool& left_open) {
     struct Open {
         std::string_view name;
         std::optional<size_t> scope;
@@ -73,6 +74,7 @@ std::vector<ListScope> list_scopes(std::string_view text, std::span<const LineRa
             scopes[*open.back().scope].items.push_back(index);
         }
     }
+    left_open = std::ranges::any_of(open, [](const Open& entry) { return entry.scope.has_value(); });
     return only_closed(std::move(scopes));
 }
 
@@ -85,7 +87,7 @@ std::optional<size_t> ListScope::item_of(size_t line) const {
     return static_cast<size_t>(after - items.begin()) - 1;
 }
 
-Lists::Lists(std::string_view text) : lines(scan_lines(text)), scopes(list_scopes(text, lines)) {}
+Lists::Lists(std::string_view text) : lines(scan_lines(text)), scopes(list_scopes(text, lines, left_open)) {}
 
 size_t Lists::line_of(size_t offset) const {
     return static_cast<size_t>(std::ranges::upper_bound(lines, offset, {}, &LineRange::start) -
@@ -110,6 +112,18 @@ ItemMoves Lists::item_moves(size_t offset) const {
     if (!item)
         return {};
     return {.indent = *item > 0, .outdent = scope->parent.has_value()};
+}
+
+bool mentions_list(std::string_view text) {
+    constexpr std::string_view begin = "\\begin{";
+    for (std::size_t at = text.find(begin); at != std::string_view::npos; at = text.find(begin, at + 1)) {
+        const std::string_view rest = text.substr(at + begin.size());
+        if (std::ranges::any_of(list_names, [&](std::string_view name) {
+                return rest.starts_with(name) && rest.substr(name.size()).starts_with('}');
+            }))
+            return true;
+    }
+    return false;
 }
 
 bool is_list(std::string_view environment) {

@@ -60,7 +60,13 @@ struct Lists {
     std::vector<LineRange> lines;
     /// In the order in which they begin.
     std::vector<ListScope> scopes;
+    /// A list begins in the text and does not end in it, so it may hold what follows the text.
+    bool left_open = false;
 };
+
+/// Whether `text` has a `\begin` of a list anywhere, at the start of a line or not: where it has none, no
+/// list begins in it.
+bool mentions_list(std::string_view text);
 
 bool is_list(std::string_view environment);
 

@@ -239,7 +239,9 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
     for (std::size_t n = 0; n < spans.size(); ++n) {
         Chunk chunk;
         chunk.span = spans[n];
-        chunk.mentions_bibliography = spans[n].text(source_).contains(bibliography_word);
+        const std::string_view text = spans[n].text(source_);
+        chunk.mentions_bibliography = text.contains(bibliography_word);
+        chunk.leaves_list_open = editing::mentions_list(text) && editing::Lists(text).left_open;
         if (first + n < end && chunks_[first + n].span.kind == spans[n].kind) {
             chunk.id = chunks_[first + n].id;
         } else {
@@ -248,10 +250,14 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
         }
         fresh.push_back(std::move(chunk));
     }
-    for (std::size_t i = first; i < end; ++i)
+    for (std::size_t i = first; i < end; ++i) {
         raw_count_ -= chunks_[i].span.kind == ChunkKind::Raw;
-    for (const Chunk& chunk : fresh)
+        open_list_count_ -= chunks_[i].leaves_list_open;
+    }
+    for (const Chunk& chunk : fresh) {
         raw_count_ += chunk.span.kind == ChunkKind::Raw;
+        open_list_count_ += chunk.leaves_list_open;
+    }
     const auto at = chunks_.begin() + static_cast<std::ptrdiff_t>(first);
     if (end - first == fresh.size()) {
         std::ranges::move(fresh, at);
@@ -517,7 +523,10 @@ editing::ItemMoves Projection::item_moves(At at) const {
     if (chunks_.empty())
         return {};
     const ChunkSpan& span = chunks_[chunk_at(at)].span;
-    if (span.kind == ChunkKind::Environment && span.start <= at)
+    // While every list closes in the chunk that it begins in, those around `at` are all in its chunk: on a
+    // book, reading the lists of the whole text took several milliseconds of each key in a display formula.
+    const bool closed_in_chunks = open_list_count_ == 0 && !crossing_;
+    if ((span.kind == ChunkKind::Environment || closed_in_chunks) && span.start <= at)
         return editing::Lists(span.text(source_)).item_moves(at - span.start);
     return lists().item_moves(at);
 }

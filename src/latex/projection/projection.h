@@ -41,6 +41,8 @@ struct Chunk {
     bool raw = false;
     /// Its text holds the word "bibliography", so it may print one.
     bool mentions_bibliography = false;
+    /// A list begins in it and does not end in it, so that it may hold the chunks after it.
+    bool leaves_list_open = false;
 
     // Filled on first use.
     mutable std::shared_ptr<const ChunkView> view;
@@ -147,7 +149,8 @@ public:
     const labels::Displays& displays() const;
     const editing::Lists& lists() const;
     /// Which ways the list item at `at` may move. A list that an environment chunk holds closes inside it, so
-    /// only that chunk is read; for any other chunk, the lists of the whole text.
+    /// only that chunk is read; so is any other chunk while no chunk leaves a list open, else the lists of
+    /// the whole text are.
     editing::ItemMoves item_moves(At at) const;
     const std::vector<std::string>& graphics_dirs() const;
     /// The number of every row of every display formula, after the last compile.
@@ -289,6 +292,8 @@ private:
     std::shared_ptr<const Declared> declared_;
     ChunkId next_id_ = 0;
     std::size_t raw_count_ = 0;
+    /// Of the chunks that leave a list open.
+    std::size_t open_list_count_ = 0;
     bool crossing_ = false;
     std::unique_ptr<Caches> caches_;
 };

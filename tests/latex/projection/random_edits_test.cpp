@@ -1,3 +1,4 @@
+#include "latex/editing/list_scopes.h"
 #include "latex/projection/projection.h"
 #include "support/utf8.h"
 #include "test_views.h"
@@ -166,6 +167,12 @@ void expect_consistent(const ViewBuilder& builder, const Projection& projection)
         expect_same_view(*projection.view(i),
                          builder.project(projection.input(chunk), chunk.caret, chunk.raw),
                          chunk.span.text(text));
+    }
+    // Outside an environment chunk, which reads its own lists, the list items are those of the whole text.
+    const editing::Lists lists(text);
+    for (At at = 0; at <= text.size(); ++at) {
+        if (projection.chunks()[projection.chunk_at(at)].span.kind != ChunkKind::Environment)
+            EXPECT_EQ(projection.item_moves(at), lists.item_moves(at)) << at << " in\n" << text;
     }
     for (At at = 0; at <= text.size(); ++at) {
         if (!projection.owner(at))
