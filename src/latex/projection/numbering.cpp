@@ -359,9 +359,12 @@ void take_compiled(std::vector<Numbers>& result, std::vector<Counted>& counted,
         if (counted[i].compiled || (!sources[i]->label.empty() && compiled.labels->get(sources[i]->label)))
             continue;
         std::optional<std::string> text;
-        for (std::size_t before = i; before-- > 0 && counted[before].stretch == counted[i].stretch;) {
-            if (const auto& known = counted[before].compiled) {
-                text = fmt::format("{}{}", known->first, known->second + (i - before));
+        for (std::size_t distance = 1; distance <= i; ++distance) {
+            const Counted& before = counted[i - distance];
+            if (before.stretch != counted[i].stretch)
+                break;
+            if (before.compiled) {
+                text = fmt::format("{}{}", before.compiled->first, before.compiled->second + distance);
                 break;
             }
         }
