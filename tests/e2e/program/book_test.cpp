@@ -160,16 +160,29 @@ TEST(Book, FarLinksLightUpAndLeadOnAndAJumpIntoAnUnopenedChapterShowsItsLine) {
     const auto page_shown = [&] { return shows_a_page(desktop.screenshot()); };
     ASSERT_TRUE(eventually(page_shown) || eventually(page_shown));
 
-    // The chapter, by Go to Definition on its \include, and a line of it that refers to other chapters.
+    // The chapter, by Go to Definition on its \include, and a line of it that refers to other chapters. Each
+    // step waits until the program shows that the one before it has landed, as a user would: a machine under
+    // load takes the keys in bursts, and a chapter that opens after the next keys were sent would go on with
+    // main.tex instead, or open beside a prompt that those keys opened.
     const std::string main = home.read(project / "main.tex");
+    const std::optional<int> first_row = caret_row(desktop.screenshot());
+    ASSERT_TRUE(first_row);
     desktop.press("ctrl+l");
     desktop.type(std::to_string(line_holding(main, "\\include{chapters/estimates}")));
     desktop.press("Return End Left");
-    const Screenshot in_main = desktop.screenshot();
+    std::optional<Screenshot> in_main;
+    ASSERT_TRUE(eventually([&] {
+        Screenshot shot = desktop.screenshot();
+        const std::optional<int> row = caret_row(shot);
+        if (row && *row > *first_row)
+            in_main = std::move(shot);
+        return in_main.has_value();
+    }));
     desktop.press("F12");
+    // The chapter opens with the caret on its first line.
     ASSERT_TRUE(eventually([&] {
         const Screenshot shot = desktop.screenshot();
-        return source_changed(in_main, shot) && desktop.screenshot() == shot;
+        return source_changed(*in_main, shot) && caret_row(shot) == first_row && desktop.screenshot() == shot;
     }));
     const BookKey* reference = nullptr;
     for (const BookKey& key : book.references) {
