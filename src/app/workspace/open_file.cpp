@@ -163,10 +163,11 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
                            place ? visual::editor::SyncReason::Targeted : visual::editor::SyncReason::Fresh);
     });
     workspace.sync_visual();
-    if (!keep_focus)
+    // A prompt that opened while the file was read, such as Go to Line pressed right after a jump, keeps the
+    // keys that are typed into it; it gives them back to the editor as it closes.
+    if (!keep_focus && !tamsi::has_open_dialog(window))
         workspace.source.update(&InputBaseState::focus);
     workspace.notify();
-    (void)window;
 }
 
 void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool keep_focus,

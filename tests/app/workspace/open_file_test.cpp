@@ -1,5 +1,6 @@
 #include "app/shell/actions.h"
 #include "app/visual/editor/editor.h"
+#include "app/workspace/goto_line/goto_line.h"
 #include "app/workspace/open_file.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "latex/index/index.h"
@@ -162,6 +163,26 @@ TEST_F(OpenFileTest, WithOnlyThePdfShownAFileOpensWithoutTakingTheKeys) {
     EXPECT_TRUE(ws().focus.is_focused(context()));
     press("ctrl-1");
     EXPECT_TRUE(ws().source->is_focused());
+}
+
+TEST_F(OpenFileTest, APromptThatOpensWhileAFileIsReadKeepsTheKeys) {
+    // Go to Line pressed at once after a jump into a file, before it was read: the line typed is for the
+    // prompt, not the file that shows meanwhile.
+    folder.write("paper/intro.tex", "Intro\nsecond\nthird\n");
+    update([&](Context& window) {
+        workspace().update([&](Workspace& workspace) {
+            workspace.open_at("intro.tex", std::nullopt, false, window);
+            goto_line::open(workspace, window);
+        });
+    });
+    ASSERT_TRUE(loaded());
+    ASSERT_EQ(open_path(), "intro.tex");
+    type("2");
+    press("enter");
+    finish_animations();
+    EXPECT_EQ(text(), "Intro\nsecond\nthird\n");
+    EXPECT_TRUE(ws().source->is_focused());
+    EXPECT_EQ(ws().source->cursor(), std::string_view("Intro\n").size());
 }
 
 TEST_F(OpenFileTest, ClosingSavesOrKeepsTheFile) {

@@ -26,6 +26,11 @@ void close_sheet(Context& context) {
     WindowState::of(context).update(&WindowState::close_sheet, context);
 }
 
+bool has_open_dialog(const Context& context) {
+    const auto state = WindowState::find(context);
+    return state && state->topmost_dialog().has_value();
+}
+
 void push_notification(Context& context, Notification notification) {
     WindowState::of(context)->notifications().update(&NotificationList::push, std::move(notification));
 }

@@ -19,6 +19,8 @@ DialogId open_alert_dialog(Context& context, AlertDialogBuilder build);
 /// Closes the topmost dialog, without asking or telling its handlers, and gives the focus back.
 void close_dialog(Context& context);
 void close_sheet(Context& context);
+/// Whether a dialog that is not closing covers the window.
+bool has_open_dialog(const Context& context);
 
 /// Replaces one with the same id. A text converts: `push_notification(context, "Saved")`.
 void push_notification(Context& context, Notification notification);
