@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorbin::application {
 
@@ -110,6 +111,9 @@ struct PrefsFile {
     Prefs prefs;
     /// Why the file, which is there, could not be read whole.
     std::optional<std::string> damage;
+    /// When the file was read but for some keys whose values were of the wrong kind: those keys, which
+    /// start from their defaults while every other key keeps its value.
+    std::vector<std::string> reset_keys;
 };
 
 }  // namespace quorbin::application

@@ -3,8 +3,11 @@
 #include "os/files.h"
 #include "support/json_parser.h"
 
+#include <fmt/ranges.h>
+
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace quorbin::application {
 
@@ -129,17 +132,25 @@ bool is_of_kind(const Json& json, Kind kind) {
     return false;
 }
 
+/// The keys whose values the reading drops for being of the wrong kind.
+std::vector<std::string> keys_of_wrong_kind(const Json& json) {
+    std::vector<std::string> keys;
+    for (const auto& [key, kind] : kinds) {
+        const Json& value = key == "fontSize" ? json["view"][key] : json[key];
+        if (!value.is_null() && !is_of_kind(value, kind))
+            keys.emplace_back(key);
+    }
+    return keys;
+}
+
 /// Why the file's text would lose the user something on being read, if it would.
-std::optional<std::string> damage_in(const Result<Json>& json) {
+std::optional<std::string> damage_in(const Result<Json>& json, const std::vector<std::string>& wrong_kind) {
     if (!json)
         return json.error().chain();
     if (!json->is_object())
         return "it holds no record";
-    for (const auto& [key, kind] : kinds) {
-        const Json& value = key == "fontSize" ? (*json)["view"][key] : (*json)[key];
-        if (!value.is_null() && !is_of_kind(value, kind))
-            return fmt::format("\"{}\" has a value of the wrong kind", key);
-    }
+    if (!wrong_kind.empty())
+        return fmt::format("values of the wrong kind under \"{}\"", fmt::join(wrong_kind, "\", \""));
     return std::nullopt;
 }
 
@@ -154,9 +165,13 @@ PrefsFile Prefs::read(const Path& path) {
     // A key that was repeated by hand must not cost the user everything else.
     const auto parsed = parse_json(bytes.value_or(""), RepeatedKeys::Keep);
     std::optional<std::string> damage;
+    std::vector<std::string> reset_keys;
     // A file that is not there, or empty, holds nothing to lose.
-    if (bytes && !bytes->empty())
-        damage = damage_in(parsed);
+    if (bytes && !bytes->empty()) {
+        if (parsed && parsed->is_object())
+            reset_keys = keys_of_wrong_kind(*parsed);
+        damage = damage_in(parsed, reset_keys);
+    }
     const Json json = parsed.value_or(Json());
     // Older versions had only a switch.
     const ThemeChoice older_mode = json["dark"].as_bool() == true ? ThemeChoice::Dark : ThemeChoice::System;
@@ -173,7 +188,7 @@ PrefsFile Prefs::read(const Path& path) {
     read_flag(json["codeCheck"], prefs.code_check);
     read_flag(json["zoteroCite"], prefs.zotero_cite);
     read_projects(json, prefs);
-    return {std::move(prefs), std::move(damage)};
+    return {std::move(prefs), std::move(damage), std::move(reset_keys)};
 }
 
 Result<> Prefs::save(const Path& path) const {

@@ -4,9 +4,12 @@
 #include "os/system.h"
 #include "support/log.h"
 
+#include <fmt/ranges.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace quorbin::application {
 
@@ -16,7 +19,7 @@ public:
         auto file = Prefs::read(path_);
         prefs_ = std::move(file.prefs);
         if (file.damage)
-            keep_damaged(*file.damage);
+            keep_damaged(*file.damage, file.reset_keys);
     }
 
     std::optional<std::string> take_damage_notice() {
@@ -70,21 +73,27 @@ private:
     }
 
     /// Before anything writes over it, the file that could not be read is kept for the user to mend.
-    void keep_damaged(std::string_view damage) {
+    void keep_damaged(std::string_view damage, const std::vector<std::string>& reset_keys) {
         const Path copy = os::with_suffix(path_, damaged_suffix);
-        log::warn("{} cannot be read, so the preferences start from their defaults: {}", path_, damage);
+        // A value of the wrong kind costs only its own key: the notice says so rather than that all was lost.
+        const std::string what_happened =
+            reset_keys.empty()
+                ? std::string("Your preferences could not be read, so they start from the defaults.")
+                : fmt::format("Some of your preferences could not be read, so {} start{} from the defaults: "
+                              "\"{}\". The others are kept.",
+                              reset_keys.size() == 1 ? "this one" : "these",
+                              reset_keys.size() == 1 ? "s" : "", fmt::join(reset_keys, "\", \""));
+        log::warn("{} cannot be read whole, so {} from their defaults: {}", path_,
+                  reset_keys.empty() ? "the preferences start" : "some preferences start", damage);
         if (const Result<> kept = os::copy_file(path_, copy)) {
-            damage_notice_ = fmt::format("Your preferences could not be read, so they start from the "
-                                         "defaults. The old file is kept as {}.",
-                                         copy);
+            damage_notice_ = fmt::format("{} The old file is kept as {}.", what_happened, copy);
         } else {
             log::warn("keeping {}: {}", copy, kept.error().chain());
             left_alone_ = true;
             damage_notice_ =
-                fmt::format("Your preferences could not be read, so they start from the defaults. {} is left "
-                            "as it is and "
-                            "changes to the preferences are not saved, since no copy of it could be made.",
-                            path_);
+                fmt::format("{} {} is left as it is and changes to the preferences are not saved, "
+                            "since no copy of it could be made.",
+                            what_happened, path_);
         }
     }
 

@@ -34,16 +34,27 @@ TEST_F(PrefsTest, ADamagedFileGivesTheDefaults) {
 TEST_F(PrefsTest, AFileThatCannotBeReadIsKeptBesideItBeforeAnyWrite) {
     const Path path = folder / "prefs.json";
     const Path kept = folder / "prefs.json.damaged";
-    for (const char* text :
-         {R"({"recentProjects": ["/thesis"],})", R"({"recentProjects": ["/the)", "\xff\xfe", "[1]",
-          R"({"recentProjects": "/thesis"})", R"({"view": {"fontSize": "big"}})"}) {
+    const std::string all_lost = "Your preferences could not be read, so they start from the defaults.";
+    struct Case {
+        const char* text;
+        std::string said;
+    };
+    for (const auto& [text, said] : {
+             Case{R"({"recentProjects": ["/thesis"],})", all_lost},
+             {R"({"recentProjects": ["/the)", all_lost},
+             {"\xff\xfe", all_lost},
+             {"[1]", all_lost},
+             {R"({"recentProjects": "/thesis", "spellcheck": false})",
+              "Some of your preferences could not be read, so this one starts from the defaults: "
+              "\"recentProjects\". The others are kept."},
+             {R"({"view": {"fontSize": "big"}, "themeMode": 2, "pdfZoom": 2})",
+              "Some of your preferences could not be read, so these start from the defaults: \"themeMode\", "
+              "\"fontSize\". The others are kept."},
+         }) {
         folder.write("prefs.json", text);
         PrefsStore store(path);
         const auto notice = store.take_damage_notice();
-        EXPECT_EQ(notice, fmt::format("Your preferences could not be read, so they start from the defaults. "
-                                      "The old file is kept as {}.",
-                                      kept))
-            << text;
+        EXPECT_EQ(notice, fmt::format("{} The old file is kept as {}.", said, kept)) << text;
         EXPECT_FALSE(store.take_damage_notice()) << "said once";
         store.edit([](Prefs& prefs) { prefs.opened("/slides"); });
         store.flush();
