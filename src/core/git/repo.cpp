@@ -269,7 +269,7 @@ Result<> init(const Path& folder) {
     auto ignored = os::write_new_file(folder / ".gitignore",
                                       ".quorbin/build/\n.quorbin/history/\n.quorbin.lock\n.DS_Store\n");
     if (!ignored && ignored.error().code() != std::errc::file_exists)
-        return fail(Error("couldn't run git: " + ignored.error().chain(), ignored.error().code()));
+        return fail(ignored.error().context("couldn't write .gitignore"));
     log::if_failed(ignore_own_state(folder));
     auto noted = note_gitattributes(folder);
     log::if_failed(noted ? ensure_gitattributes(folder) : noted);

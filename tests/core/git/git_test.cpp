@@ -248,6 +248,20 @@ TEST_F(Git, InitialisesAroundTheUsersOwnFiles) {
               ".quorbin/comments/*.jsonl merge=union\r\n");
 }
 
+TEST_F(Git, AGitignoreThatCannotBeWrittenIsReportedAsSuch) {
+    // A git that initialises and takes the folder away, so that nothing can be written into it.
+    test::TemporaryFolder bin;
+    test::write_script(bin / "git", "for word; do [ \"$word\" = init ] && rm -rf \"$PWD\"; done; exit 0");
+    const test::ScopedVariable path{"PATH", bin.path().string() + ":" + std::getenv("PATH")};
+    const Path gone = top / "gone";
+    must(os::create_folders(gone));
+    const Result<> initialised = init(gone);
+    ASSERT_FALSE(initialised);
+    EXPECT_TRUE(initialised.error().message().starts_with("couldn't write .gitignore"))
+        << initialised.error().chain();
+    EXPECT_FALSE(initialised.error().chain().contains("couldn't run git")) << initialised.error().chain();
+}
+
 // A project may come with a repository whose configuration names programs. Showing its state runs none of
 // them; a commit the user asks for runs their hooks and filters as git in a terminal would.
 TEST_F(Git, LooksAtAStrangersRepositoryWithoutRunningItsPrograms) {
