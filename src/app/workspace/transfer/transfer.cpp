@@ -34,22 +34,24 @@ bool is_project_folder(const Workspace& workspace, std::string_view folder) {
 /// found by looking in the project folder, where it is no longer, so the settings name it from now on.
 void follow_main_document(Workspace& workspace, std::string_view from, std::string_view to,
                           const std::optional<SharedString>& main_before, Context& window) {
-    std::optional<core::ProjectSettings> settings = workspace.settings;
-    if (!settings) {
-        auto on_disk = workspace.project->load_settings();
-        // Settings that are there but can't be read are left alone.
-        if (!on_disk && !on_disk.error().is_not_found())
-            return;
-        settings = on_disk.value_or(core::ProjectSettings());
+    std::optional<std::string> main = workspace.settings ? workspace.settings->main_document : std::nullopt;
+    if (!workspace.settings) {
+        // Settings that can't be read are left alone, and the main document is known only as it was found.
+        if (auto on_disk = workspace.project->load_settings())
+            main = on_disk->main_document;
     }
-    auto main = settings->main_document;
     if (!main && main_before)
         main = main_before->str();
     if (!main || !files::is_under(*main, from))
         return;
-    workspace.update_settings(
-        [&](core::ProjectSettings& changed) { changed.main_document = files::renamed(*main, from, to); },
-        window);
+    const std::string moved = files::renamed(*main, from, to).value_or(*main);
+    const bool recorded = workspace.update_settings(
+        [&](core::ProjectSettings& changed) { changed.main_document = moved; }, window);
+    if (!recorded)
+        push_notification(window,
+                          fmt::format("{} moved to {}, but the project's settings still name it where "
+                                      "it was.",
+                                      *main, moved));
 }
 
 void run_copy(Workspace& workspace, std::vector<files::Upload> plan, Context& window) {

@@ -82,6 +82,15 @@ TEST_F(FoundMainTest, AMainDocumentMovedIntoAFolderStaysTheMainDocument) {
     EXPECT_EQ(ws().main_document.value(), std::optional(SharedString("thesis/main.tex")));
 }
 
+TEST_F(FoundMainTest, AMainDocumentThatTheSettingsCannotFollowIsSaid) {
+    folder.write("paper/.quorbin/settings.json", "{,");
+    move("main.tex", "thesis");
+    ASSERT_TRUE(wait_until([&] { return os::exists(root() / "thesis/main.tex"); }));
+    EXPECT_TRUE(
+        told("main.tex moved to thesis/main.tex, but the project's settings still name it where it was."));
+    EXPECT_EQ(folder.read("paper/.quorbin/settings.json"), "{,");
+}
+
 TEST_F(TransferTest, AnUploadAsksBeforeReplacingAndReopensOnlyAFileItOverwrote) {
     outside.write("chapters/intro.tex", "Uploaded intro\n");
     outside.write("chapters/new.tex", "New\n");
