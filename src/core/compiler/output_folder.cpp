@@ -73,7 +73,9 @@ bool is_complete_pdf(const Path& pdf) {
 }
 
 void PreviousOutput::recover(const Path& pdf, const std::vector<Path>& outputs) {
-    // The PDF is set aside first and comes back first, so without its aside there is nothing to bring back.
+    // The PDF is set aside first and settled last: while its aside is there the outputs are not settled, so a
+    // recovery that is itself cut off is done again by the next, and without it there is nothing to bring
+    // back.
     const bool bring_back = os::exists(aside(pdf)) && !is_complete_pdf(pdf);
     for (const auto& output : outputs)
         std::ignore = bring_back ? os::rename(aside(output), output) : os::remove_file(aside(output));
