@@ -152,6 +152,13 @@ Result<std::string> check_name(std::string_view typed) {
     return std::string(trimmed);
 }
 
+bool is_build_output(std::string_view path) {
+    constexpr std::string_view endings[] = {".aux", ".log",         ".out",        ".toc", ".blg",
+                                            ".fls", ".fdb_latexmk", ".synctex.gz", ".lof", ".lot"};
+    return std::ranges::any_of(
+        endings, [&](std::string_view ending) { return ascii::ends_with_ignoring_case(path, ending); });
+}
+
 std::optional<std::string> extension(std::string_view path) {
     auto last = name(trim_end(path, "/"));
     auto halves = rsplit_once(last, ".");

@@ -51,6 +51,10 @@ bool is_project_path(std::string_view path);
 /// A name that the user typed, trimmed; it may be nested, like "chapters/intro.tex". The error is a sentence.
 Result<std::string> check_name(std::string_view typed);
 
+/// Whether `path` is named as what TeX and its tools write beside a document for themselves, such as its log
+/// or its aux file. The PDF is not among them.
+bool is_build_output(std::string_view path);
+
 /// In lower case and without the dot. A name such as ".latexmkrc" has none.
 std::optional<std::string> extension(std::string_view path);
 

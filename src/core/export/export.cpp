@@ -5,7 +5,6 @@
 #include "core/files.h"
 #include "core/project/project.h"
 #include "os/files.h"
-#include "support/ascii.h"
 #include "support/numbers.h"
 #include "support/strings.h"
 
@@ -26,11 +25,7 @@ std::string with_extension(const std::string& name, const char* extension) {
 }
 
 bool is_build_output(const std::string& name, const std::string& main) {
-    constexpr std::string_view endings[] = {".aux", ".log",         ".out",        ".toc", ".blg",
-                                            ".fls", ".fdb_latexmk", ".synctex.gz", ".lof", ".lot"};
-    return name == with_extension(main, "pdf") || std::ranges::any_of(endings, [&](auto ending) {
-               return ascii::ends_with_ignoring_case(name, ending);
-           });
+    return name == with_extension(main, "pdf") || files::is_build_output(name);
 }
 
 /// What macOS leaves beside files on other systems' disks and in archives.

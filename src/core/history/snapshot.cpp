@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace quorbin::core::history {
@@ -59,13 +60,33 @@ bool is_candidate(const Path& root, const std::string& path) {
     return about && about->is_file() && about->size <= text_file::size_limit;
 }
 
+/// Whether `path` is what a compile in the project's own folder wrote beside the document of its name: no
+/// work of the user's, and rewritten by every compile.
+bool is_output_of_document(const std::string& path, const std::set<std::string>& documents) {
+    if (!files::is_build_output(path))
+        return false;
+    auto stem = Path(path).replace_extension();
+    // SyncTeX's data has two extensions.
+    if (stem.extension() == ".synctex")
+        stem.replace_extension();
+    return documents.contains(stem.string());
+}
+
 /// The paths to record, in order, each with whether it is to be recorded whatever it is on disk. A project
 /// that cannot be listed is an error: as an empty version it could displace a good one.
 Result<std::map<std::string, bool>> paths_to_record(const Path& root, const Before& before) {
     const auto project = TRY(Project::open(root));
+    const auto listed = file_paths(TRY(project.tree()));
+    std::set<std::string> documents;
+    for (const auto& path : listed) {
+        if (files::is_tex(path))
+            documents.insert(Path(path).replace_extension().string());
+    }
     std::map<std::string, bool> paths;
-    for (auto& path : file_paths(TRY(project.tree())))
-        paths.emplace(std::move(path), false);
+    for (const auto& path : listed) {
+        if (!is_output_of_document(path, documents))
+            paths.emplace(path, false);
+    }
     for (const auto& path : before.changed)
         paths.insert_or_assign(path, true);
     for (const auto& [path, bytes] : before.saved)

@@ -66,6 +66,16 @@ TEST_F(HistoryStore, RecordsTheExactBytesOfTextFilesOnly) {
     EXPECT_EQ(must(store.versions()), std::vector{version});
 }
 
+TEST_F(HistoryStore, WhatACompileWroteBesideADocumentIsNoVersionOfIt) {
+    const Contents work{
+        {"chapters/intro.tex", "intro"}, {"main.tex", "main"}, {"notes.log", "a log of mine"}};
+    for (const auto& [path, bytes] : work)
+        folder.write(path, bytes);
+    for (const char* output : {"main.aux", "main.log", "main.toc", "main.fdb_latexmk", "chapters/intro.aux"})
+        folder.write(output, "written by TeX");
+    EXPECT_EQ(contents(must(store.take(Reason::Compiled)).value()), work);
+}
+
 TEST_F(HistoryStore, AnEmptyProjectIsRecordedOnceAndAMissingOneNever) {
     EXPECT_TRUE(must(store.take(Reason::Opened)));
     EXPECT_FALSE(must(store.take(Reason::Opened)));
