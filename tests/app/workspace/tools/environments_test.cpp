@@ -54,6 +54,24 @@ TEST_F(EnvironmentsTest, APickedEnvironmentIsClosedInTheSameUndoStep) {
     EXPECT_EQ(text(), "\\documentclass{article}\n\\begin{itemi}");
 }
 
+TEST_F(EnvironmentsTest, TheLinesThatCloseABeginTakeTheLineBreaksOfTheFile) {
+    workspace()->source.update(
+        [](InputBaseState& editor) { editor.replace_text("\\documentclass{article}\r\n\r\n"); });
+    at_end();
+    type("\\begin{itemize}");
+    EXPECT_EQ(text(), "\\documentclass{article}\r\n\r\n\\begin{itemize}\r\n  \\item \r\n\\end{itemize}");
+
+    // A picked name too, on the last line, which has no line break of its own.
+    workspace()->source.update(
+        [](InputBaseState& editor) { editor.replace_text("\\documentclass{article}\r\n"); });
+    at_end();
+    type("\\begin{cent");
+    EXPECT_TRUE(wait_until([&] { return shows("center"); }));
+    press("enter");
+    settle();
+    EXPECT_EQ(text(), "\\documentclass{article}\r\n\\begin{center}\r\n  \r\n\\end{center}");
+}
+
 TEST_F(EnvironmentsTest, ABraceThatArrivesLateOrInAnotherFileClosesNothing) {
     type("\\begin{center");
     send(KeyDownEvent{{.key = "}", .text = "}"}});

@@ -5,6 +5,7 @@
 #include "app/workspace/link_dialog/link_dialog.h"
 #include "platform/entity/global.h"
 #include "platform/window/menu.h"
+#include "support/strings.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
 
@@ -138,6 +139,51 @@ TEST_F(InsertTest, TheVisualEditorPlacesTheTableAfterTheParagraph) {
     // The caret waits in the first cell, in the visual editor as in the source.
     EXPECT_GT(ws().visual_editor->head(), written.find("\\begin{tabular}"));
     EXPECT_LT(ws().visual_editor->head(), written.find("\\end{tabular}"));
+}
+
+TEST_F(InsertTest, WhatGoesInTakesTheLineBreaksOfAFileOfCrLfLines) {
+    const std::string paper = "\\documentclass{article}\r\n\\begin{document}\r\nSome words.\r\n\r\nMore "
+                              "words.\r\n\\end{document}\r\n";
+    folder.write("paper/paper.tex", paper);
+    open_file("paper.tex");
+    const auto bare_line_feeds = [&] {
+        return std::ranges::count(text(), '\n') - static_cast<long>(count_occurrences(text(), "\r\n"));
+    };
+    const std::pair<const char*, std::function<void()>> insertions[] = {
+        {"table", [&] { dispatch(insert::Table{}); }},
+        {"list", [&] { dispatch(insert::Itemize{}); }},
+        {"equation", [&] { dispatch(insert::Equation{}); }},
+    };
+    for (const bool visual : {false, true}) {
+        if (visual != !ws().source_shown())
+            run(&Workspace::toggle_visual);
+        for (const auto& [what, insertion] : insertions) {
+            SCOPED_TRACE(fmt::format("{} in the {} editor", what, visual ? "visual" : "source"));
+            const size_t inside = text().find("ds.");
+            if (visual)
+                select_in_visual(inside, inside);
+            else
+                select({inside, inside});
+            focus_source();
+            const std::string before = text();
+            insertion();
+            EXPECT_NE(text(), before);
+            EXPECT_EQ(bare_line_feeds(), 0) << text();
+        }
+        // An environment picked from the completions, with the lines that close it.
+        SCOPED_TRACE(visual ? "picked in the visual editor" : "picked in the source editor");
+        const size_t end = text().find("More words.") + 11;
+        if (visual)
+            select_in_visual(end, end);
+        else
+            select({end, end});
+        type(" \\begin{cent");
+        EXPECT_TRUE(wait_until([&] { return shows("center"); }));
+        press("enter");
+        settle();
+        EXPECT_TRUE(text().contains("\\end{center}")) << text();
+        EXPECT_EQ(bare_line_feeds(), 0) << text();
+    }
 }
 
 TEST_F(InsertTest, TheVisualEditorChecksEachCommandAsItsKind) {
