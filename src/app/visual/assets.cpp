@@ -28,6 +28,8 @@ constexpr size_t resolved_limit = 512;
 constexpr std::uint32_t key_salt = 6;
 /// How long a failure of every formula at once keeps new ones from being queued.
 constexpr auto block_time = 30s;
+/// The runs whose formulas are kept to tell which rows they change; a row built before them is built again.
+constexpr size_t kept_runs = 64;
 constexpr auto download_poll = 500ms;
 constexpr std::string_view inline_prefix = "$\\vphantom{(}";
 
@@ -113,11 +115,15 @@ Slot<Drawn> Assets::ask(std::uint64_t key, FunctionRef<std::optional<math::Equat
     if (auto* found = drawn.find(key)) {
         if (found->is_ready() && chunk && !tip)
             remember(chunk, key, *found->value);
+        if (found->is_pending() && waiting)
+            waiting->push_back(key);
         return *found;
     }
     std::optional<math::Equation> equation = read();
     if (!equation)
         return drawn.insert(key, Slot<Drawn>::failed());
+    if (waiting)
+        waiting->push_back(key);
     if (blocked && now() - blocked->first < block_time)
         return Slot<Drawn>::failed(blocked->second);
     if (chunk) {
@@ -242,8 +248,10 @@ void Assets::remember(std::optional<std::uint64_t> chunk, std::uint64_t key, con
 
 void Assets::forget_pending(std::span<const std::uint64_t> keys) {
     for (auto key : keys) {
-        if (const auto* found = drawn.find(key); found && found->is_pending())
+        if (const auto* found = drawn.find(key); found && found->is_pending()) {
             drawn.erase(key);
+            forgotten_.push_back(key);
+        }
     }
 }
 
@@ -435,6 +443,19 @@ void Assets::flush() {
     });
 }
 
+bool Assets::finished_since(std::uint64_t since, std::span<const std::uint64_t> keys) const {
+    if (since == runs || keys.empty())
+        return false;
+    // Runs older than those kept may have finished any of them.
+    if (finished_.empty() || finished_.front().first > since + 1)
+        return true;
+    return std::ranges::any_of(finished_, [&](const auto& run) {
+        return run.first > since && std::ranges::any_of(keys, [&](std::uint64_t key) {
+                   return std::ranges::find(run.second, key) != run.second.end();
+               });
+    });
+}
+
 void Assets::finish_run(RunResult result) {
     const bool tip = running && running->tip;
     for (size_t i = 0; i < result.entries.size(); ++i) {
@@ -456,8 +477,20 @@ void Assets::finish_run(RunResult result) {
         }
     }
     running.reset();
+    // Rows that wait for a later run may say that packages are being downloaded.
+    if (fetching)
+        ++generation;
     fetching = false;
-    ++generation;
+    ++runs;
+    // The rows that wait for a formula that is no longer asked for are built again with this run's, as they
+    // ask for it anew.
+    std::vector<std::uint64_t> keys = std::move(forgotten_);
+    forgotten_.clear();
+    for (const auto& entry : result.entries)
+        keys.push_back(entry.key);
+    finished_.emplace_back(runs, std::move(keys));
+    if (finished_.size() > kept_runs)
+        finished_.pop_front();
     // The task that brought this result is still running; the next batch gets a slot of its own.
     defer([this] { flush(); });
     notify();

@@ -17,6 +17,7 @@
 #include "support/function_ref.h"
 #include "support/shared_string.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -279,8 +280,15 @@ public:
     std::uint64_t resolve_epoch = 0;
     std::optional<latex::labels::Numbers> numbers;
     std::shared_ptr<const std::set<std::string>> cite_keys;
-    /// Bumped by every change that can alter a drawn row.
+    /// Bumped by every change that can alter a drawn row, but for the end of a typesetting run, which alters
+    /// only the rows that wait for one of its formulas.
     std::uint64_t generation = 0;
+    /// Bumped at the end of every typesetting run.
+    std::uint64_t runs = 0;
+    /// Whether a run that ended after run `since` typeset one of `keys`.
+    bool finished_since(std::uint64_t since, std::span<const std::uint64_t> keys) const;
+    /// While a row is built: where the keys of the formulas that it shows no finished picture of are put.
+    std::vector<std::uint64_t>* waiting = nullptr;
 
 private:
     /// Calls `read` for the formula only for a key that nothing is known of yet: the other keys of a row are
@@ -290,6 +298,10 @@ private:
     struct RunResult;
     void finish_run(RunResult result);
     Task<> run_task_;
+    /// The formulas of the last runs, with the run that typeset them, oldest first.
+    std::deque<std::pair<std::uint64_t, std::vector<std::uint64_t>>> finished_;
+    /// Formulas that were waited for and no longer are, since the last run: they end with the next.
+    std::vector<std::uint64_t> forgotten_;
     Task<> figure_task_;
     TitleHits title_hits_;
 };

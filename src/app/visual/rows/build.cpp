@@ -313,7 +313,14 @@ FigurePart Builder::figure_part(const Block& block) {
 
 Built build(const projection::Projection& projection, std::size_t chunk, Assets& assets,
             const Palette& palette) {
-    return Builder(projection, chunk, assets, palette).build();
+    // A typesetting run rebuilds only the rows that wait for one of its formulas: on a book, each key in a
+    // display formula ended a run that built every formula row on screen again.
+    std::vector<std::uint64_t> waiting;
+    assets.waiting = &waiting;
+    Built built = Builder(projection, chunk, assets, palette).build();
+    assets.waiting = nullptr;
+    built.waiting = std::move(waiting);
+    return built;
 }
 
 }  // namespace quorbin::application::visual::rows

@@ -76,7 +76,8 @@ bool reusable(const Cached& cached, const Key& key, const projection::ChunkView*
            cached.environment_numbers == key.environment_numbers &&
            cached.equation_numbers == key.equation_numbers &&
            cached.bibliography_key == key.bibliography_key &&
-           (!cached.built->uses_assets || cached.generation == assets.generation) &&
+           (!cached.built->uses_assets || (cached.generation == assets.generation &&
+                                           !assets.finished_since(cached.runs, cached.built->waiting))) &&
            cached.palette == palette;
 }
 
@@ -256,6 +257,7 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
     const Palette& palette = *sources.palette;
     Key key = key_of(*projection, index, *view, *sources.assets);
     const std::uint64_t generation = sources.assets->generation;
+    const std::uint64_t runs = sources.assets->runs;
 
     std::shared_ptr<const Built> built;
     if (const auto found = entries_.find(id);
@@ -269,7 +271,7 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
             found != entries_.end() ? std::move(found->second.drawn) : nullptr;
         entries_.insert_or_assign(id, Cached{key.preamble_hash, std::move(key.environment_numbers),
                                              std::move(key.equation_numbers), std::move(key.bibliography_key),
-                                             view, built, generation, palette, std::move(drawn)});
+                                             view, built, generation, runs, palette, std::move(drawn)});
     }
 
     Look look{.built = built,

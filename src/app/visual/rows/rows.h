@@ -42,6 +42,8 @@ struct Cached {
     std::shared_ptr<const latex::projection::ChunkView> view;
     std::shared_ptr<const Built> built;
     std::uint64_t generation = 0;
+    /// The typesetting runs that had ended.
+    std::uint64_t runs = 0;
     Palette palette;
     std::shared_ptr<RowDrawing> drawn;
 };

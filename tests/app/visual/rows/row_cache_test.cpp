@@ -34,6 +34,40 @@ protected:
     RowCache rows_;
 };
 
+TEST_F(RowCacheTest, ARunBuildsAgainOnlyTheRowsThatWaitForItsFormulas) {
+    show([](Context&) { return div().into_element(); });
+    open("\\documentclass{article}\n\\begin{document}\n\nOne $a^2$.\n\nTwo $b^2$.\n\nPlain prose.\n"
+         "\n\\end{document}\n");
+    const std::size_t one = chunk("One");
+    const std::size_t two = chunk("Two");
+    const std::size_t prose = chunk("Plain");
+    // Lays the rows out, and again once the run that they asked for has ended.
+    const auto typeset = [&] {
+        pass(0, doc.chunks().size());
+        assets.update([](Assets& self) { self.flush(); });
+        EXPECT_TRUE(wait_until([&] { return !assets->running && assets->requests.empty(); }));
+        pass(0, doc.chunks().size());
+    };
+    pass(0, doc.chunks().size());
+    const Built* waiting = row(one);
+    typeset();
+    // Both formulas were in the run: their rows show what it made of them.
+    EXPECT_NE(row(one), waiting);
+    const Built* first = row(one);
+    const Built* second = row(two);
+    const Built* plain = row(prose);
+    pass(0, doc.chunks().size());
+    EXPECT_EQ(row(one), first);
+
+    // A formula typed into waits for a run of its own, which leaves the other rows as they were built.
+    source.replace(source.find("a^2"), 3, "a^3");
+    doc.sync(++version, [&] { return source; }, source.size(), source.size(), false);
+    typeset();
+    EXPECT_NE(row(one), first);
+    EXPECT_EQ(row(two), second);
+    EXPECT_EQ(row(prose), plain);
+}
+
 TEST_F(RowCacheTest, OnlyRowsWhoseKeyChangedAreBuiltAgain) {
     show([](Context&) { return div().into_element(); });
     open("\\documentclass{article}\n\\begin{document}\n\nPlain prose.\n\nA formula $x^2$.\n\nMore prose.\n"
