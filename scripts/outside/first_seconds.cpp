@@ -1,9 +1,11 @@
 // Measures the first seconds of the program on a file from outside, by watching the framebuffer of an Xvfb
-// started with -fbdir and the program's figures in /proc. usage: first_seconds FRAMEBUFFER KEYS LINE COMMAND...
+// started with -fbdir and the program's figures in /proc.
+// usage: first_seconds FRAMEBUFFER KEYS WINDOW LINE COMMAND...
 // Goes to the end of LINE of the source editor's text (with LINE 0, to the end of the fourth line from the end
 // of the text) and, from half a second after the first paint, types KEYS letters, one every 150 ms (with KEYS
 // 0, types nothing, for the figures of an open left alone), waits until the program and the programs it runs
-// have been idle for three seconds, and types KEYS more there.
+// have been idle for three seconds, and types KEYS more there. The window measured after the first paint is
+// that of WINDOW keys, so that an open left alone and one typed into are measured over the same seconds.
 // Prints one JSON object: the processor time (all threads, and the main thread alone) of the window in which
 // the first letters were typed, per key, and that of the letters typed once idle; when the background work
 // after the open went quiet, and the processor time until then; and the resident memory over time.
@@ -126,9 +128,10 @@ struct Probe {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 5) return std::fputs("usage: first_seconds FRAMEBUFFER KEYS LINE COMMAND...\n", stderr), 2;
+  if (argc < 6) return std::fputs("usage: first_seconds FRAMEBUFFER KEYS WINDOW LINE COMMAND...\n", stderr), 2;
   const int keys = std::atoi(argv[2]);
-  const int line = std::atoi(argv[3]);
+  const int window_keys = std::max(keys, std::atoi(argv[3]));
+  const int line = std::atoi(argv[4]);
   const auto framebuffer = probe::map_framebuffer(argv[1]);
   Display* display = XOpenDisplay(nullptr);
   if (!framebuffer || !display) return std::fputs("no framebuffer or display\n", stderr), 2;
@@ -141,7 +144,7 @@ int main(int argc, char** argv) {
   };
 
   const double start = now_ms();
-  const pid_t pid = launch(argv + 4);
+  const pid_t pid = launch(argv + 5);
   // The first paint: the window covers a large part of the screen.
   while (painted_pixels() < width * height / 4) {
     if (waitpid(pid, nullptr, WNOHANG) == pid) return std::fputs("the program ended\n", stderr), 1;
@@ -170,7 +173,6 @@ int main(int argc, char** argv) {
                                        : "xdotool key ctrl+End Up Up Up End";
   if (std::system(to_line.c_str()) != 0) std::fputs("xdotool failed\n", stderr);
   // With no keys, the window is measured all the same, for what the open costs in it.
-  const int window_keys = std::max(keys, 20);
   const Sample before = probe.sample();
   if (keys > 0) type(start_after_ms);
   else probe.until(start_after_ms + window_keys * key_gap_ms);
