@@ -74,8 +74,10 @@ void DiskHost::wrote(std::string_view path, const disk_sync::Bytes& bytes) {
     if (const auto& main = workspace_.main_document.value(); main && *main == path)
         math_preview::reset_main_preamble(workspace_);
     math_preview::preamble_files_changed(workspace_, std::array{path});
-    if (const Document* open = workspace_.text_document(); open && open->path == path)
+    if (const Document* open = workspace_.text_document(); open && open->path == path) {
         review::comments_saved_text(workspace_);
+        compile::open_file_saved(workspace_);
+    }
     // Local history keeps no file that the editor could not open again.
     if (bytes->size() <= core::text_file::size_limit)
         history::wrote(workspace_, path, bytes);

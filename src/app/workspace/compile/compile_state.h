@@ -41,6 +41,9 @@ struct Outcome {
     /// Never null: the report of a compile that ran to its end, whatever the tools said. A text is the error
     /// of a compile that could not run, or a status from the PDF view.
     std::variant<std::shared_ptr<const core::logs::Report>, SharedString, Stopped> value;
+    /// The compile did not run because the open file could not be saved first; a later save that goes
+    /// through makes it untrue.
+    bool unsaved = false;
 
     const std::shared_ptr<const core::logs::Report>* report() const {
         return std::get_if<std::shared_ptr<const core::logs::Report>>(&value);

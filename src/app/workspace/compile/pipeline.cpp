@@ -61,8 +61,10 @@ Task<> run_compile(WeakEntity<Workspace> workspace, WindowHandle window, Task<Re
     FileSet files;
     auto saved = co_await std::move(save);
     if (!saved) {
-        outcome =
-            Outcome{SharedString(fmt::format("Could not save before compiling: {}", saved.error().chain()))};
+        outcome = Outcome{
+            .value = SharedString(fmt::format("Could not save before compiling: {}", saved.error().chain())),
+            .unsaved = true,
+        };
     } else {
         // The files that the document is made of are read beside the compile, which does not wait for them.
         auto walking = in_background([reader](std::stop_token stop) { return reader.files(stop); });
@@ -174,6 +176,20 @@ void finish(Workspace& workspace, Outcome outcome, FileSet files, Context& windo
     compile.running.reset();
     if (again)
         recompile(workspace, window);
+    workspace.notify();
+}
+
+void open_file_saved(Workspace& workspace) {
+    auto& compile = *workspace.compile;
+    if (compile.running || !compile.outcome || !compile.outcome->unsaved)
+        return;
+    // The compile that the failed save held back never ran, so nothing of it is left to show, and the PDF
+    // is as old as it was before.
+    compile.outcome.reset();
+    workspace.pdf.update([](PdfView& view) {
+        if (view.compile_mark() == CompileMark::Failed)
+            view.set_compile_mark(CompileMark::Idle);
+    });
     workspace.notify();
 }
 

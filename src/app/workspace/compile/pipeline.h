@@ -26,6 +26,9 @@ void join(Workspace& workspace, const Prefs& prefs, Context& window);
 
 /// Saves, then compiles. While a compile runs, asks for one more after it, however often it is called.
 void recompile(Workspace& workspace, Context& window);
+/// Follows a save of the open file that went through: a compile that could not save it no longer stands as
+/// the last outcome, since the file is saved now.
+void open_file_saved(Workspace& workspace);
 /// Stops the running compile and kills its tools. Nothing happens when none runs.
 void stop_compile(Workspace& workspace);
 /// Empties the build folder, then compiles; refused while a compile runs.

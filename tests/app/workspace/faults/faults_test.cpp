@@ -1,4 +1,8 @@
 #include "../workspace_fixture.h"
+#include "app/pdf_view/pdf_view.h"
+#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/pipeline.h"
+#include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/disk_sync/document.h"
 #include "os/files.h"
 #include "private_mounts.h"
@@ -141,6 +145,29 @@ TEST_F(Faults, AProjectRemovedOrRenamedFromOutsideKeepsTheTextAndSaysWhy) {
         EXPECT_THAT(saved.error().chain(), HasSubstr("is gone"));
         fs::remove_all(folder / "elsewhere");
     }
+}
+
+TEST_F(Faults, ASaveThatGoesThroughAtLastTakesBackACompilesWordThatTheFileIsNotSaved) {
+    const Path project = folder / "paper";
+    open_at(project);
+    type("New. ");
+    fs::rename(project, folder / "elsewhere");
+    run([](Workspace& self, Context& window) { compile::recompile(self, window); });
+    ASSERT_TRUE(wait_until([&] { return !ws().compile->running; }));
+    ASSERT_TRUE(appears("Could not save before compiling"));
+    EXPECT_EQ(ws().pdf->compile_mark(), pdf_view::CompileMark::Failed);
+
+    // The folder comes back, and the autosave that failed with the compile's save tries again by itself.
+    fs::rename(folder / "elsewhere", project);
+    ASSERT_TRUE(wait_until([&] {
+        advance(disk_sync::DiskSync::autosave_retry_delay);
+        return !open_text().dirty && !open_text().save_failed;
+    }));
+    EXPECT_EQ(os::read_file(project / "main.tex").value(), "New. " + std::string(old_text));
+    finish_animations();
+    EXPECT_FALSE(shows("Could not save before compiling"));
+    EXPECT_FALSE(ws().compile->outcome);
+    EXPECT_EQ(ws().pdf->compile_mark(), pdf_view::CompileMark::Idle);
 }
 
 }  // namespace
