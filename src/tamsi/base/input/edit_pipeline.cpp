@@ -10,7 +10,35 @@
 
 namespace quorbin::tamsi::base::input {
 
-void InputBaseState::set_content(InputContent content) {
+void InputBaseState::change_text(TextReplacement replacement, ChangeOptions options) {
+    if (options.check_editable && !is_editable())
+        return;
+    using Target = TextReplacement::Target;
+    if (options.history == ChangeOptions::History::StartOver) {
+        VERIFY(replacement.target == Target::Whole);
+        return start_over(std::move(replacement.content));
+    }
+
+    std::vector<TextEdit> edits;
+    switch (replacement.target) {
+    case Target::Ranges: edits = std::move(replacement.edits); break;
+    case Target::Selections: edits = edits_for_selections(replacement.content.text); break;
+    case Target::Whole:
+        // A new tree costs less than following an edit of everything.
+        reset_highlighter();
+        edits.push_back({{0, text().size()}, std::move(replacement.content.text)});
+        break;
+    }
+    if (edits.empty())
+        return;
+    apply_edits(std::move(edits), std::move(options.edit));
+    if (options.caret == ChangeOptions::Caret::DocumentStart) {
+        buffer_.selections().replace_all({selections().active().collapsed_to(0)});
+        start_document();
+    }
+}
+
+void InputBaseState::start_over(InputContent content) {
     if (is_code_editor() || settings.rules.mask_pattern.is_active())
         content.tokens.clear();
     if (!is_multi_line()) {
@@ -31,17 +59,6 @@ void InputBaseState::set_content(InputContent content) {
     }
 }
 
-void InputBaseState::replace_text(std::string_view new_text) {
-    reset_highlighter();
-    apply_edits({{{0, text().size()}, std::string(new_text)}}, {.kind = EditKind::Other});
-}
-
-void InputBaseState::replace_all(std::string_view new_text) {
-    replace_text(new_text);
-    buffer_.selections().replace_all({selections().active().collapsed_to(0)});
-    start_document();
-}
-
 void InputBaseState::start_document() {
     refresh_pending_ = true;
     line_end_affinity = Affinity::RowStart;
@@ -53,20 +70,6 @@ void InputBaseState::start_document() {
 void InputBaseState::clean() {
     replace_text("");
     scroll_to_with_padding(*this, 0);
-}
-
-void InputBaseState::replace(std::string_view new_text) {
-    apply_edits(edits_for_selections(new_text), {.kind = EditKind::Other});
-}
-
-void InputBaseState::replace_text_in_ranges(std::vector<TextEdit> edits, EditOptions options) {
-    if (is_editable() && !edits.empty())
-        apply_edits(std::move(edits), std::move(options));
-}
-
-void InputBaseState::replace_selections(std::string_view new_text, EditOptions options) {
-    if (is_editable())
-        apply_edits(edits_for_selections(new_text), std::move(options));
 }
 
 std::vector<TextEdit> InputBaseState::edits_for_selections(std::string_view new_text) {

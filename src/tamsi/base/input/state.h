@@ -66,6 +66,60 @@ struct DragAnchor {
     Unit unit = Word;
 };
 
+/// What a change of the text replaces. Ranges are in bytes of the present text.
+struct TextReplacement {
+    enum class Target : uint8_t { Ranges, Selections, Whole };
+
+    Target target = Target::Ranges;
+    /// Those of `Ranges`, in any order; see `InputBuffer::apply`.
+    std::vector<TextEdit> edits;
+    /// The new text of `Selections` and `Whole`. Only an input that starts over takes the tokens.
+    InputContent content;
+
+    static TextReplacement ranges(std::vector<TextEdit> edits) {
+        return {Target::Ranges, std::move(edits), {}};
+    }
+    /// Every selection, or the marked text while composing.
+    static TextReplacement selections(std::string_view text) {
+        return {Target::Selections, {}, {std::string(text)}};
+    }
+    static TextReplacement whole(InputContent content) { return {Target::Whole, {}, std::move(content)}; }
+    static TextReplacement whole(std::string_view text) { return whole(InputContent{std::string(text)}); }
+};
+
+/// How a change of the text is made. Every change goes through `InputBaseState::change_text`, and the few
+/// kinds of change differ only in these.
+struct ChangeOptions {
+    enum class History : uint8_t {
+        /// One undo step, which the followers of the text and the subscribers hear of.
+        Step,
+        /// Starts over with the whole text: no history and no event, scrolled to the start. The caret goes to
+        /// the start too, but in a single-line input to the end. A value that breaks the rules does not
+        /// replace one that keeps them.
+        StartOver,
+    };
+    /// Where the selection goes after an undo step.
+    enum class Caret : uint8_t {
+        /// A caret after each new text, or `edit.selections_after`.
+        AfterEdits,
+        /// The caret and the view to the start, and the language features from scratch, as for a new
+        /// document.
+        DocumentStart,
+    };
+
+    /// Whether a disabled or read-only input refuses the change. The program's own writes pass.
+    bool check_editable = true;
+    History history = History::Step;
+    Caret caret = Caret::AfterEdits;
+    /// Where the step comes from, how it merges and the selections around it.
+    EditOptions edit;
+
+    /// A new value or document, also in a disabled or read-only input.
+    static ChangeOptions start_over() { return {.check_editable = false, .history = History::StartOver}; }
+    /// The program's own edit, as an undo step that merges with none, also in a disabled or read-only input.
+    static ChangeOptions program() { return {.check_editable = false, .edit = {.kind = EditKind::Other}}; }
+};
+
 /// The entity behind every text field, text area and code editor. Make one with `make_input` and its
 /// siblings.
 ///
@@ -140,30 +194,37 @@ public:
     void set_loading(bool loading);
     void set_auto_close(bool auto_close);
 
-    // Setting the value. These also work while the input is disabled or read-only.
+    // Changing the text. Ranges are in bytes.
 
-    /// Starts over: no event, no history, scrolled to the start. The caret goes to the start too, but in a
-    /// single-line input to the end. A value that breaks the rules does not replace one that keeps them.
-    void set_value(std::string_view text) { set_content({std::string(text)}); }
-    /// The same with inline tokens. A code editor and a masked value drop them.
-    void set_content(InputContent content);
+    /// The one way in which the text changes, but for undo, redo and composing. A change that edits nothing
+    /// does nothing. A single-line input takes one edit at a time, and puts it through `settings.rules`.
+    void change_text(TextReplacement replacement, ChangeOptions options = {});
 
-    /// Replaces the whole text, as one undo step.
-    void replace_text(std::string_view text);
-    /// The same for a new document: the caret and the view go to the start.
-    void replace_all(std::string_view text);
-    /// Empties the input, as one undo step.
+    void set_value(std::string_view text) {
+        change_text(TextReplacement::whole(text), ChangeOptions::start_over());
+    }
+    void set_content(InputContent content) {
+        change_text(TextReplacement::whole(std::move(content)), ChangeOptions::start_over());
+    }
+    void replace_text(std::string_view text) {
+        change_text(TextReplacement::whole(text), ChangeOptions::program());
+    }
+    void replace_all(std::string_view text) {
+        auto options = ChangeOptions::program();
+        options.caret = ChangeOptions::Caret::DocumentStart;
+        change_text(TextReplacement::whole(text), std::move(options));
+    }
     void clean();
-    /// Replaces every selection, as one undo step.
-    void replace(std::string_view text);
+    void replace(std::string_view text) {
+        change_text(TextReplacement::selections(text), ChangeOptions::program());
+    }
+    void replace_text_in_ranges(std::vector<TextEdit> edits, EditOptions options = {}) {
+        change_text(TextReplacement::ranges(std::move(edits)), {.edit = std::move(options)});
+    }
+    void replace_selections(std::string_view text, EditOptions options = {}) {
+        change_text(TextReplacement::selections(text), {.edit = std::move(options)});
+    }
 
-    // Editing. These do nothing while the input is disabled or read-only. Ranges are in bytes.
-
-    /// The edit pipeline; see `InputBuffer::apply`. A single-line input takes one edit at a time, and puts
-    /// it through `settings.rules`.
-    void replace_text_in_ranges(std::vector<TextEdit> edits, EditOptions options = {});
-    /// Replaces the marked text, or else every selection.
-    void replace_selections(std::string_view text, EditOptions options = {});
     /// Returns whether there was a step to undo or redo.
     bool replay_history(HistoryDirection direction);
     /// Ends a composition, keeps its text and reports the change.
@@ -206,6 +267,7 @@ private:
     std::string normalize_input(std::string_view text) const;
     std::optional<TextEdit> fit_single_line(TextEdit edit, EditOptions& options) const;
     void apply_edits(std::vector<TextEdit> edits, EditOptions options);
+    void start_over(InputContent content);
     void finish_edit(TextChange change);
     void follow(const TextChange& change);
     void drive_highlighter(const TextChange& change);

@@ -59,10 +59,9 @@ void InputBaseState::replace_text_in_range(std::optional<Range> range, std::stri
         return;
 
     if (!at_caret || !type_with_closer(typed)) {
-        if (range)
-            replace_text_in_ranges({{replaced, normalize_input(typed)}}, {EditOrigin::Typed});
-        else
-            replace_selections(typed, {EditOrigin::Typed});
+        change_text(range ? TextReplacement::ranges({{replaced, normalize_input(typed)}})
+                          : TextReplacement::selections(typed),
+                    {.edit = {.origin = EditOrigin::Typed}});
     }
     kind_->on_text_typed(*this, typed);
 }
@@ -86,13 +85,13 @@ bool InputBaseState::type_with_closer(std::string_view typed) {
     if (!pair)
         return false;
     const size_t between = cursor() + typed.size();
-    apply_edits({{Range::at(cursor()), std::string(typed) + pair->close}},
-                {
-                    .origin = EditOrigin::Typed,
-                    .selections_after = {selections().active().collapsed_to(between)},
-                    .auto_closed_pair = {{{between - pair->open.size(), between},
-                                          Range::sized(between, pair->close.size())}},
-                });
+    change_text(TextReplacement::ranges({{Range::at(cursor()), std::string(typed) + pair->close}}),
+                {.edit = {
+                     .origin = EditOrigin::Typed,
+                     .selections_after = {selections().active().collapsed_to(between)},
+                     .auto_closed_pair = {{{between - pair->open.size(), between},
+                                           Range::sized(between, pair->close.size())}},
+                 }});
     return true;
 }
 
