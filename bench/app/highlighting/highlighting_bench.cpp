@@ -18,7 +18,7 @@ void highlighted_keystroke(benchmark::State& state, const std::string& text, std
         editor.display().editor_style.highlight_styles = tamsi::HighlightTheme::default_light();
         editor.ensure_highlighter_factory(tamsi::highlighter::input_highlighter_factory());
         editor.set_highlighter("latex");
-        editor.set_value(text);
+        editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
     });
     window.settle();
     if (window.editor->layout_mode.highlighter()->fold_ranges(window.editor->text()).empty())

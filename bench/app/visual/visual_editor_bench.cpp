@@ -177,7 +177,9 @@ void key_to_pixels(benchmark::State& state, const std::string& (*document)(), Fi
     window.update_editor([&](VisualEditor& editor, Context& context) {
         if (bar == FindBar::Open) {
             find::open_find(editor, false, context);
-            editor.find->query.update([](InputBaseState& field) { field.set_value("the"); });
+            editor.find->query.update([](InputBaseState& field) {
+                field.change_text(input::TextReplacement::whole("the"), input::ChangeOptions::start_over());
+            });
             find::find_query_changed(editor, context);
             context.focus(editor.focus);
         }

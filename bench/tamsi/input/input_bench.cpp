@@ -27,7 +27,7 @@ void keystroke(benchmark::State& state, const std::string& text, Wrap wrap, std:
     EditorWindow window;
     window.editor.update([&](InputBaseState& editor) {
         editor.settings.soft_wrap = wrap == Wrap::On;
-        editor.set_value(text);
+        editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
     });
     window.draw();
     type_in_the_middle(state, window);
@@ -51,7 +51,7 @@ void keystroke_while_searching(benchmark::State& state) {
     EditorWindow window;
     window.editor.update([&](InputBaseState& editor) {
         editor.settings.soft_wrap = true;
-        editor.set_value(two_megabytes());
+        editor.change_text(TextReplacement::whole(two_megabytes()), ChangeOptions::start_over());
         set_search_query(editor, "e", true);
     });
     window.draw();
@@ -70,7 +70,7 @@ void keystroke_with_decorations(benchmark::State& state) {
     }
     window.editor.update([&](InputBaseState& editor) {
         editor.settings.soft_wrap = true;
-        editor.set_value(text);
+        editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
         editor.display().decorations.text.create(std::move(marks), editor.text());
     });
     window.draw();
@@ -89,7 +89,7 @@ void keystroke_with_bold_words(benchmark::State& state) {
     }
     window.editor.update([&](InputBaseState& editor) {
         editor.settings.soft_wrap = true;
-        editor.set_value(text);
+        editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
         editor.display().decorations.text.create(std::move(bold), editor.text());
     });
     window.draw();
@@ -119,7 +119,7 @@ void keystroke_beside_spacers_and_hints(benchmark::State& state) {
     }
     window.editor.update([&](InputBaseState& editor) {
         editor.settings.soft_wrap = true;
-        editor.set_value(text);
+        editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
         set_spacer_provider(editor, std::make_shared<EveryTwentiethLine>());
         extras_of(editor).lsp.inlay_hints.set(std::move(hints));
     });
@@ -144,7 +144,7 @@ void keystroke_where_the_paper_reflows(benchmark::State& state) {
     EditorWindow window;
     window.editor.update([&](InputBaseState& editor) {
         editor.settings.soft_wrap = true;
-        editor.set_value(text);
+        editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
     });
     window.draw();
     type_in_the_middle(state, window, longest);
@@ -153,7 +153,9 @@ BENCHMARK(keystroke_where_the_paper_reflows)->Unit(benchmark::kMillisecond);
 
 void page_down_in_two_megabytes(benchmark::State& state) {
     EditorWindow window;
-    window.editor.update(&InputBaseState::set_value, two_megabytes());
+    window.editor.update([&](InputBaseState& editor) {
+        editor.change_text(TextReplacement::whole(two_megabytes()), ChangeOptions::start_over());
+    });
     window.draw();
     for (auto _ : state) {
         if (window.editor->cursor() > window.editor->text().size() * 9 / 10)
@@ -168,9 +170,13 @@ void first_frame_of_two_megabytes(benchmark::State& state) {
     EditorWindow window;
     const std::string text = two_megabytes();
     for (auto _ : state) {
-        window.editor.update(&InputBaseState::set_value, text);
+        window.editor.update([&](InputBaseState& editor) {
+            editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
+        });
         window.draw();
-        window.editor.update(&InputBaseState::set_value, "");
+        window.editor.update([&](InputBaseState& editor) {
+            editor.change_text(TextReplacement::whole(""), ChangeOptions::start_over());
+        });
         window.draw();
     }
     bench::set_target(state, "under 100 ms");
@@ -196,7 +202,7 @@ void width_change(benchmark::State& state, const std::string& (*document)(), Res
     EditorWindow window;
     window.editor.update([&](InputBaseState& editor) {
         editor.settings.soft_wrap = true;
-        editor.set_value(document());
+        editor.change_text(TextReplacement::whole(document()), ChangeOptions::start_over());
     });
     window.draw();
     window.editor.update(move_to_with_affinity, window.editor->text().size() / 2, Affinity::RowStart);

@@ -6,6 +6,8 @@
 #include "core/projects/open_request.h"
 #include "os/files.h"
 #include "os/search_path.h"
+#include "tamsi/base/input/layout/scroll.h"
+#include "tamsi/base/input/state.h"
 #include "tamsi/component/window/window_state.h"
 
 namespace quorbin::application {
@@ -119,7 +121,10 @@ void Dashboard::on_search_event(const InputEvent& event) {
 }
 
 void Dashboard::clear_search(Context& context) {
-    search_.update(&InputBaseState::clean);
+    search_.update([](InputBaseState& field) {
+        field.change_text(TextReplacement::whole(""), ChangeOptions::program());
+        scroll_to_with_padding(field, 0);
+    });
     focus(context);
 }
 

@@ -92,7 +92,7 @@ void DiskHost::edited() {
 void DiskHost::replace_text(std::string text) {
     workspace_.source.update([&](InputBaseState& editor) {
         const auto caret = offset_to_position(editor.text(), editor.cursor());
-        editor.replace_text(text);
+        editor.change_text(TextReplacement::whole(text), ChangeOptions::program());
         set_selected_range_with_direction(editor, Range::at(position_to_offset(editor.text(), caret)));
     });
 }
@@ -100,7 +100,7 @@ void DiskHost::replace_text(std::string text) {
 void DiskHost::show_disk_text(std::string text) {
     workspace_.source.update([&](InputBaseState& editor) {
         const auto caret = offset_to_position(editor.text(), editor.cursor());
-        editor.set_value(text);
+        editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
         set_selected_range_with_direction(editor, Range::at(position_to_offset(editor.text(), caret)));
     });
     review::comments_follow_reload(workspace_);

@@ -7,6 +7,7 @@
 namespace quorbin::application {
 
 using tamsi::base::input::InputBaseState;
+using tamsi::base::input::TextReplacement;
 
 void apply_to_editor(InputBaseState& editor, const latex::editing::Edit& edit) {
     const latex::editing::Edit fitted = edit.with_line_ends_of(editor.text());
@@ -16,7 +17,7 @@ void apply_to_editor(InputBaseState& editor, const latex::editing::Edit& edit) {
     auto& history = editor.buffer().history();
     history.break_transaction_coalescing();
     if (!fitted.text.empty() || !fitted.range.empty())
-        editor.replace_text_in_ranges({{fitted.range, fitted.text}});
+        editor.change_text(TextReplacement::ranges({{fitted.range, fitted.text}}));
     tamsi::base::input::set_selected_range_with_direction(editor, fitted.selection);
     history.break_transaction_coalescing();
 }

@@ -19,7 +19,9 @@
 namespace quorbin::application {
 
 namespace text_file = core::text_file;
+using tamsi::base::input::ChangeOptions;
 using tamsi::base::input::InputBaseState;
+using tamsi::base::input::TextReplacement;
 
 namespace open_file {
 
@@ -141,7 +143,7 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
     workspace.opening.reset();
     workspace.source.update([&](InputBaseState& source) {
         source.set_highlighter(std::string(language_for(path)));
-        source.set_value(read.text);
+        source.change_text(TextReplacement::whole(read.text), ChangeOptions::start_over());
     });
     const bool latex = core::files::is_tex(path);
     workspace.set_doc(Document{
@@ -219,7 +221,9 @@ void Workspace::close_file(Context& window) {
     outline.reset();
     text_task = {};
     text_reading.cancel();
-    source.update([&](InputBaseState& source) { source.set_value(""); });
+    source.update([&](InputBaseState& source) {
+        source.change_text(TextReplacement::whole(""), ChangeOptions::start_over());
+    });
     review::comments_file_changed(*this);
     // The editor is not drawn without a file; keys such as Ctrl+W must still find the project.
     if (source->focus_handle().contains_focused(window))

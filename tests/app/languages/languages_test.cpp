@@ -35,8 +35,9 @@ protected:
 
     void insert(size_t offset, std::string text) {
         update([&](Context&) {
-            editor.update(
-                [&](InputBaseState& state) { state.replace_text_in_ranges({{Range::at(offset), text}}); });
+            editor.update([&](InputBaseState& state) {
+                state.change_text(TextReplacement::ranges({{Range::at(offset), text}}));
+            });
         });
     }
 
@@ -98,7 +99,9 @@ TEST_F(Languages, AFoldMadeBeforeALongTextIsFirstParsedStays) {
     open_editor("latex", "");
     update([&](Context&) {
         editor.update([](InputBaseState& state) {
-            state.replace_text("\\begin{a}\nx\n\\end{a}\n" + repeat("%" + repeat("-", 998) + "\n", 10));
+            state.change_text(TextReplacement::whole("\\begin{a}\nx\n\\end{a}\n" +
+                                                     repeat("%" + repeat("-", 998) + "\n", 10)),
+                              ChangeOptions::program());
             set_fold_candidates(state, {{0, 3}});
             set_folded(state, 0, true);
         });

@@ -52,8 +52,10 @@ TEST_F(JumpTest, APlaceInsideFoldsIsUnfoldedToBeSelected) {
     update([&](Context&) {
         workspace().update([](Workspace& open) {
             open.source.update([](InputBaseState& source) {
-                source.replace_text(
-                    "\\begin{a}\nb\n\\begin{c}\nd\n\\end{c}\n\\end{a}\nf\n\\begin{g}\nh\n\\end{g}\n");
+                source.change_text(
+                    TextReplacement::whole(
+                        "\\begin{a}\nb\n\\begin{c}\nd\n\\end{c}\n\\end{a}\nf\n\\begin{g}\nh\n\\end{g}\n"),
+                    ChangeOptions::program());
                 set_fold_candidates(source, {{0, 5}, {2, 4}, {7, 9}});
                 set_folded(source, 2, true);
                 set_folded(source, 0, true);

@@ -10,6 +10,10 @@
 #include <fmt/ranges.h>
 
 namespace quorbin::application {
+
+using tamsi::base::input::ChangeOptions;
+using tamsi::base::input::TextReplacement;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -134,8 +138,9 @@ TEST_F(OpenFileTest, SavesTheOpenFileFirstAndKeepsItWhenThatFails) {
 TEST_F(OpenFileTest, TextTypedWhileTheNextFileLoadsIsSavedBeforeItIsReplaced) {
     update([&](Context& window) {
         workspace().update(&Workspace::open_at, SharedString("intro.tex"), std::nullopt, false, window);
-        workspace()->source.update(
-            [](tamsi::base::input::InputBaseState& editor) { editor.replace("late "); });
+        workspace()->source.update([](tamsi::base::input::InputBaseState& editor) {
+            editor.change_text(TextReplacement::selections("late "), ChangeOptions::program());
+        });
     });
     ASSERT_TRUE(loaded());
     EXPECT_EQ(open_path(), "intro.tex");

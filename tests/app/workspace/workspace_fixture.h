@@ -61,8 +61,10 @@ protected:
     }
     /// Puts `typed` in place of the source editor's selection, as typing would, and lets the edit's jobs run.
     void type_into_source(std::string_view typed) {
-        workspace()->source.update(
-            [&](tamsi::base::input::InputBaseState& editor) { editor.replace(typed); });
+        workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
+            editor.change_text(tamsi::base::input::TextReplacement::selections(typed),
+                               tamsi::base::input::ChangeOptions::program());
+        });
         settle();
     }
 

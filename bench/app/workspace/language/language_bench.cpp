@@ -70,7 +70,7 @@ void keystroke_with_services(benchmark::State& state, const std::string& text, s
     LanguageCells cells;
     *cells.open_path = "main.tex";
     window.editor.update([&](InputBaseState& editor) {
-        editor.set_value(text);
+        editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
         auto& lsp = extras_of(editor).lsp;
         lsp.completion_provider = std::make_shared<Completions>(cells);
         lsp.definition_provider = std::make_shared<Navigation>(cells);
@@ -103,7 +103,9 @@ void spelling_check(benchmark::State& state, const std::string& text, std::strin
         editor = view->editor;
         return view;
     });
-    editor.update([&](InputBaseState& state) { state.set_value(text); });
+    editor.update([&](InputBaseState& state) {
+        state.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
+    });
     Misspellings misspellings(editor, "/nonexistent");
     misspellings.configure("main.tex", true);
     host.advance(1s);
@@ -119,8 +121,8 @@ void spelling_check(benchmark::State& state, const std::string& text, std::strin
     for (auto _ : state) {
         // A word typed and taken back, a key at a time.
         editor.update([&](InputBaseState& state) {
-            state.replace_text_in_ranges(
-                {{typed ? Range::sized(middle, 1) : Range::at(middle), typed ? "" : "m"}});
+            state.change_text(TextReplacement::ranges(
+                {{typed ? Range::sized(middle, 1) : Range::at(middle), typed ? "" : "m"}}));
         });
         typed = !typed;
         misspellings.schedule();

@@ -39,7 +39,9 @@ void keystroke_with_threads(benchmark::State& state, const std::string& text, si
                             std::string_view target) {
     EditorWindow window;
     tamsi::init();
-    window.editor.update([&](InputBaseState& editor) { editor.set_value(text); });
+    window.editor.update([&](InputBaseState& editor) {
+        editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
+    });
     Review review("/nonexistent", "Ada");
     window.editor.update([&](InputBaseState& editor) {
         review.decorations = create_range_decorations_collection(editor, {});
@@ -71,7 +73,9 @@ void marks_of_200_threads(benchmark::State& state) {
     EditorWindow window;
     tamsi::init();
     const std::string& text = bench::book();
-    window.editor.update([&](InputBaseState& editor) { editor.set_value(text); });
+    window.editor.update([&](InputBaseState& editor) {
+        editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
+    });
     Review review("/nonexistent", "Ada");
     window.editor.update([&](InputBaseState& editor) {
         review.decorations = create_range_decorations_collection(editor, {});

@@ -16,6 +16,7 @@ using tamsi::base::input::EditKind;
 using tamsi::base::input::EditOrigin;
 using tamsi::base::input::HistoryDirection;
 using tamsi::base::input::InputBaseState;
+using tamsi::base::input::TextReplacement;
 
 void VisualEditor::apply(const latex::editing::Edit& edit, Context&) {
     dismiss_completion();
@@ -33,8 +34,8 @@ void VisualEditor::apply_typed(const latex::editing::Edit& edit, Context&) {
     write_source([&](InputBaseState& state) {
         state.unmark_text();
         const latex::editing::Edit fitted = edit.with_line_ends_of(state.text());
-        state.replace_text_in_ranges({{fitted.range, fitted.text}},
-                                     {.origin = EditOrigin::Typed, .kind = EditKind::Typing});
+        state.change_text(TextReplacement::ranges({{fitted.range, fitted.text}}),
+                          {.edit = {.origin = EditOrigin::Typed, .kind = EditKind::Typing}});
         if (state.selections().active_range() != fitted.selection)
             tamsi::base::input::set_selected_range_with_direction(state, fitted.selection);
     });

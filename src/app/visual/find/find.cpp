@@ -78,7 +78,9 @@ void open_find(VisualEditor& editor, bool replacing, Context& context) {
         });
         made.match_case = !editor.source->search.matcher.case_insensitive();
         const std::string last = editor.source->search.query();
-        made.query.update([&](InputBaseState& field) { field.set_value(last); });
+        made.query.update([&](InputBaseState& field) {
+            field.change_text(input::TextReplacement::whole(last), input::ChangeOptions::start_over());
+        });
         made.subscriptions.push_back(editor.subscribe_in<input::InputEvent>(
             context.handle(), made.query,
             [](VisualEditor& self, const input::InputEvent& event, Context& context) {
@@ -96,7 +98,7 @@ void open_find(VisualEditor& editor, bool replacing, Context& context) {
     focus_field(replacing ? find.replacement : find.query);
     find.query.update([&](InputBaseState& field) {
         if (seed)
-            field.set_value(*seed);
+            field.change_text(input::TextReplacement::whole(*seed), input::ChangeOptions::start_over());
         field.buffer().history().break_transaction_coalescing();
         field.buffer().selections().remove_all_but_active();
         input::select_all(field);

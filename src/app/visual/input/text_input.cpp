@@ -24,6 +24,7 @@ namespace {
 namespace rules = latex::rules;
 using tamsi::base::input::HistoryDirection;
 using tamsi::base::input::InputBaseState;
+using tamsi::base::input::TextReplacement;
 
 bool is_one_character(std::string_view text) {
     return !text.empty() && utf8::char_count(text) == 1;
@@ -199,11 +200,12 @@ void VisualEditor::type_text(std::string_view typed, Context& window) {
     if (auto_close && text == "{" && selection.empty()) {
         write_source([&](InputBaseState& state) {
             const std::size_t between = selection.start + 1;
-            state.replace_text_in_ranges(
-                {{selection, "{}"}},
-                {.origin = tamsi::base::input::EditOrigin::Typed,
-                 .selections_after = {state.selections().active().collapsed_to(between)},
-                 .auto_closed_pair = {{Range::sized(selection.start, 1), Range::sized(between, 1)}}});
+            state.change_text(
+                TextReplacement::ranges({{selection, "{}"}}),
+                {.edit = {
+                     .origin = tamsi::base::input::EditOrigin::Typed,
+                     .selections_after = {state.selections().active().collapsed_to(between)},
+                     .auto_closed_pair = {{Range::sized(selection.start, 1), Range::sized(between, 1)}}}});
             state.kind().on_text_typed(state, text);
         });
         sync(SyncReason::Internal);

@@ -25,8 +25,10 @@ namespace quorbin::application::figure_dialog {
 namespace files = core::files;
 namespace figures = latex::figures;
 using tamsi::push_notification;
+using tamsi::base::input::ChangeOptions;
 using tamsi::base::input::InputBaseState;
 using tamsi::base::input::InputEvent;
+using tamsi::base::input::TextReplacement;
 
 namespace {
 
@@ -244,7 +246,9 @@ void FigureDialog::choose(const std::string& name, const attach::LabelSet& taken
     const std::string typed = text(label_);
     if (typed.empty() || typed == auto_label_) {
         auto_label_ = figures::free_label(name, taken);
-        label_.update([&](InputBaseState& field) { field.set_value(auto_label_); });
+        label_.update([&](InputBaseState& field) {
+            field.change_text(TextReplacement::whole(auto_label_), ChangeOptions::start_over());
+        });
     }
     if (std::ranges::find(places_.images, name) == places_.images.end()) {
         places_.images.push_back(name);
@@ -257,7 +261,9 @@ void FigureDialog::choose(const std::string& name, const attach::LabelSet& taken
 }
 
 void FigureDialog::set_width(float fraction) {
-    width_.update([&](InputBaseState& field) { field.set_value(width_text(fraction)); });
+    width_.update([&](InputBaseState& field) {
+        field.change_text(TextReplacement::whole(width_text(fraction)), ChangeOptions::start_over());
+    });
     error_.reset();
     notify();
 }

@@ -137,7 +137,10 @@ void commit_chosen(Workspace& workspace, std::optional<Identity> identity, Conte
         });
     run_op(weak_from(&workspace), window.handle(), std::move(work), [](Workspace& self) {
         if (Panel* panel = self.git->panel.get())
-            panel->message.update([](tamsi::base::input::InputBaseState& box) { box.set_value(""); });
+            panel->message.update([](tamsi::base::input::InputBaseState& box) {
+                box.change_text(tamsi::base::input::TextReplacement::whole(""),
+                                tamsi::base::input::ChangeOptions::start_over());
+            });
     }).detach();
 }
 

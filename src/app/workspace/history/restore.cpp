@@ -55,7 +55,8 @@ Task<Result<>> write_back(Workspace& workspace, std::string path, std::string bl
         workspace.review->live.expect(std::string(text.view()));
         workspace.source.update([&](tamsi::base::input::InputBaseState& editor) {
             editor.buffer().history().break_transaction_coalescing();
-            editor.replace_text(text.view());
+            editor.change_text(tamsi::base::input::TextReplacement::whole(text.view()),
+                               tamsi::base::input::ChangeOptions::program());
             editor.buffer().history().break_transaction_coalescing();
         });
         return workspace.save();

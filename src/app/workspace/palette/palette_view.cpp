@@ -46,8 +46,10 @@ Element header(Workspace& workspace, bool searching, Context& context) {
                        .selected(!searching && palette.category == category)
                        .on_click(context.listener(&workspace, [category](Workspace& self) {
                            self.symbols->category = category;
-                           self.symbols->input.update(
-                               [](tamsi::base::input::InputBaseState& field) { field.set_value(""); });
+                           self.symbols->input.update([](tamsi::base::input::InputBaseState& field) {
+                               field.change_text(base::input::TextReplacement::whole(""),
+                                                 base::input::ChangeOptions::start_over());
+                           });
                            self.notify();
                        })));
     }

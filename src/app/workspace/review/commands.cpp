@@ -13,7 +13,9 @@ namespace quorbin::application::review {
 
 namespace {
 
+using tamsi::base::input::ChangeOptions;
 using tamsi::base::input::InputBaseState;
+using tamsi::base::input::TextReplacement;
 
 void tell(Context& window, std::string message) {
     tamsi::push_notification(window, std::move(message));
@@ -33,7 +35,9 @@ Listed* listed(Review& review, const ThreadId& id) {
 }
 
 void clear_composer(Review& review) {
-    review.composer.update([](InputBaseState& box) { box.set_value(""); });
+    review.composer.update([](InputBaseState& box) {
+        box.change_text(TextReplacement::whole(""), ChangeOptions::start_over());
+    });
 }
 
 void focus_composer(Review& review, Context& window) {
@@ -199,7 +203,7 @@ void apply_suggestion(Workspace& workspace, const ThreadId& id, Context& window)
     review.live.applying(id, target->first, replacement);
     workspace.source.update([&](InputBaseState& editor) {
         tamsi::base::input::set_selected_range_with_direction(editor, range);
-        editor.replace(replacement);
+        editor.change_text(TextReplacement::selections(replacement), ChangeOptions::program());
     });
     if (auto written = review.store.applied(id, review.author); !written)
         not_saved(window, written.error());

@@ -54,7 +54,8 @@ void convert_todo(Workspace& workspace, size_t start, Context& window) {
     review.live.insert(*opened, cut.comment);
     workspace.source.update([&](tamsi::base::input::InputBaseState& editor) {
         tamsi::base::input::set_selected_range_with_direction(editor, cut.remove);
-        editor.replace("");
+        editor.change_text(tamsi::base::input::TextReplacement::selections(""),
+                           tamsi::base::input::ChangeOptions::program());
     });
     refresh_thread(workspace, *opened);
     review.selected = *opened;

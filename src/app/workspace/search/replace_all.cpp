@@ -33,7 +33,7 @@ size_t replace_in_editor(input::InputBaseState& editor, const Matcher& matcher, 
     threads.expect(replaced.text);
     const TextPoint caret = editor.text().offset_to_point(editor.cursor());
     editor.buffer().history().break_transaction_coalescing();
-    editor.replace_text(replaced.text);
+    editor.change_text(input::TextReplacement::whole(replaced.text), input::ChangeOptions::program());
     editor.buffer().history().break_transaction_coalescing();
     const size_t row = std::min<size_t>(caret.row, editor.text().offset_to_row(editor.text().size()));
     const Range line = editor.text().line_range(row);

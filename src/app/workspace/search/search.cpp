@@ -71,7 +71,7 @@ Task<> search_after_pause(WeakEntity<Workspace> workspace, std::uint64_t generat
 void focus_query(Panel& panel, std::optional<std::string> seed) {
     panel.query_input.update([&](InputBaseState& field) {
         if (seed)
-            field.set_value(*seed);
+            field.change_text(input::TextReplacement::whole(*seed), input::ChangeOptions::start_over());
         field.focus();
         field.buffer().history().break_transaction_coalescing();
         input::select_all(field);

@@ -15,7 +15,9 @@
 namespace quorbin::application::sidebar {
 
 namespace references = latex::references;
+using tamsi::base::input::ChangeOptions;
 using tamsi::base::input::InputBaseState;
+using tamsi::base::input::TextReplacement;
 
 namespace {
 
@@ -37,7 +39,7 @@ size_t edit_open_document(Workspace& workspace, const Scan& scan, const UpdateOu
     workspace.source.update([&](InputBaseState& source) {
         for (const auto& edit : edits | std::views::reverse) {
             tamsi::base::input::set_selected_range_with_direction(source, edit.range);
-            source.replace(edit.new_text);
+            source.change_text(TextReplacement::selections(edit.new_text), ChangeOptions::program());
         }
     });
     return edits.size();

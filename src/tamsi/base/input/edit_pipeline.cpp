@@ -67,11 +67,6 @@ void InputBaseState::start_document() {
     notify();
 }
 
-void InputBaseState::clean() {
-    replace_text("");
-    scroll_to_with_padding(*this, 0);
-}
-
 std::vector<TextEdit> InputBaseState::edits_for_selections(std::string_view new_text) {
     if (const auto marked = marked_range())
         return {{*marked, normalize_input(new_text)}};

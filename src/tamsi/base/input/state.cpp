@@ -99,7 +99,8 @@ Entity<InputBaseState> make_input(Context& context, InputOptions options) {
         make_entity<InputBaseState>(std::make_unique<InputMode>(), LayoutMode(PlainLayout{}), context);
     input.update([&](InputBaseState& state) {
         // The rules come last: a default value is taken as it is.
-        state.set_value(options.rules.normalize_input(options.default_value));
+        state.change_text(TextReplacement::whole(options.rules.normalize_input(options.default_value)),
+                          ChangeOptions::start_over());
         state.buffer().selections().active_mut().set_range({});
         scroll_to_origin(state);  // Lets the first frame reveal a caret that the owner places.
         state.settings.placeholder = std::move(options.placeholder);
@@ -113,7 +114,7 @@ Entity<InputBaseState> make_textarea(Context& context, TextareaOptions options) 
     auto layout = options.auto_grow ? LayoutMode(*options.auto_grow) : LayoutMode(PlainLayout{});
     auto input = make_entity<InputBaseState>(std::make_unique<TextareaMode>(), std::move(layout), context);
     input.update([&](InputBaseState& state) {
-        state.set_value(options.default_value);
+        state.change_text(TextReplacement::whole(options.default_value), ChangeOptions::start_over());
         state.settings.placeholder = std::move(options.placeholder);
         state.settings.submit_on_enter = options.submit_on_enter;
     });
@@ -126,7 +127,7 @@ Entity<InputBaseState> make_editor(Context& context, EditorOptions options) {
     input.update([&](InputBaseState& state) {
         state.set_highlighter(std::move(options.language));
         state.layout_mode.code_editor()->keeps_line_breaks = options.keeps_line_breaks;
-        state.set_value(options.default_value);
+        state.change_text(TextReplacement::whole(options.default_value), ChangeOptions::start_over());
     });
     return input;
 }

@@ -200,31 +200,6 @@ public:
     /// does nothing. A single-line input takes one edit at a time, and puts it through `settings.rules`.
     void change_text(TextReplacement replacement, ChangeOptions options = {});
 
-    void set_value(std::string_view text) {
-        change_text(TextReplacement::whole(text), ChangeOptions::start_over());
-    }
-    void set_content(InputContent content) {
-        change_text(TextReplacement::whole(std::move(content)), ChangeOptions::start_over());
-    }
-    void replace_text(std::string_view text) {
-        change_text(TextReplacement::whole(text), ChangeOptions::program());
-    }
-    void replace_all(std::string_view text) {
-        auto options = ChangeOptions::program();
-        options.caret = ChangeOptions::Caret::DocumentStart;
-        change_text(TextReplacement::whole(text), std::move(options));
-    }
-    void clean();
-    void replace(std::string_view text) {
-        change_text(TextReplacement::selections(text), ChangeOptions::program());
-    }
-    void replace_text_in_ranges(std::vector<TextEdit> edits, EditOptions options = {}) {
-        change_text(TextReplacement::ranges(std::move(edits)), {.edit = std::move(options)});
-    }
-    void replace_selections(std::string_view text, EditOptions options = {}) {
-        change_text(TextReplacement::selections(text), {.edit = std::move(options)});
-    }
-
     /// Returns whether there was a step to undo or redo.
     bool replay_history(HistoryDirection direction);
     /// Ends a composition, keeps its text and reports the change.

@@ -5,6 +5,7 @@
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/commands/clipboard.h"
 #include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/layout/scroll.h"
 #include "tamsi/base/input/view/context_menu.h"
 #include "tamsi/base/input/view/input_base.h"
 #include "tamsi/base/input/view/input_view.h"
@@ -262,7 +263,8 @@ Element Input::render_suffix() {
     if (clearable_ && state_->is_editable() && !settings.loading && !state_->is_multi_line() &&
         !state_->text().empty()) {
         parts.push_back(clear_button().on_click(Context::listener(state_, [](InputBaseState& state) {
-            state.clean();
+            state.change_text(TextReplacement::whole(""), ChangeOptions::program());
+            scroll_to_with_padding(state, 0);
             state.focus();
         })));
     }

@@ -50,7 +50,7 @@ void SearchPanel::follow_target() {
 void SearchPanel::show_with_focus(const std::string& query) {
     query_input_.update([&](InputBaseState& input) {
         if (!query.empty())
-            input.set_value(query);
+            input.change_text(TextReplacement::whole(query), ChangeOptions::start_over());
         input.focus();
         select_all(input);
     });

@@ -7,8 +7,10 @@
 
 namespace quorbin::tamsi::lists {
 
+using base::input::ChangeOptions;
 using base::input::InputBaseState;
 using base::input::InputEvent;
+using base::input::TextReplacement;
 
 ListState::ListState(std::shared_ptr<ListDelegate> delegate, Context& context)
     : delegate_(std::move(delegate)),
@@ -71,7 +73,9 @@ std::string ListState::query() const {
 }
 
 void ListState::set_query(std::string_view text, Context& context) {
-    query_input_.update(&InputBaseState::set_value, text);
+    query_input_.update([&](InputBaseState& field) {
+        field.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
+    });
     search(std::string(trim(text)), context);
 }
 

@@ -103,17 +103,26 @@ TEST_F(VisualEditorTest, TheProjectionHoldsTheSourcesTextThroughEveryKindOfChang
     const auto at = [&](std::string_view needle) { return source->value().find(needle); };
     const std::pair<std::string_view, Change> changes[] = {
         {"typed",
-         [&](InputBaseState& state) { state.replace_text_in_ranges({{Range::at(at("here")), "x"}}); }},
+         [&](InputBaseState& state) {
+             state.change_text(input::TextReplacement::ranges({{Range::at(at("here")), "x"}}));
+         }},
         {"two places at once",
          [&](InputBaseState& state) {
-             state.replace_text_in_ranges(
-                 {{Range::sized(at("Hello"), 5), "Hi"}, {Range::at(at("Second")), "\n\n"}});
+             state.change_text(input::TextReplacement::ranges(
+                 {{Range::sized(at("Hello"), 5), "Hi"}, {Range::at(at("Second")), "\n\n"}}));
          }},
         {"undone", [](InputBaseState& state) { state.replay_history(input::HistoryDirection::Undo); }},
         {"redone", [](InputBaseState& state) { state.replay_history(input::HistoryDirection::Redo); }},
-        {"replaced whole", [](InputBaseState& state) { state.replace_text(std::string(paper) + "% end\n"); }},
+        {"replaced whole",
+         [](InputBaseState& state) {
+             state.change_text(input::TextReplacement::whole(std::string(paper) + "% end\n"),
+                               input::ChangeOptions::program());
+         }},
         {"loaded afresh",
-         [](InputBaseState& state) { state.set_value("\\begin{document}\nNew.\n\\end{document}\n"); }},
+         [](InputBaseState& state) {
+             state.change_text(input::TextReplacement::whole("\\begin{document}\nNew.\n\\end{document}\n"),
+                               input::ChangeOptions::start_over());
+         }},
     };
     for (const auto& [name, change] : changes) {
         update([&](Context&) { source.update([&](InputBaseState& state) { change(state); }); });
@@ -125,8 +134,9 @@ TEST_F(VisualEditorTest, TheProjectionHoldsTheSourcesTextThroughEveryKindOfChang
     });
     for (int n = 0; n < 300; ++n)
         update([&](Context&) {
-            source.update(
-                [&](InputBaseState& state) { state.replace_text_in_ranges({{Range::at(at("New")), "a"}}); });
+            source.update([&](InputBaseState& state) {
+                state.change_text(input::TextReplacement::ranges({{Range::at(at("New")), "a"}}));
+            });
         });
     update([&](Context&) {
         editor.update([](VisualEditor& self) { self.activate(true, SyncReason::Outside); });

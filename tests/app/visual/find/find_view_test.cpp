@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 namespace quorbin::application::visual::find {
+
+using tamsi::base::input::ChangeOptions;
+using tamsi::base::input::TextReplacement;
+
 namespace {
 
 class FindBar : public testing::EditorTest {
@@ -23,7 +27,9 @@ protected:
         type(text);
     }
     void replacement(std::string_view text) {
-        editor->find->replacement.update([&](InputBaseState& field) { field.set_value(text); });
+        editor->find->replacement.update([&](InputBaseState& field) {
+            field.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
+        });
         settle();
     }
     std::string counter() const {

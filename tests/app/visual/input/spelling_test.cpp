@@ -104,7 +104,7 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowTheMarksThroughEdits) {
                 (void)collection.set(std::move(marks));
             }
             source.update([&](input::InputBaseState& state) {
-                state.replace_text_in_ranges({{{at, at + removed}, std::string(typed)}});
+                state.change_text(input::TextReplacement::ranges({{{at, at + removed}, std::string(typed)}}));
             });
         });
         EXPECT_EQ(editor->spell.misspelled.to_vector(), collection.get_ranges()) << before;
@@ -113,8 +113,9 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowTheMarksThroughEdits) {
     mark({"teh", "eh w", "aht"});
     for (const std::size_t at : {value().find("One"), value().find("teh w") + 1}) {
         update([&](Context&) {
-            source.update(
-                [&](input::InputBaseState& state) { state.replace_text_in_ranges({{{at, at}, "y"}}); });
+            source.update([&](input::InputBaseState& state) {
+                state.change_text(input::TextReplacement::ranges({{{at, at}, "y"}}));
+            });
         });
         EXPECT_EQ(editor->spell.misspelled.to_vector(), spell::without_overlaps(collection.get_ranges()));
     }
@@ -132,8 +133,9 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowTheMarksThroughEdits) {
     for (const auto& [before, moves] : {std::pair("\\end{document}", false), std::pair("One", true)}) {
         const std::size_t at = value().find(before);
         update([&](Context&) {
-            source.update(
-                [&](input::InputBaseState& state) { state.replace_text_in_ranges({{{at, at}, "z "}}); });
+            source.update([&](input::InputBaseState& state) {
+                state.change_text(input::TextReplacement::ranges({{{at, at}, "z "}}));
+            });
         });
         EXPECT_EQ(editor->spell.misspelled.to_vector(), collection.get_ranges()) << before;
         EXPECT_EQ(editor->spell.misspelled.is_same(same), !moves) << before;
@@ -154,7 +156,7 @@ TEST_F(VisualSpellingMarks, AMarkThatADeletionCutsShortOrEndsAtIsStillUnderlined
         const std::size_t at = value().find(word) + into;
         update([&](Context&) {
             source.update([&](input::InputBaseState& state) {
-                state.replace_text_in_ranges({{{at, at + removed}, ""}});
+                state.change_text(input::TextReplacement::ranges({{{at, at + removed}, ""}}));
             });
         });
         ASSERT_EQ(value(), testing::article(expected));
@@ -216,7 +218,7 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowRandomEditsAsTheMarksDo) {
                     edits.push_back({{start, end}, std::string(pieces[random() % std::size(pieces)])});
                     at = end;
                 }
-                state.replace_text_in_ranges(std::move(edits));
+                state.change_text(input::TextReplacement::ranges(std::move(edits)));
             });
         });
         set_marks();

@@ -37,7 +37,10 @@ protected:
         show_in_root([this](Context&) -> Element { return editor ? Element(editor) : Element(div()); }, size);
         update([&](Context& context) {
             source = tamsi::base::input::make_editor(context, {});
-            source.update([&](InputBaseState& state) { state.set_value(text); });
+            source.update([&](InputBaseState& state) {
+                state.change_text(tamsi::base::input::TextReplacement::whole(text),
+                                  tamsi::base::input::ChangeOptions::start_over());
+            });
             assets = make_entity<Assets>(folder.path() / "cache", 1.0f);
             assets.update([](Assets& self) { self.typesetter = strip_typesetter(); });
             editor = make_entity<VisualEditor>(source, assets);

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 namespace quorbin::application::visual::toolbar {
+
+using tamsi::base::input::ChangeOptions;
+using tamsi::base::input::TextReplacement;
+
 namespace {
 
 class ToolbarView : public testing::EditorTest {
@@ -86,7 +90,11 @@ TEST_F(ToolbarView, TablesGoWhereTheCaretTakesOne) {
     EXPECT_LT(now.find("\\end{table}"), now.find("Another one.")) << now;
     EXPECT_NE(now.find("\\begin{tabular}{ccc}"), std::string::npos) << now;
 
-    update([&](Context&) { source.update([](InputBaseState& state) { state.set_value(paper); }); });
+    update([&](Context&) {
+        source.update([](InputBaseState& state) {
+            state.change_text(TextReplacement::whole(paper), ChangeOptions::start_over());
+        });
+    });
     redraw();
     select(2, 2);
     on_editor([](VisualEditor& self, Context& context) { insert_table(self, 1, 1, context); });

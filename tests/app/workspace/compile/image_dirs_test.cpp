@@ -68,7 +68,7 @@ TEST_F(ImageDirsTest, FollowTheMainPreambleAndTheSubfilesAroundTheOpenFile) {
     update([&](Context&) {
         workspace()->source.update([&](input::InputBaseState& editor) {
             const size_t at = text().find("shared/");
-            editor.replace_text_in_ranges({{Range{at, at + 6}, "pics"}});
+            editor.change_text(input::TextReplacement::ranges({{Range{at, at + 6}, "pics"}}));
         });
     });
     advance(200ms);

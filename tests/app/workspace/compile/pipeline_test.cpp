@@ -17,6 +17,10 @@
 #include <mutex>
 
 namespace quorbin::application {
+
+using tamsi::base::input::ChangeOptions;
+using tamsi::base::input::TextReplacement;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -47,7 +51,8 @@ protected:
 
     void type_at_end(std::string_view text) {
         workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
-            editor.replace_text(editor.value() + std::string(text));
+            editor.change_text(TextReplacement::whole(editor.value() + std::string(text)),
+                               ChangeOptions::program());
         });
         settle();
     }
@@ -89,7 +94,9 @@ TEST_F(CompilePipeline, CompilesShowsThePageAndJumpsToAnErrorAndBothWays) {
 
     // A broken source gives an error card, which leads to the command.
     workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
-        editor.replace_text(std::string(paper).replace(paper.find("Hello"), 0, "Say \\foo "));
+        editor.change_text(
+            TextReplacement::whole(std::string(paper).replace(paper.find("Hello"), 0, "Say \\foo ")),
+            ChangeOptions::program());
     });
     settle();
     recompile();
@@ -193,7 +200,9 @@ TEST_F(CompilePipeline, AFailureThatMakesNoPdfLeavesTheEarlierOneMarkedAsSuch) {
 
     // TeX stops before its first page, and the compile puts the earlier PDF back in place.
     workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
-        editor.replace_text(std::string(paper).replace(paper.find("article"), 7, "nosuchclass"));
+        editor.change_text(
+            TextReplacement::whole(std::string(paper).replace(paper.find("article"), 7, "nosuchclass")),
+            ChangeOptions::program());
     });
     settle();
     recompile();
@@ -202,8 +211,9 @@ TEST_F(CompilePipeline, AFailureThatMakesNoPdfLeavesTheEarlierOneMarkedAsSuch) {
     settle();
     EXPECT_EQ(ws().pdf->document()->bytes, earlier);
 
-    workspace()->source.update(
-        [&](tamsi::base::input::InputBaseState& editor) { editor.replace_text(std::string(paper)); });
+    workspace()->source.update([&](tamsi::base::input::InputBaseState& editor) {
+        editor.change_text(TextReplacement::whole(std::string(paper)), ChangeOptions::program());
+    });
     settle();
     recompile();
     ASSERT_TRUE(compiled());

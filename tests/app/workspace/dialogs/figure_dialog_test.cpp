@@ -5,6 +5,10 @@
 #include "testing/images.h"
 
 namespace quorbin::application::figure_dialog {
+
+using tamsi::base::input::ChangeOptions;
+using tamsi::base::input::TextReplacement;
+
 namespace {
 
 using tamsi::base::input::InputBaseState;
@@ -87,7 +91,7 @@ TEST_F(FigureDialogTest, AFigureChangedMeanwhileIsNotOverwritten) {
     open_dialog(figure_range());
     workspace()->source.update([&](InputBaseState& editor) {
         tamsi::base::input::set_selected_range_with_direction(editor, Range::at(figure_range().start + 20));
-        editor.replace("x");
+        editor.change_text(TextReplacement::selections("x"), ChangeOptions::program());
     });
     click_id("figure-ok");
     EXPECT_TRUE(shows("The figure changed while the dialog was open. Nothing was written."));

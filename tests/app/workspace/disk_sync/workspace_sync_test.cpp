@@ -9,6 +9,10 @@
 #include "tamsi/base/input/caret.h"
 
 namespace quorbin::application {
+
+using tamsi::base::input::ChangeOptions;
+using tamsi::base::input::TextReplacement;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -106,7 +110,9 @@ TEST_F(WorkspaceSyncTest, AnImageAddedOutsideHasTheVisualEditorsFiguresLookedUpA
 }
 
 TEST_F(WorkspaceSyncTest, AutosaveWritesTheTextOnceTypingPauses) {
-    workspace()->source.update([](InputBaseState& editor) { editor.replace("% note\n"); });
+    workspace()->source.update([](InputBaseState& editor) {
+        editor.change_text(TextReplacement::selections("% note\n"), ChangeOptions::program());
+    });
     settle();
     advance(599ms);
     EXPECT_EQ(on_disk("main.tex"), "\\documentclass{article}\n\\begin{document}\nHello.\n\\end{document}\n");
@@ -134,7 +140,9 @@ TEST_F(WorkspaceSyncTest, AnOpenFileDeletedOutsideIsBackInTheTreeOnceSaved) {
 
 TEST_F(WorkspaceSyncTest, LocalHistoryIsAskedToKeepOnlyFilesTheEditorCouldOpenAgain) {
     const auto saved = [&](std::string text) {
-        workspace()->source.update([&](InputBaseState& editor) { editor.set_value(text); });
+        workspace()->source.update([&](InputBaseState& editor) {
+            editor.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
+        });
         workspace().update([](Workspace& self) { self.edited(); });
         auto saving = workspace().update([](Workspace& self) { return self.save(); });
         EXPECT_TRUE(wait_until([&] { return !saving.is_pending(); }));

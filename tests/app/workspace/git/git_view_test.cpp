@@ -8,6 +8,10 @@
 #include "testing/processes.h"
 
 namespace quorbin::application {
+
+using tamsi::base::input::ChangeOptions;
+using tamsi::base::input::TextReplacement;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -62,7 +66,9 @@ protected:
         finish_animations();
     }
     void write_message(std::string_view text) {
-        panel()->message.update([&](tamsi::base::input::InputBaseState& box) { box.set_value(text); });
+        panel()->message.update([&](tamsi::base::input::InputBaseState& box) {
+            box.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
+        });
     }
     void click_on(ElementId id) {
         click(center_of(id));
@@ -108,13 +114,17 @@ TEST_F(GitViewTest, WithoutAnIdentityTheFormStoresOneForThisRepository) {
     write_message("Book");
     click_on("git-commit");
     ASSERT_TRUE(appears("Who are you?"));
-    panel()->identity->name.update([](auto& box) { box.set_value("Ada"); });
+    panel()->identity->name.update(
+        [](auto& box) { box.change_text(TextReplacement::whole("Ada"), ChangeOptions::start_over()); });
     for (const char* wrong : {"ada", "@example.com", "ada@", "ada @example.com"}) {
-        panel()->identity->email.update([&](auto& box) { box.set_value(wrong); });
+        panel()->identity->email.update(
+            [&](auto& box) { box.change_text(TextReplacement::whole(wrong), ChangeOptions::start_over()); });
         click_on("git-identity-save");
         EXPECT_TRUE(shows("Enter an email address, like")) << wrong;
     }
-    panel()->identity->email.update([](auto& box) { box.set_value("ada@example.com"); });
+    panel()->identity->email.update([](auto& box) {
+        box.change_text(TextReplacement::whole("ada@example.com"), ChangeOptions::start_over());
+    });
     // Typed into last, the field held the focus, and goes with the form: Escape still leaves the view.
     panel()->identity->email.update([](auto& box) { box.focus(); });
     finish_animations();
@@ -137,9 +147,10 @@ TEST_F(GitViewTest, TheIdentitySavedFromTheKeyboardLeavesTheKeysToTheWorkspace) 
     write_message("Book");
     click_on("git-commit");
     ASSERT_TRUE(appears("Who are you?"));
-    panel()->identity->name.update([](auto& box) { box.set_value("Ada"); });
+    panel()->identity->name.update(
+        [](auto& box) { box.change_text(TextReplacement::whole("Ada"), ChangeOptions::start_over()); });
     panel()->identity->email.update([](auto& box) {
-        box.set_value("ada@example.com");
+        box.change_text(TextReplacement::whole("ada@example.com"), ChangeOptions::start_over());
         box.focus();
     });
     finish_animations();
@@ -356,8 +367,11 @@ TEST_F(GitViewTest, ACommitThatGitRefusesEndsInItsError) {
     write_message("Book");
     click_on("git-commit");
     ASSERT_TRUE(appears("Who are you?"));
-    panel()->identity->name.update([](auto& box) { box.set_value("Ada"); });
-    panel()->identity->email.update([](auto& box) { box.set_value("ada@example.com"); });
+    panel()->identity->name.update(
+        [](auto& box) { box.change_text(TextReplacement::whole("Ada"), ChangeOptions::start_over()); });
+    panel()->identity->email.update([](auto& box) {
+        box.change_text(TextReplacement::whole("ada@example.com"), ChangeOptions::start_over());
+    });
     click_on("git-identity-save");
     ASSERT_TRUE(wait_until([&] { return !panel()->running; }));
     finish_animations();

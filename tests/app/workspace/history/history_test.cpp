@@ -9,6 +9,10 @@
 #include "tamsi/base/input/state.h"
 
 namespace quorbin::application {
+
+using tamsi::base::input::ChangeOptions;
+using tamsi::base::input::TextReplacement;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -56,7 +60,9 @@ protected:
     }
 
     void edit_and_autosave(std::string_view text) {
-        workspace()->source.update([&](InputBaseState& editor) { editor.replace_text(text); });
+        workspace()->source.update([&](InputBaseState& editor) {
+            editor.change_text(TextReplacement::whole(text), ChangeOptions::program());
+        });
         settle();
         advance(600ms);
         ASSERT_TRUE(wait_until([&] { return on_disk("main.tex") == text; }));

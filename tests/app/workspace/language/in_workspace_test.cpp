@@ -22,7 +22,8 @@ protected:
     void edit_at_end(std::string_view typed) {
         update([&](Context&) {
             ws().source.update([&](input::InputBaseState& editor) {
-                editor.replace_text_in_ranges({{Range::at(editor.text().size()), std::string(typed)}});
+                editor.change_text(
+                    input::TextReplacement::ranges({{Range::at(editor.text().size()), std::string(typed)}}));
             });
         });
     }

@@ -23,7 +23,10 @@ protected:
         text.erase(caret, 1);
         if (!input)
             open_editor("", window);
-        change([&](tamsi::base::input::InputBaseState& state) { state.set_value(text); });
+        change([&](tamsi::base::input::InputBaseState& state) {
+            state.change_text(tamsi::base::input::TextReplacement::whole(text),
+                              tamsi::base::input::ChangeOptions::start_over());
+        });
         select(Range::at(caret));
     }
 

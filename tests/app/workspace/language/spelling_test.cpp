@@ -65,7 +65,10 @@ TEST_F(SpellingTest, ChecksOnceTypingPauses) {
 }
 
 TEST_F(SpellingTest, AWordUsedAgainIsUnderlinedAtEachPlaceInTheOrderOfTheText) {
-    change([](input::InputBaseState& state) { state.set_value("The hoose, a wordzz and the hoose.\n"); });
+    change([](input::InputBaseState& state) {
+        state.change_text(input::TextReplacement::whole("The hoose, a wordzz and the hoose.\n"),
+                          input::ChangeOptions::start_over());
+    });
     misspellings->schedule();
     advance(150ms);
     settle();
@@ -74,7 +77,9 @@ TEST_F(SpellingTest, AWordUsedAgainIsUnderlinedAtEachPlaceInTheOrderOfTheText) {
 
 TEST_F(SpellingTest, AnEditTakesOverTheAnswersOfTheWordsThatItLeftAsTheyWere) {
     const auto check = [&](std::string text) {
-        change([&](input::InputBaseState& state) { state.set_value(text); });
+        change([&](input::InputBaseState& state) {
+            state.change_text(input::TextReplacement::whole(text), input::ChangeOptions::start_over());
+        });
         misspellings->schedule();
         advance(150ms);
         settle();
@@ -102,7 +107,9 @@ TEST_F(SpellingTest, ACheckTooLongForOneGoEndsWithoutWaitingForTheClock) {
         text += ' ';
     }
     text += "The hoose.\n";
-    change([&](input::InputBaseState& state) { state.set_value(text); });
+    change([&](input::InputBaseState& state) {
+        state.change_text(input::TextReplacement::whole(text), input::ChangeOptions::start_over());
+    });
     misspellings->schedule();
     advance(150ms);
     settle();

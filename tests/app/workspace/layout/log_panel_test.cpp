@@ -8,6 +8,10 @@
 #include "tamsi/base/input/state.h"
 
 namespace quorbin::application {
+
+using tamsi::base::input::ChangeOptions;
+using tamsi::base::input::TextReplacement;
+
 namespace {
 
 constexpr std::string_view broken = "\\documentclass{article}\n\\begin{document}\n\\foo\n\\end{document}\n";
@@ -56,8 +60,11 @@ TEST_F(LogPanelTest, ErrorsOpenItUntilDismissedAndOnlyOthersReopenIt) {
     EXPECT_FALSE(logs());
 
     // An error on another line is another error.
-    workspace()->source.update(&tamsi::base::input::InputBaseState::replace_all,
-                               "\\documentclass{article}\n\\begin{document}\nx\n\\foo\n\\end{document}\n");
+    workspace()->source.update([](tamsi::base::input::InputBaseState& editor) {
+        editor.change_text(TextReplacement::whole(
+                               "\\documentclass{article}\n\\begin{document}\nx\n\\foo\n\\end{document}\n"),
+                           {.caret = ChangeOptions::Caret::DocumentStart});
+    });
     compile_now();
     EXPECT_TRUE(logs());
 }

@@ -8,6 +8,10 @@
 #include <mutex>
 
 namespace quorbin::application::math_preview {
+
+using tamsi::base::input::ChangeOptions;
+using tamsi::base::input::TextReplacement;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -94,7 +98,9 @@ TEST_F(MathPreviewTest, DisplayFormulasGetRowsUnderTheirLastLineAndKeepThemWhile
     // While the edited formula is typeset again, its old picture stays, and so do its rows.
     workspace().update([](Workspace& self) {
         self.source.update([](tamsi::base::input::InputBaseState& editor) {
-            editor.replace_text(std::string(paper).replace(paper.find("a + b"), 5, "a + c"));
+            editor.change_text(
+                TextReplacement::whole(std::string(paper).replace(paper.find("a + b"), 5, "a + c")),
+                ChangeOptions::program());
         });
     });
     advance(700ms);
@@ -222,7 +228,9 @@ TEST_F(MathPreviewTest, ThePreambleReadsTheProjectFilesThatItInputsAndFollowsThe
     open_file("macros.tex");
     workspace().update([](Workspace& self) {
         self.source.update([](tamsi::base::input::InputBaseState& editor) {
-            editor.replace_text("\\newcommand{\\UU}{\\mathcal{W}}\n\\newtheorem{thm}{Theorem}\n");
+            editor.change_text(
+                TextReplacement::whole("\\newcommand{\\UU}{\\mathcal{W}}\n\\newtheorem{thm}{Theorem}\n"),
+                ChangeOptions::program());
         });
         refresh_math(self);
     });

@@ -434,7 +434,9 @@ TEST_F(ReviewTest, AProjectReplaceMovesAGuessedPlaceWithoutConfirmingIt) {
     type("always");
     advance(std::chrono::milliseconds(200));
     ASSERT_TRUE(wait_until([&] { return std::holds_alternative<search::Done>(ws().search->status); }));
-    ws().search->replace_input.update([](InputBaseState& field) { field.set_value("surely"); });
+    ws().search->replace_input.update([](InputBaseState& field) {
+        field.change_text(TextReplacement::whole("surely"), ChangeOptions::start_over());
+    });
     run(&search::ask_replace_all);
     finish_animations();
     click(find_text("Replace all")->center());

@@ -8,6 +8,10 @@
 #include "testing/processes.h"
 
 namespace quorbin::application {
+
+using tamsi::base::input::ChangeOptions;
+using tamsi::base::input::TextReplacement;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -66,7 +70,10 @@ TEST_F(SidebarWorkspace, AReloadLeavesAMainDocumentChosenWhileItRanAlone) {
 TEST_F(SidebarWorkspace, RenamingAFolderOffersToUpdateItsReferences) {
     update([&](Context&) {
         workspace().update([](Workspace& open) {
-            open.source.update([](auto& source) { source.replace_text("% unsaved\n" + source.value()); });
+            open.source.update([](auto& source) {
+                source.change_text(TextReplacement::whole("% unsaved\n" + source.value()),
+                                   ChangeOptions::program());
+            });
         });
     });
     rename("ch", "chapters");
@@ -173,7 +180,8 @@ TEST_F(SidebarWorkspace, GoesToAHeadingsLineAndAsksForNewFilesBesideTheOpenOne) 
     using namespace tamsi::base::input;
     run([](Workspace& open, Context&) {
         open.source.update([](InputBaseState& source) {
-            source.replace_text("\\begin{a}\nb\n\\section{C}\nd\n\\end{a}\n");
+            source.change_text(TextReplacement::whole("\\begin{a}\nb\n\\section{C}\nd\n\\end{a}\n"),
+                               ChangeOptions::program());
             set_fold_candidates(source, {{0, 4}});
             set_folded(source, 0, true);
         });

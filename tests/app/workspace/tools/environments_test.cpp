@@ -39,7 +39,8 @@ TEST_F(EnvironmentsTest, TypingTheBraceOfABeginClosesIt) {
     // A shortcut that happens to give a brace is no typing.
     type("\n\\begin{quote");
     send(KeyDownEvent{{.modifiers = Modifiers::secondary_key(), .key = "}", .text = "}"}});
-    workspace()->source.update([](InputBaseState& editor) { editor.replace_selections("}"); });
+    workspace()->source.update(
+        [](InputBaseState& editor) { editor.change_text(TextReplacement::selections("}")); });
     settle();
     EXPECT_FALSE(text().contains("\\end{quote}"));
 }
@@ -55,15 +56,18 @@ TEST_F(EnvironmentsTest, APickedEnvironmentIsClosedInTheSameUndoStep) {
 }
 
 TEST_F(EnvironmentsTest, TheLinesThatCloseABeginTakeTheLineBreaksOfTheFile) {
-    workspace()->source.update(
-        [](InputBaseState& editor) { editor.replace_text("\\documentclass{article}\r\n\r\n"); });
+    workspace()->source.update([](InputBaseState& editor) {
+        editor.change_text(TextReplacement::whole("\\documentclass{article}\r\n\r\n"),
+                           ChangeOptions::program());
+    });
     at_end();
     type("\\begin{itemize}");
     EXPECT_EQ(text(), "\\documentclass{article}\r\n\r\n\\begin{itemize}\r\n  \\item \r\n\\end{itemize}");
 
     // A picked name too, on the last line, which has no line break of its own.
-    workspace()->source.update(
-        [](InputBaseState& editor) { editor.replace_text("\\documentclass{article}\r\n"); });
+    workspace()->source.update([](InputBaseState& editor) {
+        editor.change_text(TextReplacement::whole("\\documentclass{article}\r\n"), ChangeOptions::program());
+    });
     at_end();
     type("\\begin{cent");
     EXPECT_TRUE(wait_until([&] { return shows("center"); }));
@@ -77,11 +81,14 @@ TEST_F(EnvironmentsTest, ABraceThatArrivesLateOrInAnotherFileClosesNothing) {
     send(KeyDownEvent{{.key = "}", .text = "}"}});
     EXPECT_EQ(text(), "\\documentclass{article}\n\\begin{center}\n  \n\\end{center}");
 
-    workspace()->source.update([](InputBaseState& editor) { editor.replace_text("\\begin{center"); });
+    workspace()->source.update([](InputBaseState& editor) {
+        editor.change_text(TextReplacement::whole("\\begin{center"), ChangeOptions::program());
+    });
     at_end();
     workspace().update([](Workspace& self) { self.typed_brace = environments::TypedBrace{13, now()}; });
     advance(std::chrono::milliseconds(300));
-    workspace()->source.update([](InputBaseState& editor) { editor.replace_selections("}"); });
+    workspace()->source.update(
+        [](InputBaseState& editor) { editor.change_text(TextReplacement::selections("}")); });
     settle();
     EXPECT_EQ(text(), "\\begin{center}");
 
@@ -107,7 +114,7 @@ TEST_F(EnvironmentsTest, EditingABeginNameRenamesItsEndAtEachKeystroke) {
     // What holds a line break or a brace is no name.
     workspace()->source.update([&](InputBaseState& editor) {
         set_selected_range_with_direction(editor, Range::at(text().find("itemiz}") + 6));
-        editor.replace_selections("a}b");
+        editor.change_text(TextReplacement::selections("a}b"));
     });
     settle();
     EXPECT_TRUE(text().contains("\\end{itemize}"));

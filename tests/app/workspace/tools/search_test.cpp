@@ -179,13 +179,15 @@ TEST_F(SearchTest, ReplaceAllRewritesTheOpenFileInOneStepAndTheOthersInTheirEnco
     EXPECT_TRUE(wait_until([&] { return std::ranges::find(*ws().files, "plain.tex") != ws().files->end(); }));
     workspace()->source.update([](InputBaseState& editor) {
         set_selected_range_with_direction(editor, Range::at(editor.text().size()));
-        editor.replace_selections("alpha\nalpha");
+        editor.change_text(TextReplacement::selections("alpha\nalpha"));
     });
     dispatch(search::FindInProject{});
     search_for("alpha");
     EXPECT_EQ(status(), "6 results in 4 files");
 
-    panel().replace_input.update([](InputBaseState& field) { field.set_value("ω"); });
+    panel().replace_input.update([](InputBaseState& field) {
+        field.change_text(TextReplacement::whole("ω"), ChangeOptions::start_over());
+    });
     run(&search::ask_replace_all);
     finish_animations();
     EXPECT_TRUE(

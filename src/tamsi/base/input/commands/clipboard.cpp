@@ -29,7 +29,7 @@ Outcome copy(InputBaseState& state) {
 void cut(InputBaseState& state) {
     state.unmark_text();
     if (copy_selections(state))
-        state.replace_selections("", {.kind = EditKind::Other});
+        state.change_text(TextReplacement::selections(""), {.edit = {.kind = EditKind::Other}});
 }
 
 void paste(InputBaseState& state) {
@@ -50,9 +50,10 @@ void insert_clipboard(InputBaseState& state, const ClipboardItem& item) {
         edits.reserve(ranges.size());
         for (size_t i = 0; i < ranges.size(); ++i)
             edits.push_back({ranges[i], std::string(pasted_lines[i])});
-        state.replace_text_in_ranges(std::move(edits), {.kind = EditKind::Other});
+        state.change_text(TextReplacement::ranges(std::move(edits)), {.edit = {.kind = EditKind::Other}});
     } else {
-        state.replace(with_line_break_at(state, ranges.front().start, text));
+        state.change_text(TextReplacement::selections(with_line_break_at(state, ranges.front().start, text)),
+                          {.edit = {.kind = EditKind::Other}});
     }
     scroll_to_with_padding(state, state.cursor());
 }

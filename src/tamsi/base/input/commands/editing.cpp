@@ -35,7 +35,7 @@ void delete_to(InputBaseState& state, DeletionTarget target, EditKind kind = Edi
     EditOptions options{.kind = state.selections().all_empty() ? kind : EditKind::Other,
                         .selections_before = state.selections().list()};
     state.buffer().selections().replace_all(std::move(doomed));
-    state.replace_selections("", std::move(options));
+    state.change_text(TextReplacement::selections(""), {.edit = std::move(options)});
 
     // Deleting a character revises the word being completed, as typing one does.
     if (kind != EditKind::Other)
@@ -48,9 +48,9 @@ void split_brackets(InputBaseState& state) {
     const auto outer = std::string(line_break_at(state, caret)) +
                        line_indentation(state.text(), state.text().offset_to_row(caret));
     const auto inner = outer + state.layout_mode.tab_size().to_string();
-    state.replace_selections(
-        inner + outer,
-        {.selections_after = {state.selections().active().collapsed_to(caret + inner.size())}});
+    state.change_text(
+        TextReplacement::selections(inner + outer),
+        {.edit = {.selections_after = {state.selections().active().collapsed_to(caret + inner.size())}}});
 }
 
 void break_lines(InputBaseState& state) {
@@ -68,7 +68,7 @@ void break_lines(InputBaseState& state) {
             edit.text += indent_of_next_line_at(state.text(), selection.head(), state.layout_mode.tab_size(),
                                                 language);
     }
-    state.replace_text_in_ranges(std::move(edits));
+    state.change_text(TextReplacement::ranges(std::move(edits)));
 }
 
 /// An auto-growing text area is a field of a form, where Tab moves the focus.
@@ -79,8 +79,8 @@ bool can_indent(const InputBaseState& state) {
 void apply_indent(InputBaseState& state, IndentEdits indent) {
     if (indent.edits.empty())
         return;
-    state.replace_text_in_ranges(std::move(indent.edits),
-                                 {.kind = EditKind::Other, .selections_after = std::move(indent.selections)});
+    state.change_text(TextReplacement::ranges(std::move(indent.edits)),
+                      {.edit = {.kind = EditKind::Other, .selections_after = std::move(indent.selections)}});
     scroll_to_with_padding(state, state.cursor());
 }
 
@@ -120,7 +120,7 @@ Outcome backspace(InputBaseState& state) {
         return Outcome::Propagate;
     const auto* language = state.layout_mode.auto_close_language();
     if (const auto pair = language ? closing_pair_around_caret(state.buffer(), *language) : std::nullopt)
-        state.replace_text_in_ranges({{*pair, ""}});
+        state.change_text(TextReplacement::ranges({{*pair, ""}}));
     else
         delete_to(
             state, [&](size_t caret, Affinity) { return previous_boundary(state, caret); },
@@ -174,7 +174,7 @@ Outcome indent_inline(InputBaseState& state) {
     if (state.kind().accept_inline_completion(state))
         return Outcome::Handled;
     if (!state.settings.indent_on_tab && state.is_editable()) {
-        state.replace("\t");
+        state.change_text(TextReplacement::selections("\t"), {.edit = {.kind = EditKind::Other}});
         return Outcome::Handled;
     }
     if (!can_indent(state) || !state.selections().all_empty())

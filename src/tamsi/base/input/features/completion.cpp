@@ -120,7 +120,7 @@ void insert_completion(InputBaseState& state, const lsp::CompletionItem& item, R
         edit = {positions_to_range(state.text(), item.text_edit->range), item.text_edit->new_text};
     else if (item.insert_text)
         edit = {Range::at(word.end), *item.insert_text};
-    state.replace_text_in_ranges({std::move(edit)});
+    state.change_text(TextReplacement::ranges({std::move(edit)}));
     state.focus();
 }
 
@@ -132,7 +132,8 @@ void dismiss_completion_overlay(InputBaseState& state) {
 bool accept_inline_completion(InputBaseState& state) {
     auto item = std::exchange(extras_of(state).inline_completion.item, std::nullopt);
     if (item)
-        state.replace_text_in_ranges({{Range::at(state.cursor()), std::move(item->insert_text)}});
+        state.change_text(
+            TextReplacement::ranges({{Range::at(state.cursor()), std::move(item->insert_text)}}));
     return item.has_value();
 }
 

@@ -21,7 +21,7 @@ SearchMatcher* matcher_for_replacing(InputBaseState& state) {
 void replace_keeping_current(InputBaseState& state, TextEdit edit) {
     auto& matcher = state.search.matcher;
     const size_t current = matcher.current();
-    state.replace_text_in_ranges({std::move(edit)}, {.kind = EditKind::Other});
+    state.change_text(TextReplacement::ranges({std::move(edit)}), {.edit = {.kind = EditKind::Other}});
     matcher.update(state.text());
     matcher.set_current(current);
 }

@@ -60,8 +60,8 @@ void learn_spelling(InputBaseState& state) {
 
 void correct_spelling(InputBaseState& state, std::string_view replacement) {
     if (const auto misspelling = misspelling_acted_on(state))
-        state.replace_text_in_ranges({{misspelling->range, std::string(replacement)}},
-                                     {.kind = EditKind::Other});
+        state.change_text(TextReplacement::ranges({{misspelling->range, std::string(replacement)}}),
+                          {.edit = {.kind = EditKind::Other}});
 }
 
 }  // namespace quorbin::tamsi::base::input

@@ -24,7 +24,8 @@ void take_focus(InputBaseState& state) {
 void set_value(InputBaseState& state, const AccessibilityRequest& request) {
     if (!request.value || !state.is_editable() || !is_within_limit(state))
         return;
-    state.replace_all(*request.value);
+    state.change_text(TextReplacement::whole(*request.value),
+                      {.caret = ChangeOptions::Caret::DocumentStart, .edit = {.kind = EditKind::Other}});
     if (!state.is_multi_line())
         move_to_with_affinity(state, state.text().size());
 }

@@ -25,7 +25,8 @@ protected:
                         heard.push_back(event.hovered ? "enter" : "leave");
                     },
             };
-            state.set_content({"a @x b", {{{"person", "x", "Xenia"}, {2, 4}}}});
+            state.change_text(TextReplacement::whole({"a @x b", {{{"person", "x", "Xenia"}, {2, 4}}}}),
+                              ChangeOptions::start_over());
         });
     }
 
@@ -73,7 +74,9 @@ TEST_F(Chips, EveryEnterHasOneLeave) {
     move_mouse(chip().center());
     move_mouse({700, 500});
     move_mouse(chip().center());
-    update([](InputBaseState& state) { state.replace_text(""); });
+    update([](InputBaseState& state) {
+        state.change_text(TextReplacement::whole(""), ChangeOptions::program());
+    });
     move_mouse({700, 500});
     EXPECT_THAT(heard, ElementsAre("enter", "leave", "enter", "leave"));
 

@@ -73,7 +73,9 @@ struct Fixer final : CodeActionProvider {
     // A coroutine, so that the edit waits for the editor's update to end. It never reads the context.
     // NOLINTNEXTLINE(cppcoreguidelines-avoid-reference-coroutine-parameters)
     Answer<void> run_code_action(Entity<InputBaseState> editor, lsp::CodeAction action, Context&) override {
-        editor.update(&InputBaseState::replace, action.title);
+        editor.update([&](InputBaseState& state) {
+            state.change_text(TextReplacement::selections(action.title), ChangeOptions::program());
+        });
         co_return {};
     }
 

@@ -47,7 +47,7 @@ void InputFixture::dispatch(AnyAction action) {
 
 void InputFixture::set(std::string_view marked) {
     update([&](InputBaseState& state) {
-        state.set_value(without_marks(marked));
+        state.change_text(TextReplacement::whole(without_marks(marked)), ChangeOptions::start_over());
         select_marks(state.buffer().selections(), marked);
     });
     events.clear();

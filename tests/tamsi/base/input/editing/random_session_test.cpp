@@ -143,7 +143,9 @@ TEST_F(RandomSession, InATextAreaWithChips) {
         content.text += "é @x\tone two three four\r\n";
     }
     show(make_textarea(context()));
-    update([&](InputBaseState& state) { state.set_content(content); });
+    update([&](InputBaseState& state) {
+        state.change_text(TextReplacement::whole(content), ChangeOptions::start_over());
+    });
     run();
     EXPECT_TRUE(std::ranges::equal(input->buffer().tokens().spans(), content.tokens));
 }
@@ -182,7 +184,7 @@ TEST_F(FontSpans, FollowEditsAsIfMadeAfresh) {
             sync_font_spans(state);
         });
         update([&](InputBaseState& state) {
-            state.replace_text_in_ranges(edits);
+            state.change_text(TextReplacement::ranges(edits));
             sync_font_spans(state);
         });
         EXPECT_TRUE(std::ranges::equal(input->display().display_map.wrapper().font_spans().list(), spans))

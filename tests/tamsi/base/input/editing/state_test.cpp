@@ -17,6 +17,9 @@ protected:
     void commit(std::string_view text) {
         update([&](InputBaseState& state) { state.replace_text_in_range({}, text, context()); });
     }
+    void change(TextReplacement replacement, ChangeOptions options = {}) {
+        update([&](InputBaseState& state) { state.change_text(std::move(replacement), std::move(options)); });
+    }
 };
 
 TEST_F(State, ReportsTheEditsBeforeTheChange) {
@@ -29,19 +32,20 @@ TEST_F(State, ReportsTheEditsBeforeTheChange) {
                                    InputEdit{2, 2, 3, {0, 2}, {0, 2}, {0, 3}}));
 }
 
-TEST_F(State, SetValueStartsOverButOtherReplacementsCanBeUndone) {
+TEST_F(State, StartingOverLeavesNoStepButEveryOtherChangeIsOne) {
     show(make_editor(context()));
     press("a");
     events.clear();
-    input.update(&InputBaseState::set_value, "one");
+    change(TextReplacement::whole("one"), ChangeOptions::start_over());
     press("ctrl-z");
     EXPECT_EQ(shown(), "|one");
     EXPECT_TRUE(events.empty());
 
-    input.update(&InputBaseState::replace_all, "two");
-    input.update(&InputBaseState::replace, "(");
+    change(TextReplacement::whole("two"), {.caret = ChangeOptions::Caret::DocumentStart});
+    change(TextReplacement::selections("("), ChangeOptions::program());
     EXPECT_EQ(shown(), "(|two");
-    input.update(&InputBaseState::clean);
+    change(TextReplacement::ranges({}));
+    change(TextReplacement::whole(""), ChangeOptions::program());
     EXPECT_EQ(events.size(), 3u);
     for (const char* text : {"(two", "two", "one"}) {
         press("ctrl-z");
@@ -55,8 +59,11 @@ TEST_F(State, TheProgramMayChangeWhatTheUserMayNot) {
     input.update(&InputBaseState::set_readonly, true);
     commit("x");
     compose("x");
+    change(TextReplacement::selections("x"));
     EXPECT_EQ(shown(), "|ab");
-    input.update(&InputBaseState::set_value, "c\r\nd");
+    change(TextReplacement::selections("x"), ChangeOptions::program());
+    EXPECT_EQ(shown(), "x|ab");
+    change(TextReplacement::whole("c\r\nd"), ChangeOptions::start_over());
     EXPECT_EQ(shown(), "cd|");
 }
 
@@ -70,7 +77,7 @@ TEST_F(State, ASingleLineKeepsToItsRules) {
     });
     commit("５");
     EXPECT_EQ(input->unmask_value(), "1534");
-    input.update(&InputBaseState::set_value, "many");
+    change(TextReplacement::whole("many"), ChangeOptions::start_over());
     EXPECT_EQ(shown(), "1,534|");
 
     show(make_input(context(), {.default_value = "x", .rules = {.pattern = Regex("^[0-9]{2}$")}}));
@@ -108,7 +115,7 @@ TEST_F(State, ACommandInTheMiddleOfACompositionEndsIt) {
     show(make_editor(context()));
     set("|");
     compose("k");
-    update([](InputBaseState& state) { state.replace_text_in_ranges({{{0, 0}, "  "}}); });
+    update([](InputBaseState& state) { state.change_text(TextReplacement::ranges({{{0, 0}, "  "}})); });
     EXPECT_FALSE(input->marked_range());
     press("end a ctrl-z");
     EXPECT_EQ(shown(), "  k|");
@@ -127,7 +134,9 @@ TEST_F(State, LosingTheFocusKeepsAndReportsAComposition) {
 
 TEST_F(State, ALongValueShowsItsStartUntilTheCaretMoves) {
     show(make_input(context()));
-    update([](InputBaseState& state) { state.set_value(std::string(500, 'a')); });
+    update([](InputBaseState& state) {
+        state.change_text(TextReplacement::whole(std::string(500, 'a')), ChangeOptions::start_over());
+    });
     EXPECT_EQ(scroll_offset(*input).x, 0);
     press("b");
     EXPECT_LT(scroll_offset(*input).x, 0);
@@ -182,7 +191,7 @@ TEST_F(State, TheHighlighterHearsOfEveryChange) {
     press("x enter backspace y ctrl-z");
     compose("k");
     EXPECT_EQ(mirrored(), input->value());
-    input.update(&InputBaseState::replace_all, "1\n2\n3");
+    change(TextReplacement::whole("1\n2\n3"), ChangeOptions::program());
     EXPECT_EQ(mirrored(), "1\n2\n3");
 
     press("enter");
@@ -220,15 +229,16 @@ TEST_F(State, FoldsMadeBeforeTheHighlighterHasReadTheTextStay) {
                  [](std::string_view) { return std::make_unique<Reader>(); });
     // A new text makes a new highlighter, and the next frame catches up with it.
     update([](InputBaseState& state) {
-        state.replace_text("a\nb\nc\nd\ne\nf");
+        state.change_text(TextReplacement::whole("a\nb\nc\nd\ne\nf"), ChangeOptions::program());
         set_fold_candidates(state, Reader::folds());
         set_folded(state, 0, true);
         set_folded(state, 3, true);
     });
     EXPECT_EQ(fold_hiding(*input, 1), (FoldRange{0, 2}));
     // They stay through an edit on a fold's last line too.
-    update(
-        [](InputBaseState& state) { state.replace_text_in_ranges({{Range::at(state.text().size()), "g"}}); });
+    update([](InputBaseState& state) {
+        state.change_text(TextReplacement::ranges({{Range::at(state.text().size()), "g"}}));
+    });
     EXPECT_EQ(fold_hiding(*input, 4), (FoldRange{3, 5}));
 
     static_cast<Reader*>(input->layout_mode.highlighter())->finish();

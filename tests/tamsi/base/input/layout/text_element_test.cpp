@@ -354,8 +354,9 @@ TEST_F(TextElementTest, RowsTakenAgainShowTheTextOfNow) {
                 const size_t end = now.clip_offset(std::min(at + random() % 4, now.size()), Bias::Right);
                 state.buffer().selections().active_mut().set_range({at, end});
                 // As many letters as were there keep the rows where they were.
-                state.replace_selections(random() % 2 ? std::string(end - at, char('k' + random() % 4))
-                                                      : typed[random() % typed.size()]);
+                state.change_text(
+                    TextReplacement::selections(random() % 2 ? std::string(end - at, char('k' + random() % 4))
+                                                             : typed[random() % typed.size()]));
             }
         });
         expect_rows_of_now(step);
@@ -563,7 +564,9 @@ TEST_F(TextElementTest, AnAutoGrowingAreaFollowsItsWrappedRows) {
     resize({250, 400});
     EXPECT_EQ(rows(), 3);
 
-    change([](InputBaseState& state) { state.set_value("שלום\n123"); });
+    change([](InputBaseState& state) {
+        state.change_text(TextReplacement::whole("שלום\n123"), ChangeOptions::start_over());
+    });
     EXPECT_EQ(layout().lines[0].layout.alignment, TextAlign::Right);
     EXPECT_EQ(layout().lines[1].layout.alignment, TextAlign::Left);
 }
@@ -573,7 +576,9 @@ TEST_F(TextElementTest, EveryRowOfACodeLineReadsFromLeftToRight) {
     // The first length at which the row of the command begins with the right-to-left word.
     for (size_t length = 10; length < 80; ++length) {
         const std::string text = repeat("x", length) + " שלום \\delta def.";
-        change([&](InputBaseState& state) { state.set_value(text); });
+        change([&](InputBaseState& state) {
+            state.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
+        });
         redraw();
         const size_t hebrew = text.find("ש");
         const size_t command = text.find('\\');
