@@ -178,7 +178,8 @@ void key_to_pixels(benchmark::State& state, const std::string& (*document)(), Fi
         if (bar == FindBar::Open) {
             find::open_find(editor, false, context);
             editor.find->query.update([](InputBaseState& field) {
-                field.change_text(input::TextReplacement::whole("the"), input::ChangeOptions::start_over());
+                field.change_text(tamsi::base::input::TextReplacement::whole("the"),
+                                  tamsi::base::input::ChangeOptions::start_over());
             });
             find::find_query_changed(editor, context);
             context.focus(editor.focus);

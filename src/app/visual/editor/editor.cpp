@@ -24,7 +24,7 @@ constexpr auto blink_phase = std::chrono::milliseconds(500);
 constexpr auto math_tip_pause = std::chrono::milliseconds(150);
 /// Rows laid out beyond the visible area, so that scrolling a little shows finished rows.
 constexpr float row_overdraw = 600;
-/// Writing the shown selection back stops after this many passes, even if the projection keeps moving it.
+/// The projection follows the shown selection this many times at most, even if it keeps moving it.
 constexpr int write_back_limit = 3;
 
 bool phase_visible(Instant epoch) {
@@ -88,6 +88,24 @@ bool before_opening(const latex::projection::Projection& projection, At caret) {
             return true;
     }
     return false;
+}
+
+/// Where the projection shows the selection from `start` to `end`: at caret stops, and for a file just opened
+/// past the preamble and any opening that shows nothing yet.
+std::pair<At, At> shown_selection(const latex::projection::Projection& projection, At start, At end,
+                                  bool marked, SyncReason reason) {
+    if (marked || projection.chunks().empty())
+        return {start, end};
+    if (start < end)
+        return projection.shown_selection(start, end);
+    At caret = start;
+    const bool has_preamble = projection.chunks().front().span.kind == ChunkKind::Preamble;
+    if (reason == SyncReason::Fresh && has_preamble && caret == 0)
+        caret = projection.body_start();
+    caret = projection.stop(caret, true);
+    if (reason != SyncReason::Internal && before_opening(projection, caret))
+        caret = motion::horizontal(projection, caret, true, false);
+    return {caret, caret};
 }
 
 }  // namespace
@@ -157,65 +175,54 @@ void VisualEditor::write_selection(At start, At end, bool reversed) {
 void VisualEditor::sync(SyncReason reason) {
     if (!shown || syncing)
         return;
-    bool text_changed = false;
-    bool to_top = false;
-    for (int pass = 0;; ++pass) {
-        const InputBaseState& state = *source;
-        const std::uint64_t version = state.text_generation();
-        const auto& active = state.selections().active();
-        const At start = active.start;
-        const At end = active.end;
-        const bool reversed = active.reversed;
-        const bool marked = state.marked_range().has_value();
+    const InputBaseState& state = *source;
+    const std::uint64_t version = state.text_generation();
+    const auto& active = state.selections().active();
+    const At start = active.start;
+    const At end = active.end;
+    const bool reversed = !active.empty() && active.reversed;
+    const bool marked = state.marked_range().has_value();
+    const bool keep_raw = marked || drag.has_value();
+    const auto follow = [&](At from, At to) {
+        splice_rows(rows, projection.sync(
+                              version, [&] { return source_edit(state, projection); }, from, to, keep_raw));
+    };
 
-        const bool changed = projection.synced() != version;
-        const bool keep_raw = marked || drag.has_value();
-        const auto result =
-            projection.sync(version, [&] { return source_edit(state, projection); }, start, end, keep_raw);
-        if (changed) {
-            geometry.clear();
-            text_changed = true;
-        }
-        splice_rows(rows, result);
-
-        const Synced now_seen{version, start, end};
-        const SyncReason effective = synced == now_seen ? SyncReason::Internal : reason;
-        if (effective != SyncReason::Internal) {
-            hover.close();
-            restart_blink();
-            after = true;
-            goal = {};
-            reveal = reveal_steps;
-        }
-
-        At shown_start = start;
-        At shown_end = end;
-        if (!marked && !projection.chunks().empty()) {
-            if (start < end) {
-                std::tie(shown_start, shown_end) = projection.shown_selection(start, end);
-            } else {
-                At caret = start;
-                const bool has_preamble = projection.chunks().front().span.kind == ChunkKind::Preamble;
-                if (effective == SyncReason::Fresh && has_preamble && caret == 0)
-                    caret = projection.body_start();
-                caret = projection.stop(caret, true);
-                if (effective != SyncReason::Internal && before_opening(projection, caret))
-                    caret = motion::horizontal(projection, caret, true, false);
-                shown_start = shown_end = caret;
-            }
-        }
-
-        synced = Synced{version, shown_start, shown_end};
-        const At body = projection.body_start();
-        if ((effective == SyncReason::Targeted || effective == SyncReason::Fresh) && start < body &&
-            shown_start >= body)
-            to_top = true;
-        if (shown_start == start && shown_end == end)
-            break;
-        write_selection(shown_start, shown_end, !active.empty() && reversed);
-        if (pass + 1 >= write_back_limit)
-            break;
+    const bool text_changed = projection.synced() != version;
+    follow(start, end);
+    if (text_changed)
+        geometry.clear();
+    const SyncReason effective = synced == Synced{version, start, end} ? SyncReason::Internal : reason;
+    if (effective != SyncReason::Internal) {
+        hover.close();
+        restart_blink();
+        after = true;
+        goal = {};
+        reveal = reveal_steps;
     }
+
+    // Moving the selection to where it shows can change how the chunks around it show, and so where it
+    // shows: the projection follows it until the two agree, and the source is told the outcome once.
+    // As the source will hold it: on whole characters, and not between CR and LF.
+    const auto normalized = [&](std::pair<At, At> ends) {
+        const Range range = state.buffer().normalize_token_range({ends.first, ends.second});
+        return std::pair<At, At>{state.buffer().cursor_boundary(range.start),
+                                 state.buffer().cursor_boundary(range.end)};
+    };
+    auto [shown_start, shown_end] = normalized(shown_selection(projection, start, end, marked, effective));
+    const At body = projection.body_start();
+    const bool to_top = (effective == SyncReason::Targeted || effective == SyncReason::Fresh) &&
+                        start < body && shown_start >= body;
+    std::pair<At, At> followed{start, end};
+    for (int pass = 1; pass < write_back_limit && followed != std::pair{shown_start, shown_end}; ++pass) {
+        followed = {shown_start, shown_end};
+        follow(shown_start, shown_end);
+        std::tie(shown_start, shown_end) =
+            normalized(shown_selection(projection, shown_start, shown_end, marked, SyncReason::Internal));
+    }
+    synced = Synced{version, shown_start, shown_end};
+    if (shown_start != start || shown_end != end)
+        write_selection(shown_start, shown_end, reversed);
     if (to_top) {
         reveal = 0;
         rows.scroll_to({0, 0});

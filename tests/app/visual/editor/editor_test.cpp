@@ -73,6 +73,33 @@ TEST_F(VisualEditorTest, AFreshFileShowsTheCaretAtTheBodysStartAndWritesItBack) 
     EXPECT_EQ(selection().start, editor->projection.stop(0, true));
 }
 
+TEST_F(VisualEditorTest, ASelectionSetOutsideIsWrittenBackWhereItShows) {
+    open_fresh();
+    const At begin = paper.find("begin{document}");
+    const At formula = paper.find("x + y");
+    const std::pair<At, At> selections[] = {
+        {begin, begin},
+        {paper.find("end{document}"), paper.find("end{document}")},
+        {formula, formula},
+        {begin, paper.find("llo")},
+        {paper.find("Second"), paper.find("end{document}")},
+    };
+    for (const auto& [start, end] : selections) {
+        update([&](Context&) {
+            source.update([&](InputBaseState& state) {
+                tamsi::base::input::set_selected_range_with_direction(state, {start, end});
+            });
+        });
+        const auto shown = std::pair{selection().start, selection().end};
+        if (shown.first == shown.second)
+            EXPECT_EQ(editor->projection.stop(shown.first, true), shown.first) << start;
+        else
+            EXPECT_EQ(editor->projection.shown_selection(shown.first, shown.second), shown) << start;
+        ASSERT_TRUE(editor->synced);
+        EXPECT_EQ(std::pair(editor->synced->start, editor->synced->end), shown) << start;
+    }
+}
+
 TEST_F(VisualEditorTest, EditsAndUndoShareTheSourcesOneHistory) {
     open_fresh();
     const At at = paper.find("Second");
