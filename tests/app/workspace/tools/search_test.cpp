@@ -145,9 +145,11 @@ TEST_F(SearchTest, SaysWhatABadPatternIsAndStopsAtTheBudget) {
         "This deletes at least 2000 matches in 1 file. It writes the files, and can't be undone from here."));
     // The budget bounds what is listed, never what is replaced.
     click(find_text("Replace all")->center());
-    EXPECT_TRUE(wait_until([&] { return on_disk("many.tex") == repeat("\n", 2100); }));
+    // The files are written on a worker, and the report comes to the window after that.
+    EXPECT_TRUE(wait_until([&] { return shows("Replaced"); }));
     finish_animations();
     EXPECT_TRUE(shows("Replaced 2100 matches in 1 file."));
+    EXPECT_EQ(on_disk("many.tex"), repeat("\n", 2100));
 }
 
 TEST_F(SearchTest, ASelectionSeedsTheQueryAndTheKeyClosesThePanelAgain) {
