@@ -111,9 +111,10 @@ struct PrefsFile {
     Prefs prefs;
     /// Why the file, which is there, could not be read whole.
     std::optional<std::string> damage;
-    /// When the file was read but for some keys whose values were of the wrong kind: those keys, which
-    /// start from their defaults while every other key keeps its value.
-    std::vector<std::string> reset_keys;
+    /// When the file was read but for some keys whose values were of the wrong kind: what the user knows
+    /// those keys by, as the settings name them, which start from their defaults while every other key keeps
+    /// its value.
+    std::vector<std::string> reset;
 };
 
 }  // namespace quorbin::application

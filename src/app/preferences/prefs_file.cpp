@@ -5,6 +5,7 @@
 
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -100,24 +101,32 @@ void read_projects(const Json& json, Prefs& prefs) {
 
 enum class Kind : std::uint8_t { List, Record, Text, Switch, Number, Zoom };
 
+struct Key {
+    std::string_view name;
+    Kind kind;
+    /// What the user knows it by: the label in the settings, quoted, where there is one.
+    std::string_view said;
+};
+
 /// The keys whose whole value is lost when it is not of its kind. A value out of range only comes into range.
-constexpr std::array<std::pair<std::string_view, Kind>, 16> kinds{{
-    {"recentProjects", Kind::List},
-    {"visualProjects", Kind::List},
-    {"shellEscapeProjects", Kind::List},
-    {"recentOpenedAt", Kind::Record},
-    {"view", Kind::Record},
-    {"appearance", Kind::Record},
-    {"window", Kind::Record},
-    {"pdfWindow", Kind::Record},
-    {"themeMode", Kind::Text},
-    {"pdfColours", Kind::Text},
-    {"pdfZoom", Kind::Zoom},
-    {"spellcheck", Kind::Switch},
-    {"codeCheck", Kind::Switch},
-    {"zoteroCite", Kind::Switch},
-    {"dark", Kind::Switch},
-    {"fontSize", Kind::Number},
+constexpr std::array<Key, 16> keys{{
+    {"recentProjects", Kind::List, "the recent projects"},
+    {"visualProjects", Kind::List, "the projects opened in the visual editor"},
+    {"shellEscapeProjects", Kind::List, "the projects allowed shell escape"},
+    {"recentOpenedAt", Kind::Record, "when the recent projects were opened"},
+    {"view", Kind::Record, "the layout, the panels shown and the editor font size"},
+    {"appearance", Kind::Record, "the themes and the editor font"},
+    {"window", Kind::Record, "the window's size and place"},
+    {"pdfWindow", Kind::Record, "the PDF window's size and place"},
+    {"themeMode", Kind::Text, "\"Appearance\""},
+    {"pdfColours", Kind::Text, "the PDF page colours"},
+    {"pdfZoom", Kind::Zoom, "the PDF zoom"},
+    {"spellcheck", Kind::Switch, "\"Spell check\""},
+    {"codeCheck", Kind::Switch, "\"Code check\""},
+    {"zoteroCite", Kind::Switch, "\"Suggest Zotero items in \\cite\""},
+    // Older versions' switch for the appearance.
+    {"dark", Kind::Switch, "\"Appearance\""},
+    {"fontSize", Kind::Number, "\"Editor font size\""},
 }};
 
 bool is_of_kind(const Json& json, Kind kind) {
@@ -133,24 +142,38 @@ bool is_of_kind(const Json& json, Kind kind) {
 }
 
 /// The keys whose values the reading drops for being of the wrong kind.
-std::vector<std::string> keys_of_wrong_kind(const Json& json) {
-    std::vector<std::string> keys;
-    for (const auto& [key, kind] : kinds) {
-        const Json& value = key == "fontSize" ? json["view"][key] : json[key];
-        if (!value.is_null() && !is_of_kind(value, kind))
-            keys.emplace_back(key);
+std::vector<const Key*> keys_of_wrong_kind(const Json& json) {
+    std::vector<const Key*> wrong;
+    for (const Key& key : keys) {
+        const Json& value = key.name == "fontSize" ? json["view"][key.name] : json[key.name];
+        if (!value.is_null() && !is_of_kind(value, key.kind))
+            wrong.push_back(&key);
     }
-    return keys;
+    return wrong;
+}
+
+/// What the user knows those keys by, each once.
+std::vector<std::string> said_of(const std::vector<const Key*>& wrong) {
+    std::vector<std::string> said;
+    for (const Key* key : wrong) {
+        if (std::ranges::find(said, key->said) == said.end())
+            said.emplace_back(key->said);
+    }
+    return said;
 }
 
 /// Why the file's text would lose the user something on being read, if it would.
-std::optional<std::string> damage_in(const Result<Json>& json, const std::vector<std::string>& wrong_kind) {
+std::optional<std::string> damage_in(const Result<Json>& json, const std::vector<const Key*>& wrong_kind) {
     if (!json)
         return json.error().chain();
     if (!json->is_object())
         return "it holds no record";
-    if (!wrong_kind.empty())
-        return fmt::format("values of the wrong kind under \"{}\"", fmt::join(wrong_kind, "\", \""));
+    if (!wrong_kind.empty()) {
+        std::vector<std::string_view> names;
+        for (const Key* key : wrong_kind)
+            names.push_back(key->name);
+        return fmt::format("values of the wrong kind under \"{}\"", fmt::join(names, "\", \""));
+    }
     return std::nullopt;
 }
 
@@ -165,12 +188,13 @@ PrefsFile Prefs::read(const Path& path) {
     // A key that was repeated by hand must not cost the user everything else.
     const auto parsed = parse_json(bytes.value_or(""), RepeatedKeys::Keep);
     std::optional<std::string> damage;
-    std::vector<std::string> reset_keys;
+    std::vector<std::string> reset;
     // A file that is not there, or empty, holds nothing to lose.
     if (bytes && !bytes->empty()) {
-        if (parsed && parsed->is_object())
-            reset_keys = keys_of_wrong_kind(*parsed);
-        damage = damage_in(parsed, reset_keys);
+        const auto wrong_kind =
+            parsed && parsed->is_object() ? keys_of_wrong_kind(*parsed) : std::vector<const Key*>();
+        damage = damage_in(parsed, wrong_kind);
+        reset = said_of(wrong_kind);
     }
     const Json json = parsed.value_or(Json());
     // Older versions had only a switch.
@@ -188,7 +212,7 @@ PrefsFile Prefs::read(const Path& path) {
     read_flag(json["codeCheck"], prefs.code_check);
     read_flag(json["zoteroCite"], prefs.zotero_cite);
     read_projects(json, prefs);
-    return {std::move(prefs), std::move(damage), std::move(reset_keys)};
+    return {std::move(prefs), std::move(damage), std::move(reset)};
 }
 
 Result<> Prefs::save(const Path& path) const {

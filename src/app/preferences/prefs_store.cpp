@@ -13,13 +13,24 @@
 
 namespace quorbin::application {
 
+namespace {
+
+/// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+    if (items.size() < 2)
+        return items.empty() ? std::string() : items.front();
+    return fmt::format("{} and {}", fmt::join(items.begin(), items.end() - 1, ", "), items.back());
+}
+
+}  // namespace
+
 class PrefsStore::Writer : public std::enable_shared_from_this<Writer> {
 public:
     explicit Writer(Path path) : path_(std::move(path)) {
         auto file = Prefs::read(path_);
         prefs_ = std::move(file.prefs);
         if (file.damage)
-            keep_damaged(*file.damage, file.reset_keys);
+            keep_damaged(*file.damage, file.reset);
     }
 
     std::optional<std::string> take_damage_notice() {
@@ -73,18 +84,17 @@ private:
     }
 
     /// Before anything writes over it, the file that could not be read is kept for the user to mend.
-    void keep_damaged(std::string_view damage, const std::vector<std::string>& reset_keys) {
+    void keep_damaged(std::string_view damage, const std::vector<std::string>& reset) {
         const Path copy = os::with_suffix(path_, damaged_suffix);
         // A value of the wrong kind costs only its own key: the notice says so rather than that all was lost.
         const std::string what_happened =
-            reset_keys.empty()
+            reset.empty()
                 ? std::string("Your preferences could not be read, so they start from the defaults.")
-                : fmt::format("Some of your preferences could not be read, so {} start{} from the defaults: "
-                              "\"{}\". The others are kept.",
-                              reset_keys.size() == 1 ? "this one" : "these",
-                              reset_keys.size() == 1 ? "s" : "", fmt::join(reset_keys, "\", \""));
+                : fmt::format("Some of your preferences could not be read and start from the defaults: "
+                              "{}. The others are kept as they were.",
+                              listed(reset));
         log::warn("{} cannot be read whole, so {} from their defaults: {}", path_,
-                  reset_keys.empty() ? "the preferences start" : "some preferences start", damage);
+                  reset.empty() ? "the preferences start" : "some preferences start", damage);
         if (const Result<> kept = os::copy_file(path_, copy)) {
             damage_notice_ = fmt::format("{} The old file is kept as {}.", what_happened, copy);
         } else {

@@ -45,11 +45,12 @@ TEST_F(PrefsTest, AFileThatCannotBeReadIsKeptBesideItBeforeAnyWrite) {
              {"\xff\xfe", all_lost},
              {"[1]", all_lost},
              {R"({"recentProjects": "/thesis", "spellcheck": false})",
-              "Some of your preferences could not be read, so this one starts from the defaults: "
-              "\"recentProjects\". The others are kept."},
-             {R"({"view": {"fontSize": "big"}, "themeMode": 2, "pdfZoom": 2})",
-              "Some of your preferences could not be read, so these start from the defaults: \"themeMode\", "
-              "\"fontSize\". The others are kept."},
+              "Some of your preferences could not be read and start from the defaults: the recent projects. "
+              "The others are kept as they were."},
+             // Named as the settings name them, each once.
+             {R"({"view": {"fontSize": "big"}, "themeMode": 2, "dark": "yes", "pdfZoom": 2, "codeCheck": 1})",
+              "Some of your preferences could not be read and start from the defaults: \"Appearance\", "
+              "\"Code check\" and \"Editor font size\". The others are kept as they were."},
          }) {
         folder.write("prefs.json", text);
         PrefsStore store(path);
