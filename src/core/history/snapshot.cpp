@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -60,16 +61,21 @@ bool is_candidate(const Path& root, const std::string& path) {
     return about && about->is_file() && about->size <= text_file::size_limit;
 }
 
-/// Whether `path` is what a compile in the project's own folder wrote beside the document of its name: no
-/// work of the user's, and rewritten by every compile.
-bool is_output_of_document(const std::string& path, const std::set<std::string>& documents) {
+/// Whether `path` is what a compile in the project's own folder wrote for itself: its log, table of contents
+/// and the like beside the main document, which is what it compiles, and the aux file beside each document
+/// that the main one includes. They are no work of the user's and every compile rewrites them, where a log
+/// beside a document that is only input may well be the user's own.
+bool is_compile_output(const std::string& path, const std::optional<std::string>& main,
+                       const std::set<std::string>& documents) {
     if (!files::is_build_output(path))
         return false;
     auto stem = Path(path).replace_extension();
     // SyncTeX's data has two extensions.
     if (stem.extension() == ".synctex")
         stem.replace_extension();
-    return documents.contains(stem.string());
+    if (main && Path(*main).replace_extension() == stem)
+        return true;
+    return files::extension(path) == "aux" && documents.contains(stem.string());
 }
 
 /// The paths to record, in order, each with whether it is to be recorded whatever it is on disk. A project
@@ -82,9 +88,10 @@ Result<std::map<std::string, bool>> paths_to_record(const Path& root, const Befo
         if (files::is_tex(path))
             documents.insert(Path(path).replace_extension().string());
     }
+    const auto main = project.main_document();
     std::map<std::string, bool> paths;
     for (const auto& path : listed) {
-        if (!is_output_of_document(path, documents))
+        if (!is_compile_output(path, main, documents))
             paths.emplace(path, false);
     }
     for (const auto& path : before.changed)

@@ -67,11 +67,19 @@ TEST_F(HistoryStore, RecordsTheExactBytesOfTextFilesOnly) {
 }
 
 TEST_F(HistoryStore, WhatACompileWroteBesideADocumentIsNoVersionOfIt) {
-    const Contents work{
-        {"chapters/intro.tex", "intro"}, {"main.tex", "main"}, {"notes.log", "a log of mine"}};
+    // A log, a table of contents or a bibliography beside a document that is only input are the user's own.
+    const Contents work{{"chapters/intro.tex", "intro"},
+                        {"chapters/intro.log", "measurements"},
+                        {"chapters/intro.bbl", "a bibliography by hand"},
+                        {"main.tex", "\\documentclass{book}"},
+                        {"main.bbl", "kept for the publisher"},
+                        {"notes.log", "a log of mine"},
+                        {"results.tex", "\\verbatiminput{results.out}"},
+                        {"results.out", "what the program printed"}};
     for (const auto& [path, bytes] : work)
         folder.write(path, bytes);
-    for (const char* output : {"main.aux", "main.log", "main.toc", "main.fdb_latexmk", "chapters/intro.aux"})
+    for (const char* output :
+         {"main.aux", "main.log", "main.toc", "main.fdb_latexmk", "main.synctex.gz", "chapters/intro.aux"})
         folder.write(output, "written by TeX");
     EXPECT_EQ(contents(must(store.take(Reason::Compiled)).value()), work);
 }
