@@ -13,6 +13,9 @@ constexpr double text_top = 0.1;
 constexpr double text_bottom = 0.7;
 /// A column right of any line of text in a window of the desktop's width.
 constexpr double right_of_text = 0.55;
+/// A column near the source editor's right edge, which its caret's line reaches and the visual editor's
+/// blocks of LaTeX, drawn in the same grey, stop short of.
+constexpr double edge_of_text = 0.6;
 constexpr std::uint32_t caret_line = 0xf5f5f5;
 /// A point in the files column, and its colour.
 constexpr int files_x = 20;
@@ -50,7 +53,8 @@ bool shows_project_frame(const Screenshot& shot) {
 
 bool on_caret_line(const Screenshot& shot, int y) {
     return shows_project_frame(shot) &&
-           shot.color_at(static_cast<int>(right_of_text * shot.width), y) == caret_line;
+           shot.color_at(static_cast<int>(right_of_text * shot.width), y) == caret_line &&
+           shot.color_at(static_cast<int>(edge_of_text * shot.width), y) == caret_line;
 }
 
 std::optional<int> caret_row(const Screenshot& shot) {
