@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 // A book as its authors keep one: the macros and theorem declarations in a file of their own that the
@@ -98,17 +99,28 @@ Shown shown(VirtualDesktop& desktop, const TemporaryFolder& home, std::string_vi
             const Shown* like = nullptr) {
     Shown seen;
     Program program = start_quorbin(desktop, home.path(), {(home / "book").string()});
-    EXPECT_TRUE(wait_for_source_editor(desktop));
     // Until its picture comes, a formula has nothing under it in the source editor, and a grey box in the
-    // visual one. The pictures are stored before they are drawn.
+    // visual one. The pictures are stored before they are drawn, so a screenshot taken while none is stored
+    // shows the source editor without them. On a loaded machine the first picture may be stored before the
+    // editor is seen at all; then the column is taken as drawn once it holds still.
+    std::optional<std::string> bare;
+    EXPECT_TRUE(eventually([&] {
+        const Screenshot shot = desktop.screenshot();
+        if (!caret_row(shot))
+            return false;
+        if (pictures_made(home, "display") == 0)
+            bare = column(shot, body_top);
+        return true;
+    }));
     const auto look = [&](std::string& into, std::string_view kind, int top, const std::string* wanted) {
-        const std::string before = column(desktop.screenshot(), top);
         return eventually([&] {
             if (pictures_made(home, kind) == 0)
                 return false;
             const Screenshot shot = desktop.screenshot();
             into = column(shot, top);
-            const bool drawn = kind == "visual" ? visual_settled(shot) : into != before;
+            const bool drawn = kind == "visual" ? visual_settled(shot)
+                               : bare           ? into != *bare
+                                                : column(desktop.screenshot(), top) == into;
             return drawn && (!wanted || into == *wanted);
         });
     };
