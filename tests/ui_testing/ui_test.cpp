@@ -36,6 +36,37 @@ std::optional<Bounds> last_sighting(const Context& context, FunctionRef<bool(con
     return found == sightings.rend() ? std::nullopt : std::optional(found->bounds);
 }
 
+/// The device pixels of a scene inside `area`, painted alone.
+struct Painted {
+    PixelRect spot;
+    float scale = 1;
+    int width = 0;
+    std::vector<std::uint32_t> pixels;
+
+    /// The colour at device pixel (`x`, `y`) inside the spot, as 0xRRGGBB.
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * width + x] & 0xffffff;
+    }
+};
+
+Painted paint(const Scene& scene, Bounds area) {
+    const PixelRect whole = scene.pixel_bounds();
+    Painted painted;
+    painted.scale = scene.scale_factor();
+    painted.width = whole.width();
+    painted.pixels.resize(static_cast<std::size_t>(whole.width()) * whole.height());
+    const float scale = painted.scale;
+    painted.spot = {std::max(static_cast<int>(area.left() * scale), 0),
+                    std::max(static_cast<int>(area.top() * scale), 0),
+                    std::min(static_cast<int>(area.right() * scale), whole.width()),
+                    std::min(static_cast<int>(area.bottom() * scale), whole.height())};
+    Rasterizer().paint(scene,
+                       {reinterpret_cast<std::uint8_t*>(painted.pixels.data()), whole.width(), whole.height(),
+                        whole.width() * 4},
+                       {&painted.spot, 1});
+    return painted;
+}
+
 }  // namespace
 
 void UiTest::open(FunctionRef<AnyView(Context&)> make_root, Size size) {
@@ -216,22 +247,12 @@ std::uint32_t UiTest::color_at(Point position) const {
 }
 
 std::optional<Bounds> UiTest::inked_bounds(Bounds area, std::uint32_t background) const {
-    const Scene& scene = window().delegate.presented_scene();
-    const PixelRect whole = scene.pixel_bounds();
-    const float scale = scene.scale_factor();
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(whole.width()) * whole.height());
-    const PixelRect spot{std::max(static_cast<int>(area.left() * scale), 0),
-                         std::max(static_cast<int>(area.top() * scale), 0),
-                         std::min(static_cast<int>(area.right() * scale), whole.width()),
-                         std::min(static_cast<int>(area.bottom() * scale), whole.height())};
-    Rasterizer().paint(
-        scene,
-        {reinterpret_cast<std::uint8_t*>(pixels.data()), whole.width(), whole.height(), whole.width() * 4},
-        {&spot, 1});
+    const Painted painted = paint(window().delegate.presented_scene(), area);
+    const PixelRect& spot = painted.spot;
     PixelRect found{spot.right, spot.bottom, spot.left, spot.top};
     for (int y = spot.top; y < spot.bottom; ++y) {
         for (int x = spot.left; x < spot.right; ++x) {
-            if ((pixels[static_cast<std::size_t>(y) * whole.width() + x] & 0xffffff) == background)
+            if (painted.at(x, y) == background)
                 continue;
             found = {std::min(found.left, x), std::min(found.top, y), std::max(found.right, x + 1),
                      std::max(found.bottom, y + 1)};
@@ -239,28 +260,18 @@ std::optional<Bounds> UiTest::inked_bounds(Bounds area, std::uint32_t background
     }
     if (found.left >= found.right)
         return std::nullopt;
+    const float scale = painted.scale;
     return Bounds::from_corners(
         {static_cast<float>(found.left) / scale, static_cast<float>(found.top) / scale},
         {static_cast<float>(found.right) / scale, static_cast<float>(found.bottom) / scale});
 }
 
 std::vector<std::uint32_t> UiTest::colors_in(Bounds area) const {
-    const Scene& scene = window().delegate.presented_scene();
-    const PixelRect whole = scene.pixel_bounds();
-    const float scale = scene.scale_factor();
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(whole.width()) * whole.height());
-    const PixelRect spot{std::max(static_cast<int>(area.left() * scale), 0),
-                         std::max(static_cast<int>(area.top() * scale), 0),
-                         std::min(static_cast<int>(area.right() * scale), whole.width()),
-                         std::min(static_cast<int>(area.bottom() * scale), whole.height())};
-    Rasterizer().paint(
-        scene,
-        {reinterpret_cast<std::uint8_t*>(pixels.data()), whole.width(), whole.height(), whole.width() * 4},
-        {&spot, 1});
+    const Painted painted = paint(window().delegate.presented_scene(), area);
     std::vector<std::uint32_t> colors;
-    for (int y = spot.top; y < spot.bottom; ++y) {
-        for (int x = spot.left; x < spot.right; ++x)
-            colors.push_back(pixels[static_cast<std::size_t>(y) * whole.width() + x] & 0xffffff);
+    for (int y = painted.spot.top; y < painted.spot.bottom; ++y) {
+        for (int x = painted.spot.left; x < painted.spot.right; ++x)
+            colors.push_back(painted.at(x, y));
     }
     return colors;
 }
