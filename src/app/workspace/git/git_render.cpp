@@ -216,11 +216,14 @@ Element render_identity_form(Workspace& workspace, const Panel& panel, Context& 
                        }))));
 }
 
-Element change_row(Workspace& workspace, const FileStatus& file, size_t index, bool selected, bool included,
+Element change_row(Workspace& workspace, const FileStatus& file, bool selected, bool included,
                    Context& context) {
+    // A row and its check are known by the file's path, not its place in the list: a reading that lands
+    // during a click moves the rows below a file that left, and a press on one file's check must not become a
+    // click on the next one's.
     Div row = h_flex()
                   .flex_row_dir()
-                  .id(ElementId("git-change", index))
+                  .id(ElementId("git-change", file.path))
                   .px(0.5_rem)
                   .py(0.25_rem)
                   .gap(0.5_rem)
@@ -235,7 +238,7 @@ Element change_row(Workspace& workspace, const FileStatus& file, size_t index, b
     const std::string name =
         file.change == Change::Renamed ? fmt::format("{} \u2192 {}", file.from, file.path) : file.path;
     return std::move(row)
-        .child(Checkbox(ElementId("git-include", index))
+        .child(Checkbox(ElementId("git-include", file.path))
                    .checked(included)
                    .tooltip("Include in the next commit")
                    .on_click(on(workspace, context,
@@ -274,11 +277,10 @@ Element render_changes(Workspace& workspace, const Panel& panel, const core::git
     const std::string* selected =
         panel.selection && !panel.selection->pick.commit ? &panel.selection->pick.file.path : nullptr;
     size_t included = 0;
-    for (size_t index = 0; index < files.size(); ++index) {
-        const bool in = !panel.excluded.contains(files[index].path);
+    for (const FileStatus& file : files) {
+        const bool in = !panel.excluded.contains(file.path);
         included += in;
-        list.child(change_row(workspace, files[index], index, selected && *selected == files[index].path, in,
-                              context));
+        list.child(change_row(workspace, file, selected && *selected == file.path, in, context));
     }
     // The review threads go with every commit, however the files are chosen, as one line.
     if (const size_t threads = status.threads.size())

@@ -89,9 +89,7 @@ TEST_F(GitViewTest, CommitsTheTickedFilesAndLeavesTheRestAsItWas) {
     EXPECT_TRUE(shows("Changes •"));
     EXPECT_TRUE(shows("old.tex \u2192 new.tex"));
 
-    const size_t staged =
-        std::ranges::find(status()->files, "staged.tex", &FileStatus::path) - status()->files.begin();
-    click_on(ElementId("git-include", staged));
+    click_on(ElementId("git-include", "staged.tex"));
     EXPECT_TRUE(shows("Commit 3 of 4"));
     click_on("git-commit");
     EXPECT_TRUE(shows("Write a commit message first."));
@@ -208,6 +206,39 @@ TEST_F(GitViewTest, ANewConflictStartsLeftOut) {
     EXPECT_FALSE(panel()->excluded.contains("main.tex"));
 }
 
+// A reading may land between the press and the release of a click on a check, and move the rows of the files
+// below one that left the list: the click is the pressed file's, and lands only where that file's check still
+// lies, never on another file's that slid under the pointer.
+TEST_F(GitViewTest, AReadingDuringAClickLeavesTheOtherFilesAsTheUserChose) {
+    start_repository({"a.tex", "b.tex", "c.tex"});
+    open_project();
+    for (const char* name : {"a.tex", "b.tex", "c.tex"})
+        folder.write(fmt::format("paper/{}", name), "changed\n");
+    show_git();
+    ASSERT_EQ(status()->files.size(), 3u);
+    const auto check = [](std::string_view path) { return ElementId("git-include", path); };
+
+    // a.tex goes back to its committed text: c.tex takes the place of b.tex, whose check was pressed.
+    Point pressed = center_of(check("b.tex"));
+    mouse_down(pressed);
+    folder.write("paper/a.tex", "a.tex\n");
+    reread();
+    ASSERT_EQ(status()->files.size(), 2u);
+    mouse_up(pressed);
+    finish_animations();
+    EXPECT_EQ(panel()->excluded, versions::Paths{});
+
+    // c.tex goes back below b.tex, which stays where it was pressed and released.
+    pressed = center_of(check("b.tex"));
+    mouse_down(pressed);
+    folder.write("paper/c.tex", "c.tex\n");
+    reread();
+    ASSERT_EQ(status()->files.size(), 1u);
+    mouse_up(pressed);
+    finish_animations();
+    EXPECT_EQ(panel()->excluded, versions::Paths{"b.tex"});
+}
+
 // Review threads travel with every commit, whichever files are ticked, and show as one line.
 TEST_F(GitViewTest, ReviewThreadsGoWithEveryCommit) {
     start_repository({"a.tex"});
@@ -219,7 +250,7 @@ TEST_F(GitViewTest, ReviewThreadsGoWithEveryCommit) {
     show_git();
     ASSERT_EQ(status()->files, (std::vector<FileStatus>{{"a.tex", Change::Modified}}));
     EXPECT_TRUE(shows("and 2 review threads"));
-    click_on(ElementId("git-include", 0));
+    click_on(ElementId("git-include", "a.tex"));
     write_message("Comments");
     click_on("git-commit");
     ASSERT_TRUE(appears("Committed 2 review threads."));
@@ -229,7 +260,7 @@ TEST_F(GitViewTest, ReviewThreadsGoWithEveryCommit) {
     folder.write("paper/.quorbin/comments/abcdefgh12345678.jsonl", "{}\n{}\n");
     reread();
     EXPECT_TRUE(shows("1 review thread"));
-    click_on(ElementId("git-include", 0));
+    click_on(ElementId("git-include", "a.tex"));
     write_message("Both");
     click_on("git-commit");
     ASSERT_TRUE(appears("Committed 1 file and 1 review thread."));
@@ -290,7 +321,7 @@ TEST_F(CoAuthorTest, ADivergedPullMergesAndAConflictIsConcludedFromTheView) {
 
     folder.write("paper/main.tex", "both\n");
     reread();
-    click_on(ElementId("git-include", 0));
+    click_on(ElementId("git-include", "main.tex"));
     click_on("git-commit");
     ASSERT_TRUE(appears("Committed the merge."));
     reread();
@@ -321,7 +352,7 @@ TEST_F(CoAuthorTest, AConflictedThreadIsListedAndConcludedLikeAFile) {
               "merge. Or run git merge --abort outside Quorbin to go back."));
     folder.write("paper/" + thread, "{}\nours\ntheirs\n");
     reread();
-    click_on(ElementId("git-include", 0));
+    click_on(ElementId("git-include", thread));
     click_on("git-commit");
     ASSERT_TRUE(appears("Committed the merge."));
     EXPECT_EQ(git({"show", "HEAD:" + thread}), "{}\nours\ntheirs\n");
@@ -346,7 +377,7 @@ TEST_F(CoAuthorTest, ARebaseUnderWayIsNamedAndLeftToGit) {
     const std::string head = git({"rev-parse", "HEAD"});
     folder.write("paper/main.tex", "both\n");
     reread();
-    click_on(ElementId("git-include", 0));
+    click_on(ElementId("git-include", "main.tex"));
     write_message("Mine");
     click_on("git-commit");
     finish_animations();
