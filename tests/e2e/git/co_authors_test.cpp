@@ -62,6 +62,13 @@ std::optional<int> commit_button(const Screenshot& shot) {
     return std::nullopt;
 }
 
+/// Whether the view shows the merge that stopped at a conflict: the commit button can conclude it, and the
+/// conflicted file below the banner is left out, as a new conflict starts. Before the reading after the pull
+/// lands, the button is disabled: the pull runs, or the view still knows nothing to commit.
+bool shows_conflict(const Screenshot& shot) {
+    return commit_button(shot) && shot.color_at(first_check_x, first_check_under_banner_y) != primary;
+}
+
 /// Whether the header's button at `x` draws its label dark, as it does while it can be pressed: no operation
 /// runs and nothing blocks it.
 bool enabled(const Screenshot& shot, int x) {
@@ -203,11 +210,16 @@ TEST_F(CoAuthors, TradeCommentsMergeAndConcludeAConflictThroughTheGitView) {
     ASSERT_TRUE(eventually([&] { return git(first, {"status", "--porcelain"}).contains("UU main.tex"); }));
     EXPECT_TRUE(has_thread(first, adas, "Done."));
     EXPECT_TRUE(has_thread(first, bos));
+    // Git has the conflict before the pull ends: the view shows it once the reading after the pull lands,
+    // with the merge's banner above the conflicted file, which starts left out.
+    ASSERT_TRUE(eventually([&] { return shows_conflict(desktop.screenshot()); }));
     desktop.keep_picture("co-authors-conflict");
     homes.write("a/paper/main.tex",
                 "\\documentclass{article}\n\\begin{document}\nHello from Ada and Bo.\n\\end{document}\n");
     read_again();
     desktop.click(first_check_x, first_check_under_banner_y);
+    ASSERT_TRUE(eventually(
+        [&] { return desktop.screenshot().color_at(first_check_x, first_check_under_banner_y) == primary; }));
     commit("");
     ASSERT_TRUE(
         eventually([&] { return merged(first) && !git(first, {"status", "--porcelain"}).contains("U"); }));
