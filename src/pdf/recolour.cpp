@@ -25,12 +25,22 @@ static_assert(std::endian::native == std::endian::little);
 
 constexpr std::uint32_t colour_bits = 0x00FF'FFFF;
 
-/// A colour of a page's grounds, such as a coloured box, with its dark form and how bright the two look.
+/// Where text on a ground goes on the dark page: lighter or darker than the ground's dark form, and the most
+/// that it is made to stand out from it.
+struct TextSide {
+    bool lighter = false;
+    float most_contrast = 1;
+};
+
+/// A colour of a page's grounds, such as a coloured box, with its dark form and how bright the two look, and
+/// where the text lighter and the text darker than it go.
 struct Ground {
     std::uint32_t light = 0;
     std::uint32_t dark = 0;
     float light_luminance = 0;
     float dark_luminance = 0;
+    TextSide lighter_text;
+    TextSide darker_text;
 };
 using Grounds = std::vector<Ground>;
 
@@ -150,6 +160,61 @@ Block readable_dark_block(Block block) {
     return std::bit_cast<Block>(shown);
 }
 
+/// The dark forms of the colours of text on the paper, each worked out once for a page: a page has few
+/// colours, mostly the greys of its letters' edges.
+template <ChannelOrder order>
+class PaperColours {
+public:
+    std::uint32_t dark_of(std::uint32_t colour) {
+        Entry& entry = entries_[(colour * 0x9E37'79B1U) >> (32 - index_bits)];
+        if (entry.light != colour) {
+            Block block{};
+            std::memcpy(&block, &colour, pixel_size);
+            std::uint32_t dark = 0;
+            std::memcpy(
+                &dark,
+                &std::bit_cast<std::array<std::uint8_t, block_size>>(readable_dark_block<order>(block))[0],
+                pixel_size);
+            entry = {colour, dark & colour_bits};
+        }
+        return entry.dark;
+    }
+
+    void convert(std::span<std::uint8_t> pixels) {
+        const auto converted = [&](std::uint32_t before) {
+            return dark_of(before & colour_bits) | (before & ~colour_bits);
+        };
+        // Most of a page is bare paper, so most blocks are the same as the one before.
+        BlockPixels input{};
+        BlockPixels output{};
+        size_t at = 0;
+        for (; at + block_size <= pixels.size(); at += block_size) {
+            // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): lanes of 32 bits leave no padding.
+            if (at == 0 || std::memcmp(&input, &pixels[at], block_size) != 0) {
+                std::memcpy(&input, &pixels[at], block_size);
+                for (size_t lane = 0; lane < block_size / pixel_size; ++lane)
+                    output[lane] = converted(input[lane]);
+            }
+            std::memcpy(&pixels[at], &output, block_size);
+        }
+        for (; at + pixel_size <= pixels.size(); at += pixel_size) {
+            std::uint32_t value = 0;
+            std::memcpy(&value, &pixels[at], pixel_size);
+            value = converted(value);
+            std::memcpy(&pixels[at], &value, pixel_size);
+        }
+    }
+
+private:
+    static constexpr unsigned index_bits = 12;
+    struct Entry {
+        /// No colour has the bits of an alpha.
+        std::uint32_t light = ~colour_bits;
+        std::uint32_t dark = 0;
+    };
+    std::array<Entry, size_t{1} << index_bits> entries_{};
+};
+
 Block light_block(Block block) {
     return inverted_lightness(levels().light(block));
 }
@@ -268,10 +333,43 @@ float ink_luminance() {
     return luminance().linear(dark_ink_level);
 }
 
-/// The dark form of a ground keeps its hue and leaves room for the text on it. A light ground holds dark
-/// text, which turns light: the ground turns dark enough for the ink to stand out from it. A dark ground
-/// holds light text, which turns dark: the ground turns light enough for the paper to stand out from it, and
-/// so does text of its colour elsewhere on the page.
+/// The most that text can stand out from a ground that looks `on` bright, lighter or darker than it: as much
+/// as the ink or the paper do, or as readable text must, where there is room for it.
+float most_contrast(float on, bool lighter) {
+    if (lighter)
+        return std::min(contrast_of(1, on), std::max(contrast_of(ink_luminance(), on), readable_contrast));
+    return std::min(contrast_of(on, 0), std::max(contrast_of(on, paper_luminance()), readable_contrast));
+}
+
+/// Text of the light page with this contrast or more is meant to be read, as large text is at least.
+constexpr float meant_contrast = 3;
+
+/// Brings `pixel` from `shown` to a luminance within the narrow `from`..`to`: a level of one colour is worth
+/// more than the room there, so the bluest channel is moved by a level at a time after the hue is kept.
+void settle(std::uint8_t* pixel, float shown, float from, float to, ChannelOrder order) {
+    move_to(pixel, shown, (from + to) / 2);
+    // Blue weighs least in luminance, then red.
+    const std::array<size_t, 3> channels =
+        order == ChannelOrder::Rgb ? std::array<size_t, 3>{2, 0, 1} : std::array<size_t, 3>{0, 2, 1};
+    for (size_t step = 0; step < 32; ++step) {
+        const float now = luminance().of(pixel, order);
+        if (now >= from && now <= to)
+            return;
+        const bool up = now < from;
+        const auto channel =
+            std::ranges::find_if(channels, [&](size_t at) { return up ? pixel[at] < 255 : pixel[at] > 0; });
+        if (channel == channels.end())
+            return;
+        pixel[*channel] = static_cast<std::uint8_t>(pixel[*channel] + (up ? 1 : -1));
+    }
+}
+
+/// The dark form of a ground keeps its hue and leaves room for the text on it, which turns the other way. A
+/// light ground holds dark text, which turns light: the ground turns dark enough for the ink to stand out
+/// from it. A dark ground holds light text, which turns dark: the ground turns light enough for the paper to
+/// stand out from it, and so does text of its colour elsewhere on the page. A ground between the two, such as
+/// a mid grey, can hold both: it keeps the lightness that black and white both stand out from as readable
+/// text must.
 template <ChannelOrder order>
 Ground ground_of(std::uint32_t colour) {
     const Luminance& table = luminance();
@@ -280,7 +378,13 @@ Ground ground_of(std::uint32_t colour) {
     auto dark = std::bit_cast<std::array<std::uint8_t, block_size>>(dark_block(light));
     const float before = table.of(std::bit_cast<std::array<std::uint8_t, block_size>>(light).data(), order);
     const float shown = table.of(dark.data(), order);
-    if (contrast_of(before, 0) >= contrast_of(before, 1)) {
+    const float to_black = contrast_of(before, 0);
+    const float to_white = contrast_of(before, 1);
+    if (to_black >= meant_contrast && to_white >= meant_contrast) {
+        // Black and white stand out from this one as much, just over what readable text must.
+        const float balanced = std::sqrt(0.05f * 1.05f) - 0.05f;
+        settle(dark.data(), shown, balanced - level_luminance, balanced + level_luminance, order);
+    } else if (to_black >= to_white) {
         const float darkest = (ink_luminance() + 0.05f) / readable_contrast - 0.05f;
         if (shown > darkest)
             move_to(dark.data(), shown, darkest - level_luminance);
@@ -291,36 +395,43 @@ Ground ground_of(std::uint32_t colour) {
     }
     std::uint32_t value = 0;
     std::memcpy(&value, dark.data(), pixel_size);
-    return {colour, value & colour_bits, before, table.of(dark.data(), order)};
+    Ground ground{colour, value & colour_bits, before, table.of(dark.data(), order)};
+    // Text turns the other way from its ground, unless only its own way leaves room to read it.
+    const auto side = [&](bool lighter) {
+        const float turned = most_contrast(ground.dark_luminance, lighter);
+        const float kept = most_contrast(ground.dark_luminance, !lighter);
+        return turned >= readable_contrast || turned >= kept ? TextSide{lighter, turned}
+                                                             : TextSide{!lighter, kept};
+    };
+    ground.lighter_text = side(false);
+    ground.darker_text = side(true);
+    return ground;
 }
 
-/// Keeps `dark`, the dark form of `light`, standing out from the dark form of the ground that it lies on as
-/// much as `light` did from the ground, or as the ink or the paper do if that is more, and at least as much
-/// as readable text must. Text darker than its ground turns lighter than it, and the other way round, unless
-/// only the other way stands out enough.
+/// Keeps `dark`, the dark form of `light`, standing out from the dark form of the ground that it lies on, on
+/// the side that the ground's text of its kind goes to. Text that was meant to be read stands out as much as
+/// readable text must, or as the ink or the paper do if that is more, also where the edges of small letters
+/// are all that is drawn of them; fainter pixels, such as those edges, are raised alike, so that a letter
+/// keeps its shape.
 void keep_contrast_on(const std::uint8_t* light, std::uint8_t* dark, const Ground& ground,
                       ChannelOrder order) {
     const Luminance& table = luminance();
     const float before = table.of(light, order);
     const float shown = table.of(dark, order);
     const float on = ground.dark_luminance;
-    const float contrast = contrast_of(before, ground.light_luminance);
-    const float lighter = std::min(contrast, std::max(contrast_of(ink_luminance(), on), readable_contrast));
-    const float darker = std::min(contrast, std::max(contrast_of(on, paper_luminance()), readable_contrast));
-    // The luminance that stands out enough on either side, and whether it can be reached.
-    const float lightest_wanted = lighter * (on + 0.05f) - 0.05f;
-    const float darkest_wanted = (on + 0.05f) / darker - 0.05f;
-    const bool can_lighten = lightest_wanted <= 1;
-    const bool can_darken = darkest_wanted >= 0;
-    bool lighten = before <= ground.light_luminance;
-    if (lighten ? !can_lighten && can_darken : !can_darken && can_lighten)
-        lighten = !lighten;
-    else if (!can_lighten && !can_darken)
-        lighten = contrast_of(1, on) >= contrast_of(on, 0);
-    if (lighten && shown < lightest_wanted - level_luminance)
-        move_to(dark, shown, lightest_wanted + level_luminance);
-    else if (!lighten && shown > darkest_wanted + level_luminance)
-        move_to(dark, shown, darkest_wanted - level_luminance);
+    const TextSide& side = before > ground.light_luminance ? ground.lighter_text : ground.darker_text;
+    constexpr float raised = (readable_contrast - 1) / (meant_contrast - 1);
+    const float contrast = 1 + (contrast_of(before, ground.light_luminance) - 1) * raised;
+    const float wanted_contrast = std::min(contrast, side.most_contrast);
+    if (side.lighter) {
+        const float wanted = wanted_contrast * (on + 0.05f) - 0.05f;
+        if (shown < wanted - level_luminance)
+            move_to(dark, shown, wanted + level_luminance);
+    } else {
+        const float wanted = (on + 0.05f) / wanted_contrast - 0.05f;
+        if (shown > wanted + level_luminance)
+            move_to(dark, shown, wanted - level_luminance);
+    }
 }
 
 /// Black and the colours next to it, which text is printed in.
@@ -392,7 +503,7 @@ public:
 
     void row(std::span<std::uint8_t> pixels) {
         if (grounds_.empty())
-            return convert_pixels<readable_dark_block<order>>(pixels);
+            return paper_.convert(pixels);
         const size_t end =
             std::min(pixels.size() - pixels.size() % pixel_size, lying_on_.size() * pixel_size);
         follow_runs(pixels.first(end));
@@ -423,7 +534,7 @@ public:
         }
         flush(end);
         if (end < pixels.size())
-            convert_pixels<readable_dark_block<order>>(pixels.subspan(end));
+            paper_.convert(pixels.subspan(end));
     }
 
 private:
@@ -439,6 +550,16 @@ private:
             if ((run_end - run) / pixel_size < lying_run)
                 return;
             const Ground* ground = ground_at(colour_at(pixels, run));
+            // A wide stroke, such as the bar of a large letter, lies on the ground that it is drawn on, which
+            // shows on both sides of it and above it.
+            if (ground == nullptr && run > 0 && run_end < pixels.size()) {
+                const Ground* around = ground_at(colour_at(pixels, run - pixel_size));
+                const auto above =
+                    std::span(lying_on_).subspan(run / pixel_size, (run_end - run) / pixel_size);
+                if (around != nullptr && around == ground_at(colour_at(pixels, run_end)) &&
+                    std::ranges::all_of(above, [&](const Ground* on) { return on == around; }))
+                    ground = around;
+            }
             std::fill(lying_on_.begin() + static_cast<std::ptrdiff_t>(run / pixel_size),
                       lying_on_.begin() + static_cast<std::ptrdiff_t>(run_end / pixel_size), ground);
         };
@@ -464,7 +585,7 @@ private:
     /// text, the edge of a light box would shine around it.
     void darken_on_paper(std::span<std::uint8_t> pixels) {
         original_.assign(pixels.begin(), pixels.end());
-        convert_pixels<readable_dark_block<order>>(pixels);
+        paper_.convert(pixels);
         for (size_t at = 0; at < pixels.size(); at += pixel_size) {
             const std::uint32_t colour = colour_at(original_, at);
             if (colour == colour_bits)
@@ -545,11 +666,11 @@ private:
             std::memcpy(&value, &pixels[at], pixel_size);
             // The pixels of a stroke repeat, so the last conversion is kept.
             if (value != last_light_ || &ground != last_ground_) {
-                Block block{};
-                std::memcpy(&block, &value, pixel_size);
-                const auto light = std::bit_cast<std::array<std::uint8_t, block_size>>(block);
-                auto dark =
-                    std::bit_cast<std::array<std::uint8_t, block_size>>(readable_dark_block<order>(block));
+                std::array<std::uint8_t, pixel_size> light{};
+                std::memcpy(light.data(), &value, pixel_size);
+                const std::uint32_t on_paper = paper_.dark_of(value & colour_bits);
+                std::array<std::uint8_t, pixel_size> dark{};
+                std::memcpy(dark.data(), &on_paper, pixel_size);
                 keep_contrast_on(light.data(), dark.data(), ground, order);
                 std::memcpy(&last_dark_, dark.data(), pixel_size);
                 last_dark_ = (last_dark_ & colour_bits) | (value & ~colour_bits);
@@ -561,6 +682,7 @@ private:
     }
 
     const Grounds& grounds_;
+    PaperColours<order> paper_;
     /// The ground that each column lies on, from the rows above.
     std::vector<const Ground*> lying_on_;
     std::uint32_t last_light_ = 0;

@@ -236,7 +236,15 @@ TEST_P(DarkPages, KeepTextReadableOnTheGroundItLiesOn) {
                 if (!white)
                     continue;
             }
-            if (!on)
+            // White is the paper past a box, unless the box shows again soon, on the other side of a letter.
+            const auto shows_again = [&] {
+                for (size_t right = x + 1; right < std::min<size_t>(x + 24, light.width); ++right) {
+                    if (pixel(light, right, y) == pixel(light, *on, y))
+                        return true;
+                }
+                return false;
+            };
+            if (!on || (white && !shows_again()))
                 continue;
             const std::string& name = grounds.at(pixel(light, *on, y));
             const double before = contrast(colour, pixel(light, *on, y));
@@ -269,6 +277,94 @@ TEST_P(DarkPages, KeepTextReadableOnTheGroundItLiesOn) {
         {"title", "navy"},  {"title", "cover"}};
     for (const auto& kind : expected)
         EXPECT_GT(seen[kind].count, 50u) << kind.first << " on " << kind.second;
+}
+
+/// Boxes as slides and framed notes have them, each with white and with black text in small sizes, below a
+/// coloured cover.
+Bytes slide_boxes_pdf() {
+    static const Bytes pdf = [] {
+        const test::TemporaryFolder folder;
+        std::string boxes;
+        for (const char* box : {"darkred", "midgrey", "lightgrey", "navy", "yellow", "cover"}) {
+            boxes +=
+                fmt::format(R"(\colorbox{{{0}}}{{\parbox{{0.9\linewidth}}{{\small\color{{white}} White words
+on this box, as a slide's block title has them. \color{{black}} Black words on this box, as a note has them.
+\footnotesize\color{{white}} Smaller white words. \color{{black}} Smaller black words.}}}}
+
+)",
+                            box);
+        }
+        folder.write("slides.tex", R"(\documentclass{article}
+\usepackage[paperwidth=5in,paperheight=5in,margin=0.3in]{geometry}
+\usepackage{xcolor}
+\definecolor{darkred}{RGB}{139,0,0}
+\definecolor{midgrey}{RGB}{128,128,128}
+\definecolor{lightgrey}{RGB}{211,211,211}
+\definecolor{navy}{RGB}{0,0,128}
+\definecolor{yellow}{RGB}{255,255,0}
+\definecolor{cover}{RGB}{26,35,126}
+\pagestyle{empty}
+\begin{document}
+\noindent\colorbox{cover}{\parbox{\linewidth}{\centering\vspace{2em}\Huge\color{white} The Cover\par
+\large A subtitle in white\vspace{2em}}}
+
+)" + boxes + R"(\end{document}
+)");
+        must(os::run({"pdflatex", {"-interaction=batchmode", "slides.tex"}, folder.path()}));
+        return std::make_shared<const std::string>(must(os::read_file(folder / "slides.pdf")));
+    }();
+    return pdf;
+}
+
+class DarkSlides : public testing::TestWithParam<float> {};
+
+// Screen scales, where small text is never drawn in its full colour.
+INSTANTIATE_TEST_SUITE_P(Render, DarkSlides, testing::Values(1.0f, 1.25f, 1.5f, 2.0f));
+
+TEST_P(DarkSlides, TextOnEveryBoxStandsOutAsMuchAsReadableTextMust) {
+    const Bytes pdf = slide_boxes_pdf();
+    const std::array<size_t, 1> first{0};
+    const PageImage light = must(render_page_subset(pdf, first, Shade::Light, GetParam())).at(0).image;
+    const PageImage dark = must(render_page_subset(pdf, first, Shade::Dark, GetParam())).at(0).image;
+    const std::map<Rgb, std::string> grounds{{{139, 0, 0}, "dark red"},       {{127, 127, 127}, "mid grey"},
+                                             {{210, 210, 210}, "light grey"}, {{0, 0, 127}, "navy"},
+                                             {{255, 255, 0}, "yellow"},       {{25, 34, 126}, "cover"}};
+    // A letter's stroke, in a row, is the pixels between two of its ground: it shows as its most contrasting
+    // pixel, as it is read. Of each side of each ground, the contrasts of the strokes that were readable.
+    std::map<std::pair<std::string, bool>, std::vector<double>> shown;
+    for (size_t y = 0; y < light.height; ++y) {
+        std::optional<size_t> left;
+        for (size_t x = 0; x < light.width; ++x) {
+            const Rgb colour = pixel(light, x, y);
+            if (!grounds.contains(colour))
+                continue;
+            if (left && x - *left > 1 && x - *left < 12 && pixel(light, *left, y) == colour) {
+                double before = 0;
+                double after = 0;
+                bool lighter = false;
+                for (size_t at = *left + 1; at < x; ++at) {
+                    const double contrast_before = contrast(pixel(light, at, y), colour);
+                    if (contrast_before > before) {
+                        before = contrast_before;
+                        lighter = contrast(pixel(light, at, y), {0, 0, 0}) > contrast(colour, {0, 0, 0});
+                    }
+                    after = std::max(after, contrast(pixel(dark, at, y), pixel(dark, *left, y)));
+                }
+                if (before >= 3)
+                    shown[{grounds.at(colour), lighter}].push_back(after);
+            }
+            left = x;
+        }
+    }
+    for (auto& [kind, contrasts] : shown) {
+        std::ranges::sort(contrasts);
+        // A few strokes are the thinnest parts of letters, which the light page too shows faintly.
+        EXPECT_GE(contrasts[contrasts.size() / 20], 4.5)
+            << (kind.second ? "light" : "dark") << " text on " << kind.first << ", of " << contrasts.size();
+    }
+    // Both kinds of text on each box, but white on yellow or on light grey and black on dark red or on navy,
+    // which no one can read on the light page either.
+    EXPECT_EQ(shown.size(), 7u);
 }
 
 TEST(Render, DarkPagesSparePicturesWhereTheyShow) {
