@@ -43,7 +43,7 @@ std::vector<Rope::Piece> Rope::cut_into_pieces(std::string_view text) {
         const Counts counts{
             .bytes = size,
             .chars = is_ascii ? size : utf8::char_count(piece),
-            .utf16_units = is_ascii ? size : utf8::utf16_length(piece),
+            .utf16_units = is_ascii ? size : utf8::utf16_length(piece).value(),
             .line_feeds = count_line_feeds(piece),
         };
         pieces.push_back({piece, counts});
@@ -66,8 +66,8 @@ size_t Rope::char_count() const {
     return pieces_.summary().chars;
 }
 
-size_t Rope::utf16_length() const {
-    return pieces_.summary().utf16_units;
+Utf16 Rope::utf16_length() const {
+    return Utf16{pieces_.summary().utf16_units};
 }
 
 void Rope::replace(Range range, std::string_view text) {
@@ -220,16 +220,17 @@ size_t Rope::char_index_to_offset(size_t index) const {
     return before.bytes + (piece ? utf8::char_to_offset(piece->text, index - before.chars) : 0);
 }
 
-size_t Rope::offset_to_utf16(size_t offset) const {
+Utf16 Rope::offset_to_utf16(size_t offset) const {
     const auto piece = pieces_.seek(&Counts::bytes, offset);
     const Counts& before = piece.before();
-    return before.utf16_units + (piece ? utf8::offset_to_utf16(piece->text, offset - before.bytes) : 0);
+    return Utf16{before.utf16_units} +
+           (piece ? utf8::offset_to_utf16(piece->text, offset - before.bytes) : Utf16{});
 }
 
-size_t Rope::utf16_to_offset(size_t units) const {
-    const auto piece = pieces_.seek(&Counts::utf16_units, units);
+size_t Rope::utf16_to_offset(Utf16 units) const {
+    const auto piece = pieces_.seek(&Counts::utf16_units, units.value());
     const Counts& before = piece.before();
-    return before.bytes + (piece ? utf8::utf16_to_offset(piece->text, units - before.utf16_units) : 0);
+    return before.bytes + (piece ? utf8::utf16_to_offset(piece->text, units - Utf16{before.utf16_units}) : 0);
 }
 
 bool Rope::operator==(const Rope& other) const {

@@ -4,6 +4,7 @@
 #include "support/shared_string.h"
 #include "support/sum_tree.h"
 #include "support/text_point.h"
+#include "support/utf16.h"
 
 #include <cstddef>
 #include <iosfwd>
@@ -36,7 +37,7 @@ public:
     bool empty() const { return pieces_.empty(); }
     size_t lines_len() const;
     size_t char_count() const;
-    size_t utf16_length() const;
+    Utf16 utf16_length() const;
 
     /// A range that cuts characters is widened to replace them whole.
     void replace(Range range, std::string_view text);
@@ -83,8 +84,8 @@ public:
     size_t char_index_to_offset(size_t index) const;
 
     /// Both round a position inside a character down to its start.
-    size_t offset_to_utf16(size_t offset) const;
-    size_t utf16_to_offset(size_t units) const;
+    Utf16 offset_to_utf16(size_t offset) const;
+    size_t utf16_to_offset(Utf16 units) const;
 
     /// Whether one is an unchanged copy of the other, in constant time. Equal texts need not be.
     bool is_same(const Rope& other) const { return pieces_.is_same(other.pieces_); }

@@ -174,16 +174,17 @@ std::string_view last_chars(std::string_view text, size_t count) {
     return text.substr(start);
 }
 
-size_t utf16_length(std::string_view text) {
+Utf16 utf16_length(std::string_view text) {
     const auto starts_pair = [](char byte) { return static_cast<unsigned char>(byte) >= 0xF0; };
-    return char_count(text) + static_cast<size_t>(std::ranges::count_if(text, starts_pair));
+    return Utf16{char_count(text) + static_cast<size_t>(std::ranges::count_if(text, starts_pair))};
 }
 
-size_t offset_to_utf16(std::string_view text, size_t offset) {
+Utf16 offset_to_utf16(std::string_view text, size_t offset) {
     return utf16_length(text.substr(0, floor_boundary(text, offset)));
 }
 
-size_t utf16_to_offset(std::string_view text, size_t units) {
+size_t utf16_to_offset(std::string_view text, Utf16 offset) {
+    size_t units = offset.value();
     for (const Char c : chars(text)) {
         if (units < utf16_size(c.value))
             return c.offset;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/utf16.h"
+
 #include <cstddef>
 #include <iterator>
 #include <optional>
@@ -86,10 +88,10 @@ std::string_view first_chars(std::string_view text, size_t count);
 /// At most the last `count` characters.
 std::string_view last_chars(std::string_view text, size_t count);
 
-size_t utf16_length(std::string_view text);
+Utf16 utf16_length(std::string_view text);
 /// Both round a position inside a character down to its start.
-size_t offset_to_utf16(std::string_view text, size_t offset);
-size_t utf16_to_offset(std::string_view text, size_t units);
+Utf16 offset_to_utf16(std::string_view text, size_t offset);
+size_t utf16_to_offset(std::string_view text, Utf16 units);
 
 std::u16string to_utf16(std::string_view text);
 /// A lone surrogate becomes the replacement character.

@@ -35,7 +35,7 @@ void expect_same_answers(const Rope& rope, std::string_view text, size_t offset)
     EXPECT_EQ(rope.slice_line(point.row), slice(text, line));
 
     const size_t chars = utf8::to_utf32(text.substr(0, right)).size();
-    const size_t units = utf8::to_utf16(text.substr(0, left)).size();
+    const Utf16 units{utf8::to_utf16(text.substr(0, left)).size()};
     EXPECT_EQ(rope.offset_to_char_index(offset), chars);
     EXPECT_EQ(rope.char_index_to_offset(chars), right);
     EXPECT_EQ(rope.offset_to_utf16(offset), units);
@@ -74,9 +74,9 @@ TEST(Rope, AnswersAtAndPastTheEnds) {
         for (size_t offset = 0; offset < text.size() + 2; ++offset)
             expect_same_answers(rope, text, offset);
         EXPECT_EQ(rope.line_range(SIZE_MAX), Range::at(text.size()));
-        EXPECT_EQ(rope.utf16_to_offset(SIZE_MAX), text.size());
+        EXPECT_EQ(rope.utf16_to_offset(Utf16{SIZE_MAX}), text.size());
     }
-    EXPECT_EQ(Rope("😀a").utf16_to_offset(1), 0u);
+    EXPECT_EQ(Rope("😀a").utf16_to_offset(Utf16{1}), 0u);
     EXPECT_NE(Rope("ab"), Rope("ac"));
 }
 

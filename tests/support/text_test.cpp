@@ -47,8 +47,8 @@ TEST(Utf8, ConvertsPositionsAndUtf16) {
     const std::string_view text = "a€😀b";
     EXPECT_EQ(utf8::to_utf16(text), u"a€😀b");
     EXPECT_EQ(utf8::from_utf16(u"😀\xd800z"), "😀�z");
-    EXPECT_EQ(utf8::offset_to_utf16(text, 6), 2u);
-    EXPECT_EQ(utf8::utf16_to_offset(text, 3), 4u);
+    EXPECT_EQ(utf8::offset_to_utf16(text, 6), Utf16{2});
+    EXPECT_EQ(utf8::utf16_to_offset(text, Utf16{3}), 4u);
     EXPECT_EQ(utf8::next_boundary(text, 1), 4u);
     EXPECT_EQ(utf8::previous_boundary(text, 8), 4u);
     EXPECT_EQ(utf8::last_chars(text, 2), "😀b");

@@ -8,6 +8,7 @@
 #include "latex/projection/view.h"
 #include "latex/projection/view_builder.h"
 #include "support/function_ref.h"
+#include "support/utf16.h"
 
 #include <cstdint>
 #include <memory>
@@ -183,7 +184,7 @@ public:
     /// The selection as shown: its start snapped forward, its end backward, never before the start.
     std::pair<At, At> shown_selection(At from, At to) const;
     /// UTF-16 code units before `at`.
-    std::size_t utf16_at(At at) const;
+    Utf16 utf16_at(At at) const;
 
     /// For each of `ranges` (sorted, not overlapping), its shown pieces in the leaves of chunks from `first`
     /// to `end`, in order; `on` receives the index of the range and the piece.

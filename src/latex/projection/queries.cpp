@@ -202,7 +202,7 @@ std::pair<At, At> Projection::shown_selection(At from, At to) const {
     return {start, std::max(start, end)};
 }
 
-std::size_t Projection::utf16_at(At at) const {
+Utf16 Projection::utf16_at(At at) const {
     at = std::min(at, source_.size());
     while (at > 0 && at < source_.size() && utf8::is_continuation(source_[at]))
         --at;
@@ -230,7 +230,7 @@ std::size_t Projection::utf16_at(At at) const {
         units += !utf8::is_continuation(source_[offset]);
         units += byte >= 0xF0;
     }
-    return units;
+    return Utf16{units};
 }
 
 void Projection::decorate_ranges(std::span<const std::pair<At, At>> ranges, std::size_t first,

@@ -179,15 +179,17 @@ private:
 
     // The field only grows at its end.
     std::optional<Utf16Selection> selected_text_range(Context&) override {
-        return {{Range::at(utf8::utf16_length(text_))}};
+        return {{Utf16Range::at(utf8::utf16_length(text_))}};
     }
-    std::optional<Range> marked_text_range(Context&) override { return {}; }
-    std::optional<std::string> text_for_range(Range, std::optional<Range>&, Context&) override { return {}; }
-    std::optional<Bounds> bounds_for_range(Range, Bounds element, Context&) override { return element; }
-    void replace_and_mark_text_in_range(std::optional<Range>, std::string_view, std::optional<Range>,
-                                        Context&) override {}
+    std::optional<Utf16Range> marked_text_range(Context&) override { return {}; }
+    std::optional<std::string> text_for_range(Utf16Range, std::optional<Utf16Range>&, Context&) override {
+        return {};
+    }
+    std::optional<Bounds> bounds_for_range(Utf16Range, Bounds element, Context&) override { return element; }
+    void replace_and_mark_text_in_range(std::optional<Utf16Range>, std::string_view,
+                                        std::optional<Utf16Range>, Context&) override {}
     void unmark_text(Context&) override {}
-    void replace_text_in_range(std::optional<Range>, std::string_view text, Context&) override {
+    void replace_text_in_range(std::optional<Utf16Range>, std::string_view text, Context&) override {
         text_ += text;
         report("typed {}", text);
         notify();

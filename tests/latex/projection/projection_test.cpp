@@ -349,10 +349,10 @@ TEST(Queries, KeptViewsAreCountedThroughDropsAndEdits) {
 TEST(Queries, Utf16CountsCodeUnitsBefore) {
     Fixture fixture;
     fixture.set("😀é" + std::string(20, 'a') + "\n");
-    EXPECT_EQ(fixture.projection_.utf16_at(4), 2u);
-    EXPECT_EQ(fixture.projection_.utf16_at(6), 3u);
-    EXPECT_EQ(fixture.projection_.utf16_at(5), 2u);
-    EXPECT_EQ(fixture.projection_.utf16_at(16), 13u);
+    EXPECT_EQ(fixture.projection_.utf16_at(4), Utf16{2});
+    EXPECT_EQ(fixture.projection_.utf16_at(6), Utf16{3});
+    EXPECT_EQ(fixture.projection_.utf16_at(5), Utf16{2});
+    EXPECT_EQ(fixture.projection_.utf16_at(16), Utf16{13});
     // Past an ASCII start, whole blocks of mixed text count as one character at a time would.
     std::string mixed = std::string(17, 'a');
     for (int i = 0; i < 12; ++i)
@@ -368,12 +368,12 @@ TEST(Queries, Utf16CountsCodeUnitsBefore) {
         std::size_t units = 0;
         for (std::size_t i = 0; i < start; i = utf8::decode(mixed, i).end())
             units += utf8::decode(mixed, i).value > 0xFFFF ? 2 : 1;
-        EXPECT_EQ(fixture.projection_.utf16_at(at), units) << at;
+        EXPECT_EQ(fixture.projection_.utf16_at(at), Utf16{units}) << at;
     }
     Fixture ascii;
     ascii.set(std::string(30, 'a'));
-    EXPECT_EQ(ascii.projection_.utf16_at(17), 17u);
-    EXPECT_EQ(ascii.projection_.utf16_at(300), 30u);
+    EXPECT_EQ(ascii.projection_.utf16_at(17), Utf16{17});
+    EXPECT_EQ(ascii.projection_.utf16_at(300), Utf16{30});
 }
 
 TEST(Decorations, MapSourceRangesToShownTextPerLeaf) {

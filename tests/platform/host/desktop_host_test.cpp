@@ -81,29 +81,33 @@ struct Field final : View, InputHandler {
             .on_pinch([this](const PinchEvent& pinch) { zoom *= 1 + pinch.delta; })
             .on_drop<ExternalPaths>([this](const ExternalPaths& files) { dropped = files.paths; });
     }
+    // The field holds ASCII alone, so a UTF-16 unit is a byte.
     std::optional<Utf16Selection> selected_text_range(Context&) override {
-        return {{Range::at(text.size())}};
+        return {{Utf16Range::at(Utf16{text.size()})}};
     }
-    std::optional<Range> marked_text_range(Context&) override { return marked; }
-    std::optional<std::string> text_for_range(Range range, std::optional<Range>&, Context&) override {
-        return std::string(slice(text, range));
+    std::optional<Utf16Range> marked_text_range(Context&) override { return marked; }
+    std::optional<std::string> text_for_range(Utf16Range range, std::optional<Utf16Range>&,
+                                              Context&) override {
+        return std::string(slice(text, {range.start.value(), range.end.value()}));
     }
-    std::optional<Bounds> bounds_for_range(Range, Bounds element, Context&) override { return element; }
+    std::optional<Bounds> bounds_for_range(Utf16Range, Bounds element, Context&) override { return element; }
     void unmark_text(Context&) override { marked.reset(); }
-    void replace_text_in_range(std::optional<Range> range, std::string_view with, Context& context) override {
+    void replace_text_in_range(std::optional<Utf16Range> range, std::string_view with,
+                               Context& context) override {
         replace_and_mark_text_in_range(range, with, {}, context);
         marked.reset();
     }
-    void replace_and_mark_text_in_range(std::optional<Range> range, std::string_view with,
-                                        std::optional<Range>, Context&) override {
-        const Range old = range.value_or(marked.value_or(Range::at(text.size())));
-        text.replace(old.start, old.size(), with);
-        marked = with.empty() ? std::nullopt : std::optional(Range::sized(old.start, with.size()));
+    void replace_and_mark_text_in_range(std::optional<Utf16Range> range, std::string_view with,
+                                        std::optional<Utf16Range>, Context&) override {
+        const Utf16Range old = range.value_or(marked.value_or(Utf16Range::at(Utf16{text.size()})));
+        text.replace(old.start.value(), old.size().value(), with);
+        marked =
+            with.empty() ? std::nullopt : std::optional(Utf16Range::sized(old.start, Utf16{with.size()}));
     }
 
     FocusHandle focus = FocusHandle::create();
     std::string text = "ab";
-    std::optional<Range> marked;
+    std::optional<Utf16Range> marked;
     std::vector<Path> dropped;
     float zoom = 1;
 };
@@ -134,7 +138,7 @@ protected:
         send(std::move(event));
         std::string shown = field->text;
         if (field->marked)
-            shown.insert(field->marked->end, "]").insert(field->marked->start, "[");
+            shown.insert(field->marked->end.value(), "]").insert(field->marked->start.value(), "[");
         return shown;
     }
 

@@ -16,16 +16,18 @@ struct Field : View, InputHandler {
             }));
     }
 
-    void replace_text_in_range(std::optional<Range>, std::string_view typed, Context&) override {
+    void replace_text_in_range(std::optional<Utf16Range>, std::string_view typed, Context&) override {
         text += typed;
     }
-    void replace_and_mark_text_in_range(std::optional<Range>, std::string_view, std::optional<Range>,
-                                        Context&) override {}
+    void replace_and_mark_text_in_range(std::optional<Utf16Range>, std::string_view,
+                                        std::optional<Utf16Range>, Context&) override {}
     void unmark_text(Context&) override {}
     std::optional<Utf16Selection> selected_text_range(Context&) override { return {}; }
-    std::optional<Range> marked_text_range(Context&) override { return {}; }
-    std::optional<std::string> text_for_range(Range, std::optional<Range>&, Context&) override { return {}; }
-    std::optional<Bounds> bounds_for_range(Range, Bounds, Context&) override { return {}; }
+    std::optional<Utf16Range> marked_text_range(Context&) override { return {}; }
+    std::optional<std::string> text_for_range(Utf16Range, std::optional<Utf16Range>&, Context&) override {
+        return {};
+    }
+    std::optional<Bounds> bounds_for_range(Utf16Range, Bounds, Context&) override { return {}; }
 
     FocusHandle focus = FocusHandle::create();
     std::string text;

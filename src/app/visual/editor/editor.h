@@ -273,15 +273,16 @@ public:
     // Text input and composition (visual/input/text_input.cpp). Offsets are UTF-16 units of the source.
 
     std::optional<Utf16Selection> selected_text_range(Context& window) override;
-    std::optional<Range> marked_text_range(Context& window) override;
-    std::optional<std::string> text_for_range(Range range, std::optional<Range>& adjusted,
+    std::optional<Utf16Range> marked_text_range(Context& window) override;
+    std::optional<std::string> text_for_range(Utf16Range range, std::optional<Utf16Range>& adjusted,
                                               Context& window) override;
-    void replace_text_in_range(std::optional<Range> range, std::string_view text, Context& window) override;
-    void replace_and_mark_text_in_range(std::optional<Range> range, std::string_view text,
-                                        std::optional<Range> selection, Context& window) override;
+    void replace_text_in_range(std::optional<Utf16Range> range, std::string_view text,
+                               Context& window) override;
+    void replace_and_mark_text_in_range(std::optional<Utf16Range> range, std::string_view text,
+                                        std::optional<Utf16Range> selection, Context& window) override;
     void unmark_text(Context& window) override;
-    std::optional<Bounds> bounds_for_range(Range range, Bounds element_bounds, Context& window) override;
-    std::optional<std::size_t> character_index_for_point(Point point, Context& window) override;
+    std::optional<Bounds> bounds_for_range(Utf16Range range, Bounds element_bounds, Context& window) override;
+    std::optional<Utf16> character_index_for_point(Point point, Context& window) override;
     bool accepts_text_input(Context& window) override;
     /// Commits typed text at the selection, or over the marked text, through the typing rules.
     void type_text(std::string_view text, Context& window);

@@ -97,8 +97,8 @@ void VisualEditor::mouse_down(const MouseDownEvent& event, Context& window) {
 
     // A press outside a composition ends it, keeping what was composed.
     if (const auto marked = source->marked_range()) {
-        const Range units = source->range_to_utf16(*marked);
-        const std::size_t at = projection.utf16_at(offset);
+        const Utf16Range units = source->range_to_utf16(*marked);
+        const Utf16 at = projection.utf16_at(offset);
         if (at < units.start || at > units.end) {
             write_source([](tamsi::base::input::InputBaseState& state) { state.unmark_text(); });
             sync(SyncReason::Internal);

@@ -32,21 +32,21 @@ bool is_one_character(std::string_view text) {
 
 }  // namespace
 
-Range input::bytes(const InputBaseState& state, std::size_t start, std::size_t end) {
+Range input::bytes(const InputBaseState& state, Utf16Range units) {
     const Rope& text = state.text();
-    const std::size_t units = text.utf16_length();
-    const auto at = [&](std::size_t offset) {
-        return offset >= units ? text.size() : text.utf16_to_offset(offset);
+    const Utf16 length = text.utf16_length();
+    const auto at = [&](Utf16 offset) {
+        return offset >= length ? text.size() : text.utf16_to_offset(offset);
     };
-    return {at(start), at(end)};
+    return {at(units.start), at(units.end)};
 }
 
-Range input::utf16(const InputBaseState& state, std::size_t start, std::size_t end) {
+Utf16Range input::utf16(const InputBaseState& state, Range bytes) {
     const Rope& text = state.text();
     const auto at = [&](std::size_t offset) {
         return offset >= text.size() ? text.utf16_length() : text.offset_to_utf16(offset);
     };
-    return {at(start), at(end)};
+    return {at(bytes.start), at(bytes.end)};
 }
 
 namespace editor {
@@ -67,26 +67,26 @@ void VisualEditor::typing_started() {
 
 std::optional<Utf16Selection> VisualEditor::selected_text_range(Context&) {
     const auto& active = source->selections().active();
-    return Utf16Selection{input::utf16(*source, active.start, active.end), active.reversed};
+    return Utf16Selection{input::utf16(*source, active.range()), active.reversed};
 }
 
-std::optional<Range> VisualEditor::marked_text_range(Context&) {
+std::optional<Utf16Range> VisualEditor::marked_text_range(Context&) {
     const auto marked = source->marked_range();
-    return marked ? std::optional(input::utf16(*source, marked->start, marked->end)) : std::nullopt;
+    return marked ? std::optional(input::utf16(*source, *marked)) : std::nullopt;
 }
 
-std::optional<std::string> VisualEditor::text_for_range(Range range, std::optional<Range>& adjusted,
+std::optional<std::string> VisualEditor::text_for_range(Utf16Range range, std::optional<Utf16Range>& adjusted,
                                                         Context& window) {
     std::optional<std::string> text;
     source.update([&](InputBaseState& state) { text = state.text_for_range(range, adjusted, window); });
     return text;
 }
 
-std::optional<Bounds> VisualEditor::bounds_for_range(Range, Bounds, Context&) {
+std::optional<Bounds> VisualEditor::bounds_for_range(Utf16Range, Bounds, Context&) {
     return caret_bounds();
 }
 
-std::optional<std::size_t> VisualEditor::character_index_for_point(Point point, Context&) {
+std::optional<Utf16> VisualEditor::character_index_for_point(Point point, Context&) {
     const auto place = motion::hit(projection, geometry, point);
     if (!place)
         return std::nullopt;
@@ -131,11 +131,12 @@ void VisualEditor::collapse_cursors_and_end_typing_run() {
     });
 }
 
-void VisualEditor::replace_text_in_range(std::optional<Range> range, std::string_view text, Context& window) {
+void VisualEditor::replace_text_in_range(std::optional<Utf16Range> range, std::string_view text,
+                                         Context& window) {
     last_key_at = now();
     hover.close();
     if (range) {
-        const Range replaced = input::bytes(*source, range->start, range->end);
+        const Range replaced = input::bytes(*source, *range);
         if (source->marked_range() != replaced)
             write_source([&](InputBaseState& state) {
                 state.unmark_text();
@@ -221,12 +222,12 @@ void VisualEditor::type_text(std::string_view typed, Context& window) {
     sync(SyncReason::Internal);
 }
 
-void VisualEditor::replace_and_mark_text_in_range(std::optional<Range> range, std::string_view text,
-                                                  std::optional<Range> selection, Context& window) {
+void VisualEditor::replace_and_mark_text_in_range(std::optional<Utf16Range> range, std::string_view text,
+                                                  std::optional<Utf16Range> selection, Context& window) {
     typing_started();
     if (!source->marked_range()) {
         const Range active = source->selections().active_range();
-        const Range began = range ? input::bytes(*source, range->start, range->end) : active;
+        const Range began = range ? input::bytes(*source, *range) : active;
         composing = input::Composing{source->text(), began,
                                      latex::rules::keys::in_table_cell(projection, began.start)};
         if (!range) {
@@ -236,9 +237,9 @@ void VisualEditor::replace_and_mark_text_in_range(std::optional<Range> range, st
                                                      [&](std::string_view) { return std::string(text); });
                 const std::size_t start = room->selection.start;
                 write_source([&](InputBaseState& state) {
-                    const Range whole = input::utf16(state, filled.range.start, filled.range.end);
+                    const Utf16Range whole = input::utf16(state, filled.range);
                     state.replace_and_mark_text_in_range(whole, filled.text, std::nullopt, window);
-                    const Range composed = input::utf16(state, start, start + text.size());
+                    const Utf16Range composed = input::utf16(state, Range::sized(start, text.size()));
                     state.replace_and_mark_text_in_range(composed, text, selection, window);
                 });
                 sync(SyncReason::Internal);

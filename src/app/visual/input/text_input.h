@@ -2,6 +2,7 @@
 
 #include "support/range.h"
 #include "support/rope.h"
+#include "support/utf16.h"
 
 namespace quorbin::tamsi::base::input {
 class InputBaseState;
@@ -20,8 +21,8 @@ struct Composing {
 };
 
 /// UTF-16 offsets as bytes of the state's text; offsets beyond it are its end.
-Range bytes(const tamsi::base::input::InputBaseState& state, std::size_t start, std::size_t end);
+Range bytes(const tamsi::base::input::InputBaseState& state, Utf16Range units);
 /// Bytes of the state's text as UTF-16 offsets; offsets beyond it are its end.
-Range utf16(const tamsi::base::input::InputBaseState& state, std::size_t start, std::size_t end);
+Utf16Range utf16(const tamsi::base::input::InputBaseState& state, Range bytes);
 
 }  // namespace quorbin::application::visual::input

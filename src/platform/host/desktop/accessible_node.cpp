@@ -2,6 +2,7 @@
 
 #include "platform/host/desktop/accessibility_bridge.h"
 #include "platform/host/desktop/conversions.h"
+#include "support/range.h"
 #include "support/utf8.h"
 
 #include <QCoreApplication>
@@ -116,7 +117,7 @@ void append_run(AccessibleNode::Content& content, const AccessibilityNode& run) 
                 {offset, {origin, {layout.character_widths[index], run.bounds.height()}}});
         }
         offset += static_cast<int>(
-            utf8::utf16_length(slice(text, Range::sized(byte, layout.character_lengths[index]))));
+            utf8::utf16_length(slice(text, Range::sized(byte, layout.character_lengths[index]))).value());
         byte += layout.character_lengths[index];
     }
     content.text += to_qt(text);

@@ -8,7 +8,7 @@ namespace quorbin::desktop {
 namespace {
 
 /// How much text on each side of the caret an input method gets to see, in UTF-16 units.
-constexpr std::size_t context_length = 256;
+constexpr Utf16 context_length{256};
 
 constexpr Qt::InputMethodHints secret = Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText;
 
@@ -29,33 +29,34 @@ Utf16Selection selection_of(const ActiveInput& input) {
     return input.handler.selected_text_range(input.context).value_or(Utf16Selection{});
 }
 
-std::size_t caret_of(Utf16Selection selection) {
+Utf16 caret_of(Utf16Selection selection) {
     return selection.reversed ? selection.range.start : selection.range.end;
 }
 
 /// To Qt, text that is being composed is not part of the document: all of it is the caret.
-Range caret_range(const ActiveInput& input) {
-    return input.handler.marked_text_range(input.context).value_or(Range::at(caret_of(selection_of(input))));
+Utf16Range caret_range(const ActiveInput& input) {
+    return input.handler.marked_text_range(input.context)
+        .value_or(Utf16Range::at(caret_of(selection_of(input))));
 }
 
 QRectF caret_rectangle(const ActiveInput& input) {
-    const Range caret = Range::at(caret_range(input).start);
+    const auto caret = Utf16Range::at(caret_range(input).start);
     const auto bounds = input.handler.bounds_for_range(caret, input.element_bounds, input.context);
     return to_qt(bounds.value_or(input.element_bounds));
 }
 
-QString text_in(const ActiveInput& input, Range range) {
-    std::optional<Range> adjusted;
+QString text_in(const ActiveInput& input, Utf16Range range) {
+    std::optional<Utf16Range> adjusted;
     return to_qt(input.handler.text_for_range(range, adjusted, input.context).value_or(""));
 }
 
 void describe_surroundings(const ActiveInput& input, QInputMethodQueryEvent& query) {
-    const Range caret = caret_range(input);
+    const Utf16Range caret = caret_range(input);
     const QString before = text_in(input, {saturating_sub(caret.start, context_length), caret.start});
-    const QString after = text_in(input, Range::sized(caret.end, context_length));
+    const QString after = text_in(input, Utf16Range::sized(caret.end, context_length));
 
     const Utf16Selection selection = selection_of(input);
-    const auto selected = caret.empty() ? static_cast<qsizetype>(selection.range.size()) : 0;
+    const auto selected = caret.empty() ? static_cast<qsizetype>(selection.range.size().value()) : 0;
     const qsizetype anchor = before.size() + (selection.reversed ? std::min(selected, after.size())
                                                                  : -std::min(selected, before.size()));
 
@@ -66,10 +67,10 @@ void describe_surroundings(const ActiveInput& input, QInputMethodQueryEvent& que
     query.setValue(Qt::ImAnchorPosition, static_cast<int>(anchor));
 }
 
-std::optional<Range> caret_in_preedit(const QInputMethodEvent& event) {
+std::optional<Utf16Range> caret_in_preedit(const QInputMethodEvent& event) {
     for (const auto& attribute : event.attributes()) {
         if (attribute.type == QInputMethodEvent::Cursor && attribute.start >= 0)
-            return Range::at(static_cast<std::size_t>(attribute.start));
+            return Utf16Range::at(Utf16{attribute.start});
     }
     return std::nullopt;
 }
@@ -96,10 +97,9 @@ void InputMethod::apply(const QInputMethodEvent& event) {
             field.replace_and_mark_text_in_range({}, "", {}, input.context);
 
         if (replaces) {
-            const std::size_t start = offset_by(caret_of(selection_of(input)), event.replacementStart());
-            field.replace_text_in_range(
-                Range::sized(start, static_cast<std::size_t>(event.replacementLength())), commit,
-                input.context);
+            const Utf16 start{offset_by(caret_of(selection_of(input)).value(), event.replacementStart())};
+            field.replace_text_in_range(Utf16Range::sized(start, Utf16{event.replacementLength()}), commit,
+                                        input.context);
         } else if (!commit.empty()) {
             field.replace_text_in_range({}, commit, input.context);
         }

@@ -3,6 +3,7 @@
 #include "platform/element/element.h"
 #include "platform/input/focus.h"
 #include "platform/input/input_handler.h"
+#include "support/range.h"
 #include "support/shared_string.h"
 #include "tamsi/base/input/buffer/input_buffer.h"
 #include "tamsi/base/input/buffer/value_rules.h"
@@ -219,22 +220,23 @@ public:
     /// Catches up with a new document or language. Rendering starts with this.
     void run_pending_refresh();
 
-    // Typing and input methods. Ranges are in UTF-16 code units.
+    // Typing and input methods. These count in UTF-16 code units; the rest of the input in bytes.
 
-    Range range_to_utf16(Range range) const;
-    Range range_from_utf16(Range range) const;
+    Utf16Range range_to_utf16(Range range) const;
+    Range range_from_utf16(Utf16Range range) const;
 
     std::optional<Utf16Selection> selected_text_range(Context&) override;
-    std::optional<Range> marked_text_range(Context&) override;
-    std::optional<std::string> text_for_range(Range range, std::optional<Range>& adjusted, Context&) override;
-    void replace_text_in_range(std::optional<Range> range, std::string_view text, Context&) override;
-    void replace_and_mark_text_in_range(std::optional<Range> range, std::string_view text,
-                                        std::optional<Range> selection, Context&) override;
+    std::optional<Utf16Range> marked_text_range(Context&) override;
+    std::optional<std::string> text_for_range(Utf16Range range, std::optional<Utf16Range>& adjusted,
+                                              Context&) override;
+    void replace_text_in_range(std::optional<Utf16Range> range, std::string_view text, Context&) override;
+    void replace_and_mark_text_in_range(std::optional<Utf16Range> range, std::string_view text,
+                                        std::optional<Utf16Range> selection, Context&) override;
     void unmark_text(Context&) override { unmark_text(); }
-    void set_selected_text_range(Range range, Context&) override;
-    std::optional<Bounds> bounds_for_range(Range range, Bounds element_bounds, Context&) override;
-    std::optional<size_t> character_index_for_point(Point point, Context&) override;
-    std::optional<size_t> text_length_utf16(Context&) override;
+    void set_selected_text_range(Utf16Range range, Context&) override;
+    std::optional<Bounds> bounds_for_range(Utf16Range range, Bounds element_bounds, Context&) override;
+    std::optional<Utf16> character_index_for_point(Point point, Context&) override;
+    std::optional<Utf16> text_length_utf16(Context&) override;
     bool accepts_text_input(Context&) override { return is_focused(); }
 
 private:
@@ -251,7 +253,7 @@ private:
     void start_document();
     void editability_changed();
 
-    Range replacement_range(std::optional<Range> utf16_range) const;
+    Range replacement_range(std::optional<Utf16Range> utf16_range) const;
     bool type_over_closer(std::string_view typed);
     bool type_with_closer(std::string_view typed);
 

@@ -11,16 +11,16 @@
 
 namespace quorbin::tamsi::base::input {
 
-Range InputBaseState::range_to_utf16(Range range) const {
+Utf16Range InputBaseState::range_to_utf16(Range range) const {
     return {text().offset_to_utf16(range.start), text().offset_to_utf16(range.end)};
 }
 
-Range InputBaseState::range_from_utf16(Range range) const {
+Range InputBaseState::range_from_utf16(Utf16Range range) const {
     return {text().utf16_to_offset(range.start), text().utf16_to_offset(range.end)};
 }
 
 std::string InputBaseState::readable_text(Range range) const {
-    return settings.masked ? repeat("•", range_to_utf16(range).size()) : text().slice(range);
+    return settings.masked ? repeat("•", range_to_utf16(range).size().value()) : text().slice(range);
 }
 
 std::optional<Utf16Selection> InputBaseState::selected_text_range(Context&) {
@@ -28,29 +28,30 @@ std::optional<Utf16Selection> InputBaseState::selected_text_range(Context&) {
     return Utf16Selection{range_to_utf16(active.range()), active.reversed};
 }
 
-std::optional<Range> InputBaseState::marked_text_range(Context&) {
+std::optional<Utf16Range> InputBaseState::marked_text_range(Context&) {
     const auto marked = marked_range();
     return marked ? std::optional(range_to_utf16(*marked)) : std::nullopt;
 }
 
-std::optional<size_t> InputBaseState::text_length_utf16(Context&) {
+std::optional<Utf16> InputBaseState::text_length_utf16(Context&) {
     return text().utf16_length();
 }
 
-std::optional<std::string> InputBaseState::text_for_range(Range range, std::optional<Range>& adjusted,
-                                                          Context&) {
+std::optional<std::string> InputBaseState::text_for_range(Utf16Range range,
+                                                          std::optional<Utf16Range>& adjusted, Context&) {
     const Range bytes = range_from_utf16(range);
     adjusted = range_to_utf16(bytes);
     return readable_text(bytes);
 }
 
-Range InputBaseState::replacement_range(std::optional<Range> utf16_range) const {
+Range InputBaseState::replacement_range(std::optional<Utf16Range> utf16_range) const {
     if (utf16_range)
         return buffer_.normalize_token_range(range_from_utf16(*utf16_range));
     return marked_range().value_or(selections().active_range());
 }
 
-void InputBaseState::replace_text_in_range(std::optional<Range> range, std::string_view typed, Context&) {
+void InputBaseState::replace_text_in_range(std::optional<Utf16Range> range, std::string_view typed,
+                                           Context&) {
     if (!is_editable())
         return;
     const Range replaced = replacement_range(range);
@@ -95,17 +96,19 @@ bool InputBaseState::type_with_closer(std::string_view typed) {
     return true;
 }
 
-void InputBaseState::replace_and_mark_text_in_range(std::optional<Range> range, std::string_view composed,
-                                                    std::optional<Range> selection, Context&) {
+void InputBaseState::replace_and_mark_text_in_range(std::optional<Utf16Range> range,
+                                                    std::string_view composed,
+                                                    std::optional<Utf16Range> units, Context&) {
     if (!is_editable())
         return;
     TextEdit edit{replacement_range(range), normalize_input(composed)};
     if (!is_multi_line() && !settings.rules.allows_change(
                                 value(), value().replace(edit.range.start, edit.range.size(), edit.text)))
         return;
-    if (selection)
-        selection = Range::between(utf8::utf16_to_offset(edit.text, selection->start),
-                                   utf8::utf16_to_offset(edit.text, selection->end));
+    std::optional<Range> selection;
+    if (units)
+        selection = Range::between(utf8::utf16_to_offset(edit.text, units->start),
+                                   utf8::utf16_to_offset(edit.text, units->end));
 
     if (!text_before_change_)
         text_before_change_ = text();
@@ -119,7 +122,7 @@ void InputBaseState::replace_and_mark_text_in_range(std::optional<Range> range, 
         unmark_text();
 }
 
-void InputBaseState::set_selected_text_range(Range range, Context&) {
+void InputBaseState::set_selected_text_range(Utf16Range range, Context&) {
     const auto old = selections().active();
     const auto [start, end] = range_from_utf16(range);
     const Range selected = buffer_.normalize_token_range(Range::between(start, end));
@@ -130,11 +133,11 @@ void InputBaseState::set_selected_text_range(Range range, Context&) {
     scroll_to_with_padding(*this, cursor());
 }
 
-std::optional<Bounds> InputBaseState::bounds_for_range(Range range, Bounds, Context&) {
+std::optional<Bounds> InputBaseState::bounds_for_range(Utf16Range range, Bounds, Context&) {
     return range_bounds(*this, range_from_utf16(range));
 }
 
-std::optional<size_t> InputBaseState::character_index_for_point(Point point, Context&) {
+std::optional<Utf16> InputBaseState::character_index_for_point(Point point, Context&) {
     const auto offset = offset_under_point(*this, point);
     return offset ? std::optional(text().offset_to_utf16(*offset)) : std::nullopt;
 }

@@ -242,7 +242,7 @@ TEST_F(VisualEditorTest, WhileTextIsMarkedTheSelectionIsTheSourcesAndTheRawChunk
     const At second = paper.find("Second");
     update([&](Context& window) {
         source.update([&](InputBaseState& state) {
-            const Range utf16 = state.range_to_utf16(Range::at(second));
+            const Utf16Range utf16 = state.range_to_utf16(Range::at(second));
             state.replace_and_mark_text_in_range(utf16, "ka", std::nullopt, window);
         });
     });

@@ -18,7 +18,7 @@ protected:
             self.replace_and_mark_text_in_range(std::nullopt, text, std::nullopt, window);
         });
     }
-    void commit(std::string_view text, std::optional<Range> range = std::nullopt) {
+    void commit(std::string_view text, std::optional<Utf16Range> range = std::nullopt) {
         act([&](VisualEditor& self, Context& window) { self.replace_text_in_range(range, text, window); });
     }
 };
@@ -146,12 +146,12 @@ TEST_F(VisualTextInput, ACompositionInAGapGetsARoomOfItsOwn) {
 TEST_F(VisualTextInput, ARangeOtherThanTheMarkedOneMovesTheSelectionFirst) {
     open_paper(testing::article("One two."));
     const std::size_t two = value().find("two");
-    const Range units = input::utf16(*source, two, two + 3);
+    const Utf16Range units = input::utf16(*source, Range::sized(two, 3));
     commit("six", units);
     EXPECT_EQ(value(), testing::article("One six."));
     // Past the text's end, offsets are its end.
-    EXPECT_EQ(input::bytes(*source, 5, 100000), (Range{5, value().size()}));
-    EXPECT_EQ(input::utf16(*source, 100000, 100000).start, value().size());
+    EXPECT_EQ(input::bytes(*source, {Utf16{5}, Utf16{100000}}), (Range{5, value().size()}));
+    EXPECT_EQ(input::utf16(*source, Range::at(100000)).start, Utf16{value().size()});
 }
 
 TEST_F(VisualTextInput, TheCandidateWindowOpensAtTheCaret) {
@@ -161,8 +161,8 @@ TEST_F(VisualTextInput, TheCandidateWindowOpensAtTheCaret) {
     const auto caret = editor->caret_bounds();
     ASSERT_TRUE(caret);
     act([&](VisualEditor& self, Context& window) {
-        EXPECT_EQ(self.bounds_for_range({0, 1}, {}, window), caret);
-        self.set_selected_text_range({0, 3}, window);
+        EXPECT_EQ(self.bounds_for_range({Utf16{0}, Utf16{1}}, {}, window), caret);
+        self.set_selected_text_range({Utf16{0}, Utf16{3}}, window);
     });
     EXPECT_EQ(selection().start, value().find("world"));
 }

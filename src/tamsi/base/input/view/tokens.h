@@ -4,6 +4,7 @@
 #include "platform/element/element.h"
 #include "platform/entity/handler.h"
 #include "platform/text/font.h"
+#include "support/utf16.h"
 #include "tamsi/base/input/buffer/inline_tokens.h"
 
 #include <map>
@@ -37,7 +38,7 @@ struct InlineTokenClickEvent {
 struct InlineTokenHoverEvent {
     InlineToken token;
     Range range;
-    Range utf16_range;
+    Utf16Range utf16_range;
     Bounds bounds;
     bool hovered = true;
 };

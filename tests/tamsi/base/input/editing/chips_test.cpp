@@ -61,7 +61,7 @@ TEST_F(Chips, AClickSelectsAndActivatesUnlessThePointerStrayed) {
 
 TEST_F(Chips, WaitWhileTextIsComposed) {
     update([this](InputBaseState& state) {
-        state.replace_and_mark_text_in_range(Range::at(6), "k", {}, context());
+        state.replace_and_mark_text_in_range(Utf16Range::at(Utf16{6}), "k", {}, context());
     });
     activate_token(input, 2, std::nullopt, context());
     EXPECT_TRUE(heard.empty());

@@ -9,6 +9,10 @@ namespace {
 
 using ::testing::ElementsAre;
 
+Utf16Range units(std::size_t start, std::size_t end) {
+    return {Utf16{start}, Utf16{end}};
+}
+
 class State : public InputFixture {
 protected:
     void compose(std::string_view text) {
@@ -93,7 +97,7 @@ TEST_F(State, ACompositionIsReportedOnceWhenItEnds) {
     set("😀|");
     compose("k");
     compose("ka");
-    EXPECT_EQ(input.update(&InputBaseState::marked_text_range, context()), (Range{2, 4}));
+    EXPECT_EQ(input.update(&InputBaseState::marked_text_range, context()), units(2, 4));
     EXPECT_TRUE(events.empty());
     commit("か");
     EXPECT_THAT(edits, ElementsAre(InputEdit{0, 4, 7, {0, 0}, {0, 4}, {0, 7}}));
@@ -146,21 +150,21 @@ TEST_F(State, AnswersThePlatformInUtf16) {
     show(make_input(context()));
     set("😀abc|def");
     update([&](InputBaseState& state) {
-        std::optional<Range> adjusted;
-        EXPECT_EQ(state.text_for_range({1, 3}, adjusted, context()), "😀a");
-        EXPECT_EQ(adjusted, (Range{0, 3}));
+        std::optional<Utf16Range> adjusted;
+        EXPECT_EQ(state.text_for_range(units(1, 3), adjusted, context()), "😀a");
+        EXPECT_EQ(adjusted, units(0, 3));
 
-        const auto bounds = state.bounds_for_range({3, 5}, {}, context());
+        const auto bounds = state.bounds_for_range(units(3, 5), {}, context());
         ASSERT_TRUE(bounds);
         EXPECT_GT(bounds->size.width, 1);
 
-        state.set_selected_text_range({3, 5}, context());
-        EXPECT_EQ(state.selected_text_range(context()), (Utf16Selection{{3, 5}, true}));
-        state.set_selected_text_range({3, 99}, context());
-        EXPECT_EQ(state.selected_text_range(context()), (Utf16Selection{{3, 8}, false}));
+        state.set_selected_text_range(units(3, 5), context());
+        EXPECT_EQ(state.selected_text_range(context()), (Utf16Selection{units(3, 5), true}));
+        state.set_selected_text_range(units(3, 99), context());
+        EXPECT_EQ(state.selected_text_range(context()), (Utf16Selection{units(3, 8), false}));
 
         state.settings.masked = true;
-        EXPECT_EQ(state.text_for_range({0, 3}, adjusted, context()), "•••");
+        EXPECT_EQ(state.text_for_range(units(0, 3), adjusted, context()), "•••");
     });
 }
 
