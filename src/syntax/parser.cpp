@@ -3,6 +3,8 @@
 #include "support/verify.h"
 #include "syntax/raw.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace quorbin::syntax {
@@ -14,19 +16,63 @@ const char* read_source(void* source, std::uint32_t offset, TSPoint, std::uint32
     return bytes.data();
 }
 
+/// A text as its shorthand has it, read a piece at a time.
+struct ShortenedSource {
+    /// As much as one read gives: about a page of text, so that a lexer that jumps about copies little.
+    static constexpr size_t piece = 4096;
+
+    const char* read(size_t offset, std::uint32_t* size) {
+        const std::string_view bytes = slice_to(text.read(offset), piece);
+        *size = narrow(bytes.size());
+        if (bytes.empty())
+            return bytes.data();
+        const size_t from = offset - std::min(offset, shorthand.reach);
+        context.clear();
+        context.append(text.read({from, offset}, scratch));
+        const size_t end = offset + bytes.size();
+        context.append(bytes);
+        // The bytes after may lie in several chunks, and the text ends where a read gives none.
+        while (context.size() < end - from + shorthand.reach) {
+            const std::string_view after = text.read(from + context.size());
+            if (after.empty())
+                break;
+            context.append(slice_to(after, end - from + shorthand.reach - context.size()));
+        }
+        shortened.resize(bytes.size());
+        shorthand.write(context, Range{offset - from, end - from}, shortened.data());
+        return shortened.data();
+    }
+
+    Source& text;
+    const Shorthand& shorthand;
+    std::string scratch;
+    std::string context;
+    std::string shortened;
+};
+
+const char* read_shortened(void* source, std::uint32_t offset, TSPoint, std::uint32_t* size) {
+    return static_cast<ShortenedSource*>(source)->read(offset, size);
+}
+
 bool should_stop(TSParseState* state) {
     return static_cast<const Budget*>(state->payload)->is_spent();
 }
 
 }  // namespace
 
-Parser::Parser(Language language) : raw_(ts_parser_new(), ts_parser_delete) {
+Parser::Parser(Language language, std::optional<Shorthand> shorthand)
+    : raw_(ts_parser_new(), ts_parser_delete), shorthand_(shorthand) {
     if (!ts_parser_set_language(raw_.get(), language.raw()))
         panic("a grammar was generated for another version of the parser runtime");
 }
 
 std::optional<Tree> Parser::parse(Source text, const Tree* old_tree, const Budget& budget) {
-    const TSInput input{.payload = &text, .read = read_source, .encoding = TSInputEncodingUTF8};
+    std::optional<ShortenedSource> shortened;
+    if (shorthand_)
+        shortened.emplace(text, *shorthand_);
+    const TSInput input{.payload = shortened ? static_cast<void*>(&*shortened) : &text,
+                        .read = shortened ? read_shortened : read_source,
+                        .encoding = TSInputEncodingUTF8};
     const TSParseOptions options{.payload = const_cast<Budget*>(&budget), .progress_callback = should_stop};
     if (TSTree* tree = ts_parser_parse_with_options(raw_.get(), old_tree ? old_tree->raw_.get() : nullptr,
                                                     input, options))

@@ -2,6 +2,7 @@
 
 #include "syntax/budget.h"
 #include "syntax/language.h"
+#include "syntax/shorthand.h"
 #include "syntax/source.h"
 #include "syntax/tree.h"
 
@@ -16,7 +17,8 @@ namespace quorbin::syntax {
 /// Parses texts of one language. One thread at a time may use it.
 class Parser {
 public:
-    explicit Parser(Language language);
+    /// With a `shorthand`, the parser reads what it gives in place of the text's own bytes.
+    explicit Parser(Language language, std::optional<Shorthand> shorthand = {});
 
     /// The tree of `text`, with error nodes where it is malformed. `old_tree`, if given, has been edited to
     /// match the text, and its unchanged parts are reused. Nothing if `budget` runs out; the next call starts
@@ -29,6 +31,7 @@ public:
 
 private:
     std::unique_ptr<TSParser, void (*)(TSParser*)> raw_;
+    std::optional<Shorthand> shorthand_;
 };
 
 }  // namespace quorbin::syntax

@@ -9,6 +9,7 @@ void register_languages() {
     auto& registry = tamsi::highlighter::LanguageRegistry::singleton();
     registry.register_language("latex", {.name = "latex",
                                          .grammar = syntax::Language::latex(),
+                                         .shorthand = syntax::Shorthand::latex_highlighting(),
                                          .highlights = std::string(latex::highlight_query())});
     registry.register_fold_query("latex", std::string(latex::fold_query()));
     registry.register_language("bibtex", bibtex_language());

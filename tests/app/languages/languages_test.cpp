@@ -1,4 +1,5 @@
 #include "app/languages/languages.h"
+#include "latex/syntax/queries.h"
 #include "support/strings.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/folding.h"
@@ -182,6 +183,139 @@ TEST_F(Languages, LatexColoursKeptThroughParsesAreThoseOfAFreshQuery) {
         for (const Range group : groups())
             ASSERT_EQ(named_pieces(highlighter, group), named_pieces(*fresh, group))
                 << "step " << step << ": " << replaced << " became \"" << replacement << "\"";
+    }
+}
+
+/// A book's shape in little: sections, statements with labels, proofs that cite, prose with formulas and
+/// their scripts on most lines, displays, lists, comments and options.
+std::string book_text() {
+    std::string text =
+        "\\documentclass[11pt, a4paper]{book}\n\\usepackage{amsmath, amsthm}\n\\begin{document}\n";
+    for (int i = 0; i < 12; ++i) {
+        text += fmt::format(
+            "\\section{{The {} spaces of Hölder}}\\label{{sec:s{}}}\n"
+            "Let $C_{{{}}}$ be the set of $u_n^2$ and $\\norm{{u}}_{{2}}$ such that $x_{{i j}} \\leq "
+            "y^{{-1}}$ holds.\n"
+            "\\begin{{lemma}}[Main]\\label{{lem:l{}}}\n"
+            "Every \\emph{{bounded lattice}} of $\\Omega$ commutes, by Theorem~\\ref{{sec:s{}}} and "
+            "\\cite{{k{}}}.\n"
+            "\\end{{lemma}}\n"
+            "\\begin{{proof}} % the main step_{{1}}\n"
+            "\\begin{{align}}\n  f(x) &= \\sum_{{k=1}}^{{n}} a_k x^k \\\\\n  g &= h_{{12}}\n\\end{{align}}\n"
+            "\\begin{{enumerate}}\n\\item Then $\\alpha_{{5}} \\leq \\beta$ on $E$.\n\\end{{enumerate}}\n"
+            "\\includegraphics[width=0.5\\textwidth, height = 3 cm]{{fig {}}}\n"
+            "\\end{{proof}}\n\n",
+            i, i, i, i, i, i, i);
+    }
+    return text + "\\end{document}\n";
+}
+
+TEST_F(Languages, LatexColoursAreThoseOfTheTextAsItStandsThoughProseAndScriptsLexAsWords) {
+    auto& registry = tamsi::highlighter::LanguageRegistry::singleton();
+    registry.register_language("latex as it stands", {.name = "latex as it stands",
+                                                      .grammar = syntax::Language::latex(),
+                                                      .highlights = std::string(latex::highlight_query())});
+    registry.register_fold_query("latex as it stands", std::string(latex::fold_query()));
+    const std::string text = book_text();
+    tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+    tamsi::highlighter::SyntaxHighlighter as_it_stands("latex as it stands");
+    highlighter.replace_text(Rope(text));
+    as_it_stands.replace_text(Rope(text));
+    const Range whole{0, text.size()};
+    EXPECT_EQ(named_pieces(highlighter, whole), named_pieces(as_it_stands, whole));
+    EXPECT_EQ(highlighter.fold_ranges(), as_it_stands.fold_ranges());
+}
+
+/// LaTeX in which words, scripts and groups have colours, so that a token read as it was before an edit
+/// shows.
+void register_latex_tokens() {
+    tamsi::highlighter::LanguageRegistry::singleton().register_language(
+        "latex tokens",
+        {.name = "latex tokens",
+         .grammar = syntax::Language::latex(),
+         .shorthand = syntax::Shorthand::latex_highlighting(),
+         .highlights = "(ERROR) @error (command_name) @function (word) @word (subscript) @script "
+                       "(superscript) @script (curly_group) @group (inline_formula) @formula"});
+}
+
+/// Replaces `replaced` in the highlighter's text, and parses again.
+void replace_and_parse(tamsi::highlighter::SyntaxHighlighter& highlighter, Range replaced,
+                       std::string_view replacement) {
+    const Rope before = highlighter.text();
+    Rope after = before;
+    after.replace(replaced, replacement);
+    const size_t new_end = replaced.start + replacement.size();
+    const syntax::Edit change{replaced.start,
+                              replaced.end,
+                              new_end,
+                              before.offset_to_point(replaced.start),
+                              before.offset_to_point(replaced.end),
+                              after.offset_to_point(new_end)};
+    ASSERT_TRUE(highlighter.update_edits({&change, 1}, after));
+}
+
+/// The colours of the highlighter's tree, which a clone queries afresh, beside those of its text parsed anew.
+void expect_as_parsed_afresh(tamsi::highlighter::SyntaxHighlighter& highlighter, Range range,
+                             std::string_view what) {
+    const auto reparsed = highlighter.clone();
+    tamsi::highlighter::SyntaxHighlighter fresh(highlighter.language());
+    fresh.replace_text(highlighter.text());
+    ASSERT_EQ(named_pieces(*reparsed, range), named_pieces(fresh, range)) << what;
+}
+
+TEST_F(Languages, LatexReparsedAfterAnEditReadsTheWordsAndScriptsBesideItAnew) {
+    register_latex_tokens();
+    struct Case {
+        std::string_view text;
+        std::string_view find;
+        std::string_view replacement;
+    };
+    const Case cases[] = {
+        {"so $x_{12 y$ and", " y", "} y"},  // a script closed after its digits
+        {"so $x_{12} y$ and", "} y", " y"},
+        {"so $x_1 y$ and", "1", ""},
+        {"so $x_1 y$ and", "_", "\\_"},  // a mark made a command's
+        {"so $x\\_1 y$ and", "\\", ""},
+        {"two  words here", "  ", " "},  // a space that now lies between words
+        {"two words here", " ", "  "},
+        {"two words here", "s h", "s, h"},
+        {"\\foo bar baz", "\\", ""},
+    };
+    for (const auto& [text, find, replacement] : cases) {
+        const std::string whole = repeat("Some prose of a line.\n", 3) + std::string(text) + "\n" +
+                                  repeat("More prose of a line.\n", 3);
+        tamsi::highlighter::SyntaxHighlighter highlighter("latex tokens");
+        highlighter.replace_text(Rope(whole));
+        replace_and_parse(highlighter, Range::sized(whole.find(find), find.size()), replacement);
+        expect_as_parsed_afresh(highlighter, {0, highlighter.text().size()}, text);
+    }
+}
+
+TEST_F(Languages, LatexReparsedAfterRandomEditsOfProseAndScriptsIsColouredAsIfParsedAfresh) {
+    register_latex_tokens();
+    tamsi::highlighter::SyntaxHighlighter highlighter("latex tokens");
+    highlighter.replace_text(Rope(book_text()));
+    const std::string_view pieces[] = {" ", "x", "1", "_", "^", "{", "}", "\\", ".", "é", "_{2}", "$"};
+    std::mt19937 random(5);
+    for (int step = 0; step < 300; ++step) {
+        const Rope& text = highlighter.text();
+        // An editor replaces whole characters.
+        const auto on_character = [&](size_t offset) {
+            while (offset < text.size() &&
+                   (static_cast<unsigned char>(text.slice({offset, offset + 1})[0]) & 0xC0) == 0x80)
+                ++offset;
+            return offset;
+        };
+        const size_t at = on_character(random() % text.size());
+        const Range replaced{at, on_character(std::min<size_t>(at + random() % 3, text.size()))};
+        const std::string_view replacement = random() % 3 ? pieces[random() % std::size(pieces)] : "";
+        const size_t line_start = text.line_start_offset(text.offset_to_point(at).row);
+        ASSERT_NO_FATAL_FAILURE(replace_and_parse(highlighter, replaced, replacement));
+        expect_as_parsed_afresh(
+            highlighter, {line_start, std::min(highlighter.text().size(), at + replacement.size() + 200)},
+            fmt::format("step {}: {}..{} became \"{}\"", step, replaced.start, replaced.end, replacement));
+        if (HasFatalFailure())
+            return;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "support/range.h"
 #include "support/result.h"
 #include "syntax/language.h"
+#include "syntax/shorthand.h"
 #include "tamsi/base/input/display/fold_range.h"
 
 #include <atomic>
@@ -42,6 +43,8 @@ struct LanguageScanner {
 struct LanguageConfig {
     std::string name;
     std::optional<syntax::Language> grammar;
+    /// What the grammar reads in place of the text, where runs of it need no nodes of their own.
+    std::optional<syntax::Shorthand> shorthand;
     std::optional<LanguageScanner> scanner;
     /// The languages that it may embed.
     std::vector<std::string> injection_languages;

@@ -54,6 +54,19 @@ void collect_layer_captures(syntax::QueryCursor& cursor, const syntax::Query& qu
     }
 }
 
+/// Marks as changed in `tree` what lies within `reach` of `range`: a shorthand reads it otherwise now.
+void touch_around(syntax::Tree& tree, const Rope& text, Range range, size_t reach) {
+    const size_t start = range.start - std::min(range.start, reach);
+    const size_t end = std::min(text.size(), range.end + reach);
+    const TextPoint end_point = text.offset_to_point(end);
+    tree.edit({.start = start,
+               .old_end = end,
+               .new_end = end,
+               .start_point = text.offset_to_point(start),
+               .old_end_point = end_point,
+               .new_end_point = end_point});
+}
+
 }  // namespace
 
 SyntaxHighlighter::SyntaxHighlighter(std::string_view language) {
@@ -145,7 +158,11 @@ bool SyntaxHighlighter::parse(const syntax::Budget& budget) {
 
 bool SyntaxHighlighter::parse_tree(const syntax::Budget& budget) {
     if (!parser_)
-        parser_.emplace(queries_->grammar);
+        parser_.emplace(queries_->grammar, config_->shorthand);
+    if (tree_ && config_->shorthand) {
+        for (const Range edited : edited_since_parse_)
+            touch_around(*tree_, text_, edited, config_->shorthand->reach);
+    }
     auto parsed = parser_->parse(text_, tree_ ? &*tree_ : nullptr, budget);
     if (!parsed)
         return false;

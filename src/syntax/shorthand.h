@@ -1,0 +1,26 @@
+#pragma once
+
+#include "support/range.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace quorbin::syntax {
+
+/// What a parser reads in place of some bytes of its text, so that runs whose parts no query tells apart lex
+/// as one token and cost the tree no nodes of their own. Only bytes are replaced, one for one and never a
+/// line break, so every node keeps its offsets and points; what stands in for a byte depends on the text at
+/// most `reach` bytes on either side of it, which is how far an edit must be taken to reach when its tree is
+/// parsed again.
+struct Shorthand {
+    /// Writes to `out[i - range.start]` what stands in for `text[i]`, for each `i` of `range`. `text` holds
+    /// the `reach` bytes on either side of `range`, or as many as the whole text has.
+    void (*write)(std::string_view text, Range range, char* out);
+    size_t reach;
+
+    /// For highlighting LaTeX: the spaces between the words of prose, and subscripts and superscripts of
+    /// letters and digits, read as letters of one word.
+    static Shorthand latex_highlighting();
+};
+
+}  // namespace quorbin::syntax
