@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/offset.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +14,10 @@ namespace quorbin::latex::projection {
 using Local = std::uint32_t;
 /// A byte offset into the whole source text.
 using At = std::size_t;
+struct ShownSpace;
+/// A byte offset into one leaf's shown text, which is neither source nor chunk: a chip shows its label,
+/// hidden source shows nothing. Only a text segment's shown bytes are its source bytes, one for one.
+using Shown = Offset<ShownSpace, std::uint32_t>;
 /// Names a chunk for as long as it survives edits. Ids are never reused.
 using ChunkId = std::uint64_t;
 /// Names one leaf of the document: the chunk's id above the leaf's index in its chunk's view.

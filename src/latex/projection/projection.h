@@ -82,7 +82,7 @@ struct Owner {
 
 struct ShownPosition {
     LeafKey leaf = 0;
-    std::uint32_t offset = 0;
+    Shown offset;
 
     friend bool operator==(const ShownPosition&, const ShownPosition&) = default;
 };
@@ -90,8 +90,8 @@ struct ShownPosition {
 /// A range of shown text in one leaf.
 struct ShownRange {
     LeafKey leaf = 0;
-    std::uint32_t start = 0;
-    std::uint32_t end = 0;
+    Shown start;
+    Shown end;
 };
 
 class Projection {
@@ -179,7 +179,7 @@ public:
     /// The first caret stop from `at` in the direction, across leaves and chunks.
     std::optional<At> scan(At at, bool forward) const;
     std::optional<ShownPosition> to_leaf(At at, bool forward) const;
-    std::optional<At> to_source(LeafKey key, std::uint32_t shown, bool forward) const;
+    std::optional<At> to_source(LeafKey key, Shown shown, bool forward) const;
     std::optional<LeafKey> neighbor(LeafKey key, bool forward) const;
     /// The selection as shown: its start snapped forward, its end backward, never before the start.
     std::pair<At, At> shown_selection(At from, At to) const;
@@ -202,7 +202,7 @@ public:
 
     template <typename Color>
     struct Decorations {
-        using Ranges = std::vector<std::pair<std::pair<std::uint32_t, std::uint32_t>, Color>>;
+        using Ranges = std::vector<std::pair<std::pair<Shown, Shown>, Color>>;
         std::unordered_map<LeafKey, Ranges> first;
         std::unordered_map<LeafKey, Ranges> second;
     };

@@ -157,7 +157,7 @@ std::optional<ShownPosition> Projection::to_leaf(At at, bool forward) const {
     return ShownPosition{leaf_key(chunk.id, found->leaf), shown_leaf.shown_at(local(found->chunk, at))};
 }
 
-std::optional<At> Projection::to_source(LeafKey key, std::uint32_t shown, bool forward) const {
+std::optional<At> Projection::to_source(LeafKey key, Shown shown, bool forward) const {
     const auto index = index_of(chunk_of(key));
     if (!index)
         return std::nullopt;
@@ -267,8 +267,8 @@ void Projection::decorate_ranges(std::span<const std::pair<At, At>> ranges, std:
                 };
                 const Local start = cut(ranges[r].first);
                 const Local stop = cut(ranges[r].second);
-                const std::uint32_t shown_start = leaf.shown_at(start);
-                const std::uint32_t shown_end = leaf.shown_at(stop);
+                const Shown shown_start = leaf.shown_at(start);
+                const Shown shown_end = leaf.shown_at(stop);
                 if (start < stop && shown_start < shown_end)
                     on(r, ShownRange{leaf_key(chunks_[chunk].id, index), shown_start, shown_end});
             }

@@ -13,9 +13,10 @@ std::vector<Segment>::const_iterator segment_after(const std::vector<Segment>& s
                             [](Local at, const Segment& segment) { return at < segment.source.end; });
 }
 
-/// The source offset of a shown offset inside text segment `segment`, kept within its source.
+/// The source offset of a shown offset inside text segment `segment`, kept within its source. A text segment
+/// shows one byte for each of its source.
 Local text_source(const Segment& segment, std::uint32_t shown) {
-    const std::int64_t at = std::int64_t{segment.source.start} + shown - segment.shown.start;
+    const std::int64_t at = std::int64_t{segment.source.start} + shown - segment.shown.start.value();
     return static_cast<Local>(std::clamp<std::int64_t>(at, segment.source.start, segment.source.end));
 }
 
@@ -36,7 +37,7 @@ bool Leaf::is_stop(Local offset) const {
     if (found != segments.end() && found->source.start < offset) {
         if (!found->is_text())
             return false;
-        const std::size_t shown = found->shown.start + (offset - found->source.start);
+        const std::size_t shown = found->shown.start.value() + (offset - found->source.start);
         return shown >= text.size() || utf8::is_boundary(text, shown);
     }
     const Segment* before = found == segments.begin() ? nullptr : &*std::prev(found);
@@ -64,7 +65,8 @@ std::optional<Local> Leaf::stop_from(Local offset, bool forward) const {
             if (!found->is_text()) {
                 at = found->source.end;
             } else {
-                const std::uint32_t shown = found->shown.start + (at - std::min(at, found->source.start));
+                const std::uint32_t shown =
+                    found->shown.start.value() + (at - std::min(at, found->source.start));
                 at = text_source(*found, static_cast<std::uint32_t>(utf8::next_boundary(text, shown)));
             }
         } else {
@@ -78,7 +80,7 @@ std::optional<Local> Leaf::stop_from(Local offset, bool forward) const {
                 at = found->source.start;
             } else {
                 const std::uint32_t shown =
-                    found->shown.start + (std::min(at, found->source.end) - found->source.start);
+                    found->shown.start.value() + (std::min(at, found->source.end) - found->source.start);
                 if (shown == 0)
                     return std::nullopt;
                 at = text_source(*found, static_cast<std::uint32_t>(utf8::previous_boundary(
@@ -90,8 +92,8 @@ std::optional<Local> Leaf::stop_from(Local offset, bool forward) const {
     }
 }
 
-Local Leaf::source_at(std::uint32_t shown, bool forward) const {
-    shown = std::min<std::uint32_t>(shown, static_cast<std::uint32_t>(text.size()));
+Local Leaf::source_at(Shown at, bool forward) const {
+    const Shown shown = std::min(at, Shown{text.size()});
     std::optional<Local> best;
     const auto consider = [&](Local candidate) {
         if (!is_stop(candidate))
@@ -102,12 +104,11 @@ Local Leaf::source_at(std::uint32_t shown, bool forward) const {
     if (segments.empty()) {
         consider(source.start);
     } else {
-        auto it =
-            std::lower_bound(segments.begin(), segments.end(), shown,
-                             [](const Segment& segment, std::uint32_t x) { return segment.shown.end < x; });
+        auto it = std::lower_bound(segments.begin(), segments.end(), shown,
+                                   [](const Segment& segment, Shown x) { return segment.shown.end < x; });
         for (; it != segments.end() && it->shown.start <= shown; ++it) {
             if (it->is_text()) {
-                consider(it->source.start + (shown - it->shown.start));
+                consider(it->source.start + (shown - it->shown.start).value());
             } else if (it->atom()) {
                 if (shown == it->shown.start)
                     consider(it->source.start);
@@ -125,7 +126,7 @@ Local Leaf::source_at(std::uint32_t shown, bool forward) const {
         return *best;
     const auto first =
         std::lower_bound(segments.begin(), segments.end(), shown,
-                         [](const Segment& segment, std::uint32_t x) { return segment.shown.end < x; });
+                         [](const Segment& segment, Shown x) { return segment.shown.end < x; });
     const Local fallback = first == segments.end() ? source.end : first->source.start;
     if (const auto stop = stop_from(fallback, forward))
         return *stop;
@@ -134,12 +135,12 @@ Local Leaf::source_at(std::uint32_t shown, bool forward) const {
     return source.start;
 }
 
-std::uint32_t Leaf::shown_at(Local offset) const {
+Shown Leaf::shown_at(Local offset) const {
     const auto found = segment_after(segments, offset);
     if (found == segments.end())
-        return static_cast<std::uint32_t>(text.size());
+        return Shown{text.size()};
     if (found->is_text())
-        return found->shown.start + (offset > found->source.start ? offset - found->source.start : 0);
+        return found->shown.start + Shown{offset > found->source.start ? offset - found->source.start : 0};
     return found->shown.start;
 }
 

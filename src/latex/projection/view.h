@@ -93,7 +93,7 @@ struct Segment {
     SegmentKind kind;
     LocalRange source;
     /// Where its shown text lies in the leaf's text.
-    LocalRange shown;
+    OffsetRange<Shown> shown;
     Style style;
 
     bool is_text() const { return std::holds_alternative<TextSegment>(kind); }
@@ -188,10 +188,10 @@ struct Leaf {
     std::optional<Local> stop_from(Local offset, bool forward) const;
     /// The chunk offset that shown offset `shown` stands for; among several, the smallest going forward and
     /// the largest going backward.
-    Local source_at(std::uint32_t shown, bool forward) const;
+    Local source_at(Shown shown, bool forward) const;
     /// The shown offset of chunk offset `offset`: the start of the segment that holds it, plus its distance
     /// into that segment for text.
-    std::uint32_t shown_at(Local offset) const;
+    Shown shown_at(Local offset) const;
 };
 
 enum class CalloutKind : std::uint8_t {

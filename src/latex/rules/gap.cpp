@@ -276,7 +276,7 @@ std::optional<Edit> leave(const projection::Projection& projection, std::size_t 
             return Edit{"\n\n", {end, start}, Range::at(end)};
         }
     }
-    if (leaf->is<projection::leaf_role::Caption>() && shown->offset < leaf->text.size())
+    if (leaf->is<projection::leaf_role::Caption>() && shown->offset < projection::Shown{leaf->text.size()})
         return std::nullopt;
     return past(projection, chunk, base + floated->start, base + floated->end);
 }

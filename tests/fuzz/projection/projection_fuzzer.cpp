@@ -27,15 +27,15 @@ void check_views(const Projection& projection) {
             require(previous <= leaf.source.start);
             previous = leaf.source.end;
             Local source = leaf.source.start;
-            std::uint32_t shown = 0;
+            Shown shown;
             for (const Segment& segment : leaf.segments) {
                 require(segment.source.start == source && segment.shown.start == shown);
                 require(!segment.hidden() || segment.shown.empty());
-                require(!segment.is_text() || segment.shown.size() == segment.source.size());
+                require(!segment.is_text() || segment.shown.size().value() == segment.source.size());
                 source = segment.source.end;
                 shown = segment.shown.end;
             }
-            require(source == leaf.source.end && shown == leaf.text.size());
+            require(source == leaf.source.end && shown == Shown{leaf.text.size()});
         }
         require(previous <= projection.chunks()[i].span.size());
     }

@@ -311,9 +311,9 @@ TEST(Queries, BoundariesBelongToTheEarlierChunkWhenItHasAStopThere) {
     EXPECT_EQ(projection.stop(10, false), 7u);
     const auto shown = projection.to_leaf(10, true);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->offset, 0u);
-    EXPECT_EQ(projection.to_source(shown->leaf, 5, true), 22u);
-    EXPECT_EQ(projection.to_leaf(22, true)->offset, 5u);
+    EXPECT_EQ(shown->offset, Shown{0});
+    EXPECT_EQ(projection.to_source(shown->leaf, Shown{5}, true), 22u);
+    EXPECT_EQ(projection.to_leaf(22, true)->offset, Shown{5});
     EXPECT_EQ(projection.neighbor(shown->leaf, true), leaf_key(projection.chunks()[2].id, 0));
     EXPECT_EQ(projection.neighbor(leaf_key(projection.chunks()[0].id, 0), false), std::nullopt);
     EXPECT_EQ(projection.leaf(leaf_key(projection.chunks()[0].id, 1)), nullptr);
@@ -393,11 +393,13 @@ TEST(Decorations, MapSourceRangesToShownTextPerLeaf) {
     const auto decorations = projection.decorate<int>(layers, 0, 2);
     const LeafKey first = leaf_key(projection.chunks()[0].id, 0);
     const LeafKey second = leaf_key(projection.chunks()[1].id, 0);
-    using Shown = std::pair<std::uint32_t, std::uint32_t>;
+    const auto piece = [](std::uint32_t start, std::uint32_t end) {
+        return std::pair(Shown{start}, Shown{end});
+    };
     ASSERT_EQ(decorations.first.at(first).size(), 1u);
-    EXPECT_EQ(decorations.first.at(first)[0].first, (Shown{2, 6}));
-    EXPECT_EQ(decorations.first.at(second)[0].first, (Shown{0, 5}));
-    EXPECT_EQ(decorations.second.at(second)[0].first, (Shown{5, 8}));
+    EXPECT_EQ(decorations.first.at(first)[0].first, piece(2, 6));
+    EXPECT_EQ(decorations.first.at(second)[0].first, piece(0, 5));
+    EXPECT_EQ(decorations.second.at(second)[0].first, piece(5, 8));
     EXPECT_EQ(decorations.second.at(second)[0].second, 2);
     const std::vector<Layer> far{{ranges({{32, 33}}), 1, false}};
     const auto off_screen = projection.decorate<int>(far, 0, 1);

@@ -105,19 +105,19 @@ void expect_tiled(const ChunkView& view, std::size_t size) {
         EXPECT_LE(previous_end, leaf.source.start);
         previous_end = leaf.source.end;
         Local source = leaf.source.start;
-        std::uint32_t shown = 0;
+        Shown shown;
         for (const Segment& segment : leaf.segments) {
             EXPECT_EQ(segment.source.start, source);
             EXPECT_EQ(segment.shown.start, shown);
             if (segment.hidden())
                 EXPECT_TRUE(segment.shown.empty());
             if (segment.is_text())
-                EXPECT_EQ(segment.shown.size(), segment.source.size());
+                EXPECT_EQ(segment.shown.size().value(), segment.source.size());
             source = segment.source.end;
             shown = segment.shown.end;
         }
         EXPECT_EQ(source, leaf.source.end);
-        EXPECT_EQ(shown, leaf.text.size());
+        EXPECT_EQ(shown, Shown{leaf.text.size()});
     }
     EXPECT_LE(previous_end, size);
 }

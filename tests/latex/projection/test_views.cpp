@@ -44,9 +44,9 @@ public:
             std::ranges::replace_if(piece, [](char c) { return c == '\n' || c == '\r'; }, ' ');
         if (std::holds_alternative<HiddenSegment>(kind))
             piece.clear();
-        const auto shown_start = static_cast<std::uint32_t>(leaf_.text.size());
+        const Shown shown_start{leaf_.text.size()};
         leaf_.text += piece;
-        const auto shown_end = static_cast<std::uint32_t>(leaf_.text.size());
+        const Shown shown_end{leaf_.text.size()};
         if (!leaf_.segments.empty() && leaf_.segments.back().is_text() &&
             std::holds_alternative<TextSegment>(kind)) {
             leaf_.segments.back().source.end = to;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace quorbin::latex::projection {
 namespace {
 
@@ -14,7 +16,7 @@ Leaf made_leaf(std::initializer_list<std::string_view> pieces, Local start = 0) 
         const char kind = piece[0];
         const std::string_view rest = piece.substr(2);
         Segment segment;
-        segment.shown.start = static_cast<std::uint32_t>(leaf.text.size());
+        segment.shown.start = Shown{leaf.text.size()};
         Local size = 0;
         if (kind == 't') {
             segment.kind = TextSegment{};
@@ -31,7 +33,7 @@ Leaf made_leaf(std::initializer_list<std::string_view> pieces, Local start = 0) 
             segment.kind = HiddenSegment{hide, std::nullopt};
         }
         segment.source = {leaf.source.end, leaf.source.end + size};
-        segment.shown.end = static_cast<std::uint32_t>(leaf.text.size());
+        segment.shown.end = Shown{leaf.text.size()};
         leaf.source.end += size;
         leaf.segments.push_back(segment);
     }
@@ -72,22 +74,28 @@ TEST(Leaf, WalksToTheNearestStopInEachDirection) {
     EXPECT_EQ(heading.stop_from(40, false), 14u);
 }
 
+template <typename A, typename B>
+concept Adds = requires(A a, B b) { a + b; };
+// A shown offset is no chunk offset: the two neither convert nor add.
+static_assert(!std::is_convertible_v<Local, Shown> && !std::is_convertible_v<Shown, Local>);
+static_assert(!Adds<Shown, Local> && !Adds<Local, Shown> && Adds<Shown, Shown>);
+
 TEST(Leaf, ShownOffsetsMapBackByDirection) {
     // A hidden run between two pieces of text: before it going forward, after it going backward.
     const Leaf hidden = made_leaf({"t:ab", "f:4", "t:cd"});
-    EXPECT_EQ(hidden.source_at(2, true), 2u);
-    EXPECT_EQ(hidden.source_at(2, false), 6u);
+    EXPECT_EQ(hidden.source_at(Shown{2}, true), 2u);
+    EXPECT_EQ(hidden.source_at(Shown{2}, false), 6u);
     // Inside a chip's text: its end going forward, its start going backward.
     const Leaf chip = made_leaf({"t:x", "a:6:[ref]", "t:y"});
-    EXPECT_EQ(chip.source_at(3, true), 7u);
-    EXPECT_EQ(chip.source_at(3, false), 1u);
-    EXPECT_EQ(chip.source_at(1, true), 1u);
-    EXPECT_EQ(chip.source_at(100, true), 8u);
+    EXPECT_EQ(chip.source_at(Shown{3}, true), 7u);
+    EXPECT_EQ(chip.source_at(Shown{3}, false), 1u);
+    EXPECT_EQ(chip.source_at(Shown{1}, true), 1u);
+    EXPECT_EQ(chip.source_at(Shown{100}, true), 8u);
     // The shown offset of the heading's first letter is the caret's place after the hidden prefix.
     const Leaf heading = made_leaf({"p:9", "t:Intro", "s:1"});
-    EXPECT_EQ(heading.source_at(0, true), 9u);
-    EXPECT_EQ(heading.shown_at(12), 3u);
-    EXPECT_EQ(heading.shown_at(15), 5u);
+    EXPECT_EQ(heading.source_at(Shown{0}, true), 9u);
+    EXPECT_EQ(heading.shown_at(12), Shown{3});
+    EXPECT_EQ(heading.shown_at(15), Shown{5});
 }
 
 TEST(Callouts, TitlesFollowTheirKind) {

@@ -7,6 +7,7 @@
 namespace quorbin::application::visual::editor {
 
 using latex::projection::LeafKey;
+using latex::projection::Shown;
 using tamsi::base::text::Affinity;
 using tamsi::base::text::LeafCaret;
 
@@ -28,11 +29,12 @@ std::optional<float> Frame::line_height(LeafKey leaf) const {
     return found ? std::optional(found->line_height()) : std::nullopt;
 }
 
-std::optional<Point> Frame::point(LeafKey leaf, std::uint32_t shown, bool after) const {
+std::optional<Point> Frame::point(LeafKey leaf, Shown shown, bool after) const {
     const LeafGeometry* found = find(leaf);
     if (!found)
         return std::nullopt;
-    return found->position_for_caret({shown, after ? Affinity::Downstream : Affinity::Upstream});
+    // A leaf's shown text is the text of its laid out paragraph.
+    return found->position_for_caret({shown.value(), after ? Affinity::Downstream : Affinity::Upstream});
 }
 
 std::optional<Bounds> Frame::bounds(LeafKey leaf) const {
@@ -57,12 +59,12 @@ std::optional<LeafKey> Frame::nearest(Point point) const {
     return best;
 }
 
-std::optional<std::pair<std::uint32_t, bool>> Frame::caret_at(LeafKey leaf, Point point) const {
+std::optional<std::pair<Shown, bool>> Frame::caret_at(LeafKey leaf, Point point) const {
     const LeafGeometry* found = find(leaf);
     if (!found)
         return std::nullopt;
     const LeafCaret caret = found->caret_for_position(point);
-    return std::pair(static_cast<std::uint32_t>(caret.offset), caret.affinity == Affinity::Downstream);
+    return std::pair(Shown{caret.offset}, caret.affinity == Affinity::Downstream);
 }
 
 }  // namespace quorbin::application::visual::editor

@@ -51,14 +51,14 @@ public:
     virtual ~Geometry() = default;
     virtual std::optional<float> line_height(latex::projection::LeafKey leaf) const = 0;
     /// The top of the caret's line at its x.
-    virtual std::optional<Point> point(latex::projection::LeafKey leaf, std::uint32_t shown,
+    virtual std::optional<Point> point(latex::projection::LeafKey leaf, latex::projection::Shown shown,
                                        bool after) const = 0;
     virtual std::optional<Bounds> bounds(latex::projection::LeafKey leaf) const = 0;
     /// The laid-out leaf nearest to `point`: first by vertical, then by horizontal distance to its box.
     virtual std::optional<latex::projection::LeafKey> nearest(Point point) const = 0;
     /// The shown offset and side of the caret nearest to `point` in the leaf.
-    virtual std::optional<std::pair<std::uint32_t, bool>> caret_at(latex::projection::LeafKey leaf,
-                                                                   Point point) const = 0;
+    virtual std::optional<std::pair<latex::projection::Shown, bool>> caret_at(latex::projection::LeafKey leaf,
+                                                                              Point point) const = 0;
     virtual bool empty() const = 0;
 };
 
@@ -77,12 +77,12 @@ public:
     void clear() { leaves_.clear(); }
 
     std::optional<float> line_height(latex::projection::LeafKey leaf) const override;
-    std::optional<Point> point(latex::projection::LeafKey leaf, std::uint32_t shown,
+    std::optional<Point> point(latex::projection::LeafKey leaf, latex::projection::Shown shown,
                                bool after) const override;
     std::optional<Bounds> bounds(latex::projection::LeafKey leaf) const override;
     std::optional<latex::projection::LeafKey> nearest(Point point) const override;
-    std::optional<std::pair<std::uint32_t, bool>> caret_at(latex::projection::LeafKey leaf,
-                                                           Point point) const override;
+    std::optional<std::pair<latex::projection::Shown, bool>> caret_at(latex::projection::LeafKey leaf,
+                                                                      Point point) const override;
     bool empty() const override { return leaves_.empty(); }
 
 private:

@@ -13,6 +13,7 @@ using latex::projection::ChunkKind;
 using latex::projection::ConstructRole;
 using latex::projection::Leaf;
 using latex::projection::Local;
+using latex::projection::Shown;
 namespace leaf_role = latex::projection::leaf_role;
 
 namespace {
@@ -21,12 +22,12 @@ const Leaf* leaf_of_key(const Projection& projection, LeafKey key) {
     return projection.leaf(key);
 }
 
-std::uint32_t shown_length(const Leaf& leaf) {
-    return static_cast<std::uint32_t>(leaf.text.size());
+Shown shown_length(const Leaf& leaf) {
+    return Shown{leaf.text.size()};
 }
 
 /// Source offsets that show at one place: the probe left of the drawn caret takes the earliest.
-bool prefer_earlier(const Geometry& geometry, LeafKey leaf, std::uint32_t shown, bool after, Point probe) {
+bool prefer_earlier(const Geometry& geometry, LeafKey leaf, Shown shown, bool after, Point probe) {
     const auto drawn = geometry.point(leaf, shown, after);
     return drawn && probe.x < drawn->x;
 }
@@ -75,7 +76,7 @@ std::optional<At> near_side(const Projection& projection, LeafKey key, bool forw
     const Leaf* leaf = leaf_of_key(projection, key);
     if (!leaf)
         return std::nullopt;
-    return forward ? projection.to_source(key, 0, true)
+    return forward ? projection.to_source(key, Shown{}, true)
                    : projection.to_source(key, shown_length(*leaf), false);
 }
 
@@ -84,19 +85,17 @@ std::optional<At> far_side(const Projection& projection, LeafKey key, bool forwa
     if (!leaf)
         return std::nullopt;
     return forward ? projection.to_source(key, shown_length(*leaf), false)
-                   : projection.to_source(key, 0, true);
+                   : projection.to_source(key, Shown{}, true);
 }
 
 }  // namespace
 
-std::uint32_t boundary(std::string_view text, std::uint32_t offset, bool forward, bool by_word) {
-    const auto length = static_cast<std::uint32_t>(text.size());
-    offset = std::min(offset, length);
+Shown boundary(std::string_view text, Shown from, bool forward, bool by_word) {
+    const std::size_t offset = std::min<std::size_t>(from.value(), text.size());
     if (!by_word) {
         if (forward)
-            return offset >= length ? length
-                                    : static_cast<std::uint32_t>(next_grapheme_boundary(text, offset));
-        return offset == 0 ? 0 : static_cast<std::uint32_t>(previous_grapheme_boundary(text, offset));
+            return Shown{offset >= text.size() ? text.size() : next_grapheme_boundary(text, offset)};
+        return Shown{offset == 0 ? 0 : previous_grapheme_boundary(text, offset)};
     }
     std::size_t at = offset;
     if (forward) {
@@ -110,7 +109,7 @@ std::uint32_t boundary(std::string_view text, std::uint32_t offset, bool forward
         while (at > 0 && is_word(utf8::decode_before(text, at).value))
             at = utf8::previous_boundary(text, at);
     }
-    return static_cast<std::uint32_t>(at);
+    return Shown{at};
 }
 
 std::optional<At> gap(const Projection& projection, std::size_t chunk) {
@@ -199,7 +198,7 @@ std::optional<At> chip_key(const Projection& projection, const Geometry& geometr
         return std::nullopt;
     auto [shown, after] = *found;
     if (prefer_earlier(geometry, *nearest, shown, after, point)) {
-        if (shown == 0)
+        if (shown == Shown{})
             return std::nullopt;
         --shown;
     }
@@ -283,7 +282,7 @@ std::optional<Vertical> vertical(const Projection& projection, const Geometry& g
     if (!own_leaf)
         return std::nullopt;
     const auto own = down ? projection.to_source(leaf, shown_length(*own_leaf), true)
-                          : projection.to_source(leaf, 0, false);
+                          : projection.to_source(leaf, Shown{}, false);
     if (!own)
         return std::nullopt;
     return Vertical{{*own, true}, goal_x};
@@ -352,9 +351,9 @@ At horizontal(const Projection& projection, At offset, bool forward, bool by_wor
     const Leaf* leaf = leaf_of_key(projection, position->leaf);
     if (!leaf)
         return snapped;
-    const std::uint32_t length = shown_length(*leaf);
-    std::uint32_t shown = position->offset;
-    while (forward ? shown < length : shown > 0) {
+    const Shown length = shown_length(*leaf);
+    Shown shown = position->offset;
+    while (forward ? shown < length : shown > Shown{}) {
         shown = boundary(leaf->text, shown, forward, by_word);
         const auto mapped = projection.to_source(position->leaf, shown, forward);
         if (mapped && (forward ? *mapped > snapped : *mapped < snapped))
@@ -404,7 +403,7 @@ std::pair<At, At> word_at(const Projection& projection, At offset) {
     if (!leaf)
         return {offset, offset};
     const std::string_view text = leaf->text;
-    const std::size_t at = std::min<std::size_t>(position->offset, text.size());
+    const std::size_t at = std::min<std::size_t>(position->offset.value(), text.size());
     std::size_t start = at;
     while (start > 0 && is_word(utf8::decode_before(text, start).value))
         start = utf8::previous_boundary(text, start);
@@ -413,8 +412,8 @@ std::pair<At, At> word_at(const Projection& projection, At offset) {
         end = utf8::next_boundary(text, end);
     if (end == at && start == at && at < text.size())
         end = next_grapheme_boundary(text, at);
-    const auto from = projection.to_source(position->leaf, static_cast<std::uint32_t>(start), false);
-    const auto to = projection.to_source(position->leaf, static_cast<std::uint32_t>(end), true);
+    const auto from = projection.to_source(position->leaf, Shown{start}, false);
+    const auto to = projection.to_source(position->leaf, Shown{end}, true);
     if (!from || !to || *to < *from)
         return {offset, offset};
     return {*from, *to};

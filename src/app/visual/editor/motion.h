@@ -55,6 +55,7 @@ std::optional<At> gap_beyond(const Projection& projection, LeafKey leaf, std::op
 /// The word around the offset, or one grapheme where there is none.
 std::pair<At, At> word_at(const Projection& projection, At offset);
 /// The next grapheme or word boundary in a leaf's shown text.
-std::uint32_t boundary(std::string_view text, std::uint32_t offset, bool forward, bool by_word);
+latex::projection::Shown boundary(std::string_view text, latex::projection::Shown offset, bool forward,
+                                  bool by_word);
 
 }  // namespace quorbin::application::visual::motion

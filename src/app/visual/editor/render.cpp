@@ -35,7 +35,7 @@ to_color_ranges(std::unordered_map<LeafKey, latex::projection::Projection::Decor
         auto& target = result[leaf];
         target.reserve(ranges.size());
         for (const auto& [range, colour] : ranges)
-            target.push_back({{range.first, range.second}, colour});
+            target.push_back({{range.first.value(), range.second.value()}, colour});
     }
     return result;
 }

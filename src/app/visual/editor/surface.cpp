@@ -13,6 +13,7 @@ namespace quorbin::application::visual::surface {
 
 using editor::VisualEditor;
 using latex::projection::LeafKey;
+using latex::projection::Shown;
 
 namespace {
 
@@ -39,10 +40,8 @@ std::vector<Underline> underlines_of(const motion::Geometry& geometry, LeafKey l
         if (range.empty() || range.end > text.size() || !utf8::is_boundary(text, range.start) ||
             !utf8::is_boundary(text, range.end))
             continue;
-        const auto start = static_cast<std::uint32_t>(range.start);
-        const auto end = static_cast<std::uint32_t>(range.end);
-        const auto a = geometry.point(leaf, start, true);
-        const auto b = geometry.point(leaf, end, false);
+        const auto a = geometry.point(leaf, Shown{range.start}, true);
+        const auto b = geometry.point(leaf, Shown{range.end}, false);
         if (!a || !b)
             continue;
         if (a->y == b->y) {
@@ -54,8 +53,8 @@ std::vector<Underline> underlines_of(const motion::Geometry& geometry, LeafKey l
         };
         std::vector<Line> lines;
         for (std::size_t at = range.start; at < range.end; at = utf8::next_boundary(text, at)) {
-            const auto next = static_cast<std::uint32_t>(utf8::next_boundary(text, at));
-            const auto from = geometry.point(leaf, static_cast<std::uint32_t>(at), true);
+            const Shown next{utf8::next_boundary(text, at)};
+            const auto from = geometry.point(leaf, Shown{at}, true);
             const auto to = geometry.point(leaf, next, false);
             if (!from || !to)
                 continue;

@@ -64,7 +64,7 @@ struct Builder {
               const projection::AtomSegment& atom) {
         const Range source{segment.source.start, segment.source.end};
         const std::string_view shown =
-            std::string_view(leaf.text).substr(segment.shown.start, segment.shown.size());
+            std::string_view(leaf.text).substr(segment.shown.start.value(), segment.shown.size().value());
         const auto* occurrence =
             atom.construct < view.constructs.size() ? &view.constructs[atom.construct] : nullptr;
         const auto* construct = occurrence ? occurrence->construct : nullptr;
@@ -114,8 +114,8 @@ struct Builder {
     void leaf(const projection::Leaf& leaf) {
         for (const auto& segment : leaf.segments) {
             if (segment.is_text()) {
-                const std::string_view shown =
-                    std::string_view(leaf.text).substr(segment.shown.start, segment.shown.size());
+                const std::string_view shown = std::string_view(leaf.text).substr(
+                    segment.shown.start.value(), segment.shown.size().value());
                 add(shown, {segment.source.start, segment.source.end}, Kind::Text);
             } else if (const auto* found = segment.atom()) {
                 atom(leaf, segment, *found);

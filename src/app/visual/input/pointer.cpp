@@ -61,8 +61,8 @@ std::pair<At, At> VisualEditor::leaf_range(At offset) const {
     const auto* leaf = shown ? projection.leaf(shown->leaf) : nullptr;
     if (!leaf)
         return {offset, offset};
-    const auto start = projection.to_source(shown->leaf, 0, true);
-    const auto end = projection.to_source(shown->leaf, static_cast<std::uint32_t>(leaf->text.size()), false);
+    const auto start = projection.to_source(shown->leaf, latex::projection::Shown{}, true);
+    const auto end = projection.to_source(shown->leaf, latex::projection::Shown{leaf->text.size()}, false);
     if (!start || !end)
         return {offset, offset};
     return {*start, *end};

@@ -13,14 +13,14 @@ namespace projection = latex::projection;
 namespace {
 
 /// The shown offset of chunk offset `at` in `leaf`: inside an atom or hidden source, the segment's start.
-std::uint32_t shown_offset(const projection::Leaf& leaf, projection::Local at) {
+projection::Shown shown_offset(const projection::Leaf& leaf, projection::Local at) {
     const auto found = std::ranges::upper_bound(
         leaf.segments, at, {}, [](const projection::Segment& each) { return each.source.end; });
     if (found == leaf.segments.end())
-        return static_cast<std::uint32_t>(leaf.text.size());
-    std::uint32_t offset = found->shown.start;
+        return projection::Shown{leaf.text.size()};
+    projection::Shown offset = found->shown.start;
     if (found->is_text() && at > found->source.start)
-        offset += at - found->source.start;
+        offset += projection::Shown{at - found->source.start};
     return offset;
 }
 
@@ -43,15 +43,16 @@ std::string atom_text(const projection::Projection& projection, const projection
 
 /// The shown text of `leaf` from `from` to `to`, with its atoms as the reader sees them.
 std::string leaf_text(const projection::Projection& projection, const projection::ChunkView& view,
-                      std::string_view chunk_text, const projection::Leaf& leaf, std::uint32_t from,
-                      std::uint32_t to) {
+                      std::string_view chunk_text, const projection::Leaf& leaf, projection::Shown from,
+                      projection::Shown to) {
     std::string out;
     for (const projection::Segment& segment : leaf.segments) {
-        const std::uint32_t start = std::max(segment.shown.start, from);
-        const std::uint32_t end = std::min(segment.shown.end, to);
+        const projection::Shown start = std::max(segment.shown.start, from);
+        const projection::Shown end = std::min(segment.shown.end, to);
         if (start >= end)
             continue;
-        const std::string_view shown = std::string_view(leaf.text).substr(start, end - start);
+        const std::string_view shown =
+            std::string_view(leaf.text).substr(start.value(), (end - start).value());
         // The atom's text stands where its object character stood, so punctuation stays beside it.
         if (const auto* atom = segment.atom(); atom && shown == unicode::object_replacement) {
             out += atom_text(projection, view, chunk_text, segment, *atom);
@@ -105,10 +106,10 @@ std::string drawn(const projection::Projection& projection, projection::At start
         for (const projection::Leaf& leaf : view->leaves) {
             if (!(leaf.source.start < hi && lo < leaf.source.end))
                 continue;
-            const std::uint32_t from = shown_offset(leaf, std::max(lo, leaf.source.start));
-            const std::uint32_t to = shown_offset(leaf, std::min(leaf.source.end, hi));
-            if (from > to || to > leaf.text.size() || !utf8::is_boundary(leaf.text, from) ||
-                !utf8::is_boundary(leaf.text, to))
+            const projection::Shown from = shown_offset(leaf, std::max(lo, leaf.source.start));
+            const projection::Shown to = shown_offset(leaf, std::min(leaf.source.end, hi));
+            if (from > to || to > projection::Shown{leaf.text.size()} ||
+                !utf8::is_boundary(leaf.text, from.value()) || !utf8::is_boundary(leaf.text, to.value()))
                 continue;
             append_words(leaf_text(projection, *view, chunk_text, leaf, from, to), words);
         }

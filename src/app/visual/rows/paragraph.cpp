@@ -85,7 +85,7 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
         if (segment.shown.empty())
             continue;
         const std::string_view shown =
-            std::string_view(leaf->text).substr(segment.shown.start, segment.shown.size());
+            std::string_view(leaf->text).substr(segment.shown.start.value(), segment.shown.size().value());
         if (const auto* atom = segment.atom();
             atom && atom->role == projection::Role::Whole && shown == unicode::object_replacement) {
             paragraph.push(atom_node(segment, *atom));
@@ -99,7 +99,7 @@ text::Paragraph Builder::paragraph(std::uint32_t index) {
             node.marks.push_back({Range{0, size}, *mark});
         paragraph.push(std::move(node));
         if (auto colour = foreground(segment.style))
-            colours.push_back({Range{segment.shown.start, segment.shown.end}, *colour});
+            colours.push_back({Range{segment.shown.start.value(), segment.shown.end.value()}, *colour});
     }
     if (leaf->text.empty())
         paragraph.push(text::InlineNode(SharedString(zero_width_space)));

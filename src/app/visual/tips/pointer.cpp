@@ -18,6 +18,7 @@ using editor::VisualEditor;
 using latex::projection::ConstructRole;
 using latex::projection::Occurrence;
 using latex::projection::Segment;
+using latex::projection::Shown;
 using namespace std::chrono_literals;
 
 constexpr auto pointer_rest = 400ms;
@@ -33,7 +34,7 @@ const Occurrence* chip_of(const latex::projection::ChunkView& view, const Segmen
 /// The source offset that a shown offset of the leaf stands for, looking into chips and links.
 std::optional<std::size_t> probe(const latex::projection::Leaf& leaf,
                                  const latex::projection::ChunkView& view, std::size_t chunk_start,
-                                 std::uint32_t shown) {
+                                 Shown shown) {
     for (const Segment& segment : leaf.segments) {
         if (shown < segment.shown.start || shown >= segment.shown.end)
             continue;
@@ -50,7 +51,7 @@ std::optional<std::size_t> probe(const latex::projection::Leaf& leaf,
             if (occurrence.construct->role == ConstructRole::Chip)
                 return chunk_start + occurrence.start + 1;
         }
-        return chunk_start + segment.source.start + (shown - segment.shown.start);
+        return chunk_start + segment.source.start + (shown - segment.shown.start).value();
     }
     return std::nullopt;
 }
@@ -102,8 +103,8 @@ std::optional<std::size_t> locate(const VisualEditor& editor, Point point) {
             return chunk_start + chip->start + 1;
     }
 
-    std::uint32_t shown = caret->first;
-    if (const auto at = geometry.point(*key, shown, caret->second); at && point.x < at->x && shown > 0)
+    Shown shown = caret->first;
+    if (const auto at = geometry.point(*key, shown, caret->second); at && point.x < at->x && shown > Shown{})
         --shown;
     for (const Segment& segment : leaf->segments) {
         if (segment.atom() && !chip_of(*view, segment) && segment.shown.start <= shown &&

@@ -38,7 +38,7 @@ void Builder::push(Local to, std::optional<std::string_view> shown, SegmentKind 
     }
     VERIFY(to <= text.size());
     auto& leaf = open_leaf();
-    const auto old_length = static_cast<Local>(leaf.text.size());
+    const Shown old_length{leaf.text.size()};
     if (shown) {
         leaf.text += *shown;
     } else {
@@ -51,7 +51,7 @@ void Builder::push(Local to, std::optional<std::string_view> shown, SegmentKind 
             }
         }
     }
-    const auto new_length = static_cast<Local>(leaf.text.size());
+    const Shown new_length{leaf.text.size()};
     const bool is_text = std::holds_alternative<TextSegment>(kind);
     if (is_text && !leaf.segments.empty() && std::holds_alternative<TextSegment>(leaf.segments.back().kind) &&
         same_style(leaf.segments.back().style, style)) {

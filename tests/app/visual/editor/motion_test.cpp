@@ -8,6 +8,7 @@ namespace quorbin::application::visual::motion {
 namespace {
 
 using latex::projection::LeafKey;
+using latex::projection::Shown;
 
 Projection project(std::string text, At caret = 0) {
     Projection projection;
@@ -35,13 +36,13 @@ public:
     std::optional<float> line_height(LeafKey leaf) const override {
         return leaves_.contains(leaf) ? std::optional(height) : std::nullopt;
     }
-    std::optional<Point> point(LeafKey leaf, std::uint32_t shown, bool after) const override {
+    std::optional<Point> point(LeafKey leaf, Shown shown, bool after) const override {
         const auto found = leaves_.find(leaf);
         if (found == leaves_.end())
             return std::nullopt;
         const auto& laid = found->second;
-        std::uint32_t line = shown / laid.width;
-        std::uint32_t column = shown % laid.width;
+        std::uint32_t line = shown.value() / laid.width;
+        std::uint32_t column = shown.value() % laid.width;
         if (!after && column == 0 && line > 0) {
             --line;
             column = laid.width;
@@ -70,7 +71,7 @@ public:
         }
         return best;
     }
-    std::optional<std::pair<std::uint32_t, bool>> caret_at(LeafKey leaf, Point at) const override {
+    std::optional<std::pair<Shown, bool>> caret_at(LeafKey leaf, Point at) const override {
         const auto found = leaves_.find(leaf);
         if (found == leaves_.end())
             return std::nullopt;
@@ -78,7 +79,7 @@ public:
         const auto line = static_cast<std::uint32_t>(std::max(0.0f, (at.y - laid.top) / height));
         const auto column =
             std::min(static_cast<std::uint32_t>(std::max(0.0f, at.x / advance + 0.5f)), laid.width);
-        return std::pair(std::min(line * laid.width + column, laid.length), true);
+        return std::pair(Shown{std::min(line * laid.width + column, laid.length)}, true);
     }
     bool empty() const override { return leaves_.empty(); }
 
@@ -127,8 +128,8 @@ TEST(Motion, WordsTakeApostrophesAndAGraphemeWhereThereIsNone) {
     EXPECT_EQ(word_at(projection, 13), (std::pair<At, At>(13, 14)));
     EXPECT_TRUE(is_word(U'\u2019'));
     EXPECT_FALSE(is_word(U'-'));
-    EXPECT_EQ(boundary("don't stop", 0, true, true), 5u);
-    EXPECT_EQ(boundary("don't stop", 10, false, true), 6u);
+    EXPECT_EQ(boundary("don't stop", Shown{0}, true, true), Shown{5});
+    EXPECT_EQ(boundary("don't stop", Shown{10}, false, true), Shown{6});
 }
 
 TEST(Motion, DocumentEdgesAndSelectionEndsStayInsideTheBody) {

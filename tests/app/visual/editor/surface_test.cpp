@@ -11,9 +11,10 @@ public:
     explicit Wrapped(std::uint32_t width) : width_(width) {}
 
     std::optional<float> line_height(latex::projection::LeafKey) const override { return 20; }
-    std::optional<Point> point(latex::projection::LeafKey, std::uint32_t shown, bool after) const override {
-        std::uint32_t line = shown / width_;
-        std::uint32_t column = shown % width_;
+    std::optional<Point> point(latex::projection::LeafKey, latex::projection::Shown shown,
+                               bool after) const override {
+        std::uint32_t line = shown.value() / width_;
+        std::uint32_t column = shown.value() % width_;
         if (!after && column == 0 && line > 0) {
             --line;
             column = width_;
@@ -24,8 +25,9 @@ public:
         return Bounds{{0, 0}, {100, 100}};
     }
     std::optional<latex::projection::LeafKey> nearest(Point) const override { return 1; }
-    std::optional<std::pair<std::uint32_t, bool>> caret_at(latex::projection::LeafKey, Point) const override {
-        return std::pair(0u, true);
+    std::optional<std::pair<latex::projection::Shown, bool>> caret_at(latex::projection::LeafKey,
+                                                                      Point) const override {
+        return std::pair(latex::projection::Shown{}, true);
     }
     bool empty() const override { return false; }
 

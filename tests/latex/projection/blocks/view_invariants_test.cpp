@@ -126,13 +126,14 @@ void check(const ChunkView& view, std::string_view text, Local content_len, cons
         const auto& leaf = view.leaves[l];
         ASSERT_EQ(leaf.source.start, at) << where << " leaf " << l;
         Local source = leaf.source.start;
-        Local shown = 0;
+        Shown shown;
         for (const auto& segment : leaf.segments) {
             ASSERT_EQ(segment.source.start, source) << where << " leaf " << l;
             ASSERT_EQ(segment.shown.start, shown) << where << " leaf " << l;
             ASSERT_LE(segment.source.end, text.size()) << where;
             const auto piece = text.substr(segment.source.start, segment.source.size());
-            const auto shows = std::string_view(leaf.text).substr(segment.shown.start, segment.shown.size());
+            const auto shows =
+                std::string_view(leaf.text).substr(segment.shown.start.value(), segment.shown.size().value());
             if (segment.is_text()) {
                 if (leaf.is<leaf_role::Source>()) {
                     EXPECT_EQ(shows, piece) << where;
@@ -152,7 +153,7 @@ void check(const ChunkView& view, std::string_view text, Local content_len, cons
             shown = segment.shown.end;
         }
         ASSERT_EQ(source, leaf.source.end) << where << " leaf " << l;
-        ASSERT_EQ(shown, leaf.text.size()) << where << " leaf " << l;
+        ASSERT_EQ(shown, Shown{leaf.text.size()}) << where << " leaf " << l;
         at = leaf.source.end;
     }
     EXPECT_EQ(at, text.size()) << where;

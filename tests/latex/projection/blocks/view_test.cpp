@@ -54,7 +54,7 @@ std::uint16_t flags_of(const ChunkView& view, std::string_view piece) {
             continue;
         }
         for (const auto& segment : leaf.segments) {
-            if (segment.shown.start <= at && at < segment.shown.end) {
+            if (segment.shown.contains(Shown{at})) {
                 return segment.style.flags;
             }
         }
