@@ -34,6 +34,8 @@ constexpr int header_y = 91;
 constexpr int first_check_x = 216;
 constexpr int first_check_y = 164;
 constexpr int first_check_under_banner_y = 244;
+/// A check's middle may lie on its mark, which is light; the box is filled dark above it.
+constexpr int above_mark = 5;
 // The commit button, found by its fill, moves as the lines below it come and go; the message box is above it.
 constexpr int commit_x = 249;
 constexpr int message_above_commit = 54;
@@ -62,11 +64,16 @@ std::optional<int> commit_button(const Screenshot& shot) {
     return std::nullopt;
 }
 
+/// Whether the check of the row at `y` is drawn ticked.
+bool ticked(const Screenshot& shot, int y) {
+    return shot.color_at(first_check_x, y - above_mark) == primary;
+}
+
 /// Whether the view shows the merge that stopped at a conflict: the commit button can conclude it, and the
 /// conflicted file below the banner is left out, as a new conflict starts. Before the reading after the pull
 /// lands, the button is disabled: the pull runs, or the view still knows nothing to commit.
 bool shows_conflict(const Screenshot& shot) {
-    return commit_button(shot) && shot.color_at(first_check_x, first_check_under_banner_y) != primary;
+    return commit_button(shot) && !ticked(shot, first_check_under_banner_y);
 }
 
 /// Whether the header's button at `x` draws its label dark, as it does while it can be pressed: no operation
@@ -192,8 +199,7 @@ TEST_F(CoAuthors, TradeCommentsMergeAndConcludeAConflictThroughTheGitView) {
                 "\\documentclass{article}\n\\begin{document}\nHello from Bo.\n\\end{document}\n");
     read_again();
     // The changed file is listed, ticked, so the reading came after all three writes.
-    ASSERT_TRUE(
-        eventually([&] { return desktop.screenshot().color_at(first_check_x, first_check_y) == primary; }));
+    ASSERT_TRUE(eventually([&] { return ticked(desktop.screenshot(), first_check_y); }));
     commit("Answer Ada");
     ASSERT_TRUE(eventually([&] { return git(second, {"log", "-1", "--format=%s"}) == "Answer Ada\n"; }));
     press_button(push_x);
@@ -218,8 +224,7 @@ TEST_F(CoAuthors, TradeCommentsMergeAndConcludeAConflictThroughTheGitView) {
                 "\\documentclass{article}\n\\begin{document}\nHello from Ada and Bo.\n\\end{document}\n");
     read_again();
     desktop.click(first_check_x, first_check_under_banner_y);
-    ASSERT_TRUE(eventually(
-        [&] { return desktop.screenshot().color_at(first_check_x, first_check_under_banner_y) == primary; }));
+    ASSERT_TRUE(eventually([&] { return ticked(desktop.screenshot(), first_check_under_banner_y); }));
     commit("");
     ASSERT_TRUE(
         eventually([&] { return merged(first) && !git(first, {"status", "--porcelain"}).contains("U"); }));
