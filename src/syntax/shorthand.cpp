@@ -15,9 +15,10 @@ bool is_alnum(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-/// A byte of prose that the grammar's words take in: letters and digits of any script, and the full stop.
+/// A byte that the grammar's words take in and that no query picks out: letters and digits of any script, the
+/// full stop, and the relations and marks that it otherwise reads as operators of their own.
 bool is_prose(char c) {
-    return is_alnum(c) || c == '.' || static_cast<unsigned char>(c) >= 0x80;
+    return is_alnum(c) || static_cast<unsigned char>(c) >= 0x80 || std::string_view(".<>|:!'").contains(c);
 }
 
 /// The length of the script that starts with the `_` or `^` at `at`: a letter or digit, or up to

@@ -18,8 +18,8 @@ struct Shorthand {
     void (*write)(std::string_view text, Range range, char* out);
     size_t reach;
 
-    /// For highlighting LaTeX: the spaces between the words of prose, and subscripts and superscripts of
-    /// letters and digits, read as letters of one word.
+    /// For highlighting LaTeX: the spaces between the words of prose and formulas (and relations such as
+    /// `<`), and subscripts and superscripts of letters and digits, read as letters of one word.
     static Shorthand latex_highlighting();
 };
 

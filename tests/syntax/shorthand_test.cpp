@@ -29,6 +29,7 @@ TEST(Shorthand, JoinsTheWordsOfProseAndTheScriptsOfFormulas) {
         {"see {this} and, then", "see {this} and, then"},
         {"two  spaces\nand a break", "two  spaces\nand0a0break"},
         {"$C_{5} + u_n^2$", "$C0000 + u0000$"},
+        {"$t > 0$ or $a:b < c$, don't \\| x", "$t0>00$ or $a:b0<0c$, don't \\|0x"},
         {"$x^{ab}_{12}$", "$x0000000000$"},
         // Scripts of anything else, and escaped marks, keep their structure.
         {"$x_{a b}$ $x^\\alpha$ $e^{-t}$", "$x_{a0b}$ $x^\\alpha$ $e^{-t}$"},

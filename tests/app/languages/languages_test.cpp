@@ -196,6 +196,7 @@ std::string book_text() {
             "\\section{{The {} spaces of Hölder}}\\label{{sec:s{}}}\n"
             "Let $C_{{{}}}$ be the set of $u_n^2$ and $\\norm{{u}}_{{2}}$ such that $x_{{i j}} \\leq "
             "y^{{-1}}$ holds.\n"
+            "For $t > 0$ and $a:b < c$ it isn't: $\\| x \\|$, and \\foo: bar.\n"
             "\\begin{{lemma}}[Main]\\label{{lem:l{}}}\n"
             "Every \\emph{{bounded lattice}} of $\\Omega$ commutes, by Theorem~\\ref{{sec:s{}}} and "
             "\\cite{{k{}}}.\n"
