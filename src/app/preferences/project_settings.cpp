@@ -1,8 +1,8 @@
 #include "app/preferences/project_settings.h"
 
 #include "app/common/dialogs.h"
+#include "app/common/engine_choices.h"
 #include "app/preferences/prefs.h"
-#include "app/shell/engine_menu.h"
 #include "app/tex_manager/tex_manager.h"
 #include "os/wording.h"
 #include "tamsi/component/controls/button.h"

@@ -1,30 +1,10 @@
 #include "app/shell/engine_menu.h"
 
 #include "app/shell/menus.h"
-#include "core/toolchain/hints.h"
-#include "platform/entity/global.h"
 
 namespace quorbin::application::engine_menu {
 
 using core::TeXEngine;
-
-namespace {
-
-/// Made by the first `show`.
-struct Current {
-    std::optional<TeXEngine> engine;
-};
-
-}  // namespace
-
-std::vector<EngineChoice> engine_choices() {
-    std::vector<EngineChoice> choices{{std::nullopt, "Automatic"}};
-    for (TeXEngine engine : TeXEngine::all) {
-        if (engine.locate())
-            choices.push_back({engine, core::hints::display_name(engine)});
-    }
-    return choices;
-}
 
 Menu menu(std::optional<TeXEngine> current) {
     Menu compiler{"Compiler"};
@@ -36,16 +16,9 @@ Menu menu(std::optional<TeXEngine> current) {
     return compiler;
 }
 
-std::optional<TeXEngine> current() {
-    const Current* shown = try_global<Current>();
-    return shown ? shown->engine : std::nullopt;
-}
-
 void show(std::optional<TeXEngine> engine) {
-    if (const Current* shown = try_global<Current>(); shown && shown->engine == engine)
-        return;
-    set_global(Current{engine});
-    menus::install();
+    if (set_current(engine))
+        menus::install();
 }
 
 }  // namespace quorbin::application::engine_menu

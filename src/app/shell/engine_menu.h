@@ -1,43 +1,15 @@
 #pragma once
 
-#include "core/compiler/engine.h"
+#include "app/common/engine_choices.h"
 #include "platform/window/menu.h"
 
 #include <optional>
-#include <string_view>
-#include <vector>
-
-namespace quorbin::application {
-
-/// The menu's way to choose the open project's engine.
-struct SetEngine {
-    static constexpr std::string_view name = "quorbin::SetEngine";
-    static constexpr std::string_view documentation =
-        "Sets the open project's compiler, `None` for Automatic. The engine rides in the action\nbecause the "
-        "native menu holds actions, not closures.";
-
-    std::optional<core::TeXEngine> engine;
-
-    bool operator==(const SetEngine&) const = default;
-};
-
-}  // namespace quorbin::application
 
 namespace quorbin::application::engine_menu {
-
-struct EngineChoice {
-    std::optional<core::TeXEngine> engine;  ///< None for "Automatic".
-    std::string_view label;
-};
-
-/// "Automatic", then each engine whose program is in PATH now, in a fixed order.
-std::vector<EngineChoice> engine_choices();
 
 /// The "Compiler" submenu, with a tick at `current`.
 Menu menu(std::optional<core::TeXEngine> current);
 
-/// The engine that the menu bar shows as chosen; none before any was shown.
-std::optional<core::TeXEngine> current();
 /// Makes the menu bar show `engine` as chosen, building it anew only if that changes what it shows.
 void show(std::optional<core::TeXEngine> engine);
 

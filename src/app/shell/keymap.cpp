@@ -1,8 +1,8 @@
 #include "app/shell/keymap.h"
 
+#include "app/common/app_actions.h"
 #include "app/pdf_view/actions.h"
 #include "app/preferences/preferences_dialog.h"
-#include "app/shell/actions.h"
 #include "app/shell/engine_menu.h"
 #include "app/tex_manager/tex_manager.h"
 #include "app/visual/editor/actions.h"

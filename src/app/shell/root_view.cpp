@@ -1,10 +1,10 @@
 #include "app/shell/root_view.h"
 
+#include "app/common/app_actions.h"
 #include "app/common/dialogs.h"
 #include "app/preferences/preferences_dialog.h"
 #include "app/preferences/prefs.h"
 #include "app/preferences/window_state.h"
-#include "app/shell/actions.h"
 #include "app/shell/engine_menu.h"
 #include "app/shell/menus.h"
 #include "app/shell/shortcuts.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/key_tips.h"
 #include "platform/input/action.h"
 #include "platform/window/context.h"
 
@@ -18,12 +19,6 @@ struct Section {
     int column = 0;
     std::vector<Row> rows;
 };
-
-/// The key bound last comes first. One that a later binding has taken over is left out.
-std::vector<std::string> keys_for(const AnyAction& action);
-
-/// "Recompile (Ctrl+Enter)": `text` and the key that dispatches `action`, or `text` alone if none does.
-std::string tip(std::string_view text, const AnyAction& action);
 
 /// Only what has a key is listed.
 std::vector<Section> sections();

@@ -1,9 +1,9 @@
 #include "app/shell/start.h"
 
+#include "app/common/app_actions.h"
 #include "app/languages/languages.h"
 #include "app/preferences/appearance.h"
 #include "app/preferences/prefs.h"
-#include "app/shell/actions.h"
 #include "app/shell/applog.h"
 #include "app/shell/icons.h"
 #include "app/shell/keymap.h"

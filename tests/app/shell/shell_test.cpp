@@ -1,4 +1,4 @@
-#include "app/shell/actions.h"
+#include "app/common/app_actions.h"
 #include "app/shell/menus.h"
 #include "app/shell/shortcuts.h"
 #include "application_fixture.h"

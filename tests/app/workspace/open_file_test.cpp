@@ -1,4 +1,4 @@
-#include "app/shell/actions.h"
+#include "app/common/app_actions.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/goto_line/goto_line.h"
 #include "app/workspace/open_file.h"

@@ -1,4 +1,4 @@
-#include "app/shell/actions.h"
+#include "app/common/app_actions.h"
 #include "core/history/store.h"
 #include "os/files.h"
 #include "os/path.h"

@@ -1,4 +1,4 @@
-#include "app/shell/actions.h"
+#include "app/common/app_actions.h"
 #include "app/shell/engine_menu.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/compile/compile_state.h"

@@ -1,4 +1,4 @@
-#include "app/shell/actions.h"
+#include "app/common/app_actions.h"
 #include "app/workspace/compile/compile_state.h"
 #include "workspace_fixture.h"
 

@@ -1,9 +1,9 @@
 #include "app/workspace/actions/dispatch.h"
 
+#include "app/common/engine_choices.h"
 #include "app/pdf_view/actions.h"
 #include "app/pdf_view/colours.h"
 #include "app/pdf_view/pdf_view.h"
-#include "app/shell/engine_menu.h"
 #include "app/visual/editor/actions.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/actions/actions.h"

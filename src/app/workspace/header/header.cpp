@@ -1,7 +1,7 @@
 #include "app/workspace/header/header.h"
 
-#include "app/shell/actions.h"
-#include "app/shell/shortcuts.h"
+#include "app/common/app_actions.h"
+#include "app/common/key_tips.h"
 #include "app/visual/editor/actions.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/encoding/encoding_button.h"

@@ -1,4 +1,4 @@
-#include "app/shell/shortcuts.h"
+#include "app/common/key_tips.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/install/install.h"

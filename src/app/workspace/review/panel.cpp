@@ -1,4 +1,4 @@
-#include "app/shell/shortcuts.h"
+#include "app/common/key_tips.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/review/review.h"

@@ -1,6 +1,6 @@
 #include "app/workspace/status_bar/status_bar.h"
 
-#include "app/shell/engine_menu.h"
+#include "app/common/engine_choices.h"
 #include "app/tex_manager/tex_manager.h"
 #include "app/visual/editor/actions.h"
 #include "app/workspace/actions/actions.h"

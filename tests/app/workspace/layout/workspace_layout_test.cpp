@@ -1,6 +1,6 @@
 #include "../workspace_fixture.h"
+#include "app/common/app_actions.h"
 #include "app/pdf_view/pdf_view.h"
-#include "app/shell/actions.h"
 #include "app/shell/engine_menu.h"
 #include "app/workspace/actions/actions.h"
 #include "app/workspace/actions/handlers.h"

@@ -3,6 +3,7 @@
 #include "os/path.h"
 #include "platform/input/action.h"
 
+// The application's own commands, which the menus, the keys and the windows share.
 namespace quorbin::application {
 
 QUORBIN_ACTION(quorbin, OpenProject);
