@@ -59,6 +59,12 @@ void Workspace::set_view(ViewPrefs changed, Context& window) {
     notify();
 }
 
+void Workspace::show_side_panel(SidePanel shown) {
+    if (shown == side_panel)
+        return;
+    emit(SidePanelChanged{std::exchange(side_panel, shown), shown});
+}
+
 void Workspace::set_main_view(MainView shown, Context& window) {
     if (shown == main_view)
         return;

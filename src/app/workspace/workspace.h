@@ -95,6 +95,12 @@ struct Alert {
     SharedString message;
 };
 
+/// Emitted when the panel beside the editor gives way to another one, or to none.
+struct SidePanelChanged {
+    SidePanel before;
+    SidePanel shown;
+};
+
 /// One open project in the main window: its source editor, the open file and the follow-ups of every edit.
 ///
 /// A feature keeps its state in one member of its own, declared here and defined in its folder, and its
@@ -178,6 +184,8 @@ public:
     /// Applies and remembers a new arrangement of the window.
     void set_view(ViewPrefs changed, Context& window);
     void set_main_view(MainView shown, Context& window);
+    /// Shows `shown` beside the editor, and tells those who follow the panel when that changes it.
+    void show_side_panel(SidePanel shown);
     /// Switches between the source and the visual editor, keeping the top line and the caret.
     void toggle_visual(Context& window);
     /// Whether the source editor is the one shown for the open file.

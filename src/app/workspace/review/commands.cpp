@@ -1,6 +1,5 @@
 #include "app/common/dialogs.h"
 #include "app/workspace/review/review.h"
-#include "app/workspace/search/search.h"
 #include "app/workspace/workspace.h"
 #include "support/strings.h"
 #include "tamsi/base/input/caret.h"
@@ -250,7 +249,7 @@ void refresh_thread(Workspace& workspace, const ThreadId& id) {
 void toggle_review(Workspace& workspace, Context& window) {
     Review& review = *workspace.review;
     if (workspace.side_panel == SidePanel::Review) {
-        workspace.side_panel = SidePanel::None;
+        workspace.show_side_panel(SidePanel::None);
         if (std::exchange(review.live.draft, std::nullopt))
             paint_comments(workspace);
         // Not the source editor's handle alone: with only the PDF shown it is not drawn, and the keys would
@@ -259,9 +258,10 @@ void toggle_review(Workspace& workspace, Context& window) {
         workspace.notify();
         return;
     }
-    if (workspace.side_panel == SidePanel::Search)
-        search::close_search(workspace, window);
-    workspace.side_panel = SidePanel::Review;
+    // The panel it takes the place of may have had the keyboard.
+    if (workspace.side_panel != SidePanel::None)
+        workspace.restore_editor_focus(window);
+    workspace.show_side_panel(SidePanel::Review);
     reload_comments(workspace);
     workspace.notify();
 }

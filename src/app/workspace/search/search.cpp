@@ -78,6 +78,12 @@ void focus_query(Panel& panel, std::optional<std::string> seed) {
     });
 }
 
+/// Drops the search under way, and outdates the results of any that is still on its way back.
+void stop_search(Panel& panel) {
+    panel.task = {};
+    ++panel.generation;
+}
+
 }  // namespace
 
 Panel::Panel(Context& window)
@@ -176,8 +182,14 @@ void toggle_search(Workspace& workspace, Context& window) {
                 if (event.kind == input::InputEvent::Change)
                     run_search(self);
             }));
+        // A search that nobody sees any more is not finished, unless its panel came back since.
+        workspace.keep(workspace.subscribe<SidePanelChanged>(
+            entity_from(&workspace), [](Workspace& self, const SidePanelChanged& changed) {
+                if (changed.before == SidePanel::Search && self.side_panel != SidePanel::Search)
+                    stop_search(*self.search);
+            }));
     }
-    workspace.side_panel = SidePanel::Search;
+    workspace.show_side_panel(SidePanel::Search);
     focus_query(*workspace.search, std::move(seed));
     run_search(workspace);
     window.refresh();
@@ -185,11 +197,9 @@ void toggle_search(Workspace& workspace, Context& window) {
 
 void close_search(Workspace& workspace, Context& window) {
     if (workspace.side_panel == SidePanel::Search)
-        workspace.side_panel = SidePanel::None;
-    if (Panel* panel = workspace.search.get()) {
-        panel->task = {};
-        ++panel->generation;
-    }
+        workspace.show_side_panel(SidePanel::None);
+    if (Panel* panel = workspace.search.get())
+        stop_search(*panel);
     workspace.restore_editor_focus(window);
     workspace.notify();
     window.refresh();
