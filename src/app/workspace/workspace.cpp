@@ -12,6 +12,7 @@
 #include "app/workspace/fold/fold.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
+#include "app/workspace/install/install.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/layout/workspace_layout.h"
 #include "app/workspace/link_dialog/link_dialog.h"
@@ -96,6 +97,8 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     DiskHost host(*this);
     disk_sync->start_watching(host);
     compile::join(*this, prefs, window);
+    pdf_window::join(*this, window);
+    install::follow_installs(*this);
     review::reload_comments(*this);
     if (*main_document)
         open_at(**main_document, std::nullopt, true, window);

@@ -9,6 +9,7 @@ namespace quorbin::application::handlers {
 void go_to_pdf(Workspace& workspace, Context& context) {
     if (const Result<> shown = compile::show_cursor_in_pdf(workspace); !shown)
         return tamsi::push_notification(context, shown.error().message());
+    pdf_window::raise_pdf_window(workspace);
     pdf_window::show_beside_editor(workspace, context);
 }
 

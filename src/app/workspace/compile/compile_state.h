@@ -52,6 +52,9 @@ struct Outcome {
 
 /// Everything about compiling one project, and what the last compile left: its report, its log's cards and
 /// its equation numbers. Only its workspace changes it, on the main thread.
+/// Emitted by the workspace as a compile starts.
+struct CompileStarted {};
+
 class CompileState {
 public:
     struct Running {

@@ -3,7 +3,6 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/numbers.h"
-#include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
 #include "core/compiler/compile.h"
 #include "core/files.h"
@@ -25,9 +24,7 @@ Result<> show_cursor_in_pdf(Workspace& workspace) {
     const Path source = workspace.project->root() / open->path.view();
     const auto& editor = *workspace.source;
     const auto line = static_cast<uint32_t>(editor.text().offset_to_point(editor.cursor()).row + 1);
-    TRY(workspace.pdf.update([&](PdfView& view) { return view.show_source_line(source, line); }));
-    pdf_window::raise_pdf_window(workspace);
-    return {};
+    return workspace.pdf.update([&](PdfView& view) { return view.show_source_line(source, line); });
 }
 
 void go_to_code(Workspace& workspace, Context& window) {
@@ -43,7 +40,8 @@ void pdf_event(Workspace& workspace, const pdf_view::PdfEvent& event, Context& w
             workspace.compile->outcome = Outcome{SharedString(failed.text)};
             workspace.notify();
         },
-        [&](const pdf_view::Notice& notice) { pdf_window::pdf_notice(workspace, notice.text, window); },
+        // The window that shows the PDF shows its notices.
+        [](const pdf_view::Notice&) {},
         [&](const pdf_view::OpenSource& place) {
             // SyncTeX names the files as TeX found them, also those of the distribution and those that the
             // compile wrote into the build folder, such as the bibliography's: none of them is the project's

@@ -6,9 +6,7 @@
 #include "app/workspace/compile/numbers.h"
 #include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/history/history.h"
-#include "app/workspace/install/install.h"
 #include "app/workspace/language/workspace_language.h"
-#include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
 #include "core/export/export.h"
 #include "core/logs/report.h"
@@ -115,17 +113,12 @@ void join(Workspace& workspace, const Prefs& prefs, Context& window) {
     workspace.compile = std::make_unique<CompileState>(settings && settings->auto_compile == true);
     workspace.pdf =
         make_entity<PdfView>(core::projects::display_name(workspace.project->root()), prefs, window);
-    workspace.pdf_window = std::make_unique<pdf_window::Placement>();
-    install::follow_installs(workspace);
     workspace.keep(workspace.subscribe_in<pdf_view::PdfEvent>(
         window, workspace.pdf, [](Workspace& self, const pdf_view::PdfEvent& event, Context& window) {
             pdf_event(self, event, window);
         }));
     show_existing_pdf(workspace);
     pick_engine(workspace, window);
-    window.defer([weak = weak_from(&workspace)](Context& window) {
-        weak.update([&](Workspace& self) { pdf_window::sync_pdf_window(self, window); });
-    });
 }
 
 DocumentReader document_reader(const Workspace& workspace) {
@@ -141,7 +134,7 @@ void recompile(Workspace& workspace, Context& window) {
     }
     compile.report.reset();
     workspace.edited_files.clear();
-    install::forget_finished(workspace);
+    workspace.emit(CompileStarted{});
     language::show_report(workspace, nullptr);
     mark_pdf(workspace, CompileMark::Compiling);
     workspace.notify();

@@ -14,10 +14,10 @@ using tex_install::Wanted;
 void follow_installs(Workspace& workspace) {
     workspace.compile->installs =
         workspace.observe(tex_install::installs(), [](Workspace& self) { self.notify(); });
-}
-
-void forget_finished(Workspace& workspace) {
-    tex_install::installs().update(&tex_install::Installs::forget_finished_files, workspace.entity_id());
+    workspace.keep(
+        workspace.subscribe<CompileStarted>(entity_from(&workspace), [](Workspace& self, CompileStarted) {
+            tex_install::installs().update(&tex_install::Installs::forget_finished_files, self.entity_id());
+        }));
 }
 
 std::optional<Element> render_install(const Workspace& workspace, const core::logs::Report& report,

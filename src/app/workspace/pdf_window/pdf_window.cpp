@@ -10,6 +10,9 @@
 #include "tamsi/component/window/window_ext.h"
 #include "tamsi/kit/open_window.h"
 
+#include <memory>
+#include <variant>
+
 namespace quorbin::application::pdf_window {
 
 namespace {
@@ -83,6 +86,18 @@ void open_window(Workspace& workspace, Context& window) {
 }
 
 }  // namespace
+
+void join(Workspace& workspace, Context& window) {
+    workspace.pdf_window = std::make_unique<Placement>();
+    workspace.keep(workspace.subscribe_in<pdf_view::PdfEvent>(
+        window, workspace.pdf, [](Workspace& self, const pdf_view::PdfEvent& event, Context& window) {
+            if (const auto* notice = std::get_if<pdf_view::Notice>(&event))
+                pdf_notice(self, notice->text, window);
+        }));
+    window.defer([weak = weak_from(&workspace)](Context& window) {
+        weak.update([&](Workspace& self) { sync_pdf_window(self, window); });
+    });
+}
 
 void sync_pdf_window(Workspace& workspace, Context& window) {
     const bool detached = is_detached(workspace);

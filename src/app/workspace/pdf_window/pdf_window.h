@@ -23,6 +23,10 @@ namespace quorbin::application::pdf_window {
 /// Lives exactly as long as a workspace is drawn in the main window: its PDF window goes with it.
 struct OnScreen final : Model {};
 
+/// Makes the workspace's placement of its PDF, which shows the PDF's notices, and puts the PDF where the
+/// layout wants it once the window is drawn.
+void join(Workspace& workspace, Context& window);
+
 /// The token of the workspace that the main window draws now. Its render calls this on every frame.
 Entity<OnScreen> mark_on_screen(Context& window);
 

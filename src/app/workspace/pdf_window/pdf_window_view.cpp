@@ -127,8 +127,12 @@ Element PdfWindow::render(Context& context) {
                        notify(pdf.update(&PdfView::go_to_code), context);
                    })
                    .on_action<GoToPdf>([workspace = workspace_, notify](Context& context) {
-                       workspace.update(
-                           [&](Workspace& self) { notify(compile::show_cursor_in_pdf(self), context); });
+                       workspace.update([&](Workspace& self) {
+                           const Result<> shown = compile::show_cursor_in_pdf(self);
+                           if (shown)
+                               raise_pdf_window(self);
+                           notify(shown, context);
+                       });
                    });
     if (pdf_->host_window() == WindowHandle(context))
         root.child(pdf_);
