@@ -66,6 +66,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     show_alerts(window);
 
     review::join(*this, window);
+    sidebar::join(*this, window);
     install_navigation();
     environments::follow_environments(*this);
     zotero_picker::follow_zotero_picks(*this);

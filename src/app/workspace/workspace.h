@@ -95,6 +95,18 @@ struct Alert {
     SharedString message;
 };
 
+/// Emitted when the program itself has added, replaced or removed files of the project, which the watcher
+/// passes over.
+struct FilesChanged {};
+
+/// Emitted when the program itself has moved the file or folder at `from` to `to`. `main` is the main
+/// document from before the move.
+struct EntryMoved {
+    std::string from;
+    std::string to;
+    std::optional<std::string> main;
+};
+
 /// Emitted when the panel beside the editor gives way to another one, or to none.
 struct SidePanelChanged {
     SidePanel before;

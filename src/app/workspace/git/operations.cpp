@@ -1,5 +1,4 @@
 #include "app/workspace/git/git_view.h"
-#include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "platform/window/context.h"
@@ -323,7 +322,7 @@ void init_repo(Workspace& workspace) {
     });
     run_op(weak_from(&workspace), workspace.window(), std::move(work), [](Workspace& self) {
         self.git->state = {RepoState::Loading{}};
-        sidebar::reload_tree(self);
+        self.emit(FilesChanged{});
     }).detach();
 }
 

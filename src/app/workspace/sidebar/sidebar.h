@@ -21,6 +21,10 @@ struct Scan;
 
 using Paths = std::set<std::string, std::less<>>;
 
+/// Follows what the program itself does to the project's files: reads the tree again, and offers to rewrite
+/// the references to what moved.
+void join(Workspace& workspace, Context& window);
+
 /// Reads the project's tree in the background, then updates the panel and the lists of files. Of two quick
 /// reloads only the later applies.
 void reload_tree(Workspace& workspace);

@@ -115,6 +115,17 @@ void load(Workspace& workspace, std::optional<Paths> changed) {
 
 }  // namespace
 
+void join(Workspace& workspace, Context& window) {
+    workspace.keep(workspace.subscribe<FilesChanged>(
+        entity_from(&workspace), [](Workspace& self, FilesChanged) { reload_tree(self); }));
+    workspace.keep(workspace.subscribe_in<EntryMoved>(
+        window.handle(), entity_from(&workspace),
+        [](Workspace& self, const EntryMoved& moved, Context& window) {
+            reload_tree(self);
+            offer_reference_update(self, moved.from, moved.to, moved.main, window);
+        }));
+}
+
 void reload_tree(Workspace& workspace) {
     load(workspace, std::nullopt);
 }

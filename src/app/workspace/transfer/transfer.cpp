@@ -3,7 +3,6 @@
 #include "app/common/dialogs.h"
 #include "app/workspace/alert.h"
 #include "app/workspace/disk_sync/disk_sync.h"
-#include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/transfer/copy_in.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
@@ -79,7 +78,7 @@ void run_copy(Workspace& workspace, std::vector<files::Upload> plan, Context& wi
         (void)co_await std::move(saving);
         const auto copied = co_await in_blocking_pool([copies] { return copy_all(copies); });
         window.update(workspace, [&](Workspace& self, Context& window) {
-            sidebar::reload_tree(self);
+            self.emit(FilesChanged{});
             if (!copied) {
                 push_notification(window, fmt::format("Upload failed: {}", copied.error().chain()));
             } else {
@@ -124,9 +123,7 @@ void move_entry(Workspace& workspace, std::string source, std::string folder, Co
             } else {
                 self.follow_rename(source, target);
                 follow_main_document(self, source, target, main, window);
-                sidebar::reload_tree(self);
-                auto main_before = main ? std::optional(main->str()) : std::nullopt;
-                sidebar::offer_reference_update(self, source, target, std::move(main_before), window);
+                self.emit(EntryMoved{source, target, main ? std::optional(main->str()) : std::nullopt});
             }
             self.notify();
         });
