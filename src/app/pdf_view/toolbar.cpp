@@ -1,7 +1,7 @@
+#include "app/common/workspace_actions.h"
 #include "app/pdf_view/actions.h"
 #include "app/pdf_view/colours.h"
 #include "app/pdf_view/parts.h"
-#include "app/workspace/actions/actions.h"
 #include "os/wording.h"
 #include "platform/text/text_system.h"
 #include "tamsi/base/input/state.h"

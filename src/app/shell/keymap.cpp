@@ -1,12 +1,12 @@
 #include "app/shell/keymap.h"
 
 #include "app/common/app_actions.h"
+#include "app/common/workspace_actions.h"
 #include "app/pdf_view/actions.h"
 #include "app/preferences/preferences_dialog.h"
 #include "app/shell/engine_menu.h"
 #include "app/tex_manager/tex_manager.h"
 #include "app/visual/editor/actions.h"
-#include "app/workspace/actions/actions.h"
 #include "app/workspace/insert/insert.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/paste/paste.h"

@@ -1,5 +1,5 @@
+#include "app/common/workspace_actions.h"
 #include "app/shell/engine_menu.h"
-#include "app/workspace/actions/actions.h"
 #include "app/workspace/language/spelling.h"
 #include "latex/spelling/system_checker.h"
 #include "support/json.h"

@@ -1,6 +1,6 @@
 #include "app/common/app_actions.h"
+#include "app/common/workspace_actions.h"
 #include "app/shell/engine_menu.h"
-#include "app/workspace/actions/actions.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/stamped.h"
 #include "app/workspace/status_bar/status_bar.h"

@@ -1,6 +1,6 @@
 #include "app/visual/toolbar/tools.h"
 
-#include "app/workspace/actions/actions.h"
+#include "app/common/workspace_actions.h"
 #include "app/workspace/insert/insert.h"
 #include "app/workspace/zotero/picker.h"
 #include "tamsi/base/input/actions.h"

@@ -1,12 +1,12 @@
 #include "app/workspace/actions/dispatch.h"
 
 #include "app/common/engine_choices.h"
+#include "app/common/workspace_actions.h"
 #include "app/pdf_view/actions.h"
 #include "app/pdf_view/colours.h"
 #include "app/pdf_view/pdf_view.h"
 #include "app/visual/editor/actions.h"
 #include "app/visual/editor/editor.h"
-#include "app/workspace/actions/actions.h"
 #include "app/workspace/actions/handlers.h"
 #include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/compile/pipeline.h"

@@ -2,8 +2,8 @@
 
 #include "app/common/app_actions.h"
 #include "app/common/key_tips.h"
+#include "app/common/workspace_actions.h"
 #include "app/visual/editor/actions.h"
-#include "app/workspace/actions/actions.h"
 #include "app/workspace/encoding/encoding_button.h"
 #include "app/workspace/header/header_clicks.h"
 #include "app/workspace/palette/palette.h"

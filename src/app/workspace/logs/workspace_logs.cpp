@@ -1,5 +1,5 @@
 #include "app/common/key_tips.h"
-#include "app/workspace/actions/actions.h"
+#include "app/common/workspace_actions.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/install/install.h"
 #include "app/workspace/logs/logs_panel.h"

@@ -1,8 +1,8 @@
 #include "app/common/key_tips.h"
+#include "app/common/panel_header.h"
+#include "app/common/workspace_actions.h"
 #include "app/visual/editor/editor.h"
-#include "app/workspace/actions/actions.h"
 #include "app/workspace/review/review.h"
-#include "app/workspace/sidebar/panel_header.h"
 #include "app/workspace/workspace.h"
 #include "support/strings.h"
 #include "support/utf8.h"
@@ -568,7 +568,7 @@ Element render_review(Workspace& workspace, Context&) {
         .size_full()
         .bg(colors.sidebar_background)
         .on_action<PostComment>(Context::listener(&workspace, &submit_comment))
-        .child(sidebar::panel_header("REVIEW", std::move(controls)))
+        .child(panel_header("REVIEW", std::move(controls)))
         .child(list(review.panel_list, &workspace,
                     [rows = std::move(rows)](Workspace& self, size_t index, Context&) {
                         return render_row(self, *rows, index);

@@ -1,7 +1,7 @@
+#include "app/common/panel_header.h"
 #include "app/workspace/open_file.h"
 #include "app/workspace/search/panel.h"
 #include "app/workspace/search/search.h"
-#include "app/workspace/sidebar/panel_header.h"
 #include "app/workspace/workspace.h"
 #include "platform/element/canvas.h"
 #include "platform/element/text_element.h"
@@ -183,7 +183,7 @@ Element render_search(Workspace& workspace, Context& context) {
                           [](Bounds, Context&) {})
                        .absolute()
                        .inset(0_px))
-            .child(sidebar::panel_header("SEARCH", std::move(controls)))
+            .child(panel_header("SEARCH", std::move(controls)))
             .child(div().px(0.5_rem).pt(0.375_rem).pb(0.25_rem).child(Input(panel.query_input).small()))
             .child(options_row(panel, workspace, context));
     if (panel.show_replace) {

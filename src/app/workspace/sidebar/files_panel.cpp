@@ -1,6 +1,6 @@
 #include "app/workspace/sidebar/files_panel.h"
 
-#include "app/workspace/sidebar/panel_header.h"
+#include "app/common/panel_header.h"
 #include "app/workspace/transfer/drag_ghost.h"
 #include "core/files.h"
 #include "support/strings.h"

@@ -1,6 +1,6 @@
 #include "app/workspace/sidebar/outline_panel.h"
 
-#include "app/workspace/sidebar/panel_header.h"
+#include "app/common/panel_header.h"
 #include "platform/element/uniform_list.h"
 #include "tamsi/component/list/list_item.h"
 #include "tamsi/component/theme/theme.h"

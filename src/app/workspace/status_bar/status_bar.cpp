@@ -1,9 +1,9 @@
 #include "app/workspace/status_bar/status_bar.h"
 
 #include "app/common/engine_choices.h"
+#include "app/common/workspace_actions.h"
 #include "app/tex_manager/tex_manager.h"
 #include "app/visual/editor/actions.h"
-#include "app/workspace/actions/actions.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/workspace.h"
 #include "core/toolchain/hints.h"

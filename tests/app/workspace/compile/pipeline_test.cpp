@@ -1,6 +1,6 @@
 #include "../workspace_fixture.h"
+#include "app/common/workspace_actions.h"
 #include "app/pdf_view/pdf_view.h"
-#include "app/workspace/actions/actions.h"
 #include "app/workspace/compile/compile_job.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/pdf_sync.h"

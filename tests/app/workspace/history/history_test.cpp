@@ -1,5 +1,5 @@
 #include "../workspace_fixture.h"
-#include "app/workspace/actions/actions.h"
+#include "app/common/workspace_actions.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/history/panel.h"

@@ -1,5 +1,5 @@
 #include "../workspace_fixture.h"
-#include "app/workspace/actions/actions.h"
+#include "app/common/workspace_actions.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/layout/log_height.h"

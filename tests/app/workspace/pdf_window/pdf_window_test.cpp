@@ -1,8 +1,8 @@
 #include "../workspace_fixture.h"
 #include "app/common/app_actions.h"
+#include "app/common/workspace_actions.h"
 #include "app/pdf_view/actions.h"
 #include "app/pdf_view/pdf_view.h"
-#include "app/workspace/actions/actions.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "platform/host/headless/headless_window.h"
 

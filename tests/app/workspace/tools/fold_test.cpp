@@ -1,5 +1,5 @@
 #include "../workspace_fixture.h"
-#include "app/workspace/actions/actions.h"
+#include "app/common/workspace_actions.h"
 #include "app/workspace/goto_line/goto_line.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/display/input_display.h"

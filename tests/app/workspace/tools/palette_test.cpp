@@ -1,5 +1,5 @@
 #include "../visual_workspace_fixture.h"
-#include "app/workspace/actions/actions.h"
+#include "app/common/workspace_actions.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/word_count/word_count.h"
 #include "tamsi/base/input/caret.h"

@@ -1,4 +1,4 @@
-#include "app/workspace/actions/actions.h"
+#include "app/common/workspace_actions.h"
 
 namespace quorbin::application {
 

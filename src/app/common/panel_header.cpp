@@ -1,8 +1,8 @@
-#include "app/workspace/sidebar/panel_header.h"
+#include "app/common/panel_header.h"
 
 #include "tamsi/component/theme/theme.h"
 
-namespace quorbin::application::sidebar {
+namespace quorbin::application {
 
 Div panel_header(SharedString title, Elements controls) {
     const auto& colors = tamsi::theme().colors;
@@ -26,4 +26,4 @@ Div panel_header(SharedString title, Elements controls) {
         .children(std::move(controls));
 }
 
-}  // namespace quorbin::application::sidebar
+}  // namespace quorbin::application
