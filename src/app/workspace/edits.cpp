@@ -1,5 +1,5 @@
+#include "app/common/edit_in_editor.h"
 #include "app/visual/editor/editor.h"
-#include "app/workspace/edit_in_editor.h"
 #include "app/workspace/workspace.h"
 #include "latex/editing/edit.h"
 #include "latex/rules/commands.h"

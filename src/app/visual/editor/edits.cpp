@@ -1,6 +1,6 @@
+#include "app/common/edit_in_editor.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/toolbar/commands.h"
-#include "app/workspace/edit_in_editor.h"
 #include "latex/editing/edit.h"
 #include "latex/rules/commands.h"
 #include "platform/window/context.h"

@@ -1,12 +1,12 @@
 #include "app/visual/toolbar/render.h"
 
+#include "app/common/insert_actions.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/surface.h"
 #include "app/visual/find/find.h"
 #include "app/visual/rows/extensions.h"
 #include "app/visual/toolbar/commands.h"
 #include "app/visual/toolbar/math_preview.h"
-#include "app/workspace/insert/insert.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
 #include "tamsi/base/input/actions.h"

@@ -1,8 +1,8 @@
 #include "app/visual/toolbar/render.h"
 
+#include "app/common/insert_actions.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/toolbar/commands.h"
-#include "app/workspace/insert/insert.h"
 #include "latex/editing/blocks.h"
 #include "latex/editing/format.h"
 #include "latex/editing/inline_commands.h"

@@ -1,8 +1,7 @@
 #include "app/visual/toolbar/tools.h"
 
+#include "app/common/insert_actions.h"
 #include "app/common/workspace_actions.h"
-#include "app/workspace/insert/insert.h"
-#include "app/workspace/zotero/picker.h"
 #include "tamsi/base/input/actions.h"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
 #include "app/workspace/environments/environments.h"
 
-#include "app/workspace/edit_in_editor.h"
+#include "app/common/edit_in_editor.h"
 #include "app/workspace/language/completions.h"
 #include "app/workspace/workspace.h"
 #include "latex/editing/edit.h"

@@ -1,7 +1,7 @@
 #include "app/workspace/figure_dialog/figure_dialog.h"
 
+#include "app/common/edit_in_editor.h"
 #include "app/workspace/attach/attach.h"
-#include "app/workspace/edit_in_editor.h"
 #include "app/workspace/figure_dialog/dialog_state.h"
 #include "app/workspace/language/cells.h"
 #include "app/workspace/sidebar/sidebar.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/insert_actions.h"
 #include "platform/element/div.h"
 #include "platform/entity/entity.h"
 #include "platform/input/action.h"
@@ -20,20 +21,6 @@ class Workspace;
 }
 
 namespace quorbin::application::insert {
-
-QUORBIN_ACTION(quorbin_insert, Section);
-QUORBIN_ACTION(quorbin_insert, Subsection);
-QUORBIN_ACTION(quorbin_insert, Subsubsection);
-QUORBIN_ACTION(quorbin_insert, Itemize);
-QUORBIN_ACTION(quorbin_insert, Enumerate);
-QUORBIN_ACTION(quorbin_insert, Figure);
-QUORBIN_ACTION(quorbin_insert, Table);
-QUORBIN_ACTION(quorbin_insert, Equation);
-QUORBIN_ACTION(quorbin_insert, InlineMath);
-QUORBIN_ACTION(quorbin_insert, Link);
-QUORBIN_ACTION(quorbin_insert, Footnote);
-QUORBIN_ACTION(quorbin_insert, Citation);
-QUORBIN_ACTION(quorbin_insert, CrossReference);
 
 void register_insert_actions();
 

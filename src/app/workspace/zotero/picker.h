@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/insert_actions.h"
 #include "platform/input/action.h"
 
 #include <cstddef>
@@ -14,8 +15,6 @@ class Workspace;
 }
 
 namespace quorbin::application::zotero_picker {
-
-QUORBIN_ACTION(quorbin, CiteFromZotero);
 
 void register_zotero_actions();
 

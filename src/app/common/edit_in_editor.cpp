@@ -1,4 +1,4 @@
-#include "app/workspace/edit_in_editor.h"
+#include "app/common/edit_in_editor.h"
 
 #include "latex/editing/edit.h"
 #include "tamsi/base/input/caret.h"
