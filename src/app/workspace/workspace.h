@@ -2,12 +2,12 @@
 
 #include "app/common/rerun.h"
 #include "app/preferences/prefs.h"
+#include "app/workspace/chrome.h"
 #include "app/workspace/document.h"
 #include "app/workspace/environments/environments.h"
 #include "app/workspace/jump.h"
 #include "app/workspace/language/cells.h"
 #include "app/workspace/language/open_scan.h"
-#include "app/workspace/layout/chrome.h"
 #include "app/workspace/source_top.h"
 #include "app/workspace/stamped.h"
 #include "core/project/settings.h"

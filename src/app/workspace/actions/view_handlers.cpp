@@ -1,6 +1,6 @@
 #include "app/workspace/actions/handlers.h"
 #include "app/workspace/compile/compile_state.h"
-#include "app/workspace/layout/workspace_layout.h"
+#include "app/workspace/log_height.h"
 #include "app/workspace/workspace.h"
 
 #include <algorithm>

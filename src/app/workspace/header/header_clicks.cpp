@@ -4,7 +4,7 @@
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/encoding/convert.h"
-#include "app/workspace/layout/workspace_layout.h"
+#include "app/workspace/log_height.h"
 #include "app/workspace/workspace.h"
 #include "platform/window/context.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/git/git_view.h"
-#include "app/workspace/layout/log_height.h"
+#include "app/workspace/log_height.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/workspace.h"
 

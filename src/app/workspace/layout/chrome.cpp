@@ -1,4 +1,4 @@
-#include "app/workspace/layout/chrome.h"
+#include "app/workspace/chrome.h"
 
 #include "app/workspace/header/header.h"
 #include "app/workspace/layout/workspace_layout.h"

@@ -9,7 +9,7 @@
 #include "app/workspace/header/header.h"
 #include "app/workspace/history/history_view.h"
 #include "app/workspace/insert/insert.h"
-#include "app/workspace/layout/log_height.h"
+#include "app/workspace/log_height.h"
 #include "app/workspace/logs/logs_panel.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/pdf_window/pdf_window.h"
@@ -213,11 +213,6 @@ Element SideColumn::render(Context& context) {
     // Read, so that the column is drawn again whenever the workspace changes.
     (void)*workspace;
     return workspace.update([&](Workspace& open) { return side_column(open, context); });
-}
-
-bool logs_shown(const Workspace& workspace) {
-    return logs_shown(workspace.view.logs_pinned, workspace.compile->outcome,
-                      workspace.chrome.dismissed_report);
 }
 
 Size min_workspace_size(const Workspace& workspace, const Context& context) {

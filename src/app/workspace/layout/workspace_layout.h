@@ -6,9 +6,6 @@ namespace quorbin::application {
 
 class Workspace;
 
-/// Whether the log panel shows: pinned open, or a report with errors other than those the user dismissed.
-bool logs_shown(const Workspace& workspace);
-
 /// The window of an open project. It first readies what the frame decides: the marker that says the
 /// workspace is on screen, and the log panel's height.
 Element render_workspace(Workspace& workspace, Context& context);

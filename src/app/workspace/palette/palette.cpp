@@ -1,8 +1,7 @@
 #include "app/workspace/palette/palette.h"
 
 #include "app/workspace/compile/compile_state.h"
-#include "app/workspace/layout/log_height.h"
-#include "app/workspace/layout/workspace_layout.h"
+#include "app/workspace/log_height.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 #include "core/logs/report.h"

@@ -1,4 +1,4 @@
-#include "app/workspace/layout/log_height.h"
+#include "app/workspace/log_height.h"
 
 #include <gtest/gtest.h>
 

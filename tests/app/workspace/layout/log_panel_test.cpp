@@ -2,8 +2,8 @@
 #include "app/common/workspace_actions.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/pipeline.h"
-#include "app/workspace/layout/log_height.h"
 #include "app/workspace/layout/workspace_layout.h"
+#include "app/workspace/log_height.h"
 #include "core/logs/report.h"
 #include "tamsi/base/input/state.h"
 

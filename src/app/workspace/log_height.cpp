@@ -1,6 +1,7 @@
-#include "app/workspace/layout/log_height.h"
+#include "app/workspace/log_height.h"
 
 #include "app/workspace/compile/compile_state.h"
+#include "app/workspace/workspace.h"
 #include "core/logs/report.h"
 
 #include <algorithm>
@@ -50,6 +51,11 @@ float preferred_log_height(std::optional<CardCounts> report) {
             height = static_cast<float>(longest) * (report->hints ? card_with_hint : card) + frame;
     }
     return std::clamp(height, lowest, highest);
+}
+
+bool logs_shown(const Workspace& workspace) {
+    return logs_shown(workspace.view.logs_pinned, workspace.compile->outcome,
+                      workspace.chrome.dismissed_report);
 }
 
 }  // namespace quorbin::application

@@ -11,6 +11,7 @@ struct Report;
 namespace quorbin::application {
 
 struct Outcome;
+class Workspace;
 
 /// The cards of a compile's report, as the log panel's height depends on them.
 struct CardCounts {
@@ -27,6 +28,10 @@ CardCounts card_counts(const core::logs::Report& report);
 /// Only another set of errors opens it again.
 bool logs_shown(bool pinned, const std::optional<Outcome>& outcome,
                 const std::shared_ptr<const core::logs::Report>& dismissed);
+
+/// Whether the workspace's log panel shows: pinned open, or a report with errors other than those the user
+/// dismissed.
+bool logs_shown(const Workspace& workspace);
 
 /// How high the log panel opens: enough for the longest tab's cards, within reason. Without a report, or
 /// with an empty one, it keeps the height of the empty panel.
