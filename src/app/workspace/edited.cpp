@@ -1,9 +1,6 @@
 #include "app/common/debounce.h"
-#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
-#include "app/workspace/language/workspace_language.h"
-#include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/workspace.h"
 
 namespace quorbin::application {
@@ -25,12 +22,9 @@ void Workspace::edited() {
     const bool first_edit = edited_files.insert(open->path.str()).second;
     if (first_edit || !was_dirty)
         notify();
-    compile::edited(*this, open->path, first_edit);
     open_scan->drop();
     text_task = debounce::after(text_reread_delay, *this, &Workspace::read_open_text);
-    language::schedule_spelling(*this);
-    language::schedule_code_check(*this);
-    math_preview::schedule_math(*this);
+    emit(Edited{open->path, first_edit});
     DiskHost host(*this);
     disk_sync->edited(host);
 }

@@ -74,6 +74,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     palette::join(*this, window);
     log_rows = std::make_unique<language::EditorMarks>(source);
     misspellings = std::make_unique<language::Misspellings>(source, root);
+    language::join(*this);
     math_preview::join(*this);
     auto pictures = make_entity<visual::Assets>(math::cache::dir(root) / "visual", window.scale_factor());
     pictures.update([&](visual::Assets& assets) { assets.project = project; });

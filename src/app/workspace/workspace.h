@@ -95,6 +95,13 @@ struct Alert {
     SharedString message;
 };
 
+/// Emitted after each change of the open file's text, with its project path. `first_since_compile` says
+/// that the file had not been edited since the last compile.
+struct Edited {
+    SharedString path;
+    bool first_since_compile = false;
+};
+
 /// Emitted when the program itself has added, replaced or removed files of the project, which the watcher
 /// passes over.
 struct FilesChanged {};

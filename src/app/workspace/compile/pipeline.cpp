@@ -117,6 +117,14 @@ void join(Workspace& workspace, const Prefs& prefs, Context& window) {
         window, workspace.pdf, [](Workspace& self, const pdf_view::PdfEvent& event, Context& window) {
             pdf_event(self, event, window);
         }));
+    // An edit makes the numbers of its file stale, and an automatic compile due.
+    workspace.keep(
+        workspace.subscribe<Edited>(entity_from(&workspace), [](Workspace& self, const Edited& edit) {
+            if (edit.first_since_compile)
+                mark_numbers_stale_for(self, edit.path);
+            if (self.compile->auto_compile)
+                schedule_auto_compile(self);
+        }));
     show_existing_pdf(workspace);
     pick_engine(workspace, window);
 }
@@ -202,13 +210,6 @@ void schedule_auto_compile(Workspace& workspace) {
         if (Context* context = window.get())
             recompile(self, *context);
     });
-}
-
-void edited(Workspace& workspace, std::string_view path, bool first_since_compile) {
-    if (first_since_compile)
-        mark_numbers_stale_for(workspace, path);
-    if (workspace.compile->auto_compile)
-        schedule_auto_compile(workspace);
 }
 
 void recompile_from_scratch(Workspace& workspace, Context& window) {

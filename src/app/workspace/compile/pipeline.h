@@ -35,8 +35,6 @@ void stop_compile(Workspace& workspace);
 void recompile_from_scratch(Workspace& workspace, Context& window);
 /// Compiles some time after this was last called, while automatic compiling is on.
 void schedule_auto_compile(Workspace& workspace);
-/// Follows an edit of the open file: its numbers may be stale now, and an automatic compile is due.
-void edited(Workspace& workspace, std::string_view path, bool first_since_compile);
 
 /// Sets the engine of a project that names none to the one its main document needs, if installed.
 void pick_engine(Workspace& workspace, Context& window);

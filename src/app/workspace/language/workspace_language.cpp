@@ -137,6 +137,13 @@ void sync_marks(Workspace& workspace) {
     workspace.code_checking.request(workspace, check_marks);
 }
 
+void join(Workspace& workspace) {
+    workspace.keep(workspace.subscribe<Edited>(entity_from(&workspace), [](Workspace& self, const Edited&) {
+        schedule_spelling(self);
+        schedule_code_check(self);
+    }));
+}
+
 void schedule_code_check(Workspace& workspace) {
     if (!workspace.code_checks)
         return;

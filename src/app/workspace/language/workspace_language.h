@@ -26,6 +26,9 @@ struct EditorMarks {
     std::shared_ptr<const core::logs::Report> report;
 };
 
+/// Checks the code and the spelling of the open file again after each pause in typing.
+void join(Workspace& workspace);
+
 /// Rebuilds the marks of the open file in the background, from the report and the code checks.
 void sync_marks(Workspace& workspace);
 /// Rebuilds them once the user has stopped typing for a while, if the code checks are on.

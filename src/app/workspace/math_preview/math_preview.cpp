@@ -182,6 +182,8 @@ void join(Workspace& workspace) {
     preview->kept.push_back(workspace.observe(preview->assets, [](Workspace& self) { show_math(self); }));
     preview->kept.push_back(
         observe_global<tamsi::Theme>(workspace.callback([](Workspace& self) { show_math(self); })));
+    preview->kept.push_back(workspace.subscribe<Edited>(
+        entity_from(&workspace), [](Workspace& self, const Edited&) { schedule_math(self); }));
     preview->kept.push_back(workspace.subscribe<tamsi::base::input::InputEditsEvent>(
         workspace.source, [](Workspace& self, const tamsi::base::input::InputEditsEvent& event) {
             follow_edits(self, event.edits);
