@@ -8,6 +8,7 @@
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/environments/environments.h"
 #include "app/workspace/figure_dialog/figure_dialog.h"
 #include "app/workspace/fold/fold.h"
 #include "app/workspace/git/git_view.h"

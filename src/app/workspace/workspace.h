@@ -4,7 +4,6 @@
 #include "app/preferences/prefs.h"
 #include "app/workspace/chrome.h"
 #include "app/workspace/document.h"
-#include "app/workspace/environments/environments.h"
 #include "app/workspace/jump.h"
 #include "app/workspace/language/cells.h"
 #include "app/workspace/language/open_scan.h"
@@ -52,6 +51,9 @@ namespace language {
 struct EditorMarks;
 class Misspellings;
 }  // namespace language
+namespace environments {
+struct TypedBrace;
+}
 namespace math_preview {
 struct MathState;
 }
@@ -282,7 +284,7 @@ public:
     /// The open text's scan that its reading and its code checks share after a pause in typing.
     std::shared_ptr<language::OpenScan> open_scan = std::make_shared<language::OpenScan>();
     /// A "}" key whose text the source editor is about to receive.
-    std::optional<environments::TypedBrace> typed_brace;
+    std::unique_ptr<environments::TypedBrace> typed_brace;
 
     // Settings and follow-ups.
     /// The settings as last changed here, while their write may still be in flight.

@@ -14,6 +14,7 @@
 #include "tamsi/base/input/state.h"
 
 #include <chrono>
+#include <memory>
 
 namespace quorbin::application::environments {
 
@@ -129,7 +130,7 @@ void note_typed_brace(Workspace& workspace, const KeyDownEvent& event, Context& 
         workspace.typed_brace.reset();
         return;
     }
-    workspace.typed_brace = TypedBrace{workspace.source->cursor(), now()};
+    workspace.typed_brace = std::make_unique<TypedBrace>(TypedBrace{workspace.source->cursor(), now()});
 }
 
 }  // namespace quorbin::application::environments

@@ -1,4 +1,5 @@
 #include "../workspace_fixture.h"
+#include "app/workspace/environments/environments.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
 
@@ -85,7 +86,9 @@ TEST_F(EnvironmentsTest, ABraceThatArrivesLateOrInAnotherFileClosesNothing) {
         editor.change_text(TextReplacement::whole("\\begin{center"), ChangeOptions::program());
     });
     at_end();
-    workspace().update([](Workspace& self) { self.typed_brace = environments::TypedBrace{13, now()}; });
+    workspace().update([](Workspace& self) {
+        self.typed_brace = std::make_unique<environments::TypedBrace>(environments::TypedBrace{13, now()});
+    });
     advance(std::chrono::milliseconds(300));
     workspace()->source.update(
         [](InputBaseState& editor) { editor.change_text(TextReplacement::selections("}")); });
