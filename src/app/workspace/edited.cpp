@@ -1,6 +1,7 @@
 #include "app/common/debounce.h"
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
+#include "app/workspace/language/open_scan.h"
 #include "app/workspace/workspace.h"
 
 namespace quorbin::application {

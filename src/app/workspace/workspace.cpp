@@ -14,6 +14,7 @@
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/install/install.h"
+#include "app/workspace/language/open_scan.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/layout/workspace_layout.h"
 #include "app/workspace/link_dialog/link_dialog.h"
@@ -42,6 +43,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     : project(std::make_shared<const core::Project>(std::move(opened))),
       files(std::make_shared<const std::vector<std::string>>()),
       source(tamsi::base::input::make_editor(window, {.language = "latex", .keeps_line_breaks = true})),
+      open_scan(std::make_shared<language::OpenScan>()),
       view(prefs.view),
       spelling(prefs.spellcheck),
       code_checks(prefs.code_check),

@@ -5,8 +5,7 @@
 #include "app/workspace/chrome.h"
 #include "app/workspace/document.h"
 #include "app/workspace/jump.h"
-#include "app/workspace/language/cells.h"
-#include "app/workspace/language/open_scan.h"
+#include "app/workspace/language_cells.h"
 #include "app/workspace/source_top.h"
 #include "app/workspace/stamped.h"
 #include "core/project/settings.h"
@@ -50,6 +49,7 @@ struct History;
 namespace language {
 struct EditorMarks;
 class Misspellings;
+class OpenScan;
 }  // namespace language
 namespace environments {
 struct TypedBrace;
@@ -282,7 +282,7 @@ public:
     Task<> text_task;
     Rerun text_reading;
     /// The open text's scan that its reading and its code checks share after a pause in typing.
-    std::shared_ptr<language::OpenScan> open_scan = std::make_shared<language::OpenScan>();
+    std::shared_ptr<language::OpenScan> open_scan;
     /// A "}" key whose text the source editor is about to receive.
     std::unique_ptr<environments::TypedBrace> typed_brace;
 

@@ -4,7 +4,7 @@
 #include "app/visual/editor/motion.h"
 #include "app/visual/toolbar/commands.h"
 #include "app/workspace/attach/entries.h"
-#include "app/workspace/language/cells.h"
+#include "app/workspace/language_cells.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"

@@ -3,7 +3,7 @@
 #include "app/common/edit_in_editor.h"
 #include "app/workspace/attach/attach.h"
 #include "app/workspace/figure_dialog/dialog_state.h"
-#include "app/workspace/language/cells.h"
+#include "app/workspace/language_cells.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"

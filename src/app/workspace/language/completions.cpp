@@ -125,11 +125,6 @@ Task<Result<input::CompletionItems>> with_zotero_items(WindowId window, std::vec
 
 }  // namespace
 
-const latex::Index& index_or_empty(const LanguageCells& cells) {
-    static const latex::Index empty;
-    return *cells.index ? **cells.index : empty;
-}
-
 input::Answer<input::CompletionItems>
 Completions::completions(const Rope& text, size_t cursor, const lsp::CompletionContext&, Context& context) {
     const WindowId window = context.handle().id();

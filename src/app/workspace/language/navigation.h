@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/workspace/language/cells.h"
+#include "app/workspace/language_cells.h"
 #include "tamsi/base/input/features/providers.h"
 
 #include <memory>

@@ -3,6 +3,7 @@
 #include "app/common/debounce.h"
 #include "app/common/rerun.h"
 #include "app/visual/editor/editor.h"
+#include "app/workspace/language/open_scan.h"
 #include "app/workspace/workspace.h"
 #include "core/logs/report.h"
 #include "latex/checks/code_checks.h"

@@ -1,6 +1,6 @@
 #include "app/workspace/zotero/cite.h"
 
-#include "app/workspace/language/cells.h"
+#include "app/workspace/language_cells.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/workspace/language/cells.h"
+#include "app/workspace/language_cells.h"
 #include "latex/index/index.h"
 #include "tamsi/base/input/features/editor_extras.h"
 #include "tamsi/component/input/styled_input_fixture.h"
