@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -17,6 +18,7 @@ constexpr int gzip_window_bits = MAX_WBITS + 16;
 constexpr int compression_level = 6;
 constexpr int memory_level = 8;
 constexpr int unknown_system = 255;
+constexpr size_t initial_output = 32 << 10;
 
 /// Runs one `step` of `stream`, removing what it read from `input` and appending what it wrote to `output`.
 int pump(z_stream& stream, int (*step)(z_streamp, int), std::string_view& input, std::string& output) {
@@ -30,6 +32,14 @@ int pump(z_stream& stream, int (*step)(z_streamp, int), std::string_view& input,
     input.remove_prefix(offered - stream.avail_in);
     output.append(buffer.data(), buffer.size() - stream.avail_out);
     return status;
+}
+
+/// Makes `bytes`, of which the first `kept` count, `size` long. A string grown in place may take twice its
+/// capacity whatever it is asked for, and so past the limit.
+void grow(std::string& bytes, size_t kept, size_t size) {
+    std::string grown(size, '\0');
+    std::copy_n(bytes.data(), kept, grown.data());
+    bytes = std::move(grown);
 }
 
 }  // namespace
@@ -55,18 +65,36 @@ Result<std::string> decompress(std::string_view compressed, size_t limit) {
     VERIFY(inflateInit2(&stream, gzip_window_bits) == Z_OK);
     const ScopeExit end([&] { inflateEnd(&stream); });
 
+    // Inflates straight into the result, which grows by doubling but never past one byte over `limit`: a
+    // stream made to fill the memory is refused once it has unpacked that far, holding no more than it.
+    const size_t bound = saturating_add(limit, size_t{1});
     std::string bytes;
+    size_t written = 0;
     while (true) {
-        const int status = pump(stream, inflate, compressed, bytes);
-        if (bytes.size() > limit)
+        if (written == bytes.size()) {
+            const size_t doubled = bytes.size() > bound / 2 ? bound : 2 * bytes.size();
+            grow(bytes, written, std::min(bound, std::max(initial_output, doubled)));
+        }
+        const auto offered = saturating_cast<uInt>(compressed.size());
+        const auto room = saturating_cast<uInt>(bytes.size() - written);
+        stream.next_in = reinterpret_cast<const Bytef*>(compressed.data());
+        stream.avail_in = offered;
+        stream.next_out = reinterpret_cast<Bytef*>(bytes.data() + written);
+        stream.avail_out = room;
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        compressed.remove_prefix(offered - stream.avail_in);
+        written += room - stream.avail_out;
+        if (written > limit)
             return fail("the gzip stream holds more than {} bytes", limit);
-        if (status == Z_STREAM_END && compressed.empty())
+        if (status == Z_STREAM_END && compressed.empty()) {
+            bytes.resize(written);
             return bytes;
+        }
         if (status == Z_STREAM_END)
             inflateReset(&stream);
-        else if (status == Z_BUF_ERROR)
+        else if (status == Z_BUF_ERROR && stream.avail_out != 0)
             return fail("the gzip stream is cut short");
-        else if (status != Z_OK)
+        else if (status != Z_OK && status != Z_BUF_ERROR)
             return fail("invalid gzip stream: {}", stream.msg ? stream.msg : zError(status));
     }
 }

@@ -8,7 +8,34 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <random>
+
+namespace {
+
+/// The largest block asked of the heap since the last reset, to see what a reader holds at its worst.
+std::atomic<size_t> largest_allocation{0};
+
+}  // namespace
+
+void* operator new(size_t size) {
+    size_t seen = largest_allocation.load(std::memory_order_relaxed);
+    while (seen < size && !largest_allocation.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
+    }
+    if (void* block = std::malloc(size == 0 ? 1 : size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, size_t) noexcept {
+    std::free(block);
+}
 
 namespace quorbin {
 namespace {
@@ -45,6 +72,18 @@ TEST(Gzip, RefusesDamagedAndOversizedStreams) {
     EXPECT_FALSE(gzip::decompress(compressed, 10));
     compressed[14] ^= 1;
     EXPECT_FALSE(gzip::decompress(compressed));
+}
+
+TEST(Gzip, HoldsNoMoreThanTheLimitOfAStreamItRefuses) {
+    constexpr size_t limit = 3'000'000;
+    const std::string packed = gzip::compress(std::string(8 * limit, 'x'));
+    largest_allocation = 0;
+    EXPECT_FALSE(gzip::decompress(packed, limit));
+    // One byte over the limit tells that the stream goes on; the other is the string's terminator.
+    EXPECT_LE(largest_allocation.load(), limit + 2);
+
+    const std::string exact(limit, 'y');
+    EXPECT_EQ(must(gzip::decompress(gzip::compress(exact), limit)), exact);
 }
 
 TEST(Codec, DecodesBase64AndPercentEscapes) {
