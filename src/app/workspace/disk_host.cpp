@@ -69,6 +69,23 @@ void DiskHost::notify_user(std::string message) {
         tamsi::push_notification(*window, std::move(message));
 }
 
+namespace {
+
+/// The one notice of why the open file can't be read.
+struct UnreadableFile {};
+
+}  // namespace
+
+void DiskHost::notify_unreadable(std::string message) {
+    if (Context* window = workspace_.window().get())
+        tamsi::push_notification(*window, tamsi::Notification(std::move(message)).id<UnreadableFile>());
+}
+
+void DiskHost::file_readable() {
+    if (Context* window = workspace_.window().get())
+        tamsi::remove_notification<UnreadableFile>(*window);
+}
+
 void DiskHost::wrote(std::string_view path, const disk_sync::Bytes& bytes) {
     workspace_.wrote(path, bytes);
     if (const auto& main = workspace_.main_document.value(); main && *main == path)

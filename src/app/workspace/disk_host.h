@@ -19,6 +19,8 @@ public:
     void redraw() override;
     void alert(std::string message) override;
     void notify_user(std::string message) override;
+    void notify_unreadable(std::string message) override;
+    void file_readable() override;
     void wrote(std::string_view path, const disk_sync::Bytes& bytes) override;
     void edited() override;
     void stop_auto_compile() override;

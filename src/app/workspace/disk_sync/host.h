@@ -42,6 +42,11 @@ public:
     /// A failure of background work that the user must hear of.
     virtual void alert(std::string message) = 0;
     virtual void notify_user(std::string message) = 0;
+    /// Says why the open file can't be read from disk (gone, or no longer text). The notice goes as soon as
+    /// the file reads again, if it has not faded by then.
+    virtual void notify_unreadable(std::string message) = 0;
+    /// The open file reads from disk again.
+    virtual void file_readable() = 0;
 
     /// Everything that follows bytes that landed at `path`: comments, history, git, the index.
     virtual void wrote(std::string_view path, const Bytes& bytes) = 0;

@@ -123,16 +123,22 @@ bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read) {
     if (!document || !read || read->path != document->path)
         return false;
     if (!read->bytes) {
-        host.notify_user(fmt::format("{} was deleted or can't be read.", document->path));
+        host.notify_unreadable(fmt::format("{} was deleted or can't be read.", document->path));
         return false;
     }
-    if (!document->disk.is_current(read->start) || document->disk.recognize(*read->bytes))
+    if (!document->disk.is_current(read->start))
         return true;
+    if (document->disk.recognize(*read->bytes)) {
+        host.file_readable();
+        return true;
+    }
     auto decoded = text_file::decode(*read->bytes, document->encoding);
     if (!decoded) {
-        host.notify_user(fmt::format("{} changed on disk and is no longer a text file.", document->path));
+        host.notify_unreadable(
+            fmt::format("{} changed on disk and is no longer a text file.", document->path));
         return false;
     }
+    host.file_readable();
     if (!document->dirty) {
         const SharedString path = document->path;
         load_disk_version(host, std::move(*read->bytes), std::move(*decoded));

@@ -46,6 +46,14 @@ public:
     void redraw() override {}
     void alert(std::string message) override { log("alert: " + message); }
     void notify_user(std::string message) override { log(message); }
+    void notify_unreadable(std::string message) override {
+        unreadable = true;
+        log(message);
+    }
+    void file_readable() override {
+        if (std::exchange(unreadable, false))
+            log("readable");
+    }
     void wrote(std::string_view path, const Bytes& bytes) override {
         log(fmt::format("wrote {}: {}", path, *bytes));
     }
@@ -74,6 +82,8 @@ public:
     DiskSync sync;
     std::optional<Document> open_document;
     std::string editor_text;
+    /// Whether a notice of the open file being unreadable is up.
+    bool unreadable = false;
 
 private:
     void log(std::string line) { log_.push_back(std::move(line)); }

@@ -145,6 +145,15 @@ TEST_F(WatchTest, AFileThatVanishesOrStopsBeingTextKeepsTheEditorsText) {
     type("again");
     EXPECT_TRUE(save());
     EXPECT_EQ(folder.read("main.tex"), "again");
+    // The notice of the missing file goes once the file is back, whoever wrote it.
+    pass_burst();
+    EXPECT_THAT(log(), ElementsAre("wrote main.tex: again", "readable"));
+    std::filesystem::remove(folder / "main.tex");
+    pass_burst();
+    EXPECT_THAT(log(), ElementsAre("main.tex was deleted or can't be read.", "changed main.tex"));
+    folder.write("main.tex", "theirs");
+    pass_burst();
+    EXPECT_THAT(log(), ElementsAre("readable", "main.tex changed outside Quorbin", "changed main.tex"));
 }
 
 }  // namespace

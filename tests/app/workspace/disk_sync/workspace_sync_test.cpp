@@ -138,6 +138,24 @@ TEST_F(WorkspaceSyncTest, AnOpenFileDeletedOutsideIsBackInTheTreeOnceSaved) {
     EXPECT_TRUE(wait_until(listed));
 }
 
+TEST_F(WorkspaceSyncTest, TheNoticeOfADeletedFileGoesWhenTheFileIsBack) {
+    const std::string notice = "main.tex was deleted or can't be read.";
+    const std::string text = on_disk("main.tex");
+    ASSERT_TRUE(os::remove_file(folder / "paper/main.tex"));
+    ASSERT_TRUE(watcher_settles([&] { return shows(notice); }));
+    // The batch that brings the file back comes long before the notice would fade: it is given a second,
+    // for it to leave.
+    folder.write("paper/main.tex", text);
+    ASSERT_TRUE(watcher_settles());
+    bool gone = false;
+    for (auto waited = 0ms; waited < 1s && !gone; waited += 20ms) {
+        advance(20ms);
+        redraw();
+        gone = !shows(notice);
+    }
+    EXPECT_TRUE(gone);
+}
+
 TEST_F(WorkspaceSyncTest, LocalHistoryIsAskedToKeepOnlyFilesTheEditorCouldOpenAgain) {
     const auto saved = [&](std::string text) {
         workspace()->source.update([&](InputBaseState& editor) {
