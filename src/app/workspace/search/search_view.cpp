@@ -29,7 +29,9 @@ namespace {
 constexpr float text_line_height = 18;
 constexpr std::uint32_t hit_lines = 2;
 constexpr float row_height = text_line_height * hit_lines + 4;
-constexpr std::string_view number_gap = "  ";
+// No-break spaces: the text is never parted from its line number, which a match too long for the first row
+// could otherwise follow only on the second.
+constexpr std::string_view number_gap = "\u00a0\u00a0";
 constexpr float match_opacity = 0.4F;
 
 struct Toggle {
@@ -69,19 +71,34 @@ Element file_row(const FileRow& row) {
         .child(div().min_w(0_px).truncate().text_xs().text_color(colors.muted_foreground).child(row.folder));
 }
 
+/// The characters from the match's start to the end of the word it ends in, which the rows keep together.
+size_t match_word_chars(std::string_view snippet, Range match) {
+    const std::string_view after = slice_from(snippet, match.end);
+    const size_t word_end = std::min(after.find_first_of(" \t"), after.size());
+    return utf8::char_count(snippet.substr(match.start, match.size() + word_end));
+}
+
+/// `row` fitted so that the word of its match ends in the first row, which holds `first_row` characters:
+/// with words before it, the rows would otherwise break in front of a match too long for what is left.
+latex::search::Preview fit_to_first_row(const MatchRow& row, size_t first_row) {
+    const size_t match_chars = utf8::char_count(slice(row.snippet, row.highlight));
+    const size_t word = match_word_chars(row.snippet, row.highlight);
+    const size_t before = std::min(first_row / 2, saturating_sub(first_row, word));
+    const size_t total = utf8::char_count(row.snippet);
+    if (utf8::char_count(slice_to(row.snippet, row.highlight.start)) <= before)
+        return {row.snippet, row.highlight};
+    // Never more than the snippet holds, which `fit` would keep whole.
+    return latex::search::fit(row.snippet, row.highlight, std::min(2 * before + match_chars, total - 1));
+}
+
 Element match_row(const MatchRow& row, size_t index, float width, WeakEntity<Workspace> workspace) {
     const ThemeColor& colors = theme().colors;
     // The line number leads the text, whose second row runs on below it, so that the narrow column keeps
     // its whole width for the words around the match.
     std::string text = fmt::format("{}{}", row.line + 1, number_gap);
     latex::search::Preview shown{row.snippet, row.highlight};
-    if (width > 0) {
-        // The match starts in the first row, beside the number: words that wrap before it could otherwise
-        // push it past the last row, where it was cut to an ellipsis.
-        const size_t first_row = saturating_sub(fitting_chars(width), utf8::char_count(text));
-        shown = latex::search::fit(row.snippet, row.highlight,
-                                   first_row + utf8::char_count(slice(row.snippet, row.highlight)));
-    }
+    if (width > 0)
+        shown = fit_to_first_row(row, saturating_sub(fitting_chars(width), utf8::char_count(text)));
     const size_t number = text.size() - number_gap.size();
     const Range match = shown.range + text.size();
     text += shown.text;

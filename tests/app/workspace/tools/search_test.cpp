@@ -44,6 +44,27 @@ protected:
         settle();
     }
     std::string status() const { return search::status_text(panel()); }
+    /// How many pixels of `area` show the mark of a match over the row's own ground.
+    long marked_pixels(Bounds area) const {
+        const Bounds row = bounds_of(ElementId("hit", 1));
+        const std::uint32_t ground = color_at(Point{row.origin.x + 1, row.origin.y + 1});
+        const Rgba mark = tamsi::theme().colors.warning_background.opacity(0.4F).to_rgba();
+        const auto channel = [&](int shift) {
+            const float under = static_cast<float>((ground >> shift) & 0xFF) / 255;
+            const float over = shift == 16 ? mark.r : shift == 8 ? mark.g : mark.b;
+            return static_cast<int>(std::lround((under * (1 - mark.a) + over * mark.a) * 255));
+        };
+        return std::ranges::count_if(colors_in(area), [&](std::uint32_t shown) {
+            return std::ranges::all_of(std::array{16, 8, 0}, [&](int shift) {
+                return std::abs(static_cast<int>((shown >> shift) & 0xFF) - channel(shift)) <= 3;
+            });
+        });
+    }
+    void add_file(const std::string& name, const std::string& text) {
+        folder.write("paper/" + name, text);
+        workspace().update(&sidebar::reload_tree);
+        EXPECT_TRUE(wait_until([&] { return std::ranges::find(*ws().files, name) != ws().files->end(); }));
+    }
     void flip(bool latex::search::Query::* option) {
         workspace().update([&](Workspace& self) {
             self.search->query.*option = !(self.search->query.*option);
@@ -87,10 +108,10 @@ TEST_F(SearchTest, AHitShowsWordsOnEitherSideOfItsMatchInTheSideColumnAsItOpens)
 
     const std::vector<std::string> shown = texts();
     const auto hit = std::ranges::find_if(shown, [](const std::string& text) {
-        return text.contains("commutative") && text.starts_with("1  …");
+        return text.contains("commutative") && text.starts_with("1\u00a0\u00a0…");
     });
     ASSERT_NE(hit, shown.end());
-    EXPECT_TRUE(hit->contains("over a commutative ring is developed")) << *hit;
+    EXPECT_TRUE(hit->contains(" a commutative ring is developed")) << *hit;
     // The line runs on below the match's row instead of being cut a few letters after it.
     const Bounds row = bounds_of(ElementId("hit", 1));
     const std::optional<Bounds> ink = inked_bounds(row, color_at(Point{row.origin.x + 1, row.origin.y + 1}));
@@ -99,29 +120,41 @@ TEST_F(SearchTest, AHitShowsWordsOnEitherSideOfItsMatchInTheSideColumnAsItOpens)
 }
 
 TEST_F(SearchTest, AMatchAfterLongWordsShowsBesideALongLineNumber) {
-    folder.write("paper/defs.tex",
-                 std::string(165, '\n') + "An operator $T$ is called \\emph{space-admissible} when\n");
-    workspace().update(&sidebar::reload_tree);
-    EXPECT_TRUE(wait_until([&] { return std::ranges::find(*ws().files, "defs.tex") != ws().files->end(); }));
+    add_file("defs.tex",
+             std::string(165, '\n') + "An operator $T$ is called \\emph{space-admissible} when\n");
     dispatch(search::FindInProject{});
     search_for("admissible");
     ASSERT_EQ(status(), "1 result in 1 file");
 
     // The match's mark, laid over the row, covers the width of most of its letters, not that of an ellipsis.
-    const Bounds row = bounds_of(ElementId("hit", 1));
-    const std::uint32_t ground = color_at(Point{row.origin.x + 1, row.origin.y + 1});
-    const Rgba mark = tamsi::theme().colors.warning_background.opacity(0.4F).to_rgba();
-    const auto channel = [&](int shift) {
-        const float under = static_cast<float>((ground >> shift) & 0xFF) / 255;
-        const float over = shift == 16 ? mark.r : shift == 8 ? mark.g : mark.b;
-        return static_cast<int>(std::lround((under * (1 - mark.a) + over * mark.a) * 255));
+    EXPECT_GT(marked_pixels(bounds_of(ElementId("hit", 1))), 5 * 7 * 12);
+}
+
+TEST_F(SearchTest, AMatchStartsInTheFirstRowOfItsHitAndEndsThereIfItFits) {
+    add_file(
+        "spectra.tex",
+        "  The bound follows once we argue as in Theorem~\\ref{thm:spectralbound} and pass to the limit.\n"
+        "  The same estimate, now with the constant of \\eqref{eq:spectralradiusbound} in place of one.\n");
+    dispatch(search::FindInProject{});
+    flip(&latex::search::Query::regular_expression);
+    search_for("Theorem~\\\\ref\\{thm:s|radiusbound");
+    ASSERT_EQ(status(), "2 results in 1 file");
+
+    const auto marked_rows = [&](size_t hit) {
+        // Below the row's padding of 2 pixels, each of its two rows of text is 18 high.
+        const Bounds row = bounds_of(ElementId("hit", hit));
+        const float second_top = row.top() + 2 + 18;
+        return std::pair(
+            marked_pixels(Bounds::from_edges(row.left(), row.top(), row.right(), second_top)),
+            marked_pixels(Bounds::from_edges(row.left(), second_top + 1, row.right(), row.bottom())));
     };
-    const auto marked = std::ranges::count_if(colors_in(row), [&](std::uint32_t shown) {
-        return std::ranges::all_of(std::array{16, 8, 0}, [&](int shift) {
-            return std::abs(static_cast<int>((shown >> shift) & 0xFF) - channel(shift)) <= 3;
-        });
-    });
-    EXPECT_GT(marked, 5 * 7 * 12);
+    // Words before a match too long for what they leave of the row pushed it whole into the second row.
+    const auto [long_first, long_second] = marked_rows(1);
+    EXPECT_GT(long_first, long_second);
+    // A short match ends in the first row with the rest of its word, which the rows do not part.
+    const auto [short_first, short_second] = marked_rows(2);
+    EXPECT_GT(short_first, 5 * 7 * 12);
+    EXPECT_EQ(short_second, 0);
 }
 
 TEST_F(SearchTest, SaysWhatABadPatternIsAndStopsAtTheBudget) {
