@@ -284,7 +284,8 @@ Offer label_offer(const Overlay& overlay, std::string_view key, const labels::Nu
     if (!numbers)
         return offer;
     for (Suggestion& suggestion : offer.suggestions) {
-        auto description = numbers->labels->describe(suggestion.label);
+        auto description =
+            numbers->labels->describe(suggestion.label, overlay.label_environment(suggestion.label));
         if (description && numbers->stale)
             description = fmt::format("{}, last compile", *description);
         suggestion.detail = std::move(description);

@@ -95,7 +95,21 @@ Overlay Index::overlay_names(std::string_view path, std::string_view text,
             names.push_back(slice(text, definition->name));
         }
     }
+    overlay.label_environments_ = label_environments(text, tokens);
     return overlay;
+}
+
+std::optional<std::string_view> Overlay::label_environment(std::string_view name) const {
+    if (const auto own = std::ranges::find(labels_, name); own != labels_.end())
+        return label_environments_[static_cast<size_t>(own - labels_.begin())];
+    const auto found = index_->labels.find(name);
+    if (found == index_->labels.end())
+        return std::nullopt;
+    for (const LabelSite& label : found->second) {
+        if (label.site.file != file_)
+            return label.environment;
+    }
+    return std::nullopt;
 }
 
 std::optional<BibEntry> Overlay::entry(std::string_view key) const {

@@ -59,6 +59,9 @@ public:
 
     /// In text order, repeats included.
     std::span<const std::string_view> open_file_labels() const { return labels_; }
+    /// The innermost environment that the label called `name` stands in: in the open file where it defines
+    /// the label, else at the first of its other definitions.
+    std::optional<std::string_view> label_environment(std::string_view name) const;
     /// The keys of its `\bibitem`s in text order, repeats included.
     std::span<const std::string_view> open_file_keys() const { return cites_; }
 
@@ -70,6 +73,8 @@ private:
     const Index* index_;
     std::string_view file_;
     std::vector<std::string_view> labels_;
+    /// Of each of `labels_`.
+    std::vector<std::optional<std::string_view>> label_environments_;
     std::vector<std::string_view> cites_;
 };
 

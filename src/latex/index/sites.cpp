@@ -10,6 +10,7 @@
 #include "support/utf8.h"
 
 #include <algorithm>
+#include <variant>
 
 namespace quorbin::latex {
 namespace {
@@ -106,7 +107,40 @@ void add_captions(FileSites& sites, std::string_view text, std::span<const Token
     }
 }
 
+void add_environments(FileSites& sites, std::string_view text, std::span<const Token> tokens) {
+    const auto environments = label_environments(text, tokens);
+    auto environment = environments.begin();
+    for (auto& [name, label] : sites.labels) {
+        if (const auto found = *environment++)
+            label.environment = std::string(*found);
+    }
+}
+
 }  // namespace
+
+std::vector<std::optional<std::string_view>> label_environments(std::string_view text,
+                                                                std::span<const Token> tokens) {
+    // Deeper than TeX's own input stack goes, and each `\end` searches the stack.
+    constexpr size_t max_open = 255;
+    std::vector<OpenEnvironment<std::monostate>> open;
+    std::vector<std::optional<std::string_view>> environments;
+    for (const Token& token : tokens) {
+        const std::string_view name = slice(text, token.name);
+        if (const auto definition = Definition::of(token, text)) {
+            if (definition->kind != Definition::Kind::Label)
+                continue;
+            const std::string_view around =
+                open.empty() ? std::string_view() : trim_end(open.back().name, "*");
+            environments.push_back(around.empty() || around == "document" ? std::nullopt
+                                                                          : std::optional(around));
+        } else if (token.kind == TokenKind::Begin && open.size() < max_open) {
+            open.push_back({name, {}});
+        } else if (token.kind == TokenKind::End) {
+            close_environment(open, name);
+        }
+    }
+    return environments;
+}
 
 std::optional<Definition> Definition::of(const Token& token, std::string_view text) {
     if (token.kind != TokenKind::Command)
@@ -137,6 +171,7 @@ FileSites extract_sites(std::string_view text, std::string_view path) {
     if (!sites.labels.empty()) {
         add_headings(sites, headings(text, tokens));
         add_captions(sites, text, tokens);
+        add_environments(sites, text, tokens);
     }
     return sites;
 }

@@ -4,6 +4,7 @@
 #include "latex/scanner/token.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,8 @@ struct LabelSite {
     std::optional<std::string> heading;
     /// That of the innermost float around the label.
     std::optional<Caption> caption;
+    /// The innermost environment around the label, without a star; none in the document's body itself.
+    std::optional<std::string> environment;
 };
 
 /// A name that a `\label` or a `\bibitem` defines.
@@ -49,5 +52,10 @@ struct FileSites {
 };
 
 FileSites extract_sites(std::string_view text, std::string_view path);
+
+/// For each `\label` among `tokens` of `text`, in text order, the innermost environment it stands in,
+/// without a star; none in the document's body or outside every environment. Borrows `text`.
+std::vector<std::optional<std::string_view>> label_environments(std::string_view text,
+                                                                std::span<const Token> tokens);
 
 }  // namespace quorbin::latex

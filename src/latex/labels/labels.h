@@ -35,8 +35,11 @@ public:
     /// The label called `name`, white space aside; null unless it has a number.
     const Label* get(std::string_view name) const;
 
-    /// "equation 3.2", for a completion list.
-    std::optional<std::string> describe(std::string_view name) const;
+    /// "equation 3.2", for a completion list. `environment` is the innermost one that the label stands in,
+    /// if known: a theorem-like environment that numbers with another's counter ("defn" with that of "thm")
+    /// names the label where the counter would.
+    std::optional<std::string> describe(std::string_view name,
+                                        std::optional<std::string_view> environment = {}) const;
 
     /// What `\command{argument}` prints; nothing unless every label is known. The argument of a range command
     /// is the text between its outermost braces: `a}{b`.

@@ -3,6 +3,8 @@
 #include "support/ascii.h"
 #include "support/strings.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace quorbin::latex::labels {
@@ -65,14 +67,34 @@ std::string range_text(const Command& command, const Label& first, const Label& 
     return range(first, last, command.initial);
 }
 
+/// Whether a label of counter `kind` that stands in `environment` is one of that environment's own, numbered
+/// with a counter that another theorem-like environment shares. The counters of LaTeX's own numbered things,
+/// and the environments that number nothing or something else, leave the counter's name as it is.
+bool names_shared_counter(std::string_view environment, std::string_view kind) {
+    static constexpr std::string_view unnamed[] = {
+        "document", "proof",       "equation",  "align",    "alignat",        "flalign",      "gather",
+        "multline", "eqnarray",    "split",     "aligned",  "gathered",       "subequations", "cases",
+        "figure",   "table",       "subfigure", "subtable", "wrapfigure",     "wraptable",    "enumerate",
+        "itemize",  "description", "list",      "minipage", "center",         "flushleft",    "flushright",
+        "quote",    "quotation",   "tabular",   "tabularx", "longtable",      "frame",        "abstract",
+        "footnote", "verbatim",    "array",     "matrix",   "thebibliography"};
+    if (environment.empty() || environment == kind ||
+        std::ranges::find(unnamed, environment) != std::end(unnamed))
+        return false;
+    return !autoref_name(kind) || kind == "theorem";
+}
+
 }  // namespace
 
-std::optional<std::string> Labels::describe(std::string_view name) const {
+std::optional<std::string> Labels::describe(std::string_view name,
+                                            std::optional<std::string_view> environment) const {
     const Label* label = get(name);
     if (!label)
         return std::nullopt;
     if (!label->kind)
         return label->number;
+    if (environment && names_shared_counter(*environment, *label->kind))
+        return std::string(*environment) + ' ' + label->number;
     const auto known = autoref_name(*label->kind);
     return (known ? ascii::to_lower(*known) : *label->kind) + ' ' + label->number;
 }

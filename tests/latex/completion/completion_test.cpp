@@ -5,6 +5,7 @@
 #include "latex/labels/numbers.h"
 #include "latex/scanner/scanner.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace quorbin::latex::completion {
@@ -116,6 +117,27 @@ TEST_F(Offers, LabelsAreDescribedByTheLastCompile) {
     numbers.stale = true;
     const auto stale = label_offer(overlay(), "sec", &numbers);
     EXPECT_EQ(stale.suggestions[1].detail, *current.suggestions[1].detail + ", last compile");
+}
+
+TEST_F(Offers, ALabelInATheoremIsNamedByItsEnvironmentInTheOpenFileAndElsewhere) {
+    ASSERT_TRUE(index.redefine("chapters/far.tex", "\\begin{lem}\n\\label{lem:far} Text.\n\\end{lem}\n"));
+    text = "\\begin{defn}[Compact]\\label{def:near}\\begin{enumerate}\\item\\label{it:one}"
+           "\\end{enumerate}\\end{defn}\\label{sec:new}";
+    auto labels = std::make_shared<labels::Labels>(labels::Labels::parse(
+        "\\newlabel{def:near}{{7.1.1}{3}{}{thm.7.1.1}{}}\n\\newlabel{lem:far}{{A.1}{9}{}{thm.A.1}{}}\n"
+        "\\newlabel{it:one}{{1}{3}{}{Item.1}{}}\n\\newlabel{sec:new}{{7.1}{3}{}{thm.7.1.1}{}}\n"));
+    labels::Numbers numbers{labels, nullptr, false};
+    const auto details = [&](std::string_view key) {
+        std::vector<std::optional<std::string>> shown;
+        for (const auto& suggestion : label_offer(overlay(), key, &numbers).suggestions)
+            shown.push_back(suggestion.detail);
+        return shown;
+    };
+    EXPECT_THAT(details("def"), testing::ElementsAre("defn 7.1.1"));
+    EXPECT_THAT(details("lem"), testing::ElementsAre("lem A.1"));
+    EXPECT_THAT(details("it"), testing::ElementsAre("item 1"));
+    // After the environment has ended, the counter names the label again.
+    EXPECT_THAT(details("sec:n"), testing::ElementsAre("thm 7.1"));
 }
 
 TEST_F(Offers, CitationsPutTheOpenFilesKeysFirst) {

@@ -61,6 +61,25 @@ TEST(Labels, PrintWhatARealCompileDoes) {
     EXPECT_EQ(labels.describe(" eq:2 "), "equation 2");
 }
 
+TEST(Labels, NameATheoremThatSharesACounterByItsEnvironment) {
+    const Labels labels = Labels::parse("\\newlabel{a}{{7.1.1}{12}{}{thm.7.1.1}{}}\n"
+                                        "\\newlabel{b}{{3.2}{4}{}{theorem.3.2}{}}\n"
+                                        "\\newlabel{c}{{2}{5}{}{equation.2}{}}\n"
+                                        "\\newlabel{d}{{4}{6}{}{Item.4}{}}\n"
+                                        "\\newlabel{e}{{1}{7}{}{section.1}{}}\n");
+    const struct {
+        std::string_view label;
+        std::optional<std::string_view> environment;
+        std::string_view described;
+    } cases[] = {
+        {"a", "defn", "defn 7.1.1"}, {"b", "lemma", "lemma 3.2"},      {"a", "thm", "thm 7.1.1"},
+        {"a", "proof", "thm 7.1.1"}, {"a", std::nullopt, "thm 7.1.1"}, {"c", "align", "equation 2"},
+        {"c", "defn", "equation 2"}, {"d", "enumerate", "item 4"},     {"e", "defn", "section 1"},
+    };
+    for (const auto& [label, environment, described] : cases)
+        EXPECT_EQ(labels.describe(label, environment), described) << label << " " << environment.value_or("");
+}
+
 TEST(Labels, MakeDoWithSparseAndMalformedEntries) {
     const Labels labels = Labels::parse("\\newlabel{x}{{\\S 3~a\\%}{2}}\r\n"
                                         "\\newlabel{x@cref}{{[equation][-1][]1}}\n"
