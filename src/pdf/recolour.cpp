@@ -150,16 +150,6 @@ void keep_contrast(const std::uint8_t* light, std::uint8_t* dark, ChannelOrder o
     }
 }
 
-template <ChannelOrder order>
-Block readable_dark_block(Block block) {
-    const Block dark = dark_block(block);
-    auto light = std::bit_cast<std::array<std::uint8_t, block_size>>(block);
-    auto shown = std::bit_cast<std::array<std::uint8_t, block_size>>(dark);
-    for (size_t pixel = 0; pixel < block_size; pixel += pixel_size)
-        keep_contrast(&light[pixel], &shown[pixel], order);
-    return std::bit_cast<Block>(shown);
-}
-
 /// The dark forms of the colours of text on the paper, each worked out once for a page: a page has few
 /// colours, mostly the greys of its letters' edges.
 template <ChannelOrder order>
@@ -170,11 +160,11 @@ public:
         if (entry.light != colour) {
             Block block{};
             std::memcpy(&block, &colour, pixel_size);
+            const auto light = std::bit_cast<std::array<std::uint8_t, block_size>>(block);
+            auto shown = std::bit_cast<std::array<std::uint8_t, block_size>>(dark_block(block));
+            keep_contrast(light.data(), shown.data(), order);
             std::uint32_t dark = 0;
-            std::memcpy(
-                &dark,
-                &std::bit_cast<std::array<std::uint8_t, block_size>>(readable_dark_block<order>(block))[0],
-                pixel_size);
+            std::memcpy(&dark, shown.data(), pixel_size);
             entry = {colour, dark & colour_bits};
         }
         return entry.dark;
@@ -344,8 +334,9 @@ float most_contrast(float on, bool lighter) {
 /// Text of the light page with this contrast or more is meant to be read, as large text is at least.
 constexpr float meant_contrast = 3;
 
-/// Brings `pixel` from `shown` to a luminance within the narrow `from`..`to`: a level of one colour is worth
-/// more than the room there, so the bluest channel is moved by a level at a time after the hue is kept.
+/// Brings `pixel` from `shown` to a luminance within the narrow `from`..`to`: a level of some colours is
+/// worth more than the room there, so once the hue is kept, the colour that counts least is moved a level at
+/// a time.
 void settle(std::uint8_t* pixel, float shown, float from, float to, ChannelOrder order) {
     move_to(pixel, shown, (from + to) / 2);
     // Blue weighs least in luminance, then red.
@@ -472,22 +463,37 @@ Grounds grounds_of(std::span<const std::uint8_t> pixels, size_t width) {
     std::uint32_t run_colour = end > 0 ? colour_at(pixels, 0) : 0;
     BlockPixels run_block = run_colour + BlockPixels{};
     for (size_t at = 0; at < end;) {
-        // Most of a page is the same colour for a block at a time.
-        BlockPixels block{};
-        if (at + block_size <= end) {
+        // Most of a page is the same colour for a block at a time, and for several blocks; a block that is
+        // not is gone through a pixel at a time.
+        constexpr size_t stride = 4 * block_size;
+        for (; at + stride <= end; at += stride) {
+            std::array<BlockPixels, stride / block_size> blocks{};
+            std::memcpy(blocks.data(), &pixels[at], stride);
+            BlockPixels differs{};
+            for (const BlockPixels& block : blocks)
+                differs |= (block & colour_bits) != run_block;
+            if (__builtin_reduce_or(differs))
+                break;
+        }
+        if (at >= end)
+            break;
+        const size_t block_end = std::min(at + block_size, end);
+        if (block_end - at == block_size) {
+            BlockPixels block{};
             std::memcpy(&block, &pixels[at], block_size);
             if (!__builtin_reduce_or((block & colour_bits) != run_block)) {
-                at += block_size;
+                at = block_end;
                 continue;
             }
         }
-        if (const std::uint32_t colour = colour_at(pixels, at); colour != run_colour) {
-            take(at);
-            run = at;
-            run_colour = colour;
-            run_block = run_colour + BlockPixels{};
+        for (; at < block_end; at += pixel_size) {
+            if (const std::uint32_t colour = colour_at(pixels, at); colour != run_colour) {
+                take(at);
+                run = at;
+                run_colour = colour;
+            }
         }
-        at += pixel_size;
+        run_block = run_colour + BlockPixels{};
     }
     take(end);
     return grounds;
