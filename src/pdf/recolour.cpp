@@ -391,19 +391,20 @@ Ground ground_of(std::uint32_t colour) {
     const auto side = [&](bool lighter) {
         const float turned = most_contrast(ground.dark_luminance, lighter);
         const float kept = most_contrast(ground.dark_luminance, !lighter);
-        return turned >= readable_contrast || turned >= kept ? TextSide{lighter, turned}
-                                                             : TextSide{!lighter, kept};
+        constexpr float about_as_much = 0.98f;
+        return turned >= readable_contrast || turned >= kept * about_as_much ? TextSide{lighter, turned}
+                                                                             : TextSide{!lighter, kept};
     };
     ground.lighter_text = side(false);
     ground.darker_text = side(true);
     return ground;
 }
 
-/// Keeps `dark`, the dark form of `light`, standing out from the dark form of the ground that it lies on, on
-/// the side that the ground's text of its kind goes to. Text that was meant to be read stands out as much as
-/// readable text must, or as the ink or the paper do if that is more, also where the edges of small letters
-/// are all that is drawn of them; fainter pixels, such as those edges, are raised alike, so that a letter
-/// keeps its shape.
+/// Makes `dark`, the dark form of `light`, stand out from the dark form of the ground that it lies on, on the
+/// side that the ground's text of its kind goes to, as much as `light` stood out from the ground, raised:
+/// text that was meant to be read stands out as much as readable text must, or as the ink or the paper do if
+/// that is more, also where the edges of small letters are all that is drawn of them, and fainter pixels,
+/// such as those edges, are raised alike, so that a letter keeps its shape.
 void keep_contrast_on(const std::uint8_t* light, std::uint8_t* dark, const Ground& ground,
                       ChannelOrder order) {
     const Luminance& table = luminance();
@@ -414,15 +415,11 @@ void keep_contrast_on(const std::uint8_t* light, std::uint8_t* dark, const Groun
     constexpr float raised = (readable_contrast - 1) / (meant_contrast - 1);
     const float contrast = 1 + (contrast_of(before, ground.light_luminance) - 1) * raised;
     const float wanted_contrast = std::min(contrast, side.most_contrast);
-    if (side.lighter) {
-        const float wanted = wanted_contrast * (on + 0.05f) - 0.05f;
-        if (shown < wanted - level_luminance)
-            move_to(dark, shown, wanted + level_luminance);
-    } else {
-        const float wanted = (on + 0.05f) / wanted_contrast - 0.05f;
-        if (shown > wanted + level_luminance)
-            move_to(dark, shown, wanted - level_luminance);
-    }
+    // Just past the contrast wanted, so that the rounding of levels leaves it there.
+    const float wanted = side.lighter ? wanted_contrast * (on + 0.05f) - 0.05f + level_luminance
+                                      : (on + 0.05f) / wanted_contrast - 0.05f - level_luminance;
+    if (std::abs(shown - wanted) > level_luminance)
+        move_to(dark, shown, wanted);
 }
 
 /// Black and the colours next to it, which text is printed in.

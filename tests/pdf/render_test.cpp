@@ -332,6 +332,8 @@ TEST_P(DarkSlides, TextOnEveryBoxStandsOutAsMuchAsReadableTextMust) {
     // A letter's stroke, in a row, is the pixels between two of its ground: it shows as its most contrasting
     // pixel, as it is read. Of each side of each ground, the contrasts of the strokes that were readable.
     std::map<std::pair<std::string, bool>, std::vector<double>> shown;
+    // Light text turns dark and dark text light, so that the two kinds of text on a box stay apart.
+    std::map<std::pair<std::string, bool>, size_t> turned_other_way;
     for (size_t y = 0; y < light.height; ++y) {
         std::optional<size_t> left;
         for (size_t x = 0; x < light.width; ++x) {
@@ -339,19 +341,29 @@ TEST_P(DarkSlides, TextOnEveryBoxStandsOutAsMuchAsReadableTextMust) {
             if (!grounds.contains(colour))
                 continue;
             if (left && x - *left > 1 && x - *left < 12 && pixel(light, *left, y) == colour) {
+                const auto lighter_than = [](Rgb one, Rgb other) {
+                    return contrast(one, {0, 0, 0}) > contrast(other, {0, 0, 0});
+                };
                 double before = 0;
                 double after = 0;
                 bool lighter = false;
+                bool turned = false;
                 for (size_t at = *left + 1; at < x; ++at) {
                     const double contrast_before = contrast(pixel(light, at, y), colour);
                     if (contrast_before > before) {
                         before = contrast_before;
-                        lighter = contrast(pixel(light, at, y), {0, 0, 0}) > contrast(colour, {0, 0, 0});
+                        lighter = lighter_than(pixel(light, at, y), colour);
                     }
-                    after = std::max(after, contrast(pixel(dark, at, y), pixel(dark, *left, y)));
+                    if (const double contrast_after = contrast(pixel(dark, at, y), pixel(dark, *left, y));
+                        contrast_after > after) {
+                        after = contrast_after;
+                        turned = lighter_than(pixel(dark, at, y), pixel(dark, *left, y)) != lighter;
+                    }
                 }
-                if (before >= 3)
+                if (before >= 3) {
                     shown[{grounds.at(colour), lighter}].push_back(after);
+                    turned_other_way[{grounds.at(colour), lighter}] += turned ? 1 : 0;
+                }
             }
             left = x;
         }
@@ -359,8 +371,9 @@ TEST_P(DarkSlides, TextOnEveryBoxStandsOutAsMuchAsReadableTextMust) {
     for (auto& [kind, contrasts] : shown) {
         std::ranges::sort(contrasts);
         // A few strokes are the thinnest parts of letters, which the light page too shows faintly.
-        EXPECT_GE(contrasts[contrasts.size() / 20], 4.5)
-            << (kind.second ? "light" : "dark") << " text on " << kind.first << ", of " << contrasts.size();
+        const std::string what = fmt::format("{} text on {}", kind.second ? "light" : "dark", kind.first);
+        EXPECT_GE(contrasts[contrasts.size() / 20], 4.5) << what << ", of " << contrasts.size();
+        EXPECT_GE(turned_other_way[kind], contrasts.size() * 19 / 20) << what;
     }
     // Both kinds of text on each box, but white on yellow or on light grey and black on dark red or on navy,
     // which no one can read on the light page either.
