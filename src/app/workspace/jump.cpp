@@ -4,6 +4,7 @@
 #include "app/workspace/language/navigation.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"
+#include "app/workspace/zotero/offers.h"
 #include "latex/navigate/navigate.h"
 #include "platform/window/context.h"
 #include "support/overloaded.h"
@@ -44,7 +45,8 @@ Range range_in(const Rope& text, const JumpTarget& place) {
 void Workspace::install_navigation() {
     source.update([&](InputBaseState& editor) {
         Lsp& lsp = extras_of(editor).lsp;
-        lsp.completion_provider = std::make_shared<language::Completions>(cells);
+        lsp.completion_provider =
+            std::make_shared<language::Completions>(cells, &zotero_picker::with_library_items);
         lsp.definition_provider = std::make_shared<language::Navigation>(cells);
         lsp.hover_provider = std::make_shared<language::Hovers>(cells, review::hovers(*review));
         // It is called while the editor is being updated, so the jump waits until that is over.

@@ -1,14 +1,11 @@
 #include "app/workspace/language/completions.h"
 
 #include "app/preferences/prefs.h"
-#include "app/workspace/zotero/offers.h"
 #include "latex/bibtex/cite_index.h"
 #include "latex/completion/completion.h"
 #include "latex/index/index.h"
 #include "latex/scanner/scanner.h"
-#include "platform/task/channel.h"
 #include "platform/window/context.h"
-#include "zotero/library.h"
 
 #include <map>
 
@@ -92,35 +89,15 @@ std::vector<lsp::CompletionItem> menu_items(const std::vector<Suggestion>& sugge
     return items;
 }
 
-/// The answer to a citation request once the Zotero library has added its items. A read of the library that
-/// is under way is waited for without taking a worker; the first one of a process is done by the pool that
-/// may block.
-Task<Result<input::CompletionItems>> with_zotero_items(WindowId window, std::vector<Suggestion> suggestions,
-                                                       std::shared_ptr<const latex::Index> index, Rope text,
-                                                       size_t start, std::string key,
-                                                       input::PositionRange range) {
-    const uint64_t request = zotero_picker::new_request(window);
-    while (zotero::library::reading()) {
-        auto [sender, receiver] = channel<bool>();
-        zotero::library::when_idle([sender = std::move(sender)] { sender.send(true); });
-        co_await receiver.receive();
-    }
-    struct Found {
-        std::vector<Suggestion> suggestions;
-        std::vector<zotero_picker::Offered> items;
-    };
-    Found found = co_await in_blocking_pool([suggestions = std::move(suggestions), index, key]() mutable {
-        std::vector<zotero_picker::Offered> items;
-        if (const auto library = zotero::library::library()) {
-            static const latex::BibEntries none;
-            items = zotero_picker::add_zotero_suggestions(**library, index ? index->entries : none, key,
-                                                          suggestions);
-        }
-        return Found{std::move(suggestions), std::move(items)};
-    });
-    auto answer = menu_items(found.suggestions, range, key);
-    zotero_picker::keep_offer(window, request, {std::move(text), std::move(found.items), start, key.size()});
-    co_return std::move(answer);
+/// The answer to a citation request once `source` has added its items.
+Task<Result<input::CompletionItems>> with_cited_items(CitationSource source, WindowId window,
+                                                      std::vector<Suggestion> suggestions,
+                                                      std::shared_ptr<const latex::Index> index, Rope text,
+                                                      size_t start, std::string key,
+                                                      input::PositionRange range) {
+    const auto found =
+        co_await source(window, std::move(suggestions), std::move(index), std::move(text), start, key);
+    co_return menu_items(found, range, key);
 }
 
 }  // namespace
@@ -178,9 +155,9 @@ Completions::completions(const Rope& text, size_t cursor, const lsp::CompletionC
     auto items = menu_items(offer.suggestions, range, wanted->prefix);
     keep_first(window, text, cursor,
                items.empty() || offer.exact ? std::nullopt : std::optional(items.front()));
-    if (wanted->kind == Want::Citation && Prefs::current().zotero_cite)
-        return with_zotero_items(window, std::move(offer.suggestions), *cells_.index, text,
-                                 line_start + wanted->start, std::string(wanted->prefix), range);
+    if (wanted->kind == Want::Citation && citations_ && Prefs::current().zotero_cite)
+        return with_cited_items(citations_, window, std::move(offer.suggestions), *cells_.index, text,
+                                line_start + wanted->start, std::string(wanted->prefix), range);
     return input::Answer<input::CompletionItems>::ready(std::move(items));
 }
 

@@ -1,19 +1,35 @@
 #pragma once
 
 #include "app/workspace/language_cells.h"
+#include "latex/completion/completion.h"
+#include "platform/task/task.h"
 #include "platform/window/window_handle.h"
+#include "support/rope.h"
 #include "tamsi/base/input/features/providers.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace quorbin::application::language {
+
+/// Where citations come from besides the project's bibliography, such as the Zotero library: given the
+/// window, the suggestions so far, the project index, the text, where the typed key starts and the key, it
+/// gives back the suggestions with its own among them.
+using CitationSource = std::function<Task<std::vector<latex::completion::Suggestion>>(
+    WindowId window, std::vector<latex::completion::Suggestion> suggestions,
+    std::shared_ptr<const latex::Index> index, Rope text, size_t start, std::string key)>;
 
 /// Completes LaTeX commands, environments, labels, citations and project files in the source editor, from
 /// the text of the caret's line up to the caret.
 class Completions final : public tamsi::base::input::CompletionProvider {
 public:
-    explicit Completions(LanguageCells cells) : cells_(std::move(cells)) {}
+    /// Citations come from `citations` too, while the preferences ask for the Zotero library's.
+    explicit Completions(LanguageCells cells, CitationSource citations = {})
+        : cells_(std::move(cells)), citations_(std::move(citations)) {}
 
     tamsi::base::input::Answer<tamsi::base::input::CompletionItems>
     completions(const Rope& text, size_t cursor, const tamsi::base::input::lsp::CompletionContext& trigger,
@@ -22,6 +38,7 @@ public:
 
 private:
     LanguageCells cells_;
+    CitationSource citations_;
 };
 
 /// The first item of the window's last answer, if it was made for this `text` and `cursor` after the menu

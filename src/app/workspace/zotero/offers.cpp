@@ -4,6 +4,7 @@
 #include "app/workspace/workspace.h"
 #include "app/workspace/zotero/cite.h"
 #include "latex/index/index.h"
+#include "platform/task/channel.h"
 #include "tamsi/base/input/events.h"
 #include "tamsi/base/input/state.h"
 #include "zotero/library.h"
@@ -97,6 +98,31 @@ void follow_zotero_picks(Workspace& workspace) {
                 !language::index_or_empty(self.cells).entries.contains(picked->first))
                 add_zotero_entry(self, picked->second, std::move(picked->first), window);
         }));
+}
+
+Task<std::vector<Suggestion>> with_library_items(WindowId window, std::vector<Suggestion> suggestions,
+                                                 std::shared_ptr<const latex::Index> index, Rope text,
+                                                 size_t start, std::string key) {
+    const uint64_t request = new_request(window);
+    while (zotero::library::reading()) {
+        auto [sender, receiver] = channel<bool>();
+        zotero::library::when_idle([sender = std::move(sender)] { sender.send(true); });
+        co_await receiver.receive();
+    }
+    struct Found {
+        std::vector<Suggestion> suggestions;
+        std::vector<Offered> items;
+    };
+    Found found = co_await in_blocking_pool([suggestions = std::move(suggestions), index, key]() mutable {
+        std::vector<Offered> items;
+        if (const auto library = zotero::library::library()) {
+            static const latex::BibEntries none;
+            items = add_zotero_suggestions(**library, index ? index->entries : none, key, suggestions);
+        }
+        return Found{std::move(suggestions), std::move(items)};
+    });
+    keep_offer(window, request, {std::move(text), std::move(found.items), start, key.size()});
+    co_return std::move(found.suggestions);
 }
 
 }  // namespace quorbin::application::zotero_picker

@@ -2,11 +2,13 @@
 
 #include "latex/bibtex/entry.h"
 #include "latex/completion/completion.h"
+#include "platform/task/task.h"
 #include "platform/window/window_handle.h"
 #include "support/rope.h"
 #include "zotero/item.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +21,9 @@ struct EditRecord;
 }
 namespace quorbin::zotero {
 class Library;
+}
+namespace quorbin::latex {
+struct Index;
 }
 namespace quorbin::application {
 class Workspace;
@@ -45,6 +50,13 @@ inline constexpr size_t most_zotero_offers = 30;
 std::vector<Offered> add_zotero_suggestions(const zotero::Library& library, const latex::BibEntries& entries,
                                             std::string_view key,
                                             std::vector<latex::completion::Suggestion>& suggestions);
+
+/// The citation suggestions with the library's items among them, once the library is read. A read of the
+/// library that is under way is waited for without taking a worker; the first one of a process is done by the
+/// pool that may block. Keeps what it offered for `zotero_pick`.
+Task<std::vector<latex::completion::Suggestion>>
+with_library_items(WindowId window, std::vector<latex::completion::Suggestion> suggestions,
+                   std::shared_ptr<const latex::Index> index, Rope text, size_t start, std::string key);
 
 /// Starts a citation answer of the window, which outdates the offer of any earlier one.
 uint64_t new_request(WindowId window);
