@@ -1,7 +1,7 @@
 #include "app/visual/completion/completion.h"
 
+#include "app/common/completion_records.h"
 #include "app/visual/editor/editor.h"
-#include "app/workspace/language/completions.h"
 #include "platform/window/context.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/buffer/undo_manager.h"

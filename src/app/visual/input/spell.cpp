@@ -1,7 +1,7 @@
 #include "app/visual/input/spell.h"
 
+#include "app/common/misspelling.h"
 #include "app/visual/editor/editor.h"
-#include "app/workspace/language/spelling.h"
 #include "latex/rules/balance.h"
 #include "support/saturating.h"
 #include "tamsi/base/input/display/input_display.h"

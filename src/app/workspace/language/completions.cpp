@@ -1,5 +1,6 @@
 #include "app/workspace/language/completions.h"
 
+#include "app/common/completion_records.h"
 #include "app/preferences/prefs.h"
 #include "latex/bibtex/cite_index.h"
 #include "latex/completion/completion.h"
@@ -19,23 +20,9 @@ using latex::completion::Offer;
 using latex::completion::Suggestion;
 using latex::completion::Want;
 
-/// The first item of a window's last answer, with what it was offered for.
-struct First {
-    Rope text;
-    size_t cursor = 0;
-    uint64_t request = 0;
-    lsp::CompletionItem item;
-};
-
-/// What the main thread remembers of the answers it gave.
-struct Records {
-    std::map<WindowId, First> first;
-    uint64_t requests = 0;
-    std::map<WindowId, Range> environment_offers;
-};
-
-Records& records() {
-    thread_local Records kept;
+/// The environment names that each window's last answer offered to complete.
+std::map<WindowId, Range>& environment_offers() {
+    thread_local std::map<WindowId, Range> kept;
     return kept;
 }
 
@@ -59,18 +46,6 @@ struct CiteCache {
 CiteCache& cite_cache() {
     thread_local CiteCache cache;
     return cache;
-}
-
-void keep_first(WindowId window, const Rope& text, size_t cursor, std::optional<lsp::CompletionItem> item) {
-    Records& kept = records();
-    ++kept.requests;
-    const auto kind = item ? item->kind : std::nullopt;
-    if (kind != lsp::CompletionItemKind::Value && kind != lsp::CompletionItemKind::File &&
-        kind != lsp::CompletionItemKind::Reference) {
-        kept.first.erase(window);
-        return;
-    }
-    kept.first.insert_or_assign(window, First{text, cursor, kept.requests, std::move(*item)});
 }
 
 std::vector<lsp::CompletionItem> menu_items(const std::vector<Suggestion>& suggestions,
@@ -108,7 +83,7 @@ Completions::completions(const Rope& text, size_t cursor, const lsp::CompletionC
     cursor = std::min(cursor, text.size());
     const size_t line_start = text.line_start_offset(text.offset_to_row(cursor));
     const std::string line = text.slice({line_start, cursor});
-    records().environment_offers.erase(window);
+    environment_offers().erase(window);
 
     const auto wanted = latex::completion::classify(line);
     if (!wanted) {
@@ -130,7 +105,7 @@ Completions::completions(const Rope& text, size_t cursor, const lsp::CompletionC
             latex::completion::matching(latex::completion::commands(), wanted->prefix, ItemKind::Function);
         break;
     case Want::Environment:
-        records().environment_offers.insert_or_assign(window, Range{line_start + wanted->start, cursor});
+        environment_offers().insert_or_assign(window, Range{line_start + wanted->start, cursor});
         offer.suggestions =
             latex::completion::matching(latex::completion::environments(), wanted->prefix, ItemKind::Module);
         break;
@@ -165,26 +140,11 @@ bool Completions::is_completion_trigger(size_t, std::string_view typed) {
     return latex::completion::is_trigger(typed);
 }
 
-std::optional<lsp::CompletionItem> first_suggestion(WindowId window, size_t cursor, uint64_t dismissed,
-                                                    const Rope& text) {
-    const auto found = records().first.find(window);
-    if (found == records().first.end())
-        return std::nullopt;
-    const First& first = found->second;
-    if (first.cursor != cursor || dismissed >= first.request || first.text != text)
-        return std::nullopt;
-    return first.item;
-}
-
-uint64_t completion_requests() {
-    return records().requests;
-}
-
 bool environment_picked(WindowId window, Range replaced) {
-    const auto found = records().environment_offers.find(window);
-    if (found == records().environment_offers.end() || found->second != replaced)
+    const auto found = environment_offers().find(window);
+    if (found == environment_offers().end() || found->second != replaced)
         return false;
-    records().environment_offers.erase(found);
+    environment_offers().erase(found);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/common/completion_records.h"
 #include "app/workspace/language_cells.h"
 #include "latex/completion/completion.h"
 #include "platform/task/task.h"
@@ -40,13 +41,6 @@ private:
     LanguageCells cells_;
     CitationSource citations_;
 };
-
-/// The first item of the window's last answer, if it was made for this `text` and `cursor` after the menu
-/// was dismissed at request number `dismissed`: what Enter accepts where no menu is shown.
-std::optional<tamsi::base::input::lsp::CompletionItem> first_suggestion(WindowId window, size_t cursor,
-                                                                        uint64_t dismissed, const Rope& text);
-/// Grows with every answer; a dismissal keeps the value it saw.
-uint64_t completion_requests();
 
 /// Whether `edit` replaced exactly the environment name of the window's last completion request.
 bool environment_picked(WindowId window, Range replaced);

@@ -1,5 +1,6 @@
 #include "app/workspace/language/spelling.h"
 
+#include "app/common/misspelling.h"
 #include "app/preferences/prefs.h"
 #include "core/files.h"
 #include "latex/prose/prose_words.h"
@@ -178,13 +179,6 @@ bool same_folder(const Path& a, const Path& b) {
 }
 
 }  // namespace
-
-HighlightStyle misspelling_style() {
-    HighlightStyle style;
-    style.underline =
-        UnderlineStyle{.thickness = 1, .color = tamsi::theme().colors.danger_background, .wavy = true};
-    return style;
-}
 
 std::shared_ptr<latex::spelling::LatexSpell> system_spelling() {
     const auto prefs = Prefs::path();

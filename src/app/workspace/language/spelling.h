@@ -37,9 +37,6 @@ struct LastSpellingChange {
     std::variant<std::monostate, Word, Language> change;
 };
 
-/// The wavy underline of a misspelled word, in the theme's colour for mistakes.
-HighlightStyle misspelling_style();
-
 /// The spelling layer of a workspace over the desktop's checker, with the user's learned words.
 std::shared_ptr<latex::spelling::LatexSpell> system_spelling();
 
