@@ -37,6 +37,11 @@ using namespace std::chrono_literals;
 
 /// Quiet time after the last edit before a check.
 constexpr auto typing_pause = 150ms;
+/// That of a long text. A check reads the whole text again, however little changed, which in a book takes
+/// longer than the gap between two keys: after the short pause a book would be checked again at nearly every
+/// key of someone typing at an even pace, each check outdated by the next key. The word being typed is not
+/// underlined anyway, and the others move along with the edits in the meantime.
+constexpr auto long_typing_pause = 400ms;
 /// A check asks the checker about this many words at once,
 constexpr size_t batch_size = 16;
 /// for at most this long in one go, and lets input and drawing have their turn between goes.
@@ -221,8 +226,10 @@ void Misspellings::configure(std::optional<std::string> path, bool switched_on) 
 void Misspellings::schedule() {
     if (!on_)
         return;
-    task_ = spawn([this]() -> Task<> {
-        co_await sleep(typing_pause);
+    const auto state = editor_.upgrade();
+    const bool long_text = state && state->text().size() >= os::long_text;
+    task_ = spawn([this, pause = long_text ? long_typing_pause : typing_pause]() -> Task<> {
+        co_await sleep(pause);
         const auto editor = editor_.upgrade();
         if (!editor || !on_)
             co_return;

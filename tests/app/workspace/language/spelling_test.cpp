@@ -2,6 +2,7 @@
 #include "language_fixture.h"
 #include "latex/spelling/latex_spell.h"
 #include "latex/spelling/system_checker.h"
+#include "os/system.h"
 #include "platform/entity/global.h"
 #include "tamsi/base/input/display/decorations.h"
 #include "tamsi/base/input/display/input_display.h"
@@ -114,6 +115,30 @@ TEST_F(SpellingTest, ACheckTooLongForOneGoEndsWithoutWaitingForTheClock) {
     advance(150ms);
     settle();
     EXPECT_THAT(underlined(), testing::Contains("hoose"));
+}
+
+TEST_F(SpellingTest, ABookIsCheckedOnceTheTypingPausesForLonger) {
+    std::string text = "The hoose.\n";
+    while (text.size() < os::long_text)
+        text += "A line of plain words.\n";
+    change([&](input::InputBaseState& state) {
+        state.change_text(input::TextReplacement::whole(text), input::ChangeOptions::start_over());
+    });
+    misspellings->schedule();
+    advance(150ms);
+    settle();
+    // Keys that come at the pace of typing hold the check of a book back until they stop.
+    select(Range::at(input->text().size()));
+    for (const char* key : {"Q", "u", "x", "x", " "}) {
+        type(key);
+        misspellings->schedule();
+        advance(150ms);
+        settle();
+        EXPECT_TRUE(underlined().empty());
+    }
+    advance(250ms);
+    settle();
+    EXPECT_EQ(underlined(), (std::vector<std::string>{"hoose", "Quxx"}));
 }
 
 TEST_F(SpellingTest, IsOffForOtherFilesAndWithTheSwitch) {
