@@ -6,6 +6,7 @@
 #include "latex/rules/cut.h"
 #include "latex/rules/keys.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quorbin::application::visual::toolbar {
@@ -168,8 +169,7 @@ ToolbarState toolbar_state(const Projection& projection, Oriented selection, boo
     }
 
     const std::size_t head = selection.head;
-    const auto found = std::ranges::find_if(chunks, [&](const auto& chunk) { return chunk.span.end > head; });
-    const std::size_t chunk = found == chunks.end() ? chunks.size() - 1 : found - chunks.begin();
+    const std::size_t chunk = projection.chunk_at(head);
     const auto& span = chunks[chunk].span;
     const auto caret = static_cast<Local>(std::min(head > span.start ? head - span.start : 0, span.size()));
 
