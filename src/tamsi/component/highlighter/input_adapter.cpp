@@ -1,11 +1,19 @@
 #include "tamsi/component/highlighter/input_adapter.h"
 
+#include "os/worker_pool.h"
 #include "platform/task/task.h"
+#include "tamsi/base/input/display/fold_map.h"
+#include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/highlighter/folds.h"
 #include "tamsi/component/highlighter/opening.h"
 #include "tamsi/component/highlighter/syntax_highlighter.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace quorbin::tamsi::highlighter {
 namespace {
@@ -152,7 +160,14 @@ private:
         });
     }
 
-    using Parsed = std::pair<std::unique_ptr<SyntaxHighlighter>, std::vector<FoldRange>>;
+    struct Parsed {
+        std::unique_ptr<SyntaxHighlighter> highlighter;
+        /// The fold candidates as the editor keeps them.
+        base::input::FoldList candidates;
+        /// Of a long text, its folds in the order of their start lines, to move along with the edits until
+        /// the next parse.
+        std::optional<base::input::FoldList> long_text_folds;
+    };
 
     /// Starts the whole parse on a worker now, from what the highlighter holds now.
     Task<Parsed> parse_in_background(const Rope& text, bool want_folds) const {
@@ -169,7 +184,16 @@ private:
                 // Searching all of a long text again would take most of the work of a key.
                 folds = before ? copy->refresh_fold_ranges(before->to_vector(), edited) : copy->fold_ranges();
             }
-            return Parsed(std::move(copy), std::move(folds));
+            // Sorting a long text's folds and making lists of them would take much of a key's time on the
+            // main thread.
+            Parsed parsed{std::move(copy), {}, std::nullopt};
+            if (text.size() > reparse.max_size) {
+                std::vector<FoldRange> sorted = folds;
+                std::ranges::stable_sort(sorted, {}, &FoldRange::start_line);
+                parsed.long_text_folds = base::input::FoldList(sorted);
+            }
+            parsed.candidates = base::input::FoldMap::candidate_list(std::move(folds));
+            return parsed;
         });
     }
 
@@ -204,8 +228,8 @@ private:
     /// Applies a parse, once the edits made while it ran are parsed into its tree too. That second parse
     /// starts from the first one's tree, so it reads little more than what the edits touched.
     Task<> catch_up(Parsed parse, Rope text, bool want_folds, WeakEntity<InputBaseState> editor) {
-        if (!edits_behind_.empty() && parse.first->has_tree()) {
-            inner_ = std::move(parse.first);
+        if (!edits_behind_.empty() && parse.highlighter->has_tree()) {
+            inner_ = std::move(parse.highlighter);
             text = *std::exchange(text_behind_, std::nullopt);
             inner_->edit_tree(std::exchange(edits_behind_, {}), text);
             opening_.reset();
@@ -217,8 +241,7 @@ private:
 
     void apply_parse(Parsed parse, const Rope& text, bool want_folds,
                      const WeakEntity<InputBaseState>& editor) {
-        auto& [parsed, folds] = parse;
-        inner_ = std::move(parsed);
+        inner_ = std::move(parse.highlighter);
         opening_.reset();
         edited_since_folds_.clear();
         if (!want_folds) {
@@ -226,12 +249,13 @@ private:
             editor.notify();
             return;
         }
-        if (text.size() > reparse.max_size) {
-            std::vector<FoldRange> sorted = folds;
-            std::ranges::stable_sort(sorted, {}, &FoldRange::start_line);
-            long_text_folds_ = base::input::FoldList(sorted);
-        }
-        editor.update(&InputBaseState::apply_highlighter_fold_candidates, std::move(folds));
+        if (text.size() > reparse.max_size)
+            os::drop_in_background(std::exchange(long_text_folds_, std::move(parse.long_text_folds)));
+        editor.update([&](InputBaseState& state) {
+            if (state.layout_mode.is_folding())
+                state.display().display_map.set_fold_candidate_list(std::move(parse.candidates));
+            state.notify();
+        });
     }
 
     std::string requested_name_;

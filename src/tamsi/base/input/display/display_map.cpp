@@ -61,6 +61,11 @@ void DisplayMap::set_fold_candidates(std::vector<FoldRange> candidates) {
     rebuild_fold_projection();
 }
 
+void DisplayMap::set_fold_candidate_list(FoldList candidates) {
+    folds_.set_candidates(std::move(candidates));
+    rebuild_fold_projection();
+}
+
 void DisplayMap::update_fold_candidates_for_edits(FunctionRef<std::vector<FoldRange>(Range)> fetch,
                                                   std::span<const Range> changed) {
     const Rope& text = wrapper_.text();

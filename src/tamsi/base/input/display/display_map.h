@@ -39,6 +39,8 @@ public:
     void on_text_changed_batch(const EditBatch& batch, std::optional<float> wrap_width = {});
 
     void set_fold_candidates(std::vector<FoldRange> candidates);
+    /// The same for a list that `FoldMap::candidate_list` made.
+    void set_fold_candidate_list(FoldList candidates);
     /// Replaces the candidates around the ascending byte ranges `changed` by what `fetch` gives for them.
     void update_fold_candidates_for_edits(FunctionRef<std::vector<FoldRange>(Range)> fetch,
                                           std::span<const Range> changed);

@@ -1,7 +1,10 @@
 #include "tamsi/base/input/display/fold_map.h"
 
+#include "os/worker_pool.h"
 #include "support/line_shift.h"
 #include "tamsi/base/input/display/text_wrapper.h"
+
+#include <utility>
 
 namespace quorbin::tamsi::base::input {
 
@@ -56,8 +59,17 @@ void FoldMap::set_all_folded(bool folded) {
     ++generation_;
 }
 
+FoldList FoldMap::candidate_list(std::vector<FoldRange> candidates) {
+    return FoldList(sorted_by_start(std::move(candidates)));
+}
+
 void FoldMap::set_candidates(std::vector<FoldRange> candidates) {
-    candidates_ = FoldList(sorted_by_start(std::move(candidates)));
+    set_candidates(candidate_list(std::move(candidates)));
+}
+
+void FoldMap::set_candidates(FoldList candidates) {
+    // The candidates of a book are a tree of many nodes, whose freeing shows on the main thread.
+    os::drop_in_background(std::exchange(candidates_, std::move(candidates)));
     unmatched_folds_.clear();
     const std::vector<FoldRange> before = folded_.to_vector();
     std::vector<FoldRange> folded;

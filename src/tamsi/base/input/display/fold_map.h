@@ -32,6 +32,11 @@ public:
     void set_all_folded(bool folded);
     /// A fold whose candidate is gone opens, and one whose candidate is shorter now shrinks.
     void set_candidates(std::vector<FoldRange> candidates);
+    /// The same for a list that `candidate_list` made: it costs what the folds hold, not what the list does.
+    void set_candidates(FoldList candidates);
+    /// Candidates as `set_candidates` keeps them: in the order of their start lines, the first of each. It
+    /// reads nothing of a map, so that a long list can be made on a worker.
+    static FoldList candidate_list(std::vector<FoldRange> candidates);
     /// The same for only the candidates that touch `lines`, which ascend. It costs what the lines touch.
     void merge_candidates_for_edits(std::span<const Range> lines, std::vector<FoldRange> candidates);
     /// Drops the ranges that are edited before their last line, and moves those below an edit. It costs what

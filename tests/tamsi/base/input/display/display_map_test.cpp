@@ -357,6 +357,19 @@ TEST_F(Folds, HideTheirInnerLinesOnce) {
     EXPECT_THAT(lines_shown(), ElementsAre(0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11));
 }
 
+TEST_F(Folds, FollowACandidateListMadeElsewhereAsTheyFollowCandidatesSetHere) {
+    map.set_folded(2, true);
+    // Out of order, and two at one line, of which the first stays: the fold shrinks to it.
+    map.set_fold_candidate_list(FoldMap::candidate_list({{4, 5}, {2, 7}, {2, 3}}));
+    EXPECT_THAT(map.folds().candidates().to_vector(), ElementsAre(FoldRange{2, 7}, FoldRange{4, 5}));
+    EXPECT_THAT(map.folds().folded().to_vector(), ElementsAre(FoldRange{2, 7}));
+    EXPECT_THAT(lines_shown(), ElementsAre(0, 1, 2, 7, 8, 9, 10, 11));
+    // Its candidate gone, it opens.
+    map.set_fold_candidate_list(FoldMap::candidate_list({{4, 6}}));
+    EXPECT_TRUE(map.folds().folded().empty());
+    EXPECT_EQ(lines_shown().size(), 12);
+}
+
 TEST_F(Folds, FollowEditsAndCandidates) {
     map.set_folded(2, true);
     edit({18, 18}, "on the end line");
