@@ -1,8 +1,9 @@
 // Measures the program's visual editor from outside, by watching the framebuffer of an Xvfb started with
-// -fbdir. usage: visual_probe FRAMEBUFFER X Y LINE COMMAND...
+// -fbdir. usage: visual_probe FRAMEBUFFER X Y LINE[+BACK] COMMAND...
 // Clicks at X, Y in the source editor, goes to LINE (0 for where the click left the caret), to its end and
-// one character back, switches to the visual editor with the button at VISUAL_AT and types there. Prints one JSON object. A key counts
-// as shown once more pixels changed than a caret blink changes.
+// BACK characters back (one when not given), switches to the visual editor with the button at VISUAL_AT and
+// types there. Prints one JSON object. A key counts as shown once more pixels changed than a caret blink
+// changes.
 #include <X11/Xlib.h>
 #include <X11/XWDFile.h>
 #include <X11/extensions/XTest.h>
@@ -30,9 +31,11 @@
 using namespace probe;
 
 int main(int argc, char** argv) {
-  if (argc < 6) return std::fputs("usage: visual_probe FRAMEBUFFER X Y LINE COMMAND...\n", stderr), 2;
+  if (argc < 6) return std::fputs("usage: visual_probe FRAMEBUFFER X Y LINE[+BACK] COMMAND...\n", stderr), 2;
   const int x = std::atoi(argv[2]), y = std::atoi(argv[3]);
-  const std::string line = argv[4];
+  const std::string place = argv[4];
+  const std::string line = place.substr(0, place.find('+'));
+  const int back = place.find('+') == std::string::npos ? 1 : std::atoi(place.c_str() + place.find('+') + 1);
   const auto framebuffer = probe::map_framebuffer(argv[1]);
   Display* display = XOpenDisplay(nullptr);
   if (!framebuffer || !display) return std::fputs("no framebuffer or display\n", stderr), 2;
@@ -67,8 +70,10 @@ int main(int argc, char** argv) {
     keys("key ctrl+l");
     keys("type " + std::to_string(std::atoi(line.c_str()) + 1));
     keys("key Return");
-    // From the start of the next line, back over the line feed and the last character.
-    keys("key Home Left Left");
+    // From the start of the next line, back over the line feed and BACK characters.
+    std::string lefts = "key Home Left";
+    for (int n = 0; n < back; ++n) lefts += " Left";
+    keys(lefts);
   }
   // The Visual button of the title bar: Ctrl+Alt+V does nothing once the Go to line field has closed.
   const char* button = std::getenv("VISUAL_AT");
