@@ -1,8 +1,8 @@
 #include "app/visual/input/clipboard.h"
 
 #include "app/visual/editor/editor.h"
+#include "app/visual/paste/paste.h"
 #include "app/visual/toolbar/refusal.h"
-#include "app/workspace/paste/paste.h"
 #include "latex/figures/drop.h"
 #include "latex/paste/paste.h"
 #include "latex/projection/projection.h"

@@ -3,7 +3,7 @@
 #include "app/visual/editor/actions.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/motion.h"
-#include "app/workspace/paste/paste.h"
+#include "app/visual/paste/paste.h"
 #include "latex/editing/lists.h"
 #include "latex/rules/balance.h"
 #include "latex/rules/brace.h"

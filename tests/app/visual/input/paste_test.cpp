@@ -1,4 +1,4 @@
-#include "app/workspace/paste/paste.h"
+#include "app/visual/paste/paste.h"
 #include "editor_fixture.h"
 #include "tamsi/base/input/actions.h"
 
