@@ -1,5 +1,6 @@
 #include "host_fixture.h"
 #include "platform/element/canvas.h"
+#include "platform/host/desktop/dialogs.h"
 #include "platform/host/desktop/touch.h"
 #include "platform/ui.h"
 #include "support/overloaded.h"
@@ -10,6 +11,8 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QWindow>
 
@@ -165,6 +168,46 @@ TEST_F(HostWindowTest, InputMethodsComposeInTheDocument) {
     send(QMouseEvent(QEvent::MouseButtonPress, {5, 5}, {5, 5}, Qt::LeftButton, Qt::LeftButton, {}));
     EXPECT_EQ(field->text, "aZy");
     EXPECT_FALSE(field->marked);
+}
+
+// A program that stalled just after a question opened amid typing took the keys typed on meanwhile, which all
+// came at once when it went on, for the answer: by the window system's stamps they were typing.
+TEST_F(HostWindowTest, AQuestionAmidTypingJudgesKeysByWhenTheyWerePressedNotWhenTheyCome) {
+    static constexpr std::uint32_t shown = 100'000;
+    struct Clock {
+        Clock() : own(std::exchange(desktop::window_system_clock(), [] { return std::optional(shown); })) {}
+        ~Clock() { desktop::window_system_clock() = own; }
+        std::function<std::optional<std::uint32_t>()> own;
+    } clock;
+    std::optional<std::size_t> answer;
+    bool answered = false;
+    desktop::show_prompt(*window,
+                         {.message = "Changed on disk", .answers = {"Reload", "Keep"}, .amid_typing = true},
+                         [&](std::optional<std::size_t> given) {
+                             answer = given;
+                             answered = true;
+                         });
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(runs_until([&] {
+        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        return box && box->windowHandle()->isExposed();
+    }));
+
+    // Delivered together, stamped from before the question opened until well after the typing paused.
+    const std::pair<int, std::int32_t> keys[] = {
+        {Qt::Key_C, -300}, {Qt::Key_D, 400}, {Qt::Key_E, 1000}, {Qt::Key_Escape, 2500}, {Qt::Key_F, 2510}};
+    for (const auto& [code, after] : keys) {
+        const QString text =
+            code == Qt::Key_Escape ? QString("\x1b") : QKeySequence(code).toString().toLower();
+        for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, code, Qt::NoModifier, text);
+            key.setTimestamp(shown + static_cast<std::uint32_t>(after));
+            QCoreApplication::sendEvent(box, &key);
+        }
+    }
+    EXPECT_TRUE(runs_until([&] { return answered; }));
+    EXPECT_EQ(answer, 1u);
+    EXPECT_EQ(field->text, "abcde");
 }
 
 TEST_F(HostWindowTest, DroppedFilesAreCopiedNeverMoved) {

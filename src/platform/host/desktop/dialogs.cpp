@@ -2,6 +2,7 @@
 
 #include "platform/host/desktop/conversions.h"
 #include "platform/host/desktop/keyboard.h"
+#include "platform/host/desktop/x11.h"
 #include "platform/task/clock.h"
 #include "platform/window/window_options.h"
 
@@ -16,6 +17,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace quorbin::desktop {
@@ -45,21 +48,29 @@ QString to_label(std::string_view text) {
 
 /// Hands the keys that were typed before a question could be read on to the window that they were typed
 /// into, as `KeysUnderWay` tells, with the releases of those keys. It goes with the question.
+///
+/// Each key is judged by the window system's stamp on it, against the window system's time when the question
+/// came on screen. By our own clock, a stall just after the question opened would take the typing that went
+/// on meanwhile for the answer, and those keys would be lost.
 class KeysToWindow final : public QObject {
 public:
-    KeysToWindow(QWidget& box, QWindow& window) : QObject(&box), box_(&box), window_(&window), keys_(now()) {
+    KeysToWindow(QWidget& box, QWindow& window) : QObject(&box), box_(&box), window_(&window) {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
     bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() == QEvent::Expose && receiver == box_->windowHandle() && !keys_)
+            start();
         const bool press = event->type() == QEvent::KeyPress;
         if ((!press && event->type() != QEvent::KeyRelease) || !for_box(receiver))
             return false;
         auto& key = static_cast<QKeyEvent&>(*event);
         bool passes = false;
         if (press) {
+            if (!keys_)
+                start();
             const auto keystroke = to_keystroke(key);
-            passes = keystroke ? keys_.passes_on(*keystroke, now()) : !passed_.empty();
+            passes = keystroke ? keys_->passes_on(*keystroke, pressed_at(key)) : !passed_.empty();
             if (passes)
                 passed_.insert(key.key());
         } else {
@@ -75,6 +86,23 @@ public:
     }
 
 private:
+    /// The question is on screen, or a key came before it was: a key that comes first was pressed before
+    /// then.
+    void start() {
+        shown_ = window_system_clock()();
+        keys_.emplace(shown_ ? on_clock(*shown_) : now());
+    }
+
+    Instant pressed_at(const QKeyEvent& key) const {
+        return shown_ ? on_clock(static_cast<std::uint32_t>(key.timestamp())) : now();
+    }
+
+    /// The window system's milliseconds wrap around; each is taken as the nearest to the question's.
+    Instant on_clock(std::uint32_t stamp) const {
+        const auto since = static_cast<std::int32_t>(stamp - shown_.value_or(stamp));
+        return Instant{} + std::chrono::milliseconds(std::int64_t{shown_.value_or(0)} + since);
+    }
+
     bool for_box(QObject* receiver) const {
         if (receiver == box_ || receiver == box_->windowHandle())
             return true;
@@ -84,7 +112,9 @@ private:
 
     QWidget* box_;
     QPointer<QWindow> window_;
-    KeysUnderWay keys_;
+    /// The window system's time when the question came on screen, if it has a clock to ask.
+    std::optional<std::uint32_t> shown_;
+    std::optional<KeysUnderWay> keys_;
     /// The keys whose presses went on, whose releases follow them.
     QSet<int> passed_;
 };
@@ -138,6 +168,11 @@ QMessageBox::Icon to_icon(PromptLevel level) {
 }
 
 }  // namespace
+
+std::function<std::optional<std::uint32_t>()>& window_system_clock() {
+    static std::function<std::optional<std::uint32_t>()> clock = x11::server_time;
+    return clock;
+}
 
 void show_open_panel(QObject& owner, const PathPromptOptions& options, Desktop::PathsCallback done) {
     if (pending_panel())

@@ -56,6 +56,32 @@ bool destroys(const void* event, std::uintptr_t window) {
     return static_cast<const xcb_destroy_notify_event_t*>(event)->window == window;
 }
 
+std::optional<std::uint32_t> server_time() {
+    if (!connection())
+        return std::nullopt;
+    const std::shared_ptr<void> own = connect();
+    auto* server = static_cast<xcb_connection_t*>(own.get());
+    if (!server)
+        return std::nullopt;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(server)).data;
+    if (!screen)
+        return std::nullopt;
+    // The server stamps the change of a property with its time. The window goes with the connection.
+    const xcb_window_t window = xcb_generate_id(server);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(server, XCB_COPY_FROM_PARENT, window, screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    xcb_change_property(server, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+    xcb_flush(server);
+    constexpr std::uint8_t sent_by_a_client = 0x80;
+    while (const auto event = owned(xcb_wait_for_event(server))) {
+        if ((event->response_type & ~sent_by_a_client) == XCB_PROPERTY_NOTIFY)
+            return reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->time;
+    }
+    return std::nullopt;
+}
+
 void set_frame_extents(std::uintptr_t window, std::uint32_t inset) {
     xcb_connection_t* server = connection();
     if (!server)

@@ -17,6 +17,10 @@ std::optional<char32_t> unshifted_character(unsigned code, char32_t shifted);
 /// passes over that in silence, and the window would go on as if it were still there.
 bool destroys(const void* event, std::uintptr_t window);
 
+/// The server's time, the milliseconds that stamp its input events, asked for by a round trip on a
+/// connection of its own, so that no event meant for Qt is taken.
+std::optional<std::uint32_t> server_time();
+
 /// Tells the window manager that `inset` device pixels on each side of `window` are only shadow.
 void set_frame_extents(std::uintptr_t window, std::uint32_t inset);
 
