@@ -1,6 +1,7 @@
 #include "app/visual/rows/chrome.h"
 
 #include "app/visual/toolbar/tools.h"
+#include "platform/text/text_system.h"
 #include "platform/window/context.h"
 #include "support/overloaded.h"
 #include "tamsi/base/text/render/block.h"
@@ -58,6 +59,14 @@ private:
         return text::render_with_id(node, block_id(chunk_, next_++), position, nodes_, context_);
     }
     Element callout(const item::Callout& callout);
+    /// How wide a callout's title is drawn.
+    float title_width(const std::string& title, float size, bool italic) const {
+        TextStyle style = context_.text_style();
+        style.font_weight = FontWeight::Semibold;
+        if (italic)
+            style.font_style = FontStyle::Italic;
+        return text_system().shape_line(title, size, style.to_run(title.size())).width();
+    }
     Element figure(const item::Figure& figure, std::uint32_t index);
     Element part(const FigurePart& part, const std::optional<ChunkAction>& action);
 
@@ -136,23 +145,45 @@ Element RowPainter::callout(const item::Callout& callout) {
         lead = rest.first(1);
         rest = rest.subspan(1);
     }
-    std::vector<Element> header = render_nodes(chunk_, next_, lead, nodes_, context_);
+    const LayoutDirection direction = direction_of(callout, nodes_);
+    const float title_size = callout.kind == CalloutKind::Frame ? size_ : 0.95f * size_;
+    const bool italic = callout.kind == CalloutKind::Proof;
+    // The first paragraph starts on the title's line and wraps under the body's edge, as on the page: the
+    // title stands in the room that the paragraph's first line leaves free.
+    const bool run_in = runs_in(callout.kind) && direction == LayoutDirection::LeftToRight && !lead.empty() &&
+                        lead.front().is<text::Paragraph>();
+    const float width = run_in ? title_width(callout.title, title_size, italic) : 0;
+    const float indent = run_in ? width + 0.5f * context_.rem_size() : 0;
+
+    std::vector<Element> header;
+    if (run_in) {
+        text::FlowPosition at = text::FlowPosition::at(lead, 0, true);
+        at.run_in = indent;
+        header.push_back(text::render_with_id(lead.front(), block_id(chunk_, next_), at, nodes_, context_));
+    } else {
+        header = render_nodes(chunk_, next_, lead, nodes_, context_);
+    }
     next_ += static_cast<std::uint32_t>(lead.size());
     std::vector<Element> body = render_nodes(chunk_, next_, rest, nodes_, context_);
     next_ += static_cast<std::uint32_t>(rest.size());
 
     Div title = div()
-                    .text_size(px(callout.kind == CalloutKind::Frame ? size_ : 0.95f * size_))
+                    .text_size(px(title_size))
                     .font_weight(FontWeight::Semibold)
                     .text_color(callout.stale ? colors.muted_foreground : colors.foreground)
                     .child(callout.title);
-    if (callout.kind == CalloutKind::Proof)
+    if (italic)
         title.italic();
-    const LayoutDirection direction = direction_of(callout, nodes_);
-    Div heading =
-        h_flex().flex_row_dir(direction).flex_wrap().items_baseline().gap_x(0.5_rem).child(std::move(title));
-    for (Element& element : header)
-        heading.child(div().min_w(0_px).child(std::move(element)));
+    Div heading = h_flex().flex_row_dir(direction).items_baseline();
+    if (run_in) {
+        // Side by side on one baseline, the paragraph pulled back over the title to the body's edge.
+        heading.child(std::move(title).flex_none())
+            .child(div().flex_1().min_w(0_px).ml(px(-width)).child(std::move(header.front())));
+    } else {
+        heading.flex_wrap().gap_x(0.5_rem).child(std::move(title));
+        for (Element& element : header)
+            heading.child(div().min_w(0_px).child(std::move(element)));
+    }
 
     switch (callout.kind) {
     case CalloutKind::Plain: {

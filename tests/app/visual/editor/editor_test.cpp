@@ -384,6 +384,58 @@ protected:
                                              "\\end{document}\n";
 };
 
+class TheoremDocument : public VisualEditorTest {
+protected:
+    void SetUp() override {
+        show_in_root([this](Context& context) -> Element {
+            if (!editor) {
+                source = tamsi::base::input::make_editor(context, {"latex", std::string(text)});
+                editor = make_entity<VisualEditor>(source, untypeset_pictures());
+            }
+            return editor;
+        });
+    }
+
+    static constexpr std::string_view text =
+        "\\documentclass{article}\n\\usepackage{amsthm}\n\\newtheorem{theorem}{Theorem}\n\\begin{document}\n"
+        "\\begin{theorem}[Zorn]\nEvery chain has a bound, and a statement this long goes on past the end of "
+        "the line that it shares with the title, with more and more words until it wraps onto lines of its "
+        "own below.\n\\end{theorem}\n\\end{document}\n";
+};
+
+TEST_F(TheoremDocument, TheCaretAndClicksLandOnTheTitlesLineAfterTheTitle) {
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    const Bounds title = find_text("Theorem 1 (Zorn).").value_or(Bounds());
+    ASSERT_GT(title.width(), 0);
+    const At every = text.find("Every");
+    set_caret(every);
+    ASSERT_TRUE(editor->caret_bounds());
+    const Bounds first = *editor->caret_bounds();
+    EXPECT_GT(first.left(), title.right());
+    EXPECT_LT(first.left(), title.right() + 16);
+    EXPECT_LT(first.top(), title.bottom());
+    EXPECT_GT(first.bottom(), title.top());
+
+    // The last word wraps below, at the body's edge, under the title.
+    const At own = text.find("own below.");
+    set_caret(own);
+    const Bounds later = editor->caret_bounds().value_or(Bounds());
+    EXPECT_GT(later.top(), title.bottom());
+    EXPECT_LT(later.left(), title.right());
+
+    // Moving up from below the title lands at the start of the title's line, after the title.
+    for (int moves = 0; moves < 6 && editor->caret_bounds()->top() > title.bottom(); ++moves)
+        press("up");
+    EXPECT_LT(editor->caret_bounds()->top(), title.bottom());
+    EXPECT_EQ(selection().start, every);
+
+    // A press just after the title lands in the first word.
+    click({first.left() + 12, first.center().y});
+    EXPECT_GT(selection().start, every);
+    EXPECT_LT(selection().start, every + 5);
+}
+
 TEST_F(FigureDocument, APictureDecodedAfterItsRowWasLaidOutGivesTheRowItsHeight) {
     open_fresh();
     ASSERT_TRUE(wait_until([&] { return !editor->assets->figures_busy && find_text("Below the figure."); }));

@@ -183,6 +183,7 @@ TEST_F(ChromeTest, ATheoremsStatementRunsInAfterItsTitle) {
         "\\begin{proof}\nBy choice.\n\\end{proof}\n\n"
         "\\begin{theorem}\nA statement long enough that it cannot share a line with the title, as it goes on "
         "and on with more and more words until the line is full.\n\\end{theorem}\n\n"
+        "\\begin{theorem}\n\\begin{itemize}\n\\item Listed.\n\\end{itemize}\n\\end{theorem}\n\n"
         "\\begin{abstract}\nWe show it.\n\\end{abstract}\n\n\\end{document}\n");
     show_rows({1000, 1600});
     const auto beside = [&](std::string_view title, std::string_view text) {
@@ -192,10 +193,17 @@ TEST_F(ChromeTest, ATheoremsStatementRunsInAfterItsTitle) {
     };
     EXPECT_TRUE(beside("Theorem 1 (Zorn).", "Every chain has a bound."));
     EXPECT_TRUE(beside("Proof.", "By choice."));
-    EXPECT_FALSE(beside("Theorem 2.",
-                        "A statement long enough that it cannot share a line with the title, as it "
-                        "goes on and on with more and more words until the line is full."));
     EXPECT_FALSE(beside("Abstract", "We show it."));
+    // A long statement starts on the title's line too, and wraps under the title at the body's edge.
+    const Bounds title = find_text("Theorem 2.").value();
+    const Bounds statement = block(id("\\begin{theorem}\nA statement"), 0);
+    EXPECT_LT(statement.top(), title.bottom());
+    EXPECT_NEAR(statement.left(), title.left(), 1);
+    EXPECT_GT(statement.height(), 1.5F * title.height());
+    const Ink first_line = ink({{title.right() + 2, title.top()}, {900 - title.right(), title.height()}});
+    EXPECT_LT(first_line.left, title.right() + 16);
+    // A list cannot run in: it stands below its title.
+    EXPECT_GT(find_text("Listed.").value().top(), find_text("Theorem 3.").value().bottom());
     // The blocks after the first paragraph stand below, numbered on.
     const ChunkId theorem = id("\\begin{theorem}[Zorn]");
     EXPECT_GT(block(theorem, 1).top(), block(theorem, 0).bottom());

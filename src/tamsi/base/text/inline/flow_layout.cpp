@@ -75,19 +75,21 @@ public:
     LineBuilder(const MeasuredFlow& flow, const FlowItems& items, const Strut& strut)
         : flow_(flow), items_(items), strut_(strut) {}
 
-    FlowLine build(Range range, float top) {
+    /// `indent` is kept free at the line's start, which is on its right in right-to-left text.
+    FlowLine build(Range range, float top, float indent) {
         for (const bidi::Run& run : items_.visual_runs(range))
             add_run(run, range.end);
         make_room_for_edge_images();
         FlowLine line{range, {{0, top}, {0, strut_.height + extra_above_ + extra_below_}}, ascent()};
         line.direction = items_.direction_of(range);
-        float x = -hanging_.left;
+        const bool right_to_left = line.direction == bidi::Direction::RightToLeft;
+        float x = -hanging_.left + (right_to_left ? 0 : indent);
         for (Pending& pending : pending_) {
             place(pending, {x, top});
             x += pending.fragment.bounds.width();
             line.fragments.push_back(std::move(pending.fragment));
         }
-        line.bounds.size.width = x - hanging_.right;
+        line.bounds.size.width = x - hanging_.right + (right_to_left ? indent : 0);
         std::ranges::sort(line.fragments, {}, [](const PositionedFragment& fragment) {
             return std::pair(fragment.item, fragment.range.start);
         });
@@ -232,9 +234,11 @@ InlineFlowLayout layout_measured_flow(const MeasuredFlow& flow, std::optional<fl
         return layout;
     const Strut strut(flow);
     for (const Range range : line_ranges(items, width_limit)) {
-        const Bounds line =
-            layout.lines.emplace_back(LineBuilder(flow, items, strut).build(range, layout.size.height))
-                .bounds;
+        const Bounds line = layout.lines
+                                .emplace_back(LineBuilder(flow, items, strut)
+                                                  .build(range, layout.size.height,
+                                                         layout.lines.empty() ? flow.first_line_indent : 0))
+                                .bounds;
         layout.size = {std::max(layout.size.width, line.width()), line.bottom()};
     }
     return layout;

@@ -13,6 +13,8 @@ struct InlineFlow {
     LinkClickHandler on_link_click;
     /// With one, the flow reports to the editor sink.
     std::optional<LeafKey> leaf_key;
+    /// The room that the first line leaves free at its start, where a heading is run in before the text.
+    float first_line_indent = 0;
 
     Element into_element() &&;
 };

@@ -33,7 +33,9 @@ struct Unit {
 /// The units of one paragraph.
 class ParagraphUnits {
 public:
-    ParagraphUnits(const FlowItems& flow, Range paragraph, float width) : room_(width + fit_tolerance) {
+    /// The first line has `indent` less room than the others.
+    ParagraphUnits(const FlowItems& flow, Range paragraph, float width, float indent = 0)
+        : room_(width + fit_tolerance), first_room_(room_ - indent) {
         flow.for_each_piece(paragraph, [&](const FlowItems::Piece& piece) {
             const size_t first = units_.size();
             if (const auto* object = std::get_if<MeasuredObject>(&piece.item))
@@ -53,9 +55,13 @@ public:
     /// Where each line but the first begins in the flow.
     std::vector<size_t> line_starts() const {
         std::vector<size_t> starts;
-        for (size_t first = line_end(0); first < units_.size(); first = line_end(first))
+        float room = first_room_;
+        for (size_t first = 0;; room = room_) {
+            first = line_end(first, room);
+            if (first >= units_.size())
+                return starts;
             starts.push_back(units_[first].start);
-        return starts;
+        }
     }
 
 private:
@@ -122,7 +128,7 @@ private:
         float total = 0;
         for (const Unit& unit : units_)
             total += unit.width + (unit.begins_span ? unit.insets : 0);
-        if (total <= room_)
+        if (total <= first_room_)
             return;
         auto unit = units_.begin();
         for (const size_t opportunity : line_break_opportunities(wrap_text_)) {
@@ -139,8 +145,9 @@ private:
         }
     }
 
-    /// The unit after the last one of the line that begins with `first`.
-    size_t line_end(size_t first) const {
+    /// The unit after the last one of the line that begins with `first` and has `room`. A line with less
+    /// room than the others, which cannot hold even its first unit, holds nothing.
+    size_t line_end(size_t first, float room) const {
         float width = 0;
         std::optional<size_t> last_opportunity;
         bool has_ink = false;
@@ -151,9 +158,9 @@ private:
             width += unit.width + (at == first || unit.begins_span ? unit.insets : 0);
             if (unit.character == ' ')
                 continue;
-            if (width > room_) {
+            if (width > room) {
                 if (at == first)
-                    return after_spaces(first + 1);
+                    return room < room_ ? first : after_spaces(first + 1);
                 const size_t marks = hanging_marks_at(at);
                 return marks > 0 ? after_spaces(at + marks) : last_opportunity.value_or(at);
             }
@@ -181,6 +188,7 @@ private:
     }
 
     float room_;
+    float first_room_;
     std::vector<Unit> units_;
     std::string wrap_text_;
 };
@@ -192,8 +200,9 @@ std::vector<Range> line_ranges(const FlowItems& flow, std::optional<float> width
         return flow.paragraphs();
     std::vector<Range> lines;
     for (const Range paragraph : flow.paragraphs()) {
+        const float indent = lines.empty() ? flow.first_line_indent() : 0;
         lines.push_back(paragraph);
-        for (const size_t start : ParagraphUnits(flow, paragraph, *width).line_starts()) {
+        for (const size_t start : ParagraphUnits(flow, paragraph, *width, indent).line_starts()) {
             lines.back().end = start;
             lines.push_back({start, paragraph.end});
         }

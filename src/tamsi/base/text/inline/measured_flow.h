@@ -43,6 +43,8 @@ struct MeasuredFlow {
     TextStyle style;
     float rem_size = 16;
     float scale_factor = 1;
+    /// The room that the flow's first line leaves free at its start, for a heading run in before it.
+    float first_line_indent = 0;
 
     bool operator==(const MeasuredFlow&) const = default;
 };
@@ -76,6 +78,7 @@ public:
     FlowItems(MeasuredFlow flow, std::optional<float> width_limit);
 
     size_t length() const { return offsets_.back(); }
+    float first_line_indent() const { return flow_.first_line_indent; }
     /// The stretches between line feeds.
     std::vector<Range> paragraphs() const;
     void for_each_piece(Range range, FunctionRef<void(const Piece&)> visit) const;

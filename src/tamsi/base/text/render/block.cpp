@@ -37,8 +37,10 @@ public:
           body_(body_font_size(nodes, context)) {}
 
     Element operator()(const Paragraph& paragraph) const {
-        return with_gap(aligned(
-            [&] { return render_paragraph(paragraph, TextLeafKey::of(paragraph.span), nodes_, context_); }));
+        return with_gap(aligned([&] {
+            return render_paragraph(paragraph, TextLeafKey::of(paragraph.span), nodes_, context_,
+                                    position_.run_in);
+        }));
     }
 
     Element operator()(const Heading& heading) const {
@@ -201,7 +203,7 @@ FlowPosition FlowPosition::at(std::span<const BlockNode> blocks, size_t index, b
 
 FlowPosition FlowPosition::after(const BlockNode& block) const {
     if (block.is_invisible())
-        return *this;
+        return {previous, heading_level, last};
     if (const auto* heading = block.as<Heading>())
         return {Previous::Heading, heading->level};
     return {block.is<ThematicBreak>() ? Previous::ThematicBreak : Previous::Other};

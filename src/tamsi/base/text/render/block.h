@@ -16,6 +16,9 @@ struct FlowPosition {
     Previous previous = Previous::Nothing;
     int heading_level = 0;
     bool last = false;
+    /// In pixels: the room at the start of a paragraph's first line that a heading run in before it
+    /// takes. Siblings do not inherit it.
+    float run_in = 0;
 
     static FlowPosition at(std::span<const BlockNode> blocks, size_t index, bool last);
     /// That of the sibling after `block`, if `block` has this one.

@@ -178,14 +178,16 @@ Element render_image(FlowImage image, ElementId id, const NodeContext& nodes, Te
 }  // namespace
 
 Element render_paragraph(const Paragraph& paragraph, std::optional<TextLeafKey> key, const NodeContext& nodes,
-                         const Context& context) {
+                         const Context& context, float run_in) {
     const ParagraphPieces& cut = pieces_of(paragraph, nodes);
-    if (const auto* image = lone_image(paragraph, cut))
+    const auto* image = run_in > 0 ? nullptr : lone_image(paragraph, cut);
+    if (image)
         return render_image(flow_image(*image, nodes), paragraph_id(paragraph, key), nodes,
                             context.text_style().text_align);
-    if (cut.pieces.size() > 1 || cut.has_several_sizes) {
+    // Only a flow leaves room on its first line.
+    if (cut.pieces.size() > 1 || cut.has_several_sizes || run_in > 0) {
         return InlineFlow{paragraph_id(paragraph, key), flow_items(paragraph, cut, key, nodes),
-                          nodes.on_link_click, paragraph.leaf_key()};
+                          nodes.on_link_click, paragraph.leaf_key(), run_in};
     }
     const auto& piece = cut.pieces.front();
     // An editor needs somewhere to put its caret.

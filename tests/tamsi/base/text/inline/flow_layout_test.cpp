@@ -64,6 +64,43 @@ TEST(LineBreaking, WrapsRightToLeftText) {
     EXPECT_LE(layout.size.width, 100);
 }
 
+TEST(LineBreaking, TheFirstLineLeavesItsIndentFree) {
+    const struct {
+        const char* text;
+        std::optional<float> width;
+        float indent;
+        const char* lines;
+        /// Where the first fragment of each of the first two lines starts.
+        float first_x;
+        float second_x;
+    } cases[] = {
+        // Only the first line is shorter; the rest wrap under the flow's edge.
+        {"aaa bbb ccc", 80, 40, "aaa |bbb ccc", 40, 0},
+        {"aaa bbb ccc", 80, 0, "aaa bbb |ccc", 0, 0},
+        // The first line cannot hold a word: it stays empty, and the text starts below.
+        {"aaa bbb ccc", 80, 90, "|aaa bbb |ccc", 90, 0},
+        // Only the flow's first paragraph is indented; a flow without a width is indented too.
+        {"ab\ncd", 80, 40, "ab|cd", 40, 0},
+        {"ab\ncd", std::nullopt, 40, "ab|cd", 40, 0},
+    };
+    for (const auto& each : cases) {
+        const std::string text = each.text;
+        MeasuredFlow flow = flow_of({MeasuredText{text}});
+        flow.first_line_indent = each.indent;
+        const InlineFlowLayout layout = layout_measured_flow(flow, each.width);
+        std::string shown;
+        for (const FlowLine& line : layout.lines)
+            shown.append("|").append(slice(text, line.range));
+        EXPECT_EQ(shown.substr(1), each.lines) << each.text << " " << each.indent;
+        ASSERT_GE(layout.lines.size(), 2) << each.text;
+        const auto x_of = [](const FlowLine& line) {
+            return line.fragments.empty() ? line.bounds.width() : line.fragments.front().bounds.left();
+        };
+        EXPECT_EQ(x_of(layout.lines[0]), each.first_x) << each.text << " " << each.indent;
+        EXPECT_EQ(x_of(layout.lines[1]), each.second_x) << each.text << " " << each.indent;
+    }
+}
+
 TEST(FlowLayout, PlainLinesAreAsHighAsTheSnappedLineHeight) {
     MeasuredFlow flow{{MeasuredText{"a\nb"}}, {.font_size = 13_px, .line_height = relative(1.5)}};
     EXPECT_EQ(layout_measured_flow(flow, {}).size.height, 38);
