@@ -61,7 +61,8 @@ public:
     void start_watching(Host& host);
     /// What a batch of outside changes means for the workspace.
     void react(Host& host, std::optional<OpenRead> read, const core::watch::Changes& changes);
-    /// Returns whether `read` showed nothing new: our own write, or a read older than what we know.
+    /// Returns whether `read` showed nothing new: our own write, or a read older than what we know. A file
+    /// that reads as it was after it could not be read is new: it is back in the project.
     bool reload_open_file(Host& host, std::optional<OpenRead> read);
     /// Makes the bytes on disk the open file's content, dropping the editor's unsaved edits.
     void load_disk_version(Host& host, std::string bytes, core::text_file::Decoded decoded);
@@ -96,6 +97,8 @@ private:
     bool starting_watch_ = false;
     /// Whether the user is being asked which version of the open file to keep.
     bool asking_which_version_ = false;
+    /// The open file, while the last read of it found it gone or no longer text.
+    std::optional<SharedString> unreadable_;
     Writes writes_;
 };
 

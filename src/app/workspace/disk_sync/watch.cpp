@@ -123,21 +123,27 @@ bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read) {
     if (!document || !read || read->path != document->path)
         return false;
     if (!read->bytes) {
+        unreadable_ = document->path;
         host.notify_unreadable(fmt::format("{} was deleted or can't be read.", document->path));
         return false;
     }
     if (!document->disk.is_current(read->start))
         return true;
+    // The file that comes back as it was is in the tree again, and may be the main document again.
+    const bool came_back = unreadable_ == document->path;
     if (document->disk.recognize(*read->bytes)) {
+        unreadable_.reset();
         host.file_readable();
-        return true;
+        return !came_back;
     }
     auto decoded = text_file::decode(*read->bytes, document->encoding);
     if (!decoded) {
+        unreadable_ = document->path;
         host.notify_unreadable(
             fmt::format("{} changed on disk and is no longer a text file.", document->path));
         return false;
     }
+    unreadable_.reset();
     host.file_readable();
     if (!document->dirty) {
         const SharedString path = document->path;

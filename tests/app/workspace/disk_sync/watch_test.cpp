@@ -145,9 +145,10 @@ TEST_F(WatchTest, AFileThatVanishesOrStopsBeingTextKeepsTheEditorsText) {
     type("again");
     EXPECT_TRUE(save());
     EXPECT_EQ(folder.read("main.tex"), "again");
-    // The notice of the missing file goes once the file is back, whoever wrote it.
+    // The notice of the missing file goes once the file is back, whoever wrote it, and the file is back
+    // among the project's.
     pass_burst();
-    EXPECT_THAT(log(), ElementsAre("wrote main.tex: again", "readable"));
+    EXPECT_THAT(log(), ElementsAre("wrote main.tex: again", "readable", "changed main.tex"));
     std::filesystem::remove(folder / "main.tex");
     pass_burst();
     EXPECT_THAT(log(), ElementsAre("main.tex was deleted or can't be read.", "changed main.tex"));

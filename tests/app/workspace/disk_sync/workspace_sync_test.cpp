@@ -180,5 +180,17 @@ TEST_F(WorkspaceSyncTest, APdfThatAnotherProgramWritesIntoTheBuildFolderIsShown)
     EXPECT_EQ(ws().pdf->document()->path, folder / "paper/.quorbin/build/main.pdf");
 }
 
+TEST_F(WorkspaceSyncTest, TheBuiltPdfShowsAgainWhenTheDeletedMainFileIsBack) {
+    folder.write("paper/.quorbin/build/main.pdf", *pdf::one_page("/MediaBox[0 0 200 100]", ""));
+    ASSERT_TRUE(watcher_settles([&] { return ws().pdf->document() != nullptr; }));
+    const std::string text = on_disk("main.tex");
+    ASSERT_TRUE(os::remove_file(folder / "paper/main.tex"));
+    ASSERT_TRUE(watcher_settles([&] { return !ws().main_document.value(); }));
+    folder.write("paper/main.tex", text);
+    ASSERT_TRUE(watcher_settles([&] { return ws().main_document.value().has_value(); }));
+    ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
+    EXPECT_EQ(ws().pdf->document()->path, folder / "paper/.quorbin/build/main.pdf");
+}
+
 }  // namespace
 }  // namespace quorbin::application
