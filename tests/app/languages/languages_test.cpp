@@ -211,20 +211,84 @@ std::string book_text() {
     return text + "\\end{document}\n";
 }
 
-TEST_F(Languages, LatexColoursAreThoseOfTheTextAsItStandsThoughProseAndScriptsLexAsWords) {
-    auto& registry = tamsi::highlighter::LanguageRegistry::singleton();
-    registry.register_language("latex as it stands", {.name = "latex as it stands",
-                                                      .grammar = syntax::Language::latex(),
-                                                      .highlights = std::string(latex::highlight_query())});
-    registry.register_fold_query("latex as it stands", std::string(latex::fold_query()));
-    const std::string text = book_text();
+/// LaTeX as the editor highlights it, but parsed from the text's own bytes.
+void register_latex_as_it_stands() {
+    static const bool registered = [] {
+        auto& registry = tamsi::highlighter::LanguageRegistry::singleton();
+        registry.register_language("latex as it stands",
+                                   {.name = "latex as it stands",
+                                    .grammar = syntax::Language::latex(),
+                                    .highlights = std::string(latex::highlight_query())});
+        registry.register_fold_query("latex as it stands", std::string(latex::fold_query()));
+        return true;
+    }();
+    (void)registered;
+}
+
+/// The colours and folds of `text` parsed afresh, with and without the shorthand, for `what` to fail with.
+void expect_coloured_as_it_stands(const std::string& text, std::string_view what) {
+    register_latex_as_it_stands();
     tamsi::highlighter::SyntaxHighlighter highlighter("latex");
     tamsi::highlighter::SyntaxHighlighter as_it_stands("latex as it stands");
     highlighter.replace_text(Rope(text));
     as_it_stands.replace_text(Rope(text));
     const Range whole{0, text.size()};
-    EXPECT_EQ(named_pieces(highlighter, whole), named_pieces(as_it_stands, whole));
-    EXPECT_EQ(highlighter.fold_ranges(), as_it_stands.fold_ranges());
+    EXPECT_EQ(named_pieces(highlighter, whole), named_pieces(as_it_stands, whole)) << what;
+    EXPECT_EQ(highlighter.fold_ranges(), as_it_stands.fold_ranges()) << what;
+}
+
+TEST_F(Languages, LatexColoursAreThoseOfTheTextAsItStandsThoughProseAndScriptsLexAsWords) {
+    expect_coloured_as_it_stands(book_text(), "the book");
+}
+
+TEST_F(Languages, LatexColoursOfMarksScriptsAndSpacesAreThoseOfTheTextAsItStands) {
+    const std::string_view lines[] = {
+        "\\begin{equation} a_{ij}^2 = b \\end{equation} \\label{eq:x}",
+        "Words a\\_b and \\_1 and \\\\_1 and \\^{o} and \\^o, $t>0$ and $t > 0$.",
+        "\\foo bar \\foo* bar \\> b \\! x \\, y \\ z \\\\ w and $x^2y$ and $x^{}$ and "
+        "$x_{abcdefghijklmnopq}$.",
+        "Words % a comment_1 with words\\section{No}",
+        "Words %",
+        "100\\% of it, 50 \\%, a~\\ref{a b} and \\cite{k_1, k 2}.",
+        "\\includegraphics[width = 3 cm, draft mode]{my fig_1.png}",
+        "An open $a_{ij and words \\emph{b c}",
+        "\\section {A b} \\label {sec: a}",
+        "\\begin{verbatim}\n a_1 b c\n\\end{verbatim}",
+        "\\verb|a b| and \\verb!x_1 y!",
+    };
+    for (const std::string_view line : lines) {
+        for (const std::string_view end : {"\n", "\r\n"}) {
+            std::string text = "\\begin{document}" + std::string(end);
+            for (const std::string_view around : {"", "Some words ", " x_1"})
+                text += std::string(around) + std::string(line) + std::string(around) + std::string(end);
+            text += "\\end{document}" + std::string(end);
+            expect_coloured_as_it_stands(text, text);
+        }
+    }
+    // The grammar's labels take no script mark, so a label such as eq:x_1 read as it stands has only its
+    // start coloured; joined, it is coloured whole.
+    const std::string label = "\\begin{document}\n\\label{eq:x_1} \\ref{a^2}\n\\end{document}\n";
+    tamsi::highlighter::SyntaxHighlighter highlighter("latex");
+    highlighter.replace_text(Rope(label));
+    EXPECT_THAT(named_pieces(highlighter, {0, label.size()}),
+                testing::HasSubstr("<keyword|\\label><constant|{eq:x_1}> <keyword|\\ref><constant|{a^2}>"));
+}
+
+TEST_F(Languages, LatexTypedIntoIsColouredAsTheTextAsItStandsAtEveryStep) {
+    // Half-typed formulas, groups and commands leave the text malformed, where the parser's recovery reads
+    // what follows: it must read it alike whether or not the words beside are joined.
+    std::string text = book_text();
+    std::mt19937 random(11);
+    const std::string_view pieces[] = {" ", "x", "{", "}", "$", "\\", "%", "\n", "\r\n", ">", "."};
+    for (int step = 0; step < 120; ++step) {
+        size_t at = random() % text.size();
+        while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80)
+            ++at;
+        text.insert(at, pieces[random() % std::size(pieces)]);
+        expect_coloured_as_it_stands(text, fmt::format("step {} at {}", step, at));
+        if (HasFailure())
+            return;
+    }
 }
 
 /// LaTeX in which words, scripts and groups have colours, so that a token read as it was before an edit
