@@ -171,43 +171,64 @@ TEST_F(HostWindowTest, InputMethodsComposeInTheDocument) {
 }
 
 // A program that stalled just after a question opened amid typing took the keys typed on meanwhile, which all
-// came at once when it went on, for the answer: by the window system's stamps they were typing.
+// came at once when it went on, for the answer: by the window system's stamps they were typing. The stamps
+// are milliseconds that wrap around, and a key that a program made has none: it counts as pressed when it
+// comes.
 TEST_F(HostWindowTest, AQuestionAmidTypingJudgesKeysByWhenTheyWerePressedNotWhenTheyCome) {
-    static constexpr std::uint32_t shown = 100'000;
-    struct Clock {
-        Clock() : own(std::exchange(desktop::window_system_clock(), [] { return std::optional(shown); })) {}
-        ~Clock() { desktop::window_system_clock() = own; }
-        std::function<std::optional<std::uint32_t>()> own;
-    } clock;
-    std::optional<std::size_t> answer;
-    bool answered = false;
-    desktop::show_prompt(*window,
-                         {.message = "Changed on disk", .answers = {"Reload", "Keep"}, .amid_typing = true},
-                         [&](std::optional<std::size_t> given) {
-                             answer = given;
-                             answered = true;
-                         });
-    QMessageBox* box = nullptr;
-    ASSERT_TRUE(runs_until([&] {
-        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        return box && box->windowHandle()->isExposed();
-    }));
+    struct Case {
+        std::uint32_t shown;
+        /// When each key was pressed, after the question was shown; nothing for a key with no stamp.
+        std::vector<std::pair<int, std::optional<std::int32_t>>> keys;
+        /// What goes on to the text.
+        std::string typed;
+    };
+    const Case cases[] = {
+        {100'000,
+         {{Qt::Key_C, -300}, {Qt::Key_D, 400}, {Qt::Key_E, 1000}, {Qt::Key_Escape, 2500}, {Qt::Key_F, 2510}},
+         "cde"},
+        {0xffff'ff00,
+         {{Qt::Key_C, -300}, {Qt::Key_D, 400}, {Qt::Key_E, 1000}, {Qt::Key_Escape, 2500}},
+         "cde"},
+        {100'000, {{Qt::Key_C, -5000}, {Qt::Key_Escape, std::nullopt}, {Qt::Key_D, std::nullopt}}, "c"},
+    };
+    for (const auto& [shown, keys, typed] : cases) {
+        SCOPED_TRACE(typed + " shown at " + std::to_string(shown));
+        struct Clock {
+            explicit Clock(std::uint32_t at)
+                : own(std::exchange(desktop::window_system_clock(), [at] { return std::optional(at); })) {}
+            ~Clock() { desktop::window_system_clock() = own; }
+            std::function<std::optional<std::uint32_t>()> own;
+        } clock(shown);
+        const std::string before = field->text;
+        std::optional<std::size_t> answer;
+        bool answered = false;
+        desktop::show_prompt(
+            *window, {.message = "Changed on disk", .answers = {"Reload", "Keep"}, .amid_typing = true},
+            [&](std::optional<std::size_t> given) {
+                answer = given;
+                answered = true;
+            });
+        QMessageBox* box = nullptr;
+        ASSERT_TRUE(runs_until([&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return box && box->windowHandle()->isExposed();
+        }));
 
-    // Delivered together, stamped from before the question opened until well after the typing paused.
-    const std::pair<int, std::int32_t> keys[] = {
-        {Qt::Key_C, -300}, {Qt::Key_D, 400}, {Qt::Key_E, 1000}, {Qt::Key_Escape, 2500}, {Qt::Key_F, 2510}};
-    for (const auto& [code, after] : keys) {
-        const QString text =
-            code == Qt::Key_Escape ? QString("\x1b") : QKeySequence(code).toString().toLower();
-        for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent key(type, code, Qt::NoModifier, text);
-            key.setTimestamp(shown + static_cast<std::uint32_t>(after));
-            QCoreApplication::sendEvent(box, &key);
+        // Delivered together, as after a stall.
+        for (const auto& [code, after] : keys) {
+            const QString text =
+                code == Qt::Key_Escape ? QString("\x1b") : QKeySequence(code).toString().toLower();
+            for (const auto type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent key(type, code, Qt::NoModifier, text);
+                key.setTimestamp(after ? shown + static_cast<std::uint32_t>(*after) : 0);
+                QCoreApplication::sendEvent(box, &key);
+            }
         }
+        EXPECT_TRUE(runs_until([&] { return answered; }));
+        EXPECT_EQ(answer, 1u);
+        EXPECT_EQ(field->text, before + typed);
+        EXPECT_TRUE(runs_until([] { return !QApplication::activeModalWidget(); }));
     }
-    EXPECT_TRUE(runs_until([&] { return answered; }));
-    EXPECT_EQ(answer, 1u);
-    EXPECT_EQ(field->text, "abcde");
 }
 
 TEST_F(HostWindowTest, DroppedFilesAreCopiedNeverMoved) {

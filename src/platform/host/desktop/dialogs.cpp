@@ -90,17 +90,17 @@ private:
     /// then.
     void start() {
         shown_ = window_system_clock()();
-        keys_.emplace(shown_ ? on_clock(*shown_) : now());
+        started_ = now();
+        keys_.emplace(started_);
     }
 
+    /// The window system's milliseconds wrap around; a stamp is taken as the nearest to the question's. A key
+    /// with no stamp was made by a program rather than typed, and is taken as pressed when it comes.
     Instant pressed_at(const QKeyEvent& key) const {
-        return shown_ ? on_clock(static_cast<std::uint32_t>(key.timestamp())) : now();
-    }
-
-    /// The window system's milliseconds wrap around; each is taken as the nearest to the question's.
-    Instant on_clock(std::uint32_t stamp) const {
-        const auto since = static_cast<std::int32_t>(stamp - shown_.value_or(stamp));
-        return Instant{} + std::chrono::milliseconds(std::int64_t{shown_.value_or(0)} + since);
+        const auto stamp = static_cast<std::uint32_t>(key.timestamp());
+        if (!shown_ || stamp == 0)
+            return now();
+        return started_ + std::chrono::milliseconds(static_cast<std::int32_t>(stamp - *shown_));
     }
 
     bool for_box(QObject* receiver) const {
@@ -114,6 +114,8 @@ private:
     QPointer<QWindow> window_;
     /// The window system's time when the question came on screen, if it has a clock to ask.
     std::optional<std::uint32_t> shown_;
+    /// Our own time then.
+    Instant started_;
     std::optional<KeysUnderWay> keys_;
     /// The keys whose presses went on, whose releases follow them.
     QSet<int> passed_;

@@ -76,6 +76,9 @@ std::optional<std::uint32_t> server_time() {
     xcb_flush(server);
     constexpr std::uint8_t sent_by_a_client = 0x80;
     while (const auto event = owned(xcb_wait_for_event(server))) {
+        // A refused request brings no change of the property, and nothing would come after it.
+        if (event->response_type == 0)
+            return std::nullopt;
         if ((event->response_type & ~sent_by_a_client) == XCB_PROPERTY_NOTIFY)
             return reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->time;
     }
