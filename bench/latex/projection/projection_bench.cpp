@@ -19,8 +19,8 @@ void keystroke(benchmark::State& state, const std::string& document, std::string
     const std::size_t at = typing_place(text);
     Projection projection;
     std::uint64_t version = 1;
-    projection.sync(version, [&] { return text; }, at, at, false);
-    projection.view(projection.chunk_at(at));
+    projection.sync(version, [&] { return text; }, At{at}, At{at}, false);
+    projection.view(projection.chunk_at(At{at}));
     bool typed = false;
     for (auto _ : state) {
         if (typed)
@@ -28,7 +28,7 @@ void keystroke(benchmark::State& state, const std::string& document, std::string
         else
             text.insert(at, 1, 'x');
         typed = !typed;
-        const At caret = at + (typed ? 1 : 0);
+        const At caret{at + (typed ? 1 : 0)};
         auto result = projection.sync(++version, [&] { return text; }, caret, caret, false);
         benchmark::DoNotOptimize(result);
         // The editor builds the edited row again before the next key.

@@ -129,7 +129,8 @@ void Workspace::toggle_visual(Context& window) {
         visual_editor.update([&](visual::editor::VisualEditor& editor) {
             // The row first, which lays it out; then the line inside it, once it has been.
             if (!editor.projection.chunks().empty())
-                editor.rows.scroll_to({editor.projection.chunk_at(source_top->top), 0});
+                editor.rows.scroll_to(
+                    {editor.projection.chunk_at(latex::projection::At{source_top->top}), 0});
             editor.pending_top = source_top->top;
             editor.reveal = source_top->caret_shown ? 3 : 0;
         });

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // The offsets of the visual projection. A view stores only chunk-local offsets, so that a chunk that moves
 // keeps its view.
@@ -12,8 +13,13 @@ namespace quorbin::latex::projection {
 
 /// A byte offset into one chunk's text; 0 is the chunk's first byte.
 using Local = std::uint32_t;
+struct AtSpace;
 /// A byte offset into the whole source text.
-using At = std::size_t;
+using At = Offset<AtSpace, std::size_t>;
+/// The bytes of a source offset that may be missing, for code that still counts the source in plain numbers.
+constexpr std::optional<std::size_t> plain(std::optional<At> at) {
+    return at ? std::optional(at->value()) : std::nullopt;
+}
 struct ShownSpace;
 /// A byte offset into one leaf's shown text, which is neither source nor chunk: a chip shows its label,
 /// hidden source shows nothing. Only a text segment's shown bytes are its source bytes, one for one.

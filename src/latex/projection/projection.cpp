@@ -110,11 +110,13 @@ rechunk::Window Projection::apply(const rechunk::Change& change) {
 
 bool Projection::fits(const SourceEdit& edit) const {
     return !edit.replaced ||
-           (edit.replaced->first <= edit.replaced->second && edit.replaced->second <= source_.size());
+           (edit.replaced->first <= edit.replaced->second && edit.replaced->second <= At{source_.size()});
 }
 
 void Projection::sync_text(SourceEdit edit, SyncResult& result) {
-    const auto [start, end] = edit.replaced.value_or(std::pair(At{0}, At{source_.size()}));
+    const auto [start, end] = edit.replaced
+                                  ? std::pair(edit.replaced->first.value(), edit.replaced->second.value())
+                                  : std::pair(std::size_t{0}, source_.size());
     // Only what the edit really changed counts, however widely it was told.
     const auto [same_front, same_back] =
         rechunk::common_ends(std::string_view(source_).substr(start, end - start), edit.text);
@@ -200,9 +202,9 @@ std::optional<Projection::FollowedDisplays> Projection::follow_displays(const Sy
     if (!caches_->displays || !caches_->displays_of_pieces || result.end == result.start || added.empty())
         return std::nullopt;
     const auto& entries = caches_->displays->entries;
-    const At old_start = chunks_[result.start].span.start;
-    const At old_end = chunks_[result.end - 1].span.end;
-    const auto at_or_after = [&](At offset) {
+    const std::size_t old_start = chunks_[result.start].span.start;
+    const std::size_t old_end = chunks_[result.end - 1].span.end;
+    const auto at_or_after = [&](std::size_t offset) {
         return static_cast<std::size_t>(
             std::ranges::lower_bound(entries, offset, {}, &labels::Display::offset) - entries.begin());
     };
@@ -394,9 +396,8 @@ void Projection::sync_caret(At from, At to, bool hold, SyncResult& result) {
     caret_chunks_.clear();
 
     const auto local_in = [&](const Chunk& chunk, At at) -> std::optional<Local> {
-        const ChunkSpan& span = chunk.span;
-        if (span.start <= at && (at < span.end || (at == span.end && at == source_.size())))
-            return static_cast<Local>(at - span.start);
+        if (chunk.start() <= at && (at < chunk.end() || (at == chunk.end() && at == At{source_.size()})))
+            return static_cast<Local>((at - chunk.start()).value());
         return std::nullopt;
     };
     for (const std::size_t i : visit) {
@@ -454,15 +455,15 @@ std::string_view Projection::bibliography_preamble() const {
 
 At Projection::body_start() const {
     if (chunks_.empty() || chunks_[0].span.kind != ChunkKind::Preamble)
-        return 0;
+        return At{};
     if (chunks_.size() == 1)
-        return chunks_[0].span.end;
+        return chunks_[0].end();
     for (std::size_t i = 1; i < chunks_.size(); ++i) {
         const auto shown = view(i);
         if (!shown->sole || shown->sole->role != ConstructRole::Title)
-            return chunks_[i].span.start;
+            return chunks_[i].start();
     }
-    return chunks_[1].span.start;
+    return chunks_[1].start();
 }
 
 bool Projection::set_numbering_prelude(std::shared_ptr<const NumberingPrelude> prelude) {
@@ -522,13 +523,14 @@ const editing::Lists& Projection::lists() const {
 editing::ItemMoves Projection::item_moves(At at) const {
     if (chunks_.empty())
         return {};
-    const ChunkSpan& span = chunks_[chunk_at(at)].span;
+    const Chunk& chunk = chunks_[chunk_at(at)];
+    const ChunkSpan& span = chunk.span;
     // While every list closes in the chunk that it begins in, those around `at` are all in its chunk: on a
     // book, reading the lists of the whole text took several milliseconds of each key in a display formula.
     const bool closed_in_chunks = open_list_count_ == 0 && !crossing_;
-    if ((span.kind == ChunkKind::Environment || closed_in_chunks) && span.start <= at)
-        return editing::Lists(span.text(source_)).item_moves(at - span.start);
-    return lists().item_moves(at);
+    if ((span.kind == ChunkKind::Environment || closed_in_chunks) && chunk.start() <= at)
+        return editing::Lists(span.text(source_)).item_moves((at - chunk.start()).value());
+    return lists().item_moves(at.value());
 }
 
 const std::vector<std::string>& Projection::graphics_dirs() const {

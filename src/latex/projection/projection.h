@@ -49,6 +49,10 @@ struct Chunk {
     mutable std::shared_ptr<const ChunkView> view;
     /// Outer: filled; inner: none when the chunk's displays cannot be read on its own.
     mutable std::optional<std::shared_ptr<const labels::Displays>> displays;
+
+    /// Where its bytes start and end in the source.
+    At start() const { return At{span.start}; }
+    At end() const { return At{span.end}; }
 };
 
 /// What became of the text since the last `sync`: the bytes from `start` to `end` of the text it saw are now

@@ -19,15 +19,15 @@ std::vector<Leaf>::const_iterator leaf_ending_at_or_after(const std::vector<Leaf
 std::size_t Projection::chunk_at(At at) const {
     if (chunks_.empty())
         return 0;
-    const auto found =
-        std::upper_bound(chunks_.begin(), chunks_.end(), at,
-                         [](At offset, const Chunk& chunk) { return offset < chunk.span.end; });
+    const auto found = std::upper_bound(chunks_.begin(), chunks_.end(), at,
+                                        [](At offset, const Chunk& chunk) { return offset < chunk.end(); });
     return std::min<std::size_t>(found - chunks_.begin(), chunks_.size() - 1);
 }
 
 Local Projection::local(std::size_t chunk, At at) const {
-    const ChunkSpan& span = chunks_[chunk].span;
-    return static_cast<Local>(std::clamp(at, span.start, span.end) - span.start);
+    // Where an offset of the source becomes one of a chunk's own.
+    const Chunk& entry = chunks_[chunk];
+    return static_cast<Local>((std::clamp(at, entry.start(), entry.end()) - entry.start()).value());
 }
 
 std::shared_ptr<const ChunkView> Projection::view(std::size_t chunk) const {
@@ -93,7 +93,7 @@ std::optional<Owner> Projection::owner(At at) const {
     if (chunks_.empty())
         return std::nullopt;
     const std::size_t chunk = chunk_at(at);
-    if (chunk > 0 && at == chunks_[chunk].span.start) {
+    if (chunk > 0 && at == chunks_[chunk].start()) {
         if (const auto found = owner_in(chunk - 1, local(chunk - 1, at)))
             return found;
     }
@@ -110,7 +110,7 @@ std::optional<At> Projection::scan(At at, bool forward) const {
             const auto shown = view(chunk);
             for (auto it = leaf_ending_at_or_after(shown->leaves, p); it != shown->leaves.end(); ++it) {
                 if (const auto stop = it->stop_from(std::max(p, it->source.start), true))
-                    return chunks_[chunk].span.start + *stop;
+                    return chunks_[chunk].start() + At{*stop};
             }
         }
         return std::nullopt;
@@ -124,14 +124,14 @@ std::optional<At> Projection::scan(At at, bool forward) const {
         while (it != leaves.begin()) {
             --it;
             if (const auto stop = it->stop_from(std::min(p, it->source.end), false))
-                return chunks_[chunk].span.start + *stop;
+                return chunks_[chunk].start() + At{*stop};
         }
     }
     return std::nullopt;
 }
 
 At Projection::stop(At at, bool forward) const {
-    at = std::min(at, source_.size());
+    at = std::min(at, At{source_.size()});
     if (chunks_.empty() || owner(at))
         return at;
     if (const auto found = scan(at, forward))
@@ -142,7 +142,7 @@ At Projection::stop(At at, bool forward) const {
 }
 
 std::optional<ShownPosition> Projection::to_leaf(At at, bool forward) const {
-    at = std::min(at, source_.size());
+    at = std::min(at, At{source_.size()});
     if (!chunks_.empty() && !owner(at)) {
         if (const auto found = scan(at, forward))
             at = *found;
@@ -164,7 +164,7 @@ std::optional<At> Projection::to_source(LeafKey key, Shown shown, bool forward) 
     const Leaf* found = view(*index)->leaf(leaf_of(key));
     if (!found)
         return std::nullopt;
-    return chunks_[*index].span.start + found->source_at(shown, forward);
+    return chunks_[*index].start() + At{found->source_at(shown, forward)};
 }
 
 std::optional<LeafKey> Projection::neighbor(LeafKey key, bool forward) const {
@@ -190,7 +190,7 @@ std::optional<LeafKey> Projection::neighbor(LeafKey key, bool forward) const {
 
 std::pair<At, At> Projection::shown_selection(At from, At to) const {
     const auto snapped = [&](At at, bool forward) {
-        at = std::min(at, source_.size());
+        at = std::min(at, At{source_.size()});
         if (chunks_.empty() || owner(at))
             return at;
         if (const auto found = scan(at, forward))
@@ -202,8 +202,8 @@ std::pair<At, At> Projection::shown_selection(At from, At to) const {
     return {start, std::max(start, end)};
 }
 
-Utf16 Projection::utf16_at(At at) const {
-    at = std::min(at, source_.size());
+Utf16 Projection::utf16_at(At source_at) const {
+    std::size_t at = std::min(source_at.value(), source_.size());
     while (at > 0 && at < source_.size() && utf8::is_continuation(source_[at]))
         --at;
     // Eight bytes at a time: each byte that starts a character is one unit, and a four-byte one is two.
@@ -240,30 +240,27 @@ void Projection::decorate_ranges(std::span<const std::pair<At, At>> ranges, std:
     if (first >= end || ranges.empty())
         return;
     std::size_t next = static_cast<std::size_t>(
-        std::upper_bound(ranges.begin(), ranges.end(), chunks_[first].span.start,
+        std::upper_bound(ranges.begin(), ranges.end(), chunks_[first].start(),
                          [](At at, const std::pair<At, At>& range) { return at < range.second; }) -
         ranges.begin());
-    if (next == ranges.size() || ranges[next].first >= chunks_[end - 1].span.end)
+    if (next == ranges.size() || ranges[next].first >= chunks_[end - 1].end())
         return;
     for (std::size_t chunk = first; chunk < end && next < ranges.size(); ++chunk) {
-        const ChunkSpan& span = chunks_[chunk].span;
-        while (next < ranges.size() && ranges[next].second <= span.start)
+        const Chunk& entry = chunks_[chunk];
+        while (next < ranges.size() && ranges[next].second <= entry.start())
             ++next;
-        if (next == ranges.size() || ranges[next].first >= span.end)
+        if (next == ranges.size() || ranges[next].first >= entry.end())
             continue;
         const auto shown = view(chunk);
         for (std::uint32_t index = 0; index < shown->leaves.size(); ++index) {
             const Leaf& leaf = shown->leaves[index];
-            const At leaf_start = span.start + leaf.source.start;
-            const At leaf_end = span.start + leaf.source.end;
+            const At leaf_start = entry.start() + At{leaf.source.start};
+            const At leaf_end = entry.start() + At{leaf.source.end};
             while (next < ranges.size() && ranges[next].second <= leaf_start)
                 ++next;
             for (std::size_t r = next; r < ranges.size() && ranges[r].first < leaf_end; ++r) {
-                const Local chunk_size = static_cast<Local>(span.size());
                 const auto cut = [&](At at) {
-                    const Local in_chunk =
-                        static_cast<Local>(std::clamp(at, span.start, span.start + chunk_size) - span.start);
-                    return std::clamp(in_chunk, leaf.source.start, leaf.source.end);
+                    return std::clamp(local(chunk, at), leaf.source.start, leaf.source.end);
                 };
                 const Local start = cut(ranges[r].first);
                 const Local stop = cut(ranges[r].second);

@@ -71,7 +71,7 @@ struct CellWrap {
 std::optional<CellWrap> multicolumn_around(const projection::Projection& projection, std::size_t at) {
     if (projection.chunks().empty())
         return std::nullopt;
-    const std::size_t chunk = projection.chunk_at(at);
+    const std::size_t chunk = projection.chunk_at(projection::At{at});
     const std::size_t base = projection.chunks()[chunk].span.start;
     const std::string_view source = projection.source();
     for (const auto& table : projection.view(chunk)->tables)
@@ -133,8 +133,8 @@ std::vector<Cut> unpaired(const projection::Projection& projection, std::size_t 
     if (start >= end || projection.chunks().empty())
         return cuts;
     const std::string_view source = projection.source();
-    const std::size_t last = projection.chunk_at(end);
-    for (std::size_t chunk = projection.chunk_at(start); chunk <= last; ++chunk) {
+    const std::size_t last = projection.chunk_at(projection::At{end});
+    for (std::size_t chunk = projection.chunk_at(projection::At{start}); chunk <= last; ++chunk) {
         const auto view = projection.view(chunk);
         const std::size_t base = projection.chunks()[chunk].span.start;
         for (const auto& leaf : view->leaves) {
@@ -177,7 +177,8 @@ Kept kept(const projection::Projection& projection, Range selection) {
     const std::string_view source = projection.source();
     const std::string_view line_end = editing::line_end_at(source, selection.start);
     const std::size_t start = selection.start;
-    const std::size_t start_chunk = projection.chunks().empty() ? 0 : projection.chunk_at(start);
+    const std::size_t start_chunk =
+        projection.chunks().empty() ? 0 : projection.chunk_at(projection::At{start});
     Kept result;
 
     std::size_t next = 0;
@@ -224,8 +225,8 @@ Kept kept(const projection::Projection& projection, Range selection) {
         const Cut& tail = cuts.back();
         const std::size_t end = selection.end;
         if (tail.role == Unpaired::Close && is_tabular(projection, tail.delimiter) &&
-            tail.delimiter.chunk < projection.chunk_at(end) && end < source.size() && source[end] != '\n' &&
-            source[end] != '\r')
+            tail.delimiter.chunk < projection.chunk_at(projection::At{end}) && end < source.size() &&
+            source[end] != '\n' && source[end] != '\r')
             end_with_blank_line(only_closings ? result.before : result.after, line_end);
     }
     return result;
@@ -255,7 +256,7 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
     if (auto edit = table::typed::typed(projection, selection, text))
         return edit;
     if (selection.empty() && !projection.chunks().empty()) {
-        const std::size_t chunk = projection.chunk_at(selection.start);
+        const std::size_t chunk = projection.chunk_at(projection::At{selection.start});
         const std::size_t base = projection.chunks()[chunk].span.start;
         const auto view = projection.view(chunk);
         if (selection.start >= base) {

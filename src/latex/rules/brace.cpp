@@ -34,7 +34,7 @@ bool after_command(std::string_view source, std::size_t at) {
 std::string_view paragraph(const projection::Projection& projection, std::size_t at) {
     if (projection.chunks().empty())
         return {};
-    return projection.chunks()[projection.chunk_at(at)].span.text(projection.source());
+    return projection.chunks()[projection.chunk_at(projection::At{at})].span.text(projection.source());
 }
 
 bool in_math_or_verbatim(const projection::Projection& projection, std::size_t at) {
@@ -42,7 +42,7 @@ bool in_math_or_verbatim(const projection::Projection& projection, std::size_t a
         return false;
     if (verb::in_verb(projection, Range::at(at)))
         return true;
-    const std::size_t chunk = projection.chunk_at(at);
+    const std::size_t chunk = projection.chunk_at(projection::At{at});
     const std::size_t base = projection.chunks()[chunk].span.start;
     if (at < base)
         return false;

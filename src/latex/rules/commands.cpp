@@ -33,7 +33,7 @@ struct Landing {
     projection::Local local = 0;
 };
 
-std::optional<Landing> land(const projection::Projection& projection, std::size_t at) {
+std::optional<Landing> land(const projection::Projection& projection, projection::At at) {
     if (!projection.owner(at))
         at = projection.scan(at, true).value_or(projection.scan(at, false).value_or(at));
     const auto owner = projection.owner(at);
@@ -75,8 +75,8 @@ RuleOutcome in_room(std::string_view source, const Edit& room, Command run) {
 }
 
 std::optional<std::string> block_refusal(const projection::Projection& projection, Range selection) {
-    const auto start = land(projection, selection.start);
-    const auto end = land(projection, selection.end);
+    const auto start = land(projection, projection::At{selection.start});
+    const auto end = land(projection, projection::At{selection.end});
     if (!start || !end)
         return std::nullopt;
     const auto leaf_of = [&](const Landing& where) {

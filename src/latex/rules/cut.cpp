@@ -226,7 +226,7 @@ Region region(const projection::Occurrence& entry, std::string_view chunk, proje
 std::uint8_t cut(const projection::Projection& projection, Range selection, std::uint8_t mode) {
     if (projection.chunks().empty() || selection.start >= selection.end)
         return allowed;
-    const std::size_t chunk = projection.chunk_at(selection.start);
+    const std::size_t chunk = projection.chunk_at(projection::At{selection.start});
     const auto& span = projection.chunks()[chunk].span;
     if (selection.start < span.start || selection.end - span.start > span.content_len)
         return cuts_markup;

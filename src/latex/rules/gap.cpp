@@ -33,7 +33,8 @@ bool follows_text(std::string_view source, std::size_t at) {
 namespace {
 
 bool in_paragraph_chunk(const projection::Projection& projection, std::size_t at) {
-    const auto& chunk = projection.chunks()[projection.chunk_at(line_start(projection.source(), at))];
+    const auto& chunk =
+        projection.chunks()[projection.chunk_at(projection::At{line_start(projection.source(), at)})];
     return chunk.span.kind == projection::ChunkKind::Paragraph;
 }
 
@@ -75,10 +76,10 @@ std::optional<Edit> display_room(const projection::Projection& projection, std::
     if (!may_end && !may_start)
         return std::nullopt;
     // A formula that shows its LaTeX draws the caret at its delimiter, and the text goes where it is drawn.
-    if (const auto owner = projection.owner(caret))
+    if (const auto owner = projection.owner(projection::At{caret}))
         if (projection.view(owner->chunk)->leaves[owner->leaf].is<projection::leaf_role::Source>())
             return std::nullopt;
-    const std::size_t chunk = projection.chunk_at(caret);
+    const std::size_t chunk = projection.chunk_at(projection::At{caret});
     const std::size_t base = projection.chunks()[chunk].span.start;
     if (caret < base)
         return std::nullopt;
@@ -123,7 +124,7 @@ std::optional<Edge> edge(const projection::Projection& projection, std::size_t c
 std::optional<std::size_t> edge_line(const projection::Projection& projection, std::size_t at) {
     if (projection.chunks().empty())
         return std::nullopt;
-    const std::size_t chunk = projection.chunk_at(at);
+    const std::size_t chunk = projection.chunk_at(projection::At{at});
     const auto kind = edge(projection, chunk);
     const auto& span = projection.chunks()[chunk].span;
     const std::string_view source = projection.source();
@@ -151,7 +152,7 @@ std::optional<Edit> gap_room(const projection::Projection& projection, std::size
         return std::nullopt;
     const std::string_view source = projection.source();
     at = std::min(at, source.size());
-    const std::size_t chunk = projection.chunk_at(at);
+    const std::size_t chunk = projection.chunk_at(projection::At{at});
     const auto& span = projection.chunks()[chunk].span;
     const bool in_gap = edge(projection, chunk) != Edge::DocumentEnd && at > span.start + span.content_len &&
                         at > 0 && source[at - 1] == '\n' &&
@@ -214,7 +215,7 @@ std::optional<Edit> room(const projection::Projection& projection, Range selecti
     const std::size_t caret = selection.start;
     if (auto beside = display_room(projection, caret))
         return beside;
-    const auto owner = projection.owner(caret);
+    const auto owner = projection.owner(projection::At{caret});
     if (!owner)
         return gap_room(projection, caret);
     const auto view = projection.view(owner->chunk);
@@ -244,12 +245,12 @@ namespace quorbin::latex::rules::floats {
 using projection::ConstructRole;
 
 std::optional<Edit> leave(const projection::Projection& projection, std::size_t at) {
-    const auto shown = projection.to_leaf(at, true);
+    const auto shown = projection.to_leaf(projection::At{at}, true);
     const projection::Leaf* leaf = shown ? projection.leaf(shown->leaf) : nullptr;
     if (!leaf || !(leaf->is<projection::leaf_role::Caption>() || leaf->is<projection::leaf_role::Label>() ||
                    leaf->is<projection::leaf_role::Picture>()))
         return std::nullopt;
-    const std::size_t chunk = projection.chunk_at(at);
+    const std::size_t chunk = projection.chunk_at(projection::At{at});
     const auto& span = projection.chunks()[chunk].span;
     const std::size_t base = span.start;
     const auto view = projection.view(chunk);
@@ -268,7 +269,9 @@ std::optional<Edit> leave(const projection::Projection& projection, std::size_t 
         leaf->is<projection::leaf_role::Caption>() && floated->construct->role == ConstructRole::Figure;
     if (!figure_caption) {
         const std::size_t start = base + floated->start;
-        const std::size_t snapped = projection.owner(start) ? start : projection.stop(start, true);
+        const std::size_t snapped = projection.owner(projection::At{start})
+                                        ? start
+                                        : projection.stop(projection::At{start}, true).value();
         if (at == snapped) {
             std::size_t end = start;
             while (end > 0 && (source[end - 1] == ' ' || source[end - 1] == '\t'))
@@ -297,7 +300,7 @@ std::optional<Edit> past(const projection::Projection& projection, std::size_t c
         return trim(source.substr(from, stop - from));
     };
     if (gap::follows_text(source, start) && y < source.size() && !line_text(y).empty())
-        return Edit::select(Range::at(projection.stop(y, true)));
+        return Edit::select(Range::at(projection.stop(projection::At{y}, true).value()));
     std::size_t count = 2;
     if (y < source.size() && line_text(y).empty()) {
         const auto after = editing::line_after(source, y);

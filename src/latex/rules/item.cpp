@@ -94,7 +94,7 @@ Edit enter(const projection::Projection& projection, std::size_t chunk,
 }
 
 std::optional<Edit> enter_on_empty_end(const projection::Projection& projection, std::size_t caret) {
-    const auto owner = projection.owner(projection.stop(caret, true));
+    const auto owner = projection.owner(projection.stop(projection::At{caret}, true));
     if (!owner)
         return std::nullopt;
     const auto view = projection.view(owner->chunk);

@@ -102,8 +102,9 @@ Edit breaks_before_next(std::string_view source, std::size_t at, std::size_t ext
 
 /// Inline wrappers open around the break are closed before it and opened again after it.
 Edit split_inline(const projection::Projection& projection, std::size_t pos, std::size_t end, Edit edit) {
-    const std::size_t chunk = projection.chunk_at(pos);
-    if (edit.range != Range{pos, end} || !edit.selection.empty() || projection.chunk_at(end) != chunk)
+    const std::size_t chunk = projection.chunk_at(projection::At{pos});
+    if (edit.range != Range{pos, end} || !edit.selection.empty() ||
+        projection.chunk_at(projection::At{end}) != chunk)
         return edit;
     const std::size_t caret = edit.selection.start;
     if (caret < pos || caret > pos + edit.text.size())
@@ -236,7 +237,7 @@ std::optional<Edit> break_at_line_edge(const projection::Projection& projection,
     const bool text_after = !blank_text(source.substr(pos, end - pos));
     if (text_before == text_after)
         return std::nullopt;
-    const auto here = projection.owner(pos);
+    const auto here = projection.owner(projection::At{pos});
     const auto blank_line = [&](std::size_t at) {
         return blank_text(source.substr(at, editing::line_end(source, at) - at));
     };
@@ -257,7 +258,7 @@ std::optional<Edit> break_at_line_edge(const projection::Projection& projection,
         const std::string_view content = trim(*above);
         const std::size_t last =
             above_start + static_cast<std::size_t>(content.data() - above->data()) + content.size() - 1;
-        if (!here || projection.owner(last) != here)
+        if (!here || projection.owner(projection::At{last}) != here)
             return Edit::select(Range::at(pos));
         return split_before(start, editing::line_end_at(source, last));
     }
@@ -271,7 +272,7 @@ std::optional<Edit> break_at_line_edge(const projection::Projection& projection,
         return Edit{std::string(next->line_break), Range::at(next->start), Range::at(next->start)};
     }
     const std::size_t indent = editing::line_indent(source.substr(next->start));
-    if (!here || projection.owner(next->start + indent) != here)
+    if (!here || projection.owner(projection::At{next->start + indent}) != here)
         return std::nullopt;
     return split_before(next->start, next->line_break);
 }
@@ -359,9 +360,10 @@ std::optional<std::size_t> step_target(const projection::Projection& projection,
     const auto step = [&](std::size_t from) -> std::optional<std::size_t> {
         if (forward ? from >= source.size() : from == 0)
             return std::nullopt;
-        return projection.scan(forward ? next_grapheme_boundary(source, from)
-                                       : previous_grapheme_boundary(source, from),
-                               forward);
+        const auto found = projection.scan(projection::At{forward ? next_grapheme_boundary(source, from)
+                                                                  : previous_grapheme_boundary(source, from)},
+                                           forward);
+        return found ? std::optional(found->value()) : std::nullopt;
     };
     auto next = step(caret);
     if (!next || !by_word)
@@ -391,7 +393,7 @@ bool is_word(char32_t c) {
 }
 
 std::optional<CaretContext> context(const projection::Projection& projection, std::size_t at) {
-    const auto owner = projection.owner(projection.stop(at, true));
+    const auto owner = projection.owner(projection.stop(projection::At{at}, true));
     if (!owner)
         return std::nullopt;
     const auto view = projection.view(owner->chunk);
@@ -434,7 +436,7 @@ Edit replacing(std::string_view source, std::size_t start, std::size_t end,
 }
 
 std::optional<HeadingTitle> heading_titled_at(const projection::Projection& projection, std::size_t at) {
-    const auto owner = projection.owner(at);
+    const auto owner = projection.owner(projection::At{at});
     if (!owner)
         return std::nullopt;
     const auto view = projection.view(owner->chunk);
@@ -604,7 +606,7 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     if (!forward && target && here && here->blank && here->is<projection::leaf_role::Paragraph>()) {
         const std::size_t leaf_start = projection.chunks()[here->chunk].span.start +
                                        projection.view(here->chunk)->leaves[here->leaf].source.start;
-        const auto at_start = projection.owner(leaf_start);
+        const auto at_start = projection.owner(projection::At{leaf_start});
         const bool shared = at_start && (at_start->chunk != here->chunk || at_start->leaf != here->leaf);
         if (*target >= leaf_start && leaf_start < caret) {
             if (shared)
@@ -617,8 +619,8 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     if (!target || *target == caret)
         return std::nullopt;
     const Range range = Range::between(caret, *target);
-    const auto from = projection.owner(caret);
-    const auto to = projection.owner(*target);
+    const auto from = projection.owner(projection::At{caret});
+    const auto to = projection.owner(projection::At{*target});
     auto moved = Edit::select(Range::at(*target));
 
     std::optional<Edit> edit;

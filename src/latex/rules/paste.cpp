@@ -135,16 +135,16 @@ bool takes_source(const projection::Projection& projection, Range selection) {
     if (verb::in_verb(projection, selection))
         return true;
     const std::string_view source = projection.source();
-    const std::size_t chunk = projection.chunk_at(selection.start);
+    const std::size_t chunk = projection.chunk_at(projection::At{selection.start});
     const std::size_t base = projection.chunks()[chunk].span.start;
     if (selection.start >= base && in_source(source.substr(base, selection.start - base)))
         return true;
-    if (const auto shown = projection.to_leaf(projection.stop(selection.start, true), true)) {
+    if (const auto shown = projection.to_leaf(projection.stop(projection::At{selection.start}, true), true)) {
         const auto* leaf = projection.leaf(shown->leaf);
         if (leaf && (leaf->is<projection::leaf_role::Picture>() || leaf->is<projection::leaf_role::Source>()))
             return true;
     }
-    if (projection.chunk_at(selection.end) != chunk || selection.start < base)
+    if (projection.chunk_at(projection::At{selection.end}) != chunk || selection.start < base)
         return false;
     const auto view = projection.view(chunk);
     const auto from = static_cast<Local>(selection.start - base);

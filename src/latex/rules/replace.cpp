@@ -68,8 +68,8 @@ struct Checked {
 Checked check(const projection::Projection& projection, Range match, std::string_view text) {
     Checked result;
     const std::string_view source = projection.source();
-    const std::size_t first = projection.chunk_at(match.start);
-    const std::size_t last = projection.chunk_at(match.end);
+    const std::size_t first = projection.chunk_at(projection::At{match.start});
+    const std::size_t last = projection.chunk_at(projection::At{match.end});
     for (std::size_t chunk = first; chunk <= last; ++chunk) {
         const auto view = projection.view(chunk);
         const std::size_t base = projection.chunks()[chunk].span.start;
@@ -153,8 +153,9 @@ Replaced replace_each(const projection::Projection& projection, std::span<const 
             edit = *std::move(spaced);
 
         const auto& chunks = projection.chunks();
-        const std::size_t from = chunks[projection.chunk_at(match.start)].span.start;
-        const std::size_t to = std::max(chunks[projection.chunk_at(match.end)].span.end, edit.range.end);
+        const std::size_t from = chunks[projection.chunk_at(projection::At{match.start})].span.start;
+        const std::size_t to =
+            std::max(chunks[projection.chunk_at(projection::At{match.end})].span.end, edit.range.end);
         const std::size_t lo = std::min(from, edit.range.start);
         const std::string_view before = source.substr(lo, to - lo);
         std::string changed(source.substr(lo, edit.range.start - lo));

@@ -83,7 +83,7 @@ std::optional<Edit> keep_space_after_control_word(const projection::Projection& 
         projection.chunks().empty())
         return std::nullopt;
     const std::size_t start = edit.range.start;
-    const std::size_t chunk = projection.chunk_at(start);
+    const std::size_t chunk = projection.chunk_at(projection::At{start});
     const std::size_t base = projection.chunks()[chunk].span.start;
     if (start < base)
         return std::nullopt;

@@ -185,7 +185,7 @@ RuleOutcome command(const projection::Projection& projection, std::size_t caret,
         return as_outcome(borders::set_borders(place->chunk_text, place->chunk_offset, place->table->table,
                                                place->row, place->cell, *style));
     const auto where = std::get<CaptionPlace>(command.value);
-    const std::size_t chunk = projection.chunk_at(caret);
+    const std::size_t chunk = projection.chunk_at(projection::At{caret});
     return as_outcome(caption::set_caption_pos(projection, chunk, place->chunk_text, place->chunk_offset,
                                                place->table->table, where, caret));
 }

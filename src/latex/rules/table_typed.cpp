@@ -56,8 +56,8 @@ std::optional<Place> place_of(const projection::Projection& projection, Range se
     Place place{base + grid.rows[cell->row].cells[cell->cell].content.start,
                 grid.in_math_column(chunk.span.text(projection.source()), cell->row, cell->cell),
                 std::nullopt};
-    const auto local_start = projection.local(end_context->chunk, selection.start);
-    const auto local_end = projection.local(end_context->chunk, selection.end);
+    const auto local_start = projection.local(end_context->chunk, projection::At{selection.start});
+    const auto local_end = projection.local(end_context->chunk, projection::At{selection.end});
     for (const auto& entry : view->constructs) {
         if (entry.construct && entry.construct->role == ConstructRole::InlineMath && entry.group &&
             *entry.group != projection::LocalRange{entry.start, entry.end} &&

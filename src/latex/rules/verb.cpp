@@ -21,8 +21,8 @@ struct Found {
 std::optional<Found> around(const projection::Projection& projection, Range selection) {
     if (projection.chunks().empty())
         return std::nullopt;
-    const std::size_t chunk = projection.chunk_at(selection.start);
-    if (projection.chunk_at(selection.end) != chunk)
+    const std::size_t chunk = projection.chunk_at(projection::At{selection.start});
+    if (projection.chunk_at(projection::At{selection.end}) != chunk)
         return std::nullopt;
     const std::size_t base = projection.chunks()[chunk].span.start;
     if (selection.start < base)

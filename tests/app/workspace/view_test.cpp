@@ -138,7 +138,8 @@ TEST_F(ViewTest, TheVisualEditorOpensAtTheSourcesTopLineAndEditsTheSameText) {
     const auto& projection = visual.projection;
     const auto top = visual.top_source(std::nullopt);
     ASSERT_TRUE(top);
-    EXPECT_EQ(projection.chunk_at(*top), projection.chunk_at(ws().source->text().line_start_offset(100)));
+    EXPECT_EQ(projection.chunk_at(latex::projection::At{*top}),
+              projection.chunk_at(latex::projection::At{ws().source->text().line_start_offset(100)}));
 
     // One text and one history: an edit made here is in the source, and the source editor takes it back.
     const size_t at = text.find("Paragraph 60.");

@@ -42,10 +42,10 @@ void check_views(const Projection& projection) {
 }
 
 /// The views kept across syncs must be those that building afresh for the same selection gives.
-void check_current(const Projection& projection, At from, At to) {
+void check_current(const Projection& projection, std::size_t from, std::size_t to) {
     const std::string& text = projection.source();
     Projection fresh;
-    fresh.sync(1, [&] { return text; }, from, to, false);
+    fresh.sync(1, [&] { return text; }, At{from}, At{to}, false);
     for (std::size_t i = 0; i < fresh.chunks().size(); ++i) {
         const auto& kept = projection.view(i)->leaves;
         const auto& built = fresh.view(i)->leaves;
@@ -62,10 +62,10 @@ void check(const Projection& projection) {
     for (std::size_t i = 0; i < fresh.spans.size(); ++i)
         require(projection.chunks()[i].span == fresh.spans[i]);
     check_views(projection);
-    for (At at = 0; at <= text.size(); ++at) {
-        if (!projection.owner(at))
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        if (!projection.owner(At{at}))
             continue;
-        const auto shown = projection.to_leaf(at, true);
+        const auto shown = projection.to_leaf(At{at}, true);
         require(shown.has_value());
         const auto back = projection.to_source(shown->leaf, shown->offset, true);
         require(back.has_value() && projection.to_leaf(*back, true) == shown);
@@ -85,12 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the next sync is told of the edit; the whole text when none.
     std::optional<SourceEdit> told;
     const auto sync = [&] {
-        const At from = floor_boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
-        const At to = floor_boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
+        const std::size_t from =
+            floor_boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
+        const std::size_t to =
+            floor_boundary(text, input.ConsumeIntegralInRange<std::size_t>(0, text.size()));
         const bool hold = input.ConsumeBool();
         projection.sync(
-            ++version, [&] { return told ? *told : SourceEdit(text); }, std::min(from, to),
-            std::max(from, to), hold);
+            ++version, [&] { return told ? *told : SourceEdit(text); }, At{std::min(from, to)},
+            At{std::max(from, to)}, hold);
         require(projection.source() == text);
         // Held views stay as they were on purpose.
         if (!hold)
@@ -112,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text.replace(at, end - at, inserted);
         const std::size_t told_end = stop - end + at + inserted.size();
         told = input.ConsumeBool()
-                   ? std::optional(SourceEdit(start, stop, text.substr(start, told_end - start)))
+                   ? std::optional(SourceEdit(At{start}, At{stop}, text.substr(start, told_end - start)))
                    : std::nullopt;
         if (text.size() > largest_text) {
             text.resize(floor_boundary(text, largest_text));

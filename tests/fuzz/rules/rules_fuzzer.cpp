@@ -101,7 +101,7 @@ std::string random_text(FuzzedDataProvider& input, std::size_t most) {
 /// such text.
 bool shows_markup(const Projection& projection, Range selection) {
     const auto chunks = projection.chunks();
-    for (std::size_t chunk = projection.chunk_at(selection.start);
+    for (std::size_t chunk = projection.chunk_at(projection::At{selection.start});
          chunk < chunks.size() && chunks[chunk].span.start < std::max(selection.end, selection.start + 1);
          ++chunk) {
         const std::size_t base = chunks[chunk].span.start;
@@ -124,7 +124,7 @@ bool shows_markup(const Projection& projection, Range selection) {
 /// before it asks the rule.
 bool in_atom(const Projection& projection, Range range) {
     const auto chunks = projection.chunks();
-    for (std::size_t chunk = projection.chunk_at(range.start);
+    for (std::size_t chunk = projection.chunk_at(projection::At{range.start});
          chunk < chunks.size() && chunks[chunk].span.start < range.end; ++chunk) {
         const std::size_t base = chunks[chunk].span.start;
         for (const auto& leaf : projection.view(chunk)->leaves)
@@ -145,7 +145,8 @@ bool stands_alone(std::string_view text) {
 void expect_fresh(const Projection& followed, Range selection, const char* after_action) {
     const std::string& text = followed.source();
     Projection fresh;
-    fresh.sync(1, [&] { return text; }, selection.start, selection.end, false);
+    fresh.sync(
+        1, [&] { return text; }, projection::At{selection.start}, projection::At{selection.end}, false);
     if (followed.chunks().size() != fresh.chunks().size())
         fault("chunk count differs from a fresh reading", text, selection, "");
     for (std::size_t i = 0; i < fresh.chunks().size(); ++i) {
@@ -185,8 +186,8 @@ struct Round {
         const auto chunks = projection.chunks();
         if (chunks.empty())
             return {0, text.size()};
-        const std::size_t first = projection.chunk_at(place.start);
-        const std::size_t last = projection.chunk_at(place.end);
+        const std::size_t first = projection.chunk_at(projection::At{place.start});
+        const std::size_t last = projection.chunk_at(projection::At{place.end});
         const std::size_t start = first == 0 ? 0 : chunks[first - 1].span.start;
         const std::size_t end = last + 1 >= chunks.size() ? text.size() : chunks[last + 1].span.end;
         return {start, end};
@@ -217,7 +218,9 @@ struct Round {
                       std::to_string(edit.range.end) + ":\n" + changed);
         text = std::move(changed);
         selection = edit.selection;
-        projection.sync(++version, [&] { return text; }, selection.start, selection.end, false);
+        projection.sync(
+            ++version, [&] { return text; }, projection::At{selection.start}, projection::At{selection.end},
+            false);
         expect_fresh(projection, selection, what);
     }
 
@@ -387,7 +390,7 @@ void act(Round& round, FuzzedDataProvider& input) {
 
 std::pair<std::size_t, std::size_t> body(const Projection& projection) {
     const std::string& text = projection.source();
-    const std::size_t first = std::min<std::size_t>(projection.body_start(), text.size());
+    const std::size_t first = std::min<std::size_t>(projection.body_start().value(), text.size());
     std::size_t last = text.size();
     const auto chunks = projection.chunks();
     if (!chunks.empty() && chunks.back().span.kind == projection::ChunkKind::DocumentEnd) {
@@ -419,7 +422,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Projection projection;
     std::uint64_t version = 0;
     for (int action = 0; action < most_actions && input.remaining_bytes() > 0; ++action) {
-        projection.sync(++version, [&] { return text; }, 0, 0, false);
+        projection.sync(++version, [&] { return text; }, projection::At{0}, projection::At{0}, false);
         // The editor's selection stays in the body: past the preamble, and before the line break that ends
         // the last line before `\end{document}`.
         const auto [first, last] = body(projection);
@@ -428,10 +431,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             input.ConsumeBool()
                 ? a
                 : floor_boundary(text, input.ConsumeIntegralInRange<std::size_t>(first, last));
-        projection.sync(version, [&] { return text; }, std::min(a, b), std::max(a, b), false);
-        const auto [from, to] = projection.shown_selection(std::min(a, b), std::max(a, b));
+        projection.sync(
+            version, [&] { return text; }, projection::At{std::min(a, b)}, projection::At{std::max(a, b)},
+            false);
+        const auto [from, to] =
+            projection.shown_selection(projection::At{std::min(a, b)}, projection::At{std::max(a, b)});
         projection.sync(version, [&] { return text; }, from, to, false);
-        Round round{text, projection, version, {std::min(from, to), std::max(from, to)}};
+        Round round{text, projection, version, {std::min(from, to).value(), std::max(from, to).value()}};
         round.was_balanced = projection::balanced(text);
         round.in_source = shown_as_source(projection, round.selection.start) ||
                           shown_as_source(projection, round.selection.end) ||

@@ -16,12 +16,13 @@ class Fixture {
 public:
     Fixture() : projection_(testing::simple_views()) {}
 
-    SyncResult set(std::string text, At from = 0, std::optional<At> to = std::nullopt, bool hold = false) {
+    SyncResult set(std::string text, std::size_t from = 0, std::optional<std::size_t> to = std::nullopt,
+                   bool hold = false) {
         text_ = std::move(text);
-        return projection_.sync(++version_, [&] { return text_; }, from, to.value_or(from), hold);
+        return projection_.sync(++version_, [&] { return text_; }, At{from}, At{to.value_or(from)}, hold);
     }
-    SyncResult move(At from, std::optional<At> to = std::nullopt, bool hold = false) {
-        return projection_.sync(version_, [&] { return text_; }, from, to.value_or(from), hold);
+    SyncResult move(std::size_t from, std::optional<std::size_t> to = std::nullopt, bool hold = false) {
+        return projection_.sync(version_, [&] { return text_; }, At{from}, At{to.value_or(from)}, hold);
     }
     /// Replaces the first `old` by `replacement`.
     SyncResult replace(std::string_view old, std::string_view replacement) {
@@ -86,7 +87,7 @@ TEST(Sync, TheSameLengthReplacedIsNotTakenForTheOldText) {
 
 TEST(Sync, AnEditThatDoesNotFitTheTextAsksForTheWholeText) {
     Projection projection(testing::simple_views());
-    projection.sync(1, [] { return SourceEdit("A\n\nB\n"); }, 0, 0, false);
+    projection.sync(1, [] { return SourceEdit("A\n\nB\n"); }, At{0}, At{0}, false);
     const std::string text = "A\n\nBb\n\nC\n";
     // One who tells the change against a longer text than the projection's is asked again, and then gives
     // the whole text, as the editor does once nothing is synced.
@@ -95,17 +96,17 @@ TEST(Sync, AnEditThatDoesNotFitTheTextAsksForTheWholeText) {
         2,
         [&] {
             ++asked;
-            return projection.synced() ? SourceEdit(3, 40, "Bb\n\nC\n") : SourceEdit(text);
+            return projection.synced() ? SourceEdit(At{3}, At{40}, "Bb\n\nC\n") : SourceEdit(text);
         },
-        0, 0, false);
+        At{0}, At{0}, false);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(projection.source(), text);
     EXPECT_EQ(projection.synced(), 2u);
     // One who goes on telling what does not fit leaves the version unsynced, so the next sync asks again.
-    projection.sync(3, [] { return SourceEdit(50, 60, "x"); }, 0, 0, false);
+    projection.sync(3, [] { return SourceEdit(At{50}, At{60}, "x"); }, At{0}, At{0}, false);
     EXPECT_EQ(projection.synced(), std::nullopt);
     EXPECT_EQ(projection.source(), text);
-    projection.sync(3, [] { return SourceEdit("A\n"); }, 0, 0, false);
+    projection.sync(3, [] { return SourceEdit("A\n"); }, At{0}, At{0}, false);
     EXPECT_EQ(projection.source(), "A\n");
 }
 
@@ -194,7 +195,7 @@ TEST(Sync, TheBibliographyIsFoundInTheChunksThatMentionIt) {
     fixture.set("\\begin{document}\n\\maketitle\n\nA\n\nB\n\n\\bibliographystyle{ plain }\n\nC\n");
     EXPECT_FALSE(fixture.projection_.bibliography());
     EXPECT_EQ(fixture.projection_.bibliography_style(), "plain");
-    EXPECT_EQ(fixture.projection_.body_start(), fixture.projection_.chunks()[2].span.start);
+    EXPECT_EQ(fixture.projection_.body_start(), fixture.projection_.chunks()[2].start());
     fixture.projection_.view(1);
     const SyncResult printed = fixture.replace("C\n", "\\bibliography{refs}\n");
     EXPECT_TRUE(fixture.projection_.bibliography());
@@ -218,7 +219,7 @@ TEST(Caches, DocumentWideReadingsAreMadeOnFirstUseAndFollowEdits) {
     EXPECT_EQ(displays[1].offset, projection.source().find("\\begin{align}"));
     EXPECT_EQ(displays[1].rows->size(), 2u);
     EXPECT_EQ(projection.lists().scopes.size(), 1u);
-    const std::size_t theorem = projection.chunk_at(projection.source().find("\\begin{theorem}"));
+    const std::size_t theorem = projection.chunk_at(At{projection.source().find("\\begin{theorem}")});
     EXPECT_EQ(projection.theorem_numbers()[theorem], (Numbers{{0, "1"}}));
     fixture.replace("A\n", "\\[ y \\]\n\n\\begin{equation}\nz\n\\end{equation}\n");
     EXPECT_EQ(projection.displays().entries.size(), 3u);
@@ -255,7 +256,7 @@ TEST(Caches, TheoremNumbersKeptOverEditsAreThoseReadAfresh) {
         fixture.replace(old, replacement);
         EXPECT_EQ(projection.theorem_numbers(), fresh()) << projection.source();
     }
-    const std::size_t last = projection.chunk_at(projection.source().rfind("\\begin{theorem}"));
+    const std::size_t last = projection.chunk_at(At{projection.source().rfind("\\begin{theorem}")});
     EXPECT_EQ(projection.theorem_numbers()[last], (Numbers{{0, "2.1"}}));
 }
 
@@ -303,23 +304,23 @@ TEST(Queries, BoundariesBelongToTheEarlierChunkWhenItHasAStopThere) {
     fixture.set("One\nTwo\n\\section{Intro}\n\nEnd\n");
     const Projection& projection = fixture.projection_;
     ASSERT_EQ(projection.chunks().size(), 3u);
-    EXPECT_EQ(projection.chunk_at(0), 0u);
-    EXPECT_EQ(projection.chunk_at(8), 1u);
-    EXPECT_EQ(projection.chunk_at(projection.source().size()), 2u);
+    EXPECT_EQ(projection.chunk_at(At{0}), 0u);
+    EXPECT_EQ(projection.chunk_at(At{8}), 1u);
+    EXPECT_EQ(projection.chunk_at(At{projection.source().size()}), 2u);
     // Inside the hidden `\section{`: forward to the title, backward to the last stop before it.
-    EXPECT_EQ(projection.stop(10, true), 17u);
-    EXPECT_EQ(projection.stop(10, false), 7u);
-    const auto shown = projection.to_leaf(10, true);
+    EXPECT_EQ(projection.stop(At{10}, true), At{17});
+    EXPECT_EQ(projection.stop(At{10}, false), At{7});
+    const auto shown = projection.to_leaf(At{10}, true);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->offset, Shown{0});
-    EXPECT_EQ(projection.to_source(shown->leaf, Shown{5}, true), 22u);
-    EXPECT_EQ(projection.to_leaf(22, true)->offset, Shown{5});
+    EXPECT_EQ(projection.to_source(shown->leaf, Shown{5}, true), At{22});
+    EXPECT_EQ(projection.to_leaf(At{22}, true)->offset, Shown{5});
     EXPECT_EQ(projection.neighbor(shown->leaf, true), leaf_key(projection.chunks()[2].id, 0));
     EXPECT_EQ(projection.neighbor(leaf_key(projection.chunks()[0].id, 0), false), std::nullopt);
     EXPECT_EQ(projection.leaf(leaf_key(projection.chunks()[0].id, 1)), nullptr);
     EXPECT_EQ(projection.leaf(leaf_key(999, 0)), nullptr);
-    EXPECT_EQ(projection.shown_selection(12, 9), (std::pair<At, At>{17, 17}));
-    EXPECT_EQ(projection.shown_selection(2, 12), (std::pair<At, At>{2, 7}));
+    EXPECT_EQ(projection.shown_selection(At{12}, At{9}), (std::pair(At{17}, At{17})));
+    EXPECT_EQ(projection.shown_selection(At{2}, At{12}), (std::pair(At{2}, At{7})));
 }
 
 TEST(Queries, KeptViewsAreCountedThroughDropsAndEdits) {
@@ -349,10 +350,10 @@ TEST(Queries, KeptViewsAreCountedThroughDropsAndEdits) {
 TEST(Queries, Utf16CountsCodeUnitsBefore) {
     Fixture fixture;
     fixture.set("😀é" + std::string(20, 'a') + "\n");
-    EXPECT_EQ(fixture.projection_.utf16_at(4), Utf16{2});
-    EXPECT_EQ(fixture.projection_.utf16_at(6), Utf16{3});
-    EXPECT_EQ(fixture.projection_.utf16_at(5), Utf16{2});
-    EXPECT_EQ(fixture.projection_.utf16_at(16), Utf16{13});
+    EXPECT_EQ(fixture.projection_.utf16_at(At{4}), Utf16{2});
+    EXPECT_EQ(fixture.projection_.utf16_at(At{6}), Utf16{3});
+    EXPECT_EQ(fixture.projection_.utf16_at(At{5}), Utf16{2});
+    EXPECT_EQ(fixture.projection_.utf16_at(At{16}), Utf16{13});
     // Past an ASCII start, whole blocks of mixed text count as one character at a time would.
     std::string mixed = std::string(17, 'a');
     for (int i = 0; i < 12; ++i)
@@ -361,19 +362,19 @@ TEST(Queries, Utf16CountsCodeUnitsBefore) {
                               : "\xF4\x8F\xBF\xBF"
                                 "abcdefgh";
     fixture.set(mixed);
-    for (At at = 0; at <= mixed.size(); ++at) {
-        At start = at;
+    for (std::size_t at = 0; at <= mixed.size(); ++at) {
+        std::size_t start = at;
         while (start > 0 && start < mixed.size() && utf8::is_continuation(mixed[start]))
             --start;
         std::size_t units = 0;
         for (std::size_t i = 0; i < start; i = utf8::decode(mixed, i).end())
             units += utf8::decode(mixed, i).value > 0xFFFF ? 2 : 1;
-        EXPECT_EQ(fixture.projection_.utf16_at(at), Utf16{units}) << at;
+        EXPECT_EQ(fixture.projection_.utf16_at(At{at}), Utf16{units}) << at;
     }
     Fixture ascii;
     ascii.set(std::string(30, 'a'));
-    EXPECT_EQ(ascii.projection_.utf16_at(17), Utf16{17});
-    EXPECT_EQ(ascii.projection_.utf16_at(300), Utf16{30});
+    EXPECT_EQ(ascii.projection_.utf16_at(At{17}), Utf16{17});
+    EXPECT_EQ(ascii.projection_.utf16_at(At{300}), Utf16{30});
 }
 
 TEST(Decorations, MapSourceRangesToShownTextPerLeaf) {
@@ -381,8 +382,11 @@ TEST(Decorations, MapSourceRangesToShownTextPerLeaf) {
     fixture.set("A \\textbf{bold} b\n\nNext $x$ z\n\nLast\n");
     const Projection& projection = fixture.projection_;
     using Layer = Projection::Layer<int>;
-    const auto ranges = [](std::vector<std::pair<At, At>> list) {
-        return std::make_shared<const std::vector<std::pair<At, At>>>(std::move(list));
+    const auto ranges = [](std::vector<std::pair<std::size_t, std::size_t>> list) {
+        auto typed = std::make_shared<std::vector<std::pair<At, At>>>();
+        for (const auto& [start, end] : list)
+            typed->emplace_back(At{start}, At{end});
+        return std::shared_ptr<const std::vector<std::pair<At, At>>>(std::move(typed));
     };
     const std::vector<Layer> layers{
         {ranges({{2, 15}, {17, 25}}), 1, false},  // the whole command; a range over two paragraphs

@@ -96,7 +96,7 @@ SourceEdit edit(std::string& text, std::mt19937& random) {
     const std::size_t stop = widened(end, 3, text.size());
     text.replace(at, end - at, inserted);
     const std::ptrdiff_t shift = std::ptrdiff_t(inserted.size()) - std::ptrdiff_t(end - at);
-    return {start, stop, text.substr(start, std::size_t(std::ptrdiff_t(stop) + shift) - start)};
+    return {At{start}, At{stop}, text.substr(start, std::size_t(std::ptrdiff_t(stop) + shift) - start)};
 }
 
 void expect_tiled(const ChunkView& view, std::size_t size) {
@@ -157,7 +157,7 @@ void expect_consistent(const ViewBuilder& builder, const Projection& projection)
     std::ranges::sort(ids);
     EXPECT_EQ(std::ranges::adjacent_find(ids), ids.end());
     Projection afresh(builder);
-    afresh.sync(1, [&] { return text; }, 0, 0, false);
+    afresh.sync(1, [&] { return text; }, At{0}, At{0}, false);
     EXPECT_EQ(projection.bibliography(), afresh.bibliography()) << text;
     EXPECT_EQ(projection.bibliography_style(), afresh.bibliography_style()) << text;
 
@@ -170,14 +170,14 @@ void expect_consistent(const ViewBuilder& builder, const Projection& projection)
     }
     // Outside an environment chunk, which reads its own lists, the list items are those of the whole text.
     const editing::Lists lists(text);
-    for (At at = 0; at <= text.size(); ++at) {
-        if (projection.chunks()[projection.chunk_at(at)].span.kind != ChunkKind::Environment)
-            EXPECT_EQ(projection.item_moves(at), lists.item_moves(at)) << at << " in\n" << text;
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        if (projection.chunks()[projection.chunk_at(At{at})].span.kind != ChunkKind::Environment)
+            EXPECT_EQ(projection.item_moves(At{at}), lists.item_moves(at)) << at << " in\n" << text;
     }
-    for (At at = 0; at <= text.size(); ++at) {
-        if (!projection.owner(at))
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+        if (!projection.owner(At{at}))
             continue;
-        const auto shown = projection.to_leaf(at, true);
+        const auto shown = projection.to_leaf(At{at}, true);
         ASSERT_TRUE(shown) << at;
         const auto back = projection.to_source(shown->leaf, shown->offset, true);
         ASSERT_TRUE(back) << at;
@@ -194,9 +194,10 @@ void follow_random_edits(const ViewBuilder& builder, int documents, std::uint32_
         Projection projection(builder);
         std::uint64_t version = 0;
         const auto sync = [&](std::uint64_t next, std::optional<SourceEdit> change) {
-            const At caret = utf8::floor_boundary(
+            const std::size_t caret = utf8::floor_boundary(
                 text, std::uniform_int_distribution<std::size_t>(0, text.size())(random));
-            projection.sync(next, [&] { return change ? *change : SourceEdit(text); }, caret, caret, false);
+            projection.sync(
+                next, [&] { return change ? *change : SourceEdit(text); }, At{caret}, At{caret}, false);
         };
         sync(++version, std::nullopt);
         for (int step = 0; step < 25; ++step) {

@@ -15,8 +15,8 @@ constexpr std::string_view document = "\\documentclass{article}\n\\begin{documen
 TEST(RealViews, TheBodyStartsAfterALoneTitleAndTheBibliographyIsFound) {
     Projection projection;
     std::string text(document);
-    projection.sync(1, [&] { return text; }, 0, 0, false);
-    EXPECT_EQ(projection.body_start(), text.find("Some"));
+    projection.sync(1, [&] { return text; }, At{0}, At{0}, false);
+    EXPECT_EQ(projection.body_start(), At{text.find("Some")});
     EXPECT_TRUE(projection.bibliography());
     EXPECT_EQ(projection.bibliography_style(), "plain");
     EXPECT_EQ(projection.preamble(), "\\documentclass{article}\n\\begin{document}\n");
@@ -25,14 +25,14 @@ TEST(RealViews, TheBodyStartsAfterALoneTitleAndTheBibliographyIsFound) {
 TEST(RealViews, TypingInAWordKeepsTheOtherViews) {
     Projection projection;
     std::string text(document);
-    const At more = text.find("More") + 2;
-    projection.sync(1, [&] { return text; }, more, more, false);
+    const std::size_t more = text.find("More") + 2;
+    projection.sync(1, [&] { return text; }, At{more}, At{more}, false);
     std::vector<std::shared_ptr<const ChunkView>> views;
     for (std::size_t i = 0; i < projection.chunks().size(); ++i)
         views.push_back(projection.view(i));
     text.insert(more, "x");
-    const SyncResult typed = projection.sync(2, [&] { return text; }, more + 1, more + 1, false);
-    const std::size_t edited = projection.chunk_at(more);
+    const SyncResult typed = projection.sync(2, [&] { return text; }, At{more + 1}, At{more + 1}, false);
+    const std::size_t edited = projection.chunk_at(At{more});
     EXPECT_EQ((std::tuple{typed.start, typed.end, typed.count}),
               (std::tuple{edited, edited + 1, std::size_t{1}}));
     for (std::size_t i = 0; i < views.size(); ++i) {
@@ -41,12 +41,12 @@ TEST(RealViews, TypingInAWordKeepsTheOtherViews) {
     }
     EXPECT_EQ(projection.view(edited)->leaves[0].text, "Moxre prose here.");
     // Moving into the bold word opens it; the shown text still maps back to the source.
-    const At bold = text.find("bold") + 1;
-    const SyncResult moved = projection.sync(2, [&] { return text; }, bold, bold, false);
-    EXPECT_EQ(moved.remeasure, (std::vector<std::size_t>{projection.chunk_at(bold)}));
-    const auto shown = projection.to_leaf(bold, true);
+    const std::size_t bold = text.find("bold") + 1;
+    const SyncResult moved = projection.sync(2, [&] { return text; }, At{bold}, At{bold}, false);
+    EXPECT_EQ(moved.remeasure, (std::vector<std::size_t>{projection.chunk_at(At{bold})}));
+    const auto shown = projection.to_leaf(At{bold}, true);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(projection.to_source(shown->leaf, shown->offset, true), bold);
+    EXPECT_EQ(projection.to_source(shown->leaf, shown->offset, true), At{bold});
 }
 
 TEST(RealViews, AStructureOpenedInsideAnotherClosesWhenTheCaretLeaves) {
@@ -62,10 +62,10 @@ TEST(RealViews, AStructureOpenedInsideAnotherClosesWhenTheCaretLeaves) {
         });
     };
     Projection projection;
-    const At on_tabular_end = text.find("\\end{tabular}") + 3;
-    projection.sync(1, [&] { return text; }, on_tabular_end, on_tabular_end, false);
+    const std::size_t on_tabular_end = text.find("\\end{tabular}") + 3;
+    projection.sync(1, [&] { return text; }, At{on_tabular_end}, At{on_tabular_end}, false);
     EXPECT_TRUE(float_as_source(projection));
-    projection.sync(1, [&] { return text; }, 0, 0, false);
+    projection.sync(1, [&] { return text; }, At{0}, At{0}, false);
     EXPECT_FALSE(float_as_source(projection));
 }
 
@@ -98,17 +98,17 @@ TEST(RealViews, TheBibliographyAfterEditsIsWhatAFreshReadingFinds) {
         std::string text(test.text);
         Projection projection;
         std::uint64_t version = 0;
-        projection.sync(++version, [&] { return text; }, 0, 0, false);
+        projection.sync(++version, [&] { return text; }, At{0}, At{0}, false);
         for (const Step& step : test.steps) {
-            const At at = text.find(step.old);
+            const std::size_t at = text.find(step.old);
             ASSERT_NE(at, std::string::npos) << step.old;
             text.replace(at, step.old.size(), step.replacement);
             const auto edit = [&] {
-                return SourceEdit(at, at + step.old.size(), std::string(step.replacement));
+                return SourceEdit(At{at}, At{at + step.old.size()}, std::string(step.replacement));
             };
-            projection.sync(++version, edit, at, at, false);
+            projection.sync(++version, edit, At{at}, At{at}, false);
             Projection fresh;
-            fresh.sync(1, [&] { return text; }, at, at, false);
+            fresh.sync(1, [&] { return text; }, At{at}, At{at}, false);
             EXPECT_EQ(projection.bibliography(), step.printed) << text;
             EXPECT_EQ(fresh.bibliography(), step.printed) << text;
             EXPECT_EQ(projection.bibliography_style(), fresh.bibliography_style()) << text;

@@ -76,9 +76,27 @@ TEST(Leaf, WalksToTheNearestStopInEachDirection) {
 
 template <typename A, typename B>
 concept Adds = requires(A a, B b) { a + b; };
+template <typename A, typename B>
+concept Subtracts = requires(A a, B b) { a - b; };
+template <typename A, typename B>
+concept Compares = requires(A a, B b) { a < b; };
+template <typename A, typename B>
+concept Assigns = requires(A a, B b) { a = b; };
+
+template <typename A, typename B>
+constexpr bool mixes_not() {
+    return !std::is_convertible_v<A, B> && !std::is_convertible_v<B, A> && !Adds<A, B> && !Adds<B, A> &&
+           !Subtracts<A, B> && !Subtracts<B, A> && !Compares<A, B> && !Compares<B, A> && !Assigns<A&, B> &&
+           !Assigns<B&, A>;
+}
+
 // A shown offset is no chunk offset: the two neither convert nor add.
 static_assert(!std::is_convertible_v<Local, Shown> && !std::is_convertible_v<Shown, Local>);
 static_assert(!Adds<Shown, Local> && !Adds<Local, Shown> && Adds<Shown, Shown>);
+// A source offset mixes with no chunk offset, shown offset or plain number: each crossing is written out.
+static_assert(mixes_not<At, Local>() && mixes_not<At, LocalRange>() && mixes_not<At, Shown>());
+static_assert(mixes_not<At, std::size_t>() && mixes_not<At, int>());
+static_assert(Adds<At, At> && Subtracts<At, At> && Compares<At, At>);
 
 TEST(Leaf, ShownOffsetsMapBackByDirection) {
     // A hidden run between two pieces of text: before it going forward, after it going backward.

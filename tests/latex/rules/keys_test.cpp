@@ -20,7 +20,7 @@ std::string entered(std::string_view marked, bool line_break = false) {
 /// `marked` with its caret where the visual editor shows it: at the caret stop it snaps to.
 std::string shown_caret(std::string_view marked) {
     Marked m(marked);
-    const std::size_t at = m.projection.stop(m.selection.start, true);
+    const std::size_t at = m.projection.stop(latex::projection::At{m.selection.start}, true).value();
     return outcome(m.text, Edit::select(Range::at(at)));
 }
 

@@ -64,10 +64,13 @@ TEST(RandomEdits, AcceptedEditsKeepTheLatexWhole) {
         std::uniform_int_distribution<std::size_t> offset(0, text.size());
         const std::size_t a = offset(random);
         const std::size_t b = offset(random);
-        projection.sync(1, [&] { return text; }, std::min(a, b), std::max(a, b), false);
-        const auto [from, to] = projection.shown_selection(std::min(a, b), std::max(a, b));
+        projection.sync(
+            1, [&] { return text; }, latex::projection::At{std::min(a, b)},
+            latex::projection::At{std::max(a, b)}, false);
+        const auto [from, to] = projection.shown_selection(latex::projection::At{std::min(a, b)},
+                                                           latex::projection::At{std::max(a, b)});
         projection.sync(1, [&] { return text; }, from, to, false);
-        const Range selection{from, std::max(from, to)};
+        const Range selection{from.value(), std::max(from, to).value()};
         if (shown_as_source(projection, selection.start) || shown_as_source(projection, selection.end))
             continue;
         const std::string_view typing =

@@ -10,7 +10,7 @@ namespace {
 std::pair<std::string, std::vector<Reason>> replace_all_of(std::string text, std::string_view needle,
                                                            std::string_view by) {
     projection::Projection projection;
-    projection.sync(1, [&] { return text; }, 0, 0, false);
+    projection.sync(1, [&] { return text; }, latex::projection::At{0}, latex::projection::At{0}, false);
     std::vector<Range> matches;
     for (std::size_t at = text.find(needle); at != std::string::npos;
          at = text.find(needle, at + needle.size()))
@@ -52,7 +52,7 @@ TEST(Replace, TheTitleTakesOnlyPlainText) {
     projection::Projection projection;
     // With the caret in the body the preamble shows as the title block, not as its source.
     const std::size_t body = text.find("Text.");
-    projection.sync(1, [&] { return text; }, body, body, false);
+    projection.sync(1, [&] { return text; }, latex::projection::At{body}, latex::projection::At{body}, false);
     const std::vector<Range> matches{Range::sized(text.find("Old"), 3)};
     struct Case {
         const char* by;

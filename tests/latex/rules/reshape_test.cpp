@@ -100,8 +100,8 @@ TEST(TableReshape, PartialRulesFollowTheColumns) {
 
 TEST(TableReshape, TabInTheLastCellAddsARow) {
     Marked m("\\begin{tabular}{cc}\na & b|b \\\\\n\\end{tabular}\n");
-    const auto outcome =
-        step(m.projection, m.projection.chunk_at(m.selection.start), {0, 0, 1}, m.selection.start, false);
+    const auto outcome = step(m.projection, m.projection.chunk_at(latex::projection::At{m.selection.start}),
+                              {0, 0, 1}, m.selection.start, false);
     ASSERT_NE(outcome.as_edit(), nullptr);
     EXPECT_EQ(editing::outcome(m.text, *outcome.as_edit()),
               "\\begin{tabular}{cc}\na & bb \\\\\n| &  \\\\\n\\end{tabular}\n");

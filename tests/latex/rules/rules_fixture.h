@@ -14,7 +14,9 @@ struct Marked : test::MarkedText {
     projection::Projection projection;
 
     explicit Marked(std::string_view marked) : MarkedText(test::unmark(marked)) {
-        projection.sync(1, [&] { return text; }, selection.start, selection.end, false);
+        projection.sync(
+            1, [&] { return text; }, latex::projection::At{selection.start},
+            latex::projection::At{selection.end}, false);
     }
 };
 

@@ -10,7 +10,7 @@ namespace quorbin::latex::rules::testing {
 /// random edits hold the rules to balance only elsewhere.
 inline bool shown_as_source(const projection::Projection& projection, std::size_t at) {
     for (const std::size_t place : {at, at == 0 ? at : at - 1}) {
-        const auto owner = projection.owner(place);
+        const auto owner = projection.owner(latex::projection::At{place});
         if (!owner)
             continue;
         const auto view = projection.view(owner->chunk);

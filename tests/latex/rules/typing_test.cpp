@@ -50,7 +50,8 @@ TEST(Typing, RoomsAtTheEdgesOfBlocksWithoutText) {
     EXPECT_EQ(outcome(m.text, gap::room(m.projection, m.selection)),
               "\\documentclass{article}\n\\begin{document}\nText.\n\n|\n\\end{document}\n");
     Marked input("A.\n\n\\input{chapter}\n|\nB.");
-    EXPECT_EQ(gap::edge(input.projection, input.projection.chunk_at(input.text.find("\\input"))),
+    EXPECT_EQ(gap::edge(input.projection,
+                        input.projection.chunk_at(latex::projection::At{input.text.find("\\input")})),
               gap::Edge::IncludeParagraph);
     // Between two paragraphs one blank line offers no gap place, two do.
     Marked one("First.\n\nSecond.|");

@@ -17,7 +17,9 @@ struct Document {
     explicit Document(const std::string& text) : source(text) {
         tamsi::init();
         assets = make_entity<Assets>(Path(folder.path()), 1);
-        projection.sync(++version, [&] { return source; }, source.size(), source.size(), false);
+        projection.sync(
+            ++version, [&] { return source; }, latex::projection::At{source.size()},
+            latex::projection::At{source.size()}, false);
         palette = Palette::from_theme(16);
     }
 
@@ -54,8 +56,10 @@ void row_after_a_key(benchmark::State& state) {
     std::size_t at = document.source.find("\n\n", document.source.size() / 2) + 2;
     for (auto _ : state) {
         document.source.insert(at++, "x");
-        document.projection.sync(++document.version, [&] { return document.source; }, at, at, false);
-        benchmark::DoNotOptimize(document.build_row(document.projection.chunk_at(at)));
+        document.projection.sync(
+            ++document.version, [&] { return document.source; }, latex::projection::At{at},
+            latex::projection::At{at}, false);
+        benchmark::DoNotOptimize(document.build_row(document.projection.chunk_at(latex::projection::At{at})));
     }
 }
 BENCHMARK(row_after_a_key)->Unit(benchmark::kMicrosecond);
@@ -69,7 +73,9 @@ void sync_only(benchmark::State& state) {
     std::size_t at = document.source.find("\n\n", document.source.size() / 2) + 2;
     for (auto _ : state) {
         document.source.insert(at++, "x");
-        document.projection.sync(++document.version, [&] { return document.source; }, at, at, false);
+        document.projection.sync(
+            ++document.version, [&] { return document.source; }, latex::projection::At{at},
+            latex::projection::At{at}, false);
     }
 }
 BENCHMARK(sync_only)->Unit(benchmark::kMicrosecond);
@@ -79,7 +85,9 @@ void numbers_only(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         document.source.insert(at++, "x");
-        document.projection.sync(++document.version, [&] { return document.source; }, at, at, false);
+        document.projection.sync(
+            ++document.version, [&] { return document.source; }, latex::projection::At{at},
+            latex::projection::At{at}, false);
         state.ResumeTiming();
         if (state.range(0) == 0)
             benchmark::DoNotOptimize(document.projection.theorem_numbers());

@@ -134,15 +134,16 @@ void VisualEditor::accept_completion(std::size_t index, Context& window) {
     if (index >= menu.completions.items.size())
         return;
     const completion::Item item = menu.completions.items[index];
-    const At caret = completion::caret_of(*source);
+    const std::size_t caret = completion::caret_of(*source);
     insert_suggestion(item, std::min(menu.trigger_offset.value_or(caret), caret), caret, window);
 }
 
-void VisualEditor::insert_suggestion(const completion::Item& item, At start, At end, Context& window) {
+void VisualEditor::insert_suggestion(const completion::Item& item, std::size_t start, std::size_t end,
+                                     Context& window) {
     tips::drop_pointer_tip(*this);
     hover.close();
     restart_blink();
-    At caret = 0;
+    std::size_t caret = 0;
     bool changed = false;
     write_source([&](InputBaseState& state) {
         const Rope before = state.text();
@@ -161,7 +162,7 @@ void VisualEditor::insert_suggestion(const completion::Item& item, At start, At 
     });
 }
 
-void VisualEditor::step_past_brace(At caret, bool edited) {
+void VisualEditor::step_past_brace(std::size_t caret, bool edited) {
     const auto& active = source->selections().active();
     if (!active.empty() || active.start != caret)
         return;
@@ -180,7 +181,7 @@ bool VisualEditor::enter_first_suggestion(Context& window) {
     if (!source->is_code_editor())
         return false;
     const auto& menu = base_input::extras_of(*source).menu_content;
-    const At caret = completion::caret_of(*source);
+    const std::size_t caret = completion::caret_of(*source);
     if (menu.completions.open || !menu.trigger_offset || *menu.trigger_offset + menu.query.size() != caret)
         return false;
     const auto item =
@@ -203,8 +204,8 @@ bool VisualEditor::drop_pending_key(Context& window) {
     if (!key || source->text_generation() != key->version)
         return false;
     const auto& active = source->selections().active();
-    const At anchor = active.anchor();
-    const At head_at = active.head();
+    const std::size_t anchor = active.anchor();
+    const std::size_t head_at = active.head();
     dismiss_completion();
     history(true, window);
     if (anchor != key->caret || head_at != key->caret)

@@ -42,7 +42,7 @@ latex::projection::SourceEdit source_edit(const InputBaseState& state,
     if (const auto change = synced ? state.buffer().changed_since(*synced) : std::nullopt) {
         const Range replaced = change->range;
         if (replaced.end <= seen_size && seen_size - replaced.size() + change->new_length == text.size())
-            return {replaced.start, replaced.end,
+            return {At{replaced.start}, At{replaced.end},
                     text.slice(Range::sized(replaced.start, change->new_length))};
     }
     return state.value();
@@ -61,24 +61,24 @@ std::string without_crlf(std::string text) {
 
 /// Whether a caret at `caret` would stand just before the opening of a construct at the head of its heading
 /// chunk, where nothing of it shows yet.
-bool before_opening(const latex::projection::Projection& projection, At caret) {
+bool before_opening(const latex::projection::Projection& projection, std::size_t caret) {
     const auto chunks = projection.chunks();
-    const std::size_t index = projection.chunk_at(caret);
+    const std::size_t index = projection.chunk_at(At{caret});
     const auto& chunk = chunks[index];
     if (chunk.span.kind != ChunkKind::Heading)
         return false;
-    const At start = chunk.span.start;
+    const std::size_t start = chunk.span.start;
     if (caret < start)
         return false;
     const std::string_view text = projection.source();
-    for (At at = start; at < caret; ++at) {
+    for (std::size_t at = start; at < caret; ++at) {
         if (!ascii::is_whitespace(static_cast<unsigned char>(text[at])))
             return false;
     }
     const auto view = projection.view(index);
     if (view->leaves.empty())
         return false;
-    const Local local = static_cast<Local>(std::min<At>(caret - start, chunk.span.size()));
+    const Local local = static_cast<Local>(std::min<std::size_t>(caret - start, chunk.span.size()));
     for (const auto& segment : view->leaves.front().segments) {
         const auto* atom = segment.atom();
         const auto* hidden = segment.hidden();
@@ -92,17 +92,20 @@ bool before_opening(const latex::projection::Projection& projection, At caret) {
 
 /// Where the projection shows the selection from `start` to `end`: at caret stops, and for a file just opened
 /// past the preamble and any opening that shows nothing yet.
-std::pair<At, At> shown_selection(const latex::projection::Projection& projection, At start, At end,
-                                  bool marked, SyncReason reason) {
+std::pair<std::size_t, std::size_t> shown_selection(const latex::projection::Projection& projection,
+                                                    std::size_t start, std::size_t end, bool marked,
+                                                    SyncReason reason) {
     if (marked || projection.chunks().empty())
         return {start, end};
-    if (start < end)
-        return projection.shown_selection(start, end);
-    At caret = start;
+    if (start < end) {
+        const auto [from, to] = projection.shown_selection(At{start}, At{end});
+        return {from.value(), to.value()};
+    }
+    std::size_t caret = start;
     const bool has_preamble = projection.chunks().front().span.kind == ChunkKind::Preamble;
     if (reason == SyncReason::Fresh && has_preamble && caret == 0)
-        caret = projection.body_start();
-    caret = projection.stop(caret, true);
+        caret = projection.body_start().value();
+    caret = projection.stop(At{caret}, true).value();
     if (reason != SyncReason::Internal && before_opening(projection, caret))
         caret = motion::horizontal(projection, caret, true, false);
     return {caret, caret};
@@ -156,7 +159,7 @@ void VisualEditor::restart_blink() {
     blink_epoch = now();
 }
 
-At VisualEditor::head() const {
+std::size_t VisualEditor::head() const {
     return source->selections().active().head();
 }
 
@@ -164,7 +167,7 @@ Range VisualEditor::selection() const {
     return source->selections().active_range();
 }
 
-void VisualEditor::write_selection(At start, At end, bool reversed) {
+void VisualEditor::write_selection(std::size_t start, std::size_t end, bool reversed) {
     syncing = true;
     source.update([&](InputBaseState& state) {
         tamsi::base::input::set_selected_range_with_direction(state, {start, end}, reversed);
@@ -178,14 +181,15 @@ void VisualEditor::sync(SyncReason reason) {
     const InputBaseState& state = *source;
     const std::uint64_t version = state.text_generation();
     const auto& active = state.selections().active();
-    const At start = active.start;
-    const At end = active.end;
+    const std::size_t start = active.start;
+    const std::size_t end = active.end;
     const bool reversed = !active.empty() && active.reversed;
     const bool marked = state.marked_range().has_value();
     const bool keep_raw = marked || drag.has_value();
-    const auto follow = [&](At from, At to) {
-        splice_rows(rows, projection.sync(
-                              version, [&] { return source_edit(state, projection); }, from, to, keep_raw));
+    const auto follow = [&](std::size_t from, std::size_t to) {
+        splice_rows(rows,
+                    projection.sync(
+                        version, [&] { return source_edit(state, projection); }, At{from}, At{to}, keep_raw));
     };
 
     const bool text_changed = projection.synced() != version;
@@ -204,16 +208,16 @@ void VisualEditor::sync(SyncReason reason) {
     // Moving the selection to where it shows can change how the chunks around it show, and so where it
     // shows: the projection follows it until the two agree, and the source is told the outcome once.
     // As the source will hold it: on whole characters, and not between CR and LF.
-    const auto normalized = [&](std::pair<At, At> ends) {
+    const auto normalized = [&](std::pair<std::size_t, std::size_t> ends) {
         const Range range = state.buffer().normalize_token_range({ends.first, ends.second});
-        return std::pair<At, At>{state.buffer().cursor_boundary(range.start),
-                                 state.buffer().cursor_boundary(range.end)};
+        return std::pair<std::size_t, std::size_t>{state.buffer().cursor_boundary(range.start),
+                                                   state.buffer().cursor_boundary(range.end)};
     };
     auto [shown_start, shown_end] = normalized(shown_selection(projection, start, end, marked, effective));
-    const At body = projection.body_start();
+    const std::size_t body = projection.body_start().value();
     const bool to_top = (effective == SyncReason::Targeted || effective == SyncReason::Fresh) &&
                         start < body && shown_start >= body;
-    std::pair<At, At> followed{start, end};
+    std::pair<std::size_t, std::size_t> followed{start, end};
     for (int pass = 1; pass < write_back_limit && followed != std::pair{shown_start, shown_end}; ++pass) {
         followed = {shown_start, shown_end};
         follow(shown_start, shown_end);
@@ -264,12 +268,14 @@ void VisualEditor::sync_math_tip() {
         math_tip = std::monostate{};
         return;
     }
-    const At caret = active.start;
-    const std::size_t index = projection.chunk_at(caret);
+    const std::size_t caret = active.start;
+    const std::size_t index = projection.chunk_at(At{caret});
     const auto& chunk = chunks[index];
-    const At chunk_start = chunk.span.start;
+    const std::size_t chunk_start = chunk.span.start;
     const Local local =
-        caret < chunk_start ? 0 : static_cast<Local>(std::min<At>(caret - chunk_start, chunk.span.size()));
+        caret < chunk_start
+            ? 0
+            : static_cast<Local>(std::min<std::size_t>(caret - chunk_start, chunk.span.size()));
     const auto view = projection.view(index);
     const std::string_view text =
         std::string_view(projection.source()).substr(chunk_start, chunk.span.size());
@@ -286,7 +292,7 @@ void VisualEditor::sync_math_tip() {
             math_tip = std::monostate{};
             return;
         }
-        const At key = chunk_start + occurrence.start;
+        const std::size_t key = chunk_start + occurrence.start;
         if (const auto* dismissed = std::get_if<math_tip::Dismissed>(&math_tip);
             dismissed && dismissed->anchor == key)
             return;

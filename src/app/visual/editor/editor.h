@@ -46,6 +46,7 @@ class InputBaseState;
 namespace quorbin::application::visual::editor {
 
 using latex::projection::At;
+
 using latex::projection::ChunkId;
 using latex::projection::LeafKey;
 
@@ -86,8 +87,8 @@ struct CaretIntent {
 /// What the last `sync` established.
 struct Synced {
     std::uint64_t version = 0;
-    At start = 0;
-    At end = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
 
     bool operator==(const Synced&) const = default;
 };
@@ -107,7 +108,7 @@ struct PageMove {
 /// (pictures that come, a row rebuilt) leave it where it is on screen.
 struct CaretAnchor {
     Range selection;
-    At head = 0;
+    std::size_t head = 0;
     bool after = true;
     /// The rows' top as they were left, which any scroll moves.
     ListOffset top;
@@ -122,8 +123,8 @@ struct CaretAnchor {
 struct SavedCaret {
     std::optional<ChunkId> raw;
     motion::Goal goal;
-    At anchor = 0;
-    At head = 0;
+    std::size_t anchor = 0;
+    std::size_t head = 0;
     bool after = true;
 };
 
@@ -146,7 +147,7 @@ struct Last {
 
 struct Tip {
     /// The formula's source offset.
-    At key = 0;
+    std::size_t key = 0;
     ChunkId chunk = 0;
     std::string formula;
     std::optional<std::string> source;
@@ -164,7 +165,7 @@ struct Tip {
 };
 
 struct Dismissed {
-    At anchor = 0;
+    std::size_t anchor = 0;
 };
 
 using State = std::variant<std::monostate, Dismissed, std::unique_ptr<Tip>>;
@@ -226,21 +227,21 @@ public:
     /// Runs a command through the balancing rules at the selection; shows a refusal.
     void apply_edit(std::uint8_t kind, const EditSource& edit, Context& window);
     void history(bool undo, Context& window);
-    void select(At anchor, At head, CaretIntent intent);
+    void select(std::size_t anchor, std::size_t head, CaretIntent intent);
     /// Shows the chunk under the caret as LaTeX, or back as a document.
     void toggle_raw();
 
     // Geometry of the last frame.
 
     /// The caret's window position and the leaf it stands in; none when that leaf is not laid out.
-    std::optional<std::pair<Point, const LeafGeometry*>> caret_place(At offset, bool after) const;
+    std::optional<std::pair<Point, const LeafGeometry*>> caret_place(std::size_t offset, bool after) const;
     /// The caret rectangle of the selection's head, when laid out.
     std::optional<Bounds> caret_bounds() const;
     /// The source offset shown at the top of the view.
-    std::optional<At> top_source(std::optional<At> hint) const;
+    std::optional<std::size_t> top_source(std::optional<std::size_t> hint) const;
     SavedCaret saved_caret() const;
     /// The text shown for a source range, when the source still holds `expected` there.
-    std::optional<std::string> drawn(At start, At end, std::string_view expected) const;
+    std::optional<std::string> drawn(std::size_t start, std::size_t end, std::string_view expected) const;
     /// The work that needs the fresh geometry; answers whether another frame is needed.
     bool finish_prepaint(Frame frame, Bounds bounds, std::optional<Range> decorated);
     /// The caret to paint, if any, after the blink and focus bookkeeping.
@@ -255,7 +256,7 @@ public:
     /// Registers the listeners of the editing and motion actions on the editing surface.
     Div on_keys(Div element);
     /// Selects up to `target`, from the selection's anchor when extending.
-    void go(At target, bool side, bool extend, motion::Goal column);
+    void go(std::size_t target, bool side, bool extend, motion::Goal column);
     void move_along(bool forward, bool by_word, bool extend);
     void move_line(bool down, bool extend);
     void move_to_line_edge(bool end, bool extend);
@@ -336,7 +337,7 @@ public:
     /// Accepts an item of the present list; nothing past its end.
     void accept_completion(std::size_t index, Context& window);
     /// Inserts `item` over `start`..`end` through the source editor, then steps past a closing brace.
-    void insert_suggestion(const completion::Item& item, At start, At end, Context& window);
+    void insert_suggestion(const completion::Item& item, std::size_t start, std::size_t end, Context& window);
     /// Where no list shows: inserts the first suggestion of an answer that came for this caret since the
     /// last dismissal. True when it did.
     bool enter_first_suggestion(Context& window);
@@ -351,7 +352,7 @@ public:
     std::vector<Bounds> table_rules() const;
 
     /// The head of the source's active selection.
-    At head() const;
+    std::size_t head() const;
     /// The source's active selection.
     Range selection() const;
     bool is_shown() const { return shown; }
@@ -377,8 +378,8 @@ public:
     std::vector<Subscription> subscriptions;
     Task<> blink_task;
     std::optional<Synced> synced;
-    std::optional<std::pair<At, At>> drag;
-    std::optional<At> pending_top;
+    std::optional<std::pair<std::size_t, std::size_t>> drag;
+    std::optional<std::size_t> pending_top;
     std::optional<rows::Palette> palette;
     motion::Goal goal;
     Instant blink_epoch;
@@ -428,14 +429,14 @@ private:
     /// Writes into the source without following it here; `sync` follows.
     void write_source(FunctionRef<void(tamsi::base::input::InputBaseState&)> change);
     void typing_started();
-    std::pair<At, At> leaf_range(At offset) const;
-    void select_unit(At offset, bool side, int clicks);
-    void step_past_brace(At caret, bool edited);
+    std::pair<std::size_t, std::size_t> leaf_range(std::size_t offset) const;
+    void select_unit(std::size_t offset, bool side, int clicks);
+    void step_past_brace(std::size_t caret, bool edited);
 
     static Task<> blink(WeakEntity<VisualEditor> editor);
     void sync_math_tip();
     /// Writes a selection into the source without following it here.
-    void write_selection(At start, At end, bool reversed);
+    void write_selection(std::size_t start, std::size_t end, bool reversed);
     bool rows_reach_outside(std::optional<Range> decorated) const;
     bool carry_out_page_move();
     bool bring_caret_into_view();

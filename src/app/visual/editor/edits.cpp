@@ -65,7 +65,7 @@ void VisualEditor::history(bool undo, Context&) {
     sync(SyncReason::Internal);
 }
 
-void VisualEditor::select(At anchor, At head_at, CaretIntent intent) {
+void VisualEditor::select(std::size_t anchor, std::size_t head_at, CaretIntent intent) {
     dismiss_completion();
     hover.close();
     restart_blink();
@@ -94,7 +94,7 @@ void VisualEditor::toggle_raw() {
     const auto chunks = projection.chunks();
     if (!shown || chunks.empty())
         return;
-    const std::size_t index = std::min(projection.chunk_at(head()), chunks.size() - 1);
+    const std::size_t index = std::min(projection.chunk_at(At{head()}), chunks.size() - 1);
     const auto id = chunks[index].id;
     projection.set_raw_chunk(projection.raw_chunk() == id ? std::nullopt : std::optional(id));
     reveal = reveal_steps;

@@ -30,7 +30,7 @@ struct Goal {
 /// A caret in the source, and which of two places on screen it takes where an offset has two: `after` is the
 /// start of what follows (the later line at a wrap), otherwise the end of what precedes.
 struct Caret {
-    latex::projection::At offset = 0;
+    std::size_t offset = 0;
     bool after = true;
 
     bool operator==(const Caret&) const = default;
@@ -38,7 +38,7 @@ struct Caret {
 
 /// A caret place between two chunks, where new blocks can go.
 struct GapPlace {
-    latex::projection::At offset = 0;
+    std::size_t offset = 0;
 
     bool operator==(const GapPlace&) const = default;
 };

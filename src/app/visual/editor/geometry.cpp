@@ -32,8 +32,9 @@ bool same(const std::optional<Bounds>& a, const std::optional<Bounds>& b) {
 
 }  // namespace
 
-std::optional<std::pair<Point, const LeafGeometry*>> VisualEditor::caret_place(At offset, bool side) const {
-    const auto position = projection.to_leaf(offset, true);
+std::optional<std::pair<Point, const LeafGeometry*>> VisualEditor::caret_place(std::size_t offset,
+                                                                               bool side) const {
+    const auto position = projection.to_leaf(At{offset}, true);
     if (!position)
         return std::nullopt;
     const LeafGeometry* leaf = geometry.find(position->leaf);
@@ -55,13 +56,13 @@ std::optional<Bounds> VisualEditor::caret_bounds() const {
     return Bounds{{point.x - caret_width / 2, top}, {caret_width, height}};
 }
 
-std::optional<At> VisualEditor::top_source(std::optional<At> hint) const {
+std::optional<std::size_t> VisualEditor::top_source(std::optional<std::size_t> hint) const {
     if (pending_top)
         return pending_top;
     const auto chunks = projection.chunks();
     if (chunks.empty())
         return std::nullopt;
-    const auto holds_top = [&](At offset) {
+    const auto holds_top = [&](std::size_t offset) {
         const auto place = caret_place(offset, true);
         return place && place->first.y <= viewport.top() &&
                viewport.top() < place->first.y + place->second->line_height();
@@ -69,12 +70,12 @@ std::optional<At> VisualEditor::top_source(std::optional<At> hint) const {
     if (hint && *hint <= projection.source().size() && holds_top(*hint))
         return hint;
     const std::size_t top_row = std::min(rows.logical_scroll_top().item, chunks.size() - 1);
-    const At row_start = chunks[top_row].span.start;
+    const std::size_t row_start = chunks[top_row].span.start;
     const auto found = motion::hit(projection, geometry, viewport.origin);
     if (!found)
         return row_start;
-    const At place = std::visit([](const auto& at) { return at.offset; }, *found);
-    if (holds_top(place) || projection.chunk_at(place) > top_row)
+    const std::size_t place = std::visit([](const auto& at) { return at.offset; }, *found);
+    if (holds_top(place) || projection.chunk_at(At{place}) > top_row)
         return place;
     return row_start;
 }
@@ -84,7 +85,8 @@ SavedCaret VisualEditor::saved_caret() const {
     return {projection.raw_chunk(), goal, active.anchor(), active.head(), after};
 }
 
-std::optional<std::string> VisualEditor::drawn(At start, At end, std::string_view expected) const {
+std::optional<std::string> VisualEditor::drawn(std::size_t start, std::size_t end,
+                                               std::string_view expected) const {
     const auto& text = source->text();
     if (!(start <= end && end <= text.size()))
         return std::nullopt;
@@ -92,7 +94,7 @@ std::optional<std::string> VisualEditor::drawn(At start, At end, std::string_vie
     const std::string& whole = projection.source();
     if (!utf8::is_boundary(whole, start) || !utf8::is_boundary(whole, end) || now_there != expected)
         return std::nullopt;
-    std::string shown = rows::drawn(projection, start, end);
+    std::string shown = rows::drawn(projection, At{start}, At{end});
     if (shown.empty())
         return std::nullopt;
     return shown;
@@ -130,8 +132,8 @@ bool VisualEditor::carry_out_page_move() {
     }
     if (!target)
         return false;
-    const At anchor = move->extend ? source->selections().active().anchor() : target->offset;
-    const At to = move->extend ? motion::selection_end(projection, target->offset) : target->offset;
+    const std::size_t anchor = move->extend ? source->selections().active().anchor() : target->offset;
+    const std::size_t to = move->extend ? motion::selection_end(projection, target->offset) : target->offset;
     select(anchor, to, CaretIntent::moved(motion::Goal::column(move->target.x), target->after));
     if (move->steps != 0) {
         const int sign = move->steps > 0 ? 1 : -1;
@@ -165,7 +167,7 @@ bool VisualEditor::bring_caret_into_view() {
     } else {
         const auto chunks = projection.chunks();
         if (!chunks.empty()) {
-            const std::size_t row = std::min(projection.chunk_at(head()), chunks.size() - 1);
+            const std::size_t row = std::min(projection.chunk_at(At{head()}), chunks.size() - 1);
             rows.scroll_to({row, 0});
         }
     }
@@ -178,7 +180,7 @@ bool VisualEditor::keep_caret_in_place() {
     const auto chunks = projection.chunks();
     if (reveal != 0 || drag || page_move || pending_top || auto_scroll.is_active() || chunks.empty())
         return false;
-    const std::size_t row = std::min(projection.chunk_at(head()), chunks.size() - 1);
+    const std::size_t row = std::min(projection.chunk_at(At{head()}), chunks.size() - 1);
     const auto row_bounds = rows.bounds_for_item(row);
     const bool held = anchor && anchor->selection == selection() && anchor->head == head() &&
                       anchor->after == after && anchor->top == rows.logical_scroll_top() &&

@@ -39,19 +39,19 @@ std::optional<Caret> caret_in(const Projection& projection, const Geometry& geom
         return std::nullopt;
     const auto [shown, after] = *found;
     const auto offset =
-        projection.to_source(leaf, shown, prefer_earlier(geometry, leaf, shown, after, point));
+        plain(projection.to_source(leaf, shown, prefer_earlier(geometry, leaf, shown, after, point)));
     if (!offset)
         return std::nullopt;
     return Caret{*offset, after};
 }
 
 /// The chunk that holds an offset, capped at the last chunk.
-std::size_t holding(const Projection& projection, At offset) {
-    return std::min(projection.chunk_at(offset), projection.chunks().size() - 1);
+std::size_t holding(const Projection& projection, std::size_t offset) {
+    return std::min(projection.chunk_at(At{offset}), projection.chunks().size() - 1);
 }
 
 /// The number of chunks that end at or before `offset`, capped at the last chunk.
-std::size_t ending_before(const Projection& projection, At offset) {
+std::size_t ending_before(const Projection& projection, std::size_t offset) {
     const auto chunks = projection.chunks();
     const auto count = static_cast<std::size_t>(std::ranges::count_if(
         chunks, [offset](const latex::projection::Chunk& chunk) { return chunk.span.end <= offset; }));
@@ -72,20 +72,20 @@ bool takes_end_caret(const Leaf& leaf) {
            leaf.is<leaf_role::Header>() || leaf.is<leaf_role::Cell>();
 }
 
-std::optional<At> near_side(const Projection& projection, LeafKey key, bool forward) {
+std::optional<std::size_t> near_side(const Projection& projection, LeafKey key, bool forward) {
     const Leaf* leaf = leaf_of_key(projection, key);
     if (!leaf)
         return std::nullopt;
-    return forward ? projection.to_source(key, Shown{}, true)
-                   : projection.to_source(key, shown_length(*leaf), false);
+    return plain(forward ? projection.to_source(key, Shown{}, true)
+                         : projection.to_source(key, shown_length(*leaf), false));
 }
 
-std::optional<At> far_side(const Projection& projection, LeafKey key, bool forward) {
+std::optional<std::size_t> far_side(const Projection& projection, LeafKey key, bool forward) {
     const Leaf* leaf = leaf_of_key(projection, key);
     if (!leaf)
         return std::nullopt;
-    return forward ? projection.to_source(key, shown_length(*leaf), false)
-                   : projection.to_source(key, Shown{}, true);
+    return plain(forward ? projection.to_source(key, shown_length(*leaf), false)
+                         : projection.to_source(key, Shown{}, true));
 }
 
 }  // namespace
@@ -112,17 +112,17 @@ Shown boundary(std::string_view text, Shown from, bool forward, bool by_word) {
     return Shown{at};
 }
 
-std::optional<At> gap(const Projection& projection, std::size_t chunk) {
+std::optional<std::size_t> gap(const Projection& projection, std::size_t chunk) {
     if (chunk + 1 >= projection.chunks().size())
         return std::nullopt;
     return latex::rules::gap::gap_after(projection, chunk);
 }
 
-std::optional<At> gap_beyond(const Projection& projection, LeafKey leaf, std::optional<LeafKey> neighbour,
-                             bool forward) {
+std::optional<std::size_t> gap_beyond(const Projection& projection, LeafKey leaf,
+                                      std::optional<LeafKey> neighbour, bool forward) {
     if (projection.chunks().empty())
         return std::nullopt;
-    std::optional<At> far;
+    std::optional<std::size_t> far;
     const auto neighbour_chunk = neighbour ? chunk_index(projection, *neighbour) : std::nullopt;
     if (neighbour && neighbour_chunk && !is_document_end(projection, *neighbour_chunk))
         far = near_side(projection, *neighbour, forward);
@@ -133,11 +133,11 @@ std::optional<At> gap_beyond(const Projection& projection, LeafKey leaf, std::op
     const auto near = far_side(projection, leaf, forward);
     if (!far || !near)
         return std::nullopt;
-    const At low = std::min(*far, *near);
-    const At high = std::max(*far, *near);
+    const std::size_t low = std::min(*far, *near);
+    const std::size_t high = std::max(*far, *near);
     const std::size_t first = ending_before(projection, low);
     const std::size_t last = ending_before(projection, high);
-    std::optional<At> found;
+    std::optional<std::size_t> found;
     for (std::size_t chunk = first; chunk <= last; ++chunk) {
         const auto place = gap(projection, chunk);
         if (!place || *place <= low || *place >= high)
@@ -186,7 +186,7 @@ std::optional<Caret> resolve(const Projection& projection, const Geometry& geome
     return caret_in(projection, geometry, leaf, point);
 }
 
-std::optional<At> chip_key(const Projection& projection, const Geometry& geometry, Point point) {
+std::optional<std::size_t> chip_key(const Projection& projection, const Geometry& geometry, Point point) {
     const auto nearest = geometry.nearest(point);
     if (!nearest)
         return std::nullopt;
@@ -221,9 +221,9 @@ std::optional<At> chip_key(const Projection& projection, const Geometry& geometr
     return std::nullopt;
 }
 
-std::optional<Vertical> vertical(const Projection& projection, const Geometry& geometry, At offset,
+std::optional<Vertical> vertical(const Projection& projection, const Geometry& geometry, std::size_t offset,
                                  bool after, Goal goal, bool down) {
-    const auto start = projection.to_leaf(offset, true);
+    const auto start = projection.to_leaf(At{offset}, true);
     if (!start)
         return std::nullopt;
     const LeafKey leaf = start->leaf;
@@ -240,9 +240,9 @@ std::optional<Vertical> vertical(const Projection& projection, const Geometry& g
         if (const auto found = geometry.caret_at(leaf, probe)) {
             const auto [shown, side] = *found;
             const auto target =
-                projection.to_source(leaf, shown, prefer_earlier(geometry, leaf, shown, side, probe));
+                plain(projection.to_source(leaf, shown, prefer_earlier(geometry, leaf, shown, side, probe)));
             if (target && (*target != offset || side != after)) {
-                const auto back = projection.to_leaf(*target, true);
+                const auto back = projection.to_leaf(At{*target}, true);
                 const auto drawn = back ? geometry.point(leaf, back->offset, side) : std::nullopt;
                 if (back && back->leaf == leaf && drawn && drawn->y != caret_point->y &&
                     (down ? drawn->y > caret_point->y : drawn->y < caret_point->y))
@@ -281,16 +281,16 @@ std::optional<Vertical> vertical(const Projection& projection, const Geometry& g
     const Leaf* own_leaf = leaf_of_key(projection, leaf);
     if (!own_leaf)
         return std::nullopt;
-    const auto own = down ? projection.to_source(leaf, shown_length(*own_leaf), true)
-                          : projection.to_source(leaf, Shown{}, false);
+    const auto own = plain(down ? projection.to_source(leaf, shown_length(*own_leaf), true)
+                                : projection.to_source(leaf, Shown{}, false));
     if (!own)
         return std::nullopt;
     return Vertical{{*own, true}, goal_x};
 }
 
-std::optional<Caret> line_edge(const Projection& projection, const Geometry& geometry, At offset, bool after,
-                               bool end) {
-    const auto start = projection.to_leaf(offset, true);
+std::optional<Caret> line_edge(const Projection& projection, const Geometry& geometry, std::size_t offset,
+                               bool after, bool end) {
+    const auto start = projection.to_leaf(At{offset}, true);
     if (!start)
         return std::nullopt;
     const auto caret_point = geometry.point(start->leaf, start->offset, after);
@@ -305,11 +305,11 @@ std::optional<Caret> line_edge(const Projection& projection, const Geometry& geo
     const auto target = projection.to_source(start->leaf, found->first, !end);
     if (!target)
         return std::nullopt;
-    return Caret{*target, found->second};
+    return Caret{target->value(), found->second};
 }
 
-std::optional<At> into_hidden_label(const Projection& projection, At offset) {
-    const auto owner = projection.owner(offset);
+std::optional<std::size_t> into_hidden_label(const Projection& projection, std::size_t offset) {
+    const auto owner = projection.owner(At{offset});
     if (!owner)
         return std::nullopt;
     const auto& chunk = projection.chunks()[owner->chunk];
@@ -320,7 +320,7 @@ std::optional<At> into_hidden_label(const Projection& projection, At offset) {
     const auto* item = std::get_if<leaf_role::Item>(&leaf->role);
     if (!item || item->kind == 2)
         return std::nullopt;
-    if (projection.local(owner->chunk, offset) != item->text)
+    if (projection.local(owner->chunk, At{offset}) != item->text)
         return std::nullopt;
     for (const auto& segment : leaf->segments) {
         const auto* hidden = segment.hidden();
@@ -337,15 +337,15 @@ std::optional<At> into_hidden_label(const Projection& projection, At offset) {
     return std::nullopt;
 }
 
-At horizontal(const Projection& projection, At offset, bool forward, bool by_word) {
-    const At snapped = projection.stop(offset, forward);
+std::size_t horizontal(const Projection& projection, std::size_t offset, bool forward, bool by_word) {
+    const std::size_t snapped = projection.stop(At{offset}, forward).value();
     if (!forward && snapped == offset) {
         if (const auto label = into_hidden_label(projection, offset))
             return *label;
     }
     if (forward ? snapped > offset : snapped < offset)
         return snapped;
-    const auto position = projection.to_leaf(snapped, forward);
+    const auto position = projection.to_leaf(At{snapped}, forward);
     if (!position)
         return snapped;
     const Leaf* leaf = leaf_of_key(projection, position->leaf);
@@ -355,7 +355,7 @@ At horizontal(const Projection& projection, At offset, bool forward, bool by_wor
     Shown shown = position->offset;
     while (forward ? shown < length : shown > Shown{}) {
         shown = boundary(leaf->text, shown, forward, by_word);
-        const auto mapped = projection.to_source(position->leaf, shown, forward);
+        const auto mapped = plain(projection.to_source(position->leaf, shown, forward));
         if (mapped && (forward ? *mapped > snapped : *mapped < snapped))
             return *mapped;
     }
@@ -367,17 +367,17 @@ At horizontal(const Projection& projection, At offset, bool forward, bool by_wor
     return snapped;
 }
 
-At document_edge(const Projection& projection, bool forward) {
+std::size_t document_edge(const Projection& projection, bool forward) {
     const auto chunks = projection.chunks();
     if (!forward)
-        return projection.stop(projection.body_start(), true);
-    At end = projection.source().size();
+        return projection.stop(projection.body_start(), true).value();
+    std::size_t end = projection.source().size();
     if (!chunks.empty() && chunks.back().span.kind == ChunkKind::DocumentEnd)
         end = chunks.back().span.start == 0 ? 0 : chunks.back().span.start - 1;
-    const At stop = projection.stop(end, false);
+    const std::size_t stop = projection.stop(At{end}, false).value();
     if (chunks.empty())
         return stop;
-    if (const auto owner = projection.owner(stop)) {
+    if (const auto owner = projection.owner(At{stop})) {
         const Leaf* leaf = projection.view(owner->chunk)->leaf(owner->leaf);
         if (leaf && takes_end_caret(*leaf))
             return stop;
@@ -385,7 +385,7 @@ At document_edge(const Projection& projection, bool forward) {
     return gap(projection, holding(projection, stop)).value_or(stop);
 }
 
-At selection_end(const Projection& projection, At offset) {
+std::size_t selection_end(const Projection& projection, std::size_t offset) {
     const auto chunks = projection.chunks();
     if (chunks.empty())
         return offset;
@@ -395,8 +395,8 @@ At selection_end(const Projection& projection, At offset) {
     return offset;
 }
 
-std::pair<At, At> word_at(const Projection& projection, At offset) {
-    const auto position = projection.to_leaf(offset, true);
+std::pair<std::size_t, std::size_t> word_at(const Projection& projection, std::size_t offset) {
+    const auto position = projection.to_leaf(At{offset}, true);
     if (!position)
         return {offset, offset};
     const Leaf* leaf = leaf_of_key(projection, position->leaf);
@@ -416,7 +416,7 @@ std::pair<At, At> word_at(const Projection& projection, At offset) {
     const auto to = projection.to_source(position->leaf, Shown{end}, true);
     if (!from || !to || *to < *from)
         return {offset, offset};
-    return {*from, *to};
+    return {from->value(), to->value()};
 }
 
 }  // namespace quorbin::application::visual::motion

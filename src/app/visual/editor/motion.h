@@ -14,6 +14,7 @@
 namespace quorbin::application::visual::motion {
 
 using latex::projection::At;
+
 using latex::projection::LeafKey;
 using latex::projection::Projection;
 using EdgeKind = latex::rules::gap::Edge;
@@ -26,7 +27,7 @@ std::optional<HitPlace> hit(const Projection& projection, const Geometry& geomet
 std::optional<Caret> resolve(const Projection& projection, const Geometry& geometry, LeafKey leaf,
                              Point point);
 /// The end of the argument of the chip under `point`, which puts the caret after its key.
-std::optional<At> chip_key(const Projection& projection, const Geometry& geometry, Point point);
+std::optional<std::size_t> chip_key(const Projection& projection, const Geometry& geometry, Point point);
 
 struct Vertical {
     Caret caret;
@@ -34,26 +35,26 @@ struct Vertical {
     float goal_x = 0;
 };
 /// One line up or down from the caret, keeping the goal's column; skips pictures.
-std::optional<Vertical> vertical(const Projection& projection, const Geometry& geometry, At offset,
+std::optional<Vertical> vertical(const Projection& projection, const Geometry& geometry, std::size_t offset,
                                  bool after, Goal goal, bool down);
 /// The start or end of the caret's visual line.
-std::optional<Caret> line_edge(const Projection& projection, const Geometry& geometry, At offset, bool after,
-                               bool end);
+std::optional<Caret> line_edge(const Projection& projection, const Geometry& geometry, std::size_t offset,
+                               bool after, bool end);
 /// One grapheme or one word left or right, across hidden markup and into the neighbouring leaves.
-At horizontal(const Projection& projection, At offset, bool forward, bool by_word);
+std::size_t horizontal(const Projection& projection, std::size_t offset, bool forward, bool by_word);
 /// The start of the body, or the end of the document's last text.
-At document_edge(const Projection& projection, bool forward);
+std::size_t document_edge(const Projection& projection, bool forward);
 /// A selection end that keeps the line break before `\end{document}` out.
-At selection_end(const Projection& projection, At offset);
+std::size_t selection_end(const Projection& projection, std::size_t offset);
 /// A backward step that lands in a label hidden at the start of a list item: the end of its key.
-std::optional<At> into_hidden_label(const Projection& projection, At offset);
+std::optional<std::size_t> into_hidden_label(const Projection& projection, std::size_t offset);
 /// The gap place after chunk `chunk`, if its blank lines and its neighbours offer one.
-std::optional<At> gap(const Projection& projection, std::size_t chunk);
+std::optional<std::size_t> gap(const Projection& projection, std::size_t chunk);
 /// The nearest gap place between `leaf` and its neighbour in the direction.
-std::optional<At> gap_beyond(const Projection& projection, LeafKey leaf, std::optional<LeafKey> neighbour,
-                             bool forward);
+std::optional<std::size_t> gap_beyond(const Projection& projection, LeafKey leaf,
+                                      std::optional<LeafKey> neighbour, bool forward);
 /// The word around the offset, or one grapheme where there is none.
-std::pair<At, At> word_at(const Projection& projection, At offset);
+std::pair<std::size_t, std::size_t> word_at(const Projection& projection, std::size_t offset);
 /// The next grapheme or word boundary in a leaf's shown text.
 latex::projection::Shown boundary(std::string_view text, latex::projection::Shown offset, bool forward,
                                   bool by_word);

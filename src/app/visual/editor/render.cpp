@@ -55,28 +55,28 @@ std::vector<Layer> highlight_layers(VisualEditor& editor, std::size_t from, std:
         faint.s = find_hit_saturation;
         auto between = std::make_shared<Ranges>();
         for (const Range range : hits->hits.sources_between(from, to))
-            between->push_back({range.start, range.end});
+            between->push_back({At{range.start}, At{range.end}});
         layers.push_back({std::move(between), faint});
         if (hits->current) {
             const Range current = editor.find->screen.range_of(*hits->current);
-            layers.push_back({std::make_shared<const Ranges>(Ranges{{current.start, current.end}}),
+            layers.push_back({std::make_shared<const Ranges>(Ranges{{At{current.start}, At{current.end}}}),
                               colors.selection_background});
         }
     }
-    layers.push_back(
-        {std::make_shared<const Ranges>(Ranges{{active.start, active.end}}), colors.selection_background});
+    layers.push_back({std::make_shared<const Ranges>(Ranges{{At{active.start}, At{active.end}}}),
+                      colors.selection_background});
     const auto& spell = editor.spell;
     if (spell.spelling && !spell.misspelled.empty()) {
         const RangeList& marks = spell.misspelled;
         auto between = std::make_shared<Ranges>();
         for (auto mark = marks.from(marks.first_ending_after(from));
              mark != marks.end() && (*mark).start < to; ++mark)
-            between->push_back({(*mark).start, (*mark).end});
+            between->push_back({At{(*mark).start}, At{(*mark).end}});
         layers.push_back({std::move(between), colors.danger_background, true});
     }
     const auto marked = editor.source->marked_range();
     layers.push_back(
-        {std::make_shared<const Ranges>(marked ? Ranges{{marked->start, marked->end}} : Ranges{}),
+        {std::make_shared<const Ranges>(marked ? Ranges{{At{marked->start}, At{marked->end}}} : Ranges{}),
          colors.foreground, true});
     return layers;
 }

@@ -133,8 +133,9 @@ void find_query_changed(VisualEditor& editor, Context& context) {
         return go_to_hit(editor, editor.find->screen.range_of(*editor.find->screen.current), context);
     if (!before)
         return;
-    const auto [start, end] = editor.projection.shown_selection(before->start, before->end);
-    if (start == selection.start && end == selection.end)
+    const auto [start, end] = editor.projection.shown_selection(latex::projection::At{before->start},
+                                                                latex::projection::At{before->end});
+    if (start.value() == selection.start && end.value() == selection.end)
         editor.select(selection.start, selection.start, CaretIntent::keep());
 }
 

@@ -44,7 +44,7 @@ bool is_raw_chunk_at(const latex::projection::Projection& projection, std::size_
     const auto chunks = projection.chunks();
     if (chunks.empty())
         return false;
-    const std::size_t chunk = projection.chunk_at(at);
+    const std::size_t chunk = projection.chunk_at(latex::projection::At{at});
     return chunk < chunks.size() && projection.raw_chunk() == chunks[chunk].id;
 }
 

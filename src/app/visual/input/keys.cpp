@@ -37,8 +37,8 @@ void VisualEditor::key_activity() {
     hover.close();
 }
 
-void VisualEditor::go(At target, bool side, bool extend, motion::Goal column) {
-    At anchor = target;
+void VisualEditor::go(std::size_t target, bool side, bool extend, motion::Goal column) {
+    std::size_t anchor = target;
     if (extend) {
         anchor = source->selections().active().anchor();
         target = motion::selection_end(projection, target);
@@ -49,7 +49,7 @@ void VisualEditor::go(At target, bool side, bool extend, motion::Goal column) {
 void VisualEditor::move_along(bool forward, bool by_word, bool extend) {
     key_activity();
     const auto& active = source->selections().active();
-    At target = 0;
+    std::size_t target = 0;
     if (by_word || extend || active.empty())
         target = motion::horizontal(projection, active.head(), forward, by_word);
     else
@@ -112,7 +112,7 @@ void VisualEditor::escape(Context& window) {
         window.propagate();
         return;
     }
-    const At at = active.head();
+    const std::size_t at = active.head();
     select(at, at, CaretIntent::moved({}, after));
 }
 
@@ -123,8 +123,8 @@ void VisualEditor::enter(bool secondary, bool line_break, Context& window) {
     }
     key_activity();
     const auto& active = source->selections().active();
-    const At start = active.start;
-    const At end = active.end;
+    const std::size_t start = active.start;
+    const std::size_t end = active.end;
     // Over a selection that cuts a construct in two, Enter only takes the selection out.
     const bool cuts = !rules::balance::unpaired(projection, start, end).empty();
     apply(cuts ? rules::balance::replace_balanced(projection, start, end, "")
@@ -144,12 +144,13 @@ void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
     key_activity();
     const auto& active = source->selections().active();
     if (!forward && !by_word && active.empty()) {
-        const At caret = active.start;
+        const std::size_t caret = active.start;
         if (const auto edit = rules::brace::empty_argument(projection, caret))
             return apply(*edit, window);
         // Backspace from a caret stop steps into a label hidden at the start of a list item, unless the caret
         // starts a heading's title, which the rule turns into a paragraph.
-        if (!rules::keys::heading_titled_at(projection, caret) && projection.stop(caret, false) == caret) {
+        if (!rules::keys::heading_titled_at(projection, caret) &&
+            projection.stop(At{caret}, false) == At{caret}) {
             if (const auto label = motion::into_hidden_label(projection, caret))
                 return apply(latex::editing::Edit::select(Range::at(*label)), window);
         }
@@ -190,8 +191,8 @@ void VisualEditor::indent_item(bool outdent, Context& window) {
 
 void VisualEditor::body_edge(bool end, bool extend) {
     key_activity();
-    const At target =
-        end ? motion::document_edge(projection, true) : projection.stop(projection.body_start(), true);
+    const std::size_t target = end ? motion::document_edge(projection, true)
+                                   : projection.stop(projection.body_start(), true).value();
     if (extend)
         go(target, true, true, {});
     else

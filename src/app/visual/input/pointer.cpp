@@ -19,9 +19,10 @@ namespace quorbin::application::visual {
 namespace {
 
 using latex::projection::At;
+
 using latex::projection::ChunkKind;
 
-At offset_of(const motion::HitPlace& place) {
+std::size_t offset_of(const motion::HitPlace& place) {
     return std::visit([](const auto& at) { return at.offset; }, place);
 }
 
@@ -56,8 +57,8 @@ std::vector<Range> input::float_sources(const latex::projection::Projection& pro
 
 namespace editor {
 
-std::pair<At, At> VisualEditor::leaf_range(At offset) const {
-    const auto shown = projection.to_leaf(offset, true);
+std::pair<std::size_t, std::size_t> VisualEditor::leaf_range(std::size_t offset) const {
+    const auto shown = projection.to_leaf(At{offset}, true);
     const auto* leaf = shown ? projection.leaf(shown->leaf) : nullptr;
     if (!leaf)
         return {offset, offset};
@@ -65,10 +66,10 @@ std::pair<At, At> VisualEditor::leaf_range(At offset) const {
     const auto end = projection.to_source(shown->leaf, latex::projection::Shown{leaf->text.size()}, false);
     if (!start || !end)
         return {offset, offset};
-    return {*start, *end};
+    return {start->value(), end->value()};
 }
 
-void VisualEditor::select_unit(At offset, bool side, int clicks) {
+void VisualEditor::select_unit(std::size_t offset, bool side, int clicks) {
     const auto range = clicks == 2 ? motion::word_at(projection, offset) : leaf_range(offset);
     drag = range;
     select(range.first, range.second, CaretIntent::pointer(side));
@@ -93,12 +94,12 @@ void VisualEditor::mouse_down(const MouseDownEvent& event, Context& window) {
         if (!place)
             return;
     }
-    const At offset = offset_of(*place);
+    const std::size_t offset = offset_of(*place);
 
     // A press outside a composition ends it, keeping what was composed.
     if (const auto marked = source->marked_range()) {
         const Utf16Range units = source->range_to_utf16(*marked);
-        const Utf16 at = projection.utf16_at(offset);
+        const Utf16 at = projection.utf16_at(At{offset});
         if (at < units.start || at > units.end) {
             write_source([](tamsi::base::input::InputBaseState& state) { state.unmark_text(); });
             sync(SyncReason::Internal);
@@ -111,7 +112,7 @@ void VisualEditor::mouse_down(const MouseDownEvent& event, Context& window) {
 
     if (event.modifiers.shift) {
         last_press = LastPress{motion::Caret{offset, side}};
-        const At anchor = source->selections().active().anchor();
+        const std::size_t anchor = source->selections().active().anchor();
         drag = std::pair{anchor, anchor};
         select(anchor, motion::selection_end(projection, offset), CaretIntent::pointer(side));
         return;
@@ -182,8 +183,8 @@ void VisualEditor::drag_to(Point point) {
     const auto place = motion::hit(projection, geometry, point);
     if (!place)
         return;
-    At head_at = motion::selection_end(projection, offset_of(*place));
-    At tail = a;
+    std::size_t head_at = motion::selection_end(projection, offset_of(*place));
+    std::size_t tail = a;
     // Whatever the pointer does, the word or leaf that a double or triple click took stays selected.
     if (head_at < a)
         tail = b;
@@ -225,7 +226,7 @@ void VisualEditor::press_control(const rows::ChunkAction& action, std::uint64_t 
     match(
         action, [&](const rows::action::ShowPreamble&) { select(0, 0, CaretIntent::reset()); },
         [&](const rows::action::HidePreamble&) {
-            const At start = projection.stop(projection.body_start(), true);
+            const std::size_t start = projection.stop(projection.body_start(), true).value();
             select(start, start, CaretIntent::reset());
         },
         [&](const rows::action::EditTitle&) {
@@ -246,14 +247,15 @@ void VisualEditor::press_control(const rows::ChunkAction& action, std::uint64_t 
             if (!index)
                 return;
             projection.set_raw_chunk(latex.chunk);
-            const At start = chunks[*index].span.start;
+            const std::size_t start = chunks[*index].span.start;
             select(start, start, CaretIntent::reset());
         },
         [&](const rows::action::FinishLatex&) {
             const auto raw = projection.raw_chunk();
             const auto index = raw ? projection.index_of(*raw) : std::nullopt;
             projection.set_raw_chunk(std::nullopt);
-            const At end = index ? chunks[*index].span.start + chunks[*index].span.content_len : head();
+            const std::size_t end =
+                index ? chunks[*index].span.start + chunks[*index].span.content_len : head();
             select(end, end, CaretIntent::keep());
         },
         [&](const rows::action::EditFigure& figure) {

@@ -90,8 +90,8 @@ std::optional<Utf16> VisualEditor::character_index_for_point(Point point, Contex
     const auto place = motion::hit(projection, geometry, point);
     if (!place)
         return std::nullopt;
-    const At offset = std::visit([](const auto& at) { return at.offset; }, *place);
-    return projection.utf16_at(offset);
+    const std::size_t offset = std::visit([](const auto& at) { return at.offset; }, *place);
+    return projection.utf16_at(At{offset});
 }
 
 bool VisualEditor::accepts_text_input(Context& window) {

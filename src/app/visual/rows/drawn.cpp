@@ -83,7 +83,7 @@ std::string drawn(const projection::Projection& projection, projection::At start
         return {};
     const auto after = [&](projection::At at) {
         const auto found = std::ranges::upper_bound(
-            chunks, at, {}, [](const projection::Chunk& chunk) { return chunk.span.end; });
+            chunks, at, {}, [](const projection::Chunk& chunk) { return chunk.end(); });
         return std::min(static_cast<std::size_t>(found - chunks.begin()), chunks.size() - 1);
     };
     const std::size_t first = after(start);
@@ -95,14 +95,8 @@ std::string drawn(const projection::Projection& projection, projection::At start
         if (!view)
             continue;
         const std::string_view chunk_text = chunk.span.text(projection.source());
-        const auto n = static_cast<projection::Local>(chunk.span.size());
-        const auto local = [&](projection::At at) {
-            return at <= chunk.span.start
-                       ? projection::Local(0)
-                       : static_cast<projection::Local>(std::min<projection::At>(at - chunk.span.start, n));
-        };
-        const projection::Local lo = local(start);
-        const projection::Local hi = local(end);
+        const projection::Local lo = projection.local(index, start);
+        const projection::Local hi = projection.local(index, end);
         for (const projection::Leaf& leaf : view->leaves) {
             if (!(leaf.source.start < hi && lo < leaf.source.end))
                 continue;

@@ -40,8 +40,9 @@ std::optional<FloatPlace> place_float(VisualEditor& editor, Context& context) {
     const auto place = refused_place(editor.projection, selection);
 
     const auto chunks = editor.projection.chunks();
-    const bool in_raw_chunk = !chunks.empty() && editor.projection.raw_chunk() ==
-                                                     chunks[editor.projection.chunk_at(selection.start)].id;
+    const bool in_raw_chunk =
+        !chunks.empty() && editor.projection.raw_chunk() ==
+                               chunks[editor.projection.chunk_at(latex::projection::At{selection.start})].id;
     if (place && place->is(Place::Kind::Source) && !in_raw_chunk) {
         const auto spot = places.spot(selection.start, selection.end, false);
         return FloatPlace{spot.range, spot.multicols, true};

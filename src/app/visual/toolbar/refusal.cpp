@@ -97,7 +97,7 @@ std::optional<Place> refused_place(const latex::projection::Projection& projecti
         return std::nullopt;
     if (projection.chunks().empty())
         return Place::of(Place::Kind::Here);
-    const auto offset = projection.stop(selection.start, true);
+    const auto offset = projection.stop(latex::projection::At{selection.start}, true);
     const auto owner = projection.owner(offset);
     if (!owner)
         return Place::of(Place::Kind::Here);

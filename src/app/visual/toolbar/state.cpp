@@ -39,8 +39,8 @@ bool on_lines_of(std::string_view text, const Occurrence& occurrence, Local offs
 
 /// Whether a heading, a figure or a table lies wholly inside `selection`.
 bool holds_block(const Projection& projection, Range selection) {
-    const std::size_t first = projection.chunk_at(selection.start);
-    const std::size_t last = projection.chunk_at(selection.end);
+    const std::size_t first = projection.chunk_at(latex::projection::At{selection.start});
+    const std::size_t last = projection.chunk_at(latex::projection::At{selection.end});
     for (std::size_t chunk = first; chunk <= last && chunk < projection.chunks().size(); ++chunk) {
         const std::size_t base = projection.chunks()[chunk].span.start;
         for (const auto& occurrence : projection.view(chunk)->constructs) {
@@ -161,17 +161,16 @@ ToolbarState toolbar_state(const Projection& projection, Oriented selection, boo
 
     // A list begins a chunk of its own and holds its items, so a caret in a paragraph or a heading is in
     // none.
-    const auto kind = chunks[projection.chunk_at(selection.min())].span.kind;
+    const auto kind = chunks[projection.chunk_at(latex::projection::At{selection.min()})].span.kind;
     if (kind != latex::projection::ChunkKind::Paragraph && kind != latex::projection::ChunkKind::Heading) {
-        const auto moves = projection.item_moves(selection.min());
+        const auto moves = projection.item_moves(latex::projection::At{selection.min()});
         state.can_indent = moves.indent;
         state.can_outdent = moves.outdent;
     }
 
     const std::size_t head = selection.head;
-    const std::size_t chunk = projection.chunk_at(head);
-    const auto& span = chunks[chunk].span;
-    const auto caret = static_cast<Local>(std::min(head > span.start ? head - span.start : 0, span.size()));
+    const std::size_t chunk = projection.chunk_at(latex::projection::At{head});
+    const Local caret = projection.local(chunk, latex::projection::At{head});
 
     state.raw = projection.raw_chunk() == chunks[chunk].id;
     state.column_align = column_align_at(projection, head);

@@ -115,9 +115,9 @@ void paint_visual_comments(Workspace& workspace) {
             notes.push_back({std::string(found->second.heading), std::string(found->second.body),
                              thread.range.start, thread.range.end});
     }
-    std::vector<std::pair<size_t, size_t>> merged;
+    std::vector<std::pair<latex::projection::At, latex::projection::At>> merged;
     for (const Range range : union_of(std::move(shown)))
-        merged.emplace_back(range.start, range.end);
+        merged.emplace_back(latex::projection::At{range.start}, latex::projection::At{range.end});
     const Hsla faint = tamsi::theme().colors.base_yellow.opacity(faint_opacity);
     workspace.visual_editor.update([&](visual::editor::VisualEditor& editor) {
         editor.set_comment_ranges(std::move(merged), faint);

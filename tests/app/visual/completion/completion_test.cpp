@@ -433,7 +433,8 @@ TEST_F(Completion, UndoAndARoomMadeForACompositionCloseTheList) {
     EXPECT_EQ(text(), paper);
 
     start("One.\n\n\nTwo.\n");
-    const auto gap = motion::gap(editor->projection, editor->projection.chunk_at(text().find("One")));
+    const auto gap = motion::gap(editor->projection,
+                                 editor->projection.chunk_at(latex::projection::At{text().find("One")}));
     ASSERT_TRUE(gap);
     select(*gap, *gap);
     hold_list(*gap);

@@ -61,7 +61,7 @@ TEST_F(VisualEditorTest, FollowsNothingWhileHidden) {
 
 TEST_F(VisualEditorTest, AFreshFileShowsTheCaretAtTheBodysStartAndWritesItBack) {
     open_fresh();
-    const At body = paper.find("Hello");
+    const std::size_t body = paper.find("Hello");
     EXPECT_EQ(selection().start, body);
     EXPECT_EQ(selection().end, body);
     ASSERT_TRUE(editor->synced);
@@ -70,14 +70,14 @@ TEST_F(VisualEditorTest, AFreshFileShowsTheCaretAtTheBodysStartAndWritesItBack) 
     // Opened to show a place, the caret is only snapped.
     set_caret(0);
     open_fresh(SyncReason::Targeted);
-    EXPECT_EQ(selection().start, editor->projection.stop(0, true));
+    EXPECT_EQ(At{selection().start}, editor->projection.stop(At{0}, true));
 }
 
 TEST_F(VisualEditorTest, ASelectionSetOutsideIsWrittenBackWhereItShows) {
     open_fresh();
-    const At begin = paper.find("begin{document}");
-    const At formula = paper.find("x + y");
-    const std::pair<At, At> selections[] = {
+    const std::size_t begin = paper.find("begin{document}");
+    const std::size_t formula = paper.find("x + y");
+    const std::pair<std::size_t, std::size_t> selections[] = {
         {begin, begin},
         {paper.find("end{document}"), paper.find("end{document}")},
         {formula, formula},
@@ -90,19 +90,19 @@ TEST_F(VisualEditorTest, ASelectionSetOutsideIsWrittenBackWhereItShows) {
                 tamsi::base::input::set_selected_range_with_direction(state, {start, end});
             });
         });
-        const auto shown = std::pair{selection().start, selection().end};
+        const auto shown = std::pair{At{selection().start}, At{selection().end}};
         if (shown.first == shown.second)
             EXPECT_EQ(editor->projection.stop(shown.first, true), shown.first) << start;
         else
             EXPECT_EQ(editor->projection.shown_selection(shown.first, shown.second), shown) << start;
         ASSERT_TRUE(editor->synced);
-        EXPECT_EQ(std::pair(editor->synced->start, editor->synced->end), shown) << start;
+        EXPECT_EQ(std::pair(At{editor->synced->start}, At{editor->synced->end}), shown) << start;
     }
 }
 
 TEST_F(VisualEditorTest, EditsAndUndoShareTheSourcesOneHistory) {
     open_fresh();
-    const At at = paper.find("Second");
+    const std::size_t at = paper.find("Second");
     update([&](Context& window) {
         editor.update([&](VisualEditor& self) {
             self.apply({.text = "My ", .range = Range::at(at), .selection = Range::at(at + 3)}, window);
@@ -173,7 +173,7 @@ TEST_F(VisualEditorTest, TheProjectionHoldsTheSourcesTextThroughEveryKindOfChang
 
 TEST_F(VisualEditorTest, SelectSetsTheDirectionAndOnlyKeyboardMovesScroll) {
     open_fresh();
-    const At hello = paper.find("Hello");
+    const std::size_t hello = paper.find("Hello");
     update([&](Context&) {
         editor.update([&](VisualEditor& self) {
             self.reveal = 0;
@@ -212,7 +212,7 @@ TEST_F(VisualEditorTest, EditAsLatexTogglesTheCaretsChunkAndEndsWhenTheCaretLeav
 
 TEST_F(VisualEditorTest, TheMathTipFollowsACaretInsideAnInlineFormula) {
     open_fresh();
-    const At formula = paper.find("$x");
+    const std::size_t formula = paper.find("$x");
     set_caret(formula + 2);
     const auto* shown = tip<math_tip::Tip>();
     ASSERT_TRUE(shown);
@@ -239,7 +239,7 @@ TEST_F(VisualEditorTest, WhileTextIsMarkedTheSelectionIsTheSourcesAndTheRawChunk
     const auto raw = editor->projection.raw_chunk();
     ASSERT_TRUE(raw);
     // A composition that begins in another chunk, as an input method may mark text there.
-    const At second = paper.find("Second");
+    const std::size_t second = paper.find("Second");
     update([&](Context& window) {
         source.update([&](InputBaseState& state) {
             const Utf16Range utf16 = state.range_to_utf16(Range::at(second));
@@ -267,7 +267,7 @@ TEST_F(VisualEditorTest, SwitchingOffForgetsThePressAndTheRawChunk) {
     update([&](Context&) { editor.update(&VisualEditor::toggle_raw); });
     update([&](Context&) {
         editor.update([](VisualEditor& self) {
-            self.drag = std::pair<At, At>(1, 2);
+            self.drag = std::pair<std::size_t, std::size_t>(1, 2);
             self.activate(false, SyncReason::Outside);
         });
     });
@@ -293,7 +293,7 @@ TEST_F(VisualEditorTest, DrawsTheBodyAndKnowsWhereItsCaretAndTextAre) {
     const Point middle = caret->center();
     EXPECT_NE(color_at(middle), color_at({middle.x - 4, middle.y}));
 
-    const At second = paper.find("Second");
+    const std::size_t second = paper.find("Second");
     EXPECT_EQ(editor->drawn(second, second + 17, "Second paragraph."), "Second paragraph.");
     // A quote of text that has changed since gives nothing.
     EXPECT_FALSE(editor->drawn(second, second + 17, "Another paragraph"));
@@ -313,7 +313,7 @@ std::vector<std::uint32_t> pixels_of(const Scene& scene) {
 TEST_F(VisualEditorTest, AFrameAfterAChangeDrawsWhatAFrameMadeAfreshDraws) {
     open_fresh();
     update([&](Context& window) { window.focus(editor->focus); });
-    const At second = paper.find("Second");
+    const std::size_t second = paper.find("Second");
     set_caret(second + 6);
     // Each step changes one row or two and leaves the others as they were, or changes how all of them look.
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
@@ -331,7 +331,8 @@ TEST_F(VisualEditorTest, AFrameAfterAChangeDrawsWhatAFrameMadeAfreshDraws) {
          [&] {
              update([&](Context&) {
                  editor.update([&](VisualEditor& self) {
-                     self.set_comment_ranges({{paper.find("and"), second + 3}}, {0.1f, 0.8f, 0.5f, 0.3f});
+                     self.set_comment_ranges({{At{paper.find("and")}, At{second + 3}}},
+                                             {0.1f, 0.8f, 0.5f, 0.3f});
                  });
              });
          }},
@@ -408,7 +409,7 @@ TEST_F(TheoremDocument, TheCaretAndClicksLandOnTheTitlesLineAfterTheTitle) {
     update([&](Context& window) { window.focus(editor->focus); });
     const Bounds title = find_text("Theorem 1 (Zorn).").value_or(Bounds());
     ASSERT_GT(title.width(), 0);
-    const At every = text.find("Every");
+    const std::size_t every = text.find("Every");
     set_caret(every);
     ASSERT_TRUE(editor->caret_bounds());
     const Bounds first = *editor->caret_bounds();
@@ -418,7 +419,7 @@ TEST_F(TheoremDocument, TheCaretAndClicksLandOnTheTitlesLineAfterTheTitle) {
     EXPECT_GT(first.bottom(), title.top());
 
     // The last word wraps below, at the body's edge, under the title.
-    const At own = text.find("own below.");
+    const std::size_t own = text.find("own below.");
     set_caret(own);
     const Bounds later = editor->caret_bounds().value_or(Bounds());
     EXPECT_GT(later.top(), title.bottom());
@@ -500,7 +501,7 @@ protected:
 TEST_F(LongDocument, APageMoveFromACaretJustAboveTheViewStaysInTheView) {
     open_fresh();
     update([&](Context& window) { window.focus(editor->focus); });
-    const At middle = long_text.find("Paragraph number 30");
+    const std::size_t middle = long_text.find("Paragraph number 30");
     set_caret(middle);
     ASSERT_TRUE(editor->caret_bounds());
     // Scroll the caret's line just out of view at the top, then ask for a page down from it.
@@ -559,7 +560,7 @@ TEST_F(LongDocument, ARevealedCaretEndsTwentyFourPixelsInsideTheView) {
 TEST_F(LongDocument, TheTopLineIsTheHintWhileItHoldsTheTopAndAFarPendingTopIsDropped) {
     open_fresh();
     update([&](Context& window) { window.focus(editor->focus); });
-    const At line = long_text.find("Paragraph number 10");
+    const std::size_t line = long_text.find("Paragraph number 10");
     set_caret(line);
     update([&](Context&) {
         editor.update([&](VisualEditor& self) {
@@ -680,7 +681,7 @@ TEST_F(FormulaChapter, PicturesComingAboveACaretInViewLeaveItsLineWhereItIsOnScr
     const auto top = editor->rows.logical_scroll_top();
     const float y = caret_y();
     // Formulas stand in the view above the caret, whose pictures make them taller.
-    ASSERT_GT(editor->projection.chunk_at(editor->head()), top.item + 2);
+    ASSERT_GT(editor->projection.chunk_at(latex::projection::At{editor->head()}), top.item + 2);
     pictures_come();
     ASSERT_TRUE(editor->caret_bounds());
     EXPECT_NEAR(caret_y(), y, 1);

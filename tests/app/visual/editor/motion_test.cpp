@@ -10,14 +10,15 @@ namespace {
 using latex::projection::LeafKey;
 using latex::projection::Shown;
 
-Projection project(std::string text, At caret = 0) {
+Projection project(std::string text, std::size_t caret = 0) {
     Projection projection;
-    projection.sync(1, [&] { return text; }, caret, caret, false);
+    projection.sync(
+        1, [&] { return text; }, latex::projection::At{caret}, latex::projection::At{caret}, false);
     return projection;
 }
 
-LeafKey leaf_at(const Projection& projection, At offset) {
-    return projection.to_leaf(offset, true).value().leaf;
+LeafKey leaf_at(const Projection& projection, std::size_t offset) {
+    return projection.to_leaf(latex::projection::At{offset}, true).value().leaf;
 }
 
 /// Leaves laid out as lines of `width` characters, 10 px a character and 20 px a line, one leaf under the
@@ -97,7 +98,7 @@ private:
 TEST(Motion, GapsFollowTheBlankLinesAndTheKindsOfBothChunks) {
     struct Case {
         std::string text;
-        std::optional<At> gap;
+        std::optional<std::size_t> gap;
     };
     const Case cases[] = {
         {"Ab\n\nCd\n", std::nullopt},
@@ -115,7 +116,7 @@ TEST(Motion, LeftAndRightStepOverHiddenMarkupAndIntoTheNextLeaf) {
     const Projection projection = project("Ab \\textbf{cd}\n\nEf\n");
     EXPECT_EQ(horizontal(projection, 0, true, false), 1u);
     // Past the closing brace that nothing shows, into the next paragraph.
-    const At end_of_bold = std::string_view("Ab \\textbf{cd").size();
+    const std::size_t end_of_bold = std::string_view("Ab \\textbf{cd").size();
     EXPECT_EQ(horizontal(projection, end_of_bold, true, false), projection.source().find("Ef"));
     EXPECT_EQ(horizontal(projection, projection.source().find("Ef"), false, false), end_of_bold + 1);
     EXPECT_EQ(horizontal(projection, 0, false, false), 0u);
@@ -124,8 +125,8 @@ TEST(Motion, LeftAndRightStepOverHiddenMarkupAndIntoTheNextLeaf) {
 
 TEST(Motion, WordsTakeApostrophesAndAGraphemeWhereThereIsNone) {
     const Projection projection = project("I don't know  x\n");
-    EXPECT_EQ(word_at(projection, 4), (std::pair<At, At>(2, 7)));
-    EXPECT_EQ(word_at(projection, 13), (std::pair<At, At>(13, 14)));
+    EXPECT_EQ(word_at(projection, 4), (std::pair<std::size_t, std::size_t>(2, 7)));
+    EXPECT_EQ(word_at(projection, 13), (std::pair<std::size_t, std::size_t>(13, 14)));
     EXPECT_TRUE(is_word(U'\u2019'));
     EXPECT_FALSE(is_word(U'-'));
     EXPECT_EQ(boundary("don't stop", Shown{0}, true, true), Shown{5});
@@ -135,8 +136,8 @@ TEST(Motion, WordsTakeApostrophesAndAGraphemeWhereThereIsNone) {
 TEST(Motion, DocumentEdgesAndSelectionEndsStayInsideTheBody) {
     const std::string text = "\\documentclass{article}\n\\begin{document}\nHello\n\\end{document}\n";
     const Projection projection = project(text);
-    const At hello = text.find("Hello");
-    const At end = text.find("\\end{document}");
+    const std::size_t hello = text.find("Hello");
+    const std::size_t end = text.find("\\end{document}");
     EXPECT_EQ(document_edge(projection, false), hello);
     EXPECT_EQ(document_edge(projection, true), hello + 5);
     EXPECT_EQ(selection_end(projection, end), hello + 5);
@@ -175,7 +176,7 @@ TEST(Motion, DownFromTheLastLineStaysInsideTheMarkupThatEndsTheLeaf) {
     const Projection projection = project(text);
     Lines lines;
     lines.add(leaf_at(projection, 0), 8, 20);
-    const At cd = text.find("cd");
+    const std::size_t cd = text.find("cd");
     const auto down = vertical(projection, lines, cd, true, {}, true);
     ASSERT_TRUE(down);
     // Before the closing brace, so that what is typed there is still emphasised.
@@ -187,7 +188,7 @@ TEST(Motion, DownPassesPicturesAndLandsInTheLeafAfter) {
     const Projection projection = project(text);
     Lines lines;
     lines.add(leaf_at(projection, 0), 2, 10);
-    const At after = text.find("Cd");
+    const std::size_t after = text.find("Cd");
     lines.add(leaf_at(projection, after), 2, 10);
     const auto down = vertical(projection, lines, 1, true, {}, true);
     ASSERT_TRUE(down);
@@ -201,7 +202,7 @@ TEST(Motion, HitsFindCaretsAndTheGapBelowAParagraph) {
 
     Lines lines;
     lines.add(leaf_at(projection, 0), 2, 10);
-    const At next = text.find("Cd");
+    const std::size_t next = text.find("Cd");
     lines.add(leaf_at(projection, next), 2, 10);
     EXPECT_EQ(hit(projection, lines, {10, 5}), HitPlace(Caret{1, true}));
     // Below the first paragraph's box, but nearer to it than to the next.

@@ -16,7 +16,7 @@ struct Searched {
 
     explicit Searched(std::string source, std::string_view query, bool match_case = false)
         : text(std::move(source)) {
-        projection.sync(1, [&] { return text; }, 0, 0, false);
+        projection.sync(1, [&] { return text; }, latex::projection::At{0}, latex::projection::At{0}, false);
         search.matcher.update_query(query, !match_case);
         search.refresh(projection);
     }
@@ -126,7 +126,8 @@ TEST(ScreenSearch, RefreshRebuildsOnlyChangedChunks) {
     const char* first_before = two.search.parts.at(first_id).second.text.data();
     const char* second_before = two.search.parts.at(second_id).second.text.data();
     two.text = "First paragraph, long enough.\n\nSecond para, long enough.\n";
-    two.projection.sync(2, [&] { return two.text; }, 0, 0, false);
+    two.projection.sync(
+        2, [&] { return two.text; }, latex::projection::At{0}, latex::projection::At{0}, false);
     EXPECT_TRUE(two.search.refresh(two.projection));
     EXPECT_NE(two.search.parts.at(first_id).second.text.data(), first_before);
     EXPECT_EQ(two.search.parts.at(second_id).second.text.data(), second_before);
@@ -138,7 +139,8 @@ TEST(ScreenSearch, RefreshRebuildsOnlyChangedChunks) {
     const char* plain_before = styled.search.parts.at(styled.projection.chunks()[0].id).second.text.data();
     styled.projection.set_raw_chunk(styled.projection.chunks()[1].id);
     const std::size_t inside = styled.text.find("bold");
-    styled.projection.sync(2, [&] { return styled.text; }, inside, inside, false);
+    styled.projection.sync(
+        2, [&] { return styled.text; }, latex::projection::At{inside}, latex::projection::At{inside}, false);
     EXPECT_TRUE(styled.search.refresh(styled.projection));
     EXPECT_EQ(styled.search.parts.at(styled.projection.chunks()[0].id).second.text.data(), plain_before);
     EXPECT_EQ(styled.sources(), Strings{"textbf"});
@@ -188,7 +190,9 @@ TEST(ScreenSearch, AfterAnEditTheHitsAreThoseOfAFreshSearch) {
         const std::size_t at = searched.text.find(from);
         ASSERT_NE(at, std::string::npos);
         searched.text.replace(at, from.size(), to);
-        searched.projection.sync(++version, [&] { return searched.text; }, 0, 0, false);
+        searched.projection.sync(
+            ++version, [&] { return searched.text; }, latex::projection::At{0}, latex::projection::At{0},
+            false);
         ASSERT_TRUE(searched.search.refresh(searched.projection));
         const Searched fresh(searched.text, "bold");
         EXPECT_EQ(dump(searched.search), dump(fresh.search));
@@ -206,7 +210,9 @@ TEST(ScreenSearch, AfterRandomEditsTheHitsAreThoseOfAFreshSearch) {
         const std::size_t at = random() % (searched.text.size() + 1);
         const std::size_t gone = std::min<std::size_t>(random() % 8, searched.text.size() - at);
         searched.text.replace(at, gone, pieces[random() % std::size(pieces)]);
-        searched.projection.sync(++version, [&] { return searched.text; }, 0, 0, false);
+        searched.projection.sync(
+            ++version, [&] { return searched.text; }, latex::projection::At{0}, latex::projection::At{0},
+            false);
         searched.search.refresh(searched.projection);
         const Searched fresh(searched.text, "ab");
         ASSERT_EQ(dump(searched.search), dump(fresh.search)) << "step " << step << ": " << searched.text;

@@ -139,7 +139,7 @@ TEST_F(VisualPointer, APressOutsideACompositionKeepsTheComposedTextAndOneInsideL
 TEST_F(VisualPointer, AChunkShownAsLatexStaysSoUntilTheButtonComesUp) {
     open_paper(testing::article("First paragraph.\n\nSecond paragraph here."));
     const auto& chunks = editor->projection.chunks();
-    const auto first = chunks[editor->projection.chunk_at(value().find("First"))].id;
+    const auto first = chunks[editor->projection.chunk_at(latex::projection::At{value().find("First")})].id;
     act([&](VisualEditor& self, Context& window) {
         self.press_control(action::EditLatex{first}, 1, window);
     });
@@ -187,7 +187,7 @@ TEST_F(VisualPointer, AFiguresEditButtonStandsForItsWholeFloat) {
     open_paper(testing::article("\\begin{figure}\n\\centering\n\\includegraphics{a.png}\n\\caption{One.}\n"
                                 "\\end{figure}"));
     const auto& projection = editor->projection;
-    const std::size_t chunk = projection.chunk_at(value().find("\\centering"));
+    const std::size_t chunk = projection.chunk_at(latex::projection::At{value().find("\\centering")});
     const auto floats = input::float_sources(projection, chunk);
     ASSERT_EQ(floats.size(), 1u);
     EXPECT_EQ(floats[0].start, value().find("\\begin{figure}"));

@@ -83,7 +83,7 @@ TEST_F(VisualRandomEdits, EveryKeyChangesOnlyThePlaceItIsPressedIn) {
         select(at, at);
         const std::size_t caret = selection().start;
         const auto& projection = editor->projection;
-        const std::size_t chunk = projection.chunk_at(caret);
+        const std::size_t chunk = projection.chunk_at(latex::projection::At{caret});
         const auto chunks = projection.chunks();
         const std::size_t from = chunks[chunk > 0 ? chunk - 1 : 0].span.start;
         const std::size_t to = chunks[std::min(chunk + 1, chunks.size() - 1)].span.end;
@@ -153,7 +153,7 @@ TEST_F(VisualRandomEdits, BackspaceAfterEnterGivesBackTheText) {
         if (caret == 0 || (!white(caret - 1) && !white(caret) && !punctuation))
             continue;
         const auto& constructs = editor->projection.view(here->chunk)->constructs;
-        const std::size_t local = editor->projection.local(here->chunk, caret);
+        const std::size_t local = editor->projection.local(here->chunk, latex::projection::At{caret});
         // Inside a construct Enter breaks after it or splits its markup: not a split that Backspace joins.
         if (std::ranges::any_of(constructs, [&](const auto& entry) {
                 return entry.construct && entry.start < local && local < entry.end;

@@ -132,7 +132,8 @@ TEST_F(VisualTextInput, ACompositionInATableCellKeepsTheGrid) {
 
 TEST_F(VisualTextInput, ACompositionInAGapGetsARoomOfItsOwn) {
     open_paper(testing::article("One.\n\n\nTwo."));
-    const auto gap = motion::gap(editor->projection, editor->projection.chunk_at(value().find("One")));
+    const auto gap = motion::gap(editor->projection,
+                                 editor->projection.chunk_at(latex::projection::At{value().find("One")}));
     ASSERT_TRUE(gap);
     select(*gap, *gap);
     compose("ñ");
@@ -191,8 +192,8 @@ TEST_F(VisualTextInput, ADeadKeyCommitEqualsDirectTypingEverywhere) {
         const auto place = [&] {
             if (!c.gap)
                 return caret_at(c.needle, c.offset);
-            const auto gap =
-                motion::gap(editor->projection, editor->projection.chunk_at(value().find("One")));
+            const auto gap = motion::gap(
+                editor->projection, editor->projection.chunk_at(latex::projection::At{value().find("One")}));
             ASSERT_TRUE(gap);
             select(*gap, *gap);
         };

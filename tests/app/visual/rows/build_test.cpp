@@ -247,7 +247,7 @@ TEST_F(RowsTest, ADisplayShownAsLatexHasItsLivePreviewUnderItsSource) {
 
     doc.set_raw_chunk(doc.chunks()[index].id);
     const auto at = text.find("E = mc");
-    doc.sync(version, [&] { return source; }, at, at, false);
+    doc.sync(version, [&] { return source; }, latex::projection::At{at}, latex::projection::At{at}, false);
     const Built raw = built(index);
     EXPECT_EQ(raw.mode, Mode::Raw);
     ASSERT_EQ(raw.items.size(), 2U);

@@ -145,7 +145,7 @@ TEST_F(ChromeTest, TheFoldedPreambleAndTheRawBarReportTheirActions) {
     const ChunkId prose = id("Some");
     doc.set_raw_chunk(prose);
     const auto at = text.find("prose");
-    doc.sync(version, [&] { return source; }, at, at, false);
+    doc.sync(version, [&] { return source; }, latex::projection::At{at}, latex::projection::At{at}, false);
     redraw();
     pressed.clear();
     click(bounds_of("done-raw-0").center());
@@ -154,7 +154,7 @@ TEST_F(ChromeTest, TheFoldedPreambleAndTheRawBarReportTheirActions) {
     EXPECT_EQ(pressed[0].second, 1U);
 
     // The preamble with the caret in it is shown as LaTeX, with a bar to hide it.
-    doc.sync(version, [&] { return source; }, 3, 3, false);
+    doc.sync(version, [&] { return source; }, latex::projection::At{3}, latex::projection::At{3}, false);
     redraw();
     pressed.clear();
     click(bounds_of("hide-preamble-0").center());

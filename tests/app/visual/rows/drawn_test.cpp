@@ -6,13 +6,15 @@
 namespace quorbin::application::visual::rows::test {
 namespace {
 
+using latex::projection::At;
+
 class DrawnTest : public RowsTest {
 protected:
     /// What is shown for the source from the start of `from` to the end of `to`.
     std::string between(std::string_view from, std::string_view to) {
         const auto start = source.find(from);
         const auto end = source.find(to, start) + to.size();
-        return drawn(doc, start, end);
+        return drawn(doc, At{start}, At{end});
     }
 };
 
@@ -22,7 +24,7 @@ TEST_F(DrawnTest, QuotesReadAsTheDocumentShowsThem) {
     EXPECT_EQ(between("\\textbf", "plain"), "Bold plain");
     EXPECT_EQ(between("plain", "next"), "plain next");
     EXPECT_EQ(between("plain", "Second"), "plain next line. Second");
-    EXPECT_EQ(drawn(doc, 50, 50), "");
+    EXPECT_EQ(drawn(doc, At{50}, At{50}), "");
 
     // A citation is its chip's text, never the object character that stands for it in the line.
     const std::string chip = between("see", "here");
@@ -35,7 +37,8 @@ TEST_F(DrawnTest, QuotesReadAsTheDocumentShowsThem) {
     EXPECT_EQ(between("knu", "here"), "knuth here");
     EXPECT_EQ(between("kn", "th"), "");
     // Past the end it stops at the last chunk, whose marker reads as its source.
-    EXPECT_EQ(drawn(doc, source.find("here"), source.size() + 100), "here, and (eq). \\end{document}");
+    EXPECT_EQ(drawn(doc, At{source.find("here")}, At{source.size() + 100}),
+              "here, and (eq). \\end{document}");
 }
 
 }  // namespace

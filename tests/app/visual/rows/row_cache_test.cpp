@@ -7,6 +7,8 @@
 namespace quorbin::application::visual::rows::test {
 namespace {
 
+using latex::projection::At;
+
 class RowCacheTest : public RowsTest {
 protected:
     RowSources sources() const {
@@ -61,7 +63,9 @@ TEST_F(RowCacheTest, ARunBuildsAgainOnlyTheRowsThatWaitForItsFormulas) {
 
     // A formula typed into waits for a run of its own, which leaves the other rows as they were built.
     source.replace(source.find("a^2"), 3, "a^3");
-    doc.sync(++version, [&] { return source; }, source.size(), source.size(), false);
+    doc.sync(
+        ++version, [&] { return source; }, latex::projection::At{source.size()},
+        latex::projection::At{source.size()}, false);
     typeset();
     EXPECT_NE(row(one), first);
     EXPECT_EQ(row(two), second);
@@ -93,7 +97,9 @@ TEST_F(RowCacheTest, OnlyRowsWhoseKeyChangedAreBuiltAgain) {
     // An edit in one paragraph gives it a new view; the others keep theirs.
     const Built* later = row(more);
     source.replace(source.find("More"), 4, "Much more");
-    doc.sync(++version, [&] { return source; }, source.size(), source.size(), false);
+    doc.sync(
+        ++version, [&] { return source; }, latex::projection::At{source.size()},
+        latex::projection::At{source.size()}, false);
     pass(0, doc.chunks().size());
     EXPECT_EQ(row(prose), first);
     EXPECT_NE(row(more), later);
@@ -121,7 +127,9 @@ TEST_F(RowCacheTest, EditingThePreambleRebuildsEveryRow) {
     pass(0, doc.chunks().size());
     const Built* first = row(prose);
     source.insert(source.find("\\begin{document}"), "\\newcommand{\\x}{y}\n");
-    doc.sync(++version, [&] { return source; }, source.size(), source.size(), false);
+    doc.sync(
+        ++version, [&] { return source; }, latex::projection::At{source.size()},
+        latex::projection::At{source.size()}, false);
     pass(0, doc.chunks().size());
     EXPECT_NE(row(prose), first);
 }
@@ -155,12 +163,12 @@ TEST_F(RowCacheTest, RowsFarFromThoseLaidOutLoseTheirViewsAndEntries) {
 
 TEST(CommentRanges, EqualRangesAndColourChangeNothing) {
     CommentRanges comments;
-    EXPECT_TRUE(comments.set({{1, 4}, {8, 9}}, rgb(0xffcc00).opacity(0.28F)));
+    EXPECT_TRUE(comments.set({{At{1}, At{4}}, {At{8}, At{9}}}, rgb(0xffcc00).opacity(0.28F)));
     const auto stored = comments.ranges;
-    EXPECT_FALSE(comments.set({{1, 4}, {8, 9}}, rgb(0xffcc00).opacity(0.28F)));
+    EXPECT_FALSE(comments.set({{At{1}, At{4}}, {At{8}, At{9}}}, rgb(0xffcc00).opacity(0.28F)));
     EXPECT_EQ(comments.ranges, stored);
-    EXPECT_TRUE(comments.set({{1, 4}, {8, 10}}, rgb(0xffcc00).opacity(0.28F)));
-    EXPECT_TRUE(comments.set({{1, 4}, {8, 10}}, rgb(0xffcc00).opacity(0.3F)));
+    EXPECT_TRUE(comments.set({{At{1}, At{4}}, {At{8}, At{10}}}, rgb(0xffcc00).opacity(0.28F)));
+    EXPECT_TRUE(comments.set({{At{1}, At{4}}, {At{8}, At{10}}}, rgb(0xffcc00).opacity(0.3F)));
 }
 
 }  // namespace

@@ -15,10 +15,10 @@ RowsTest::RowsTest() {
     palette = Palette{rgb(0x777777), rgb(0x555555), rgb(0x2255cc), {0.1F, 0.1F, 0.1F, 1}, 16};
 }
 
-void RowsTest::open(std::string text, std::optional<projection::At> caret) {
+void RowsTest::open(std::string text, std::optional<std::size_t> caret) {
     source = std::move(text);
-    const projection::At at = caret.value_or(source.size());
-    doc.sync(++version, [&] { return source; }, at, at, false);
+    const std::size_t at = caret.value_or(source.size());
+    doc.sync(++version, [&] { return source; }, latex::projection::At{at}, latex::projection::At{at}, false);
 }
 
 std::size_t RowsTest::chunk(std::string_view prefix) const {

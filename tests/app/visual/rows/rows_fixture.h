@@ -20,7 +20,7 @@ protected:
     RowsTest();
 
     /// Makes `source` the document, with the caret at `caret` (its end by default).
-    void open(std::string source, std::optional<projection::At> caret = std::nullopt);
+    void open(std::string source, std::optional<std::size_t> caret = std::nullopt);
     /// The chunk whose text starts with `prefix`.
     std::size_t chunk(std::string_view prefix) const;
     Built built(std::size_t chunk);

@@ -19,7 +19,9 @@ struct Marked {
         auto [unmarked, range] = test::unmark(marked);
         text = std::move(unmarked);
         selection = {range.start, range.end};
-        projection.sync(1, [&] { return text; }, selection.tail, selection.head, false);
+        projection.sync(
+            1, [&] { return text; }, latex::projection::At{selection.tail},
+            latex::projection::At{selection.head}, false);
     }
 
     Range range() const { return {selection.min(), selection.max()}; }

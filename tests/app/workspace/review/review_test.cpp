@@ -92,15 +92,17 @@ TEST_F(ReviewTest, TheVisualEditorQuotesWhatItShows) {
 
     // The visual editor tints commented text, once where two threads overlap.
     const Range first = range_of("\\textbf{the bound} holds");
-    using Marked = std::vector<std::pair<size_t, size_t>>;
-    EXPECT_EQ(*ws().visual_editor->comment_ranges.ranges, (Marked{{first.start, first.end}}));
+    using Marked = std::vector<std::pair<latex::projection::At, latex::projection::At>>;
+    EXPECT_EQ(*ws().visual_editor->comment_ranges.ranges,
+              (Marked{{latex::projection::At{first.start}, latex::projection::At{first.end}}}));
     const Range second = range_of("We show \\textbf{the");
     select(second);
     press("ctrl-shift-c");
     type("And this?");
     press("enter");
     ASSERT_EQ(threads().size(), 2);
-    EXPECT_EQ(*ws().visual_editor->comment_ranges.ranges, (Marked{{second.start, first.end}}));
+    EXPECT_EQ(*ws().visual_editor->comment_ranges.ranges,
+              (Marked{{latex::projection::At{second.start}, latex::projection::At{first.end}}}));
     // Each thread keeps its own note for the tooltip over its words.
     const auto& notes = ws().visual_editor->tips.comment_notes;
     ASSERT_TRUE(notes);
@@ -119,10 +121,12 @@ TEST_F(ReviewTest, TheVisualEditorsTintsAndNotesFollowTheEditsThatMoveThem) {
     const auto marked = [&] {
         const auto& notes = ws().visual_editor->tips.comment_notes;
         EXPECT_TRUE(notes && notes->size() == 1);
-        using Marked = std::vector<std::pair<size_t, size_t>>;
+        using Marked = std::vector<std::pair<latex::projection::At, latex::projection::At>>;
         const Range place = range_of("we prove it");
-        return *ws().visual_editor->comment_ranges.ranges == Marked{{place.start, place.end}} && notes &&
-               notes->size() == 1 && (*notes)[0].start == place.start && (*notes)[0].end == place.end;
+        return *ws().visual_editor->comment_ranges.ranges ==
+                   Marked{{latex::projection::At{place.start}, latex::projection::At{place.end}}} &&
+               notes && notes->size() == 1 && (*notes)[0].start == place.start &&
+               (*notes)[0].end == place.end;
     };
     EXPECT_TRUE(marked());
 

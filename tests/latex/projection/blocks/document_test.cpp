@@ -22,7 +22,9 @@ TEST(Document, EachChunkShowsAsItsStructure) {
                            "\\begin{tabular}{ll}\na & b\n\\end{tabular}\n\n"
                            "\\end{document}\n";
     Projection projection;
-    projection.sync(1, [&] { return document; }, document.size(), document.size(), false);
+    projection.sync(
+        1, [&] { return document; }, latex::projection::At{document.size()},
+        latex::projection::At{document.size()}, false);
     std::vector<std::string> kinds;
     for (std::size_t i = 0; i < projection.chunks().size(); ++i) {
         kinds.push_back(kind_of(*projection.view(i)));
