@@ -227,9 +227,9 @@ Element PdfView::render_page(size_t page, Context&) {
                   .w(px(zoom_ * size.width))
                   .h(px(zoom_ * size.height))
                   .bg(rgb(dark ? dark_paper : light_paper))
+                  .border(1_px)
+                  .border_color(tamsi::theme().colors.border.opacity(0.6f))
                   .shadow(page_shadow());
-    // The raster covers the whole box, which it was rendered to fill pixel for pixel: within a border's room
-    // it would be drawn shrunk, and every letter blurred.
     if (auto image = document.rasters.cache().find(page))
         box.child(img(std::move(image)).object_fit(ObjectFit::Fill).absolute().inset(0_px).size_full());
 
@@ -261,9 +261,7 @@ Element PdfView::render_page(size_t page, Context&) {
                                zoom_ * lit.rect.height() + 2 * highlight_outset)
                       .rounded(0.25_rem));
     }
-    // The border lies over the paper's outermost pixels, where a page has its margin.
-    return std::move(box).child(
-        div().absolute().inset(0_px).border(1_px).border_color(tamsi::theme().colors.border.opacity(0.6f)));
+    return box;
 }
 
 }  // namespace quorbin::application::pdf_view

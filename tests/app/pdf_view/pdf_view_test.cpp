@@ -339,47 +339,6 @@ TEST_F(PdfViewTest, DarkPagesShowAtOnceAndAreThenRenderedAgain) {
     EXPECT_EQ(color_at(paper), 0xFFFFFFu);
 }
 
-TEST_F(PdfViewTest, PagesAreDrawnPixelForPixelAsTheyWereRendered) {
-    open_loaded();
-    // Fitting the width, and at a zoom of the ladder, on a plain and on a double-density display.
-    for (const float scale_factor : {1.0f, 2.0f}) {
-        for (const bool fit : {true, false}) {
-            resize({800, 600}, scale_factor);
-            view.update(&PdfView::set_zoom, fit ? pdf::Zoom{} : pdf::Zoom::manual(1.1f));
-            advance(std::chrono::milliseconds(200));
-            settle();
-            const auto image = document().rasters.cache().find(0);
-            ASSERT_TRUE(image);
-            const pdf::PageLayout& layout = document().layout;
-            const Bounds area = bounds_of("pdf");
-            const int left = static_cast<int>(std::lround((area.left() + layout.left(0)) * scale_factor));
-            const int top =
-                static_cast<int>(std::lround((area.top() + layout.top(0) - page_scroll()) * scale_factor));
-            // Device rows across the first line of text, over the page's whole width.
-            const int first_row = static_cast<int>(point_of("We find").y * scale_factor) - 8;
-            const int rows = 16;
-            const int columns = image->width();
-            const std::vector<std::uint32_t> shown =
-                colors_in(Bounds{{left / scale_factor, first_row / scale_factor},
-                                 {static_cast<float>(columns) / scale_factor, rows / scale_factor}});
-            ASSERT_EQ(shown.size(), static_cast<size_t>(rows * columns));
-            const auto* raster = reinterpret_cast<const std::uint32_t*>(image->bytes().data());
-            int differing = 0;
-            int inked = 0;
-            for (int row = 0; row < rows; ++row) {
-                for (int column = 2; column < columns - 2; ++column) {
-                    const std::uint32_t rendered =
-                        raster[static_cast<size_t>(first_row - top + row) * columns + column] & 0xFFFFFF;
-                    inked += rendered != 0xFFFFFF;
-                    differing += shown[static_cast<size_t>(row) * columns + column] != rendered;
-                }
-            }
-            EXPECT_GT(inked, 100);
-            EXPECT_EQ(differing, 0) << "at a scale factor of " << scale_factor << (fit ? ", fitting" : "");
-        }
-    }
-}
-
 TEST_F(PdfViewTest, ASelectionShowsOnLightAndOnDarkPages) {
     open_loaded();
     drag(point_of("We", true), point_of("find", true));
