@@ -230,7 +230,8 @@ private:
 InlineFlowLayout layout_measured_flow(const MeasuredFlow& flow, std::optional<float> width_limit) {
     InlineFlowLayout layout{width_limit};
     const FlowItems items(flow, width_limit);
-    if (items.length() == 0)
+    // An empty flow has no lines, unless its first one leaves room for a heading: the caret stands after it.
+    if (items.length() == 0 && flow.first_line_indent == 0)
         return layout;
     const Strut strut(flow);
     for (const Range range : line_ranges(items, width_limit)) {

@@ -168,8 +168,16 @@ void FlowNode::prepaint(Bounds bounds, Context& context) {
         const Bounds full_line{bounds.origin + line.bounds.origin, {bounds.width(), line.bounds.height()}};
         if (sink)
             sink->begin_line(full_line);
-        if (sink && line.range.empty())
-            sink->report_empty_piece(*flow_.leaf_key, leaf_offset(line.range.start), line.bounds + origin);
+        if (sink && line.range.empty()) {
+            Bounds empty = line.bounds + origin;
+            // The caret of an empty first line stands after the room left free there, not over the heading.
+            if (&line == &layout_->lines.front() && line.direction != bidi::Direction::RightToLeft) {
+                const float indent = std::min(flow_.first_line_indent, empty.width());
+                empty.origin.x += indent;
+                empty.size.width -= indent;
+            }
+            sink->report_empty_piece(*flow_.leaf_key, leaf_offset(line.range.start), empty);
+        }
 
         for (const PositionedFragment& fragment : line.fragments) {
             PaintItem item{.bounds = fragment.bounds + origin, .code_box = fragment.code_box};

@@ -101,6 +101,19 @@ TEST(LineBreaking, TheFirstLineLeavesItsIndentFree) {
     }
 }
 
+TEST(FlowLayout, AnEmptyFlowHasALineOnlyWhereItLeavesRoomForAHeading) {
+    MeasuredFlow flow = flow_of({MeasuredText{""}});
+    EXPECT_TRUE(layout_measured_flow(flow, 80).lines.empty());
+    flow.first_line_indent = 40;
+    for (const std::optional<float> width : {std::optional<float>(80), std::optional<float>()}) {
+        const InlineFlowLayout layout = layout_measured_flow(flow, width);
+        ASSERT_EQ(layout.lines.size(), 1);
+        EXPECT_TRUE(layout.lines.front().range.empty());
+        EXPECT_GT(layout.size.height, 0);
+        EXPECT_EQ(layout.size.width, 40);
+    }
+}
+
 TEST(FlowLayout, PlainLinesAreAsHighAsTheSnappedLineHeight) {
     MeasuredFlow flow{{MeasuredText{"a\nb"}}, {.font_size = 13_px, .line_height = relative(1.5)}};
     EXPECT_EQ(layout_measured_flow(flow, {}).size.height, 38);
