@@ -111,8 +111,13 @@ void PdfView::show_extras(pdf::Bytes bytes, pdf::Extras extras) {
     loaded_->synctex =
         extras.synctex ? std::make_shared<const pdf::SyncTex>(std::move(*extras.synctex)) : nullptr;
     loaded_->synctex_damaged = extras.synctex_damaged;
+    loaded_->extras_read = true;
     if (!extras.links.empty())
         loaded_->links = std::make_shared<const std::vector<pdf::PageLinks>>(std::move(extras.links));
+    if (auto jump = std::exchange(waiting_jump_, nullptr)) {
+        if (Result<> done = jump(*this); !done)
+            emit_notice(done.error().message());
+    }
     notify();
 }
 
@@ -138,6 +143,7 @@ void PdfView::clear() {
         find_->reset();
     load_task_.cancel();
     extras_task_.cancel();
+    waiting_jump_ = nullptr;
     link_task_.cancel();
     pressed_link_.reset();
     raster_task_.cancel();

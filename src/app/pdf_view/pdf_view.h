@@ -81,6 +81,8 @@ struct Loaded {
     /// True while the pages that scrolled into view are being rendered.
     bool rasterising = false;
     // These come a moment after the pages. Until then the lists are empty and there is no SyncTeX.
+    /// Whether the links and SyncTeX have been read, whether or not there were any.
+    bool extras_read = false;
     std::shared_ptr<const std::vector<pdf::PageText>> text;
     std::shared_ptr<const std::vector<pdf::PageLinks>> links;
     std::shared_ptr<const pdf::SyncTex> synctex;
@@ -147,7 +149,8 @@ public:
     /// Redraws if it changes.
     void set_host_window(WindowHandle window);
 
-    // Source jumps. A failure is a sentence for the user.
+    // Source jumps. A failure is a sentence for the user. One asked for while the document's SyncTeX is
+    // still being read is made once it has been, and its failure is then a `Notice`.
 
     /// Scrolls to what `line` (from 1) of `file` produced, and highlights it for a moment.
     Result<> show_source_line(const Path& file, std::uint32_t line);
@@ -249,6 +252,8 @@ private:
     void open_link(pdf::LinkId link);
     void copy_selection();
     Result<> emit_inverse(pdf::PagePoint point);
+    /// Whether a jump must wait for the SyncTeX of the document shown, and if so keeps `jump` for then.
+    bool waits_for_synctex(std::function<Result<>(PdfView&)> jump);
 
     // find_state.cpp
     FindState make_find(std::string text, Context& context);
@@ -303,6 +308,8 @@ private:
     bool find_shown_ = false;
     std::optional<PageJump> page_jump_;
     std::function<void(const std::string&)> open_url_;
+    /// The last jump asked for before the SyncTeX came.
+    std::function<Result<>(PdfView&)> waiting_jump_;
 
     // Each holds at most one piece of work: a new one cancels the one it replaces.
     Task<> load_task_;

@@ -116,7 +116,16 @@ void PdfView::copy_selection() {
         app().write_clipboard(ClipboardItem::from_text(std::move(text)));
 }
 
+bool PdfView::waits_for_synctex(std::function<Result<>(PdfView&)> jump) {
+    if (!loaded_ || loaded_->extras_read)
+        return false;
+    waiting_jump_ = std::move(jump);
+    return true;
+}
+
 Result<> PdfView::emit_inverse(pdf::PagePoint point) {
+    if (waits_for_synctex([point](PdfView& self) { return self.emit_inverse(point); }))
+        return {};
     if (!loaded_ || !loaded_->synctex)
         return fail(no_synctex(loaded_ ? &*loaded_ : nullptr));
     const auto line = loaded_->synctex->inverse(point);
@@ -127,6 +136,8 @@ Result<> PdfView::emit_inverse(pdf::PagePoint point) {
 }
 
 Result<> PdfView::show_source_line(const Path& file, std::uint32_t line) {
+    if (waits_for_synctex([file, line](PdfView& self) { return self.show_source_line(file, line); }))
+        return {};
     if (!loaded_ || !loaded_->synctex)
         return fail(no_synctex(loaded_ ? &*loaded_ : nullptr));
     Highlight boxes = loaded_->synctex->forward(file, line);

@@ -11,6 +11,8 @@
 #include "testing/temporary_folder.h"
 #include "ui_testing/component_test.h"
 
+#include <algorithm>
+
 namespace quorbin::application::pdf_view {
 namespace {
 
@@ -186,6 +188,47 @@ TEST_F(PdfViewTest, JumpsToTheSourceAndBackWithRealSynctex) {
     EXPECT_EQ(view->current_page(), 0u);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(std::get<OpenSource>(events[1]).line, 4u);
+}
+
+TEST_F(PdfViewTest, AJumpAskedForBeforeTheSynctexIsReadIsMadeOnceItIs) {
+    const test::TemporaryFolder folder;
+    must(os::copy_file(pdf_path(), folder / "bare.pdf"));
+    open_view();
+    // Until the links and SyncTeX are read, a moment after the pages show, each jump waits; the last one
+    // asked for is made once they are, and says why if it cannot be.
+    const auto show_pages_alone = [&](const Path& pdf) {
+        view.update(&PdfView::load, pdf);
+        while (!view->document() || view->document()->path != pdf) {
+            if (!host.main_queue()->run_one())
+                (void)host.main_queue()->wait(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(view->document()->extras_read);
+    };
+    const Path source = sources() / "main.tex";
+
+    show_pages_alone(pdf_path());
+    EXPECT_TRUE(view.update(&PdfView::show_source_line, source, 4));
+    EXPECT_TRUE(view.update(&PdfView::show_source_line, source, needle_line));
+    EXPECT_TRUE(view->highlight().empty());
+    settle();
+    ASSERT_FALSE(view->highlight().empty());
+    EXPECT_EQ(view->highlight().front().page, 4u);
+    EXPECT_TRUE(notices().empty());
+
+    show_pages_alone(folder / "bare.pdf");
+    EXPECT_TRUE(view.update(&PdfView::go_to_code));
+    settle();
+    EXPECT_EQ(notices(), std::vector<std::string>{"Recompile first: there is no SyncTeX data yet."});
+    EXPECT_FALSE(std::ranges::any_of(
+        events, [](const PdfEvent& event) { return std::holds_alternative<OpenSource>(event); }));
+
+    // A document that goes takes its waiting jump with it.
+    show_pages_alone(pdf_path());
+    EXPECT_TRUE(view.update(&PdfView::go_to_code));
+    view.update(&PdfView::clear);
+    settle();
+    EXPECT_FALSE(std::ranges::any_of(
+        events, [](const PdfEvent& event) { return std::holds_alternative<OpenSource>(event); }));
 }
 
 TEST_F(PdfViewTest, SaysWhetherSynctexDataIsMissingOrDamaged) {
