@@ -1,5 +1,6 @@
 #include "app/workspace/open_file.h"
 
+#include "app/common/announce.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/image_dirs.h"
@@ -15,6 +16,8 @@
 #include "platform/window/context.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/window/window_ext.h"
+
+#include <fmt/format.h>
 
 namespace quorbin::application {
 
@@ -169,6 +172,7 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
     // keys that are typed into it; it gives them back to the editor as it closes.
     if (!keep_focus && !tamsi::has_open_dialog(window))
         workspace.source.update(&InputBaseState::focus);
+    announce(fmt::format("showing {}", workspace.text_document()->path));
     workspace.notify();
 }
 
@@ -184,6 +188,7 @@ void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool
             reveal(*place);
         if (!keep_focus)
             source.update(&InputBaseState::focus);
+        announce(fmt::format("showing {}", path));
         return;
     }
     Task<Result<>> saving = save();

@@ -32,7 +32,8 @@ Program start_quorbin(VirtualDesktop& desktop, const std::filesystem::path& home
                                                       {"XDG_CONFIG_HOME", (home / "config").string()},
                                                       {"XDG_STATE_HOME", (home / "state").string()},
                                                       {"XDG_CACHE_HOME", (home / "cache").string()},
-                                                      {"XDG_DATA_HOME", (home / "data").string()}}});
+                                                      {"XDG_DATA_HOME", (home / "data").string()},
+                                                      {"QUORBIN_ANNOUNCE", "1"}}});
     desktop.wait_for_window(first_window);
     return program;
 }

@@ -12,7 +12,9 @@ namespace quorbin::test {
 /// Starts the program with `arguments`, `home` as its user's home and its user folders (configuration, state,
 /// cache and data) inside it, so that nothing of this machine's user reaches it, and waits until the window
 /// whose title matches `first_window` has the keyboard: the main window, unless another one opens at once and
-/// takes it.
+/// takes it. The program says on its output when a step has landed that its pixels cannot tell apart from
+/// one under way: "showing PATH" once the editor shows that project file at the place asked for, with the
+/// keyboard unless something kept it.
 Program start_quorbin(VirtualDesktop& desktop, const std::filesystem::path& home,
                       std::vector<std::string> arguments = {}, const std::string& first_window = "^Quorbin$");
 

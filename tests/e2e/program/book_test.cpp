@@ -154,6 +154,7 @@ TEST(Book, FarLinksLightUpAndLeadOnAndAJumpIntoAnUnopenedChapterShowsItsLine) {
     const Book book = write_book(project);
     Program program = start_quorbin(desktop, home.path(), {project.string()});
     ASSERT_TRUE(wait_for_source_editor(desktop));
+    ASSERT_EQ(program.wait_for_line("showing "), "main.tex");
 
     // Three hundred pages take a while to compile.
     desktop.press("ctrl+s");
@@ -179,10 +180,12 @@ TEST(Book, FarLinksLightUpAndLeadOnAndAJumpIntoAnUnopenedChapterShowsItsLine) {
         return in_main.has_value();
     }));
     desktop.press("F12");
-    // The chapter opens with the caret on its first line.
+    // The chapter opens with the caret on its first line. A screen that holds still says nothing of a
+    // program that may be stopped just then, so the program's own word is waited for.
+    ASSERT_EQ(program.wait_for_line("showing "), "chapters/estimates.tex");
     ASSERT_TRUE(eventually([&] {
         const Screenshot shot = desktop.screenshot();
-        return source_changed(*in_main, shot) && caret_row(shot) == first_row && desktop.screenshot() == shot;
+        return source_changed(*in_main, shot) && caret_row(shot) == first_row;
     }));
     const BookKey* reference = nullptr;
     for (const BookKey& key : book.references) {
@@ -195,15 +198,11 @@ TEST(Book, FarLinksLightUpAndLeadOnAndAJumpIntoAnUnopenedChapterShowsItsLine) {
     desktop.press("ctrl+l");
     desktop.type(std::to_string(reference->place.line));
     desktop.press("Return");
-    // The PDF's SyncTeX is read a moment after its pages show; until then the jump is refused.
+    // The PDF's SyncTeX is read a moment after its pages show; a jump asked for sooner waits for it.
+    desktop.press("alt+Right");
     const auto is_mark = [](std::uint32_t color) { return near(color, forward_mark, 3); };
     std::optional<Point> mark;
-    for (int attempt = 0; attempt < 30 && !mark; ++attempt) {
-        desktop.press("alt+Right");
-        for (int look = 0; look < 50 && !mark; ++look)
-            mark = find_in_pane(desktop.screenshot(), is_mark);
-    }
-    const bool marked = mark.has_value();
+    const bool marked = eventually([&] { return (mark = find_in_pane(desktop.screenshot(), is_mark)); });
     desktop.keep_picture("book-forward-search");
     ASSERT_TRUE(marked);
     ASSERT_TRUE(eventually([&] { return !find_in_pane(desktop.screenshot(), is_mark); }));
@@ -222,27 +221,30 @@ TEST(Book, FarLinksLightUpAndLeadOnAndAJumpIntoAnUnopenedChapterShowsItsLine) {
     desktop.move_mouse(static_cast<int>(0.3 * before.width), static_cast<int>(0.5 * before.height));
     desktop.keep_picture("book-link-followed");
 
-    // The target is at the top of the view. A double click there opens the chapter that it lies in, which
-    // shows the caret's line once its formulas are drawn.
-    const Screenshot followed = desktop.screenshot();
-    desktop.click(static_cast<int>((pane_left + pane_right) / 2 * followed.width),
-                  static_cast<int>(pane_top * followed.height) + 24, 2);
-    EXPECT_TRUE(eventually([&] {
-        const Screenshot shot = desktop.screenshot();
-        return source_changed(followed, shot) && shows_caret_line(shot) && desktop.screenshot() == shot;
-    }));
-    desktop.keep_picture("book-inverse-search");
-
-    desktop.press("End");
-    desktop.type("% seen here");
-    desktop.press("ctrl+s");
-    // It is one of the places that the chapter's line referred to.
+    // The target is at the top of the view. A double click there opens the chapter that it lies in, one of
+    // those that the chapter's line referred to, which shows the caret's line once its formulas are drawn.
     std::vector<const BookKey*> targets;
     for (const BookKey& other : book.references) {
         if (other.place.file == reference->place.file &&
             std::abs(other.place.line - reference->place.line) <= 3)
             targets.push_back(&book.label(other.key));
     }
+    const Screenshot followed = desktop.screenshot();
+    desktop.click(static_cast<int>((pane_left + pane_right) / 2 * followed.width),
+                  static_cast<int>(pane_top * followed.height) + 24, 2);
+    const std::string jumped_into = program.wait_for_line("showing ");
+    EXPECT_TRUE(std::ranges::any_of(targets, [&](const BookKey* target) {
+        return target->place.file == std::filesystem::path(jumped_into);
+    })) << jumped_into;
+    EXPECT_TRUE(eventually([&] {
+        const Screenshot shot = desktop.screenshot();
+        return source_changed(followed, shot) && shows_caret_line(shot);
+    }));
+    desktop.keep_picture("book-inverse-search");
+
+    desktop.press("End");
+    desktop.type("% seen here");
+    desktop.press("ctrl+s");
     const auto lands_at_a_target = [&] {
         return std::ranges::any_of(targets, [&](const BookKey* target) {
             const int line = line_holding(home.read(project / target->place.file), "% seen here");
