@@ -32,7 +32,6 @@ public:
     void watch_began() override;
     void shown_file_changed(const disk_sync::Paths& paths) override;
     void maybe_reload_pdf(bool pdf_changed) override;
-    void numbers_follow_disk(const disk_sync::Paths& paths) override;
 
 private:
     Workspace& workspace_;

@@ -70,6 +70,8 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
 
     review::join(*this, window);
     sidebar::join(*this, window);
+    versions::join(*this);
+    history::join(*this);
     install_navigation();
     environments::follow_environments(*this);
     zotero_picker::follow_zotero_picks(*this);

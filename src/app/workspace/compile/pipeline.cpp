@@ -3,12 +3,16 @@
 #include "app/common/debounce.h"
 #include "app/pdf_view/pdf_view.h"
 #include "app/workspace/compile/compile_job.h"
+#include "app/workspace/compile/image_dirs.h"
+#include "app/workspace/compile/numbering_prelude.h"
 #include "app/workspace/compile/numbers.h"
 #include "app/workspace/compile/pdf_sync.h"
+#include "app/workspace/disk_events.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/workspace.h"
 #include "core/export/export.h"
+#include "core/files.h"
 #include "core/logs/report.h"
 #include "core/project/project.h"
 #include "core/projects/listing.h"
@@ -16,6 +20,10 @@
 #include "latex/document/document_files.h"
 #include "os/files.h"
 #include "tamsi/component/window/window_ext.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
 
 namespace quorbin::application::compile {
 
@@ -125,6 +133,30 @@ void join(Workspace& workspace, const Prefs& prefs, Context& window) {
             if (self.compile->auto_compile)
                 schedule_auto_compile(self);
         }));
+    workspace.keep(
+        workspace.subscribe<Written>(entity_from(&workspace), [](Workspace& self, const Written& written) {
+            if (written.open_file)
+                open_file_saved(self);
+        }));
+    workspace.keep(workspace.subscribe<ChangedOnDisk>(
+        entity_from(&workspace), [](Workspace& self, const ChangedOnDisk& changed) {
+            // The main document's `\graphicspath`, the subfiles around the open file, or the chapters before
+            // it, may have changed.
+            if (std::ranges::any_of(changed.paths,
+                                    [](std::string_view path) { return core::files::is_tex(path); })) {
+                refresh_image_dirs(self);
+                refresh_numbering_prelude(self);
+            }
+            numbers_follow_disk(self, std::vector<std::string>(changed.paths.begin(), changed.paths.end()));
+        }));
+    // A compile loads its own PDF when it ends.
+    workspace.keep(workspace.subscribe<PdfChangedOnDisk>(entity_from(&workspace), [](Workspace& self) {
+        if (!self.compile->is_running())
+            maybe_reload_pdf(self);
+    }));
+    // Nothing is compiled while the user decides which version of the open file to keep.
+    workspace.keep(workspace.subscribe<AskingWhichVersion>(
+        entity_from(&workspace), [](Workspace& self) { self.compile->auto_task.cancel(); }));
     show_existing_pdf(workspace);
     pick_engine(workspace, window);
 }

@@ -72,7 +72,6 @@ public:
     /// The open file is not text, and may be among `paths`: closes it if it is gone.
     virtual void shown_file_changed(const Paths& paths) = 0;
     virtual void maybe_reload_pdf(bool pdf_changed) = 0;
-    virtual void numbers_follow_disk(const Paths& paths) = 0;
 };
 
 }  // namespace quorbin::application::disk_sync

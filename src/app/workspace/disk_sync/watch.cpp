@@ -115,7 +115,6 @@ void DiskSync::react(Host& host, std::optional<OpenRead> read, const core::watch
         }
     }
     host.maybe_reload_pdf(changes.pdf);
-    host.numbers_follow_disk(changes.paths);
 }
 
 bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read) {

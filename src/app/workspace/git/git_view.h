@@ -178,6 +178,8 @@ struct GitView {
 
 // Reading
 
+/// Reads the repository again after what the program writes and what other programs change.
+void join(Workspace& workspace);
 /// Sets up the view's state as the main view becomes the git view; `save` is the open file's save.
 void open_git(Workspace& workspace, Task<Result<>> save, Context& window);
 /// Keeps the commit message and drops the view's state.

@@ -1,5 +1,6 @@
 #include "app/common/debounce.h"
 #include "app/workspace/alert.h"
+#include "app/workspace/disk_events.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/workspace.h"
 #include "core/git/attributes.h"
@@ -221,6 +222,12 @@ void close_git(Workspace& workspace) {
     GitView& git = *workspace.git;
     if (auto panel = std::move(git.panel))
         git.saved_message = panel->message->value();
+}
+
+void join(Workspace& workspace) {
+    workspace.keep(workspace.subscribe<Written>(entity_from(&workspace), &refresh_git));
+    workspace.keep(workspace.subscribe<ChangedOnDisk>(entity_from(&workspace), &refresh_git));
+    workspace.keep(workspace.subscribe<RepositoryChanged>(entity_from(&workspace), &refresh_git));
 }
 
 void reload_git(Workspace& workspace) {

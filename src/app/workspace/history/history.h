@@ -74,6 +74,8 @@ struct History {
 
 // Recording
 
+/// Follows what the program writes and what other programs change.
+void join(Workspace& workspace);
 /// Records the project as it is on disk. Callers detach the task, or await it to know the version is in.
 Task<> record(Workspace& workspace, Reason why);
 /// Follows a write of the editor: remembers the bytes, and records an edited version at most every 300 s.

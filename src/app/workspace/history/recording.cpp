@@ -1,4 +1,5 @@
 #include "app/common/debounce.h"
+#include "app/workspace/disk_events.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/history/panel.h"
 #include "app/workspace/workspace.h"
@@ -49,6 +50,20 @@ Task<> record(Workspace& workspace, Reason why) {
     auto take = in_blocking_pool(
         [store = history.store, why](std::stop_token stop) { return store->take(why, {}, stop); });
     return follow(weak_from(&workspace), std::move(take));
+}
+
+void join(Workspace& workspace) {
+    workspace.keep(
+        workspace.subscribe<Written>(entity_from(&workspace), [](Workspace& self, const Written& written) {
+            // Local history keeps no file that the editor could not open again.
+            if (written.bytes->size() <= core::text_file::size_limit)
+                wrote(self, written.path.view(), written.bytes);
+        }));
+    workspace.keep(workspace.subscribe<ChangedOnDisk>(entity_from(&workspace),
+                                                      [](Workspace& self, const ChangedOnDisk& changed) {
+                                                          record_outside_change(self, changed.paths);
+                                                          refresh_diff(self);
+                                                      }));
 }
 
 void wrote(Workspace& workspace, std::string_view path, WrittenBytes bytes) {

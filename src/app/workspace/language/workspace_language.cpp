@@ -3,6 +3,7 @@
 #include "app/common/debounce.h"
 #include "app/common/rerun.h"
 #include "app/visual/editor/editor.h"
+#include "app/workspace/disk_events.h"
 #include "app/workspace/language/open_scan.h"
 #include "app/workspace/workspace.h"
 #include "core/logs/report.h"
@@ -143,6 +144,8 @@ void join(Workspace& workspace) {
         schedule_spelling(self);
         schedule_code_check(self);
     }));
+    // Text read from disk is no edit, which would have asked for it.
+    workspace.keep(workspace.subscribe<Reloaded>(entity_from(&workspace), &schedule_spelling));
 }
 
 void schedule_code_check(Workspace& workspace) {

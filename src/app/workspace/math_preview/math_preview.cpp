@@ -2,6 +2,7 @@
 
 #include "app/common/debounce.h"
 #include "app/visual/editor/editor.h"
+#include "app/workspace/disk_events.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "core/text_file.h"
@@ -28,8 +29,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace quorbin::application::math_preview {
 
@@ -184,6 +189,31 @@ void join(Workspace& workspace) {
         observe_global<tamsi::Theme>(workspace.callback([](Workspace& self) { show_math(self); })));
     preview->kept.push_back(workspace.subscribe<Edited>(
         entity_from(&workspace), [](Workspace& self, const Edited&) { schedule_math(self); }));
+    preview->kept.push_back(
+        workspace.subscribe<Written>(entity_from(&workspace), [](Workspace& self, const Written& written) {
+            if (const auto& main = self.main_document.value(); main && *main == written.path)
+                reset_main_preamble(self);
+            preamble_files_changed(self, std::array{written.path.view()});
+        }));
+    preview->kept.push_back(workspace.subscribe<Reloaded>(entity_from(&workspace), [](Workspace& self) {
+        if (!self.latex_open())
+            return;
+        refresh_preamble(self, main_is_open(self) ? self.source->value() : std::string());
+        schedule_math(self);
+    }));
+    // Pictures are typeset with the main document's preamble and the files that it reads, which the open file
+    // need not be.
+    preview->kept.push_back(workspace.subscribe<ChangedOnDisk>(
+        entity_from(&workspace), [](Workspace& self, const ChangedOnDisk& changed) {
+            preamble_files_changed(self,
+                                   std::vector<std::string_view>(changed.paths.begin(), changed.paths.end()));
+            const auto& main = self.main_document.value();
+            if (main && changed.paths.contains(main->view())) {
+                reset_main_preamble(self);
+                if (self.latex_open() && !main_is_open(self))
+                    refresh_preamble(self, "");
+            }
+        }));
     preview->kept.push_back(workspace.subscribe<tamsi::base::input::InputEditsEvent>(
         workspace.source, [](Workspace& self, const tamsi::base::input::InputEditsEvent& event) {
             follow_edits(self, event.edits);

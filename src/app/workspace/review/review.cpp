@@ -1,5 +1,6 @@
 #include "app/workspace/review/review.h"
 
+#include "app/workspace/disk_events.h"
 #include "app/workspace/workspace.h"
 #include "core/git/repo.h"
 #include "core/project/project.h"
@@ -93,6 +94,8 @@ void join(Workspace& workspace, Context& window) {
         }));
     kept.push_back(
         workspace.observe(workspace.source, [](Workspace& self) { select_comment_at_caret(self); }));
+    kept.push_back(workspace.subscribe<Reloaded>(entity_from(&workspace), &comments_follow_reload));
+    kept.push_back(workspace.subscribe<CommentsChangedOnDisk>(entity_from(&workspace), &reload_comments));
     kept.push_back(workspace.subscribe_in<input::InputEvent>(
         window.handle(), review->composer,
         [](Workspace& self, const input::InputEvent& event, Context& window) {

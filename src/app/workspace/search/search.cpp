@@ -1,5 +1,6 @@
 #include "app/workspace/search/search.h"
 
+#include "app/workspace/disk_events.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/search/panel.h"
 #include "app/workspace/workspace.h"
@@ -188,6 +189,10 @@ void toggle_search(Workspace& workspace, Context& window) {
                 if (changed.before == SidePanel::Search && self.side_panel != SidePanel::Search)
                     stop_search(*self.search);
             }));
+        workspace.keep(workspace.subscribe<ChangedOnDisk>(entity_from(&workspace), [](Workspace& self) {
+            if (self.side_panel == SidePanel::Search)
+                run_search(self);
+        }));
     }
     workspace.show_side_panel(SidePanel::Search);
     focus_query(*workspace.search, std::move(seed));

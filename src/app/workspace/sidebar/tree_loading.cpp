@@ -1,3 +1,4 @@
+#include "app/workspace/disk_events.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
@@ -123,6 +124,15 @@ void join(Workspace& workspace, Context& window) {
         [](Workspace& self, const EntryMoved& moved, Context& window) {
             reload_tree(self);
             offer_reference_update(self, moved.from, moved.to, moved.main, window);
+        }));
+    // The tree is read once the watch is in place, which then reports every change after the reading.
+    workspace.keep(workspace.subscribe<WatchBegan>(entity_from(&workspace), &reload_tree));
+    workspace.keep(workspace.subscribe<ChangedOnDisk>(
+        entity_from(&workspace),
+        [](Workspace& self, const ChangedOnDisk& changed) { reload_changed_folders(self, changed.paths); }));
+    workspace.keep(
+        workspace.subscribe<Written>(entity_from(&workspace), [](Workspace& self, const Written& written) {
+            show_written_file(self, written.path.view());
         }));
 }
 

@@ -74,7 +74,6 @@ public:
         if (pdf_changed)
             log("pdf");
     }
-    void numbers_follow_disk(const Paths&) override {}
 
     std::vector<std::string> take_log() { return std::exchange(log_, {}); }
     const std::vector<std::string>& said() const { return log_; }
