@@ -123,11 +123,11 @@ void DiskHost::shown_file_changed(const disk_sync::Paths& paths) {
     }
 }
 
-void DiskHost::reload_comments() {
+void DiskHost::comments_changed() {
     workspace_.emit(CommentsChangedOnDisk{});
 }
 
-void DiskHost::refresh_git() {
+void DiskHost::repository_changed() {
     workspace_.emit(RepositoryChanged{});
 }
 
@@ -140,13 +140,12 @@ void DiskHost::files_changed(const disk_sync::Paths& paths) {
         workspace_.visual_editor->assets.update([](visual::Assets& assets) { assets.images_changed(); });
 }
 
-void DiskHost::stop_auto_compile() {
+void DiskHost::asking_which_version() {
     workspace_.emit(AskingWhichVersion{});
 }
 
-void DiskHost::maybe_reload_pdf(bool pdf_changed) {
-    if (pdf_changed)
-        workspace_.emit(PdfChangedOnDisk{});
+void DiskHost::pdf_changed() {
+    workspace_.emit(PdfChangedOnDisk{});
 }
 
 }  // namespace quorbin::application

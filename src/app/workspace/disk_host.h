@@ -23,15 +23,15 @@ public:
     void file_readable() override;
     void wrote(std::string_view path, const disk_sync::Bytes& bytes) override;
     void edited() override;
-    void stop_auto_compile() override;
+    void asking_which_version() override;
     void replace_text(std::string text) override;
     void show_disk_text(std::string text) override;
-    void reload_comments() override;
-    void refresh_git() override;
+    void comments_changed() override;
+    void repository_changed() override;
     void files_changed(const disk_sync::Paths& paths) override;
     void watch_began() override;
     void shown_file_changed(const disk_sync::Paths& paths) override;
-    void maybe_reload_pdf(bool pdf_changed) override;
+    void pdf_changed() override;
 
 private:
     Workspace& workspace_;

@@ -48,11 +48,12 @@ public:
     /// The open file reads from disk again.
     virtual void file_readable() = 0;
 
-    /// Everything that follows bytes that landed at `path`: comments, history, git, the index.
+    /// Bytes that the disk sync wrote have landed at `path`.
     virtual void wrote(std::string_view path, const Bytes& bytes) = 0;
     /// Marks the text as just edited, so that it gets saved.
     virtual void edited() = 0;
-    virtual void stop_auto_compile() = 0;
+    /// The user is asked which version of the open file to keep: the text on disk, or the unsaved edits.
+    virtual void asking_which_version() = 0;
 
     /// Replaces the editor's whole text by `text` as one edit that can be undone, with the caret kept on its
     /// line and column. It counts as an edit like any other.
@@ -65,13 +66,16 @@ public:
 
     /// The watch for outside changes is in place, or failed: a read of the project from now on misses none.
     virtual void watch_began() = 0;
-    virtual void reload_comments() = 0;
-    virtual void refresh_git() = 0;
-    /// `paths` changed, among them files that are not open: the file tree, search, history and preamble.
+    /// Another program changed the comment threads.
+    virtual void comments_changed() = 0;
+    /// The repository's HEAD, index or refs changed.
+    virtual void repository_changed() = 0;
+    /// Other programs changed `paths`, among them files that are not open.
     virtual void files_changed(const Paths& paths) = 0;
     /// The open file is not text, and may be among `paths`: closes it if it is gone.
     virtual void shown_file_changed(const Paths& paths) = 0;
-    virtual void maybe_reload_pdf(bool pdf_changed) = 0;
+    /// A PDF in the build folder changed.
+    virtual void pdf_changed() = 0;
 };
 
 }  // namespace quorbin::application::disk_sync

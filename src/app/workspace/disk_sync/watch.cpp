@@ -91,20 +91,21 @@ void DiskSync::start_watching(Host& host) {
 void DiskSync::react(Host& host, std::optional<OpenRead> read, const core::watch::Changes& changes) {
     ++batches_settled_;
     if (changes.review)
-        host.reload_comments();
+        host.comments_changed();
     const Document* document = host.document();
     const bool touches_open_file = document && changes.paths.contains(document->path.view());
     const bool only_open_file = touches_open_file && changes.paths.size() == 1;
     // Our own save comes back this way, and must set nothing else off.
     if (only_open_file && reload_open_file(host, std::move(read))) {
-        host.maybe_reload_pdf(changes.pdf);
+        if (changes.pdf)
+            host.pdf_changed();
         if (changes.git)
-            host.refresh_git();
+            host.repository_changed();
         return;
     }
     if (changes.paths.empty()) {
         if (changes.git)
-            host.refresh_git();
+            host.repository_changed();
     } else {
         host.files_changed(changes.paths);
         if (touches_open_file && !only_open_file) {
@@ -114,7 +115,8 @@ void DiskSync::react(Host& host, std::optional<OpenRead> read, const core::watch
             host.shown_file_changed(changes.paths);
         }
     }
-    host.maybe_reload_pdf(changes.pdf);
+    if (changes.pdf)
+        host.pdf_changed();
 }
 
 bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read) {
@@ -156,7 +158,7 @@ bool DiskSync::reload_open_file(Host& host, std::optional<OpenRead> read) {
 
 void DiskSync::ask_which_version(Host& host, std::string bytes, text_file::Decoded decoded) {
     cancel_autosave();
-    host.stop_auto_compile();
+    host.asking_which_version();
     Context* context = host.window().get();
     if (!context)
         return;

@@ -62,18 +62,15 @@ public:
             open_document->dirty = true;
         sync.edited(*this);
     }
-    void stop_auto_compile() override { log("stop auto compile"); }
+    void asking_which_version() override { log("asking which version"); }
     void replace_text(std::string new_text) override { type(std::move(new_text)); }
     void show_disk_text(std::string new_text) override { editor_text = std::move(new_text); }
-    void reload_comments() override { log("reload comments"); }
-    void refresh_git() override { log("refresh git"); }
+    void comments_changed() override { log("comments changed"); }
+    void repository_changed() override { log("repository changed"); }
     void files_changed(const Paths& paths) override { log(fmt::format("changed {}", fmt::join(paths, " "))); }
     void watch_began() override {}
     void shown_file_changed(const Paths&) override { log("shown file changed"); }
-    void maybe_reload_pdf(bool pdf_changed) override {
-        if (pdf_changed)
-            log("pdf");
-    }
+    void pdf_changed() override { log("pdf"); }
 
     std::vector<std::string> take_log() { return std::exchange(log_, {}); }
     const std::vector<std::string>& said() const { return log_; }

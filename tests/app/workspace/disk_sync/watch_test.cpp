@@ -80,7 +80,7 @@ TEST_F(WatchTest, ABurstOfChangesIsOneBatchAlsoInFoldersMadeSinceOpening) {
 
     folder.write(".git/index", "index");
     pass_burst();
-    EXPECT_THAT(log(), ElementsAre("refresh git"));
+    EXPECT_THAT(log(), ElementsAre("repository changed"));
 }
 
 TEST_F(WatchTest, AnOutsideChangeToACleanFileIsLoaded) {
