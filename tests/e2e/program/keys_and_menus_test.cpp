@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 // The everyday keys and the menu bar, pressed and clicked as a writer does: the program is judged by what it
 // saves and by whether it leaves when asked.
 
@@ -17,6 +15,9 @@ constexpr int insert_x = 179;
 constexpr int insert_y = 16;
 constexpr int section_x = 189;
 constexpr int section_y = 50;
+/// Between the item's name and its keys, where its row is lit under the pointer.
+constexpr int section_row_x = 260;
+constexpr std::uint32_t lit_row = 0xf5f5f5;
 // In the file tree's row of the open file, which is lit while the file is open.
 constexpr int open_row_x = 149;
 constexpr int open_row_y = 125;
@@ -38,23 +39,15 @@ TEST(KeysAndMenus, TheEditorsKeysAndAMenuItemEditTheTextAndCtrlWLeavesStepByStep
     desktop.press("ctrl+a ctrl+c ctrl+End ctrl+v");
     // The window manager holds a click back until it has seen it, while keys pass on: typed before the window
     // has taken the click, they would reach the menu, which still has the keyboard. So the keys wait until
-    // the menu, settled and with its row lit under the pointer, has gone.
-    const Screenshot closed = desktop.screenshot();
-    const auto settled = [&](const std::function<bool(const Screenshot&)>& shows) {
-        Screenshot shot = desktop.screenshot();
-        EXPECT_TRUE(eventually([&] {
-            Screenshot next = desktop.screenshot();
-            const bool still = next == shot;
-            shot = std::move(next);
-            return still && shows(shot);
-        }));
-        return shot;
-    };
+    // the menu, open with its row lit under the pointer, has gone. Both are told by what the menu draws:
+    // a screen that holds still may be that of a program stopped before it drew the menu.
     desktop.click(insert_x, insert_y);
-    const Screenshot open =
-        settled([&](const Screenshot& shot) { return shows_a_new_surface(closed, shot); });
     desktop.move_mouse(section_x, section_y);
-    const Screenshot lit = settled([&](const Screenshot& shot) { return shot != open; });
+    Screenshot lit;
+    ASSERT_TRUE(eventually([&] {
+        lit = desktop.screenshot();
+        return lit.color_at(section_row_x, section_y) == lit_row;
+    }));
     desktop.click(section_x, section_y);
     ASSERT_TRUE(eventually([&] { return shows_a_new_surface(desktop.screenshot(), lit); }));
     desktop.type("Two");
