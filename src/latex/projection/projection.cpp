@@ -31,11 +31,15 @@ struct Projection::Caches {
         std::shared_ptr<const std::vector<std::vector<std::optional<labels::Number>>>> list;
     };
     std::optional<DisplayNumbers> display_numbers;
+    /// Of the chunks that hold the caret, which are those typed into: the trees of their last views.
+    std::unordered_map<ChunkId, ChunkTrees> trees;
 };
 
 namespace {
 
 constexpr std::string_view bibliography_word = "bibliography";
+/// A chunk longer than this is parsed afresh each time, as its trees would take tens of megabytes.
+constexpr std::size_t most_kept_tree = 256 * 1024;
 
 bool holds_position(const Caret& caret) {
     return caret.from.has_value() || caret.to.has_value();
@@ -65,8 +69,16 @@ std::optional<std::size_t> Projection::index_of(ChunkId id) const {
 }
 
 ChunkInput Projection::input(const Chunk& chunk) const {
-    return {chunk.span.text(source_),         declared_.get(), chunk.span.content_len, chunk.span.kind,
-            chunk.span.end == source_.size(), bibliography_};
+    ChunkTrees* trees = nullptr;
+    if ((holds_position(chunk.caret) || chunk.raw) && chunk.span.size() <= most_kept_tree)
+        trees = &caches_->trees[chunk.id];
+    return {chunk.span.text(source_),
+            declared_.get(),
+            chunk.span.content_len,
+            chunk.span.kind,
+            chunk.span.end == source_.size(),
+            bibliography_,
+            trees};
 }
 
 SyncResult Projection::sync(std::uint64_t version, FunctionRef<SourceEdit()> edit, At from, At to,
@@ -370,6 +382,7 @@ void Projection::sync_preamble(SyncResult& result) {
 void Projection::sync_caret(At from, At to, bool hold, SyncResult& result) {
     if (chunks_.empty()) {
         caret_chunks_.clear();
+        caches_->trees.clear();
         return;
     }
     const std::size_t start_chunk = chunk_at(from);
@@ -420,6 +433,9 @@ void Projection::sync_caret(At from, At to, bool hold, SyncResult& result) {
         if (holds_position(chunk.caret) || chunk.raw)
             caret_chunks_.push_back(chunk.id);
     }
+    std::erase_if(caches_->trees, [&](const auto& entry) {
+        return std::ranges::find(caret_chunks_, entry.first) == caret_chunks_.end();
+    });
 }
 
 void Projection::set_main_preamble(std::string text, std::optional<std::string> from_head) {

@@ -2,14 +2,23 @@
 
 #include "latex/projection/chunk.h"
 #include "latex/projection/view.h"
+#include "latex/syntax/parse.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 // Where the projection meets the view builder: what it hands over for one chunk, and the two calls it makes.
 namespace quorbin::latex::projection {
 
 struct Declared;
+
+/// The trees that a chunk's last view was built from, one for each reading of its text, so that the next
+/// view after a few keys parses again only around the bytes that they changed.
+struct ChunkTrees {
+    std::vector<std::optional<Parsed>> readings;
+};
 
 /// What the view builder reads of one chunk.
 struct ChunkInput {
@@ -22,6 +31,8 @@ struct ChunkInput {
     bool last = false;
     /// The document prints a bibliography.
     bool bibliography = false;
+    /// Where the chunk's trees are kept from one view to the next; none to parse it afresh.
+    ChunkTrees* trees = nullptr;
 
     /// The text without its trailing blank lines.
     std::string_view body() const { return text.substr(0, content_len); }

@@ -51,12 +51,55 @@ constexpr auto skipped_kinds =
                                      "verbatim_include"});
 static_assert(std::ranges::is_sorted(skipped_kinds));
 
+syntax::Parser& parser() {
+    thread_local syntax::Parser parser(syntax::Language::latex());
+    return parser;
+}
+
+/// Where a place in `text` lies as a line and a column.
+TextPoint point_at(std::string_view text, size_t offset) {
+    const std::string_view before = text.substr(0, offset);
+    const size_t feed = before.rfind('\n');
+    return {static_cast<size_t>(std::ranges::count(before, '\n')),
+            feed == std::string_view::npos ? offset : offset - feed - 1};
+}
+
+/// The one replacement that turns `before` into `after`: the bytes between what they share at their ends.
+syntax::Edit edit_between(std::string_view before, std::string_view after) {
+    const size_t front = common_prefix_size(before, after);
+    const size_t back = common_suffix_size(before.substr(front), after.substr(front));
+    return {.start = front,
+            .old_end = before.size() - back,
+            .new_end = after.size() - back,
+            .start_point = point_at(before, front),
+            .old_end_point = point_at(before, before.size() - back),
+            .new_end_point = point_at(after, after.size() - back)};
+}
+
 }  // namespace
 
 std::optional<syntax::Tree> parse(std::string_view text, const syntax::Budget& budget) {
-    thread_local syntax::Parser parser(syntax::Language::latex());
     const auto disguised = with_empty_links_disguised(text);
-    return parser.parse(disguised ? *disguised : text, nullptr, budget);
+    return parser().parse(disguised ? *disguised : text, nullptr, budget);
+}
+
+std::optional<syntax::Tree> parse(std::string_view text, std::optional<Parsed>& last,
+                                  const syntax::Budget& budget) {
+    const auto disguised = with_empty_links_disguised(text);
+    const std::string_view bytes = disguised ? *disguised : text;
+    if (last && last->bytes == bytes)
+        return last->tree.clone();
+    std::optional<syntax::Tree> old;
+    if (last) {
+        old = last->tree.clone();
+        old->edit(edit_between(last->bytes, bytes));
+    }
+    auto tree = parser().parse(bytes, old ? &*old : nullptr, budget);
+    if (tree)
+        last = Parsed{std::string(bytes), tree->clone()};
+    else
+        last.reset();
+    return tree;
 }
 
 std::string_view braced(std::string_view text) {

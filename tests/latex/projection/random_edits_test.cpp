@@ -164,8 +164,10 @@ void expect_consistent(const ViewBuilder& builder, const Projection& projection)
     for (std::size_t i = 0; i < projection.chunks().size(); ++i) {
         const Chunk& chunk = projection.chunks()[i];
         expect_tiled(*projection.view(i), chunk.span.size());
-        expect_same_view(*projection.view(i),
-                         builder.project(projection.input(chunk), chunk.caret, chunk.raw),
+        // The chunks typed into are parsed again from their last trees; these are parsed afresh.
+        ChunkInput afresh_input = projection.input(chunk);
+        afresh_input.trees = nullptr;
+        expect_same_view(*projection.view(i), builder.project(afresh_input, chunk.caret, chunk.raw),
                          chunk.span.text(text));
     }
     // Outside an environment chunk, which reads its own lists, the list items are those of the whole text.
@@ -193,15 +195,22 @@ void follow_random_edits(const ViewBuilder& builder, int documents, std::uint32_
         std::string text = random_document(random);
         Projection projection(builder);
         std::uint64_t version = 0;
+        // Mostly where the last edit ended, as when typing, so that the chunk typed into is read again from
+        // the trees of its last view.
+        std::optional<std::size_t> typed;
         const auto sync = [&](std::uint64_t next, std::optional<SourceEdit> change) {
-            const std::size_t caret = utf8::floor_boundary(
-                text, std::uniform_int_distribution<std::size_t>(0, text.size())(random));
+            const std::size_t caret =
+                typed && random() % 4 != 0
+                    ? *typed
+                    : utf8::floor_boundary(
+                          text, std::uniform_int_distribution<std::size_t>(0, text.size())(random));
             projection.sync(
                 next, [&] { return change ? *change : SourceEdit(text); }, At{caret}, At{caret}, false);
         };
         sync(++version, std::nullopt);
         for (int step = 0; step < 25; ++step) {
             SourceEdit change = edit(text, random);
+            typed = std::min(text.size(), change.replaced->first.value() + change.text.size());
             // Half the time the whole text, as an editor tells what it can no longer account for.
             sync(++version, random() % 2 == 0 ? std::optional(std::move(change)) : std::nullopt);
             // Views built for the caret before stay while they are current for the one after.

@@ -37,6 +37,41 @@ TEST(LatexParse, ReadsEmptyLinksAsOrdinaryCommands) {
               R"(g<\href{}{x}> h<\url{a}> )");
 }
 
+/// Every node, named or not, with its kind and bytes.
+std::string shape(syntax::Node node) {
+    std::string shown = fmt::format("({} {}-{}{}", node.kind(), node.start(), node.end(),
+                                    node.is_missing() ? " missing" : "");
+    for (const syntax::Node child : node.children())
+        shown += " " + shape(child);
+    return shown + ")";
+}
+
+TEST(LatexParse, ReadingAnEditedTextAgainGivesTheTreeOfReadingItAfresh) {
+    // Each text is read again from the tree of the one before it.
+    constexpr std::string_view texts[] = {
+        "Some $x$ text.",
+        "Some $x + y$ text.",
+        "Some $x + y text.",
+        "\\section{A} Some $x + y$ text.\n\\begin{align}\n  u &= v \\\\\n\\end{align}\n",
+        "\\section{A} Some $x + y$ text.\n\\begin{align}\n  u &= v \\\\\n\\end{alig}\n",
+        "See \\href{a}{x} and \\ref{eq:a_b}.",
+        // A link whose address empties at the edit is read as an ordinary command, and back.
+        "See \\href{}{x} and \\ref{eq:a_b}.",
+        "See \\href{b}{x} and \\ref{eq:a_b}.",
+        "See \\href{b}{x} and \\ref{eq:a_b}.",
+        "a\r\nb % c\r\n\\item d",
+        "",
+        "\\begin{proof}\nLet $x$ be.\n\\end{proof}\n",
+    };
+    std::optional<Parsed> last;
+    for (const std::string_view text : texts) {
+        const auto again = parse(text, last);
+        ASSERT_TRUE(again && last) << text;
+        EXPECT_EQ(shape(again->root()), shape(parse(text)->root())) << text;
+        EXPECT_EQ(shape(last->tree.root()), shape(again->root())) << text;
+    }
+}
+
 TEST(LatexParse, RemovesOnePairOfBraces) {
     EXPECT_EQ(braced("  { abc }  "), "abc");
     EXPECT_EQ(braced("{a}{b}"), "a}{b");

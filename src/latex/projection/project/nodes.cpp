@@ -361,8 +361,18 @@ std::vector<LocalRange> cut_key_rests(syntax::Node root, std::string_view text) 
 
 }  // namespace
 
-std::optional<syntax::Tree> parse(std::string_view text) {
-    auto tree = latex::parse(text);
+std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees) {
+    std::size_t reading = 0;
+    const auto read = [&](std::string_view bytes) {
+        if (!trees) {
+            return latex::parse(bytes);
+        }
+        if (trees->readings.size() <= reading) {
+            trees->readings.resize(reading + 1);
+        }
+        return latex::parse(bytes, trees->readings[reading++]);
+    };
+    auto tree = read(text);
     if (!tree || !tree->root().has_error()) {
         return tree;
     }
@@ -385,7 +395,7 @@ std::optional<syntax::Tree> parse(std::string_view text) {
         if (!changed) {
             return tree;
         }
-        auto again = latex::parse(keyed);
+        auto again = read(keyed);
         if (!again) {
             return tree;
         }

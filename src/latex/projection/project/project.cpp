@@ -112,7 +112,7 @@ struct Outcome {
 };
 
 Outcome build_heading(Builder& b, const ChunkInput& input) {
-    const auto tree = parse(input.body());
+    const auto tree = parse(input.body(), input.trees);
     if (!tree) {
         return {};
     }
@@ -134,7 +134,7 @@ Outcome build_heading(Builder& b, const ChunkInput& input) {
 }
 
 Outcome build_paragraph(Builder& b, const ChunkInput& input) {
-    const auto tree = parse(input.body());
+    const auto tree = parse(input.body(), input.trees);
     if (!tree) {
         return {};
     }
@@ -202,7 +202,7 @@ Outcome build_environment(Builder& b, const ChunkInput& input) {
     if (!structure) {
         return {};
     }
-    const auto tree = parse(content);
+    const auto tree = parse(content, input.trees);
     if (!tree) {
         return {};
     }
