@@ -1,6 +1,6 @@
 #include "app/workspace/log_height.h"
 
-#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/workspace.h"
 #include "core/logs/report.h"
 
@@ -54,7 +54,7 @@ float preferred_log_height(std::optional<CardCounts> report) {
 }
 
 bool logs_shown(const Workspace& workspace) {
-    return logs_shown(workspace.view.logs_pinned, workspace.compile->outcome,
+    return logs_shown(workspace.view.logs_pinned, compile::outcome(workspace),
                       workspace.chrome.dismissed_report);
 }
 

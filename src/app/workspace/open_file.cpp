@@ -2,9 +2,9 @@
 
 #include "app/common/announce.h"
 #include "app/visual/editor/editor.h"
-#include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/image_dirs.h"
 #include "app/workspace/compile/numbering_prelude.h"
+#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/math_preview/math_preview.h"
@@ -222,7 +222,7 @@ void Workspace::close_file(Context& window) {
     sync_visual();
     opening.reset();
     disk_sync->cancel_autosave();
-    compile->auto_task.cancel();
+    compile::cancel_auto_compile(*this);
     outline.reset();
     text_task = {};
     text_reading.cancel();

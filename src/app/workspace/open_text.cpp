@@ -1,5 +1,4 @@
 #include "app/visual/editor/editor.h"
-#include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/image_dirs.h"
 #include "app/workspace/language/open_scan.h"
 #include "app/workspace/workspace.h"

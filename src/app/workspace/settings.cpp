@@ -1,9 +1,10 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/shell/engine_menu.h"
 #include "app/shell/menus.h"
-#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/image_dirs.h"
 #include "app/workspace/compile/numbering_prelude.h"
 #include "app/workspace/compile/pdf_sync.h"
+#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
@@ -37,11 +38,9 @@ bool Workspace::update_settings(FunctionRef<void(core::ProjectSettings&)> change
         value = on_disk.value_or(core::ProjectSettings());
     }
     change(*value);
-    compile->auto_compile = value->auto_compile == true;
-    if (!compile->auto_compile)
-        compile->auto_task.cancel();
+    compile::set_auto_compile(*this, value->auto_compile == true);
     engine_menu::show(value->engine);
-    menus::show_auto_compile(compile->auto_compile);
+    menus::show_auto_compile(compile::auto_compile(*this));
     if (value->main_document)
         adopt_main_document(SharedString(*value->main_document));
     settings = value;
@@ -91,7 +90,7 @@ void Workspace::set_main_document(SharedString path, Context& window) {
     if (!applied)
         return;
     if (main_document.value() != before)
-        compile->auto_task.cancel();
+        compile::cancel_auto_compile(*this);
     tamsi::push_notification(window, fmt::format("{} is now the main document.", path));
 }
 

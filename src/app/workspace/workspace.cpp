@@ -5,6 +5,7 @@
 #include "app/shell/menus.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/attach/attach.h"
+#include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"

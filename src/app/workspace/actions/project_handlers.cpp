@@ -1,6 +1,6 @@
 #include "app/preferences/project_settings.h"
 #include "app/workspace/actions/handlers.h"
-#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/language/spelling.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/sidebar/file_tree.h"
@@ -13,7 +13,7 @@ namespace quorbin::application::handlers {
 
 void toggle_auto_compile(Workspace& workspace, Context& context) {
     // It flips what the workspace does, whatever the settings file says.
-    const bool on = !workspace.compile->auto_compile;
+    const bool on = !compile::auto_compile(workspace);
     workspace.update_settings([on](core::ProjectSettings& settings) { settings.auto_compile = on; }, context);
 }
 

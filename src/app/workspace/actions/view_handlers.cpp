@@ -1,5 +1,5 @@
 #include "app/workspace/actions/handlers.h"
-#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/log_height.h"
 #include "app/workspace/workspace.h"
 
@@ -34,7 +34,7 @@ void toggle_outline(Workspace& workspace, Context& context) {
 }
 
 void toggle_logs(Workspace& workspace, Context& context) {
-    const auto& outcome = workspace.compile->outcome;
+    const auto& outcome = compile::outcome(workspace);
     const auto* report = outcome ? outcome->report() : nullptr;
     if (workspace.view.logs_pinned) {
         workspace.chrome.dismissed_report = report ? *report : nullptr;

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "app/workspace/compile/image_dirs.h"
+#include "app/workspace/compile/outcome.h"
 #include "core/compiler/result.h"
-#include "core/logs/card_list.h"
-#include "platform/element/list.h"
-#include "platform/entity/subscription.h"
 #include "platform/task/task.h"
 #include "support/shared_string.h"
 
@@ -12,7 +10,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace quorbin::latex {
@@ -31,30 +28,8 @@ struct SharedLinks {
     std::unique_ptr<latex::FileLinks> links;
 };
 
-/// What the last compile, or the PDF view, left to show.
-struct Outcome {
-    /// The user stopped the compile.
-    struct Stopped {
-        bool operator==(const Stopped&) const = default;
-    };
-
-    /// Never null: the report of a compile that ran to its end, whatever the tools said. A text is the error
-    /// of a compile that could not run, or a status from the PDF view.
-    std::variant<std::shared_ptr<const core::logs::Report>, SharedString, Stopped> value;
-    /// The compile did not run because the open file could not be saved first; a later save that goes
-    /// through makes it untrue.
-    bool unsaved = false;
-
-    const std::shared_ptr<const core::logs::Report>* report() const {
-        return std::get_if<std::shared_ptr<const core::logs::Report>>(&value);
-    }
-};
-
 /// Everything about compiling one project, and what the last compile left: its report, its log's cards and
-/// its equation numbers. Only its workspace changes it, on the main thread.
-/// Emitted by the workspace as a compile starts.
-struct CompileStarted {};
-
+/// its equation numbers. Only the sources of `compile/` see it; the others go through `pipeline.h`.
 class CompileState {
 public:
     struct Running {
@@ -89,16 +64,7 @@ public:
     /// The engine of the last compile that ran to its end. It outlives `report` and `outcome`, so that the
     /// status bar still names it while the next compile runs, and after that one was stopped or failed.
     std::optional<core::TeXEngine> engine_used;
-    /// The kind of diagnostics that the logs panel shows; none for the raw log.
-    std::optional<core::DiagnosticKind> log_tab = core::DiagnosticKind::Error;
-    /// The cards of that kind, and their place in the panel's list.
-    core::logs::CardList cards;
-    /// Cards this far out of view are measured ahead, so that scrolling over cards of unlike heights is
-    /// smooth.
-    static constexpr float card_overdraw = 200;
-    ListState card_list{0, card_overdraw};
-    /// Redraws the workspace as package installs move on.
-    Subscription installs;
+    compile::LogList log;
     /// Where the open file's figures are looked for, and what that is made of.
     compile::FigureFolders figures;
     /// Reads again what the document's body holds before the open file, which its theorems count on from;

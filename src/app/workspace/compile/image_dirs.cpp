@@ -1,6 +1,7 @@
 #include "app/workspace/compile/image_dirs.h"
 
 #include "app/visual/editor/editor.h"
+#include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/workspace.h"
 #include "core/text_file.h"

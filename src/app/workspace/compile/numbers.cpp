@@ -1,6 +1,7 @@
 #include "app/workspace/compile/numbers.h"
 
 #include "app/visual/editor/editor.h"
+#include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/document_reader.h"
 #include "app/workspace/compile/numbers_job.h"
 #include "app/workspace/compile/pipeline.h"

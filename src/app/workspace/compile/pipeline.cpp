@@ -3,6 +3,7 @@
 #include "app/common/debounce.h"
 #include "app/pdf_view/pdf_view.h"
 #include "app/workspace/compile/compile_job.h"
+#include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/image_dirs.h"
 #include "app/workspace/compile/numbering_prelude.h"
 #include "app/workspace/compile/numbers.h"
@@ -161,6 +162,40 @@ void join(Workspace& workspace, const Prefs& prefs, Context& window) {
     pick_engine(workspace, window);
 }
 
+bool is_running(const Workspace& workspace) {
+    return workspace.compile->is_running();
+}
+
+const std::optional<Outcome>& outcome(const Workspace& workspace) {
+    return workspace.compile->outcome;
+}
+
+SharedString status(const Workspace& workspace) {
+    return workspace.compile->status();
+}
+
+std::optional<core::TeXEngine> engine_used(const Workspace& workspace) {
+    return workspace.compile->engine_used;
+}
+
+bool auto_compile(const Workspace& workspace) {
+    return workspace.compile->auto_compile;
+}
+
+void set_auto_compile(Workspace& workspace, bool on) {
+    workspace.compile->auto_compile = on;
+    if (!on)
+        workspace.compile->auto_task.cancel();
+}
+
+void cancel_auto_compile(Workspace& workspace) {
+    workspace.compile->auto_task.cancel();
+}
+
+LogList& log_list(Workspace& workspace) {
+    return workspace.compile->log;
+}
+
 DocumentReader document_reader(const Workspace& workspace) {
     return DocumentReader(*workspace.main_document, *workspace.project, workspace.compile->links);
 }
@@ -195,8 +230,8 @@ void finish(Workspace& workspace, Outcome outcome, FileSet files, Context& windo
         } else {
             mark_pdf(workspace, CompileMark::Failed);
         }
-        if (compile.log_tab)
-            compile.log_tab = worst_kind(*report);
+        if (compile.log.tab)
+            compile.log.tab = worst_kind(*report);
         compile.report = report;
         compile.engine_used = report->result.engine;
         language::show_report(workspace, report);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/document_reader.h"
+#include "app/workspace/compile/outcome.h"
 #include "platform/window/context.h"
 
 #include <memory>
@@ -45,5 +45,24 @@ void finish(Workspace& workspace, Outcome outcome, std::shared_ptr<const latex::
 
 /// A reader of the workspace's project for background work.
 DocumentReader document_reader(const Workspace& workspace);
+
+// What the others read and change of compiling, whose state is its own.
+
+/// Whether a compile runs, also while the build folder of a compile from scratch is being deleted.
+bool is_running(const Workspace& workspace);
+/// What the last compile, or the PDF view, left to show.
+const std::optional<Outcome>& outcome(const Workspace& workspace);
+/// The one line that the header shows beside the compile button.
+SharedString status(const Workspace& workspace);
+/// The engine of the last compile that ran to its end, also while the next one runs.
+std::optional<core::TeXEngine> engine_used(const Workspace& workspace);
+/// Whether the project compiles by itself some time after each edit.
+bool auto_compile(const Workspace& workspace);
+/// Follows the project's setting; turned off, it drops the automatic compile that was due.
+void set_auto_compile(Workspace& workspace, bool on);
+/// Drops the automatic compile that is due, when what it was due for has gone.
+void cancel_auto_compile(Workspace& workspace);
+/// The logs panel's cards.
+LogList& log_list(Workspace& workspace);
 
 }  // namespace quorbin::application::compile

@@ -3,7 +3,7 @@
 #include "app/common/dialogs.h"
 #include "app/pdf_view/pdf_view.h"
 #include "app/workspace/alert.h"
-#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "os/path.h"
@@ -58,7 +58,7 @@ void ask_clear_cache(Workspace& workspace, Context& window) {
 void clear_cache(Workspace& workspace, Context& window) {
     // The lock of the build folder keeps out other windows and programs; this one's own compile is known
     // here.
-    if (workspace.compile->is_running())
+    if (compile::is_running(workspace))
         return push_notification(window, "Wait for the running compile to finish.");
     auto clearing = clear_build_folder(workspace.project->root());
     spawn([clearing = std::move(clearing), workspace = weak_from(&workspace),

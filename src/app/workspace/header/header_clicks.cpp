@@ -1,6 +1,6 @@
 #include "app/workspace/header/header_clicks.h"
 
-#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_host.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/encoding/convert.h"
@@ -20,7 +20,7 @@ Handler<ClickEvent> dispatch(WeakEntity<Workspace> workspace, AnyAction action) 
 Handler<ClickEvent> open_logs(WeakEntity<Workspace> workspace, core::DiagnosticKind kind) {
     return [workspace = std::move(workspace), kind](Context& context) {
         workspace.update([&](Workspace& self) {
-            self.compile->log_tab = kind;
+            compile::log_list(self).tab = kind;
             if (logs_shown(self))
                 return self.notify();
             ViewPrefs view = self.view;

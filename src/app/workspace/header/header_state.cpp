@@ -1,6 +1,6 @@
 #include "app/workspace/header/header_state.h"
 
-#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/log_height.h"
 #include "app/workspace/palette/palette.h"
@@ -20,10 +20,9 @@ HeaderState HeaderState::of(const Workspace& workspace) {
     if (text && text->save_failed)
         state.save_error = text->save_failed->message;
 
-    const CompileState& compile = *workspace.compile;
-    state.status = compile.status();
-    state.compiling = compile.is_running();
-    state.auto_compile = compile.auto_compile;
+    state.status = compile::status(workspace);
+    state.compiling = compile::is_running(workspace);
+    state.auto_compile = compile::auto_compile(workspace);
     state.review = workspace.side_panel == SidePanel::Review;
     state.symbols = workspace.symbols && workspace.symbols->open;
     state.history = workspace.main_view == MainView::History;
@@ -31,14 +30,14 @@ HeaderState HeaderState::of(const Workspace& workspace) {
     state.git_changes = workspace.git->changes->size();
     state.visual_available = workspace.latex_open();
     state.visual = workspace.visual;
-    const auto* report = compile.outcome ? compile.outcome->report() : nullptr;
+    const auto& outcome = compile::outcome(workspace);
+    const auto* report = outcome ? outcome->report() : nullptr;
     if (report) {
         const CardCounts counts = card_counts(**report);
         state.errors = counts.errors;
         state.warnings = counts.warnings;
     }
-    state.failed =
-        !state.compiling && compile.outcome && std::holds_alternative<SharedString>(compile.outcome->value);
+    state.failed = !state.compiling && outcome && std::holds_alternative<SharedString>(outcome->value);
     return state;
 }
 

@@ -1,7 +1,7 @@
 #include "app/workspace/install/install.h"
 
 #include "app/tex_manager/installs.h"
-#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/outcome.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/install/install_row.h"
 #include "app/workspace/workspace.h"
@@ -12,8 +12,7 @@ namespace quorbin::application::install {
 using tex_install::Wanted;
 
 void follow_installs(Workspace& workspace) {
-    workspace.compile->installs =
-        workspace.observe(tex_install::installs(), [](Workspace& self) { self.notify(); });
+    workspace.keep(workspace.observe(tex_install::installs(), [](Workspace& self) { self.notify(); }));
     workspace.keep(
         workspace.subscribe<CompileStarted>(entity_from(&workspace), [](Workspace& self, CompileStarted) {
             tex_install::installs().update(&tex_install::Installs::forget_finished_files, self.entity_id());

@@ -2,7 +2,6 @@
 
 #include "app/pdf_view/pdf_view.h"
 #include "app/workspace/actions/dispatch.h"
-#include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/environments/environments.h"
 #include "app/workspace/git/git_view.h"
@@ -65,7 +64,7 @@ std::optional<float> prepare_frame(Workspace& workspace, Context& context) {
         chrome.measured.reset();
         return std::nullopt;
     }
-    const auto& outcome = workspace.compile->outcome;
+    const auto& outcome = compile::outcome(workspace);
     const auto* report = outcome ? outcome->report() : nullptr;
     const float height = preferred_log_height(report ? std::optional(card_counts(**report)) : std::nullopt);
     if (chrome.measured != height) {
@@ -194,7 +193,7 @@ void escape(Workspace& workspace, const KeyDownEvent& event, Context& context) {
         return;
     if (workspace.main_view != MainView::Editor) {
         workspace.set_main_view(MainView::Editor, context);
-    } else if (workspace.compile->is_running()) {
+    } else if (compile::is_running(workspace)) {
         compile::stop_compile(workspace);
     } else {
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/outcome.h"
 #include "core/compiler/result.h"
 #include "platform/element/element.h"
 #include "platform/element/list.h"

@@ -19,7 +19,8 @@ SharedString close_tooltip() {
 }  // namespace
 
 void open_card(Workspace& workspace, size_t index, Context& window) {
-    const auto* outcome = workspace.compile->outcome ? workspace.compile->outcome->report() : nullptr;
+    const auto& last = compile::outcome(workspace);
+    const auto* outcome = last ? last->report() : nullptr;
     const auto* report = outcome ? outcome->get() : nullptr;
     if (!report || index >= report->cards.size())
         return;
@@ -37,24 +38,25 @@ void open_card(Workspace& workspace, size_t index, Context& window) {
 }
 
 Element render_logs(Workspace& workspace, Context& window) {
-    auto& compile = *workspace.compile;
-    const auto* report = compile.outcome ? compile.outcome->report() : nullptr;
+    const auto& outcome = compile::outcome(workspace);
+    compile::LogList& log = compile::log_list(workspace);
+    const auto* report = outcome ? outcome->report() : nullptr;
     std::optional<core::logs::CardList::Shown> shown;
-    if (report && compile.log_tab)
-        shown = core::logs::CardList::Shown{*report, *compile.log_tab};
-    if (compile.cards.show(shown))
-        compile.card_list.reset(compile.cards.size());
+    if (report && log.tab)
+        shown = core::logs::CardList::Shown{*report, *log.tab};
+    if (log.cards.show(shown))
+        log.list.reset(log.cards.size());
 
     return render_logs(
         {
-            .outcome = &compile.outcome,
-            .tab = compile.log_tab,
-            .cards = &compile.cards,
-            .list = compile.card_list,
+            .outcome = &outcome,
+            .tab = log.tab,
+            .cards = &log.cards,
+            .list = log.list,
             .close_tooltip = close_tooltip(),
             .choose_tab = window.listener(&workspace,
                                           [](Workspace& self, std::optional<core::DiagnosticKind> kind) {
-                                              self.compile->log_tab = kind;
+                                              compile::log_list(self).tab = kind;
                                               self.notify();
                                           }),
             .open_card = window.listener(&workspace, [](Workspace& self, size_t index,

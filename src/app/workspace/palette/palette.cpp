@@ -1,6 +1,6 @@
 #include "app/workspace/palette/palette.h"
 
-#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/log_height.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
@@ -33,7 +33,7 @@ float log_reserve(const Workspace& workspace) {
     const std::vector<float> sizes = workspace.chrome.panels->sizes();
     if (sizes.size() >= 2 && sizes[1] > 0)
         return sizes[1];
-    const auto& outcome = workspace.compile->outcome;
+    const auto& outcome = compile::outcome(workspace);
     const auto* report = outcome ? outcome->report() : nullptr;
     return preferred_log_height(report ? std::optional(card_counts(**report)) : std::nullopt);
 }

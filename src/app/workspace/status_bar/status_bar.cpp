@@ -4,7 +4,7 @@
 #include "app/common/workspace_actions.h"
 #include "app/tex_manager/tex_manager.h"
 #include "app/visual/editor/actions.h"
-#include "app/workspace/compile/compile_state.h"
+#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/workspace.h"
 #include "core/toolchain/hints.h"
 #include "latex/prose/word_count.h"
@@ -58,7 +58,7 @@ BarFacts facts_of(const Entity<Workspace>& workspace) {
     const bool tex = workspace->latex_open();
     return {.tex = tex,
             .visual = tex && !workspace->source_shown(),
-            .engine = engine_label(workspace->compile->engine_used)};
+            .engine = engine_label(compile::engine_used(*workspace))};
 }
 
 /// Where the caret is, or the end of the text being composed.

@@ -104,7 +104,7 @@ TEST_F(CompilePipeline, CompilesShowsThePageAndJumpsToAnErrorAndBothWays) {
     EXPECT_EQ(status(), "1 error");
     ASSERT_THAT(report().cards, SizeIs(Ge(1u)));
     EXPECT_EQ(report().cards[0].copy_text(), "main.tex:3: Undefined control sequence: \\foo");
-    EXPECT_EQ(ws().compile->log_tab, core::DiagnosticKind::Error);
+    EXPECT_EQ(ws().compile->log.tab, core::DiagnosticKind::Error);
     open_file("main.tex", jump::Line{1});
     update([&](Context& window) {
         workspace().update([&](Workspace& self) { logs::open_card(self, 0, window); });

@@ -74,10 +74,10 @@ TEST_F(LogPanelTest, TheToolbarsStatusOpensTheLogsOnItsTab) {
     compile_now();
     dispatch(ToggleLogs{});
     ASSERT_FALSE(logs());
-    workspace().update([](Workspace& self) { self.compile->log_tab = core::DiagnosticKind::Warning; });
+    workspace().update([](Workspace& self) { self.compile->log.tab = core::DiagnosticKind::Warning; });
     click(center_of("compile-status"));
     EXPECT_TRUE(logs());
-    EXPECT_EQ(ws().compile->log_tab, core::DiagnosticKind::Error);
+    EXPECT_EQ(ws().compile->log.tab, core::DiagnosticKind::Error);
 }
 
 TEST_F(LogPanelTest, EscapeStopsACompileButNotWithShift) {

@@ -68,7 +68,7 @@ protected:
     std::optional<Outcome> outcome;
     std::optional<DiagnosticKind> tab = Error;
     core::logs::CardList cards;
-    ListState list{0, CompileState::card_overdraw};
+    ListState list{0, compile::LogList::card_overdraw};
     std::optional<InstallState> job;
     bool busy = false;
 };
