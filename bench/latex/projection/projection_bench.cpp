@@ -2,6 +2,9 @@
 #include "benchmarking/target.h"
 #include "latex/projection/projection.h"
 
+#include <cstdint>
+#include <string>
+
 namespace quorbin::latex::projection {
 namespace {
 
@@ -39,6 +42,58 @@ void keystroke(benchmark::State& state, const std::string& document, std::string
     bench::set_target(state, target);
 }
 
+/// Where a key lands in a book's proof past the middle: just after the reference that ends it, or at the end
+/// of the formula of the first row of an align in it.
+enum class Spot : std::uint8_t { AfterReference, InAlign };
+
+std::size_t spot_in(const std::string& text, Spot spot) {
+    if (spot == Spot::AfterReference)
+        return text.find("}.\n\\end{proof}", text.size() / 2) + 1;
+    // A proof that holds the align is one chunk with it.
+    for (std::size_t proof = text.find("\\begin{proof}", text.size() / 2); proof != std::string::npos;
+         proof = text.find("\\begin{proof}", proof + 1)) {
+        const std::size_t row = text.find("\\begin{align}\n  u &= ", proof);
+        if (row < text.find("\\end{proof}", proof))
+            return text.find(" \\label", row);
+    }
+    return text.size() / 2;
+}
+
+/// A key in a book, the sync that follows it and the view of its chunk built again for the caret after it,
+/// as the editor builds the edited row before the next key: the chunk is read again from the tree of its
+/// last view, or, `afresh`, parsed whole. Every other key takes the letter out again.
+void key_and_view(benchmark::State& state, Spot spot, bool afresh) {
+    std::string text = bench::book();
+    const std::size_t at = spot_in(text, spot);
+    Projection projection;
+    std::uint64_t version = 1;
+    projection.sync(version, [&] { return text; }, At{at}, At{at}, false);
+    projection.view(projection.chunk_at(At{at}));
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed)
+            text.erase(at, 1);
+        else
+            text.insert(at, 1, 'x');
+        typed = !typed;
+        const At caret{at + (typed ? 1 : 0)};
+        // Told as the editor tells it: the one letter.
+        projection.sync(
+            ++version,
+            [&] { return typed ? SourceEdit(At{at}, At{at}, "x") : SourceEdit(At{at}, At{at + 1}, ""); },
+            caret, caret, false);
+        const std::size_t chunk = projection.chunk_at(caret);
+        if (afresh) {
+            ChunkInput input = projection.input(projection.chunks()[chunk]);
+            input.trees = nullptr;
+            benchmark::DoNotOptimize(view_builder().project(input, projection.chunks()[chunk].caret, false));
+        } else {
+            benchmark::DoNotOptimize(projection.view(chunk));
+        }
+    }
+    bench::set_target(state, afresh ? "the chunk parsed whole at each key, to compare" : "under 0.5 ms");
+}
+
 void sync_paper(benchmark::State& state) {
     keystroke(state, bench::paper(), "under 0.5 ms");
 }
@@ -69,6 +124,11 @@ void chunk_book(benchmark::State& state) {
 
 BENCHMARK(sync_paper)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sync_book)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(key_and_view, after_reference, Spot::AfterReference, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(key_and_view, after_reference_afresh, Spot::AfterReference, true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(key_and_view, in_align, Spot::InAlign, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(key_and_view, in_align_afresh, Spot::InAlign, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sync_book_beside_raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(chunk_book)->Unit(benchmark::kMillisecond);
 
