@@ -48,7 +48,7 @@ void Workspace::install_navigation() {
         lsp.completion_provider =
             std::make_shared<language::Completions>(cells, &zotero_picker::with_library_items);
         lsp.definition_provider = std::make_shared<language::Navigation>(cells);
-        lsp.hover_provider = std::make_shared<language::Hovers>(cells, review::hovers(*review));
+        lsp.hover_provider = std::make_shared<language::Hovers>(cells, review::hovers(*this));
         // It is called while the editor is being updated, so the jump waits until that is over.
         lsp.show_document = [workspace = weak_from(this)](const lsp::ShowDocumentParams& request,
                                                           Context& window) {

@@ -16,7 +16,7 @@ void Workspace::follow_rename(std::string_view from, std::string_view to) {
     else if (auto* image = std::get_if<ImageDocument>(&moved))
         follow(image->path);
     set_doc(std::move(moved));
-    if (auto carried = review->store.moved(from, to); !carried)
+    if (auto carried = review::move_threads(*this, from, to); !carried)
         alert(fmt::format("Couldn't move the comments on {}: {}", from, carried.error().chain()));
     review::sync_written(*this);
     review::reload_comments(*this);

@@ -23,6 +23,7 @@
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/review/review.h"
+#include "app/workspace/review/review_state.h"
 #include "app/workspace/search/panel.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"

@@ -52,7 +52,7 @@ Task<Result<>> write_back(Workspace& workspace, std::string path, std::string bl
         document->dirty = true;
         // The comments are placed again in the restored text, as after a reload, not carried through one
         // edit that replaced everything.
-        workspace.review->live.expect(std::string(text.view()));
+        review::expect_whole_text(workspace, std::string(text.view()));
         workspace.source.update([&](tamsi::base::input::InputBaseState& editor) {
             editor.buffer().history().break_transaction_coalescing();
             editor.change_text(tamsi::base::input::TextReplacement::whole(text.view()),

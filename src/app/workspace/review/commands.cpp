@@ -1,5 +1,6 @@
 #include "app/common/dialogs.h"
 #include "app/workspace/review/review.h"
+#include "app/workspace/review/review_state.h"
 #include "app/workspace/workspace.h"
 #include "support/strings.h"
 #include "tamsi/base/input/caret.h"

@@ -1,4 +1,5 @@
 #include "app/workspace/review/review.h"
+#include "app/workspace/review/review_state.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "core/text_file.h"

@@ -1,6 +1,7 @@
 #include "app/visual/editor/editor.h"
 #include "app/visual/tips/tips.h"
 #include "app/workspace/review/review.h"
+#include "app/workspace/review/review_state.h"
 #include "app/workspace/workspace.h"
 #include "support/numbers.h"
 #include "support/range.h"

@@ -3,6 +3,7 @@
 #include "app/common/workspace_actions.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/review/review.h"
+#include "app/workspace/review/review_state.h"
 #include "app/workspace/workspace.h"
 #include "support/strings.h"
 #include "support/utf8.h"

@@ -1,4 +1,5 @@
 #include "app/workspace/review/review.h"
+#include "app/workspace/review/review_state.h"
 #include "app/workspace/workspace.h"
 #include "tamsi/base/input/state.h"
 

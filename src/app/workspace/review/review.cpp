@@ -1,6 +1,7 @@
 #include "app/workspace/review/review.h"
 
 #include "app/workspace/disk_events.h"
+#include "app/workspace/review/review_state.h"
 #include "app/workspace/workspace.h"
 #include "core/git/repo.h"
 #include "core/project/project.h"
@@ -114,6 +115,29 @@ void join(Workspace& workspace, Context& window) {
 
 std::shared_ptr<input::HoverProvider> hovers(const Review& review) {
     return std::make_shared<CommentHover>(review.notes);
+}
+
+std::shared_ptr<input::HoverProvider> hovers(const Workspace& workspace) {
+    return hovers(*workspace.review);
+}
+
+Live& live_places(Workspace& workspace) {
+    return workspace.review->live;
+}
+
+void expect_whole_text(Workspace& workspace, std::string text) {
+    workspace.review->live.expect(std::move(text));
+}
+
+void drop_draft(Workspace& workspace) {
+    if (Review* review = workspace.review.get(); review && review->live.draft) {
+        review->live.draft.reset();
+        paint_comments(workspace);
+    }
+}
+
+Result<> move_threads(Workspace& workspace, std::string_view from, std::string_view to) {
+    return workspace.review->store.moved(from, to);
 }
 
 std::string note(std::string_view text, size_t limit) {

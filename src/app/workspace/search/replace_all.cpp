@@ -94,7 +94,8 @@ void replace_all(Workspace& workspace, Context& window) {
         open && latex::search::is_searchable(open->path.str())) {
         request.excluded = open->path.str();
         workspace.source.update([&](input::InputBaseState& editor) {
-            open_matches = replace_in_editor(editor, matcher, request.replacement, workspace.review->live);
+            open_matches =
+                replace_in_editor(editor, matcher, request.replacement, review::live_places(workspace));
         });
         if (request.main_document == request.excluded)
             request.main_encoding = core::text_file::inputenc(workspace.source->value());

@@ -172,10 +172,7 @@ void toggle_search(Workspace& workspace, Context& window) {
         if (!text.contains('\n'))
             seed = std::move(text);
     }
-    if (review::Review* review = workspace.review.get(); review && review->live.draft) {
-        review->live.draft.reset();
-        review::paint_comments(workspace);
-    }
+    review::drop_draft(workspace);
     if (!workspace.search) {
         workspace.search = std::make_unique<Panel>(window);
         workspace.keep(workspace.subscribe<input::InputEvent>(

@@ -4,6 +4,7 @@
 #include "app/workspace/history/history.h"
 #include "app/workspace/history/panel.h"
 #include "app/workspace/review/review.h"
+#include "app/workspace/review/review_state.h"
 #include "core/history/store.h"
 #include "core/review/store.h"
 #include "tamsi/base/input/state.h"

@@ -1,6 +1,7 @@
 #include "../workspace_fixture.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/review/review.h"
+#include "app/workspace/review/review_state.h"
 #include "app/workspace/search/panel.h"
 #include "app/workspace/search/search.h"
 #include "core/git/command.h"
