@@ -24,7 +24,7 @@ HeaderState HeaderState::of(const Workspace& workspace) {
     state.compiling = compile::is_running(workspace);
     state.auto_compile = compile::auto_compile(workspace);
     state.review = workspace.side_panel == SidePanel::Review;
-    state.symbols = workspace.symbols && workspace.symbols->open;
+    state.symbols = palette::symbols_open(workspace);
     state.history = workspace.main_view == MainView::History;
     state.git = workspace.main_view == MainView::Git;
     state.git_changes = workspace.git->changes->size();

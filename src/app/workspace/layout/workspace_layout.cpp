@@ -58,7 +58,7 @@ LayoutStyle filling(std::optional<Length> height = std::nullopt) {
 /// is on screen, and the log panel's height, if it shows. A new height is given to the panel after the frame,
 /// once, so that a height the user dragged stays until the report changes.
 std::optional<float> prepare_frame(Workspace& workspace, Context& context) {
-    workspace.pdf_window->on_screen = pdf_window::mark_on_screen(context);
+    pdf_window::mark_drawn(workspace, context);
     WorkspaceChrome& chrome = workspace.chrome;
     if (!logs_shown(workspace)) {
         chrome.measured.reset();
@@ -117,7 +117,7 @@ Element document_column(Workspace& workspace, Context& context) {
         return versions::render_git(workspace, context);
     Div column =
         v_flex().size_full().child(div().flex_1().min_h(0_px).child(render_document(workspace, context)));
-    if (workspace.symbols->open)
+    if (palette::symbols_open(workspace))
         column.child(palette::render_symbols(workspace, context));
     if (workspace.text_document())
         column.child(cached(workspace.chrome.status_bar, filling(status_bar_height)));
@@ -126,7 +126,7 @@ Element document_column(Workspace& workspace, Context& context) {
 
 /// Room for the editor, and for the symbols under it while they show.
 float document_column_min_height(const Workspace& workspace, const Context& context) {
-    if (!workspace.symbols->open)
+    if (!palette::symbols_open(workspace))
         return document_column_height;
     return document_column_height + palette::symbols_max_height(workspace, context.viewport_size().height);
 }

@@ -2,6 +2,7 @@
 
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/log_height.h"
+#include "app/workspace/palette/palette_state.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 #include "core/logs/report.h"
@@ -70,6 +71,10 @@ float max_height(float viewport_height, float log_height) {
 
 float symbols_max_height(const Workspace& workspace, float viewport_height) {
     return max_height(viewport_height, log_reserve(workspace));
+}
+
+bool symbols_open(const Workspace& workspace) {
+    return workspace.symbols && workspace.symbols->open;
 }
 
 void join(Workspace& workspace, Context& window) {

@@ -27,16 +27,7 @@ using latex::symbols::Symbol;
 /// At most this many recent symbols are kept.
 inline constexpr size_t recent_limit = 12;
 
-struct Palette {
-    /// Starts closed, on the first category, with nothing recent.
-    explicit Palette(Context& window);
-
-    /// Newest first, each command once.
-    std::vector<const Symbol*> recent;
-    Entity<tamsi::base::input::InputBaseState> input;
-    bool open = false;
-    latex::symbols::Category category = latex::symbols::Category::Greek;
-};
+struct Palette;
 
 /// Puts `symbol` first in `recent`.
 void record_recent(std::vector<const Symbol*>& recent, const Symbol& symbol);
@@ -48,6 +39,8 @@ float symbols_max_height(const Workspace& workspace, float viewport_height);
 
 /// Gives the workspace its palette, closed.
 void join(Workspace& workspace, Context& window);
+/// Whether the symbols show under the editor.
+bool symbols_open(const Workspace& workspace);
 
 void toggle_symbols(Workspace& workspace, Context& window);
 void close_symbols(Workspace& workspace, Context& window);

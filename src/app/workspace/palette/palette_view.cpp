@@ -1,4 +1,5 @@
 #include "app/workspace/palette/palette.h"
+#include "app/workspace/palette/palette_state.h"
 #include "app/workspace/workspace.h"
 #include "platform/window/context.h"
 #include "support/strings.h"

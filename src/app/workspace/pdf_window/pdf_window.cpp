@@ -1,6 +1,7 @@
 #include "app/workspace/pdf_window/pdf_window.h"
 
 #include "app/pdf_view/pdf_view.h"
+#include "app/workspace/pdf_window/placement_state.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "core/projects/listing.h"
@@ -86,6 +87,10 @@ void open_window(Workspace& workspace, Context& window) {
 }
 
 }  // namespace
+
+void mark_drawn(Workspace& workspace, Context& window) {
+    workspace.pdf_window->on_screen = mark_on_screen(window);
+}
 
 void join(Workspace& workspace, Context& window) {
     workspace.pdf_window = std::make_unique<Placement>();

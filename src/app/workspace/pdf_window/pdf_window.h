@@ -29,6 +29,8 @@ void join(Workspace& workspace, Context& window);
 
 /// The token of the workspace that the main window draws now. Its render calls this on every frame.
 Entity<OnScreen> mark_on_screen(Context& window);
+/// Tells the PDF window that the workspace is on screen in this frame of the main window.
+void mark_drawn(Workspace& workspace, Context& window);
 
 /// Where a workspace's PDF view lives.
 struct Slot {
@@ -53,12 +55,7 @@ struct Slot {
     std::optional<WindowHandle> open_window() const;
 };
 
-/// Where a workspace's PDF is, and whether the workspace is on screen.
-struct Placement {
-    Slot slot;
-    /// Of the token that the workspace's last frame took: gone once the workspace is no longer drawn.
-    WeakEntity<OnScreen> on_screen;
-};
+struct Placement;
 
 /// Runs `f(window)` in the window once the present update has ended, if that window still exists.
 void in_window(WindowHandle window, std::move_only_function<void(Context&)> f);

@@ -4,6 +4,7 @@
 #include "app/pdf_view/actions.h"
 #include "app/pdf_view/pdf_view.h"
 #include "app/workspace/pdf_window/pdf_window.h"
+#include "app/workspace/pdf_window/placement_state.h"
 #include "platform/host/headless/headless_window.h"
 
 namespace quorbin::application::pdf_window {

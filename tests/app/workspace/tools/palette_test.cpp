@@ -1,6 +1,7 @@
 #include "../visual_workspace_fixture.h"
 #include "app/common/workspace_actions.h"
 #include "app/workspace/palette/palette.h"
+#include "app/workspace/palette/palette_state.h"
 #include "app/workspace/word_count/word_count.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
