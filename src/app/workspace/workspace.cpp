@@ -12,6 +12,7 @@
 #include "app/workspace/environments/environments.h"
 #include "app/workspace/figure_dialog/figure_dialog.h"
 #include "app/workspace/fold/fold.h"
+#include "app/workspace/git/git_state.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/install/install.h"

@@ -1,4 +1,5 @@
 #include "app/common/muted_text.h"
+#include "app/workspace/git/git_state.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/diff_list.h"
 #include "app/workspace/workspace.h"

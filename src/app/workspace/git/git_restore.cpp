@@ -1,4 +1,5 @@
 #include "app/common/dialogs.h"
+#include "app/workspace/git/git_state.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/workspace.h"

@@ -147,39 +147,14 @@ struct Panel {
     void set_commits(std::vector<Commit> listed);
 };
 
-/// What the workspace knows of the repository.
-struct GitView {
-    GitView();
-    ~GitView();
-
-    RepoState state;
-    /// The changed files of the last reading by project path, for the file tree. Replaced whole.
-    std::shared_ptr<const Changes> changes;
-    /// The running reading.
-    Task<> task;
-    /// What the running reading reads: the project's folder, the repository it knew of, and whether the log.
-    struct Scope {
-        Path root;
-        std::optional<Path> repo;
-        bool with_log = false;
-    };
-    Scope reading;
-    /// A refresh asked for while a reading ran: one more reading follows it, however many asked.
-    bool read_again = false;
-    /// A reading asked for once a burst of changes has passed. Waiting for it leaves a running one be, whose
-    /// result is still the newest there is.
-    Task<> refresh;
-    /// When the first request of the burst that `refresh` waits for came.
-    Instant refresh_asked{};
-    std::unique_ptr<Panel> panel;
-    /// The commit message while the view is closed.
-    std::string saved_message;
-};
+struct GitView;
 
 // Reading
 
 /// Reads the repository again after what the program writes and what other programs change.
 void join(Workspace& workspace);
+/// The changed files of the last reading by project path, for the file tree and the header.
+std::shared_ptr<const Changes> changed_files(const Workspace& workspace);
 /// Sets up the view's state as the main view becomes the git view; `save` is the open file's save.
 void open_git(Workspace& workspace, Task<Result<>> save, Context& window);
 /// Keeps the commit message and drops the view's state.

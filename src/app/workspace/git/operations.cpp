@@ -1,3 +1,4 @@
+#include "app/workspace/git/git_state.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"

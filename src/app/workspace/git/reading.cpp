@@ -1,6 +1,7 @@
 #include "app/common/debounce.h"
 #include "app/workspace/alert.h"
 #include "app/workspace/disk_events.h"
+#include "app/workspace/git/git_state.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/workspace.h"
 #include "core/git/attributes.h"
@@ -222,6 +223,10 @@ void close_git(Workspace& workspace) {
     GitView& git = *workspace.git;
     if (auto panel = std::move(git.panel))
         git.saved_message = panel->message->value();
+}
+
+std::shared_ptr<const Changes> changed_files(const Workspace& workspace) {
+    return workspace.git->changes;
 }
 
 void join(Workspace& workspace) {

@@ -1,5 +1,6 @@
 #include "../workspace_fixture.h"
 #include "app/common/workspace_actions.h"
+#include "app/workspace/git/git_state.h"
 #include "app/workspace/git/git_view.h"
 #include "core/git/command.h"
 #include "core/history/store.h"
