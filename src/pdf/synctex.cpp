@@ -194,12 +194,27 @@ std::optional<SourceLine> SyncTex::inverse(PagePoint point) const {
                           [&](const Record& box) { return std::pair(distance(box), area(box)); });
     }
     if (chosen) {
-        // A line's box is tagged with the end of its paragraph. What lies in it knows better.
+        // A line's box is tagged with the end of its paragraph. What lies in it knows better, but for the
+        // words that TeX set again when it broke the paragraph into lines, such as the first word of a line
+        // or of a paragraph after a heading: those are tagged with the end too, though text of earlier lines
+        // follows them. A record of the end's line is believed only after the last one of another line.
         const auto box = static_cast<std::uint32_t>(chosen - records.data());
+        const auto in_box = [&](const Record& record) {
+            return record.kind == Record::Kind::Point && record.parent == box && is_known(record);
+        };
+        const auto of_the_end = [&](const Record& record) {
+            return record.tag == chosen->tag && record.line == chosen->line;
+        };
+        const Record* last_of_another = nullptr;
+        for (const Record& record : records) {
+            if (in_box(record) && !of_the_end(record))
+                last_of_another = &record;
+        }
         const Record* inside = cheapest(
             records,
             [&](const Record& record) {
-                return record.kind == Record::Kind::Point && record.parent == box && is_known(record);
+                return in_box(record) &&
+                       (!of_the_end(record) || !last_of_another || &record > last_of_another);
             },
             [&](const Record& record) { return std::abs(record.rect.x0 - point.x); });
         chosen = inside ? inside : chosen;

@@ -93,6 +93,59 @@ TEST(SyncTex, InverseSearchBesideALineFindsThatLineNotTheBlockAroundIt) {
         EXPECT_EQ(data.inverse({0, x, y}), (SourceLine{"/p/main.tex", line})) << x << ", " << y;
 }
 
+// As pdflatex writes it for "Quorbin writes this line." after a heading, on line 4, and for a paragraph of
+// lines 6 to 8 whose second line is "third one.", and a last line "Last words" of line 10 that "end.\par" on
+// line 11 ends: the first word of each line is tagged with the paragraph's end, as its box is.
+constexpr std::string_view first_words = R"(Input:1:/p/main.tex
+{1
+[1,12:8799518,44254494:22609920,36044800,0
+(1,5:8799518,10300473:22609920,455111,127431
+x1,5:11167923,10300473
+g1,4:11386376,10300473
+x1,4:13103057,10300473
+g1,4:13321510,10300473
+x1,4:15800960,10300473
+k1,5:31409438,10300473:15608478
+g1,5:31409438,10300473
+)
+(1,9:8799518,11873337:22609920,455111,127431
+x1,9:10221289,11873337
+g1,8:10439742,11873337
+x1,8:11604829,11873337
+k1,9:31409438,11873337:19804609
+g1,9:31409438,11873337
+)
+(1,11:8799518,13052985:22609920,455111,127431
+x1,11:10729190,13052985
+g1,10:10947643,13052985
+x1,10:13559988,13052985
+g1,11:13778441,13052985
+x1,11:15000000,13052985
+k1,11:31409438,13052985:16409438
+g1,11:31409438,13052985
+)
+]
+}1
+)";
+
+TEST(SyncTex, InverseSearchGivesTheLineOfTheWordClickedAndNotTheEndOfItsParagraph) {
+    const auto data = SyncTex::parse(first_words);
+    struct Case {
+        float x, y;
+        std::uint32_t line;
+    } cases[] = {
+        {150, 153, 4},   // On "Quorbin", the first word after the heading.
+        {171, 148, 4},   // At its end, a little above the line.
+        {230, 153, 4},   // On "line.".
+        {140, 178, 8},   // On "third", which begins the paragraph's second line.
+        {170, 178, 8},   // On "one.".
+        {140, 196, 10},  // On "Last".
+        {225, 196, 11},  // On "end.", which is of the line that ends the paragraph.
+    };
+    for (const auto& [x, y, line] : cases)
+        EXPECT_EQ(data.inverse({0, x, y}), (SourceLine{"/p/main.tex", line})) << x << ", " << y;
+}
+
 TEST(SyncTex, MissingAndDamagedFilesAreErrors) {
     const test::TemporaryFolder folder;
     EXPECT_TRUE(test::error_of(SyncTex::load(folder / "none")).starts_with("opening "));
