@@ -50,9 +50,14 @@ OverlayColours overlay_colours(bool dark_pages) {
     };
 }
 
+/// A page's edge is a ring around its box, which leaves the whole box to the raster, drawn pixel for pixel as
+/// it was rendered: a border within the box would shrink the raster, blurring every letter, and move the
+/// marks on the page off the places where a click finds them.
 std::vector<BoxShadow> page_shadow() {
     const Hsla shade = rgba(0x0000001A);
-    return {{shade, {0, 1}, 3, 0}, {shade, {0, 1}, 2, -1}};
+    return {{tamsi::theme().colors.border.opacity(0.6f), {0, 0}, 0, 1},
+            {shade, {0, 1}, 3, 0},
+            {shade, {0, 1}, 2, -1}};
 }
 
 /// Stands for pages that are not built, so that the column keeps its size.
@@ -227,8 +232,6 @@ Element PdfView::render_page(size_t page, Context&) {
                   .w(px(zoom_ * size.width))
                   .h(px(zoom_ * size.height))
                   .bg(rgb(dark ? dark_paper : light_paper))
-                  .border(1_px)
-                  .border_color(tamsi::theme().colors.border.opacity(0.6f))
                   .shadow(page_shadow());
     if (auto image = document.rasters.cache().find(page))
         box.child(img(std::move(image)).object_fit(ObjectFit::Fill).absolute().inset(0_px).size_full());

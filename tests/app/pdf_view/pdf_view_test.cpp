@@ -42,6 +42,31 @@ words \hypertarget{far}{to end}.
 
 constexpr std::uint32_t needle_line = 9;
 
+/// A new article's first line, after its heading, as a writer types it: the paragraph ends on the next line.
+const test::TemporaryFolder& first_line_sources() {
+    static const auto* folder = [] {
+        auto* made = new test::TemporaryFolder();
+        made->write("main.tex", R"(\documentclass{article}
+\usepackage{amsmath}
+
+\title{Untitled}
+\author{}
+
+\begin{document}
+\maketitle
+
+\section{Introduction}
+Quorbin writes this line.
+\end{document}
+)");
+        must(os::run({"pdflatex", {"-synctex=1", "-interaction=batchmode", "main.tex"}, made->path()}));
+        return made;
+    }();
+    return *folder;
+}
+
+constexpr std::uint32_t written_line = 11;
+
 class PdfViewTest : public test::ComponentTest {
 protected:
     void open_view(Size size = {800, 600}) {
@@ -56,9 +81,9 @@ protected:
             size);
     }
 
-    void open_loaded(Size size = {800, 600}) {
+    void open_loaded(Size size = {800, 600}, const Path& pdf = pdf_path()) {
         open_view(size);
-        view.update(&PdfView::load, pdf_path());
+        view.update(&PdfView::load, pdf);
         settle();
         ASSERT_TRUE(view->document());
         ASSERT_FALSE(view->document()->text->empty());
@@ -380,6 +405,104 @@ TEST_F(PdfViewTest, DarkPagesShowAtOnceAndAreThenRenderedAgain) {
     EXPECT_EQ(colours::current(), pdf::PageColours::FollowTheme);
     EXPECT_FALSE(document().rasters.cache().is_stale());
     EXPECT_EQ(color_at(paper), 0xFFFFFFu);
+}
+
+TEST_F(PdfViewTest, PagesAreDrawnPixelForPixelAsTheyWereRendered) {
+    open_loaded();
+    const std::pair<pdf::Zoom, const char*> zooms[] = {
+        {pdf::Zoom{}, "fitting the width"},
+        {pdf::Zoom{pdf::ZoomMode::FitPage}, "fitting the page"},
+        {pdf::Zoom::manual(0.8f), "at 80 %"},
+        {pdf::Zoom::manual(1.1f), "at 110 %"},
+    };
+    for (const float scale_factor : {1.0f, 1.5f, 2.0f}) {
+        for (const auto& [zoom, what] : zooms) {
+            SCOPED_TRACE(fmt::format("{} at a scale factor of {}", what, scale_factor));
+            resize({800, 600}, scale_factor);
+            view.update(&PdfView::set_zoom, zoom);
+            advance(std::chrono::milliseconds(200));
+            settle();
+            const auto image = document().rasters.cache().find(0);
+            ASSERT_TRUE(image);
+            const pdf::PageLayout& layout = document().layout;
+            const pdf::PageSize size = layout.sizes()[0];
+            // The page's box on screen, in device pixels, holds the raster as it is.
+            const Bounds area = bounds_of("pdf");
+            const auto device = [&](float at) { return static_cast<int>(std::lround(at * scale_factor)); };
+            const int left = device(area.left() + layout.left(0));
+            const int top = device(area.top() + layout.top(0) - page_scroll());
+            EXPECT_LE(std::abs(device(area.left() + layout.left(0) + layout.zoom() * size.width) - left -
+                               image->width()),
+                      1);
+            EXPECT_LE(
+                std::abs(device(area.top() + layout.top(0) - page_scroll() + layout.zoom() * size.height) -
+                         top - image->height()),
+                1);
+            // Device rows across the first line of text, over the page's whole width.
+            const int first_row = static_cast<int>(point_of("We find").y * scale_factor) - 8;
+            const int rows = 16;
+            const int columns = image->width() - 1;
+            const std::vector<std::uint32_t> shown =
+                colors_in(Bounds{{static_cast<float>(left) / scale_factor, first_row / scale_factor},
+                                 {static_cast<float>(columns) / scale_factor, rows / scale_factor}});
+            ASSERT_EQ(shown.size(), static_cast<size_t>(rows * columns));
+            const auto* raster = reinterpret_cast<const std::uint32_t*>(image->bytes().data());
+            int differing = 0;
+            int inked = 0;
+            for (int row = 0; row < rows; ++row) {
+                for (int column = 0; column < columns; ++column) {
+                    const std::uint32_t rendered =
+                        raster[static_cast<size_t>(first_row - top + row) * image->width() + column] &
+                        0xFFFFFF;
+                    inked += rendered != 0xFFFFFF;
+                    differing += shown[static_cast<size_t>(row) * columns + column] != rendered;
+                }
+            }
+            EXPECT_GT(inked, 100);
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
+TEST_F(PdfViewTest, AnInverseSearchFromAClickLandsOnTheLineClicked) {
+    const Path source = first_line_sources() / "main.tex";
+    open_loaded({800, 600}, first_line_sources() / "main.pdf");
+    const auto clicked_line = [&](Point at) -> std::optional<std::uint32_t> {
+        events.clear();
+        multi_click(at, 2);
+        advance(std::chrono::milliseconds(400));
+        const auto* open = events.empty() ? nullptr : std::get_if<OpenSource>(&events.back());
+        return open ? std::optional(open->line) : std::nullopt;
+    };
+    for (const float scale_factor : {1.0f, 1.5f}) {
+        SCOPED_TRACE(fmt::format("at a scale factor of {}", scale_factor));
+        resize({800, 600}, scale_factor);
+        view.update(&PdfView::set_zoom, pdf::Zoom::manual(0.8f));
+        advance(std::chrono::milliseconds(200));
+        settle();
+        // Each word of the line, the first one too, which TeX tags with the end of the paragraph.
+        for (const std::string_view word : {"Quorbin", "writes", "line."}) {
+            EXPECT_EQ(clicked_line(point_of(word, true)), written_line) << word;
+            EXPECT_EQ(clicked_line(point_of(word)), written_line) << word;
+        }
+
+        // Where the forward search lights the line, the lit band lies where a click finds the line: along
+        // its top edge, as a hand aims at it.
+        ASSERT_TRUE(view.update(&PdfView::show_source_line, source, written_line));
+        settle();
+        const pdf::PageRect lit = view->highlight().at(0);
+        const pdf::PageLayout& layout = document().layout;
+        const Bounds area = bounds_of("pdf");
+        const float top = area.top() + layout.top(lit.page) - page_scroll() + layout.zoom() * lit.rect.y0 - 2;
+        const float left = area.left() + layout.left(lit.page) + layout.zoom() * lit.rect.x0 - 2;
+        const float row = snap_to_device(top, scale_factor);
+        const float pixel = 1 / scale_factor;
+        EXPECT_EQ(color_at({left + 24, row - pixel / 2}), 0xFFFFFFu) << "above the band";
+        EXPECT_NE(color_at({left + 24, row + pixel / 2}), 0xFFFFFFu) << "in its first row";
+        for (const float x : {10.0f, 20.0f, 30.0f, 45.0f, 60.0f})
+            EXPECT_EQ(clicked_line({left + x, row + pixel}), written_line) << x;
+        advance(std::chrono::milliseconds(2500));
+    }
 }
 
 TEST_F(PdfViewTest, ASelectionShowsOnLightAndOnDarkPages) {
