@@ -335,6 +335,19 @@ TEST_F(ReviewTest, ARewordedPlaceIsConfirmedOnceByTypingInIt) {
     EXPECT_FALSE(shows("reworded"));
 }
 
+TEST_F(ReviewTest, ATextTypedInAThreadIsKeptWithTheSaveThatClosesItsFile) {
+    thread_on("the bound holds", "Which bound?");
+    open_project();
+    ASSERT_TRUE(tracked());
+    select(Range::at(range_of("holds").start));
+    run(&Workspace::restore_editor_focus);
+    type("still ");
+    update(
+        [&](Context& window) { workspace().update([&](Workspace& self) { self.close_open_file(window); }); });
+    ASSERT_FALSE(ws().text_document());
+    EXPECT_EQ(threads()[0].anchor.exact, "the bound still holds");
+}
+
 TEST_F(ReviewTest, TheListPlacesAThreadThroughTheTextItWasWrittenOn) {
     const Path root = folder / "paper";
     const auto git = [&](std::vector<std::string> arguments) {
