@@ -246,7 +246,7 @@ public:
         if (pending_.size() < 2 * Capacity)
             return;
         const size_t next = Placing::start(pending_[Capacity]);
-        chunks_.push_back(chunk_from(std::span(pending_).first(Capacity), pending_start_, next));
+        add_chunk(chunk_from(std::span(pending_).first(Capacity), pending_start_, next));
         pending_start_ = next;
         pending_.erase(pending_.begin(), pending_.begin() + Capacity);
     }
@@ -285,7 +285,16 @@ public:
         if (!resumed_)
             flush(extent);
         Chunks chunks = std::move(earlier_);
-        chunks.splice({remade_, resumed_.value_or(chunks.size())}, std::move(chunks_));
+        const size_t resumed = resumed_.value_or(chunks.size());
+        if (built_.empty()) {
+            chunks.splice({remade_, resumed}, std::move(chunks_));
+        } else {
+            built_.append(Chunks(std::move(chunks_)));
+            Chunks after = chunks.slice({resumed, chunks.size()});
+            chunks.splice({remade_, chunks.size()}, {});
+            chunks.append(std::move(built_));
+            chunks.append(std::move(after));
+        }
         VERIFY(chunks.empty() || chunks.summary().bytes == extent);
         return ChunkedList(std::move(chunks));
     }
@@ -294,6 +303,9 @@ private:
     /// Sparse neighbours are made again with the chunks that an edit touches, so that chunks thinned by edits
     /// do not pile up.
     static constexpr size_t sparse = Capacity / 2;
+    /// How many new chunks are gathered before they join the tree. A long list is thus never held whole in
+    /// one buffer, which would be copied as it grew and have its pages mapped afresh on every build.
+    static constexpr size_t batch = 256;
 
     /// The chunk of `items`, at offsets of the list, that takes up the list from `begin` to `end`.
     static Chunk chunk_from(std::span<const Item> items, size_t begin, size_t end) {
@@ -305,6 +317,14 @@ private:
         return chunk;
     }
 
+    void add_chunk(const Chunk& chunk) {
+        if (chunks_.size() == batch) {
+            built_.append(Chunks(std::move(chunks_)));
+            chunks_.clear();
+        }
+        chunks_.push_back(chunk);
+    }
+
     /// Turns the pending items into chunks, the last of which ends at `end`.
     void flush(size_t end) {
         const size_t size = pending_.size();
@@ -312,9 +332,9 @@ private:
         for (size_t chunk = 0; chunk < count; ++chunk) {
             const size_t first = size * chunk / count;
             const size_t last = size * (chunk + 1) / count;
-            chunks_.push_back(chunk_from(std::span(pending_).subspan(first, last - first),
-                                         chunk == 0 ? pending_start_ : Placing::start(pending_[first]),
-                                         last == size ? end : Placing::start(pending_[last])));
+            add_chunk(chunk_from(std::span(pending_).subspan(first, last - first),
+                                 chunk == 0 ? pending_start_ : Placing::start(pending_[first]),
+                                 last == size ? end : Placing::start(pending_[last])));
         }
         pending_.clear();
         pending_start_ = end;
@@ -325,7 +345,9 @@ private:
     Chunks earlier_;
     size_t remade_ = 0;
     std::optional<size_t> resumed_;
-    /// After the chunks kept of `earlier_`, these cover the list up to `pending_start_`.
+    /// After the chunks kept of `earlier_`, those of `built_` and then these cover the list up to
+    /// `pending_start_`.
+    Chunks built_;
     std::vector<Chunk> chunks_;
     /// Items that are not yet in a chunk, at offsets of the list. They go into chunks that begin at
     /// `pending_start_`.

@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace quorbin {
@@ -22,6 +23,24 @@ class RangeList {
 public:
     /// Stands on a range or after the last one. It keeps the list as it was when it was made.
     using Iterator = Ranges::Iterator;
+
+    /// Makes a list of ranges given one at a time, without gathering them first.
+    class Builder {
+    public:
+        /// `range` starts after the last one so far ends.
+        void push_back(Range range) { ranges_.push_back(range); }
+        size_t size() const { return ranges_.size(); }
+        bool empty() const { return ranges_.empty(); }
+        /// The last range so far. There is one.
+        Range back() const { return ranges_.back(); }
+        RangeList finish() && {
+            const size_t extent = empty() ? 0 : back().end;
+            return RangeList(std::move(ranges_).finish(extent));
+        }
+
+    private:
+        Ranges::Builder ranges_;
+    };
 
     RangeList() = default;
     /// `ranges` are ascending.
@@ -63,6 +82,8 @@ public:
     bool is_same(const RangeList& other) const { return ranges_.is_same(other.ranges_); }
 
 private:
+    explicit RangeList(Ranges ranges) : ranges_(std::move(ranges)) {}
+
     Ranges ranges_;
 };
 

@@ -61,18 +61,22 @@ void expect_list(const List& list, const std::vector<size_t>& model, size_t exte
 /// line's wrapping does after a key and a search's matches do.
 TEST(ChunkedList, ListsMadeFromEarlierOnesAreThoseOfTheEdit) {
     std::mt19937 random(4);
-    for (const size_t initial : {0, 1, 3, 61, 700}) {
+    for (const size_t initial : {0, 1, 3, 61, 700, 2500}) {
         std::vector<size_t> model;
         for (size_t offset = random() % 3; model.size() < initial; offset += 1 + random() % 9)
             model.push_back(offset);
         size_t extent = model.empty() ? 0 : model.back() + random() % 3;
         List list(model, extent);
         ASSERT_NO_FATAL_FAILURE(expect_list(list, model, extent));
-        for (int edit = 0; edit < 60; ++edit) {
+        // The last edit makes thousands, which is built a batch at a time between the kept and the taken
+        // over.
+        const int edits = initial > 1000 ? 10 : 60;
+        for (int edit = 0; edit < edits; ++edit) {
             const size_t kept = random() % (model.size() + 1);
             const size_t from = kept + random() % (std::min<size_t>(30, model.size() - kept) + 1);
             // The offsets between the two are replaced by some, many or none, of another count.
-            std::vector<size_t> made(random() % (edit % 4 == 0 ? 50 : 6));
+            std::vector<size_t> made(edit == edits - 1 ? 2000 + random() % 1000
+                                                       : random() % (edit % 4 == 0 ? 50 : 6));
             for (size_t offset = kept == 0 ? 0 : model[kept - 1] + 1; size_t& made_offset : made)
                 offset = (made_offset = offset + random() % 5) + 1;
             const size_t free = made.empty() ? (kept == 0 ? 0 : model[kept - 1] + 1) : made.back() + 1;

@@ -30,16 +30,16 @@ bool SearchMatcher::update(const Rope& text) {
 
 void SearchMatcher::update_matches() {
     current_ = 0;
-    std::vector<Range> found;
+    // The matches go straight into the list's chunks: a letter typed into the query of a book finds tens of
+    // thousands, and gathering them first cost more than finding them.
+    RangeList::Builder found;
     if (!query_.empty())
-        append_matches({0, text_.size()}, 0, found);
-    matches_ = RangeList(found);
+        find_matches({0, text_.size()}, 0, [&](Range match) { found.push_back(match); });
+    matches_ = std::move(found).finish();
 }
 
-/// Adds the matches that start in `starts`, at or after `after` and after those already `found`.
-void SearchMatcher::append_matches(Range starts, size_t after, std::vector<Range>& found) const {
-    const size_t from =
-        std::max(text_.clip_offset(starts.start, Bias::Left), found.empty() ? after : found.back().end);
+void SearchMatcher::find_matches(Range starts, size_t after, FunctionRef<void(Range)> found) const {
+    const size_t from = std::max(text_.clip_offset(starts.start, Bias::Left), after);
     const size_t to = text_.clip_offset(starts.end + query_.size(), Bias::Right);
     if (query_.empty() || from >= to)
         return;
@@ -58,7 +58,7 @@ void SearchMatcher::append_matches(Range starts, size_t after, std::vector<Range
         for (size_t at = window.find(needle, next_start - window_start);
              at != std::string::npos && window_start + at < starts.end;
              at = window.find(needle, at + needle.size())) {
-            found.push_back(Range::sized(window_start + at, needle.size()));
+            found(Range::sized(window_start + at, needle.size()));
             next_start = window_start + at + needle.size();
         }
         const size_t kept = std::min(carried, window.size());
@@ -103,7 +103,8 @@ void SearchMatcher::follow_edits(const EditBatch& batch) {
     Range unknown{saturating_sub(edited.start, query_.size()), offset_by(edited.end, growth)};
     size_t old_reached = 0;
     while (true) {
-        append_matches(unknown, kept > 0 ? matches_[kept - 1].end : 0, found);
+        const size_t after = found.empty() ? (kept > 0 ? matches_[kept - 1].end : 0) : found.back().end;
+        find_matches(unknown, after, [&](Range match) { found.push_back(match); });
         const size_t reached = std::max(unknown.end, found.empty() ? 0 : found.back().end);
         old_reached = offset_by(reached, -growth);
         next = std::max(next, matches_.first_ending_after(old_reached));

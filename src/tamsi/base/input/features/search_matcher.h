@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/function_ref.h"
 #include "support/range_list.h"
 #include "support/rope.h"
 
@@ -47,7 +48,8 @@ public:
 
 private:
     void update_matches();
-    void append_matches(Range starts, size_t after, std::vector<Range>& found) const;
+    /// Calls `found` with each match that starts in `starts`, at or after `after`, in order.
+    void find_matches(Range starts, size_t after, FunctionRef<void(Range)> found) const;
 
     Rope text_;
     std::string query_;
