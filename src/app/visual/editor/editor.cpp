@@ -8,6 +8,7 @@
 #include "support/ascii.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/base/input/view/input_view.h"
 
 #include <algorithm>
 
@@ -340,6 +341,10 @@ void VisualEditor::activate(bool show, SyncReason reason) {
     projection.set_raw_chunk(std::nullopt);
     auto_scroll.stop();
     collapse_cursors_and_end_typing_run();
+    // The caret here blinks by itself; the source's, which nobody sees meanwhile, would draw a frame of the
+    // whole window at each of its blinks, and on a key that came just then.
+    source.update(
+        [&](InputBaseState& state) { tamsi::base::input::set_caret_drawn_elsewhere(state, shown); });
     if (shown) {
         sync(reason);
     } else {

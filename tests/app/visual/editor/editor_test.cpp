@@ -5,6 +5,7 @@
 #include "platform/host/raster/rasterizer.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
+#include "tamsi/base/input/view/interaction.h"
 #include "tamsi/component/theme/theme.h"
 
 #include <chrono>
@@ -275,6 +276,27 @@ TEST_F(VisualEditorTest, SwitchingOffForgetsThePressAndTheRawChunk) {
     EXPECT_FALSE(editor->drag);
     EXPECT_FALSE(editor->projection.raw_chunk());
     EXPECT_TRUE(std::holds_alternative<std::monostate>(editor->math_tip));
+}
+
+TEST_F(VisualEditorTest, WhileItShowsOnlyItsOwnCaretBlinks) {
+    open_fresh();
+    update([&](Context& window) { window.focus(editor->focus); });
+    settle();
+    // The source's caret, hidden behind the visual editor, would have each of its blinks redraw the window.
+    int notified = 0;
+    const Subscription counting = observe(source, [&] { ++notified; });
+    advance(std::chrono::seconds(3));
+    EXPECT_EQ(notified, 0);
+    EXPECT_FALSE(source->interaction().blink_cursor.visible());
+
+    // Back in the source editor, its caret shows and blinks again.
+    update([&](Context&) {
+        editor.update([](VisualEditor& self) { self.activate(false, SyncReason::Outside); });
+    });
+    EXPECT_TRUE(source->interaction().blink_cursor.visible());
+    notified = 0;
+    advance(std::chrono::seconds(3));
+    EXPECT_GT(notified, 0);
 }
 
 TEST_F(VisualEditorTest, DrawsTheBodyAndKnowsWhereItsCaretAndTextAre) {

@@ -13,6 +13,8 @@
 #include "tamsi/base/input/view/view_frame.h"
 #include "tamsi/base/theme.h"
 
+#include <utility>
+
 namespace quorbin::tamsi::base::input {
 
 namespace {
@@ -52,7 +54,8 @@ void on_blur(InputBaseState& state, Context& context) {
 }
 
 bool can_show_caret(const InputBaseState& state) {
-    return state.is_focused() && state.window().get()->is_window_active();
+    return !state.interaction().caret_drawn_elsewhere && state.is_focused() &&
+           state.window().get()->is_window_active();
 }
 
 void on_keystroke(InputBaseState& state) {
@@ -135,7 +138,18 @@ void set_selection_focus(InputBaseState& state, const FocusHandle& handle) {
 }
 
 void start_blink_cursor(InputBaseState& state) {
-    state.interaction().blink_cursor.start();
+    if (!state.interaction().caret_drawn_elsewhere)
+        state.interaction().blink_cursor.start();
+}
+
+void set_caret_drawn_elsewhere(InputBaseState& state, bool elsewhere) {
+    InputInteraction& interaction = state.interaction();
+    if (std::exchange(interaction.caret_drawn_elsewhere, elsewhere) == elsewhere)
+        return;
+    if (elsewhere)
+        interaction.blink_cursor.stop();
+    else if (state.is_focused())
+        interaction.blink_cursor.start();
 }
 
 void pause_blink_cursor(InputBaseState& state) {
