@@ -35,8 +35,12 @@ Task<> show_when_answered(WeakEntity<InputBaseState> editor, CaretStamp stamp,
     editor.update([&](InputBaseState& state) {
         if (!stamp.is_current(state) || !state.is_editable())
             return;
-        extras_of(state).menu_content.completions.show(std::move(items).value_or(CompletionItems()));
-        state.notify();
+        auto& completions = extras_of(state).menu_content.completions;
+        const bool was_open = completions.open;
+        completions.show(std::move(items).value_or(CompletionItems()));
+        // No answer to a closed menu changes nothing on screen, and is no reason to draw the window again.
+        if (was_open || completions.open)
+            state.notify();
     });
 }
 

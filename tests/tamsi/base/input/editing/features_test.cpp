@@ -23,6 +23,8 @@ struct Server final : CompletionProvider,
     std::string ghost;
     std::string target = "file:///other.tex";
     Duration delay = 10ms;
+    /// Else every completion request is answered with nothing.
+    bool knows_words = true;
 
     template <typename T>
     static Answer<T> answer_after(Duration wait, T value) {
@@ -38,7 +40,8 @@ struct Server final : CompletionProvider,
     bool is_completion_trigger(size_t, std::string_view typed) override { return typed != " "; }
     Answer<CompletionItems> completions(const Rope&, size_t, const lsp::CompletionContext& trigger,
                                         Context&) override {
-        return answer("complete " + trigger.trigger_character.value_or("invoked"), CompletionItems{{"item"}});
+        return answer("complete " + trigger.trigger_character.value_or("invoked"),
+                      knows_words ? CompletionItems{{"item"}} : CompletionItems{});
     }
     Answer<std::vector<lsp::InlineCompletionItem>> inline_completion(const Rope&, size_t, Context&) override {
         return answer("ghost", std::vector<lsp::InlineCompletionItem>(!ghost.empty(), {ghost}));
@@ -119,6 +122,31 @@ TEST_F(Features, CompletionFollowsTheWordBeingTyped) {
     dispatch(ShowCompletions{});
     EXPECT_THAT(take_asked(), ElementsAre("complete invoked"));
     EXPECT_EQ(menus().query, "é_1");
+}
+
+TEST_F(Features, OnlyAnAnswerThatOpensOrChangesTheMenuIsDrawn) {
+    install(&Lsp::completion_provider);
+    int notified = 0;
+    const Subscription counting = observe(input, [&] { ++notified; });
+    server->knows_words = false;
+    press("a");
+    notified = 0;
+    advance(10ms);
+    EXPECT_EQ(take_asked().size(), 1u);
+    EXPECT_FALSE(menus().completions.open);
+    EXPECT_EQ(notified, 0);
+
+    server->knows_words = true;
+    press("b");
+    notified = 0;
+    advance(10ms);
+    EXPECT_TRUE(menus().completions.open);
+    EXPECT_GT(notified, 0);
+    // An empty answer leaves the menu closed.
+    server->knows_words = false;
+    press("c");
+    advance(10ms);
+    EXPECT_FALSE(menus().completions.open);
 }
 
 TEST_F(Features, ALateCompletionOpensNothing) {
