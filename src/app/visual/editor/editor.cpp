@@ -11,6 +11,7 @@
 #include "tamsi/base/input/view/input_view.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace quorbin::application::visual::editor {
 
@@ -381,8 +382,11 @@ void VisualEditor::set_preamble(math::Preamble preamble, std::string main_preamb
 
 void VisualEditor::set_cite_keys(std::shared_ptr<const std::set<std::string>> keys) {
     assets.update([&](Assets& pictures) {
+        const std::uint64_t before = pictures.generation;
         pictures.set_cite_keys(std::move(keys));
-        pictures.notify();
+        // The keys come again after every reading of the text, mostly the same, which draw nothing new.
+        if (pictures.generation != before)
+            pictures.notify();
     });
 }
 

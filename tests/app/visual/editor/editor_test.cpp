@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <stop_token>
 
 namespace quorbin::application::visual::editor {
@@ -297,6 +298,25 @@ TEST_F(VisualEditorTest, WhileItShowsOnlyItsOwnCaretBlinks) {
     notified = 0;
     advance(std::chrono::seconds(3));
     EXPECT_GT(notified, 0);
+}
+
+TEST_F(VisualEditorTest, OnlyCitationKeysThatDifferDrawTheRowsAgain) {
+    open_fresh();
+    int notified = 0;
+    const Subscription counting = observe(editor->assets, [&] { ++notified; });
+    const auto keys = [](std::set<std::string> names) {
+        return std::make_shared<const std::set<std::string>>(std::move(names));
+    };
+    update(
+        [&](Context&) { editor.update([&](VisualEditor& self) { self.set_cite_keys(keys({"knuth"})); }); });
+    EXPECT_EQ(notified, 1);
+    update(
+        [&](Context&) { editor.update([&](VisualEditor& self) { self.set_cite_keys(keys({"knuth"})); }); });
+    EXPECT_EQ(notified, 1);
+    update([&](Context&) {
+        editor.update([&](VisualEditor& self) { self.set_cite_keys(keys({"knuth", "lamport"})); });
+    });
+    EXPECT_EQ(notified, 2);
 }
 
 TEST_F(VisualEditorTest, DrawsTheBodyAndKnowsWhereItsCaretAndTextAre) {
