@@ -13,8 +13,12 @@ struct RasterKind {
     float scale = 1;
     Shade shade = Shade::Light;
 
-    /// Whether rasters of `other`'s scale can be stretched to this one without anybody noticing.
+    /// Whether rasters of `other`'s scale can be stretched to this one for a while, until they are rendered
+    /// again, without anybody noticing.
     bool is_near_in_scale(RasterKind other) const { return std::abs(scale - other.scale) <= 0.02f * scale; }
+    /// Whether rasters of `other`'s scale are drawn pixel for pixel at this one, but for the rounding of the
+    /// factors that make it.
+    bool is_same_scale(RasterKind other) const { return std::abs(scale - other.scale) <= 1e-6f * scale; }
 
     bool operator==(const RasterKind&) const = default;
 };
@@ -119,9 +123,11 @@ public:
     Cache& cache() { return cache_; }
     const Cache& cache() const { return cache_; }
 
-    /// Whether the pages should be rendered again to be what is `wanted`.
+    /// Whether the pages should be rendered again to be what is `wanted`. Pages of a scale only near it are
+    /// shown stretched meanwhile, but stretched for good they would stay blurred: even a few pixels of
+    /// resampling take the small text of a coloured box below the contrast that it was rendered with.
     bool is_outdated(RasterKind wanted) const {
-        return !wanted.is_near_in_scale(cache_.kind()) || wanted.shade != cache_.kind().shade ||
+        return !wanted.is_same_scale(cache_.kind()) || wanted.shade != cache_.kind().shade ||
                cache_.is_stale();
     }
 

@@ -44,8 +44,8 @@ TEST(PageRasters, SwitchesShadeAtOnceAndBackToTheSameImages) {
     PageRasters<Picture> rasters;
     rasters.replace({2, Shade::Light}, white_pages({0, 4}, 4), {0, 4});
     const auto light = rasters.cache().find(1);
-    EXPECT_FALSE(rasters.is_outdated({2.03f, Shade::Light}));
-    EXPECT_TRUE(rasters.is_outdated({2.05f, Shade::Light}));
+    EXPECT_FALSE(rasters.is_outdated({2, Shade::Light}));
+    EXPECT_TRUE(rasters.is_outdated({2.01f, Shade::Light})) << "it would stay stretched";
 
     rasters.show_colours(Shade::Dark, {1, 2});
     EXPECT_EQ(rasters.cache().find(1)->bytes()[0], 30);

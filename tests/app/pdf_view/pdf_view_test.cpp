@@ -409,16 +409,17 @@ TEST_F(PdfViewTest, DarkPagesShowAtOnceAndAreThenRenderedAgain) {
 
 TEST_F(PdfViewTest, PagesAreDrawnPixelForPixelAsTheyWereRendered) {
     open_loaded();
-    const std::pair<pdf::Zoom, const char*> zooms[] = {
-        {pdf::Zoom{}, "fitting the width"},
-        {pdf::Zoom{pdf::ZoomMode::FitPage}, "fitting the page"},
-        {pdf::Zoom::manual(0.8f), "at 80 %"},
-        {pdf::Zoom::manual(1.1f), "at 110 %"},
+    const std::tuple<pdf::Zoom, float, const char*> zooms[] = {
+        {pdf::Zoom{}, 800, "fitting the width"},
+        {pdf::Zoom{}, 790, "fitting the width of a view a little narrower"},
+        {pdf::Zoom{pdf::ZoomMode::FitPage}, 800, "fitting the page"},
+        {pdf::Zoom::manual(0.8f), 800, "at 80 %"},
+        {pdf::Zoom::manual(1.1f), 800, "at 110 %"},
     };
     for (const float scale_factor : {1.0f, 1.5f, 2.0f}) {
-        for (const auto& [zoom, what] : zooms) {
+        for (const auto& [zoom, width, what] : zooms) {
             SCOPED_TRACE(fmt::format("{} at a scale factor of {}", what, scale_factor));
-            resize({800, 600}, scale_factor);
+            resize({width, 600}, scale_factor);
             view.update(&PdfView::set_zoom, zoom);
             advance(std::chrono::milliseconds(200));
             settle();
@@ -557,11 +558,14 @@ TEST_F(PdfViewTest, ZoomingKeepsTheReadersPlaceAndRendersOnceAfterTheLastStep) {
     advance(std::chrono::milliseconds(500));
     EXPECT_EQ(Prefs::current().pdf_zoom, pdf::Zoom::manual(1.25f));
 
-    // Within 2 % the rasters are only stretched.
+    // Within 2 % the rasters are stretched at once, and rendered again after the same pause.
     view.update(&PdfView::set_zoom, pdf::Zoom::manual(1.26f));
-    advance(std::chrono::milliseconds(200));
+    advance(std::chrono::milliseconds(100));
     settle();
     EXPECT_FLOAT_EQ(document().rasters.cache().kind().scale, 1.25f);
+    advance(std::chrono::milliseconds(60));
+    settle();
+    EXPECT_FLOAT_EQ(document().rasters.cache().kind().scale, 1.26f);
 
     const Point middle = bounds_of("pdf").center();
     send(PinchEvent{middle, 0.1f});
