@@ -1,6 +1,7 @@
 #include "latex/index/index.h"
 
 #include "app/common/debounce.h"
+#include "app/workspace/language/open_scan.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
@@ -55,14 +56,17 @@ void Workspace::wrote(std::string_view path, const core::Disk::Bytes& bytes) {
         relabel_task = {};
         return reindex_soon();
     }
-    // A book's text takes longer to decode and scan than a frame may wait.
-    auto relabel = in_background([base, path = std::string(path), bytes](std::stop_token) {
+    // A book's text takes longer to decode and scan than a frame may wait. The open file's was most likely
+    // scanned already, for its outline and code checks after the pause that the autosave followed.
+    auto relabel = in_background([base, path = std::string(path), bytes, scans = open_scan](std::stop_token) {
         std::shared_ptr<const latex::Index> relabelled;
         const auto decoded = core::text_file::decode(*bytes);
         if (!decoded)
             return relabelled;
         auto changed = std::make_shared<latex::Index>(*base);
-        if (changed->redefine(path, decoded->text))
+        const auto scanned = scans->take(path, decoded->text);
+        if (scanned ? changed->redefine(path, scanned->text, scanned->tokens)
+                    : changed->redefine(path, decoded->text))
             relabelled = std::move(changed);
         return relabelled;
     });

@@ -1,5 +1,6 @@
 #include "app/visual/editor/editor.h"
 #include "app/workspace/compile/image_dirs.h"
+#include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/open_scan.h"
 #include "app/workspace/workspace.h"
 #include "latex/index/index.h"
@@ -74,13 +75,15 @@ Task<> read_text(Workspace& workspace) {
             workspace.notify();
         }
     });
-    // The code checks that follow this pause read the same scan.
-    const bool checks_follow = workspace.code_checks && workspace.code_check_task.is_pending();
+    // The code checks that follow this pause read the same scan, and so does the index once the autosave
+    // has written this text.
+    const bool others_follow = (workspace.code_checks && workspace.code_check_task.is_pending()) ||
+                               workspace.disk_sync->is_autosave_due();
     return spawn([apply, text = workspace.source->text(), index = *workspace.cells.index, snapshot,
-                  scans = workspace.open_scan, checks_follow]() mutable -> Task<> {
-        apply(co_await in_background([text, index, snapshot, scans, checks_follow] {
+                  scans = workspace.open_scan, others_follow]() mutable -> Task<> {
+        apply(co_await in_background([text, index, snapshot, scans, others_follow] {
             const auto scanned = scans->of(snapshot.path, snapshot.version, text);
-            if (!checks_follow)
+            if (!others_follow)
                 scans->drop(snapshot.path, snapshot.version);
             const std::string_view whole = scanned->text;
             Reading reading{latex::headings(whole, scanned->tokens),

@@ -3,6 +3,7 @@
 #include "core/files.h"
 #include "core/text_file.h"
 #include "latex/bibtex/reader.h"
+#include "latex/scanner/scanner.h"
 #include "support/strings.h"
 
 #include <algorithm>
@@ -61,7 +62,11 @@ Index build_index(const Path& root, std::span<const std::string> files, std::str
 }
 
 bool Index::redefine(std::string_view path, std::string_view text) {
-    FileSites sites = extract_sites(text, path);
+    return redefine(path, text, scan(text));
+}
+
+bool Index::redefine(std::string_view path, std::string_view text, std::span<const Token> tokens) {
+    FileSites sites = extract_sites(text, tokens, path);
     // Only the first definition of a key is kept, so a key that this file dropped may uncover one of
     // another file, and one that it took up may come before or after another file's: both need every file.
     std::set<std::string, std::less<>> kept;

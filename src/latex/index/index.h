@@ -2,6 +2,7 @@
 
 #include "latex/bibtex/entry.h"
 #include "latex/index/sites.h"
+#include "latex/scanner/token.h"
 #include "os/path.h"
 
 #include <map>
@@ -35,6 +36,8 @@ struct Index {
     /// nothing changed, if that could change which file's entry a key has, as when a key is dropped or
     /// one that another file has is taken up: the index must then be rebuilt.
     [[nodiscard]] bool redefine(std::string_view path, std::string_view text);
+    /// The same, of `text` already scanned into `tokens`.
+    [[nodiscard]] bool redefine(std::string_view path, std::string_view text, std::span<const Token> tokens);
 
     /// This index with the file at `path` reading `text`, of which `tokens` are the tokens. The overlay
     /// borrows the index, `path` and `text`.

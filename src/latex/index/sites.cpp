@@ -153,7 +153,10 @@ std::optional<Definition> Definition::of(const Token& token, std::string_view te
 }
 
 FileSites extract_sites(std::string_view text, std::string_view path) {
-    const std::vector<Token> tokens = scan(text);
+    return extract_sites(text, scan(text), path);
+}
+
+FileSites extract_sites(std::string_view text, std::span<const Token> tokens, std::string_view path) {
     FileSites sites;
     LineCounter counter(text);
     for (const Token& token : tokens) {

@@ -52,6 +52,8 @@ struct FileSites {
 };
 
 FileSites extract_sites(std::string_view text, std::string_view path);
+/// The same, of `text` already scanned into `tokens`.
+FileSites extract_sites(std::string_view text, std::span<const Token> tokens, std::string_view path);
 
 /// For each `\label` among `tokens` of `text`, in text order, the innermost environment it stands in,
 /// without a star; none in the document's body or outside every environment. Borrows `text`.

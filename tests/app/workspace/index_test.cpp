@@ -1,3 +1,4 @@
+#include "app/workspace/language/open_scan.h"
 #include "latex/index/index.h"
 #include "workspace_fixture.h"
 
@@ -65,6 +66,9 @@ TEST_F(IndexTest, ASavedFileTeachesTheIndexItsLabels) {
     advance(700ms);
     ASSERT_TRUE(wait_until([&] { return index()->labels.contains("second"); }));
     EXPECT_TRUE(index()->labels.contains("first"));
+    // The scan of the text that the readings after the pause shared went to the index with the write,
+    // and is not kept beyond it.
+    EXPECT_FALSE(ws().open_scan->take(ws().text_document()->path, text()));
 }
 
 TEST_F(IndexTest, LabelsOfAWriteThatMeetAnotherChangeAreReadAgainFromTheFiles) {

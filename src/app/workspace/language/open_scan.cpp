@@ -36,6 +36,29 @@ std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint
     }
 }
 
+std::shared_ptr<const ScannedText> OpenScan::take(std::string_view path, std::string_view text) {
+    std::shared_future<std::shared_ptr<const ScannedText>> kept;
+    std::uint64_t generation = 0;
+    {
+        std::scoped_lock lock(mutex_);
+        if (!scan_.valid() || path_ != path)
+            return nullptr;
+        kept = scan_;
+        generation = generation_;
+    }
+    // A scan under way is of the version being read after the pause, most likely the one written.
+    std::shared_ptr<const ScannedText> scanned;
+    try {
+        scanned = kept.get();
+    } catch (...) {
+        return nullptr;
+    }
+    if (scanned->text != text)
+        return nullptr;
+    drop(path, generation);
+    return scanned;
+}
+
 void OpenScan::drop(std::string_view path, std::uint64_t generation) {
     std::scoped_lock lock(mutex_);
     if (generation_ == generation && path_ == path)

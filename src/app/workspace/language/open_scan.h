@@ -19,14 +19,18 @@ struct ScannedText {
     std::vector<latex::Token> tokens;
 };
 
-/// The scan of the open text that the readings after a pause in typing share: the outline's and the code
-/// checks' read the same version, and each of a book's scans takes tens of milliseconds. It keeps one
-/// version, until it is dropped or another is asked for. Any thread.
+/// The scan of the open text that the readings after a pause in typing share: the outline's, the code
+/// checks' and the index's once the autosave has written that text read the same version, and each of a
+/// book's scans takes tens of milliseconds. It keeps one version, until it is dropped or another is asked
+/// for. Any thread.
 class OpenScan {
 public:
     /// The scan of `text`, version `generation` of the file at `path`: the one kept, or one made now. A
     /// reader that asks while another scans the same version waits for that scan.
     std::shared_ptr<const ScannedText> of(std::string_view path, std::uint64_t generation, const Rope& text);
+
+    /// The scan kept of the file at `path`, if its text is `text`, which it then no longer keeps; or none.
+    std::shared_ptr<const ScannedText> take(std::string_view path, std::string_view text);
 
     /// Frees the scan kept, if it is of that version.
     void drop(std::string_view path, std::uint64_t generation);

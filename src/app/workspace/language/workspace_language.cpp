@@ -4,6 +4,7 @@
 #include "app/common/rerun.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/disk_events.h"
+#include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/open_scan.h"
 #include "app/workspace/workspace.h"
 #include "core/logs/report.h"
@@ -46,6 +47,8 @@ struct MarksSnapshot {
     uint64_t generation = 0;
     std::string path;
     bool checks = false;
+    /// Whether the autosave that follows is to find the scan, for the index.
+    bool save_follows = false;
     std::shared_ptr<const core::logs::Report> report;
     std::shared_ptr<const latex::Index> index;
     std::shared_ptr<OpenScan> scans;
@@ -57,12 +60,14 @@ struct MarksResult {
 };
 
 MarksResult compute_marks(const MarksSnapshot& snapshot) {
-    // The checks are the last to read the scan that the reading of the text after a pause made.
+    // The checks read the scan that the reading of the text after a pause made; the index takes it over
+    // once the autosave has written that text.
     std::shared_ptr<const ScannedText> scanned;
     std::string copied;
     if (snapshot.checks) {
         scanned = snapshot.scans->of(snapshot.path, snapshot.generation, snapshot.text);
-        snapshot.scans->drop(snapshot.path, snapshot.generation);
+        if (!snapshot.save_follows)
+            snapshot.scans->drop(snapshot.path, snapshot.generation);
     } else {
         copied = snapshot.text.to_string();
     }
@@ -111,6 +116,7 @@ Task<> check_marks(Workspace& workspace) {
         .generation = workspace.source->text_generation(),
         .path = open->path.str(),
         .checks = workspace.code_checks && latex,
+        .save_follows = workspace.disk_sync->is_autosave_due(),
         .report = workspace.edited_files.contains(open->path.str()) ? nullptr : marks.report,
         .index = *workspace.cells.index,
         .scans = workspace.open_scan,

@@ -29,5 +29,17 @@ TEST(OpenScan, SharesTheScanOfOneVersionUntilItIsDropped) {
     EXPECT_EQ(scans.of("a.tex", 7, Rope("edited"))->text, "edited");
 }
 
+TEST(OpenScan, HandsItsScanOverToTheWriteOfTheSameText) {
+    OpenScan scans;
+    const auto kept = scans.of("a.tex", 7, Rope(R"(\label{a})"));
+    // A write of another file, or of the file as it read at another time, scans its own text.
+    EXPECT_FALSE(scans.take("b.tex", R"(\label{a})"));
+    EXPECT_FALSE(scans.take("a.tex", R"(\label{b})"));
+    EXPECT_EQ(scans.take("a.tex", R"(\label{a})"), kept);
+    // Taken, it is kept no longer.
+    EXPECT_FALSE(scans.take("a.tex", R"(\label{a})"));
+    EXPECT_EQ(scans.of("a.tex", 7, Rope("again"))->text, "again");
+}
+
 }  // namespace
 }  // namespace quorbin::application::language
