@@ -44,6 +44,14 @@ std::string DiskHost::text() {
     return workspace_.source->value();
 }
 
+Rope DiskHost::text_snapshot() {
+    return workspace_.source->text();
+}
+
+std::uint64_t DiskHost::text_generation() {
+    return workspace_.source->text_generation();
+}
+
 void DiskHost::redraw() {
     workspace_.notify();
 }

@@ -16,6 +16,8 @@ public:
     WindowHandle window() override;
     Document* document() override;
     std::string text() override;
+    Rope text_snapshot() override;
+    std::uint64_t text_generation() override;
     void redraw() override;
     void alert(std::string message) override;
     void notify_user(std::string message) override;

@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <expected>
+#include <utility>
 
 namespace quorbin::application::disk_sync {
 
@@ -54,6 +56,14 @@ struct DiskSync::Turn {
     std::optional<Landing> landing;
 };
 
+/// The open file's text as a worker encodes it for a save.
+struct DiskSync::Encoded {
+    Rope text;
+    std::uint64_t generation = 0;
+    text_file::Encoding encoding{};
+    std::expected<std::string, text_file::Unrepresentable> bytes{};
+};
+
 DiskSync::DiskSync(core::Project project) : project_(project), writes_(std::move(project)) {}
 
 Task<Result<>> DiskSync::save(Host& host) {
@@ -76,14 +86,34 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
     // Each save sees the record that the one before it left.
     if (predecessor)
         (void)co_await predecessor;
-    std::optional<std::string> on_disk;
-    if (job->resolved) {
-        auto read = co_await in_background([path = *job->resolved] { return os::read_file(path); });
-        if (read)
-            on_disk = std::move(*read);
-    }
+    // Copying and encoding a book takes milliseconds, which the main thread does not wait for: a worker
+    // encodes a snapshot of the text while it reads the disk, and that serves unless the text changes
+    // meanwhile.
+    std::optional<Encoded> ahead;
+    if (!reach([&](Host& host) { ahead = host.disk_sync().to_encode(host, *job); }))
+        co_return Result<>();
+    struct Read {
+        std::optional<std::string> on_disk;
+        std::optional<Encoded> ahead;
+    };
+    Read read = co_await in_background([path = job->resolved, ahead = std::move(ahead)]() mutable {
+        Read read;
+        if (path) {
+            if (auto bytes = os::read_file(*path))
+                read.on_disk = std::move(*bytes);
+        }
+        if (ahead) {
+            ahead->bytes = text_file::encode(ahead->text.to_string(), ahead->encoding);
+            // The text may have changed since: the snapshot may hold the last of its old version.
+            ahead->text = Rope();
+        }
+        read.ahead = std::move(ahead);
+        return read;
+    });
+    const std::optional<std::string>& on_disk = read.on_disk;
     std::optional<Turn> turn;
-    if (!reach([&](Host& host) { turn = host.disk_sync().decide(host, *job, on_disk); }))
+    if (!reach(
+            [&](Host& host) { turn = host.disk_sync().decide(host, *job, on_disk, std::move(read.ahead)); }))
         co_return Result<>();
     Result<> outcome;
     switch (turn->kind) {
@@ -96,7 +126,17 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
     co_return outcome;
 }
 
-DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const std::optional<std::string>& on_disk) {
+std::optional<DiskSync::Encoded> DiskSync::to_encode(Host& host, const Job& job) {
+    const Document* document = host.document();
+    if (!document || document->path != job.path || !document->dirty)
+        return std::nullopt;
+    // The generation is read first: a text that changes after it was read is never taken for the one read.
+    const std::uint64_t generation = host.text_generation();
+    return Encoded{.text = host.text_snapshot(), .generation = generation, .encoding = document->encoding};
+}
+
+DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const std::optional<std::string>& on_disk,
+                                std::optional<Encoded> ahead) {
     Document* document = host.document();
     if (!document || document->path != job.path) {
         // Another file is open now: write nothing, but do not hide that someone changed this one.
@@ -108,7 +148,11 @@ DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const std::optional<
         return {};
     if (on_disk && !document->disk.recognize(*on_disk))
         return {.kind = Turn::Kind::Conflict};
-    auto encoded = text_file::encode(host.text(), document->encoding);
+    // What was typed, loaded or converted while the worker encoded is written too: the text is encoded
+    // again, here, as it stands now.
+    const bool still =
+        ahead && ahead->generation == host.text_generation() && ahead->encoding == document->encoding;
+    auto encoded = still ? std::move(ahead->bytes) : text_file::encode(host.text(), document->encoding);
     host.redraw();
     if (!encoded) {
         document->refused = encoded.error();

@@ -76,8 +76,13 @@ public:
 private:
     struct Job;
     struct Turn;
+    struct Encoded;
 
-    Turn decide(Host& host, const Job& job, const std::optional<std::string>& on_disk);
+    /// The text to encode on a worker for the save `job`, if it writes the open file.
+    std::optional<Encoded> to_encode(Host& host, const Job& job);
+    /// `ahead` is the text encoded on a worker, which serves while the text has not changed since.
+    Turn decide(Host& host, const Job& job, const std::optional<std::string>& on_disk,
+                std::optional<Encoded> ahead);
     void record(Host& host, const Job& job, const Bytes& bytes, const Result<>& outcome);
     static Task<Result<>> run(Reach reach, std::shared_ptr<const Job> job, SharedTask<Result<>> predecessor);
     void autosave(Host& host);

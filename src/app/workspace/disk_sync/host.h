@@ -3,7 +3,9 @@
 #include "app/workspace/disk_sync/writes.h"
 #include "platform/window/window_handle.h"
 #include "support/function_ref.h"
+#include "support/rope.h"
 
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -38,6 +40,10 @@ public:
     virtual Document* document() = 0;
     /// The editor's whole text.
     virtual std::string text() = 0;
+    /// The same, as a snapshot that a worker may read.
+    virtual Rope text_snapshot() = 0;
+    /// Changes with every change of the editor's text.
+    virtual std::uint64_t text_generation() = 0;
     virtual void redraw() = 0;
     /// A failure of background work that the user must hear of.
     virtual void alert(std::string message) = 0;

@@ -81,6 +81,17 @@ TEST_F(SaveTest, SavesOnlyWhatChangedAndInTheOrderAsked) {
     EXPECT_EQ(*document().disk.confirmed(), "second");
 }
 
+TEST_F(SaveTest, WhatIsTypedWhileASaveEncodesTheTextIsWrittenToo) {
+    open("main.tex", "old");
+    type("first");
+    host.update([](SyncHost& self) { self.on_snapshot = [](SyncHost& typing) { typing.type("second"); }; });
+    EXPECT_TRUE(save());
+    EXPECT_EQ(folder.read("main.tex"), "second");
+    EXPECT_THAT(log(), ElementsAre("wrote main.tex: second"));
+    EXPECT_FALSE(document().dirty);
+    EXPECT_EQ(*document().disk.confirmed(), "second");
+}
+
 TEST_F(SaveTest, OurOwnPendingWriteOnDiskIsNoConflictButAnotherProgramsIs) {
     open("main.tex", "old");
     host.update(

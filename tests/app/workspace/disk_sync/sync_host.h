@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace quorbin::application::disk_sync::test {
@@ -31,6 +33,7 @@ public:
     /// What typing does to the workspace.
     void type(std::string new_text) {
         editor_text = std::move(new_text);
+        ++generation;
         edited();
     }
 
@@ -43,6 +46,13 @@ public:
     WindowHandle window() override { return window_; }
     Document* document() override { return open_document ? &*open_document : nullptr; }
     std::string text() override { return editor_text; }
+    Rope text_snapshot() override {
+        Rope snapshot(editor_text);
+        if (on_snapshot)
+            std::exchange(on_snapshot, {})(*this);
+        return snapshot;
+    }
+    std::uint64_t text_generation() override { return generation; }
     void redraw() override {}
     void alert(std::string message) override { log("alert: " + message); }
     void notify_user(std::string message) override { log(message); }
@@ -64,7 +74,10 @@ public:
     }
     void asking_which_version() override { log("asking which version"); }
     void replace_text(std::string new_text) override { type(std::move(new_text)); }
-    void show_disk_text(std::string new_text) override { editor_text = std::move(new_text); }
+    void show_disk_text(std::string new_text) override {
+        editor_text = std::move(new_text);
+        ++generation;
+    }
     void comments_changed() override { log("comments changed"); }
     void repository_changed() override { log("repository changed"); }
     void files_changed(const Paths& paths) override { log(fmt::format("changed {}", fmt::join(paths, " "))); }
@@ -78,6 +91,9 @@ public:
     DiskSync sync;
     std::optional<Document> open_document;
     std::string editor_text;
+    std::uint64_t generation = 0;
+    /// Runs once, just after a save takes its snapshot of the text: what happens while it is encoded.
+    std::function<void(SyncHost&)> on_snapshot;
     /// Whether a notice of the open file being unreadable is up.
     bool unreadable = false;
 
