@@ -210,6 +210,8 @@ void Misspellings::configure(std::optional<std::string> path, bool switched_on) 
     switched_on_ = switched_on;
     // The answers may have changed with the words learned or the language.
     checked_.reset();
+    checking_ = {};
+    again_ = false;
     on_ = switched_on && path_ && core::files::is_tex(*path_);
     load_language();
     if (const auto editor = editor_.upgrade())
@@ -230,10 +232,23 @@ void Misspellings::schedule() {
     const bool long_text = state && state->text().size() >= os::long_text;
     task_ = spawn([this, pause = long_text ? long_typing_pause : typing_pause]() -> Task<> {
         co_await sleep(pause);
-        const auto editor = editor_.upgrade();
-        if (!editor || !on_)
-            co_return;
-        co_await check(editor->text_generation(), *path_, editor->text());
+        start_check();
+    });
+}
+
+void Misspellings::start_check() {
+    if (checking_.is_pending()) {
+        again_ = true;
+        return;
+    }
+    checking_ = spawn([this]() -> Task<> {
+        do {
+            again_ = false;
+            const auto editor = editor_.upgrade();
+            if (!editor || !on_)
+                co_return;
+            co_await check(editor->text_generation(), *path_, editor->text());
+        } while (again_);
     });
 }
 
@@ -280,7 +295,7 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
     spell_->bound();
     while (true) {
         const auto editor = editor_.upgrade();
-        if (!editor || !on_ || path_ != path || editor->text_generation() != generation)
+        if (!editor || !on_ || path_ != path)
             co_return;
         if (!spell_->is_ready()) {
             // The dictionary is read on a worker: the check goes on when it is, not at a later look.
@@ -327,8 +342,10 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                 break;
             } else {
                 // Most keys change no underline but for the word being typed, which is left out: the
-                // collection replaces only the underlines that differ, and none when none do.
-                (void)underlines_.set(underlines_for_words(*editor, misspelled));
+                // collection replaces only the underlines that differ, and none when none do. Those of
+                // a version since edited would stand in the wrong places.
+                if (editor->text_generation() == generation)
+                    (void)underlines_.set(underlines_for_words(*editor, misspelled));
                 checked_ = std::make_shared<const CheckedWords>(
                     CheckedWords{std::move(text), std::exchange(words, {}), std::exchange(misspelled, {})});
                 co_return;

@@ -46,6 +46,8 @@ struct CheckedWords;
 /// Spell checking of the file open in a workspace's source editor. A check starts once typing has paused,
 /// finds the prose words in the background, and asks the checker on the main thread in short steps, so that
 /// typing never waits for it. Its underlines stay, moving with the text, until the next check replaces them.
+/// A check that an edit outdates goes on to its end all the same, for the next one to take its answers
+/// over, and that one follows it once the typing pauses again.
 class Misspellings {
 public:
     /// Checks the text of `editor`, in the project at `root`.
@@ -76,6 +78,8 @@ public:
     const std::shared_ptr<latex::spelling::LatexSpell>& spell() const { return spell_; }
 
 private:
+    /// Checks the text as it stands now, and again after that as long as pauses came meanwhile.
+    void start_check();
     Task<> check(uint64_t generation, std::string path, Rope text);
     void load_language();
     void follow(const LastSpellingChange& change);
@@ -92,7 +96,11 @@ private:
     std::optional<std::string> path_;
     bool switched_on_ = false;
     bool on_ = false;
+    /// The pause before a check.
     Task<> task_;
+    Task<> checking_;
+    /// Whether a pause ended while a check was under way.
+    bool again_ = false;
     Subscription changes_;
 };
 

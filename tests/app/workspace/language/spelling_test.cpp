@@ -98,6 +98,22 @@ TEST_F(SpellingTest, AnEditTakesOverTheAnswersOfTheWordsThatItLeftAsTheyWere) {
               (std::vector<std::string>{"wordzz", "hoose", "Morezz"}));
 }
 
+TEST_F(SpellingTest, ACheckThatAnEditOutdatesGoesOnForTheNextToTakeOver) {
+    advance(150ms);
+    // The key comes while the check reads the words, before the word that it underlines.
+    type("Wordzz ");
+    misspellings->schedule();
+    settle();
+    // The checker was asked about the words all the same; what is underlined stands where the words stand
+    // now, not where they stood before the key.
+    EXPECT_TRUE(misspellings->spell()->knows("hoose"));
+    for (const std::string& word : underlined())
+        EXPECT_EQ(word, "hoose");
+    advance(150ms);
+    settle();
+    EXPECT_EQ(underlined(), (std::vector<std::string>{"Wordzz", "hoose"}));
+}
+
 TEST_F(SpellingTest, ACheckTooLongForOneGoEndsWithoutWaitingForTheClock) {
     // Thousands of words nobody asked about take a check many goes, whatever the machine.
     std::string text;
