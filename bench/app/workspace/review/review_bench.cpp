@@ -1,4 +1,5 @@
 #include "app/workspace/review/review.h"
+#include "app/workspace/review/review_state.h"
 #include "benchmarking/documents.h"
 #include "benchmarking/editor_window.h"
 #include "support/utf8.h"
