@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 // A book as its authors keep one: the macros and theorem declarations in a file of their own that the
@@ -99,28 +98,20 @@ Shown shown(VirtualDesktop& desktop, const TemporaryFolder& home, std::string_vi
             const Shown* like = nullptr) {
     Shown seen;
     Program program = start_quorbin(desktop, home.path(), {(home / "book").string()});
-    // Until its picture comes, a formula has nothing under it in the source editor, and a grey box in the
-    // visual one. The pictures are stored before they are drawn, so a screenshot taken while none is stored
-    // shows the source editor without them. On a loaded machine the first picture may be stored before the
-    // editor is seen at all; then the column is taken as drawn once it holds still.
-    std::optional<std::string> bare;
-    EXPECT_TRUE(eventually([&] {
-        const Screenshot shot = desktop.screenshot();
-        if (!caret_row(shot))
-            return false;
-        if (pictures_made(home, "display") == 0)
-            bare = column(shot, body_top);
-        return true;
-    }));
+    // Until its picture comes, a formula has nothing under it in the source editor. A column that holds still
+    // is no sign that it came, since a stopped program holds still too: the program says when a frame with
+    // the pictures is on screen. The main file has one formula.
+    std::string count;
+    do
+        count = program.wait_for_line("formula pictures drawn ");
+    while (!count.empty() && count != "1");  // none when no such line comes, which fails
     const auto look = [&](std::string& into, std::string_view kind, int top, const std::string* wanted) {
         return eventually([&] {
             if (pictures_made(home, kind) == 0)
                 return false;
             const Screenshot shot = desktop.screenshot();
             into = column(shot, top);
-            const bool drawn = kind == "visual" ? visual_settled(shot)
-                               : bare           ? into != *bare
-                                                : column(desktop.screenshot(), top) == into;
+            const bool drawn = kind != "visual" || visual_settled(shot);
             return drawn && (!wanted || into == *wanted);
         });
     };

@@ -1,5 +1,6 @@
 #include "app/workspace/math_preview/math_preview.h"
 
+#include "app/common/announce.h"
 #include "app/common/debounce.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/disk_events.h"
@@ -12,12 +13,14 @@
 #include "os/files.h"
 #include "os/system.h"
 #include "platform/element/canvas.h"
+#include "platform/entity/effects.h"
 #include "platform/entity/global.h"
 #include "platform/paint/scene.h"
 #include "platform/text/text_system.h"
 #include "support/hash.h"
 #include "support/line_shift.h"
 #include "support/rope.h"
+#include "support/scope_exit.h"
 #include "support/text_point.h"
 #include "tamsi/base/input/display/decoration_handles.h"
 #include "tamsi/base/input/display/input_display.h"
@@ -32,8 +35,10 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorbin::application::math_preview {
@@ -585,15 +590,25 @@ std::vector<std::optional<visual::InkedFormula>> earlier_pictures(std::span<cons
 Element render_math_overlay(Workspace& workspace) {
     PicturesByLine formulas;
     WeakEntity<visual::Assets> assets;
+    std::shared_ptr<size_t> on_screen;
     if (workspace.math && !visual_mode(workspace)) {
         formulas = workspace.math->spacers->formulas;
         assets = workspace.math->assets.weak();
+        on_screen = workspace.math->on_screen;
     }
     return canvas([editor = workspace.source.weak(), formulas = std::move(formulas),
-                   assets = std::move(assets)](Bounds bounds, Context& context) {
+                   assets = std::move(assets),
+                   on_screen = std::move(on_screen)](Bounds bounds, Context& context) {
                const auto source = editor.upgrade();
                const auto* layout =
                    source && source->display().last_layout ? &*source->display().last_layout : nullptr;
+               size_t drawn = 0;
+               // A drive from outside cannot tell a column whose pictures are drawn from a stopped program's,
+               // which holds still too. Effects queued while drawing come once the frame is on screen.
+               const ScopeExit tell([&] {
+                   if (on_screen && std::exchange(*on_screen, drawn) != drawn)
+                       quorbin::defer([drawn] { announce(fmt::format("formula pictures drawn {}", drawn)); });
+               });
                if (!layout || formulas.empty())
                    return;
                context.with_content_mask(bounds.intersect(context.scene().content_mask()), [&] {
@@ -616,6 +631,7 @@ Element render_math_overlay(Workspace& workspace) {
                        if (!picture)
                            return;
                        context.scene().paint_image({at, picture->size}, picture->image);
+                       ++drawn;
                    });
                });
            })

@@ -117,6 +117,8 @@ struct MathState {
     bool found = false;
     /// Also what the overlay draws: a frame tints and draws only the pictures of the lines that it lays out.
     std::shared_ptr<PreviewSpacers> spacers = std::make_shared<PreviewSpacers>();
+    /// How many pictures the last frame that drew the overlay had on screen.
+    std::shared_ptr<size_t> on_screen = std::make_shared<size_t>(0);
     /// The 700 ms wait after typing.
     Task<> math_task;
     /// The search for formulas.
