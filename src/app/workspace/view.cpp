@@ -71,7 +71,7 @@ void Workspace::set_main_view(MainView shown, Context& window) {
     if (main_view == MainView::History)
         history::close_view(*this);
     if (main_view == MainView::Git)
-        versions::close_git(*this);
+        git::close_git(*this);
     main_view = shown;
     if (shown == MainView::Editor && view.layout != ViewLayout::Pdf)
         window.focus(source->focus_handle());
@@ -80,7 +80,7 @@ void Workspace::set_main_view(MainView shown, Context& window) {
     if (shown == MainView::History)
         history::open_view(*this, save());
     if (shown == MainView::Git)
-        versions::open_git(*this, save(), window);
+        git::open_git(*this, save(), window);
     notify();
 }
 

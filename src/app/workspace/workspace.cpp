@@ -55,7 +55,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
       disk_sync(std::make_unique<disk_sync::DiskSync>(*project)),
       tree(std::make_unique<sidebar::FileTree>()),
       history(std::make_unique<history::History>(project->root())),
-      git(std::make_unique<versions::GitView>()),
+      git(std::make_unique<git::GitView>()),
       window_(window.handle()) {
     const Path& root = project->root();
     const auto settings_on_disk = project->load_settings();
@@ -75,7 +75,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
 
     review::join(*this, window);
     sidebar::join(*this, window);
-    versions::join(*this);
+    git::join(*this);
     history::join(*this);
     install_navigation();
     environments::follow_environments(*this);

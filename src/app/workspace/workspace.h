@@ -75,7 +75,7 @@ struct Panel;
 namespace sidebar {
 struct FileTree;
 }
-namespace versions {
+namespace git {
 struct GitView;
 }
 namespace visual::editor {
@@ -331,7 +331,7 @@ public:
     /// The project's local history: its recordings and the history view.
     std::unique_ptr<history::History> history;
     /// The project's git repository: the file tree's badges and the git view.
-    std::unique_ptr<versions::GitView> git;
+    std::unique_ptr<git::GitView> git;
     /// The typeset display formulas under their lines in the source editor, and the main preamble.
     std::unique_ptr<math_preview::MathState> math;
 

@@ -6,7 +6,7 @@
 #include "os/files.h"
 #include "os/worker_pool.h"
 
-namespace quorbin::application::versions {
+namespace quorbin::application::git {
 
 namespace {
 
@@ -146,4 +146,4 @@ void show_diff(Workspace& workspace, Pick pick) {
     });
 }
 
-}  // namespace quorbin::application::versions
+}  // namespace quorbin::application::git

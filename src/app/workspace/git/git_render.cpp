@@ -21,7 +21,7 @@
 
 #include <fmt/format.h>
 
-namespace quorbin::application::versions {
+namespace quorbin::application::git {
 
 using namespace tamsi;
 
@@ -590,4 +590,4 @@ Element render_git(Workspace& workspace, Context& context) {
         .child(div().flex_1().min_h(0_px).child(std::move(body)));
 }
 
-}  // namespace quorbin::application::versions
+}  // namespace quorbin::application::git

@@ -12,7 +12,7 @@
 
 #include <fmt/format.h>
 
-namespace quorbin::application::versions {
+namespace quorbin::application::git {
 
 bool restorable(const Panel& panel) {
     const auto& selection = panel.selection;
@@ -109,4 +109,4 @@ void restore(Workspace& workspace, std::string hash, std::string short_hash, std
     }).detach();
 }
 
-}  // namespace quorbin::application::versions
+}  // namespace quorbin::application::git

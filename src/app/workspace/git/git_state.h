@@ -11,7 +11,7 @@
 
 // What the workspace knows of the repository, which only the sources of this folder see; the others go
 // through `git_view.h`.
-namespace quorbin::application::versions {
+namespace quorbin::application::git {
 
 /// What the workspace knows of the repository.
 struct GitView {
@@ -42,4 +42,4 @@ struct GitView {
     std::string saved_message;
 };
 
-}  // namespace quorbin::application::versions
+}  // namespace quorbin::application::git

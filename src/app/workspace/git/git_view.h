@@ -31,7 +31,7 @@ class Workspace;
 
 // The project's git repository as the workspace shows it: the badges of the file tree, and the git view with
 // its changes, commits, diffs, commit, pull, push, initialising and restoring from a commit.
-namespace quorbin::application::versions {
+namespace quorbin::application::git {
 
 using core::git::Change;
 using core::git::Commit;
@@ -215,4 +215,4 @@ Element render_git(Workspace& workspace, Context& context);
 /// The one-letter mark of a kind of change, as the lists and the file tree show it.
 Element change_badge(Change change);
 
-}  // namespace quorbin::application::versions
+}  // namespace quorbin::application::git

@@ -11,7 +11,7 @@
 
 #include <fmt/format.h>
 
-namespace quorbin::application::versions {
+namespace quorbin::application::git {
 
 namespace {
 
@@ -327,4 +327,4 @@ void init_repo(Workspace& workspace) {
     }).detach();
 }
 
-}  // namespace quorbin::application::versions
+}  // namespace quorbin::application::git

@@ -10,7 +10,7 @@
 #include "support/log.h"
 #include "tamsi/base/input/state.h"
 
-namespace quorbin::application::versions {
+namespace quorbin::application::git {
 
 using namespace std::chrono_literals;
 
@@ -295,4 +295,4 @@ void toggle_included(Workspace& workspace, std::string path) {
     workspace.notify();
 }
 
-}  // namespace quorbin::application::versions
+}  // namespace quorbin::application::git

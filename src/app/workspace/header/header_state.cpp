@@ -27,7 +27,7 @@ HeaderState HeaderState::of(const Workspace& workspace) {
     state.symbols = palette::symbols_open(workspace);
     state.history = workspace.main_view == MainView::History;
     state.git = workspace.main_view == MainView::Git;
-    state.git_changes = versions::changed_files(workspace)->size();
+    state.git_changes = git::changed_files(workspace)->size();
     state.visual_available = workspace.latex_open();
     state.visual = workspace.visual;
     const auto& outcome = compile::outcome(workspace);

@@ -114,7 +114,7 @@ Element document_column(Workspace& workspace, Context& context) {
     if (workspace.main_view == MainView::History)
         return history::render_history(workspace, context);
     if (workspace.main_view == MainView::Git)
-        return versions::render_git(workspace, context);
+        return git::render_git(workspace, context);
     Div column =
         v_flex().size_full().child(div().flex_1().min_h(0_px).child(render_document(workspace, context)));
     if (palette::symbols_open(workspace))

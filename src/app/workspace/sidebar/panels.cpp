@@ -45,10 +45,9 @@ Element render_sidebar(Workspace& workspace, Context&) {
     const auto& main = workspace.main_document.value();
     FilesPanelState state{tree.state, tree.folders, open ? std::optional(open->str()) : std::nullopt,
                           main ? std::optional(main->str()) : std::nullopt,
-                          [changes = versions::changed_files(workspace)](const std::string& path) {
+                          [changes = git::changed_files(workspace)](const std::string& path) {
                               const auto found = changes->find(path);
-                              return found == changes->end() ? Element()
-                                                             : versions::change_badge(found->second);
+                              return found == changes->end() ? Element() : git::change_badge(found->second);
                           }};
     return files_panel(std::move(state), actions_of(workspace));
 }

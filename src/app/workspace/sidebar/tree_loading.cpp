@@ -100,7 +100,7 @@ Task<> load_and_apply(WeakEntity<Workspace> workspace, Started started) {
 void load(Workspace& workspace, std::optional<Paths> changed) {
     FileTree& tree = *workspace.tree;
     // Whatever changed the tree may have changed what git sees.
-    versions::refresh_git(workspace);
+    git::refresh_git(workspace);
     if (changed)
         tree.unread.insert(changed->begin(), changed->end());
     else

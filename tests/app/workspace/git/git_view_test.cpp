@@ -16,9 +16,9 @@ using tamsi::base::input::TextReplacement;
 namespace {
 
 using namespace std::chrono_literals;
-using versions::Change;
-using versions::FileStatus;
-using versions::Tab;
+using git::Change;
+using git::FileStatus;
+using git::Tab;
 using Names = std::vector<std::string>;
 
 class GitViewTest : public WorkspaceFixture {
@@ -49,8 +49,8 @@ protected:
         git({"commit", "-m", "Start"});
     }
 
-    const versions::GitView& view() const { return *ws().git; }
-    const versions::Panel* panel() const { return view().panel.get(); }
+    const git::GitView& view() const { return *ws().git; }
+    const git::Panel* panel() const { return view().panel.get(); }
     const core::git::Status* status() const {
         const auto* repo = view().state.repo();
         return repo ? &repo->status : nullptr;
@@ -62,7 +62,7 @@ protected:
         finish_animations();
     }
     void reread() {
-        workspace().update([](Workspace& self) { versions::reload_git(self); });
+        workspace().update([](Workspace& self) { git::reload_git(self); });
         ASSERT_TRUE(wait_until([&] { return !view().task.is_pending(); }));
         finish_animations();
     }
@@ -202,7 +202,7 @@ TEST_F(GitViewTest, ANewConflictStartsLeftOut) {
     show_git();
     ASSERT_EQ(status()->files, (std::vector<FileStatus>{{"main.tex", Change::Conflicted}}));
     EXPECT_TRUE(panel()->excluded.contains("main.tex"));
-    workspace().update([](Workspace& self) { versions::toggle_included(self, "main.tex"); });
+    workspace().update([](Workspace& self) { git::toggle_included(self, "main.tex"); });
     reread();
     EXPECT_FALSE(panel()->excluded.contains("main.tex"));
 }
@@ -227,7 +227,7 @@ TEST_F(GitViewTest, AReadingDuringAClickLeavesTheOtherFilesAsTheUserChose) {
     ASSERT_EQ(status()->files.size(), 2u);
     mouse_up(pressed);
     finish_animations();
-    EXPECT_EQ(panel()->excluded, versions::Paths{});
+    EXPECT_EQ(panel()->excluded, git::Paths{});
 
     // c.tex goes back below b.tex, which stays where it was pressed and released.
     pressed = center_of(check("b.tex"));
@@ -237,7 +237,7 @@ TEST_F(GitViewTest, AReadingDuringAClickLeavesTheOtherFilesAsTheUserChose) {
     ASSERT_EQ(status()->files.size(), 1u);
     mouse_up(pressed);
     finish_animations();
-    EXPECT_EQ(panel()->excluded, versions::Paths{"b.tex"});
+    EXPECT_EQ(panel()->excluded, git::Paths{"b.tex"});
 }
 
 // Review threads travel with every commit, whichever files are ticked, and show as one line.
@@ -439,11 +439,10 @@ TEST_F(GitViewTest, ARestoredFileWhoseNameIsNotUtf8IsNamedReadably) {
     git({"commit", "-am", "Second"});
     open_project();
     show_git();
-    workspace().update([](Workspace& self) { versions::show_tab(self, Tab::Commits); });
+    workspace().update([](Workspace& self) { git::show_tab(self, Tab::Commits); });
     ASSERT_EQ(panel()->commits.size(), 2u);
     const auto first = panel()->commits.back();
-    workspace().update(
-        [&](Workspace& self) { versions::restore(self, first.hash, first.short_hash, latin); });
+    workspace().update([&](Workspace& self) { git::restore(self, first.hash, first.short_hash, latin); });
     ASSERT_TRUE(wait_until([&] { return !panel()->running && panel()->notice; }));
     EXPECT_EQ(panel()->notice->text, fmt::format("Restored caf\uFFFD.tex from {}.", first.short_hash));
     EXPECT_EQ(on_disk(latin), latin + "\n");
@@ -456,9 +455,9 @@ TEST_F(GitViewTest, RestoringFromACommitKeepsTheCurrentTextInHistoryFirst) {
     open_project();
     folder.write("paper/notes.tex", "uncommitted\n");
     show_git();
-    workspace().update([](Workspace& self) { versions::show_tab(self, Tab::Commits); });
+    workspace().update([](Workspace& self) { git::show_tab(self, Tab::Commits); });
     ASSERT_EQ(panel()->commits.size(), 2u);
-    workspace().update([&](Workspace& self) { versions::select_commit(self, panel()->commits.back()); });
+    workspace().update([&](Workspace& self) { git::select_commit(self, panel()->commits.back()); });
     ASSERT_TRUE(wait_until([&] { return panel()->compared.has_value(); }));
     finish_animations();
     const auto& picked = panel()->selection->pick;
@@ -520,9 +519,9 @@ TEST_F(GitViewTest, AReadingUnderWaySurvivesARequestForALaterOne) {
     show_git();
     // As after initialising: the view waits for a reading while the watcher reports the files it made.
     workspace().update([](Workspace& self) {
-        self.git->state = {versions::RepoState::Loading{}};
-        versions::reload_git(self);
-        versions::refresh_git(self);
+        self.git->state = {git::RepoState::Loading{}};
+        git::reload_git(self);
+        git::refresh_git(self);
     });
     // No time passes here, so only the reading under way can answer.
     ASSERT_TRUE(wait_until([&] { return status() != nullptr; }));
@@ -589,7 +588,7 @@ TEST_F(HeldReadingTest, RefreshesDuringAReadingLetItLandAndMakeOneMore) {
     hold(1);
     hold(2);
     folder.write("paper/a.tex", "changed\n");
-    workspace().update([](Workspace& self) { versions::reload_git(self); });
+    workspace().update([](Workspace& self) { git::reload_git(self); });
     ASSERT_TRUE(wait_until([&] { return readings() == 1; }));
 
     // A writer that changes a file more often than a reading takes. The watcher's batches of its writes ask
@@ -597,7 +596,7 @@ TEST_F(HeldReadingTest, RefreshesDuringAReadingLetItLandAndMakeOneMore) {
     // refresh has been made rather than for a fixed time.
     for (int i = 0; i < 3; ++i) {
         folder.write(fmt::format("paper/new{}.tex", i), "new\n");
-        workspace().update([](Workspace& self) { versions::refresh_git(self); });
+        workspace().update([](Workspace& self) { git::refresh_git(self); });
         ASSERT_TRUE(wait_in_real_time([&] { return !view().refresh.is_pending(); }));
     }
     ASSERT_EQ(readings(), 1u);
@@ -622,7 +621,7 @@ TEST_F(HeldReadingTest, ABurstThatGoesOnPutsTheReadingOffOnlyForAWhile) {
     hold(1);
     // The batches of a writer that never pauses.
     for (int i = 0; i < 8; ++i) {
-        workspace().update([](Workspace& self) { versions::refresh_git(self); });
+        workspace().update([](Workspace& self) { git::refresh_git(self); });
         advance(disk_sync::DiskSync::batch_delay);
     }
     ASSERT_TRUE(view().task.is_pending());
@@ -636,7 +635,7 @@ TEST_F(HeldReadingTest, OpeningTheViewStopsAReadingWithoutTheLog) {
     ASSERT_TRUE(wait_in_real_time([&] { return status() && !view().task.is_pending(); }));
     count_from_here();
     hold(1);
-    workspace().update([](Workspace& self) { versions::reload_git(self); });
+    workspace().update([](Workspace& self) { git::reload_git(self); });
     ASSERT_TRUE(wait_until([&] { return readings() == 1; }));
     show_git();
     ASSERT_TRUE(reading_done());
@@ -658,7 +657,7 @@ TEST_F(HeldReadingTest, AnOperationReadsAgainInPlaceOfAReadingBegunBeforeIt) {
     hand_over_late(1);
     hold(2);
     folder.write("paper/c.tex", "new\n");
-    workspace().update([](Workspace& self) { versions::reload_git(self); });
+    workspace().update([](Workspace& self) { git::reload_git(self); });
     ASSERT_TRUE(wait_until([&] { return has_read(1); }));
     write_message("Add b");
     click_on("git-commit");
@@ -677,11 +676,11 @@ TEST_F(HeldReadingTest, AnOperationReadsAgainInPlaceOfAReadingBegunBeforeIt) {
 TEST_F(GitViewTest, ABatchInAFolderThatIsNoRepositoryChangesNothing) {
     open_project();
     ASSERT_TRUE(wait_in_real_time(
-        [&] { return std::holds_alternative<versions::RepoState::NotRepo>(view().state.value); }));
+        [&] { return std::holds_alternative<git::RepoState::NotRepo>(view().state.value); }));
     advance(400ms);
     size_t notified = 0;
     auto counting = observe(workspace(), [&] { ++notified; });
-    workspace().update([](Workspace& self) { versions::refresh_git(self); });
+    workspace().update([](Workspace& self) { git::refresh_git(self); });
     advance(400ms);
     EXPECT_FALSE(view().refresh.is_pending());
     EXPECT_EQ(notified, 0u);
@@ -753,7 +752,7 @@ TEST_F(GitViewTest, PullAndPushAreDisabledWithTheFirstReasonThatApplies) {
     EXPECT_EQ(blockers(), std::pair(detached, detached));
     EXPECT_TRUE(shows("detached HEAD"));
 
-    workspace().update([](Workspace& self) { self.git->panel->running = versions::Op::Commit; });
+    workspace().update([](Workspace& self) { self.git->panel->running = git::Op::Commit; });
     const std::string busy = "Another git operation is running.";
     EXPECT_EQ(blockers(), std::pair(busy, busy));
 }
@@ -779,17 +778,17 @@ TEST_F(GitViewTest, InARepositorySubfolderOnlyItsOwnFilesAndCommitsShow) {
     EXPECT_FALSE(shows("thread.jsonl"));
     EXPECT_EQ(view().changes->size(), 1u);
 
-    workspace().update([](Workspace& self) { versions::show_tab(self, Tab::Commits); });
+    workspace().update([](Workspace& self) { git::show_tab(self, Tab::Commits); });
     ASSERT_TRUE(wait_until([&] { return !panel()->commits.empty(); }));
     ASSERT_EQ(panel()->commits.size(), 1u);
     EXPECT_EQ(panel()->commits.front().subject, "Start");
-    workspace().update([&](Workspace& self) { versions::select_commit(self, panel()->commits.front()); });
+    workspace().update([&](Workspace& self) { git::select_commit(self, panel()->commits.front()); });
     ASSERT_TRUE(wait_until([&] { return panel()->picked && panel()->picked->listed(); }));
     const auto files = *panel()->picked->listed();
     EXPECT_EQ(files,
               (std::vector<FileStatus>{{"chapters/one.tex", Change::Added}, {"main.tex", Change::Added}}));
 
-    workspace().update([](Workspace& self) { versions::show_tab(self, Tab::Changes); });
+    workspace().update([](Workspace& self) { git::show_tab(self, Tab::Changes); });
     finish_animations();
     write_message("The first chapter");
     EXPECT_TRUE(shows("and 1 review thread"));
@@ -817,7 +816,7 @@ TEST_F(GitViewTest, ASubmoduleShowsTheCommitsItMovedBetween) {
     auto shown = [&] {
         EXPECT_TRUE(wait_until(
             [&] { return !panel()->diff_task.is_pending() && !panel()->check_task.is_pending(); }));
-        const auto* rows = std::get_if<versions::DiffState::Rows>(&panel()->selection->diff.value);
+        const auto* rows = std::get_if<git::DiffState::Rows>(&panel()->selection->diff.value);
         std::vector<std::string> lines;
         for (const auto& row : rows ? *rows->rows : std::vector<core::history::Row>{})
             lines.push_back(std::get<core::history::DiffLine>(row).text);
@@ -828,12 +827,12 @@ TEST_F(GitViewTest, ASubmoduleShowsTheCommitsItMovedBetween) {
     ASSERT_EQ(status()->files, (std::vector<FileStatus>{{"mod", Change::Modified}}));
     const auto recorded = line("theirs");
     workspace().update(
-        [](Workspace& self) { versions::show_diff(self, {std::nullopt, {"mod", Change::Modified}}); });
+        [](Workspace& self) { git::show_diff(self, {std::nullopt, {"mod", Change::Modified}}); });
     EXPECT_EQ(shown(), (std::vector<std::string>{recorded, line("paper/mod")}));
 
-    workspace().update([](Workspace& self) { versions::show_tab(self, Tab::Commits); });
+    workspace().update([](Workspace& self) { git::show_tab(self, Tab::Commits); });
     ASSERT_TRUE(wait_until([&] { return panel()->commits.size() == 2; }));
-    workspace().update([&](Workspace& self) { versions::select_commit(self, panel()->commits.front()); });
+    workspace().update([&](Workspace& self) { git::select_commit(self, panel()->commits.front()); });
     ASSERT_TRUE(wait_until([&] { return panel()->picked && panel()->picked->listed(); }));
     const auto files = *panel()->picked->listed();
     const size_t k = std::ranges::find(files, "mod", &FileStatus::path) - files.begin();
@@ -846,12 +845,11 @@ TEST_F(GitViewTest, ASubmoduleShowsTheCommitsItMovedBetween) {
 TEST(GitDescribe, AddsTheCredentialAdviceOnlyWhereGitWantedAPassword) {
     const std::string advice = "\n\nQuorbin doesn't handle passwords or tokens.";
     auto refused = [](std::string said) { return Error(Error::Kind::ProgramFailed, std::move(said)); };
-    EXPECT_TRUE(
-        versions::describe(refused("fatal: could not read Username for 'https://x'")).contains(advice));
-    EXPECT_TRUE(versions::describe(refused("Permission denied (publickey).")).contains(advice));
-    EXPECT_EQ(versions::describe(refused("fatal: not a tree")), "fatal: not a tree");
+    EXPECT_TRUE(git::describe(refused("fatal: could not read Username for 'https://x'")).contains(advice));
+    EXPECT_TRUE(git::describe(refused("Permission denied (publickey).")).contains(advice));
+    EXPECT_EQ(git::describe(refused("fatal: not a tree")), "fatal: not a tree");
     // Only git's own words ask for a password: a file of the project may be named anything.
-    EXPECT_EQ(versions::describe(Error("authentication failed.tex").context("can't read")),
+    EXPECT_EQ(git::describe(Error("authentication failed.tex").context("can't read")),
               "can't read: authentication failed.tex");
 }
 
