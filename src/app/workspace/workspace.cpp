@@ -55,7 +55,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
       disk_sync(std::make_unique<disk_sync::DiskSync>(*project)),
       tree(std::make_unique<sidebar::FileTree>()),
       history(std::make_unique<history::History>(project->root())),
-      git(std::make_unique<git::GitView>()),
+      git(std::make_unique<git::Repository>()),
       window_(window.handle()) {
     const Path& root = project->root();
     const auto settings_on_disk = project->load_settings();

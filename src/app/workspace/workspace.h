@@ -76,7 +76,7 @@ namespace sidebar {
 struct FileTree;
 }
 namespace git {
-struct GitView;
+struct Repository;
 }
 namespace visual::editor {
 class VisualEditor;
@@ -331,7 +331,7 @@ public:
     /// The project's local history: its recordings and the history view.
     std::unique_ptr<history::History> history;
     /// The project's git repository: the file tree's badges and the git view.
-    std::unique_ptr<git::GitView> git;
+    std::unique_ptr<git::Repository> git;
     /// The typeset display formulas under their lines in the source editor, and the main preamble.
     std::unique_ptr<math_preview::MathState> math;
 

@@ -13,10 +13,11 @@
 // through `git_view.h`.
 namespace quorbin::application::git {
 
-/// What the workspace knows of the repository.
-struct GitView {
-    GitView();
-    ~GitView();
+/// The repository as the workspace last read it, and the readings under way; the git view's own state is
+/// `panel`.
+struct Repository {
+    Repository();
+    ~Repository();
 
     RepoState state;
     /// The changed files of the last reading by project path, for the file tree. Replaced whole.

@@ -147,7 +147,7 @@ struct Panel {
     void set_commits(std::vector<Commit> listed);
 };
 
-struct GitView;
+struct Repository;
 
 // Reading
 

@@ -72,7 +72,7 @@ bool same(const RepoState& one, const RepoState& other) {
 
 /// Whether there is a repository to read; where there is none, the state says so.
 bool readable(Workspace& workspace) {
-    GitView& git = *workspace.git;
+    Repository& git = *workspace.git;
     if (git.state.repo() || git.panel)
         return true;
     if (std::holds_alternative<RepoState::NoGit>(git.state.value))
@@ -85,14 +85,14 @@ bool readable(Workspace& workspace) {
 }
 
 /// The repository's folder that a reading started now would know.
-std::optional<Path> known_root(const GitView& git) {
+std::optional<Path> known_root(const Repository& git) {
     if (const auto* repo = git.state.repo())
         return repo->repo.root();
     return std::nullopt;
 }
 
 Task<Reading> start_reading(Workspace& workspace) {
-    GitView& git = *workspace.git;
+    Repository& git = *workspace.git;
     std::optional<core::git::Repo> known;
     if (const auto* repo = git.state.repo())
         known = repo->repo;
@@ -149,7 +149,7 @@ enum class Running : std::uint8_t {
 };
 
 void ask_for_reading(Workspace& workspace, Running running) {
-    GitView& git = *workspace.git;
+    Repository& git = *workspace.git;
     // This reading begins after whatever change asked for the scheduled one.
     git.refresh.cancel();
     if (!readable(workspace)) {
@@ -159,7 +159,7 @@ void ask_for_reading(Workspace& workspace, Running running) {
     }
     // A reading that is still right is left to finish, so that in a busy folder readings slower than the
     // gaps between changes still land; one more follows it for the changes it may have missed.
-    const GitView::Scope& scope = git.reading;
+    const Repository::Scope& scope = git.reading;
     if (running == Running::LeftToFinish && git.task.is_pending() &&
         scope.root == workspace.project->root() && scope.repo == known_root(git) &&
         (scope.with_log || !git.panel)) {
@@ -202,11 +202,11 @@ void Panel::set_commits(std::vector<Commit> listed) {
     commits = std::move(listed);
 }
 
-GitView::GitView() : changes(std::make_shared<const Changes>()) {}
-GitView::~GitView() = default;
+Repository::Repository() : changes(std::make_shared<const Changes>()) {}
+Repository::~Repository() = default;
 
 void open_git(Workspace& workspace, Task<Result<>> save, Context& window) {
-    GitView& git = *workspace.git;
+    Repository& git = *workspace.git;
     window.focus(workspace.focus);
     auto message = tamsi::base::input::make_textarea(
         window, {.placeholder = "Describe this commit",
@@ -220,7 +220,7 @@ void open_git(Workspace& workspace, Task<Result<>> save, Context& window) {
 }
 
 void close_git(Workspace& workspace) {
-    GitView& git = *workspace.git;
+    Repository& git = *workspace.git;
     if (auto panel = std::move(git.panel))
         git.saved_message = panel->message->value();
 }
@@ -240,7 +240,7 @@ void reload_git(Workspace& workspace) {
 }
 
 void refresh_git(Workspace& workspace) {
-    GitView& git = *workspace.git;
+    Repository& git = *workspace.git;
     const Instant asked = now();
     if (!git.refresh.is_pending())
         git.refresh_asked = asked;
@@ -251,7 +251,7 @@ void refresh_git(Workspace& workspace) {
 }
 
 void set_repo_state(Workspace& workspace, RepoState state) {
-    GitView& git = *workspace.git;
+    Repository& git = *workspace.git;
     if (same(git.state, state))
         return;
     auto changes = std::make_shared<Changes>();

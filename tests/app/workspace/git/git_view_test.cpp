@@ -49,10 +49,10 @@ protected:
         git({"commit", "-m", "Start"});
     }
 
-    const git::GitView& view() const { return *ws().git; }
-    const git::Panel* panel() const { return view().panel.get(); }
+    const git::Repository& repository() const { return *ws().git; }
+    const git::Panel* panel() const { return repository().panel.get(); }
     const core::git::Status* status() const {
-        const auto* repo = view().state.repo();
+        const auto* repo = repository().state.repo();
         return repo ? &repo->status : nullptr;
     }
     void show_git() {
@@ -63,7 +63,7 @@ protected:
     }
     void reread() {
         workspace().update([](Workspace& self) { git::reload_git(self); });
-        ASSERT_TRUE(wait_until([&] { return !view().task.is_pending(); }));
+        ASSERT_TRUE(wait_until([&] { return !repository().task.is_pending(); }));
         finish_animations();
     }
     void write_message(std::string_view text) {
@@ -288,7 +288,7 @@ protected:
     }
     void pull() {
         click_on("git-pull");
-        ASSERT_TRUE(wait_until([&] { return !panel()->running && !view().task.is_pending(); }));
+        ASSERT_TRUE(wait_until([&] { return !panel()->running && !repository().task.is_pending(); }));
         finish_animations();
     }
 };
@@ -493,10 +493,10 @@ TEST_F(GitViewTest, TheTreeShowsBadgesWithTheViewClosed) {
     folder.write("paper/new.tex", "new\n");
     ASSERT_TRUE(wait_until([&] {
         advance(400ms);
-        return view().changes->size() == 2;
+        return repository().changes->size() == 2;
     }));
-    EXPECT_EQ(view().changes->at("a.tex"), Change::Modified);
-    EXPECT_EQ(view().changes->at("new.tex"), Change::Untracked);
+    EXPECT_EQ(repository().changes->at("a.tex"), Change::Modified);
+    EXPECT_EQ(repository().changes->at("new.tex"), Change::Untracked);
     EXPECT_FALSE(panel());
     ASSERT_TRUE(appears("U"));
     EXPECT_TRUE(shows("M"));
@@ -525,11 +525,11 @@ TEST_F(GitViewTest, AReadingUnderWaySurvivesARequestForALaterOne) {
     });
     // No time passes here, so only the reading under way can answer.
     ASSERT_TRUE(wait_until([&] { return status() != nullptr; }));
-    EXPECT_TRUE(view().refresh.is_pending());
+    EXPECT_TRUE(repository().refresh.is_pending());
     // The later one is still made, once its pause has passed.
     advance(400ms);
-    EXPECT_FALSE(view().refresh.is_pending());
-    EXPECT_TRUE(wait_until([&] { return !view().task.is_pending(); }));
+    EXPECT_FALSE(repository().refresh.is_pending());
+    EXPECT_TRUE(wait_until([&] { return !repository().task.is_pending(); }));
     EXPECT_TRUE(status());
 }
 
@@ -575,7 +575,7 @@ PATH=${PATH#*:} exec git "$@"
     }
     void hand_over(int number) { std::filesystem::remove(folder / fmt::format("held/late.{}", number)); }
     bool reading_done() {
-        return wait_until([&] { return !view().task.is_pending(); });
+        return wait_until([&] { return !repository().task.is_pending(); });
     }
 };
 
@@ -583,7 +583,7 @@ TEST_F(HeldReadingTest, RefreshesDuringAReadingLetItLandAndMakeOneMore) {
     start_repository({"a.tex"});
     open_project();
     ASSERT_TRUE(wait_in_real_time(
-        [&] { return status() && !view().task.is_pending() && !view().refresh.is_pending(); }));
+        [&] { return status() && !repository().task.is_pending() && !repository().refresh.is_pending(); }));
     count_from_here();
     hold(1);
     hold(2);
@@ -597,26 +597,26 @@ TEST_F(HeldReadingTest, RefreshesDuringAReadingLetItLandAndMakeOneMore) {
     for (int i = 0; i < 3; ++i) {
         folder.write(fmt::format("paper/new{}.tex", i), "new\n");
         workspace().update([](Workspace& self) { git::refresh_git(self); });
-        ASSERT_TRUE(wait_in_real_time([&] { return !view().refresh.is_pending(); }));
+        ASSERT_TRUE(wait_in_real_time([&] { return !repository().refresh.is_pending(); }));
     }
     ASSERT_EQ(readings(), 1u);
-    EXPECT_TRUE(view().task.is_pending());
+    EXPECT_TRUE(repository().task.is_pending());
 
     release(1);
-    ASSERT_TRUE(wait_until([&] { return view().changes->contains("a.tex"); }));
+    ASSERT_TRUE(wait_until([&] { return repository().changes->contains("a.tex"); }));
     ASSERT_TRUE(wait_until([&] { return readings() == 2; }));
-    EXPECT_TRUE(view().task.is_pending());
+    EXPECT_TRUE(repository().task.is_pending());
     release(2);
     ASSERT_TRUE(reading_done());
     EXPECT_EQ(readings(), 2u);
-    EXPECT_EQ(view().changes->size(), 4u);
+    EXPECT_EQ(repository().changes->size(), 4u);
 }
 
 TEST_F(HeldReadingTest, ABurstThatGoesOnPutsTheReadingOffOnlyForAWhile) {
     start_repository();
     open_project();
     ASSERT_TRUE(wait_in_real_time(
-        [&] { return status() && !view().task.is_pending() && !view().refresh.is_pending(); }));
+        [&] { return status() && !repository().task.is_pending() && !repository().refresh.is_pending(); }));
     count_from_here();
     hold(1);
     // The batches of a writer that never pauses.
@@ -624,7 +624,7 @@ TEST_F(HeldReadingTest, ABurstThatGoesOnPutsTheReadingOffOnlyForAWhile) {
         workspace().update([](Workspace& self) { git::refresh_git(self); });
         advance(disk_sync::DiskSync::batch_delay);
     }
-    ASSERT_TRUE(view().task.is_pending());
+    ASSERT_TRUE(repository().task.is_pending());
     EXPECT_TRUE(wait_until([&] { return readings() == 1; }));
     release(1);
 }
@@ -632,7 +632,7 @@ TEST_F(HeldReadingTest, ABurstThatGoesOnPutsTheReadingOffOnlyForAWhile) {
 TEST_F(HeldReadingTest, OpeningTheViewStopsAReadingWithoutTheLog) {
     start_repository();
     open_project();
-    ASSERT_TRUE(wait_in_real_time([&] { return status() && !view().task.is_pending(); }));
+    ASSERT_TRUE(wait_in_real_time([&] { return status() && !repository().task.is_pending(); }));
     count_from_here();
     hold(1);
     workspace().update([](Workspace& self) { git::reload_git(self); });
@@ -650,7 +650,8 @@ TEST_F(HeldReadingTest, AnOperationReadsAgainInPlaceOfAReadingBegunBeforeIt) {
     open_project();
     show_git();
     ASSERT_TRUE(wait_in_real_time([&] {
-        return status()->files.size() == 1 && !view().task.is_pending() && !view().refresh.is_pending();
+        return status()->files.size() == 1 && !repository().task.is_pending() &&
+               !repository().refresh.is_pending();
     }));
     // A reading that finds b.tex and c.tex new, and hands them over only after b.tex was committed.
     count_from_here();
@@ -666,23 +667,24 @@ TEST_F(HeldReadingTest, AnOperationReadsAgainInPlaceOfAReadingBegunBeforeIt) {
 
     // The commit's own reading is under way: the one begun before it never lands.
     ASSERT_TRUE(wait_until([&] { return readings() == 2; }));
-    EXPECT_FALSE(view().changes->contains("c.tex"));
+    EXPECT_FALSE(repository().changes->contains("c.tex"));
     release(2);
-    ASSERT_TRUE(wait_in_real_time([&] { return !view().task.is_pending() && !view().refresh.is_pending(); }));
+    ASSERT_TRUE(wait_in_real_time(
+        [&] { return !repository().task.is_pending() && !repository().refresh.is_pending(); }));
     EXPECT_EQ(status()->files.size(), 1u);
-    EXPECT_TRUE(view().changes->contains("c.tex"));
+    EXPECT_TRUE(repository().changes->contains("c.tex"));
 }
 
 TEST_F(GitViewTest, ABatchInAFolderThatIsNoRepositoryChangesNothing) {
     open_project();
     ASSERT_TRUE(wait_in_real_time(
-        [&] { return std::holds_alternative<git::RepoState::NotRepo>(view().state.value); }));
+        [&] { return std::holds_alternative<git::RepoState::NotRepo>(repository().state.value); }));
     advance(400ms);
     size_t notified = 0;
     auto counting = observe(workspace(), [&] { ++notified; });
     workspace().update([](Workspace& self) { git::refresh_git(self); });
     advance(400ms);
-    EXPECT_FALSE(view().refresh.is_pending());
+    EXPECT_FALSE(repository().refresh.is_pending());
     EXPECT_EQ(notified, 0u);
 }
 
@@ -693,7 +695,7 @@ TEST_F(GitViewTest, TheMessageOutlivesTheViewAndTheCommitsAreReadAgain) {
     write_message("Half a thought");
     run(&Workspace::set_main_view, MainView::Editor);
     EXPECT_FALSE(panel());
-    EXPECT_EQ(view().saved_message, "Half a thought");
+    EXPECT_EQ(repository().saved_message, "Half a thought");
     show_git();
     EXPECT_EQ(panel()->message->value(), "Half a thought");
     ASSERT_TRUE(wait_until([&] { return panel()->commits.size() == 1; }));
@@ -776,7 +778,7 @@ TEST_F(GitViewTest, InARepositorySubfolderOnlyItsOwnFilesAndCommitsShow) {
     EXPECT_TRUE(shows("chapters/one.tex"));
     EXPECT_FALSE(shows("talk.tex"));
     EXPECT_FALSE(shows("thread.jsonl"));
-    EXPECT_EQ(view().changes->size(), 1u);
+    EXPECT_EQ(repository().changes->size(), 1u);
 
     workspace().update([](Workspace& self) { git::show_tab(self, Tab::Commits); });
     ASSERT_TRUE(wait_until([&] { return !panel()->commits.empty(); }));
