@@ -1,4 +1,4 @@
-#include "app/workspace/export/export_commands.h"
+#include "app/workspace/zip_export/export_commands.h"
 
 #include "app/common/dialogs.h"
 #include "app/pdf_view/pdf_view.h"

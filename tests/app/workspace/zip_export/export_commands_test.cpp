@@ -1,5 +1,5 @@
 #include "../workspace_fixture.h"
-#include "app/workspace/export/export_commands.h"
+#include "app/workspace/zip_export/export_commands.h"
 #include "testing/temporary_folder.h"
 
 namespace quorbin::application::zip_export {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/workspace/export/zip_export.h"
+#include "app/workspace/zip_export/zip_export.h"
 
 namespace quorbin {
 class Context;

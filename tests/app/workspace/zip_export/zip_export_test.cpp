@@ -1,4 +1,4 @@
-#include "app/workspace/export/zip_export.h"
+#include "app/workspace/zip_export/zip_export.h"
 #include "os/file_lock.h"
 #include "os/files.h"
 #include "testing/temporary_folder.h"

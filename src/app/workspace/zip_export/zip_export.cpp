@@ -1,4 +1,4 @@
-#include "app/workspace/export/zip_export.h"
+#include "app/workspace/zip_export/zip_export.h"
 
 #include "core/export/export.h"
 #include "os/user.h"
