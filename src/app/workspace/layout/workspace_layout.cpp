@@ -1,10 +1,10 @@
 #include "app/workspace/layout/workspace_layout.h"
 
 #include "app/pdf_view/pdf_view.h"
-#include "app/workspace/actions/dispatch.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/environments/environments.h"
 #include "app/workspace/git/git_view.h"
+#include "app/workspace/handlers/dispatch.h"
 #include "app/workspace/header/header.h"
 #include "app/workspace/history/history_view.h"
 #include "app/workspace/insert/insert.h"

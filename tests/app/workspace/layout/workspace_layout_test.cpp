@@ -3,7 +3,7 @@
 #include "app/common/workspace_actions.h"
 #include "app/pdf_view/pdf_view.h"
 #include "app/shell/engine_menu.h"
-#include "app/workspace/actions/handlers.h"
+#include "app/workspace/handlers/handlers.h"
 #include "app/workspace/header/header.h"
 #include "app/workspace/search/search.h"
 #include "app/workspace/status_bar/status_bar.h"

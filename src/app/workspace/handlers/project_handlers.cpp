@@ -1,6 +1,6 @@
 #include "app/preferences/project_settings.h"
-#include "app/workspace/actions/handlers.h"
 #include "app/workspace/compile/pipeline.h"
+#include "app/workspace/handlers/handlers.h"
 #include "app/workspace/language/spelling.h"
 #include "app/workspace/language/workspace_language.h"
 #include "app/workspace/sidebar/file_tree.h"

@@ -1,5 +1,5 @@
-#include "app/workspace/actions/handlers.h"
 #include "app/workspace/compile/pipeline.h"
+#include "app/workspace/handlers/handlers.h"
 #include "app/workspace/log_height.h"
 #include "app/workspace/workspace.h"
 

@@ -1,5 +1,5 @@
-#include "app/workspace/actions/handlers.h"
 #include "app/workspace/compile/pdf_sync.h"
+#include "app/workspace/handlers/handlers.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/workspace.h"
 #include "tamsi/component/window/window_ext.h"

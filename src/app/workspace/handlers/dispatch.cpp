@@ -1,4 +1,4 @@
-#include "app/workspace/actions/dispatch.h"
+#include "app/workspace/handlers/dispatch.h"
 
 #include "app/common/engine_choices.h"
 #include "app/common/workspace_actions.h"
@@ -7,11 +7,11 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/visual/editor/actions.h"
 #include "app/visual/editor/editor.h"
-#include "app/workspace/actions/handlers.h"
 #include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/fold/fold.h"
 #include "app/workspace/goto_line/goto_line.h"
+#include "app/workspace/handlers/handlers.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/pdf_window/pdf_window.h"
