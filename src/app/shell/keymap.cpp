@@ -11,7 +11,7 @@
 #include "app/workspace/insert/insert.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/search/search.h"
-#include "app/workspace/zotero/picker.h"
+#include "app/workspace/zotero_picker/picker.h"
 #include "os/system.h"
 #include "platform/window/app.h"
 #include "tamsi/base/actions.h"

@@ -10,7 +10,7 @@
 #include "app/workspace/insert/insert.h"
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/search/search.h"
-#include "app/workspace/zotero/picker.h"
+#include "app/workspace/zotero_picker/picker.h"
 #include "core/projects/listing.h"
 #include "os/wording.h"
 #include "platform/entity/global.h"

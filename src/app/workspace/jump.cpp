@@ -4,7 +4,7 @@
 #include "app/workspace/language/navigation.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"
-#include "app/workspace/zotero/offers.h"
+#include "app/workspace/zotero_picker/offers.h"
 #include "latex/navigate/navigate.h"
 #include "platform/window/context.h"
 #include "support/overloaded.h"

@@ -30,7 +30,7 @@
 #include "app/workspace/search/panel.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/sidebar/sidebar.h"
-#include "app/workspace/zotero/offers.h"
+#include "app/workspace/zotero_picker/offers.h"
 #include "core/files.h"
 #include "core/project/project.h"
 #include "latex/index/index.h"

@@ -21,7 +21,7 @@
 #include "app/workspace/word_count/word_count.h"
 #include "app/workspace/workspace.h"
 #include "app/workspace/zip_export/export_commands.h"
-#include "app/workspace/zotero/picker.h"
+#include "app/workspace/zotero_picker/picker.h"
 #include "latex/editing/edit.h"
 #include "latex/editing/format.h"
 #include "latex/editing/line_commands.h"

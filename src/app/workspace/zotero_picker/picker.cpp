@@ -1,7 +1,7 @@
-#include "app/workspace/zotero/picker.h"
+#include "app/workspace/zotero_picker/picker.h"
 
 #include "app/workspace/workspace.h"
-#include "app/workspace/zotero/cite.h"
+#include "app/workspace/zotero_picker/cite.h"
 #include "platform/element/uniform_list.h"
 #include "platform/input/keystroke.h"
 #include "platform/ui.h"

@@ -1,8 +1,8 @@
-#include "app/workspace/zotero/offers.h"
+#include "app/workspace/zotero_picker/offers.h"
 
 #include "app/workspace/language_cells.h"
 #include "app/workspace/workspace.h"
-#include "app/workspace/zotero/cite.h"
+#include "app/workspace/zotero_picker/cite.h"
 #include "latex/index/index.h"
 #include "platform/task/channel.h"
 #include "tamsi/base/input/events.h"

@@ -1,4 +1,4 @@
-#include "app/workspace/zotero/cite.h"
+#include "app/workspace/zotero_picker/cite.h"
 
 #include "app/workspace/language_cells.h"
 #include "app/workspace/sidebar/sidebar.h"
