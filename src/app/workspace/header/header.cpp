@@ -233,7 +233,7 @@ Element Header::compile_status() const {
         .hover(Style().bg(colors.list_hover_background))
         .role(Role::Button)
         .aria_label(state_.status)
-        .on_click(header_clicks::open_logs(workspace_, kind));
+        .on_click(header::open_logs(workspace_, kind));
 }
 
 Element Header::save_failure() const {
@@ -242,7 +242,7 @@ Element Header::save_failure() const {
         .danger()
         .label("Not saved")
         .tooltip(fmt::format("{}\nClick to try again.", *state_.save_error))
-        .on_click(header_clicks::save_again(workspace_));
+        .on_click(header::save_again(workspace_));
 }
 
 Element Header::status_group(Context&) const {
@@ -251,7 +251,7 @@ Element Header::status_group(Context&) const {
         group.child(save_failure());
     if (state_.encoding) {
         group.child(encoding::button(state_.encoding->encoding, state_.encoding->unstorable)
-                        .on_click(header_clicks::offer_utf8(workspace_)));
+                        .on_click(header::offer_utf8(workspace_)));
     }
     if (!state_.status.empty())
         group.child(compile_status());
@@ -265,7 +265,7 @@ Element Header::status_group(Context&) const {
                         .aria_label(count)
                         .text_sm()
                         .text_color(theme().colors.warning_background)
-                        .on_click(header_clicks::open_logs(workspace_, core::DiagnosticKind::Warning))
+                        .on_click(header::open_logs(workspace_, core::DiagnosticKind::Warning))
                         .child(count));
     }
     group.child(separator());
@@ -277,7 +277,7 @@ Element Header::status_group(Context&) const {
                 .selected(state_.visual == shows_visual)
                 .tooltip(shortcuts::tip("Switch between the source and the visual editor",
                                         visual::editor::ToggleVisual{}))
-                .on_click(header_clicks::editor_mode(workspace_, shows_visual));
+                .on_click(header::editor_mode(workspace_, shows_visual));
         };
         group.child(ButtonGroup("editor-mode")
                         .child(mode("mode-source", "Source", false))
@@ -301,7 +301,7 @@ Element Header::tool(HeaderTool tool) const {
             .tooltip(look.tooltip)
             .accessibility_label(look.accessibility_label.empty() ? std::string(without_ellipsis(look.label))
                                                                   : std::move(look.accessibility_label))
-            .on_click(header_clicks::dispatch(workspace_, look.action));
+            .on_click(header::dispatch(workspace_, look.action));
     if (badged)
         button = div().relative().child(std::move(button)).child(change_count(state_.git_changes));
     row.child(std::move(button));
@@ -316,7 +316,7 @@ Element Header::more(std::span<const HeaderTool> hidden) const {
             menu.item(PopupMenuItem(std::string(look.label))
                           .checked(look.active)
                           .action(look.action)
-                          .on_click(header_clicks::dispatch(workspace, look.action)));
+                          .on_click(header::dispatch(workspace, look.action)));
         }
     };
     Button button = Button("header-more").subtle().small().icon(Icon(IconName::Ellipsis)).tooltip("More");
@@ -333,14 +333,14 @@ Element Header::recompile(Context&) const {
                       .label(compiling ? "Stop" : "Recompile")
                       .tooltip(compiling ? shortcuts::tip("Stop the compile", StopCompile{})
                                          : shortcuts::tip("Recompile", Recompile{}))
-                      .on_click(header_clicks::dispatch(workspace_, action));
+                      .on_click(header::dispatch(workspace_, action));
     MenuBuilder menu = [workspace = workspace_](PopupMenu& menu) {
         menu.item(PopupMenuItem("Recompile from Scratch")
                       .action(RecompileFromScratch{})
-                      .on_click(header_clicks::dispatch(workspace, RecompileFromScratch{})));
+                      .on_click(header::dispatch(workspace, RecompileFromScratch{})));
         menu.item(PopupMenuItem("Clear Cached Files…")
                       .action(ClearCachedFiles{})
-                      .on_click(header_clicks::dispatch(workspace, ClearCachedFiles{})));
+                      .on_click(header::dispatch(workspace, ClearCachedFiles{})));
     };
     return measured(h_flex()
                         .flex_row_dir()

@@ -8,7 +8,7 @@
 #include "app/workspace/workspace.h"
 #include "platform/window/context.h"
 
-namespace quorbin::application::header_clicks {
+namespace quorbin::application::header {
 
 Handler<ClickEvent> dispatch(WeakEntity<Workspace> workspace, AnyAction action) {
     return [workspace = std::move(workspace), action = std::move(action)](Context& context) {
@@ -57,4 +57,4 @@ Handler<ClickEvent> offer_utf8(WeakEntity<Workspace> workspace) {
     };
 }
 
-}  // namespace quorbin::application::header_clicks
+}  // namespace quorbin::application::header

@@ -12,7 +12,7 @@ namespace quorbin::application {
 class Workspace;
 }
 
-namespace quorbin::application::header_clicks {
+namespace quorbin::application::header {
 
 /// Dispatches `action` from the workspace's own focus, so that its handler gets it even when the click has
 /// moved the focus into the toolbar.
@@ -30,4 +30,4 @@ Handler<ClickEvent> editor_mode(WeakEntity<Workspace> workspace, bool visual);
 /// Offers to convert the open file to UTF-8.
 Handler<ClickEvent> offer_utf8(WeakEntity<Workspace> workspace);
 
-}  // namespace quorbin::application::header_clicks
+}  // namespace quorbin::application::header
