@@ -28,7 +28,7 @@ Dashboard::Dashboard(Context& context)
     keep(subscribe<InputEvent>(search_, &Dashboard::on_search_event));
     keep(context.observe_activation(context.listener(this, &Dashboard::recheck_tex)));
     // An install may have brought an engine.
-    keep(observe(tex_install::installs(), &Dashboard::recheck_tex));
+    keep(observe(tex_manager::installs(), &Dashboard::recheck_tex));
     reappear(context);
 }
 
@@ -87,7 +87,7 @@ void Dashboard::recheck_tex() {
 }
 
 void Dashboard::open_tex_setup(Context& context) {
-    tex_install::open(context);
+    tex_manager::open(context);
     tex_setup_task_ = spawn([dashboard = weak_from(this), window = context.handle()]() -> Task<> {
         for (bool open = true; open;) {
             co_await sleep(tex_poll_interval);

@@ -90,7 +90,7 @@ Element Dashboard::render_footer() {
                    .small()
                    .subtle()
                    .label("TeX engines & packages…")
-                   .on_click(tex_install::open));
+                   .on_click(tex_manager::open));
 }
 
 Element Dashboard::render_header(Context& context) {

@@ -116,7 +116,7 @@ public:
                                 .label("Manage TeX engines & packages…")
                                 .on_click([](Context& context) {
                                     close_dialog(context);
-                                    tex_install::open(context);
+                                    tex_manager::open(context);
                                 })));
     }
 

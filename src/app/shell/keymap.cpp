@@ -41,7 +41,7 @@ void install() {
     register_actions<OpenProject, NewProject, ShowProjects, ClearRecent, OpenRecent, Quit, CloseFile,
                      ShowShortcuts, About, Minimize, Zoom, CloseWindow, BringAllToFront, ShowNotices,
                      ToggleTheme, ShowLogs, OpenMenuBar, preferences::OpenPreferences, SetEngine,
-                     tex_install::OpenTexManager, paste::PastePlainText>();
+                     tex_manager::OpenTexManager, paste::PastePlainText>();
     pdf_view::register_pdf_actions();
     app().bind_keys(pdf_view::bindings());
     app().bind_keys({

@@ -153,7 +153,7 @@ std::vector<Menu> menus() {
              item("Git", ShowGit{}),
              item("Review Comments", ShowReview{}),
              separator,
-             item("TeX Engines & Packages…", tex_install::OpenTexManager{}),
+             item("TeX Engines & Packages…", tex_manager::OpenTexManager{}),
              item("Project Settings…", OpenProjectSettings{}),
          }},
         {"Window",

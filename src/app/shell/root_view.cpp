@@ -261,7 +261,7 @@ Element Quorbin::render(Context& context) {
         .on_action<CloseFile>(context.listener(this, &Quorbin::close_file))
         .on_action<ShowShortcuts>(shortcuts::open)
         .on_action<preferences::OpenPreferences>(context.listener(this, &Quorbin::open_preferences))
-        .on_action<tex_install::OpenTexManager>(tex_install::open)
+        .on_action<tex_manager::OpenTexManager>(tex_manager::open)
         .on_action<OpenMenuBar>(context.listener(
             menu_bar_, [](MenuBarView& bar, Context& context) { bar.open_from_keyboard(0, context); }))
         .child(cached(menu_bar_, menu_bar_style()))

@@ -6,7 +6,7 @@
 
 #include <variant>
 
-namespace quorbin::application::tex_install {
+namespace quorbin::application::tex_manager {
 
 using core::packages::InstallOutcome;
 using core::packages::Progress;
@@ -70,4 +70,4 @@ Entity<Installs> installs() {
     return installs.entity;
 }
 
-}  // namespace quorbin::application::tex_install
+}  // namespace quorbin::application::tex_manager

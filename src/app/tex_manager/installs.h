@@ -6,7 +6,7 @@
 
 /// The TeX package installs of the whole application: those of the TeX manager, and those of the missing
 /// files that compile logs offer to install.
-namespace quorbin::application::tex_install {
+namespace quorbin::application::tex_manager {
 
 using core::packages::Manager;
 using core::tex_install::InstallState;
@@ -43,4 +43,4 @@ private:
 /// The application's one record of installs, made on first use.
 Entity<Installs> installs();
 
-}  // namespace quorbin::application::tex_install
+}  // namespace quorbin::application::tex_manager

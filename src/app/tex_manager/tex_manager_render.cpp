@@ -10,7 +10,7 @@
 #include "tamsi/component/theme/theme.h"
 #include "tamsi/component/window/window_ext.h"
 
-namespace quorbin::application::tex_install {
+namespace quorbin::application::tex_manager {
 
 using namespace tamsi;
 namespace wording = os::wording;
@@ -388,4 +388,4 @@ Element TexManagerView::render_result(std::size_t index, const PackageInfo& pack
     return row;
 }
 
-}  // namespace quorbin::application::tex_install
+}  // namespace quorbin::application::tex_manager

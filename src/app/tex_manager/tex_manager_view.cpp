@@ -5,7 +5,7 @@
 #include "support/strings.h"
 #include "tamsi/component/window/window_ext.h"
 
-namespace quorbin::application::tex_install {
+namespace quorbin::application::tex_manager {
 
 using tamsi::base::input::InputBaseState;
 using tamsi::base::input::InputEvent;
@@ -96,4 +96,4 @@ void open(Context& context) {
     });
 }
 
-}  // namespace quorbin::application::tex_install
+}  // namespace quorbin::application::tex_manager

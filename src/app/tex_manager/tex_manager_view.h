@@ -5,7 +5,7 @@
 #include "platform/element/div.h"
 #include "tamsi/base/input/state.h"
 
-namespace quorbin::application::tex_install {
+namespace quorbin::application::tex_manager {
 
 using core::packages::PackageInfo;
 using core::tex_install::ToolStatus;
@@ -60,4 +60,4 @@ private:
     bool searched_ = false;
 };
 
-}  // namespace quorbin::application::tex_install
+}  // namespace quorbin::application::tex_manager

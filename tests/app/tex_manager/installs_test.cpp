@@ -2,7 +2,7 @@
 #include "app/tex_manager/installs.h"
 #include "testing/processes.h"
 
-namespace quorbin::application::tex_install {
+namespace quorbin::application::tex_manager {
 namespace {
 
 using core::tex_install::InstallState;
@@ -73,4 +73,4 @@ TEST_F(InstallsTest, ACancelledJobEndsQuietlyAndOnlyItsOwnersFinishedFilesAreFor
 }
 
 }  // namespace
-}  // namespace quorbin::application::tex_install
+}  // namespace quorbin::application::tex_manager

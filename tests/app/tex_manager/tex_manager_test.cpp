@@ -3,7 +3,7 @@
 #include "os/wording.h"
 #include "testing/processes.h"
 
-namespace quorbin::application::tex_install {
+namespace quorbin::application::tex_manager {
 namespace {
 
 /// The TeX manager over stand-ins for the TeX tools, which note how they are called. PATH holds only them.
@@ -129,4 +129,4 @@ TEST_F(TexManagerTest, TheBannerGoesAsSoonAsAnEngineComesWhileTheManagerIsOpen) 
 }
 
 }  // namespace
-}  // namespace quorbin::application::tex_install
+}  // namespace quorbin::application::tex_manager

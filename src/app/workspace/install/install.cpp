@@ -9,13 +9,13 @@
 
 namespace quorbin::application::install {
 
-using tex_install::Wanted;
+using tex_manager::Wanted;
 
 void follow_installs(Workspace& workspace) {
-    workspace.keep(workspace.observe(tex_install::installs(), [](Workspace& self) { self.notify(); }));
+    workspace.keep(workspace.observe(tex_manager::installs(), [](Workspace& self) { self.notify(); }));
     workspace.keep(
         workspace.subscribe<CompileStarted>(entity_from(&workspace), [](Workspace& self, CompileStarted) {
-            tex_install::installs().update(&tex_install::Installs::forget_finished_files, self.entity_id());
+            tex_manager::installs().update(&tex_manager::Installs::forget_finished_files, self.entity_id());
         }));
 }
 
@@ -24,15 +24,15 @@ std::optional<Element> render_install(const Workspace& workspace, const core::lo
     const core::logs::Card& card = report.cards[index];
     if (!card.hint || !card.hint->file || !report.manager)
         return std::nullopt;
-    const auto installs = tex_install::installs();
+    const auto installs = tex_manager::installs();
     const Wanted wanted = Wanted::file(*card.hint->file, workspace.entity_id());
     const auto weak = weak_from(&workspace);
     InstallActions actions{
         .install =
             [manager = *report.manager, wanted, window = workspace.window()] {
-                tex_install::installs().update(&tex_install::Installs::start, manager, wanted, window);
+                tex_manager::installs().update(&tex_manager::Installs::start, manager, wanted, window);
             },
-        .cancel = [wanted] { tex_install::installs().update(&tex_install::Installs::cancel, wanted); },
+        .cancel = [wanted] { tex_manager::installs().update(&tex_manager::Installs::cancel, wanted); },
         .recompile =
             [weak](Context& window) {
                 weak.update([&](Workspace& self) { compile::recompile(self, window); });

@@ -196,7 +196,7 @@ Element StatusBar::render(Context&) {
         right.child(measured(spaced(mode_item(facts, dispatch(application::visual::editor::ToggleVisual{}))),
                              Part::Mode));
     if (is_shown(Part::Engine))
-        right.child(measured(spaced(engine_item(facts.engine, dispatch(tex_install::OpenTexManager{}))),
+        right.child(measured(spaced(engine_item(facts.engine, dispatch(tex_manager::OpenTexManager{}))),
                              Part::Engine));
 
     return overflow_.measure(h_flex()
