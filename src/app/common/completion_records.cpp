@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-namespace quorbin::application::language {
+namespace quorbin::application {
 namespace {
 
 namespace lsp = tamsi::base::input::lsp;
@@ -56,4 +56,4 @@ uint64_t completion_requests() {
     return records().requests;
 }
 
-}  // namespace quorbin::application::language
+}  // namespace quorbin::application

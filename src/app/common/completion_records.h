@@ -9,7 +9,7 @@
 #include <optional>
 
 // What the source editor's completions remember of each window's last answer, for the visual editor too.
-namespace quorbin::application::language {
+namespace quorbin::application {
 
 /// Counts an answer to a request of the window at `cursor` in `text`, and keeps `item` as its first when it
 /// is a value, a file or a reference; drops the window's first otherwise.
@@ -23,4 +23,4 @@ std::optional<tamsi::base::input::lsp::CompletionItem> first_suggestion(WindowId
 /// Grows with every answer; a dismissal keeps the value it saw.
 uint64_t completion_requests();
 
-}  // namespace quorbin::application::language
+}  // namespace quorbin::application

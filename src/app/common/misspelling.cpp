@@ -2,7 +2,7 @@
 
 #include "tamsi/component/theme/theme.h"
 
-namespace quorbin::application::language {
+namespace quorbin::application {
 
 HighlightStyle misspelling_style() {
     HighlightStyle style;
@@ -11,4 +11,4 @@ HighlightStyle misspelling_style() {
     return style;
 }
 
-}  // namespace quorbin::application::language
+}  // namespace quorbin::application

@@ -12,7 +12,7 @@ namespace quorbin::latex {
 struct Index;
 }
 
-namespace quorbin::application::language {
+namespace quorbin::application {
 
 /// What the workspace knows of its project, shared with the editor's language providers. The workspace
 /// replaces the contents of these cells; the providers only read them. Main thread only.
@@ -33,4 +33,4 @@ struct LanguageCells {
 /// The project index of `cells`, or an empty one.
 const latex::Index& index_or_empty(const LanguageCells& cells);
 
-}  // namespace quorbin::application::language
+}  // namespace quorbin::application

@@ -262,7 +262,7 @@ public:
     /// The project's files from the last tree reload, replaced as a whole.
     std::shared_ptr<const std::vector<std::string>> files;
     /// The index, the open file's path and what the last compile found, as the editor's providers read them.
-    language::LanguageCells cells;
+    LanguageCells cells;
     Task<> index_task;
     /// Puts the labels of a file just written into the index.
     Task<> relabel_task;

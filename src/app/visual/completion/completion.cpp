@@ -100,7 +100,7 @@ void VisualEditor::show_completions(Context&) {
 }
 
 void VisualEditor::dismiss_completion() {
-    request_watermark = language::completion_requests();
+    request_watermark = completion_requests();
     if (!source->is_code_editor())
         return;
     write_source([](InputBaseState& state) {
@@ -184,8 +184,7 @@ bool VisualEditor::enter_first_suggestion(Context& window) {
     const std::size_t caret = completion::caret_of(*source);
     if (menu.completions.open || !menu.trigger_offset || *menu.trigger_offset + menu.query.size() != caret)
         return false;
-    const auto item =
-        language::first_suggestion(window.handle().id(), caret, request_watermark, source->text());
+    const auto item = first_suggestion(window.handle().id(), caret, request_watermark, source->text());
     if (!item)
         return false;
     insert_suggestion(*item, caret, caret, window);

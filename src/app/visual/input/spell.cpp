@@ -191,7 +191,7 @@ void VisualEditor::learn_spelling() {
     std::vector<tamsi::base::input::TextDecoration> marks;
     marks.reserve(kept.size());
     for (const Range range : kept)
-        marks.push_back({range, language::misspelling_style()});
+        marks.push_back({range, misspelling_style()});
     (void)spell.spelling->marks.set(std::move(marks));
 }
 

@@ -94,8 +94,7 @@ void follow_zotero_picks(Workspace& workspace) {
             auto picked = zotero_pick(window.handle().id(), event.edits, self.source->cursor());
             // A key that the project's bibliography has already names the work there, maybe in another
             // file than the one that new entries go to, which would then hold it twice.
-            if (picked && self.latex_open() &&
-                !language::index_or_empty(self.cells).entries.contains(picked->first))
+            if (picked && self.latex_open() && !index_or_empty(self.cells).entries.contains(picked->first))
                 add_zotero_entry(self, picked->second, std::move(picked->first), window);
         }));
 }

@@ -27,7 +27,7 @@ protected:
         update([&](Context&) {
             source.update([&](InputBaseState& state) {
                 base_input::extras_of(state).lsp.completion_provider =
-                    std::make_shared<language::Completions>(language::LanguageCells{});
+                    std::make_shared<language::Completions>(LanguageCells{});
             });
         });
     }
