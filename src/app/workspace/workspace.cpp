@@ -82,7 +82,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     zotero_picker::follow_zotero_picks(*this);
     source.update(&fold::show_placeholder);
     palette::join(*this, window);
-    log_rows = std::make_unique<language::EditorMarks>(source);
+    editor_marks = std::make_unique<language::EditorMarks>(source);
     misspellings = std::make_unique<language::Misspellings>(source, root);
     language::join(*this);
     math_preview::join(*this);

@@ -314,7 +314,7 @@ public:
     /// The files panel's tree, and the project's folders and LaTeX files.
     std::unique_ptr<sidebar::FileTree> tree;
     /// The source editor's marks from the compile log and the code checks.
-    std::unique_ptr<language::EditorMarks> log_rows;
+    std::unique_ptr<language::EditorMarks> editor_marks;
     std::unique_ptr<language::Misspellings> misspellings;
     /// Compiling, and what the last compile left: its outcome, its log and its equation numbers.
     std::unique_ptr<CompileState> compile;

@@ -97,7 +97,7 @@ MarksResult compute_marks(const MarksSnapshot& snapshot) {
 
 void clear_marks(Workspace& workspace) {
     workspace.source.update([](input::InputBaseState& editor) { input::set_diagnostics(editor, {}); });
-    workspace.log_rows->rows.set({});
+    workspace.editor_marks->rows.set({});
 }
 
 /// Checks the open text and marks what the checks and the last compile found, or clears the marks where
@@ -106,7 +106,7 @@ Task<> check_marks(Workspace& workspace) {
     const Document* open = workspace.text_document();
     // Classes and packages are checked too.
     const bool latex = open && open->latex;
-    EditorMarks& marks = *workspace.log_rows;
+    EditorMarks& marks = *workspace.editor_marks;
     if (!open || (!latex && !marks.report)) {
         clear_marks(workspace);
         return {};
@@ -129,7 +129,7 @@ Task<> check_marks(Workspace& workspace) {
             const Document* open = self.text_document();
             if (!open || open->path != path || self.source->text_generation() != generation)
                 return;
-            self.log_rows->rows.set(result.rows);
+            self.editor_marks->rows.set(result.rows);
             self.source.update([&](input::InputBaseState& editor) {
                 input::set_diagnostics(editor, std::move(result.diagnostics));
             });
@@ -162,7 +162,7 @@ void schedule_code_check(Workspace& workspace) {
 }
 
 void show_report(Workspace& workspace, std::shared_ptr<const core::logs::Report> report) {
-    workspace.log_rows->report = std::move(report);
+    workspace.editor_marks->report = std::move(report);
     sync_marks(workspace);
 }
 
