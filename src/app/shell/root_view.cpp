@@ -179,7 +179,7 @@ void Quorbin::close_file(Context& context) {
         return context.dispatch_action(CloseWindow{});
     if (std::holds_alternative<std::monostate>(workspace_->document))
         return show_projects(context);
-    workspace_.update(&Workspace::close_open_file, context);
+    workspace_.update(&Workspace::save_and_close, context);
 }
 
 Task<Result<>> Quorbin::save_open_file() {

@@ -126,7 +126,7 @@ void DiskHost::shown_file_changed(const disk_sync::Paths& paths) {
         return;
     const auto file = workspace_.project->resolve(image->path);
     if (Context* window = workspace_.window().get(); window && (!file || !os::is_file(*file))) {
-        workspace_.close_file(*window);
+        workspace_.close_without_saving(*window);
         workspace_.notify();
     }
 }

@@ -112,7 +112,7 @@ Task<> load(Task<Result<>> save, Load load, Task<Result<open_file::Read>> readin
                 return;
             if (!saved_before_replacing(workspace, load.path, *window))
                 return stop_opening(workspace, load.path);
-            workspace.close_file(*window);
+            workspace.close_without_saving(*window);
             workspace.set_doc(ImageDocument{load.path});
             math_preview::opened(workspace);
             workspace.notify();
@@ -216,7 +216,7 @@ void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool
     load(std::move(saving), std::move(request), std::move(reading)).detach();
 }
 
-void Workspace::close_file(Context& window) {
+void Workspace::close_without_saving(Context& window) {
     set_doc(std::monostate{});
     math_preview::opened(*this);
     sync_visual();
@@ -235,12 +235,12 @@ void Workspace::close_file(Context& window) {
         window.focus(focus);
 }
 
-void Workspace::close_open_file(Context& window) {
+void Workspace::save_and_close(Context& window) {
     if (const Result<> saved = save_now(); !saved) {
         return tamsi::push_notification(
             window, fmt::format("Couldn't save the open file, so it stays open: {}", saved.error().chain()));
     }
-    close_file(window);
+    close_without_saving(window);
     notify();
 }
 

@@ -141,9 +141,9 @@ public:
     /// stays open if it cannot be saved or `path` cannot be read, and the user is told why.
     void open_at(SharedString path, std::optional<JumpTarget> place, bool keep_focus, Context& window);
     /// Closes the open file without saving it. Callers that must not lose edits save first.
-    void close_file(Context& window);
+    void close_without_saving(Context& window);
     /// Saves the open file at once and closes it; keeps it open and says so when the save fails.
-    void close_open_file(Context& window);
+    void save_and_close(Context& window);
     /// Makes `document` the open one, and tells those who follow the open file's path.
     void set_doc(OpenDocument document);
     /// Keeps the open file, with its unsaved edits, after the file or folder at `from` moved to `to`.

@@ -132,7 +132,7 @@ void delete_entry(Workspace& workspace, std::string path, Context& window) {
             if (!done.outcome)
                 return tamsi::push_notification(*window, done.outcome.error().chain());
             if (const auto shown = path_of(open.document); shown && files::is_under(*shown, path))
-                open.close_file(*window);
+                open.close_without_saving(*window);
             // A file that was still being read for opening is gone too.
             if (open.opening && files::is_under(*open.opening, path))
                 open.opening.reset();

@@ -84,7 +84,7 @@ void run_copy(Workspace& workspace, std::vector<files::Upload> plan, Context& wi
             } else {
                 push_notification(window, uploaded_message(targets));
                 if (replaces_open && path_of(self.document) == open) {
-                    self.close_file(window);
+                    self.close_without_saving(window);
                     self.open_at(*open, std::nullopt, true, window);
                 }
             }

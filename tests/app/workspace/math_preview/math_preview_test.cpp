@@ -123,7 +123,7 @@ TEST_F(MathPreviewTest, DisplayFormulasGetRowsUnderTheirLastLineAndKeepThemWhile
         EXPECT_EQ(pixels[3], 255);
     }
 
-    run(&Workspace::close_file);
+    run(&Workspace::close_without_saving);
     EXPECT_TRUE(spacers().empty());
 }
 

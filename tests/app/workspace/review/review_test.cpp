@@ -343,7 +343,7 @@ TEST_F(ReviewTest, ATextTypedInAThreadIsKeptWithTheSaveThatClosesItsFile) {
     run(&Workspace::restore_editor_focus);
     type("still ");
     update(
-        [&](Context& window) { workspace().update([&](Workspace& self) { self.close_open_file(window); }); });
+        [&](Context& window) { workspace().update([&](Workspace& self) { self.save_and_close(window); }); });
     ASSERT_FALSE(ws().text_document());
     EXPECT_EQ(threads()[0].anchor.exact, "the bound still holds");
 }

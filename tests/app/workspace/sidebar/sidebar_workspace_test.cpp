@@ -90,7 +90,7 @@ TEST_F(SidebarWorkspace, AnUpdateMendsOnDiskTheFileThatWasLeftWhileItRan) {
     type("% unsaved\n");
     run([](Workspace& open, Context& window) {
         sidebar::update_references(open, sidebar::reference_scan(open, "ch", "chapters", "main.tex"), window);
-        open.close_open_file(window);
+        open.save_and_close(window);
     });
     ASSERT_TRUE(wait_until([&] { return on_disk("main.tex").contains("\\input{chapters/intro}"); }));
     // The notice follows the write, and shows once it has come in.
