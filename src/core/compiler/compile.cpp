@@ -163,13 +163,13 @@ Result<CompilationResult> compile_with(const Path& main_document, const Path& ou
     TRY(with_context(os::create_folders(output), "cannot create output dir {}", output));
     JobFiles files{entry.parent_path(), output, entry.stem()};
     if (engine != TeXEngine::Tectonic)
-        mirror_dirs(files.document_folder, output);
+        mirror_folders(files.document_folder, output);
 
     auto latexmk = latexmk_build(engine, files.document_folder, options);
     TeXJob job{entry.filename(), files.stem, output, options};
     Build build(files, TRY(choose_command(engine, latexmk, job, files.document_folder)), latexmk.note, stop);
 
-    auto lock = TRY(lock_output_dir(output, stop));
+    auto lock = TRY(lock_output_folder(output, stop));
     log::info("compiling engine={} entry={} out={}", engine.name(), entry, output);
     remove_cut_off_files(output);
     PreviousOutput::recover(files.output(pdf_extension), {files.output(synctex_extension)});

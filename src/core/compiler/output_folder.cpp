@@ -43,7 +43,7 @@ constexpr std::uint64_t pdf_end_room = 1024;
 
 }  // namespace
 
-Result<os::FileLock> lock_output_dir(const Path& folder, std::stop_token stop) {
+Result<os::FileLock> lock_output_folder(const Path& folder, std::stop_token stop) {
     auto path = folder / build_lock_name;
     auto lock = TRY(with_context(os::FileLock::open(path), "cannot create {}", path));
     auto locked = lock.lock(std::move(stop));
@@ -53,7 +53,7 @@ Result<os::FileLock> lock_output_dir(const Path& folder, std::stop_token stop) {
     return lock;
 }
 
-void mirror_dirs(const Path& source, const Path& output) {
+void mirror_folders(const Path& source, const Path& output) {
     mirror(source, output, output, mirrored_levels);
 }
 

@@ -14,11 +14,11 @@ namespace quorbin::core {
 inline constexpr std::string_view build_lock_name = ".quorbin.lock";
 
 /// Waits until no other compile, in this process or another, uses `folder`.
-Result<os::FileLock> lock_output_dir(const Path& folder, std::stop_token stop);
+Result<os::FileLock> lock_output_folder(const Path& folder, std::stop_token stop);
 
 /// Gives `output` the subfolders of `source` that are not hidden. TeX writes the aux file of
 /// `\include{chapters/a}` into the output's folder "chapters", and cannot create that itself.
-void mirror_dirs(const Path& source, const Path& output);
+void mirror_folders(const Path& source, const Path& output);
 
 /// Removes the auxiliary files that a killed tool left in the middle of a line. TeX fails on reading such a
 /// file, and when it stops at the first error it never gets as far as writing a new one.

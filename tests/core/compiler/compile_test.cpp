@@ -231,7 +231,7 @@ TEST_F(StandInTeX, AKilledCompileLeavesTheLastGoodPdf) {
         if (left)
             root.write(build / "main.pdf", *left);
         {
-            auto lock = must(lock_output_dir(build, {}));
+            auto lock = must(lock_output_folder(build, {}));
             recover_interrupted_compile(build / "main.pdf");
             EXPECT_TRUE(os::exists(build / "main.pdf.prev")) << "a running compile's outputs stay aside";
         }
@@ -262,7 +262,7 @@ TEST_F(StandInTeX, CancellingEndsTheToolsAndCleansUp) {
 
 TEST_F(StandInTeX, WaitsForAnotherCompile) {
     install("pdflatex", ": > $job.pdf");
-    std::optional lock = must(lock_output_dir(build, {}));
+    std::optional lock = must(lock_output_folder(build, {}));
     auto waiting = std::async(std::launch::async, [&] { return compile(); });
     EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
     expect_earlier_output();

@@ -57,7 +57,7 @@ TEST(ClearBuildFolder, YieldsToACompileAndFollowsNoLink) {
     EXPECT_TRUE(must(clear_build_dir(root.path())));
     auto output = root.write(".quorbin/build/chapters/a.aux", "");
     {
-        auto lock = must(lock_output_dir(root / ".quorbin/build", {}));
+        auto lock = must(lock_output_folder(root / ".quorbin/build", {}));
         EXPECT_FALSE(must(clear_build_dir(root.path())));
     }
     must(os::create_folder(root / "cloned"));
