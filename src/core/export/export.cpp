@@ -139,7 +139,7 @@ Result<std::string> export_project(const Path& root, const std::string& top,
     return plan.summary();
 }
 
-Result<bool> clear_build_dir(const Path& root) {
+Result<bool> clear_build_folder(const Path& root) {
     // A project from elsewhere could point these at anything the user owns.
     for (auto part : {state_folder, build_folder}) {
         if (os::is_link(root / part))

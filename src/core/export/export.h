@@ -17,6 +17,6 @@ Result<std::string> export_project(const Path& root, const std::string& top,
                                    const std::optional<std::string>& arxiv_main, const Path& archive);
 
 /// Empties the build folder of the project at `root`. False, with nothing touched, while a compile uses it.
-Result<bool> clear_build_dir(const Path& root);
+Result<bool> clear_build_folder(const Path& root);
 
 }  // namespace quorbin::core

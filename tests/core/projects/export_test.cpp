@@ -54,18 +54,18 @@ TEST_F(Export, PreparesForArxiv) {
 
 TEST(ClearBuildFolder, YieldsToACompileAndFollowsNoLink) {
     test::TemporaryFolder root;
-    EXPECT_TRUE(must(clear_build_dir(root.path())));
+    EXPECT_TRUE(must(clear_build_folder(root.path())));
     auto output = root.write(".quorbin/build/chapters/a.aux", "");
     {
         auto lock = must(lock_output_folder(root / ".quorbin/build", {}));
-        EXPECT_FALSE(must(clear_build_dir(root.path())));
+        EXPECT_FALSE(must(clear_build_folder(root.path())));
     }
     must(os::create_folder(root / "cloned"));
     must(os::create_link(root / ".quorbin", root / "cloned/.quorbin"));
-    EXPECT_FALSE(clear_build_dir(root / "cloned"));
+    EXPECT_FALSE(clear_build_folder(root / "cloned"));
     EXPECT_TRUE(os::exists(output));
 
-    EXPECT_TRUE(must(clear_build_dir(root.path())));
+    EXPECT_TRUE(must(clear_build_folder(root.path())));
     EXPECT_EQ(must(os::list_folder(root / ".quorbin/build")).size(), 1u);
 }
 

@@ -287,7 +287,7 @@ void recompile_from_scratch(Workspace& workspace, Context& window) {
     }
     workspace.notify();
     auto clearing =
-        in_blocking_pool([root = workspace.project->root()] { return core::clear_build_dir(root); });
+        in_blocking_pool([root = workspace.project->root()] { return core::clear_build_folder(root); });
     compile.running = CompileState::Running{
         .task = spawn([clearing = std::move(clearing), workspace = weak_from(&workspace),
                        window = WindowHandle(window)]() mutable -> Task<> {

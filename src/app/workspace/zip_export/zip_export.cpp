@@ -29,7 +29,7 @@ Task<Result<std::string>> write(Path root, std::string folder_name, Path target,
 }
 
 Task<Result<bool>> clear_build_folder(Path root) {
-    co_return co_await in_background([root] { return core::clear_build_dir(root); });
+    co_return co_await in_background([root] { return core::clear_build_folder(root); });
 }
 
 }  // namespace quorbin::application::zip_export
