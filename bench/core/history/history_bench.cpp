@@ -20,7 +20,7 @@ void snapshot_unchanged(benchmark::State& state) {
     std::vector versions(Limits().max_versions, store.take(Reason::Opened).value().value());
     for (VersionId id = 0; auto& version : versions)
         version.id = ++id;
-    VERIFY(os::write_file(store.dir() / "index.jsonl", index::write(versions)));
+    VERIFY(os::write_file(store.folder() / "index.jsonl", index::write(versions)));
 
     for (auto _ : state)
         VERIFY(!store.take(Reason::Edited).value());

@@ -28,7 +28,7 @@ bool is_hex_name(std::string_view name, size_t digits) {
 }  // namespace
 
 Store::Store(Path root, Limits limits)
-    : root_(std::move(root)), dir_(root_ / state_folder / "history"), limits_(limits) {}
+    : root_(std::move(root)), folder_(root_ / state_folder / "history"), limits_(limits) {}
 
 Path Store::blob_path(std::string_view blob) const {
     return objects_path() / blob.substr(0, folder_digits) / blob.substr(folder_digits);
@@ -39,8 +39,8 @@ Result<os::FileLock> Store::lock(std::stop_token stop) const {
     // write through a state folder that a link leads out of the project.
     auto project = TRY(Project::open(root_));
     TRY(project.resolve((Path(state_folder) / "history").native()));
-    TRY(os::create_folders(dir_));
-    auto file = TRY(os::FileLock::open(dir_ / "lock"));
+    TRY(os::create_folders(folder_));
+    auto file = TRY(os::FileLock::open(folder_ / "lock"));
     TRY(with_context(file.lock(stop), "locking the history"));
     return file;
 }

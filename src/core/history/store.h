@@ -32,7 +32,7 @@ public:
     explicit Store(Path root, Limits limits = {});
 
     const Path& root() const { return root_; }
-    const Path& dir() const { return dir_; }
+    const Path& folder() const { return folder_; }
 
     /// Oldest first.
     Result<std::vector<Version>> versions() const;
@@ -49,8 +49,8 @@ public:
     Result<> label_version(VersionId id, std::string_view label) const;
 
 private:
-    Path index_path() const { return dir_ / "index.jsonl"; }
-    Path objects_path() const { return dir_ / "objects"; }
+    Path index_path() const { return folder_ / "index.jsonl"; }
+    Path objects_path() const { return folder_ / "objects"; }
     /// `blob` must be a well-formed name.
     Path blob_path(std::string_view blob) const;
 
@@ -67,7 +67,7 @@ private:
     Result<> prune(std::vector<Version> versions, const BlobSizes& sizes) const;
 
     Path root_;
-    Path dir_;
+    Path folder_;
     Limits limits_;
 };
 

@@ -136,7 +136,7 @@ TEST_F(HistoryStore, PruningKeepsLabelsAndDeletesOnlyOurUnusedBlobs) {
     must(store.label_version(first.id, "Draft"));
     const test::TemporaryFolder outside;
     const auto foreign = outside.write(std::string(62, 'a'), "precious");
-    must(os::create_link(outside.path(), store.dir() / "objects/ab"));
+    must(os::create_link(outside.path(), store.folder() / "objects/ab"));
     const auto stray = folder.write(".quorbin/history/objects/cd/notes.txt", "precious");
 
     const auto third = take(Reason::Edited, "three");
@@ -193,13 +193,13 @@ TEST_F(HistoryStore, RecordingGoesOnAfterALineTornInsideACharacter) {
 TEST_F(HistoryStore, AHistoryFolderLinkedInsideWorksButNoLinkIsWrittenThroughToOutside) {
     const test::TemporaryFolder outside;
     must(os::create_folders(folder / ".quorbin"));
-    must(os::create_link(outside.path(), store.dir()));
+    must(os::create_link(outside.path(), store.folder()));
     EXPECT_FALSE(store.take(Reason::Opened));
     EXPECT_TRUE(must(os::list_folder(outside.path())).empty());
 
-    must(os::remove_file(store.dir()));
+    must(os::remove_file(store.folder()));
     must(os::create_folders(folder / "kept"));
-    must(os::create_link("../kept", store.dir()));
+    must(os::create_link("../kept", store.folder()));
     EXPECT_EQ(contents(take(Reason::Opened, "one")).at("main.tex"), "one");
 
     must(os::remove_file(folder / index_file));
