@@ -87,7 +87,7 @@ std::set<CardKey> error_keys(const Report& report) {
 }  // namespace
 
 std::optional<std::string> Locator::project_file(std::string_view file) const {
-    auto path = os::canonical(dir / trim(file));
+    auto path = os::canonical(folder / trim(file));
     auto base = os::canonical(root);
     if (!path || !base)
         return std::nullopt;

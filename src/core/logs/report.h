@@ -15,7 +15,7 @@ namespace quorbin::core::logs {
 
 /// Turns the file names of a log into project paths.
 struct Locator {
-    Path dir;          ///< The folder that TeX ran in.
+    Path folder;       ///< The folder that TeX ran in.
     Path root;         ///< The project's.
     std::string main;  ///< The main document's project path.
 

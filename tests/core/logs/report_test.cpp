@@ -37,7 +37,7 @@ TEST_F(LogReport, NamesEachFilesOwnCommandAndAdvisesOnce) {
     constexpr std::string_view log = "./main.tex:7: Undefined control sequence.\nl.7 \\foo\n\n\n"
                                      "../ch/a.tex:7: Undefined control sequence.\nl.7 \\citep\n\n\n"
                                      "../ch/a.tex:9: Undefined control sequence.\nl.9 \xff \\citep\n";
-    auto report = report_of({.errors = parse_tex_log(log, locator.dir).errors}, log);
+    auto report = report_of({.errors = parse_tex_log(log, locator.folder).errors}, log);
     ASSERT_EQ(copied(report), (Texts{"paper/main.tex:7: Undefined control sequence: \\foo",
                                      "ch/a.tex:7: Undefined control sequence: \\citep",
                                      "ch/a.tex:9: Undefined control sequence: \\citep"}));
@@ -48,7 +48,7 @@ TEST_F(LogReport, NamesEachFilesOwnCommandAndAdvisesOnce) {
 }
 
 TEST_F(LogReport, PlacesDiagnosticsAndDropsDuplicates) {
-    std::filesystem::create_symlink(folder / "outside.tex", locator.dir / "link.tex");
+    std::filesystem::create_symlink(folder / "outside.tex", locator.folder / "link.tex");
     auto report = report_of({
         .standard_output = "out",
         .standard_error = "err\r\n",

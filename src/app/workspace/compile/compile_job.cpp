@@ -62,7 +62,7 @@ Result<core::logs::Report> compile_project(const core::Project& project, bool sh
     auto log = read_log(project, result);
     const auto files = core::project_files(project);
     const core::logs::Locator locator{
-        .dir = main_path.has_parent_path() ? main_path.parent_path() : project.root(),
+        .folder = main_path.has_parent_path() ? main_path.parent_path() : project.root(),
         .root = project.root(),
         .main = *main,
     };
