@@ -63,7 +63,7 @@ bool is_same_entry(const Path& a, const Path& b) {
 
 void collect_file_paths(std::span<const FileNode> nodes, std::vector<std::string>& paths) {
     for (const auto& node : nodes) {
-        if (node.is_dir)
+        if (node.is_folder)
             collect_file_paths(node.children, paths);
         else
             paths.push_back(node.path);
@@ -89,7 +89,7 @@ Result<std::vector<FileNode>> Project::walk(const Path& folder, std::span<const 
     std::vector<FileNode> nodes;
     nodes.reserve(listed.size());
     for (auto& [node, path] : listed) {
-        if (node.is_dir)
+        if (node.is_folder)
             descend(node, path, depth);
         nodes.push_back(std::move(node));
     }
@@ -103,12 +103,12 @@ Result<std::vector<Project::Listed>> Project::list(const Path& folder,
     std::multimap<std::pair<bool, std::string>, Listed> sorted;
     for (auto& entry : entries) {
         auto name = os::display(entry.name);
-        bool is_dir = entry.kind == os::FileKind::Folder;
+        bool is_folder = entry.kind == os::FileKind::Folder;
         if (files::is_ignored_file(name) ||
-            (is_dir && (files::is_ignored_folder(name) || std::ranges::count(skip, name))))
+            (is_folder && (files::is_ignored_folder(name) || std::ranges::count(skip, name))))
             continue;
-        FileNode node{.name = name, .path = files::join(folder_path, name), .is_dir = is_dir};
-        sorted.emplace(std::pair(!is_dir, unicode::to_lower(name)),
+        FileNode node{.name = name, .path = files::join(folder_path, name), .is_folder = is_folder};
+        sorted.emplace(std::pair(!is_folder, unicode::to_lower(name)),
                        Listed{std::move(node), std::move(entry.path)});
     }
     std::vector<Listed> listed;
@@ -150,7 +150,7 @@ struct Project::Rewalk {
         std::vector<FileNode> nodes;
         nodes.reserve(listed.size());
         for (auto& [node, path] : listed) {
-            if (node.is_dir)
+            if (node.is_folder)
                 fill(node, path, earlier, depth);
             nodes.push_back(std::move(node));
         }
@@ -159,7 +159,7 @@ struct Project::Rewalk {
 
     void fill(FileNode& node, const Path& path, std::span<const FileNode> earlier, int depth) const {
         const auto before = std::ranges::find_if(
-            earlier, [&](const FileNode& old) { return old.is_dir && old.path == node.path; });
+            earlier, [&](const FileNode& old) { return old.is_folder && old.path == node.path; });
         if (depth >= deepest_listed_folder) {
             return;
         } else if (above.contains(node.path)) {

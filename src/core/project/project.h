@@ -25,7 +25,7 @@ inline constexpr std::string_view settings_file = ".quorbin/settings.json";
 struct FileNode {
     std::string name;
     std::string path;  ///< A project path (see core/files.h).
-    bool is_dir = false;
+    bool is_folder = false;
     std::vector<FileNode> children;  ///< Folders first, then by name without regard to case.
 
     bool operator==(const FileNode&) const = default;

@@ -49,7 +49,7 @@ TreeLoad load_tree(const core::Project& project, const TreeBase& base) {
 
 void collect_folders(std::span<const core::FileNode> nodes, StringSet& folders) {
     for (const auto& node : nodes) {
-        if (!node.is_dir)
+        if (!node.is_folder)
             continue;
         folders.insert(node.path);
         collect_folders(node.children, folders);
@@ -58,7 +58,7 @@ void collect_folders(std::span<const core::FileNode> nodes, StringSet& folders) 
 
 void collect_tex_files(std::span<const core::FileNode> nodes, std::vector<std::string>& tex_files) {
     for (const auto& node : nodes) {
-        if (node.is_dir)
+        if (node.is_folder)
             collect_tex_files(node.children, tex_files);
         else if (node.path.size() > 3 && node.path.ends_with(".tex"))
             tex_files.push_back(node.path);
@@ -71,7 +71,7 @@ std::vector<tamsi::base::TreeItem> tree_items(std::span<const core::FileNode> no
         if (!is_shown(node))
             continue;
         tamsi::base::TreeItem item(node.path, node.name);
-        if (node.is_dir)
+        if (node.is_folder)
             item = item.children(tree_items(node.children)).expanded(true);
         items.push_back(std::move(item));
     }
