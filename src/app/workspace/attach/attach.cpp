@@ -32,7 +32,7 @@ namespace {
 constexpr float figure_width = 0.8f;
 
 /// Where `\includegraphics` and `\input` paths start: the main document's folder.
-std::string main_dir(const Workspace& workspace) {
+std::string main_folder(const Workspace& workspace) {
     const auto& main = workspace.main_document.value();
     return main ? std::string(files::parent(*main)) : std::string();
 }
@@ -109,14 +109,14 @@ void refuse_drop(Context& window) {
 }  // namespace
 
 Layout layout(const Workspace& workspace) {
-    const auto dir = main_dir(workspace);
-    const auto figures_folder = files::join(dir, "figures");
+    const auto folder = main_folder(workspace);
+    const auto figures_folder = files::join(folder, "figures");
     return Layout{
         .text = workspace.source->value(),
         .project = *workspace.project,
-        .main_dir = dir,
+        .main_folder = folder,
         .tex_files = workspace.tree->tex_files,
-        .has_figures_dir = workspace.tree->folders && workspace.tree->folders->contains(figures_folder),
+        .has_figures_folder = workspace.tree->folders && workspace.tree->folders->contains(figures_folder),
     };
 }
 
@@ -129,7 +129,7 @@ LabelSet taken_labels(const Workspace& workspace) {
 }
 
 PreambleFiles preamble_files(const Workspace& workspace) {
-    return PreambleFiles(*workspace.project, main_dir(workspace), *workspace.cells.index);
+    return PreambleFiles(*workspace.project, main_folder(workspace), *workspace.cells.index);
 }
 
 void drop_entry(Workspace& workspace, std::string path, Context& window) {
@@ -142,7 +142,7 @@ void drop_entry(Workspace& workspace, std::string path, Context& window) {
         if (kind == Kind::Graphic)
             caret_to_paragraph_edge(workspace);
     }
-    insert_attachments(workspace, {Insertion{kind, files::as_written(main_dir(workspace), path)}}, window);
+    insert_attachments(workspace, {Insertion{kind, files::as_written(main_folder(workspace), path)}}, window);
 }
 
 void drop_files(Workspace& workspace, std::vector<Path> paths, Context& window) {

@@ -15,7 +15,7 @@ LabelSet DocumentLabels::taken(std::string_view text) const {
 }
 
 std::optional<std::string> PreambleFiles::operator()(std::string_view name) const {
-    auto path = core::files::as_project(main_dir_, name);
+    auto path = core::files::as_project(main_folder_, name);
     if (!path || (index_ && !index_->files.contains(*path)))
         return std::nullopt;
     auto resolved = project_.resolve(*path);

@@ -26,18 +26,18 @@ struct DocumentLabels {
     LabelSet taken(std::string_view text) const;
 };
 
-/// Reads the files that a preamble names, as the main document in `main_dir` writes them. With an index,
+/// Reads the files that a preamble names, as the main document in `main_folder` writes them. With an index,
 /// only files that it knows are read; without one, any file of the project.
 class PreambleFiles {
 public:
-    PreambleFiles(core::Project project, std::string main_dir, std::shared_ptr<const latex::Index> index)
-        : project_(std::move(project)), main_dir_(std::move(main_dir)), index_(std::move(index)) {}
+    PreambleFiles(core::Project project, std::string main_folder, std::shared_ptr<const latex::Index> index)
+        : project_(std::move(project)), main_folder_(std::move(main_folder)), index_(std::move(index)) {}
 
     std::optional<std::string> operator()(std::string_view name) const;
 
 private:
     core::Project project_;
-    std::string main_dir_;
+    std::string main_folder_;
     std::shared_ptr<const latex::Index> index_;
 };
 

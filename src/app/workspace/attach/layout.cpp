@@ -39,9 +39,9 @@ bool holds(const Path& file, std::string_view bytes) {
 
 }  // namespace
 
-std::string Layout::image_dir() const {
+std::string Layout::choose_image_folder() const {
     std::string chosen(figures_folder);
-    if (!has_figures_dir) {
+    if (!has_figures_folder) {
         std::vector<std::string> saved;
         for (const auto& file : tex_files) {
             auto path = project.resolve(file);
@@ -53,7 +53,7 @@ std::string Layout::image_dir() const {
         texts.push_back(text);
         chosen = figures::image_dir(figures::ImageFolder::Learned, texts);
     }
-    return files::as_project(main_dir, chosen).value_or(files::join(main_dir, figures_folder));
+    return files::as_project(main_folder, chosen).value_or(files::join(main_folder, figures_folder));
 }
 
 Result<std::string> Layout::place(std::string_view folder, std::string_view name,
@@ -77,14 +77,14 @@ Result<std::vector<Insertion>> Layout::import(std::span<const Source> sources) c
     std::optional<std::string> images;
     auto image_folder = [&]() -> const std::string& {
         if (!images)
-            images = image_dir();
+            images = choose_image_folder();
         return *images;
     };
     for (const auto& source : sources) {
         if (const auto* pasted = std::get_if<Pasted>(&source)) {
             auto png = TRY(to_png(pasted->bytes));
             auto placed = TRY(place(image_folder(), pasted_name, png));
-            insertions.push_back({Kind::Graphic, files::as_written(main_dir, placed)});
+            insertions.push_back({Kind::Graphic, files::as_written(main_folder, placed)});
             continue;
         }
         const auto& path = std::get<Path>(source);
@@ -93,15 +93,15 @@ Result<std::vector<Insertion>> Layout::import(std::span<const Source> sources) c
         if (!utf8::is_valid(native) || kind == Kind::Other)
             continue;
         if (auto inside = project.resolve(native); inside && os::is_file(*inside)) {
-            insertions.push_back({kind, files::as_written(main_dir, project.relative(*inside))});
+            insertions.push_back({kind, files::as_written(main_folder, project.relative(*inside))});
             continue;
         }
         auto name = os::file_name(path);
         if (!name || !utf8::is_valid(*name))
             continue;
         auto bytes = TRY(os::read_file(path));
-        auto placed = TRY(place(kind == Kind::Tex ? main_dir : image_folder(), *name, bytes));
-        insertions.push_back({kind, files::as_written(main_dir, placed)});
+        auto placed = TRY(place(kind == Kind::Tex ? main_folder : image_folder(), *name, bytes));
+        insertions.push_back({kind, files::as_written(main_folder, placed)});
     }
     return insertions;
 }

@@ -41,13 +41,13 @@ struct Layout {
     std::string text;
     core::Project project;
     /// The main document's folder, where the TeX programs run.
-    std::string main_dir;
+    std::string main_folder;
     std::vector<std::string> tex_files;
     /// Whether the main document's folder holds a folder "figures".
-    bool has_figures_dir = false;
+    bool has_figures_folder = false;
 
     /// The project folder for imported images. It reads the project's LaTeX files.
-    std::string image_dir() const;
+    std::string choose_image_folder() const;
     /// Writes `bytes` into `folder` under the first free name of the series that `name` begins, or finds an
     /// identical file of such a name there. Nothing is ever overwritten. Gives the project path.
     Result<std::string> place(std::string_view folder, std::string_view name, std::string_view bytes) const;

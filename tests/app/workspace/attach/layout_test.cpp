@@ -17,8 +17,9 @@ const std::string png(test::red_pixel_png);
 
 class LayoutTest : public testing::Test {
 protected:
-    Layout layout(std::string main_dir = "", std::vector<std::string> tex_files = {}, std::string text = "") {
-        return Layout{std::move(text), core::Project::open(project.path()).value(), std::move(main_dir),
+    Layout layout(std::string main_folder = "", std::vector<std::string> tex_files = {},
+                  std::string text = "") {
+        return Layout{std::move(text), core::Project::open(project.path()).value(), std::move(main_folder),
                       std::move(tex_files), false};
     }
 
@@ -28,7 +29,7 @@ protected:
 
 TEST_F(LayoutTest, ImagesGoWhereTheDocumentKeepsMostOfItsFigures) {
     struct Case {
-        std::string main_dir;
+        std::string main_folder;
         std::string saved;
         std::string edited;
         std::string folder;
@@ -42,14 +43,14 @@ TEST_F(LayoutTest, ImagesGoWhereTheDocumentKeepsMostOfItsFigures) {
         {"", "\\includegraphics{../elsewhere/x.png}", "", "figures"},
         {"thesis", "no figures at all", "", "thesis/figures"},
     };
-    for (const auto& [main_dir, saved, edited, folder] : cases) {
+    for (const auto& [main_folder, saved, edited, folder] : cases) {
         SCOPED_TRACE(fmt::format("{} | {}", saved, edited));
         project.write("chapter.tex", saved);
-        EXPECT_EQ(layout(main_dir, {"chapter.tex", "missing.tex"}, edited).image_dir(), folder);
+        EXPECT_EQ(layout(main_folder, {"chapter.tex", "missing.tex"}, edited).choose_image_folder(), folder);
     }
     auto with_folder = layout("thesis", {"chapter.tex"}, "\\includegraphics{pics/x.pdf}");
-    with_folder.has_figures_dir = true;
-    EXPECT_EQ(with_folder.image_dir(), "thesis/figures");
+    with_folder.has_figures_folder = true;
+    EXPECT_EQ(with_folder.choose_image_folder(), "thesis/figures");
 }
 
 TEST_F(LayoutTest, PlacingNeverOverwritesButReusesEqualBytes) {
