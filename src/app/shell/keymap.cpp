@@ -41,7 +41,7 @@ void install() {
     register_actions<OpenProject, NewProject, ShowProjects, ClearRecent, OpenRecent, Quit, CloseFile,
                      ShowShortcuts, About, Minimize, Zoom, CloseWindow, BringAllToFront, ShowNotices,
                      ToggleTheme, ShowLogs, OpenMenuBar, preferences::OpenPreferences, SetEngine,
-                     tex_manager::OpenTexManager, paste::PastePlainText>();
+                     tex_manager::OpenTexManager, visual::paste::PastePlainText>();
     pdf_view::register_pdf_actions();
     app().bind_keys(pdf_view::bindings());
     app().bind_keys({
@@ -53,7 +53,7 @@ void install() {
         {"cmd-shift-s", pdf_view::SavePdfAs{}},
         {"cmd-w", CloseFile{}},
         {"cmd-shift-w", CloseWindow{}},
-        {"cmd-shift-v", paste::PastePlainText{}, "VisualEditor"},
+        {"cmd-shift-v", visual::paste::PastePlainText{}, "VisualEditor"},
         {toggle_visual, visual::editor::ToggleVisual{}},
         {"cmd-.", visual::editor::EditAsLatex{}, "VisualEditor"},
         {"cmd-shift-v", input::Paste{}, "Input"},

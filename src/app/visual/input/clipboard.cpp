@@ -156,9 +156,9 @@ void VisualEditor::rich_paste(Context& window) {
     if ((item->text && latex::rules::paste::is_latex(*item->text)) ||
         latex::rules::paste::takes_source(projection, selection))
         return paste_item(*item, false, window);
-    auto html = application::paste::html::clipboard_html(*item);
+    auto html = visual::paste::html::clipboard_html(*item);
     if (!html)
-        html = application::paste::rtf::clipboard_html(*item);
+        html = visual::paste::rtf::clipboard_html(*item);
     if (!html)
         return paste_item(*item, false, window);
     if (const auto edit = input::pasted_html(projection, selection, *html))

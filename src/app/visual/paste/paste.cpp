@@ -2,7 +2,7 @@
 
 #include "latex/paste/rtf.h"
 
-namespace quorbin::application::paste {
+namespace quorbin::application::visual::paste {
 
 std::optional<std::string> html::clipboard_html(const ClipboardItem& item) {
     return item.html;
@@ -14,4 +14,4 @@ std::optional<std::string> rtf::clipboard_html(const ClipboardItem& item) {
     return latex::paste::rtf::to_html(*item.rtf);
 }
 
-}  // namespace quorbin::application::paste
+}  // namespace quorbin::application::visual::paste

@@ -9,7 +9,7 @@
 #include <string_view>
 
 // Rich text from the clipboard, on its way into the visual editor as LaTeX.
-namespace quorbin::application::paste {
+namespace quorbin::application::visual::paste {
 
 /// Pastes the clipboard's text as it stands, whatever formatting comes with it.
 QUORBIN_ACTION(visual, PastePlainText);
@@ -24,4 +24,4 @@ namespace rtf {
 std::optional<std::string> clipboard_html(const ClipboardItem& item);
 }  // namespace rtf
 
-}  // namespace quorbin::application::paste
+}  // namespace quorbin::application::visual::paste
