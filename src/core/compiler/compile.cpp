@@ -160,7 +160,7 @@ Result<CompilationResult> compile_with(const Path& main_document, const Path& ou
     if (!os::is_file(entry))
         return fail("entry point {} does not exist", entry);
     auto output = TRY(os::absolute(output_folder));
-    TRY(with_context(os::create_folders(output), "cannot create output dir {}", output));
+    TRY(with_context(os::create_folders(output), "cannot create output folder {}", output));
     JobFiles files{entry.parent_path(), output, entry.stem()};
     if (engine != TeXEngine::Tectonic)
         mirror_folders(files.document_folder, output);

@@ -124,7 +124,7 @@ void Project::descend(FileNode& node, const Path& folder, int depth) const {
     if (auto children = walk(folder, {}, depth + 1))
         node.children = std::move(*children);
     else
-        log::warn("skipping unreadable folder: {} dir={}", children.error().chain(), folder);
+        log::warn("skipping unreadable folder {}: {}", folder, children.error().chain());
 }
 
 /// Lists afresh the folders on the way to a changed path, and takes every other folder's entries from the
@@ -167,7 +167,7 @@ struct Project::Rewalk {
             if (auto children = folder(path, kept, {}, depth + 1))
                 node.children = std::move(*children);
             else
-                log::warn("skipping unreadable folder: {} dir={}", children.error().chain(), path);
+                log::warn("skipping unreadable folder {}: {}", path, children.error().chain());
         } else if (before != earlier.end()) {
             // A folder among the changes that holds none of them changed only its own attributes: what
             // appeared in it, or left it, would be a change too.
