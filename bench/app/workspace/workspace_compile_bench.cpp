@@ -23,7 +23,7 @@ void compile_job(benchmark::State& state, const std::string& (*document)()) {
     core::TeXEngine engine = core::TeXEngine::PdfLaTeX;
     core::TeXJob job{"main.tex", "main", folder.path() / ".quorbin/build", {.synctex = true}};
     os::Command by_hand{engine.name(), engine.args(job), folder.path(), {}, os::Lifetime::Independent};
-    auto compile = [&] { VERIFY(compile_project(project, false).value().result.success); };
+    auto compile = [&] { VERIFY(compile::compile_project(project, false).value().result.success); };
     compile();
     bench::time_against(state, [&] { VERIFY(os::run(by_hand)); }, compile);
     bench::set_target(state, "ratio at most 1.05");

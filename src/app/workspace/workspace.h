@@ -39,7 +39,9 @@ struct ShowDocumentParams;
 
 // What the workspace holds of each feature, which the feature's folder defines.
 namespace quorbin::application {
+namespace compile {
 class CompileState;
+}
 namespace disk_sync {
 class DiskSync;
 }
@@ -317,7 +319,7 @@ public:
     std::unique_ptr<language::EditorMarks> editor_marks;
     std::unique_ptr<language::Misspellings> misspellings;
     /// Compiling, and what the last compile left: its outcome, its log and its equation numbers.
-    std::unique_ptr<CompileState> compile;
+    std::unique_ptr<compile::CompileState> compile;
     /// The compiled PDF, shown in this window or in a window of its own.
     Entity<pdf_view::PdfView> pdf;
     /// Which window shows the PDF.

@@ -5,7 +5,7 @@
 #include "os/files.h"
 #include "os/wording.h"
 
-namespace quorbin::application {
+namespace quorbin::application::compile {
 
 namespace {
 
@@ -69,4 +69,4 @@ Result<core::logs::Report> compile_project(const core::Project& project, bool sh
     return core::logs::Report(std::move(result), log, required, files, locator);
 }
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::compile

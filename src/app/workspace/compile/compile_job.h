@@ -6,7 +6,7 @@
 
 #include <stop_token>
 
-namespace quorbin::application {
+namespace quorbin::application::compile {
 
 /// Compiles the project's main document and reads what came of it. It reads the settings afresh, blocks for
 /// as long as the tools run, and waits first for any other compile of the project. `shell_escape` is the
@@ -14,4 +14,4 @@ namespace quorbin::application {
 Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
                                            std::stop_token stop = {});
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::compile

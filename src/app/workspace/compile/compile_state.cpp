@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace quorbin::application {
+namespace quorbin::application::compile {
 
 SharedLinks::SharedLinks() : links(std::make_unique<latex::FileLinks>()) {}
 SharedLinks::~SharedLinks() = default;
@@ -47,4 +47,4 @@ SharedString CompileState::status() const {
     return "Compile stopped";
 }
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::compile

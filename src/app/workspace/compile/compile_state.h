@@ -16,7 +16,7 @@ namespace quorbin::latex {
 struct FileLinks;
 }
 
-namespace quorbin::application {
+namespace quorbin::application::compile {
 
 /// The include links of the files that earlier walks of one project parsed, for every job to share. A job
 /// holds `mutex` for the whole of its walk.
@@ -75,4 +75,4 @@ public:
 /// Such as "1.2" for 1250 ms: one decimal, a tie going to the even digit.
 std::string seconds_text(int64_t milliseconds);
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::compile

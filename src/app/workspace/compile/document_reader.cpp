@@ -6,7 +6,7 @@
 #include "latex/document/document_files.h"
 #include "os/files.h"
 
-namespace quorbin::application {
+namespace quorbin::application::compile {
 
 DocumentReader::DocumentReader(std::optional<SharedString> main, core::Project project,
                                std::shared_ptr<SharedLinks> links)
@@ -45,4 +45,4 @@ std::optional<std::string> DocumentReader::body_before(std::string_view path, st
     return latex::body_before(*main_, path, reader, std::move(stop));
 }
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::compile

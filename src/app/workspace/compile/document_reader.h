@@ -14,7 +14,7 @@ namespace quorbin::latex {
 struct DocumentFiles;
 }
 
-namespace quorbin::application {
+namespace quorbin::application::compile {
 
 struct SharedLinks;
 
@@ -49,4 +49,4 @@ private:
     std::shared_ptr<SharedLinks> links_;
 };
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::compile

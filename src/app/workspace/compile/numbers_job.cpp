@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace quorbin::application {
+namespace quorbin::application::compile {
 
 namespace {
 
@@ -65,4 +65,4 @@ std::optional<latex::labels::Numbers> load_numbers_from(const std::optional<Path
     };
 }
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::compile

@@ -8,7 +8,7 @@
 #include <optional>
 #include <stop_token>
 
-namespace quorbin::application {
+namespace quorbin::application::compile {
 
 /// A PDF more this much newer than its aux file was not made from it.
 inline constexpr auto numbers_age_limit = std::chrono::seconds(60);
@@ -21,4 +21,4 @@ std::optional<latex::labels::Numbers> load_numbers_from(const std::optional<Path
                                                         const DocumentReader& reader,
                                                         std::stop_token stop = {});
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::compile

@@ -14,7 +14,7 @@
 
 #include <future>
 
-namespace quorbin::application {
+namespace quorbin::application::compile {
 namespace {
 
 using namespace std::chrono_literals;
@@ -189,4 +189,4 @@ TEST_F(Numbers, NeedAnAuxFile) {
 }
 
 }  // namespace
-}  // namespace quorbin::application
+}  // namespace quorbin::application::compile

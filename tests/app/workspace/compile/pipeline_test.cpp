@@ -226,7 +226,7 @@ TEST_F(CompilePipeline, ShowsTheMainPdfOfAnEarlierCompileOnOpening) {
                  "\\documentclass{article}\\begin{document}\\section{A}\\label{a}"
                  "\\end{document}");
     folder.write("paper/.quorbin/settings.json", R"({"mainDocument": "chapters/thesis.tex"})");
-    ASSERT_TRUE(compile_project(must(core::Project::open(folder / "paper")), false));
+    ASSERT_TRUE(compile::compile_project(must(core::Project::open(folder / "paper")), false));
     open_project();
     EXPECT_EQ(compile::main_pdf(ws()), folder / "paper/.quorbin/build/thesis.pdf");
     ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
