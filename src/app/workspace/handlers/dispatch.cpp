@@ -28,7 +28,7 @@
 #include "latex/rules/commands.h"
 #include "platform/window/context.h"
 
-namespace quorbin::application {
+namespace quorbin::application::handlers {
 
 namespace editing = latex::editing;
 
@@ -62,7 +62,6 @@ void set_engine(Workspace& workspace, const SetEngine& chosen, Context& context)
 }  // namespace
 
 Div with_workspace_actions(Div root, Workspace& workspace, Context& context) {
-    using namespace handlers;
     auto on = [&](auto f) { return context.listener(&workspace, std::move(f)); };
     auto edit = [&](Workspace::CommandKind kind, Workspace::EditFunction function) {
         return on([kind, function = std::move(function)](Workspace& self, Context& context) {
@@ -135,4 +134,4 @@ Div with_workspace_actions(Div root, Workspace& workspace, Context& context) {
             on([](Workspace& self, Context& context) { toggle_main_view(self, MainView::Git, context); }));
 }
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::handlers

@@ -235,7 +235,8 @@ Element render_workspace(Workspace& workspace, Context& context) {
                    .bg(tamsi::theme().colors.background)
                    .track_focus(workspace.focus)
                    .on_key_down(context.listener(&workspace, escape));
-    return insert::on_actions(with_workspace_actions(std::move(root), workspace, context), workspace, context)
+    return insert::on_actions(handlers::with_workspace_actions(std::move(root), workspace, context),
+                              workspace, context)
         .child(header(workspace, context))
         .child(div().flex_1().min_h(0_px).child(editing_layout(workspace, log_height, context)));
 }
