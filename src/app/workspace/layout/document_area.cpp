@@ -57,12 +57,12 @@ Div drop_target(Workspace& workspace, Context& context) {
         .relative()
         .size_full()
         .drag_over<ExternalPaths>(dragged_over)
-        .drag_over<DraggedEntry>(dragged_over)
+        .drag_over<transfer::DraggedEntry>(dragged_over)
         .on_drop<ExternalPaths>(context.listener(
             &workspace, [](Workspace& self, const ExternalPaths& dropped,
                            Context& context) { attach::drop_files(self, dropped.paths, context); }))
-        .on_drop<DraggedEntry>(
-            context.listener(&workspace, [](Workspace& self, const DraggedEntry& dropped, Context& context) {
+        .on_drop<transfer::DraggedEntry>(context.listener(
+            &workspace, [](Workspace& self, const transfer::DraggedEntry& dropped, Context& context) {
                 attach::drop_entry(self, dropped.path.str(), context);
             }));
 }

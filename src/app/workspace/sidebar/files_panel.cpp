@@ -105,14 +105,15 @@ tamsi::ListItem render_row(const FilesPanelState& state, const Actions& actions,
     // A long name is cut at the panel's width; the pointer shows the whole path.
     item.tooltip([path = row.path](Context&) { return tamsi::Tooltip(one_line(path)).build(); });
     const auto folder = drop_folder(row.path, row.is_folder);
-    item.on_drag(DraggedEntry{row.path},
-                 [label = one_line(entry.item.label())](const DraggedEntry&, Point, Context&) {
-                     return make_entity<DragGhost>(label);
+    item.on_drag(transfer::DraggedEntry{row.path},
+                 [label = one_line(entry.item.label())](const transfer::DraggedEntry&, Point, Context&) {
+                     return make_entity<transfer::DragGhost>(label);
                  })
-        .drag_over<DraggedEntry>(Style().bg(theme.colors.accent_background))
-        .on_drop<DraggedEntry>([actions, folder](const DraggedEntry& dragged, Context& context) {
-            actions->move_entry(dragged.path.str(), folder, context);
-        })
+        .drag_over<transfer::DraggedEntry>(Style().bg(theme.colors.accent_background))
+        .on_drop<transfer::DraggedEntry>(
+            [actions, folder](const transfer::DraggedEntry& dragged, Context& context) {
+                actions->move_entry(dragged.path.str(), folder, context);
+            })
         .drag_over<ExternalPaths>(Style().bg(theme.colors.drop_target_background))
         .on_drop<ExternalPaths>([actions, folder](const ExternalPaths& dropped, Context& context) {
             actions->copy_in(folder, dropped.paths, context);
@@ -207,10 +208,11 @@ Element files_panel(FilesPanelState state, Actions actions) {
             .border(2_px)
             .border_color(Hsla())
             .rounded(px(theme.radius))
-            .drag_over<DraggedEntry>(Style().bg(theme.colors.accent_background.opacity(0.3f)))
-            .on_drop<DraggedEntry>([actions](const DraggedEntry& dragged, Context& context) {
-                actions->move_entry(dragged.path.str(), "", context);
-            })
+            .drag_over<transfer::DraggedEntry>(Style().bg(theme.colors.accent_background.opacity(0.3f)))
+            .on_drop<transfer::DraggedEntry>(
+                [actions](const transfer::DraggedEntry& dragged, Context& context) {
+                    actions->move_entry(dragged.path.str(), "", context);
+                })
             .drag_over<ExternalPaths>(Style()
                                           .bg(theme.colors.drop_target_background.opacity(0.4f))
                                           .border_color(theme.colors.primary_background))

@@ -2,7 +2,7 @@
 
 #include "tamsi/component/theme/theme.h"
 
-namespace quorbin::application {
+namespace quorbin::application::transfer {
 
 Element DragGhost::render(Context&) {
     const auto& theme = tamsi::theme();
@@ -18,4 +18,4 @@ Element DragGhost::render(Context&) {
         .child(label_);
 }
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::transfer

@@ -2,7 +2,7 @@
 
 #include "platform/ui.h"
 
-namespace quorbin::application {
+namespace quorbin::application::transfer {
 
 /// What a file-tree entry is while it is dragged: its project path.
 struct DraggedEntry {
@@ -20,4 +20,4 @@ private:
     SharedString label_;
 };
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::transfer
