@@ -17,7 +17,8 @@ SearchMatcher* matcher_for_replacing(InputBaseState& state) {
     return matcher.matches().empty() ? nullptr : &matcher;
 }
 
-/// Edits the text without the return to the first match that other edits cause.
+/// Edits the text, keeping the current match's place in the list, where other edits make the first match
+/// after them the current one.
 void replace_keeping_current(InputBaseState& state, TextEdit edit) {
     auto& matcher = state.search.matcher;
     const size_t current = matcher.current();

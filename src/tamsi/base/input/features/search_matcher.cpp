@@ -89,7 +89,6 @@ void SearchMatcher::follow_edits(const EditBatch& batch) {
         return;
     }
     text_ = batch.after;
-    current_ = 0;
 
     const Range edited = batch.shifts.front().range.hull(batch.shifts.back().range);
     const ptrdiff_t growth = signed_diff(batch.after.size(), batch.before.size());
@@ -122,6 +121,10 @@ void SearchMatcher::follow_edits(const EditBatch& batch) {
     if (next > kept)
         start = std::min(start, matches_[kept].start);
     matches_.replace({start, old_reached}, saturating_sub(offset_by(old_reached, growth), start), found);
+    // Typing with Find open goes on from where it is typed: the current match is the first that ends after
+    // the edit's start, where the caret is, and not the first of the whole text.
+    const size_t here = matches_.first_ending_after(edited.start);
+    current_ = here < matches_.size() ? here : 0;
 }
 
 std::optional<Range> SearchMatcher::current_match() const {

@@ -19,8 +19,9 @@ TEST_F(Searching, StartsFromTheSelectionAndFollowsTheText) {
     press("ctrl-f");
     EXPECT_TRUE(input->search.open);
     EXPECT_EQ(counter(), "1/2");
+    // The match that typing makes at the caret is the current one.
     press("end b ctrl-shift-f");
-    EXPECT_EQ(counter(), "1/3");
+    EXPECT_EQ(counter(), "3/3");
     EXPECT_TRUE(input->search.replace_mode);
 
     input.update(&InputBaseState::set_readonly, true);

@@ -81,6 +81,31 @@ TEST(SearchMatcher, StepsRoundTheEnds) {
     EXPECT_EQ(copy.current_match(), (Range{6, 8}));
 }
 
+TEST(SearchMatcher, AnEditMakesTheMatchWhereItIsTheCurrentOne) {
+    // Of "ab ab ab ab", with the last match current: the edit, and the match that is current after it.
+    const struct {
+        Range replaced;
+        std::string_view text;
+        Range current;
+    } cases[] = {
+        {Range::at(4), "x", {7, 9}},   // within the second match, which it breaks: the third, moved
+        {Range::at(3), "x", {4, 6}},   // just before the second, which moves
+        {Range::at(0), "ab", {0, 2}},  // a new first match
+        {Range::at(11), "c", {0, 2}},  // after the last: round to the first
+        {{6, 8}, "", {7, 9}},          // the third gone: the fourth, moved
+    };
+    for (const auto& [replaced, inserted, current] : cases) {
+        Rope text("ab ab ab ab");
+        auto matcher = matcher_of(text.to_string(), "ab");
+        matcher.set_current(3);
+        TextChangeBuilder builder(text);
+        builder.replace(replaced, inserted);
+        for (const auto& batch : std::move(builder).finish().batches)
+            matcher.follow_edits(batch);
+        EXPECT_EQ(matcher.current_match(), current) << "'" << inserted << "' at " << replaced;
+    }
+}
+
 TEST(SearchMatcher, FollowsEditsAsIfItSearchedAgain) {
     std::mt19937 random(3);
     const auto letters = [&](size_t count) {
