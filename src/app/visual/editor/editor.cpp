@@ -343,9 +343,9 @@ void VisualEditor::activate(bool show, SyncReason reason) {
     auto_scroll.stop();
     collapse_cursors_and_end_typing_run();
     // The caret here blinks by itself; the source's, which nobody sees meanwhile, would draw a frame of the
-    // whole window at each of its blinks, and on a key that came just then.
-    source.update(
-        [&](InputBaseState& state) { tamsi::base::input::set_caret_drawn_elsewhere(state, shown); });
+    // whole window at each of its blinks, and on a key that came just then. So would the source's colours and
+    // the code checks' marks, which come after each pause in typing and show nowhere here.
+    source.update([&](InputBaseState& state) { tamsi::base::input::set_drawn_elsewhere(state, shown); });
     if (shown) {
         sync(reason);
     } else {

@@ -20,6 +20,10 @@ InputBaseState::InputBaseState(std::unique_ptr<InputModeKind> kind, LayoutMode l
       display_(std::make_unique<InputDisplay>(context)),
       interaction_(std::make_unique<InputInteraction>(*this, context)) {}
 
+bool InputBaseState::is_drawn_elsewhere() const {
+    return interaction_->drawn_elsewhere;
+}
+
 InputBaseState::~InputBaseState() = default;
 
 Element InputBaseState::render(Context& context) {

@@ -146,6 +146,9 @@ public:
     InputModeKind& kind() { return *kind_; }
     const InputDisplay& display() const { return *display_; }
     InputDisplay& display() { return *display_; }
+    /// Whether another view draws this text and its caret meanwhile (`set_drawn_elsewhere`): what only this
+    /// input's own view would show, such as its colours and marks, then redraws nothing.
+    bool is_drawn_elsewhere() const;
     const InputInteraction& interaction() const { return *interaction_; }
     InputInteraction& interaction() { return *interaction_; }
 

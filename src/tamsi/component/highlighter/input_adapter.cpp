@@ -33,6 +33,17 @@ struct ParsePolicy {
 constexpr ParsePolicy first_parse{.max_size = 8192, .budget = 4ms, .delay = 0ms};
 constexpr ParsePolicy reparse{.max_size = 262'144, .budget = 2ms, .delay = 150ms};
 
+/// New colours are news to the input's own view alone: while another view draws its text, they redraw
+/// nothing, and the input's view reads them as they stand when it shows again.
+void colours_found(InputBaseState& state) {
+    if (!state.is_drawn_elsewhere())
+        state.notify();
+}
+
+void colours_found(const WeakEntity<InputBaseState>& editor) {
+    editor.update([](InputBaseState& state) { colours_found(state); });
+}
+
 /// None if nothing of the text before them is left.
 std::vector<syntax::Edit> tree_edits(const HighlighterUpdate& update) {
     std::vector<syntax::Edit> edits;
@@ -136,7 +147,7 @@ private:
         if (!parsed)
             co_return;
         opening_ = std::move(parsed);
-        editor.notify();
+        colours_found(editor);
     }
 
     /// Once the main thread has given up, further edits only add to the work; it waits for the background.
@@ -156,7 +167,7 @@ private:
         editor.update([&](InputBaseState& state) {
             if (want_folds && state.layout_mode.is_folding())
                 update_fold_candidates(state, *this, edited);
-            state.notify();
+            colours_found(state);
         });
     }
 
@@ -246,7 +257,7 @@ private:
         edited_since_folds_.clear();
         if (!want_folds) {
             long_text_folds_.reset();
-            editor.notify();
+            colours_found(editor);
             return;
         }
         if (text.size() > reparse.max_size)
@@ -254,7 +265,7 @@ private:
         editor.update([&](InputBaseState& state) {
             if (state.layout_mode.is_folding())
                 state.display().display_map.set_fold_candidate_list(std::move(parse.candidates));
-            state.notify();
+            colours_found(state);
         });
     }
 

@@ -4,6 +4,8 @@
 #include "latex/editing/edit.h"
 #include "platform/host/raster/rasterizer.h"
 #include "tamsi/base/input/caret.h"
+#include "tamsi/base/input/display/decoration_handles.h"
+#include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/input/view/interaction.h"
 #include "tamsi/component/theme/theme.h"
@@ -298,6 +300,30 @@ TEST_F(VisualEditorTest, WhileItShowsOnlyItsOwnCaretBlinks) {
     notified = 0;
     advance(std::chrono::seconds(3));
     EXPECT_GT(notified, 0);
+}
+
+TEST_F(VisualEditorTest, MarksOnTheSourceRedrawNothingWhileItShows) {
+    open_fresh();
+    int notified = 0;
+    const Subscription counting = observe(source, [&] { ++notified; });
+    const auto mark = [&] {
+        update([&](Context&) {
+            source.update([](InputBaseState& state) {
+                tamsi::base::input::set_diagnostics(state, {{.message = "Unmatched \\end"}});
+            });
+        });
+    };
+    // The code checks' underlines, which only the source editor draws, came after each pause in typing.
+    mark();
+    EXPECT_EQ(notified, 0);
+    EXPECT_EQ(source->display().diagnostics.entries().size(), 1u);
+
+    update([&](Context&) {
+        editor.update([](VisualEditor& self) { self.activate(false, SyncReason::Outside); });
+    });
+    notified = 0;
+    mark();
+    EXPECT_EQ(notified, 1);
 }
 
 TEST_F(VisualEditorTest, OnlyCitationKeysThatDifferDrawTheRowsAgain) {

@@ -1,5 +1,9 @@
 #include "os/worker_pool.h"
+#include "platform/element/div.h"
+#include "platform/entity/model.h"
 #include "support/strings.h"
+#include "tamsi/base/input/state.h"
+#include "tamsi/base/input/view/input_view.h"
 #include "tamsi/component/highlighter/folds.h"
 #include "tamsi/component/highlighter/input_adapter.h"
 #include "tamsi/component/highlighter/opening.h"
@@ -471,7 +475,7 @@ protected:
              text.offset_to_point(range.end), after.offset_to_point(new_end)},
             after};
         text = std::move(after);
-        highlighter->update({{&record, 1}, text, false, {}});
+        highlighter->update({{&record, 1}, text, false, editor});
     }
 
     std::string coloured() {
@@ -487,6 +491,8 @@ protected:
 
     std::unique_ptr<base::input::InputHighlighter> highlighter = input_highlighter_factory()("json");
     Rope text;
+    /// Told when colours found in the background are ready.
+    WeakEntity<base::input::InputBaseState> editor;
 };
 
 TEST_F(EditorHighlighter, EditsWhileALongTextIsFirstParsedEndColouredAsAFreshParseColoursThem) {
@@ -511,6 +517,42 @@ TEST_F(EditorHighlighter, EditsWhileALongTextIsFirstParsedEndColouredAsAFreshPar
     settle();
     fresh.replace_text(text);
     EXPECT_EQ(coloured(), marked(fresh));
+}
+
+TEST_F(EditorHighlighter, ColoursFoundOnAWorkerRedrawTheEditorOnlyWhileItDrawsItsOwnText) {
+    show([](Context&) -> Element { return div(); });
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere);
+        Entity<base::input::InputBaseState> state;
+        update([&](Context& context) {
+            state = base::input::make_editor(context, {.language = "json"});
+            state.update([&](base::input::InputBaseState& input) {
+                base::input::set_drawn_elsewhere(input, elsewhere);
+            });
+        });
+        editor = state.weak();
+        highlighter = input_highlighter_factory()("json");
+        int notified = 0;
+        const Subscription counting = observe(state, [&] { ++notified; });
+        // Long enough to be parsed first on a worker.
+        text = Rope(blocks(4000));
+        highlighter->update({{}, text, false, editor});
+        settle();
+        const int first = notified;
+        replace({1, 1}, " ");
+        advance(std::chrono::seconds(1));
+        settle();
+        if (elsewhere) {
+            EXPECT_EQ(notified, 0);
+        } else {
+            EXPECT_GE(first, 1);
+            EXPECT_GT(notified, first);
+        }
+        // Either way the colours are there for the editor's own view to read.
+        SyntaxHighlighter fresh("json");
+        fresh.replace_text(text);
+        EXPECT_EQ(coloured(), marked(fresh));
+    }
 }
 
 TEST(CodeBlocks, AreHighlightedOnceTheirLanguageIsRegistered) {

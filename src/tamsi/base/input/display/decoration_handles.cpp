@@ -116,7 +116,9 @@ void refresh_spacers(InputBaseState& state) {
 void set_diagnostics(InputBaseState& state, std::vector<Diagnostic> diagnostics) {
     state.display().diagnostics.clear();
     state.display().diagnostics.extend(std::move(diagnostics));
-    state.notify();
+    // Only the input's own view underlines them.
+    if (!state.is_drawn_elsewhere())
+        state.notify();
 }
 
 }  // namespace quorbin::tamsi::base::input

@@ -61,7 +61,7 @@ void set_spacer_provider(InputBaseState& state, std::shared_ptr<SpacerProvider> 
 /// Has the next frame ask the provider again.
 void refresh_spacers(InputBaseState& state);
 
-/// Replaces the diagnostics of the present text.
+/// Replaces the diagnostics of the present text, and redraws the input if it draws its own text.
 void set_diagnostics(InputBaseState& state, std::vector<Diagnostic> diagnostics);
 
 }  // namespace quorbin::tamsi::base::input

@@ -54,7 +54,7 @@ void on_blur(InputBaseState& state, Context& context) {
 }
 
 bool can_show_caret(const InputBaseState& state) {
-    return !state.interaction().caret_drawn_elsewhere && state.is_focused() &&
+    return !state.interaction().drawn_elsewhere && state.is_focused() &&
            state.window().get()->is_window_active();
 }
 
@@ -138,13 +138,13 @@ void set_selection_focus(InputBaseState& state, const FocusHandle& handle) {
 }
 
 void start_blink_cursor(InputBaseState& state) {
-    if (!state.interaction().caret_drawn_elsewhere)
+    if (!state.interaction().drawn_elsewhere)
         state.interaction().blink_cursor.start();
 }
 
-void set_caret_drawn_elsewhere(InputBaseState& state, bool elsewhere) {
+void set_drawn_elsewhere(InputBaseState& state, bool elsewhere) {
     InputInteraction& interaction = state.interaction();
-    if (std::exchange(interaction.caret_drawn_elsewhere, elsewhere) == elsewhere)
+    if (std::exchange(interaction.drawn_elsewhere, elsewhere) == elsewhere)
         return;
     if (elsewhere)
         interaction.blink_cursor.stop();

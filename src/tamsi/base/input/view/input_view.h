@@ -35,11 +35,12 @@ void set_selection_focus(InputBaseState& state, const FocusHandle& handle);
 void start_blink_cursor(InputBaseState& state);
 /// Keeps the caret shown while the user is at work.
 void pause_blink_cursor(InputBaseState& state);
-/// Whether another view draws the caret in the input's text, as a view that shows and edits the same text in
-/// its own way does while it has the input's focus: the input's caret then neither shows nor blinks, so that
-/// its blinking notifies nobody of a caret that is not on screen. Given back, the caret blinks afresh if the
-/// input has the focus.
-void set_caret_drawn_elsewhere(InputBaseState& state, bool elsewhere);
+/// Whether another view draws the input's text and caret, as a view that shows and edits the same text in its
+/// own way does while it has the input's focus: the input's caret then neither shows nor blinks, and colours
+/// that its highlighter finds later notify nobody, so that neither redraws what is not on screen. Given back,
+/// the caret blinks afresh if the input has the focus, and the input's own view reads the colours as they
+/// stand.
+void set_drawn_elsewhere(InputBaseState& state, bool elsewhere);
 
 /// After every change of the text: hides touch handles and drops the hovered diagnostic.
 void interaction_follow_text(InputBaseState& state);

@@ -19,8 +19,9 @@ struct InputInteraction {
     InputInteraction(InputBaseState& state, Context& context);
 
     BlinkCursor blink_cursor;
-    /// While another view draws the caret in this input's text, its own caret neither shows nor blinks.
-    bool caret_drawn_elsewhere = false;
+    /// While another view draws this input's text, its own caret neither shows nor blinks, and new colours
+    /// redraw nothing.
+    bool drawn_elsewhere = false;
     WeakFocusHandle selection_focus;
     PointerDrag drag;
     WheelState wheel;
