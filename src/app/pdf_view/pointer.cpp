@@ -1,7 +1,10 @@
 #include "app/common/debounce.h"
 #include "app/pdf_view/pdf_view.h"
+#include "platform/task/task.h"
 #include "platform/window/app.h"
 #include "support/overloaded.h"
+
+#include <functional>
 
 namespace quorbin::application::pdf_view {
 
@@ -87,10 +90,15 @@ void PdfView::mouse_up(std::optional<Point> position) {
     }
     if (!pressed || !position || selection_ || (*position - pressed->position).magnitude() > click_slop)
         return;
-    if (link_under(*position) == pressed->link) {
-        link_task_ = debounce::after(link_pause, *this,
-                                     [link = pressed->link](PdfView& self) { self.open_link(link); });
-    }
+    if (link_under(*position) != pressed->link)
+        return;
+    // After a stall the pause may be over before the second press of a double click, which came within it,
+    // has been handled: that press is heard first.
+    link_task_ = [](std::move_only_function<void()> follow) -> Task<> {
+        co_await sleep(link_pause);
+        co_await input_handled();
+        follow();
+    }(callback([link = pressed->link](PdfView& self) { self.open_link(link); }));
 }
 
 void PdfView::open_link(pdf::LinkId id) {

@@ -139,6 +139,10 @@ void Sleep::await_suspend(std::coroutine_handle<>) {
     timer_ = timer.serial;
 }
 
+void InputHandled::await_suspend(std::coroutine_handle<>) {
+    host().after_input([waker = detail::Waker::current()] { waker.wake(); });
+}
+
 Sleep::~Sleep() {
     if (timer_ && current_host)
         current_host->cancel_timer({deadline_, timer_});

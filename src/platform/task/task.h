@@ -230,6 +230,19 @@ Sleep sleep(std::chrono::duration<Rep, Period> delay) {
     return Sleep(now() + std::chrono::ceil<Duration>(delay));
 }
 
+/// `co_await input_handled()`: goes on once the input that has reached the program by now has been handled,
+/// so that a press which came while the program stalled is heard before a pause that it ends runs out.
+class [[nodiscard]] InputHandled {
+public:
+    bool await_ready() const { return false; }
+    void await_suspend(std::coroutine_handle<>);
+    void await_resume() const {}
+};
+
+inline InputHandled input_handled() {
+    return {};
+}
+
 /// Calls `f` after `delay`. Storing the task in a slot makes a debounce timer: a new one cancels the old.
 Task<> after(Duration delay, std::move_only_function<void()> f);
 

@@ -52,6 +52,11 @@ public:
     TimerId start_timer(Duration delay, Job job);
     /// Drops the timer's job, unless it has already fired.
     void cancel_timer(TimerId timer);
+    /// Runs `job` from the event loop once the input that has reached the program by now has been handled.
+    /// Timers and queued jobs go before input, so one that comes due in a stall fires ahead of the input that
+    /// came meanwhile: a wait that input may end goes through this before it acts. A host that holds back no
+    /// input runs it as a queued job.
+    virtual void after_input(Job job) { post(std::move(job)); }
 
     /// Opens a window and shows it. `delegate` must outlive it. The first `draw_frame` comes unasked.
     virtual Result<std::unique_ptr<HostWindow>> open_window(const WindowOptions& options,

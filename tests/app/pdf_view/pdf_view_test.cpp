@@ -215,6 +215,30 @@ TEST_F(PdfViewTest, JumpsToTheSourceAndBackWithRealSynctex) {
     EXPECT_EQ(std::get<OpenSource>(events[1]).line, 4u);
 }
 
+// The program stalled after the first click on a link, and its pause ran out before it got round to the
+// second press, which the window system had counted a double click: that press is heard before the link is
+// followed. A stall with no press in it still follows the link.
+TEST_F(PdfViewTest, ADoubleClickOnALinkThatCameDuringAStallDoesNotFollowIt) {
+    open_loaded();
+    view.update(&PdfView::first_page);
+    settle();
+    const Point link = point_of("a link");
+    click(link);
+    host.stall(std::chrono::milliseconds(400));
+    host.receive(window(), MouseDownEvent{MouseButton::Left, link, {}, 2});
+    host.receive(window(), MouseUpEvent{MouseButton::Left, link, {}, 2});
+    advance(std::chrono::milliseconds(400));
+    EXPECT_EQ(view->current_page(), 0u);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(std::get<OpenSource>(events[0]).line, 4u);
+
+    click(link);
+    host.stall(std::chrono::milliseconds(400));
+    settle();
+    EXPECT_EQ(view->current_page(), 4u);
+    EXPECT_EQ(events.size(), 1u);
+}
+
 TEST_F(PdfViewTest, AJumpAskedForBeforeTheSynctexIsReadIsMadeOnceItIs) {
     const test::TemporaryFolder folder;
     must(os::copy_file(pdf_path(), folder / "bare.pdf"));

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <utility>
+#include <vector>
 
 namespace quorbin {
 namespace desktop {
@@ -28,6 +30,7 @@ using namespace std::chrono_literals;
 constexpr Duration job_slice = 2ms;
 constexpr auto longest_sleep = 24h;
 constexpr auto jobs_arrived = QEvent::User;
+constexpr auto input_awaited = static_cast<QEvent::Type>(QEvent::User + 1);
 
 /// Qt keeps references to its arguments for as long as it runs.
 struct CommandLine {
@@ -56,7 +59,10 @@ public:
         connect(&alarm_, &QTimer::timeout, this, [this] { fire_due_timers(); });
     }
 
-    ~DesktopHost() override { drop_pending_work(); }
+    ~DesktopHost() override {
+        drop_pending_work();
+        after_input_.clear();
+    }
 
     void run() override {
         if (!quitting_)
@@ -74,6 +80,12 @@ public:
     Instant now() const override { return std::chrono::steady_clock::now(); }
     Desktop& desktop() override { return services_; }
 
+    void after_input(Job job) override {
+        after_input_.push_back(std::move(job));
+        if (after_input_.size() == 1)
+            postEvent(this, new QEvent(input_awaited));
+    }
+
     Result<std::unique_ptr<HostWindow>> open_window(const WindowOptions& options,
                                                     HostWindowDelegate& delegate) override {
         const std::vector<Display> displays = services_.displays();
@@ -89,6 +101,7 @@ private:
     bool event(QEvent* event) override {
         switch (event->type()) {
         case jobs_arrived: run_jobs(); return true;
+        case input_awaited: handle_waiting_input(); return true;
         case QEvent::Quit: request_quit(); return true;
         case QEvent::FileOpen:
             if (callbacks.open_urls)
@@ -122,6 +135,19 @@ private:
         wake();
     }
 
+    /// Qt hands on input after its timers and posted events, and reads the server's on another thread: so
+    /// what the server has sent is fetched with a round trip and handled here, from the top of the loop,
+    /// before the jobs that wait for it. Timers wait until it has been.
+    void handle_waiting_input() {
+        x11::sync();
+        processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+        for (auto jobs = std::exchange(after_input_, {}); Job & job : jobs) {
+            if (quitting_)
+                return;
+            job();
+        }
+    }
+
     void fire_due_timers() {
         const Instant time = now();
         while (!quitting_ && fire_timer(time)) {
@@ -139,6 +165,7 @@ private:
     std::atomic<bool> waking_ = false;
     std::shared_ptr<MainQueue> queue_ = std::make_shared<MainQueue>([this] { wake(); });
     QTimer alarm_;
+    std::vector<Job> after_input_;
     Rasterizer rasterizer_;
     DesktopServices services_;
     QuitSignals quit_signals_{[this] { request_quit(); }};

@@ -56,6 +56,11 @@ bool destroys(const void* event, std::uintptr_t window) {
     return static_cast<const xcb_destroy_notify_event_t*>(event)->window == window;
 }
 
+void sync() {
+    if (xcb_connection_t* server = connection())
+        std::free(xcb_get_input_focus_reply(server, xcb_get_input_focus(server), nullptr));
+}
+
 std::optional<std::uint32_t> server_time() {
     if (!connection())
         return std::nullopt;

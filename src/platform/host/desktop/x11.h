@@ -21,6 +21,10 @@ bool destroys(const void* event, std::uintptr_t window);
 /// connection of its own, so that no event meant for Qt is taken.
 std::optional<std::uint32_t> server_time();
 
+/// Waits for a round trip on Qt's own connection, after which every event that the server sent before it has
+/// reached the program, though Qt may not have handed it on yet.
+void sync();
+
 /// Tells the window manager that `inset` device pixels on each side of `window` are only shadow.
 void set_frame_extents(std::uintptr_t window, std::uint32_t inset);
 

@@ -8,6 +8,7 @@ namespace quorbin {
 
 HeadlessHost::~HeadlessHost() {
     drop_pending_work();
+    after_input_.clear();
 }
 
 Result<std::unique_ptr<HostWindow>> HeadlessHost::open_window(const WindowOptions& options,
@@ -28,10 +29,36 @@ void HeadlessHost::set_active(HeadlessWindow* window) {
 
 bool HeadlessHost::run_one() {
     const auto start = std::chrono::steady_clock::now();
-    const bool ran = queue_->run_one() || fire_timer(now_) ||
-                     std::ranges::any_of(std::vector(windows_), &HeadlessWindow::draw_if_due);
+    const bool ran = queue_->run_one() || fire_timer(now_) || handle_waiting_input() ||
+                     std::ranges::any_of(std::vector(windows_), &HeadlessWindow::draw_if_due) ||
+                     run_after_input();
     longest_step = std::max<Duration>(longest_step, std::chrono::steady_clock::now() - start);
     return ran;
+}
+
+void HeadlessHost::receive(HeadlessWindow& window, HostEvent event) {
+    waiting_input_.emplace_back(&window, std::move(event));
+}
+
+bool HeadlessHost::handle_waiting_input() {
+    if (waiting_input_.empty())
+        return false;
+    auto [window, event] = std::move(waiting_input_.front());
+    waiting_input_.pop_front();
+    (void)window->delegate.handle_event(event);
+    // Input is answered at once, without waiting for an animation's next frame.
+    if (window->frame_due)
+        window->frame_due = now_;
+    return true;
+}
+
+bool HeadlessHost::run_after_input() {
+    if (after_input_.empty() || !waiting_input_.empty())
+        return false;
+    Job job = std::move(after_input_.front());
+    after_input_.pop_front();
+    job();
+    return true;
 }
 
 void HeadlessHost::run_due() {

@@ -4,6 +4,9 @@
 #include "platform/host/headless/headless_window.h"
 #include "platform/window/host.h"
 
+#include <deque>
+#include <utility>
+
 namespace quorbin {
 
 /// A host for tests and benchmarks: no display, and a clock that moves only when it is told to.
@@ -18,6 +21,7 @@ public:
     void quit() override { has_quit_ = true; }
     const std::shared_ptr<MainQueue>& main_queue() const override { return queue_; }
     Instant now() const override { return now_; }
+    void after_input(Job job) override { after_input_.push_back(std::move(job)); }
     /// The new window becomes the active one.
     Result<std::unique_ptr<HostWindow>> open_window(const WindowOptions& options,
                                                     HostWindowDelegate& delegate) override;
@@ -33,6 +37,13 @@ public:
     /// do, due now: as after a wait in real time while the clock stood still.
     void make_frames_due();
 
+    /// The program stops for `time`, as under a debugger or a swapping system: the clock moves on and nothing
+    /// runs. Input that comes meanwhile is `receive`d.
+    void stall(Duration time) { now_ += time; }
+    /// Input that has reached the program for `window` and waits to be handled. As on the desktop, it is
+    /// handled after the jobs and the timers that are due.
+    void receive(HeadlessWindow& window, HostEvent event);
+
     /// Gives the keyboard to `window`, or with null to another program.
     void set_active(HeadlessWindow* window);
     bool has_quit() const { return has_quit_; }
@@ -45,6 +56,8 @@ private:
     friend class HeadlessWindow;
 
     bool run_one();
+    bool handle_waiting_input();
+    bool run_after_input();
     std::optional<Instant> next_event() const;
 
     std::shared_ptr<MainQueue> queue_ = std::make_shared<MainQueue>();
@@ -52,6 +65,8 @@ private:
     HeadlessDesktop desktop_;
     std::vector<HeadlessWindow*> windows_;
     HeadlessWindow* active_ = nullptr;
+    std::deque<std::pair<HeadlessWindow*, HostEvent>> waiting_input_;
+    std::deque<Job> after_input_;
     bool has_quit_ = false;
 };
 

@@ -26,6 +26,7 @@ HeadlessWindow::HeadlessWindow(HeadlessHost& host, const WindowOptions& options,
 
 HeadlessWindow::~HeadlessWindow() {
     std::erase(host_.windows_, this);
+    std::erase_if(host_.waiting_input_, [this](const auto& waiting) { return waiting.first == this; });
     if (is_active())
         host_.active_ = nullptr;
 }
