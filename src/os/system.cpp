@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -56,8 +57,26 @@ void map_large_blocks_directly() {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define QUORBIN_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUORBIN_SANITIZER_ALLOCATOR 1
+#endif
+
 void return_free_memory() {
+    // Under a sanitizer its own allocator holds the heap, and the system allocator's arenas, never used, were
+    // never set up: trimming them from two threads at once raced to set them up and read a null arena.
+#ifndef QUORBIN_SANITIZER_ALLOCATOR
+    // One trim at a time is enough: the others would only wait on the arenas' locks to find nothing more.
+    static std::atomic_flag trimming;
+    if (trimming.test_and_set(std::memory_order_acquire))
+        return;
     malloc_trim(0);
+    trimming.clear(std::memory_order_release);
+#endif
 }
 
 }  // namespace quorbin::os
