@@ -1,6 +1,7 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/math_preview/math_preview.h"
+#include "app/workspace/math_preview/math_state.h"
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
 #include "program.h"

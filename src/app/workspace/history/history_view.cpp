@@ -3,6 +3,7 @@
 #include "app/common/muted_text.h"
 #include "app/workspace/history/diff_list.h"
 #include "app/workspace/history/history.h"
+#include "app/workspace/history/history_state.h"
 #include "app/workspace/history/panel.h"
 #include "app/workspace/workspace.h"
 #include "os/system.h"

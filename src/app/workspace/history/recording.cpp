@@ -1,6 +1,7 @@
 #include "app/common/debounce.h"
 #include "app/workspace/disk_events.h"
 #include "app/workspace/history/history.h"
+#include "app/workspace/history/history_state.h"
 #include "app/workspace/history/panel.h"
 #include "app/workspace/workspace.h"
 #include "core/history/store.h"

@@ -1,6 +1,7 @@
 #include "app/common/dialogs.h"
 #include "app/workspace/alert.h"
 #include "app/workspace/history/history.h"
+#include "app/workspace/history/history_state.h"
 #include "app/workspace/history/panel.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"

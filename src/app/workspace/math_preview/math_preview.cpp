@@ -4,6 +4,7 @@
 #include "app/common/debounce.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/disk_events.h"
+#include "app/workspace/math_preview/math_state.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "core/text_file.h"

@@ -1,24 +1,9 @@
 #pragma once
 
-#include "app/common/rerun.h"
-#include "app/visual/assets.h"
-#include "app/workspace/stamped.h"
-#include "latex/document/preamble_files.h"
-#include "math/equation.h"
-#include "math/preamble.h"
 #include "platform/element/element.h"
-#include "platform/entity/subscription.h"
-#include "platform/task/task.h"
-#include "support/line_list.h"
-#include "support/shared_string.h"
-#include "tamsi/base/input/display/spacer_map.h"
 
-#include <map>
-#include <memory>
-#include <optional>
 #include <span>
-#include <string>
-#include <vector>
+#include <string_view>
 
 namespace quorbin::application {
 class Workspace;
@@ -28,113 +13,6 @@ class Workspace;
 // blank rows that it makes room with. The same code keeps the main document's preamble that pictures and the
 // visual editor are typeset with.
 namespace quorbin::application::math_preview {
-
-/// What the main document's preamble gives the pictures.
-struct MainPreamble {
-    /// The preamble lines that pictures need.
-    std::string lines;
-    /// The text before `\begin{document}`, or all of it; once gathered, with the project files that it reads.
-    std::string head;
-    /// When the main document is the open file: its own text before `\begin{document}`, which `head` was
-    /// gathered from.
-    std::optional<std::string> from_head;
-
-    static MainPreamble from_source(std::string_view text);
-    bool operator==(const MainPreamble&) const = default;
-};
-
-/// The files that the main document's preamble reads, and what was gathered of them last.
-struct PreambleFiles {
-    /// As last read from disk, by project path; null for a file that is not there. The open file is read
-    /// from its editor instead, since its text there is what the user sees and what a compile will save.
-    std::map<std::string, std::shared_ptr<const latex::PreambleFile>, std::less<>> read;
-    /// Counts the changes of `read`.
-    std::uint64_t epoch = 0;
-    /// The main document's head, found once for each text of it.
-    std::shared_ptr<const latex::PreambleFile> head;
-    /// The open file as the last gathering read it, and the version of its text.
-    std::string open_path;
-    std::uint64_t open_version = 0;
-    std::shared_ptr<const latex::PreambleFile> open;
-
-    /// What the last gathering made, and of what.
-    struct Last {
-        std::string main;
-        std::shared_ptr<const latex::PreambleFile> head;
-        std::uint64_t epoch = 0;
-        std::string open_path;
-        std::uint64_t open_version = 0;
-        latex::GatheredPreamble gathered;
-        MainPreamble preamble;
-    };
-    std::optional<Last> last;
-
-    /// Whether the last gathering looked at `path`.
-    bool looked_at(std::string_view path) const;
-    /// Forgets what was read of `paths`; says whether the last gathering looked at any of them.
-    bool forget(std::span<const std::string_view> paths);
-};
-
-/// A formula with the picture drawn under it, if any, or else why TeX drew none.
-struct Shown {
-    math::Equation equation;
-    std::optional<visual::InkedFormula> picture;
-    std::optional<SharedString> failure;
-};
-
-/// What a formula puts under the line on which it ends.
-struct PictureRows {
-    /// None while no picture is known; without a failure either, there are no rows.
-    std::optional<visual::InkedFormula> picture;
-    /// TeX's first error, in one row, where no picture could be drawn.
-    std::optional<SharedString> failure;
-    size_t rows = 0;
-
-    bool shows() const { return picture || failure; }
-};
-
-/// One for each formula that the preview shows, in the order of `MathState::shown`, on the line on which it
-/// ends in the text as it is now.
-using PicturesByLine = LineList<PictureRows>;
-
-/// Hands the editor the rows under the formulas that have pictures.
-class PreviewSpacers final : public tamsi::base::input::SpacerProvider {
-public:
-    std::vector<tamsi::base::input::Spacer> spacers(Range lines) override;
-
-    /// They move with the lines that edits add or take away until the formulas are looked for again.
-    PicturesByLine formulas;
-};
-
-/// The preview's share of the workspace.
-struct MathState {
-    /// Its own pictures, apart from the visual editor's.
-    Entity<visual::Assets> assets;
-    std::vector<math::Equation> equations;
-    std::vector<Shown> shown;
-    /// Whether `equations` were found since `shown` was last made of them: until then, the lines on which
-    /// they end are those of the text they were found in, and afterwards those of `spacers`.
-    bool found = false;
-    /// Also what the overlay draws: a frame tints and draws only the pictures of the lines that it lays out.
-    std::shared_ptr<PreviewSpacers> spacers = std::make_shared<PreviewSpacers>();
-    /// How many pictures the last frame that drew the overlay had on screen.
-    std::shared_ptr<size_t> on_screen = std::make_shared<size_t>(0);
-    /// The 700 ms wait after typing.
-    Task<> math_task;
-    /// The search for formulas.
-    Rerun finding;
-    /// Keeps what it read of the open text, for the next search to read only what changed.
-    std::shared_ptr<math::FormulaFinder> finder = std::make_shared<math::FormulaFinder>();
-    Task<> preamble_task;
-    Task<> fit_task;
-    /// Read from disk when the open file is another one; none until then, and after it changed.
-    Stamped<std::optional<MainPreamble>> main_preamble;
-    PreambleFiles files;
-    math::Preamble preamble;
-    std::string preamble_head;
-    std::optional<std::string> preamble_from_head;
-    std::vector<Subscription> kept;
-};
 
 /// Sets up the preview for a workspace whose source editor exists.
 void join(Workspace& workspace);
@@ -148,8 +26,6 @@ void refresh_math(Workspace& workspace);
 /// `text` is the open file's when it is the main document, and may be empty otherwise. Says whether the
 /// preamble changed now; it may also change later, once the files that it reads have been read.
 bool refresh_preamble(Workspace& workspace, std::string_view text);
-/// Whether anything changed.
-bool apply_preamble(Workspace& workspace, const MainPreamble& main);
 /// Forgets the main document's preamble, so that it is read again.
 void reset_main_preamble(Workspace& workspace);
 /// Files changed on disk, or were saved: those that the preamble reads are read again, and it is gathered
@@ -162,14 +38,6 @@ void update_math_spacers(Workspace& workspace);
 void clear_math(Workspace& workspace);
 /// Fits the spacer rows to a new font size, once it has been laid out.
 void fit_math_to_font(Workspace& workspace);
-
-/// The pictures of `old` that carry over to `equations`: those of unchanged formulas before and after the
-/// edit, and that of the one formula being edited.
-std::vector<std::optional<visual::InkedFormula>> earlier_pictures(std::span<const Shown> old,
-                                                                  std::span<const math::Equation> equations);
-
-/// Rows for pictures of `height` at a line height.
-size_t spacer_rows(float picture_height, float line_height);
 
 /// Drawn over the source editor, filling it.
 Element render_math_overlay(Workspace& workspace);

@@ -1,7 +1,7 @@
 #include "app/common/dialogs.h"
 #include "app/workspace/review/review.h"
-#include "app/workspace/search/panel.h"
 #include "app/workspace/search/search.h"
+#include "app/workspace/search/search_state.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "latex/search/project_replace.h"

@@ -2,7 +2,7 @@
 
 #include "app/workspace/disk_events.h"
 #include "app/workspace/review/review.h"
-#include "app/workspace/search/panel.h"
+#include "app/workspace/search/search_state.h"
 #include "app/workspace/workspace.h"
 #include "latex/search/project_search.h"
 #include "platform/window/context.h"

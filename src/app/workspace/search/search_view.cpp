@@ -1,7 +1,7 @@
 #include "app/common/panel_header.h"
 #include "app/workspace/open_file.h"
-#include "app/workspace/search/panel.h"
 #include "app/workspace/search/search.h"
+#include "app/workspace/search/search_state.h"
 #include "app/workspace/workspace.h"
 #include "platform/element/canvas.h"
 #include "platform/element/text_element.h"

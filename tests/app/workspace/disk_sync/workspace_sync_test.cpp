@@ -3,6 +3,7 @@
 #include "app/visual/editor/editor.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/history/history.h"
+#include "app/workspace/history/history_state.h"
 #include "core/text_file.h"
 #include "os/files.h"
 #include "pdf/sample.h"

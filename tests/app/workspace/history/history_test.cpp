@@ -2,6 +2,7 @@
 #include "app/common/workspace_actions.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/history/history.h"
+#include "app/workspace/history/history_state.h"
 #include "app/workspace/history/panel.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/review/review_state.h"

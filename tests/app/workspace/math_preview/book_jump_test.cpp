@@ -2,6 +2,7 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/math_preview/math_preview.h"
+#include "app/workspace/math_preview/math_state.h"
 #include "os/process.h"
 #include "support/rope.h"
 #include "tamsi/base/input/display/input_display.h"

@@ -2,6 +2,7 @@
 #include "app/preferences/appearance.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/math_preview/math_preview.h"
+#include "app/workspace/math_preview/math_state.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/component/theme/theme.h"
 

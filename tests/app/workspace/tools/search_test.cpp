@@ -1,6 +1,6 @@
 #include "../workspace_fixture.h"
-#include "app/workspace/search/panel.h"
 #include "app/workspace/search/search.h"
+#include "app/workspace/search/search_state.h"
 #include "app/workspace/sidebar/sidebar.h"
 #include "platform/paint/color.h"
 #include "support/strings.h"
