@@ -2,14 +2,10 @@
 
 #include "app/common/announce.h"
 #include "app/visual/editor/editor.h"
-#include "app/workspace/compile/image_dirs.h"
-#include "app/workspace/compile/numbering_prelude.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_sync/disk_sync.h"
-#include "app/workspace/language/workspace_language.h"
 #include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/review/review.h"
-#include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 #include "core/project/project.h"
@@ -248,11 +244,7 @@ void Workspace::set_doc(OpenDocument replacement) {
     const Document* text = application::text_document(replacement);
     *cells.open_path = text ? text->path.str() : std::string();
     document = std::move(replacement);
-    sidebar::select_open_file(*this);
-    language::configure_spelling(*this);
-    language::sync_marks(*this);
-    compile::refresh_image_dirs(*this);
-    compile::refresh_numbering_prelude(*this);
+    emit(Opened{});
 }
 
 }  // namespace quorbin::application

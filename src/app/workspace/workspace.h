@@ -106,6 +106,10 @@ struct Edited {
     bool first_since_compile = false;
 };
 
+/// Emitted when another file, or none, has become the open one: as a file opens or closes, and as the open
+/// file moves with its folder.
+struct Opened {};
+
 /// Emitted when the program itself has added, replaced or removed files of the project, which the watcher
 /// passes over.
 struct FilesChanged {};
@@ -146,7 +150,7 @@ public:
     void close_without_saving(Context& window);
     /// Saves the open file at once and closes it; keeps it open and says so when the save fails.
     void save_and_close(Context& window);
-    /// Makes `document` the open one, and tells those who follow the open file's path.
+    /// Makes `document` the open one, and emits `Opened` for those who follow the open file.
     void set_doc(OpenDocument document);
     /// Keeps the open file, with its unsaved edits, after the file or folder at `from` moved to `to`.
     void follow_rename(std::string_view from, std::string_view to);

@@ -150,6 +150,11 @@ void join(Workspace& workspace, const Prefs& prefs, Context& window) {
             }
             numbers_follow_disk(self, std::vector<std::string>(changed.paths.begin(), changed.paths.end()));
         }));
+    // The figures' folders and the numbers before the open file are those around it.
+    workspace.keep(workspace.subscribe<Opened>(entity_from(&workspace), [](Workspace& self) {
+        refresh_image_dirs(self);
+        refresh_numbering_prelude(self);
+    }));
     // A compile loads its own PDF when it ends.
     workspace.keep(workspace.subscribe<PdfChangedOnDisk>(entity_from(&workspace), [](Workspace& self) {
         if (!self.compile->is_running())

@@ -150,6 +150,10 @@ void join(Workspace& workspace) {
         schedule_spelling(self);
         schedule_code_check(self);
     }));
+    workspace.keep(workspace.subscribe<Opened>(entity_from(&workspace), [](Workspace& self) {
+        configure_spelling(self);
+        sync_marks(self);
+    }));
     // Text read from disk is no edit, which would have asked for it.
     workspace.keep(workspace.subscribe<Reloaded>(entity_from(&workspace), &schedule_spelling));
 }

@@ -127,6 +127,7 @@ void join(Workspace& workspace, Context& window) {
         }));
     // The tree is read once the watch is in place, which then reports every change after the reading.
     workspace.keep(workspace.subscribe<WatchBegan>(entity_from(&workspace), &reload_tree));
+    workspace.keep(workspace.subscribe<Opened>(entity_from(&workspace), &select_open_file));
     workspace.keep(workspace.subscribe<ChangedOnDisk>(
         entity_from(&workspace),
         [](Workspace& self, const ChangedOnDisk& changed) { reload_changed_folders(self, changed.paths); }));
