@@ -13,9 +13,12 @@ namespace quorbin::tamsi::base {
 class ResizableState;
 }
 
+namespace quorbin::application::header {
+class Header;
+}
+
 namespace quorbin::application {
 
-class Header;
 class SideColumn;
 class StatusBar;
 class Workspace;
@@ -26,7 +29,7 @@ struct WorkspaceChrome {
     explicit WorkspaceChrome(Workspace& workspace);
     ~WorkspaceChrome();
 
-    Entity<Header> header;
+    Entity<header::Header> header;
     Entity<StatusBar> status_bar;
     Entity<SideColumn> side_column;
     /// The sizes of the document column and of the log panel below it.

@@ -36,7 +36,7 @@ WindowHandle DiskHost::window() {
     return workspace_.window();
 }
 
-Document* DiskHost::document() {
+disk_sync::Document* DiskHost::document() {
     return workspace_.text_document();
 }
 
@@ -84,7 +84,7 @@ void DiskHost::file_readable() {
 
 void DiskHost::wrote(std::string_view path, const disk_sync::Bytes& bytes) {
     workspace_.wrote(path, bytes);
-    const Document* open = workspace_.text_document();
+    const disk_sync::Document* open = workspace_.text_document();
     const bool open_file = open && open->path == path;
     // The comments' places are kept with the text they were written in, before a close or another file that
     // follows the save in this same update drops them.

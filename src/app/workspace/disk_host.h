@@ -14,7 +14,7 @@ public:
     disk_sync::DiskSync& disk_sync() override;
     disk_sync::Reach reach() override;
     WindowHandle window() override;
-    Document* document() override;
+    disk_sync::Document* document() override;
     std::string text() override;
     Rope text_snapshot() override;
     std::uint64_t text_generation() override;

@@ -14,18 +14,18 @@ struct ImageDocument {
 };
 
 /// What the workspace shows: nothing, a text file or a picture.
-using OpenDocument = std::variant<std::monostate, Document, ImageDocument>;
+using OpenDocument = std::variant<std::monostate, disk_sync::Document, ImageDocument>;
 
-inline Document* text_document(OpenDocument& document) {
-    return std::get_if<Document>(&document);
+inline disk_sync::Document* text_document(OpenDocument& document) {
+    return std::get_if<disk_sync::Document>(&document);
 }
-inline const Document* text_document(const OpenDocument& document) {
-    return std::get_if<Document>(&document);
+inline const disk_sync::Document* text_document(const OpenDocument& document) {
+    return std::get_if<disk_sync::Document>(&document);
 }
 
 /// The project path of what is shown; none when nothing is.
 inline std::optional<SharedString> path_of(const OpenDocument& document) {
-    if (const auto* text = std::get_if<Document>(&document))
+    if (const auto* text = std::get_if<disk_sync::Document>(&document))
         return text->path;
     if (const auto* image = std::get_if<ImageDocument>(&document))
         return image->path;

@@ -16,7 +16,7 @@ constexpr Duration text_reread_delay = 200ms;
 }  // namespace
 
 void Workspace::edited() {
-    Document* open = text_document();
+    disk_sync::Document* open = text_document();
     if (!open)
         return;
     const bool was_dirty = std::exchange(open->dirty, true);

@@ -145,7 +145,7 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
         source.change_text(TextReplacement::whole(read.text), ChangeOptions::start_over());
     });
     const bool latex = core::files::is_tex(path);
-    workspace.set_doc(Document{
+    workspace.set_doc(disk_sync::Document{
         .disk = core::Disk(std::move(read.bytes)),
         .path = std::move(path),
         .latex = latex,
@@ -177,7 +177,7 @@ void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool
     set_main_view(MainView::Editor, window);
     // Beside the PDF alone the editor is hidden, and could not use the keys.
     keep_focus = keep_focus || view.layout == ViewLayout::Pdf;
-    if (const Document* open = text_document(); open && open->path == path) {
+    if (const disk_sync::Document* open = text_document(); open && open->path == path) {
         // A load of another file that is still under way would otherwise replace this one.
         opening.reset();
         if (place)
@@ -241,7 +241,7 @@ void Workspace::save_and_close(Context& window) {
 }
 
 void Workspace::set_doc(OpenDocument replacement) {
-    const Document* text = application::text_document(replacement);
+    const disk_sync::Document* text = application::text_document(replacement);
     *cells.open_path = text ? text->path.str() : std::string();
     document = std::move(replacement);
     emit(Opened{});

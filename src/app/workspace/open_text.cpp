@@ -63,7 +63,7 @@ Task<> read_text(Workspace& workspace) {
     };
     const Snapshot snapshot{workspace.text_document()->path, workspace.source->text_generation()};
     auto apply = workspace.callback([snapshot](Workspace& workspace, Reading reading) {
-        const Document* open = workspace.text_document();
+        const disk_sync::Document* open = workspace.text_document();
         if (!open || !open->latex || open->path != snapshot.path ||
             workspace.source->text_generation() != snapshot.version)
             return;

@@ -13,7 +13,7 @@ Result<> Workspace::save_now() {
 
 Result<> Workspace::keep_unsaved() {
     DiskHost host(*this);
-    const Document* open = host.document();
+    const disk_sync::Document* open = host.document();
     if (!open)
         return {};
     auto text = host.text();

@@ -125,7 +125,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
 Workspace::~Workspace() = default;
 
 bool Workspace::latex_open() const {
-    const Document* text = text_document();
+    const disk_sync::Document* text = text_document();
     return text && text->latex;
 }
 

@@ -256,8 +256,8 @@ public:
     void show_alerts(Context& window);
 
     /// The open text file, if that is what is shown.
-    Document* text_document() { return application::text_document(document); }
-    const Document* text_document() const { return application::text_document(document); }
+    disk_sync::Document* text_document() { return application::text_document(document); }
+    const disk_sync::Document* text_document() const { return application::text_document(document); }
     /// Whether a LaTeX file is open.
     bool latex_open() const;
 

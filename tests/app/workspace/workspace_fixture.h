@@ -33,7 +33,7 @@ protected:
         const auto path = path_of(ws().document);
         return path ? std::optional(path->str()) : std::nullopt;
     }
-    const Document& open_text() const { return *ws().text_document(); }
+    const disk_sync::Document& open_text() const { return *ws().text_document(); }
     std::string on_disk(std::string_view name) const {
         return os::read_file(ws().project->root() / name).value_or("<missing>");
     }

@@ -39,7 +39,7 @@ std::string main_folder(const Workspace& workspace) {
 
 /// The open file's path, if it is a `.tex` file.
 std::optional<SharedString> open_tex(const Workspace& workspace) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (!open || !files::is_tex_source(open->path))
         return std::nullopt;
     return open->path;
@@ -79,7 +79,7 @@ Workspace::EditFunction text_at_selection(std::string inserted) {
 
 void add_package_to_main(Workspace& workspace, figures::Package package, Context& window) {
     const auto& main = workspace.main_document.value();
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (!main || (open && open->path == *main))
         return;
     auto path = workspace.project->resolve(*main);

@@ -41,7 +41,7 @@ void set_image_dirs(Workspace& workspace, std::vector<std::string> chapters) {
 }
 
 void refresh_image_dirs(Workspace& workspace) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (!open)
         return;
     FigureFolders& folders = folders_of(workspace);
@@ -70,7 +70,7 @@ void refresh_image_dirs(Workspace& workspace) {
                version = workspace.source->text_generation()]() mutable -> Task<> {
             Found found = co_await std::move(finding);
             workspace.update([&](Workspace& self) {
-                const Document* now = self.text_document();
+                const disk_sync::Document* now = self.text_document();
                 if (!now || now->path != path)
                     return;
                 FigureFolders& folders = folders_of(self);

@@ -10,7 +10,7 @@ namespace quorbin::application::compile {
 
 void refresh_numbering_prelude(Workspace& workspace) {
     using latex::projection::NumberingPrelude;
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     const auto& main = workspace.main_document.value();
     if (!open || !main || *main == open->path) {
         workspace.compile->numbering_prelude = {};
@@ -28,7 +28,7 @@ void refresh_numbering_prelude(Workspace& workspace) {
                path = open->path]() mutable -> Task<> {
             auto prelude = co_await std::move(reading);
             workspace.update([&](Workspace& self) {
-                const Document* now = self.text_document();
+                const disk_sync::Document* now = self.text_document();
                 if (!now || now->path != path)
                     return;
                 self.visual_editor.update([&](visual::editor::VisualEditor& editor) {

@@ -18,7 +18,7 @@ namespace quorbin::application::compile {
 using pdf_view::PdfView;
 
 Result<> show_cursor_in_pdf(Workspace& workspace) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (!open)
         return {};
     const Path source = workspace.project->root() / open->path.view();

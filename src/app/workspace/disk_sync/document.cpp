@@ -2,7 +2,7 @@
 
 #include "core/files.h"
 
-namespace quorbin::application {
+namespace quorbin::application::disk_sync {
 
 Document Document::opened(SharedString path, std::string bytes, core::text_file::Encoding encoding) {
     const bool latex = core::files::is_tex(path);
@@ -14,4 +14,4 @@ Document Document::opened(SharedString path, std::string bytes, core::text_file:
     };
 }
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::disk_sync

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace quorbin::application {
+namespace quorbin::application::disk_sync {
 
 /// Why the last save of the open file failed, for as long as no save has succeeded.
 struct SaveFailed {
@@ -34,4 +34,4 @@ struct Document {
     static Document opened(SharedString path, std::string bytes, core::text_file::Encoding encoding);
 };
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::disk_sync

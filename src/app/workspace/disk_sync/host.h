@@ -11,11 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace quorbin::application {
-struct Document;
-}
-
 namespace quorbin::application::disk_sync {
+
+struct Document;
 
 class DiskSync;
 class Host;

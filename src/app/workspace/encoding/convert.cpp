@@ -18,7 +18,7 @@ constexpr size_t convert_answer = 0;
 }  // namespace
 
 void offer_utf8(disk_sync::Host& host) {
-    const Document* document = host.document();
+    const disk_sync::Document* document = host.document();
     Context* context = host.window().get();
     if (!document || !context)
         return;
@@ -42,7 +42,7 @@ void offer_utf8(disk_sync::Host& host) {
 }
 
 std::optional<Task<Result<>>> convert_to_utf8(disk_sync::Host& host, const SharedString& path) {
-    Document* document = host.document();
+    disk_sync::Document* document = host.document();
     if (!document || document->path != path)
         return std::nullopt;
     const auto old_encoding = document->encoding;

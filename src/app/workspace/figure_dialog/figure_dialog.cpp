@@ -37,7 +37,7 @@ constexpr float new_figure_width = 0.8f;
 constexpr float narrowest = 0.05f;
 
 bool is_tex_file(const Workspace& workspace) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     return open && ascii::ends_with_ignoring_case(open->path.view(), ".tex");
 }
 
@@ -46,7 +46,7 @@ std::string names_folder(const Workspace& workspace) {
     const auto& main = workspace.main_document.value();
     if (main)
         return std::string(files::parent(*main));
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     return open ? std::string(files::parent(open->path.view())) : std::string();
 }
 

@@ -18,7 +18,7 @@
 #include "tamsi/component/menu/dropdown_menu.h"
 #include "tamsi/component/theme/theme.h"
 
-namespace quorbin::application {
+namespace quorbin::application::header {
 
 using namespace tamsi;
 
@@ -287,7 +287,7 @@ Element Header::status_group(Context&) const {
 }
 
 Element Header::tool(HeaderTool tool) const {
-    ToolLook look = application::look(tool, state_);
+    ToolLook look = header::look(tool, state_);
     Div row = h_flex().flex_row_dir().flex_none().ps(spacing).gap(spacing);
     if (tool == HeaderTool::AutoCompile)
         row.child(separator());
@@ -312,7 +312,7 @@ Element Header::more(std::span<const HeaderTool> hidden) const {
     MenuBuilder menu = [tools = std::vector(hidden.begin(), hidden.end()), state = state_,
                         workspace = workspace_](PopupMenu& menu) {
         for (const HeaderTool tool : tools) {
-            const ToolLook look = application::look(tool, state);
+            const ToolLook look = header::look(tool, state);
             menu.item(PopupMenuItem(std::string(look.label))
                           .checked(look.active)
                           .action(look.action)
@@ -355,4 +355,4 @@ Element Header::recompile(Context&) const {
                     WidthSlot::fixed(1));
 }
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::header

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace quorbin::application {
+namespace quorbin::application::header {
 
 /// The tool buttons, in the order the toolbar shows them. Those that do not fit go into its "More" menu,
 /// the last of `header_tool_ranks` first.
@@ -63,4 +63,4 @@ private:
     Overflow overflow_;
 };
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::header

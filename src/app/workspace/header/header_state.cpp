@@ -6,11 +6,11 @@
 #include "app/workspace/palette/palette.h"
 #include "app/workspace/workspace.h"
 
-namespace quorbin::application {
+namespace quorbin::application::header {
 
 HeaderState HeaderState::of(const Workspace& workspace) {
     HeaderState state;
-    const Document* text = workspace.text_document();
+    const disk_sync::Document* text = workspace.text_document();
     if (const auto path = path_of(workspace.document))
         state.document = OpenFile{*path, text && text->dirty};
     if (text && text->encoding != core::text_file::Encoding::Utf8) {
@@ -41,4 +41,4 @@ HeaderState HeaderState::of(const Workspace& workspace) {
     return state;
 }
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::header

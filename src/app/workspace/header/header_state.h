@@ -7,8 +7,10 @@
 #include <optional>
 
 namespace quorbin::application {
-
 class Workspace;
+}
+
+namespace quorbin::application::header {
 
 /// All that the toolbar shows, copied out of the workspace. The toolbar is drawn again only when this
 /// changes, so typing, which changes only the text, leaves it alone but for the unsaved mark.
@@ -63,4 +65,4 @@ struct HeaderState {
     bool visual = false;
 };
 
-}  // namespace quorbin::application
+}  // namespace quorbin::application::header

@@ -49,7 +49,7 @@ Result<> check_recorded(const core::history::Store& store, const std::string& pa
 }
 
 Task<Result<>> write_back(Workspace& workspace, std::string path, std::string blob, SharedString text) {
-    if (Document* document = workspace.text_document(); document && document->path == path) {
+    if (disk_sync::Document* document = workspace.text_document(); document && document->path == path) {
         document->dirty = true;
         // The comments are placed again in the restored text, as after a reload, not carried through one
         // edit that replaced everything.

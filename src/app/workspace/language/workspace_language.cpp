@@ -103,7 +103,7 @@ void clear_marks(Workspace& workspace) {
 /// Checks the open text and marks what the checks and the last compile found, or clears the marks where
 /// there is nothing to check.
 Task<> check_marks(Workspace& workspace) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     // Classes and packages are checked too.
     const bool latex = open && open->latex;
     EditorMarks& marks = *workspace.editor_marks;
@@ -126,7 +126,7 @@ Task<> check_marks(Workspace& workspace) {
                   generation = snapshot.generation]() mutable -> Task<> {
         MarksResult result = co_await std::move(job);
         weak.update([&](Workspace& self) {
-            const Document* open = self.text_document();
+            const disk_sync::Document* open = self.text_document();
             if (!open || open->path != path || self.source->text_generation() != generation)
                 return;
             self.editor_marks->rows.set(result.rows);
@@ -171,7 +171,7 @@ void show_report(Workspace& workspace, std::shared_ptr<const core::logs::Report>
 }
 
 void configure_spelling(Workspace& workspace) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     workspace.misspellings->configure(open ? std::optional(open->path.str()) : std::nullopt,
                                       workspace.spelling);
     // The visual editor underlines the same marks and asks the same checker.

@@ -11,7 +11,7 @@
 namespace quorbin::application {
 
 WorkspaceChrome::WorkspaceChrome(Workspace& workspace)
-    : header(make_entity<Header>(workspace.project->root(), entity_from(&workspace))),
+    : header(make_entity<application::header::Header>(workspace.project->root(), entity_from(&workspace))),
       status_bar(make_entity<StatusBar>(entity_from(&workspace), workspace.source)),
       side_column(make_entity<SideColumn>(entity_from(&workspace))),
       panels(make_entity<tamsi::base::ResizableState>()) {}

@@ -76,13 +76,14 @@ std::optional<float> prepare_frame(Workspace& workspace, Context& context) {
     return height;
 }
 
-Element header(Workspace& workspace, Context& context) {
-    const Entity<Header>& header = workspace.chrome.header;
+Element toolbar(Workspace& workspace, Context& context) {
+    using header::HeaderState;
+    const Entity<header::Header>& header = workspace.chrome.header;
     // The header follows the workspace by itself; this catches a change that came without a notification.
     if (header->state() != HeaderState::of(workspace)) {
         context.defer([header = header.weak(), workspace = weak_from(&workspace)] {
             if (const Entity<Workspace> strong = workspace.upgrade())
-                header.update([&](Header& self) { self.show(HeaderState::of(*strong)); });
+                header.update([&](header::Header& self) { self.show(HeaderState::of(*strong)); });
         });
     }
     return cached(header, filling(header_height));
@@ -237,7 +238,7 @@ Element render_workspace(Workspace& workspace, Context& context) {
                    .on_key_down(context.listener(&workspace, escape));
     return insert::on_actions(handlers::with_workspace_actions(std::move(root), workspace, context),
                               workspace, context)
-        .child(header(workspace, context))
+        .child(toolbar(workspace, context))
         .child(div().flex_1().min_h(0_px).child(editing_layout(workspace, log_height, context)));
 }
 

@@ -119,7 +119,7 @@ std::optional<std::string_view> refusal(std::string_view address, std::string_vi
 }
 
 void open(Workspace& workspace, Context& window) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (!open || !core::files::is_tex_source(open->path))
         return;
     const Range selection = workspace.source->selections().active_range();
@@ -135,7 +135,7 @@ void write_link(Workspace& workspace, std::string_view address, std::string_view
     const Range selection = workspace.source->selections().active_range();
     attach::load_package(workspace, latex::figures::Package::Hyperref, selection.start, selection.end,
                          window);
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (open && core::files::is_tex_source(open->path)) {
         // A link wraps a piece of one paragraph, as inline math does.
         workspace.apply_edit(

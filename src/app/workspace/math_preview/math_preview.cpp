@@ -70,7 +70,7 @@ bool visual_mode(const Workspace& workspace) {
 }
 
 bool main_is_open(const Workspace& workspace) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     const auto& main = workspace.main_document.value();
     return open && main && *main == open->path;
 }
@@ -228,7 +228,7 @@ void join(Workspace& workspace) {
 }
 
 void opened(Workspace& workspace) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (open && open->latex)
         refresh_preamble(workspace, main_is_open(workspace) ? head_of(workspace.source->text()) : "");
     clear_math(workspace);
@@ -245,7 +245,7 @@ void opened(Workspace& workspace) {
 }
 
 void schedule_math(Workspace& workspace) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (!open || !open->latex)
         return;
     state(workspace).math_task =
@@ -253,7 +253,7 @@ void schedule_math(Workspace& workspace) {
 }
 
 void refresh_math(Workspace& workspace) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (!open || !open->latex)
         return;
     const bool main_open = main_is_open(workspace);
@@ -268,7 +268,7 @@ namespace {
 
 /// Looks for the formulas of the open text and shows them.
 Task<> find_formulas(Workspace& workspace) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (!open || !open->latex || visual_mode(workspace))
         return {};
     auto finding = in_background([text = workspace.source->text(), head = state(workspace).preamble_head,
@@ -294,7 +294,7 @@ Task<> find_formulas(Workspace& workspace) {
             co_return;
         Found& found = *searched;
         self.update([&](Workspace& workspace) {
-            const Document* now = workspace.text_document();
+            const disk_sync::Document* now = workspace.text_document();
             if (!now || now->path != path || workspace.source->text_generation() != version)
                 return;
             auto& preview = state(workspace);
@@ -368,7 +368,7 @@ bool gather(Workspace& workspace, std::string head) {
     const std::string main(workspace.main_document.value()->view());
     if (!files.head || files.head->text != head)
         files.head = latex::PreambleFile::of(std::move(head));
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     const std::string open_path = open && open->path != main ? std::string(open->path.view()) : std::string();
     const auto version = workspace.source->text_generation();
 
@@ -513,7 +513,7 @@ void main_document_changed(Workspace& workspace) {
 }
 
 void show_math(Workspace& workspace) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (!open || visual_mode(workspace))
         return;
     auto& preview = state(workspace);

@@ -40,7 +40,7 @@ float log_reserve(const Workspace& workspace) {
 }
 
 bool tex_open(const Workspace& workspace) {
-    const Document* text = workspace.text_document();
+    const disk_sync::Document* text = workspace.text_document();
     return text && core::files::is_tex_source(text->path.str());
 }
 

@@ -57,7 +57,7 @@ void repaint(Workspace& workspace) {
 }  // namespace
 
 std::optional<std::string> comment_file(const Workspace& workspace) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (!open || !core::review::is_commentable(open->path.view()))
         return std::nullopt;
     return open->path.str();

@@ -90,7 +90,7 @@ void replace_all(Workspace& workspace, Context& window) {
         request.main_document = main->str();
 
     size_t open_matches = 0;
-    if (const Document* open = workspace.text_document();
+    if (const disk_sync::Document* open = workspace.text_document();
         open && latex::search::is_searchable(open->path.str())) {
         request.excluded = open->path.str();
         workspace.source.update([&](input::InputBaseState& editor) {

@@ -43,7 +43,7 @@ Task<> search_after_pause(WeakEntity<Workspace> workspace, std::uint64_t generat
     workspace.update([&](Workspace& self) {
         // A reload of the tree during the pause has the newer list.
         files = self.files;
-        if (const Document* text = self.text_document())
+        if (const disk_sync::Document* text = self.text_document())
             edited.emplace(std::string(text->path), self.source->text());
     });
     Delivery delivery =

@@ -23,7 +23,7 @@ namespace {
 
 /// The open LaTeX source as the editor holds it, unsaved edits and all.
 std::optional<OpenText> open_text(const Workspace& workspace) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (!open || !core::files::is_tex(open->path))
         return std::nullopt;
     return OpenText{open->path.str(), SharedString(workspace.source->value())};
@@ -32,7 +32,7 @@ std::optional<OpenText> open_text(const Workspace& workspace) {
 /// Applies the edits as the user's own, last first, so that the earlier offsets stay valid. Returns how
 /// many it made.
 size_t edit_open_document(Workspace& workspace, const Scan& scan, const UpdateOutcome& outcome) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (!scan.open || !open)
         return 0;
     const auto edits = open_document_edits(scan, outcome, open->path, workspace.source->value());
@@ -48,7 +48,7 @@ size_t edit_open_document(Workspace& workspace, const Scan& scan, const UpdateOu
 /// The file that was open when the update began, if another one is open now: it was saved when it was left,
 /// so its references are mended on disk like the others'.
 std::optional<Scan> left_meanwhile(const Workspace& workspace, const Scan& scan) {
-    const Document* open = workspace.text_document();
+    const disk_sync::Document* open = workspace.text_document();
     if (!scan.open || (open && open->path == scan.open->path))
         return std::nullopt;
     Scan on_disk = scan;

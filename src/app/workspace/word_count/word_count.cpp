@@ -130,7 +130,7 @@ void show_word_count(Workspace& workspace, Context& window) {
     if (!main)
         return push_notification(window, "Choose a main document to count words.");
     std::optional<Overlay> overlay;
-    if (const Document* text = workspace.text_document())
+    if (const disk_sync::Document* text = workspace.text_document())
         overlay = Overlay{std::string(text->path), workspace.source->text()};
     auto job =
         in_background([main = std::string(*main), overlay = std::move(overlay), project = workspace.project](

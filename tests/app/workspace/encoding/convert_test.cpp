@@ -38,7 +38,7 @@ protected:
     std::vector<std::string> notes() {
         return host.update([](SyncHost& self) { return self.take_log(); });
     }
-    const Document& document() const { return *host->open_document; }
+    const disk_sync::Document& document() const { return *host->open_document; }
 
     quorbin::test::TemporaryFolder folder;
     std::optional<core::Project> project;

@@ -4,7 +4,7 @@
 
 #include <set>
 
-namespace quorbin::application {
+namespace quorbin::application::header {
 namespace {
 
 std::string_view id_of(HeaderTool tool) {
@@ -175,4 +175,4 @@ TEST_F(HeaderTest, NarrowingMovesToolsIntoMoreByRank) {
 }
 
 }  // namespace
-}  // namespace quorbin::application
+}  // namespace quorbin::application::header
