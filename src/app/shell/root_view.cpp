@@ -177,7 +177,7 @@ void Quorbin::show_projects(Context& context) {
 void Quorbin::close_file(Context& context) {
     if (!workspace_)
         return context.dispatch_action(CloseWindow{});
-    if (std::holds_alternative<std::monostate>(workspace_->document))
+    if (std::holds_alternative<std::monostate>(workspace_->document()))
         return show_projects(context);
     workspace_.update(&Workspace::save_and_close, context);
 }
@@ -225,7 +225,7 @@ void Quorbin::open_preferences(Context& context) {
     if (workspace_) {
         project = [workspace = workspace_.weak()](float size, Context& window) {
             return workspace.update([&](Workspace& open) {
-                ViewPrefs view = open.view;
+                ViewPrefs view = open.view();
                 view.font_size = size;
                 open.set_view(view, window);
             });

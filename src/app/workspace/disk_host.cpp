@@ -121,7 +121,7 @@ void DiskHost::watch_began() {
 }
 
 void DiskHost::shown_file_changed(const disk_sync::Paths& paths) {
-    const auto* image = std::get_if<ImageDocument>(&workspace_.document);
+    const auto* image = std::get_if<ImageDocument>(&workspace_.document());
     if (!image || !paths.contains(image->path.view()))
         return;
     const auto file = workspace_.project->resolve(image->path);

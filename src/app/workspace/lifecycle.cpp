@@ -6,7 +6,7 @@
 namespace quorbin::application {
 
 void Workspace::follow_rename(std::string_view from, std::string_view to) {
-    OpenDocument moved = std::move(document);
+    OpenDocument moved = std::move(document_);
     auto follow = [&](SharedString& path) {
         if (auto renamed = core::files::renamed(path, from, to))
             path = SharedString(std::move(*renamed));

@@ -54,7 +54,7 @@ float preferred_log_height(std::optional<CardCounts> report) {
 }
 
 bool logs_shown(const Workspace& workspace) {
-    return logs_shown(workspace.view.logs_pinned, compile::outcome(workspace),
+    return logs_shown(workspace.view().logs_pinned, compile::outcome(workspace),
                       workspace.chrome.dismissed_report);
 }
 

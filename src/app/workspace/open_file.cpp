@@ -176,7 +176,7 @@ void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool
                         Context& window) {
     set_main_view(MainView::Editor, window);
     // Beside the PDF alone the editor is hidden, and could not use the keys.
-    keep_focus = keep_focus || view.layout == ViewLayout::Pdf;
+    keep_focus = keep_focus || view_.layout == ViewLayout::Pdf;
     if (const disk_sync::Document* open = text_document(); open && open->path == path) {
         // A load of another file that is still under way would otherwise replace this one.
         opening.reset();
@@ -243,7 +243,7 @@ void Workspace::save_and_close(Context& window) {
 void Workspace::set_doc(OpenDocument replacement) {
     const disk_sync::Document* text = application::text_document(replacement);
     *cells.open_path = text ? text->path.str() : std::string();
-    document = std::move(replacement);
+    document_ = std::move(replacement);
     emit(Opened{});
 }
 

@@ -36,14 +36,14 @@ void unfold_selection(InputBaseState& editor) {
 }  // namespace
 
 void Workspace::set_view(ViewPrefs changed, Context& window) {
-    const bool was_pdf_only = view.layout == ViewLayout::Pdf;
+    const bool was_pdf_only = view_.layout == ViewLayout::Pdf;
     const bool pdf_only = changed.layout == ViewLayout::Pdf;
-    if (was_pdf_only && !pdf_only && main_view == MainView::Editor)
+    if (was_pdf_only && !pdf_only && main_view_ == MainView::Editor)
         window.focus(source->focus_handle());
     else if (!was_pdf_only && pdf_only)
         window.focus(focus);
-    const bool refit = changed.font_size != view.font_size;
-    view = changed;
+    const bool refit = changed.font_size != view_.font_size;
+    view_ = changed;
     // A pane that goes out of sight must not keep the keys: what was typed would reach nothing.
     const bool pdf_hidden =
         changed.layout == ViewLayout::Editor && pdf->focus_handle().contains_focused(window);
@@ -60,20 +60,20 @@ void Workspace::set_view(ViewPrefs changed, Context& window) {
 }
 
 void Workspace::show_side_panel(SidePanel shown) {
-    if (shown == side_panel)
+    if (shown == side_panel_)
         return;
-    emit(SidePanelChanged{std::exchange(side_panel, shown), shown});
+    emit(SidePanelChanged{std::exchange(side_panel_, shown), shown});
 }
 
 void Workspace::set_main_view(MainView shown, Context& window) {
-    if (shown == main_view)
+    if (shown == main_view_)
         return;
-    if (main_view == MainView::History)
+    if (main_view_ == MainView::History)
         history::close_view(*this);
-    if (main_view == MainView::Git)
+    if (main_view_ == MainView::Git)
         git::close_git(*this);
-    main_view = shown;
-    if (shown == MainView::Editor && view.layout != ViewLayout::Pdf)
+    main_view_ = shown;
+    if (shown == MainView::Editor && view_.layout != ViewLayout::Pdf)
         window.focus(source->focus_handle());
     else
         window.focus(focus);
@@ -89,7 +89,7 @@ bool Workspace::source_shown() const {
 }
 
 void Workspace::sync_visual() {
-    const float size = static_cast<float>(view.font_size) * visual_text_scale;
+    const float size = static_cast<float>(view_.font_size) * visual_text_scale;
     const bool on = visual && latex_open();
     visual_editor.update([&](visual::editor::VisualEditor& editor) {
         editor.set_text_size(size);
@@ -102,7 +102,7 @@ void Workspace::sync_visual() {
 }
 
 void Workspace::toggle_visual(Context& window) {
-    const auto path = path_of(document);
+    const auto path = path_of(document_);
     std::optional<size_t> remembered;
     if (source_top && path && source_top->path == *path)
         remembered = source_top->top;
@@ -155,13 +155,13 @@ void Workspace::toggle_visual(Context& window) {
             keep_source_top_after_layout(placings_after_switch, window);
         math_preview::refresh_math(*this);
     }
-    if (view.layout != ViewLayout::Pdf && main_view == MainView::Editor)
+    if (view_.layout != ViewLayout::Pdf && main_view_ == MainView::Editor)
         window.focus(source->focus_handle());
     notify();
 }
 
 bool Workspace::keep_source_top() {
-    const auto path = path_of(document);
+    const auto path = path_of(document_);
     if (!source_top || !source_shown() || !path || *path != source_top->path)
         return false;
     return source.update([&](InputBaseState& editor) { return source_top->keep(editor); });
@@ -179,7 +179,7 @@ void Workspace::keep_source_top_after_layout(int attempts, Context& window) {
 }
 
 void Workspace::restore_editor_focus(Context& window) {
-    if (view.layout == ViewLayout::Pdf || !text_document() || main_view != MainView::Editor)
+    if (view_.layout == ViewLayout::Pdf || !text_document() || main_view_ != MainView::Editor)
         return window.focus(focus);
     // The visual editor shares the source editor's focus.
     window.focus(source->focus_handle());

@@ -51,13 +51,13 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
       files(std::make_shared<const std::vector<std::string>>()),
       source(tamsi::base::input::make_editor(window, {.language = "latex", .keeps_line_breaks = true})),
       open_scan(std::make_shared<language::OpenScan>()),
-      view(prefs.view),
       spelling(prefs.spellcheck),
       code_checks(prefs.code_check),
       disk_sync(std::make_unique<disk_sync::DiskSync>(*project)),
       tree(std::make_unique<sidebar::FileTree>()),
       history(std::make_unique<history::History>(project->root())),
       git(std::make_unique<git::Repository>()),
+      view_(prefs.view),
       window_(window.handle()) {
     const Path& root = project->root();
     const auto settings_on_disk = project->load_settings();

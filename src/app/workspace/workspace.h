@@ -256,8 +256,16 @@ public:
     void show_alerts(Context& window);
 
     /// The open text file, if that is what is shown.
-    disk_sync::Document* text_document() { return application::text_document(document); }
-    const disk_sync::Document* text_document() const { return application::text_document(document); }
+    disk_sync::Document* text_document() { return application::text_document(document_); }
+    const disk_sync::Document* text_document() const { return application::text_document(document_); }
+    /// What is shown: nothing, a text file or a picture. It changes through `set_doc`.
+    const OpenDocument& document() const { return document_; }
+    /// The arrangement of the window, which changes through `set_view`.
+    const ViewPrefs& view() const { return view_; }
+    /// What fills the main area, which changes through `set_main_view`.
+    MainView main_view() const { return main_view_; }
+    /// The panel beside the editor, which changes through `show_side_panel`.
+    SidePanel side_panel() const { return side_panel_; }
     /// Whether a LaTeX file is open.
     bool latex_open() const;
 
@@ -280,7 +288,6 @@ public:
     /// Shows the same text as a document, and edits it through `source`.
     Entity<visual::editor::VisualEditor> visual_editor;
     std::optional<source_top::Switched> source_top;
-    OpenDocument document;
     /// The file being read for opening. A newer request replaces it, and so outdates the older read.
     std::optional<SharedString> opening;
     std::optional<std::vector<latex::Heading>> outline;
@@ -303,9 +310,6 @@ public:
     std::unordered_set<std::string> edited_files;
 
     // View state.
-    ViewPrefs view;
-    MainView main_view = MainView::Editor;
-    SidePanel side_panel = SidePanel::None;
     /// Whether the project is edited in the visual editor.
     bool visual = false;
     bool shell_escape = false;
@@ -347,6 +351,10 @@ public:
     WindowHandle window() const { return window_; }
 
 private:
+    OpenDocument document_;
+    ViewPrefs view_;
+    MainView main_view_ = MainView::Editor;
+    SidePanel side_panel_ = SidePanel::None;
     WindowHandle window_;
 };
 

@@ -70,7 +70,7 @@ TEST_F(OpenFileTest, ChoosesTheHighlighterAndShowsPicturesUnread) {
 
     folder.write("paper/figure.PNG", std::string("\x89PNG\0", 5));
     open_file("figure.PNG");
-    EXPECT_TRUE(std::holds_alternative<ImageDocument>(ws().document));
+    EXPECT_TRUE(std::holds_alternative<ImageDocument>(ws().document()));
     EXPECT_EQ(text(), "");
     EXPECT_EQ(*ws().cells.open_path, "");
 }
@@ -203,7 +203,7 @@ TEST_F(OpenFileTest, ClosingSavesOrKeepsTheFile) {
 
     press("backspace");
     dispatch(CloseFile{});
-    EXPECT_TRUE(std::holds_alternative<std::monostate>(ws().document));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(ws().document()));
     EXPECT_EQ(text(), "");
     dispatch(CloseFile{});
     EXPECT_TRUE(wait_until([&] { return !workspace(); }));

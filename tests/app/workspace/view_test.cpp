@@ -202,7 +202,7 @@ TEST_F(ViewTest, TheHeaderSwitchAndTheStatusBarChangeTheEditorMode) {
 }
 
 TEST_F(ViewTest, TheLayoutMovesTheKeyboardAndIsRemembered) {
-    ViewPrefs pdf_only = ws().view;
+    ViewPrefs pdf_only = ws().view();
     pdf_only.layout = ViewLayout::Pdf;
     run(&Workspace::set_view, pdf_only);
     EXPECT_TRUE(ws().focus.is_focused(context()));
@@ -235,7 +235,7 @@ TEST_F(ViewTest, APaneHiddenWhileItHasTheKeysGivesThemToTheEditor) {
 
     update([&](Context& window) { window.focus(ws().tree->state->focus_handle()); });
     press("ctrl-alt-b");
-    EXPECT_FALSE(ws().view.file_tree);
+    EXPECT_FALSE(ws().view().file_tree);
     EXPECT_TRUE(typed_reaches_the_editor("c"));
 }
 
@@ -251,14 +251,14 @@ TEST_F(ViewTest, TheEditorModeAndTheLayoutChangedInTheHistoryLeaveTheKeysThere) 
         EXPECT_FALSE(ws().source->focus_handle().is_focused(context())) << action.action_name();
     }
     press("escape");
-    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_EQ(ws().main_view(), MainView::Editor);
     EXPECT_TRUE(ws().source->focus_handle().is_focused(context()));
 
     // Beside the PDF alone neither the history nor the editor shows: coming back, the keys stay.
     press("ctrl-3");
     run(&Workspace::set_main_view, MainView::History);
     press("escape");
-    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_EQ(ws().main_view(), MainView::Editor);
     EXPECT_TRUE(ws().focus.is_focused(context()));
 }
 
@@ -272,7 +272,7 @@ TEST_F(ViewTest, GoingToALineFromTheHistoryMovesTheCaretAndLeavesTheKeysThere) {
     EXPECT_FALSE(shows("Go to line"));
     EXPECT_FALSE(ws().source->focus_handle().is_focused(context()));
     press("escape");
-    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_EQ(ws().main_view(), MainView::Editor);
     EXPECT_TRUE(ws().source->focus_handle().is_focused(context()));
     EXPECT_EQ(offset_to_position(ws().source->text(), ws().source->selections().active().start).line, 2u);
 }
@@ -281,7 +281,7 @@ TEST_F(ViewTest, TheSettingsDialogSizesTheOpenProjectsEditor) {
     dispatch(preferences::OpenPreferences{});
     finish_animations();
     click(center_of("font-bigger"));
-    EXPECT_EQ(ws().view.font_size, 14);
+    EXPECT_EQ(ws().view().font_size, 14);
     EXPECT_EQ(Prefs::current().view.font_size, 14);
 }
 

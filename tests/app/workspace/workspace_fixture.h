@@ -30,7 +30,7 @@ protected:
     /// What the source editor holds.
     std::string text() const { return ws().source->value(); }
     std::optional<std::string> open_path() const {
-        const auto path = path_of(ws().document);
+        const auto path = path_of(ws().document());
         return path ? std::optional(path->str()) : std::nullopt;
     }
     const disk_sync::Document& open_text() const { return *ws().text_document(); }

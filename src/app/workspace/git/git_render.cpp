@@ -136,8 +136,8 @@ Element header(Workspace& workspace, const Panel& panel, Context& context) {
                    .icon(Icon(IconName::Close))
                    .label("Back to editor")
                    .on_click(on(workspace, context, [](Workspace& self, Context& context) {
-                       self.set_main_view(self.main_view == MainView::Git ? MainView::Editor : MainView::Git,
-                                          context);
+                       self.set_main_view(
+                           self.main_view() == MainView::Git ? MainView::Editor : MainView::Git, context);
                    })));
 }
 

@@ -51,7 +51,7 @@ Workspace::EditFunction format_with(std::string_view command) {
 
 /// Shows `view` in the main area, or the editor again if it shows already.
 void toggle_main_view(Workspace& workspace, MainView view, Context& context) {
-    workspace.set_main_view(workspace.main_view == view ? MainView::Editor : view, context);
+    workspace.set_main_view(workspace.main_view() == view ? MainView::Editor : view, context);
 }
 
 void set_engine(Workspace& workspace, const SetEngine& chosen, Context& context) {

@@ -94,7 +94,7 @@ void open_settings(Workspace& workspace, Context& context) {
 }
 
 void set_as_main(Workspace& workspace, Context& context) {
-    const std::optional<SharedString> path = path_of(workspace.document);
+    const std::optional<SharedString> path = path_of(workspace.document());
     if (!path || !path->view().ends_with(".tex"))
         return tamsi::push_notification(context, "Open a .tex file to set it as the main document.");
     workspace.set_main_document(*path, context);

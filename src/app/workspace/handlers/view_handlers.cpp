@@ -14,7 +14,7 @@ constexpr float default_font = ViewPrefs().font_size;
 
 template <typename F>
 void change_view(Workspace& workspace, Context& context, F change) {
-    ViewPrefs view = workspace.view;
+    ViewPrefs view = workspace.view();
     change(view);
     workspace.set_view(view, context);
 }
@@ -36,7 +36,7 @@ void toggle_outline(Workspace& workspace, Context& context) {
 void toggle_logs(Workspace& workspace, Context& context) {
     const auto& outcome = compile::outcome(workspace);
     const auto* report = outcome ? outcome->report() : nullptr;
-    if (workspace.view.logs_pinned) {
+    if (workspace.view().logs_pinned) {
         workspace.chrome.dismissed_report = report ? *report : nullptr;
         return change_view(workspace, context, [](ViewPrefs& view) { view.logs_pinned = false; });
     }

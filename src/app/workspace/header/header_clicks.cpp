@@ -23,7 +23,7 @@ Handler<ClickEvent> open_logs(WeakEntity<Workspace> workspace, core::DiagnosticK
             compile::log_list(self).tab = kind;
             if (logs_shown(self))
                 return self.notify();
-            ViewPrefs view = self.view;
+            ViewPrefs view = self.view();
             view.logs_pinned = true;
             self.set_view(view, context);
         });

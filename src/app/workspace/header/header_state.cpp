@@ -11,7 +11,7 @@ namespace quorbin::application::header {
 HeaderState HeaderState::of(const Workspace& workspace) {
     HeaderState state;
     const disk_sync::Document* text = workspace.text_document();
-    if (const auto path = path_of(workspace.document))
+    if (const auto path = path_of(workspace.document()))
         state.document = OpenFile{*path, text && text->dirty};
     if (text && text->encoding != core::text_file::Encoding::Utf8) {
         state.encoding =
@@ -23,10 +23,10 @@ HeaderState HeaderState::of(const Workspace& workspace) {
     state.status = compile::status(workspace);
     state.compiling = compile::is_running(workspace);
     state.auto_compile = compile::auto_compile(workspace);
-    state.review = workspace.side_panel == SidePanel::Review;
+    state.review = workspace.side_panel() == SidePanel::Review;
     state.symbols = palette::symbols_open(workspace);
-    state.history = workspace.main_view == MainView::History;
-    state.git = workspace.main_view == MainView::Git;
+    state.history = workspace.main_view() == MainView::History;
+    state.git = workspace.main_view() == MainView::Git;
     state.git_changes = git::changed_files(workspace)->size();
     state.visual_available = workspace.latex_open();
     state.visual = workspace.visual;

@@ -59,8 +59,8 @@ Element header(Workspace& workspace, Context& context) {
                    .icon(Icon(IconName::Close))
                    .label("Back to editor")
                    .on_click(context.listener(&workspace, [](Workspace& self, Context& context) {
-                       self.set_main_view(self.main_view == MainView::History ? MainView::Editor
-                                                                              : MainView::History,
+                       self.set_main_view(self.main_view() == MainView::History ? MainView::Editor
+                                                                                : MainView::History,
                                           context);
                    })));
 }

@@ -58,7 +58,7 @@ void show_message(Workspace& workspace, Panel& panel, std::string text) {
 
 void open_view(Workspace& workspace, Task<Result<>> save) {
     auto panel = std::make_unique<Panel>();
-    if (const auto path = path_of(workspace.document))
+    if (const auto path = path_of(workspace.document()))
         panel->file = path->str();
     workspace.history->panel = std::move(panel);
     open_history(weak_from(&workspace), std::move(save)).detach();

@@ -37,7 +37,7 @@ Element editor(Workspace& workspace) {
         .framed(false)
         .id("source-editor")
         .accessibility_label("Source editor")
-        .text_size(Length(workspace.view.font_size))
+        .text_size(Length(workspace.view().font_size))
         .size_full()
         .context_menu([editor = workspace.source.weak()](NativeMenu& menu, Context&) {
             if (const auto source = editor.upgrade())
@@ -70,7 +70,7 @@ Div drop_target(Workspace& workspace, Context& context) {
 }  // namespace
 
 Element render_document(Workspace& workspace, Context& context) {
-    if (const auto* shown = std::get_if<ImageDocument>(&workspace.document))
+    if (const auto* shown = std::get_if<ImageDocument>(&workspace.document()))
         return image(workspace, shown->path);
     if (!workspace.text_document()) {
         Div box = centred();

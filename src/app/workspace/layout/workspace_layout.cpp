@@ -90,10 +90,10 @@ Element toolbar(Workspace& workspace, Context& context) {
 }
 
 Element side_column(Workspace& workspace, Context& context) {
-    const ViewPrefs& view = workspace.view;
-    if (workspace.side_panel == SidePanel::Review)
+    const ViewPrefs& view = workspace.view();
+    if (workspace.side_panel() == SidePanel::Review)
         return review::render_review(workspace, context);
-    if (workspace.side_panel == SidePanel::Search)
+    if (workspace.side_panel() == SidePanel::Search)
         return search::render_search(workspace, context);
     if (view.file_tree && view.outline) {
         return ResizablePanelGroup("sidebar")
@@ -112,9 +112,9 @@ Element side_column(Workspace& workspace, Context& context) {
 }
 
 Element document_column(Workspace& workspace, Context& context) {
-    if (workspace.main_view == MainView::History)
+    if (workspace.main_view() == MainView::History)
         return history::render_history(workspace, context);
-    if (workspace.main_view == MainView::Git)
+    if (workspace.main_view() == MainView::Git)
         return git::render_git(workspace, context);
     Div column =
         v_flex().size_full().child(div().flex_1().min_h(0_px).child(render_document(workspace, context)));
@@ -154,9 +154,9 @@ struct Columns {
     bool pdf = false;
 
     static Columns of(const Workspace& workspace) {
-        const ViewPrefs& view = workspace.view;
+        const ViewPrefs& view = workspace.view();
         return {
-            .side = workspace.side_panel != SidePanel::None || view.file_tree || view.outline,
+            .side = workspace.side_panel() != SidePanel::None || view.file_tree || view.outline,
             .editing = view.layout != ViewLayout::Pdf,
             .pdf = view.layout == ViewLayout::SideBySide || view.layout == ViewLayout::Pdf,
         };
@@ -192,7 +192,7 @@ void escape(Workspace& workspace, const KeyDownEvent& event, Context& context) {
     environments::note_typed_brace(workspace, event, context);
     if (event.keystroke.key != "escape" || event.keystroke.modifiers.modified())
         return;
-    if (workspace.main_view != MainView::Editor) {
+    if (workspace.main_view() != MainView::Editor) {
         workspace.set_main_view(MainView::Editor, context);
     } else if (compile::is_running(workspace)) {
         compile::stop_compile(workspace);

@@ -46,7 +46,7 @@ bool tex_open(const Workspace& workspace) {
 
 /// The palette shows under the editor, which neither the history, the git view nor the PDF alone draw.
 bool can_show(const Workspace& workspace) {
-    return workspace.main_view == MainView::Editor && workspace.view.layout != ViewLayout::Pdf;
+    return workspace.main_view() == MainView::Editor && workspace.view().layout != ViewLayout::Pdf;
 }
 
 }  // namespace

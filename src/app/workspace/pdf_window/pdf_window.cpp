@@ -19,7 +19,7 @@ namespace quorbin::application::pdf_window {
 namespace {
 
 bool is_detached(const Workspace& workspace) {
-    return workspace.view.layout == ViewLayout::PdfWindow;
+    return workspace.view().layout == ViewLayout::PdfWindow;
 }
 
 void set_host(Workspace& workspace, WindowHandle window) {
@@ -27,7 +27,7 @@ void set_host(Workspace& workspace, WindowHandle window) {
 }
 
 void set_side_by_side(Workspace& workspace, Context& window) {
-    auto view = workspace.view;
+    auto view = workspace.view();
     view.layout = ViewLayout::SideBySide;
     workspace.set_view(view, window);
 }
@@ -70,16 +70,15 @@ void open_window(Workspace& workspace, Context& window) {
                                                 workspace.focus);
     auto taken = std::exchange(workspace.pdf_window->slot.state, Slot::Embedded{});
     auto* opening = std::get_if<Slot::Opening>(&taken);
+    ViewPrefs view = workspace.view();
     if (opened) {
         workspace.pdf_window->slot.state = Slot::Open{opened->window};
     } else {
         tamsi::push_notification(window,
                                  fmt::format("Couldn't open the PDF window: {}", opened.error().chain()));
-        auto view = workspace.view;
         view.layout = ViewLayout::SideBySide;
-        workspace.view = view;
     }
-    workspace.set_view(workspace.view, window);
+    workspace.set_view(view, window);
     if (opening) {
         for (auto& notice : opening->notices)
             pdf_notice(workspace, notice, window);
@@ -144,7 +143,7 @@ void detach_pdf(Workspace& workspace, Context& window) {
         in_window(*open, [](Context& pdf_window) { pdf_window.host_window().activate(); });
         return;
     }
-    auto view = workspace.view;
+    auto view = workspace.view();
     view.layout = ViewLayout::PdfWindow;
     workspace.set_view(view, window);
 }
@@ -169,7 +168,7 @@ void find_in_pdf(Workspace& workspace, Context& window) {
 }
 
 void show_beside_editor(Workspace& workspace, Context& window) {
-    if (workspace.view.layout == ViewLayout::Editor)
+    if (workspace.view().layout == ViewLayout::Editor)
         set_side_by_side(workspace, window);
 }
 

@@ -73,7 +73,7 @@ void add_comment(Workspace& workspace, Context& window) {
     Review& review = *workspace.review;
     review.live.draft = selection;
     review.selected.reset();
-    if (workspace.side_panel != SidePanel::Review)
+    if (workspace.side_panel() != SidePanel::Review)
         toggle_review(workspace, window);
     clear_composer(review);
     focus_composer(review, window);
@@ -249,7 +249,7 @@ void refresh_thread(Workspace& workspace, const ThreadId& id) {
 
 void toggle_review(Workspace& workspace, Context& window) {
     Review& review = *workspace.review;
-    if (workspace.side_panel == SidePanel::Review) {
+    if (workspace.side_panel() == SidePanel::Review) {
         workspace.show_side_panel(SidePanel::None);
         if (std::exchange(review.live.draft, std::nullopt))
             paint_comments(workspace);
@@ -260,7 +260,7 @@ void toggle_review(Workspace& workspace, Context& window) {
         return;
     }
     // The panel it takes the place of may have had the keyboard.
-    if (workspace.side_panel != SidePanel::None)
+    if (workspace.side_panel() != SidePanel::None)
         workspace.restore_editor_focus(window);
     workspace.show_side_panel(SidePanel::Review);
     reload_comments(workspace);

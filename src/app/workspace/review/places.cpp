@@ -55,7 +55,7 @@ void comments_file_changed(Workspace& workspace) {
     review.at_caret.reset();
     place_open_file_threads(workspace);
     paint_comments(workspace);
-    if (workspace.side_panel == SidePanel::Review)
+    if (workspace.side_panel() == SidePanel::Review)
         reload_comments(workspace);
 }
 

@@ -162,7 +162,7 @@ void run_search(Workspace& workspace) {
 }
 
 void toggle_search(Workspace& workspace, Context& window) {
-    if (workspace.side_panel == SidePanel::Search)
+    if (workspace.side_panel() == SidePanel::Search)
         return close_search(workspace, window);
     std::optional<std::string> seed;
     const InputBaseState& editor = *workspace.source;
@@ -183,11 +183,11 @@ void toggle_search(Workspace& workspace, Context& window) {
         // A search that nobody sees any more is not finished, unless its panel came back since.
         workspace.keep(workspace.subscribe<SidePanelChanged>(
             entity_from(&workspace), [](Workspace& self, const SidePanelChanged& changed) {
-                if (changed.before == SidePanel::Search && self.side_panel != SidePanel::Search)
+                if (changed.before == SidePanel::Search && self.side_panel() != SidePanel::Search)
                     stop_search(*self.search);
             }));
         workspace.keep(workspace.subscribe<ChangedOnDisk>(entity_from(&workspace), [](Workspace& self) {
-            if (self.side_panel == SidePanel::Search)
+            if (self.side_panel() == SidePanel::Search)
                 run_search(self);
         }));
     }
@@ -198,7 +198,7 @@ void toggle_search(Workspace& workspace, Context& window) {
 }
 
 void close_search(Workspace& workspace, Context& window) {
-    if (workspace.side_panel == SidePanel::Search)
+    if (workspace.side_panel() == SidePanel::Search)
         workspace.show_side_panel(SidePanel::None);
     if (Panel* panel = workspace.search.get())
         stop_search(*panel);

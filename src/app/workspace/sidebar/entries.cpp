@@ -75,7 +75,7 @@ void ask_name(Workspace& workspace, NamePurpose purpose, std::string path, Conte
 }
 
 void ask_new_file(Workspace& workspace, Context& window) {
-    const auto open = path_of(workspace.document);
+    const auto open = path_of(workspace.document());
     ask_name(workspace, NamePurpose::NewFile, open ? std::string(files::parent(*open)) : "", window);
 }
 
@@ -131,7 +131,7 @@ void delete_entry(Workspace& workspace, std::string path, Context& window) {
                 return;
             if (!done.outcome)
                 return tamsi::push_notification(*window, done.outcome.error().chain());
-            if (const auto shown = path_of(open.document); shown && files::is_under(*shown, path))
+            if (const auto shown = path_of(open.document()); shown && files::is_under(*shown, path))
                 open.close_without_saving(*window);
             // A file that was still being read for opening is gone too.
             if (open.opening && files::is_under(*open.opening, path))

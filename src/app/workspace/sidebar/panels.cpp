@@ -41,7 +41,7 @@ std::shared_ptr<const FilesPanelActions> actions_of(Workspace& workspace) {
 
 Element render_sidebar(Workspace& workspace, Context&) {
     const FileTree& tree = *workspace.tree;
-    const auto open = path_of(workspace.document);
+    const auto open = path_of(workspace.document());
     const auto& main = workspace.main_document.value();
     FilesPanelState state{tree.state, tree.folders, open ? std::optional(open->str()) : std::nullopt,
                           main ? std::optional(main->str()) : std::nullopt,

@@ -16,7 +16,7 @@ namespace quorbin::application::sidebar {
 namespace {
 
 std::optional<std::string> open_path(const Workspace& workspace) {
-    const auto path = path_of(workspace.document);
+    const auto path = path_of(workspace.document());
     return path ? std::optional(path->str()) : std::nullopt;
 }
 

@@ -64,7 +64,7 @@ void run_copy(Workspace& workspace, std::vector<files::Upload> plan, Context& wi
         targets.push_back(target);
     }
     // Only a copy that writes over the open file itself may take its place in the editor.
-    const auto open = path_of(workspace.document);
+    const auto open = path_of(workspace.document());
     const bool replaces_open = open && replaces(copies, targets, *open);
     // A save of the open file that is still on its way would land over what is copied in: the copy waits for
     // it, and no later autosave starts.
@@ -83,7 +83,7 @@ void run_copy(Workspace& workspace, std::vector<files::Upload> plan, Context& wi
                 push_notification(window, fmt::format("Upload failed: {}", copied.error().chain()));
             } else {
                 push_notification(window, uploaded_message(targets));
-                if (replaces_open && path_of(self.document) == open) {
+                if (replaces_open && path_of(self.document()) == open) {
                     self.close_without_saving(window);
                     self.open_at(*open, std::nullopt, true, window);
                 }

@@ -71,7 +71,7 @@ void add_zotero_entry(Workspace& workspace, const zotero::Item& item, std::strin
 }
 
 void cite_zotero_item(Workspace& workspace, const zotero::Item& item, Context& window) {
-    if (!workspace.latex_open() || workspace.main_view != MainView::Editor)
+    if (!workspace.latex_open() || workspace.main_view() != MainView::Editor)
         return tamsi::push_notification(window, "Open a .tex file in the editor to cite into.");
     const zotero::Place place = zotero::place(item, index_or_empty(workspace.cells).entries);
     const std::string before = workspace.source->value();

@@ -78,7 +78,7 @@ TEST_F(CompilePipeline, CompilesShowsThePageAndJumpsToAnErrorAndBothWays) {
     dispatch(EditorOnly{});
     dispatch(GoToPdf{});
     EXPECT_THAT(ws().pdf->highlight(), Not(IsEmpty()));
-    EXPECT_EQ(ws().view.layout, ViewLayout::SideBySide);
+    EXPECT_EQ(ws().view().layout, ViewLayout::SideBySide);
     open_file("main.tex", jump::Line{1});
     run([&](Workspace& self, Context& window) {
         compile::pdf_event(self, pdf_view::OpenSource{folder / "paper/./main.tex", 5}, window);

@@ -133,7 +133,7 @@ TEST_F(GitViewTest, WithoutAnIdentityTheFormStoresOneForThisRepository) {
     EXPECT_EQ(git({"config", "--local", "user.email"}), "ada@example.com\n");
     EXPECT_EQ(git({"log", "-1", "--format=%an %s"}), "Ada Book\n");
     press("escape");
-    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_EQ(ws().main_view(), MainView::Editor);
 }
 
 TEST_F(GitViewTest, TheIdentitySavedFromTheKeyboardLeavesTheKeysToTheWorkspace) {
@@ -159,7 +159,7 @@ TEST_F(GitViewTest, TheIdentitySavedFromTheKeyboardLeavesTheKeysToTheWorkspace) 
     press("enter");
     ASSERT_TRUE(appears("Committed 1 file."));
     press("escape");
-    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_EQ(ws().main_view(), MainView::Editor);
 }
 
 TEST_F(GitViewTest, PushSetsTheUpstreamOfALoneRemoteAndPullBringsItsCommits) {

@@ -195,7 +195,7 @@ TEST_F(HistoryTest, TheViewComparesAVersionWithTheDiskAroundEachChange) {
     EXPECT_FALSE(panel()->restorable());
 
     dispatch(ShowHistory{});
-    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_EQ(ws().main_view(), MainView::Editor);
     EXPECT_FALSE(ws().history->panel);
 }
 
@@ -374,7 +374,7 @@ TEST_F(HistoryTest, NothingIsWrittenOverTextThatHistoryCannotHold) {
 
 TEST_F(HistoryTest, ALabelIsTrimmedAndAnEmptyOneIsRefused) {
     dispatch(LabelVersion{});
-    EXPECT_EQ(ws().main_view, MainView::History);
+    EXPECT_EQ(ws().main_view(), MainView::History);
     EXPECT_TRUE(shows("Pick the version to label"));
     ASSERT_TRUE(wait_until([&] { return panel() && !panel()->versions.empty(); }));
     finish_animations();

@@ -47,14 +47,14 @@ TEST_F(LogPanelTest, ErrorsOpenItUntilDismissedAndOnlyOthersReopenIt) {
 
     dispatch(ToggleLogs{});
     EXPECT_FALSE(logs());
-    EXPECT_FALSE(ws().view.logs_pinned);
+    EXPECT_FALSE(ws().view().logs_pinned);
     EXPECT_FALSE(ws().chrome.measured);
     compile_now();
     EXPECT_FALSE(logs());
 
     // Pinned, it shows whatever the report; unpinned again, the dismissed errors stay hidden.
     dispatch(ToggleLogs{});
-    EXPECT_TRUE(ws().view.logs_pinned);
+    EXPECT_TRUE(ws().view().logs_pinned);
     EXPECT_TRUE(logs());
     dispatch(ToggleLogs{});
     EXPECT_FALSE(logs());

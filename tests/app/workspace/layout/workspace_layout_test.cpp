@@ -277,7 +277,7 @@ TEST_F(WorkspaceLayoutTest, TheWindowIsNeverNarrowerThanThePanesThatShowAtTheirL
 
 TEST_F(WorkspaceLayoutTest, TheFontSizeStepsWithinItsRange) {
     open_with("x\n");
-    const auto size = [&] { return ws().view.font_size; };
+    const auto size = [&] { return ws().view().font_size; };
     press("ctrl-=");
     EXPECT_EQ(size(), 14);
     press("ctrl-0");

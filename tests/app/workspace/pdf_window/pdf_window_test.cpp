@@ -44,13 +44,13 @@ TEST_F(PdfWindowTest, DetachingTwiceOpensOneWindowThatShowsThePdf) {
     EXPECT_LE(pdf_window().content_size().width, 760);
     EXPECT_LE(pdf_window().content_size().height, 860);
     EXPECT_EQ(host(), windows()[1]);
-    EXPECT_EQ(ws().view.layout, ViewLayout::PdfWindow);
+    EXPECT_EQ(ws().view().layout, ViewLayout::PdfWindow);
     EXPECT_EQ(ws().pdf_window->slot.open_window(), windows()[1]);
 
     attach();
     EXPECT_EQ(windows().size(), 1u);
     EXPECT_EQ(host(), main);
-    EXPECT_EQ(ws().view.layout, ViewLayout::SideBySide);
+    EXPECT_EQ(ws().view().layout, ViewLayout::SideBySide);
     EXPECT_TRUE(Prefs::current().pdf_window);
 }
 
@@ -62,7 +62,7 @@ TEST_F(PdfWindowTest, CloseWindowThereGivesThePdfBackAndLeavesTheMainWindowWhere
     windows()[1].update([](Context& window) { window.dispatch_action(CloseWindow{}); });
     settle();
     EXPECT_EQ(windows().size(), 1u);
-    EXPECT_EQ(ws().view.layout, ViewLayout::SideBySide);
+    EXPECT_EQ(ws().view().layout, ViewLayout::SideBySide);
     EXPECT_FALSE(WorkspaceFixture::host.has_quit());
     EXPECT_EQ(Prefs::current().window, main_window);
 }
@@ -86,7 +86,7 @@ TEST_F(PdfWindowTest, ClosingTheWindowGivesThePdfBackAndRemembersWhereItWas) {
     pdf_window().delegate.close_requested();
     settle();
     EXPECT_EQ(windows().size(), 1u);
-    EXPECT_EQ(ws().view.layout, ViewLayout::SideBySide);
+    EXPECT_EQ(ws().view().layout, ViewLayout::SideBySide);
     EXPECT_EQ(host(), windows().front());
 
     // The next one opens where this one was.
@@ -102,7 +102,7 @@ TEST_F(PdfWindowTest, AWindowDestroyedFromOutsideGivesThePdfBack) {
     pdf_window().delegate.destroyed();
     settle();
     EXPECT_EQ(windows().size(), 1u);
-    EXPECT_EQ(ws().view.layout, ViewLayout::SideBySide);
+    EXPECT_EQ(ws().view().layout, ViewLayout::SideBySide);
     EXPECT_EQ(host(), windows().front());
 }
 
@@ -123,11 +123,11 @@ TEST_F(PdfWindowTest, WithTheEditorAloneFindInPdfShowsThePdfBesideItAndAFailedJu
     dispatch(EditorOnly{});
     dispatch(GoToPdf{});
     EXPECT_TRUE(told("Recompile first"));
-    EXPECT_EQ(ws().view.layout, ViewLayout::Editor);
+    EXPECT_EQ(ws().view().layout, ViewLayout::Editor);
 
     // The find bar has the keys, so it must be on screen.
     dispatch(pdf_view::FindInPdf{});
-    EXPECT_EQ(ws().view.layout, ViewLayout::SideBySide);
+    EXPECT_EQ(ws().view().layout, ViewLayout::SideBySide);
     type("xyz");
     ASSERT_TRUE(ws().pdf->find());
     EXPECT_EQ(ws().pdf->find()->input->value(), "xyz");

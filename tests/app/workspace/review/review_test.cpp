@@ -157,7 +157,7 @@ TEST_F(ReviewTest, ACommentIsWrittenOnTheSelectionAndThenAnswered) {
 
     select(range_of("the bound holds"));
     press("ctrl-shift-c");
-    EXPECT_EQ(ws().side_panel, SidePanel::Review);
+    EXPECT_EQ(ws().side_panel(), SidePanel::Review);
     EXPECT_TRUE(review().composer->is_focused());
     type("   ");
     press("enter");
@@ -220,9 +220,9 @@ TEST_F(ReviewTest, DeletedTextShowsAsDeletedUntilUndoBringsItBack) {
     thread_on("the bound holds", "Which bound?");
     open_project();
     press("ctrl-shift-f");
-    EXPECT_EQ(ws().side_panel, SidePanel::Search);
+    EXPECT_EQ(ws().side_panel(), SidePanel::Search);
     press("ctrl-shift-r");
-    EXPECT_EQ(ws().side_panel, SidePanel::Review);
+    EXPECT_EQ(ws().side_panel(), SidePanel::Review);
     EXPECT_TRUE(panel_lists("Line 3"));
     ASSERT_TRUE(tracked());
     select(range_of("the bound holds"));
@@ -260,7 +260,7 @@ TEST_F(ReviewTest, ANoteChosenInTheHistoryShowsTheEditorAtIt) {
     run(&Workspace::set_main_view, MainView::History);
     run(&review::toggle_review);
     click(center_of("review-todo-0"));
-    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_EQ(ws().main_view(), MainView::Editor);
     EXPECT_TRUE(ws().source->is_focused());
     EXPECT_EQ(ws().source->cursor(), 11u);
 }
@@ -296,19 +296,19 @@ TEST_F(ReviewTest, LeavingTheCommentBoxWithOnlyThePdfShownKeepsTheKeysWorking) {
     open_project();
     select(range_of("we prove it"));
     press("ctrl-3");
-    ASSERT_EQ(ws().view.layout, ViewLayout::Pdf);
+    ASSERT_EQ(ws().view().layout, ViewLayout::Pdf);
 
     press("ctrl-shift-r");
     run(&review::select_thread, id);
     ASSERT_TRUE(review().composer->is_focused());
     press("ctrl-shift-r");
-    EXPECT_EQ(ws().side_panel, SidePanel::None);
+    EXPECT_EQ(ws().side_panel(), SidePanel::None);
     press("ctrl-shift-c");
-    EXPECT_EQ(ws().side_panel, SidePanel::Review);
+    EXPECT_EQ(ws().side_panel(), SidePanel::Review);
     ASSERT_TRUE(review().composer->is_focused());
     run(&review::cancel_draft);
     press("ctrl-shift-r");
-    EXPECT_EQ(ws().side_panel, SidePanel::None);
+    EXPECT_EQ(ws().side_panel(), SidePanel::None);
 }
 
 TEST_F(ReviewTest, ARewordedPlaceIsConfirmedOnceByTypingInIt) {

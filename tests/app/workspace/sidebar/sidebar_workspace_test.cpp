@@ -191,10 +191,10 @@ TEST_F(SidebarWorkspace, GoesToAHeadingsLineAndAsksForNewFilesBesideTheOpenOne) 
     run([](Workspace& open, Context& window) { sidebar::go_to_line(open, 2, window); });
     EXPECT_EQ(ws().source->cursor(), 12u);
     EXPECT_FALSE(fold_hiding(*ws().source, 2));
-    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_EQ(ws().main_view(), MainView::Editor);
     EXPECT_TRUE(ws().source->is_focused());
     // Beside the PDF alone the editor is hidden, and must not take the keys.
-    ViewPrefs pdf_only = ws().view;
+    ViewPrefs pdf_only = ws().view();
     pdf_only.layout = ViewLayout::Pdf;
     run(&Workspace::set_view, pdf_only);
     run([](Workspace& open, Context& window) { sidebar::go_to_line(open, 0, window); });

@@ -90,7 +90,7 @@ TEST_F(FoldTest, FoldingFromTheHistoryLeavesTheKeysThere) {
     // Taking the caret out of the fold must not give the keys to the editor, which the history does not draw.
     EXPECT_TRUE(ws().focus.is_focused(context()));
     press("escape");
-    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_EQ(ws().main_view(), MainView::Editor);
 }
 
 TEST_F(FoldTest, GoToLineOpensTheFoldThatHidesIt) {

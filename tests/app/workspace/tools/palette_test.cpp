@@ -91,7 +91,7 @@ TEST_F(PaletteTest, WhereThePaletteCannotShowTheKeysStayWhereTheyWere) {
         EXPECT_TRUE(ws().focus.is_focused(context())) << toggle;
     }
     press("escape");
-    EXPECT_EQ(ws().main_view, MainView::Editor);
+    EXPECT_EQ(ws().main_view(), MainView::Editor);
 
     dispatch(PdfOnly{});
     dispatch(palette::ToggleSymbols{});

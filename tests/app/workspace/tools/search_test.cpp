@@ -76,7 +76,7 @@ protected:
 TEST_F(SearchTest, FindsInEveryFileAndInTheEditorsUnsavedText) {
     type("alpha");
     dispatch(search::FindInProject{});
-    EXPECT_EQ(ws().side_panel, SidePanel::Search);
+    EXPECT_EQ(ws().side_panel(), SidePanel::Search);
     EXPECT_TRUE(find("search-panel"));
     search_for("alpha");
     EXPECT_EQ(status(), "3 results in 2 files");
@@ -194,7 +194,7 @@ TEST_F(SearchTest, ASelectionSeedsTheQueryAndTheKeyClosesThePanelAgain) {
     finished();
     EXPECT_EQ(status(), "1 result in 1 file");
     press("escape");
-    EXPECT_EQ(ws().side_panel, SidePanel::None);
+    EXPECT_EQ(ws().side_panel(), SidePanel::None);
     EXPECT_TRUE(ws().source->is_focused());
 }
 
@@ -202,9 +202,9 @@ TEST_F(SearchTest, ClosedWithOnlyThePdfShownItLeavesTheKeysWorking) {
     press("ctrl-3");
     press("ctrl-shift-f");
     press("escape");
-    EXPECT_EQ(ws().side_panel, SidePanel::None);
+    EXPECT_EQ(ws().side_panel(), SidePanel::None);
     press("ctrl-shift-f");
-    EXPECT_EQ(ws().side_panel, SidePanel::Search);
+    EXPECT_EQ(ws().side_panel(), SidePanel::Search);
 }
 
 TEST_F(SearchTest, ReplaceAllRewritesTheOpenFileInOneStepAndTheOthersInTheirEncoding) {
