@@ -8,9 +8,12 @@
 #include "syntax/cursor.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace quorbin::tamsi::highlighter {
 namespace {
+
+std::atomic<size_t> rows_searched{0};
 
 bool is_bracket_pair(std::string_view first_line, std::string_view last_line) {
     return std::ranges::any_of(std::array{"()", "{}", "[]"}, [&](const char* pair) {
@@ -84,6 +87,10 @@ void shift_fold_ranges(base::input::FoldList& folds, const syntax::Edit& edit) {
         folds.insert({shift.nearest_line_after(fold.start_line), shift.nearest_line_after(fold.end_line)});
 }
 
+size_t fold_rows_searched() {
+    return rows_searched.load(std::memory_order_relaxed);
+}
+
 void note_edited_range(std::vector<Range>& touched, const syntax::Edit& edit) {
     const auto moved = [&](size_t offset) {
         if (offset <= edit.start)
@@ -111,6 +118,8 @@ std::vector<FoldRange> merge_fold_ranges(std::vector<FoldRange> folds, std::span
 
 std::vector<FoldRange> extract_fold_ranges_in_rows(syntax::Node root, const Rope& text, size_t first_row,
                                                    size_t last_row, const syntax::Query* fold_query) {
+    if (last_row >= first_row)
+        rows_searched.fetch_add(last_row - first_row + 1, std::memory_order_relaxed);
     std::vector<FoldRange> folds;
     const auto collect = [&](syntax::Node node) {
         const syntax::Span span = node.span();

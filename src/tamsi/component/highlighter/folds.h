@@ -4,12 +4,21 @@
 #include "tamsi/base/input/display/fold_list.h"
 #include "tamsi/component/highlighter/language_registry.h"
 
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
 namespace quorbin::tamsi::highlighter {
 
 /// What can be folded around the rows from `first_row` to `last_row`: the nodes that `fold_query` captures
 /// or, if it is null, all named nodes. Sorted, with one range for each start line.
 std::vector<FoldRange> extract_fold_ranges_in_rows(syntax::Node root, const Rope& text, size_t first_row,
                                                    size_t last_row, const syntax::Query* fold_query);
+
+/// How many rows the fold searches of this process have covered so far, the whole text's for a search from
+/// its root: it tells a search of what an edit wrote from one of the whole text. Any thread.
+size_t fold_rows_searched();
 
 /// Moves fold ranges along with an edit of their text, as far as lines go. It costs what the edit touches.
 void shift_fold_ranges(base::input::FoldList& folds, const syntax::Edit& edit);

@@ -242,9 +242,20 @@ private:
         if (!edits_behind_.empty() && parse.highlighter->has_tree()) {
             inner_ = std::move(parse.highlighter);
             text = *std::exchange(text_behind_, std::nullopt);
-            inner_->edit_tree(std::exchange(edits_behind_, {}), text);
+            const std::vector<syntax::Edit> edits = std::exchange(edits_behind_, {});
+            inner_->edit_tree(edits, text);
             opening_.reset();
-            // The folds of the text as it was are dropped: the parse of the text as it is finds them again.
+            // The folds that the first parse found in a long text move along with the edits, and the parse of
+            // the text as it is searches again only what those wrote: searching a book whole twice over was
+            // most of what typing in its first seconds cost.
+            edited_since_folds_.clear();
+            long_text_folds_ = std::move(parse.long_text_folds);
+            if (long_text_folds_) {
+                for (const syntax::Edit& edit : edits) {
+                    shift_fold_ranges(*long_text_folds_, edit);
+                    note_edited_range(edited_since_folds_, edit);
+                }
+            }
             parse = co_await parse_in_background(text, want_folds);
         }
         apply_parse(std::move(parse), text, want_folds, editor);

@@ -475,7 +475,7 @@ protected:
              text.offset_to_point(range.end), after.offset_to_point(new_end)},
             after};
         text = std::move(after);
-        highlighter->update({{&record, 1}, text, false, editor});
+        highlighter->update({{&record, 1}, text, want_folds, editor});
     }
 
     std::string coloured() {
@@ -493,6 +493,7 @@ protected:
     Rope text;
     /// Told when colours found in the background are ready.
     WeakEntity<base::input::InputBaseState> editor;
+    bool want_folds = false;
 };
 
 TEST_F(EditorHighlighter, EditsWhileALongTextIsFirstParsedEndColouredAsAFreshParseColoursThem) {
@@ -517,6 +518,24 @@ TEST_F(EditorHighlighter, EditsWhileALongTextIsFirstParsedEndColouredAsAFreshPar
     settle();
     fresh.replace_text(text);
     EXPECT_EQ(coloured(), marked(fresh));
+}
+
+TEST_F(EditorHighlighter, EditsWhileALongTextIsFirstParsedSearchOnlyWhatTheyWroteForFolds) {
+    // Longer than the main thread parses again, so that its folds are kept and moved along with edits.
+    text = Rope(blocks(13'000));
+    want_folds = true;
+    const size_t before = fold_rows_searched();
+    highlighter->update({{}, text, want_folds, {}});
+    // Before the parse is done: a block taken out, and one that spans two lines put in.
+    const std::string line = "{\"inner\": {\"a\": 1}},\n";
+    replace({1, 1 + line.size()}, "");
+    replace({1 + 5 * line.size(), 1 + 5 * line.size()}, "{\"b\": [\n1]},\n");
+    settle();
+    // The whole text once, for the first parse, and then the rows that the edits wrote.
+    EXPECT_LT(fold_rows_searched() - before, text.lines_len() + 100);
+    SyntaxHighlighter fresh("json");
+    fresh.replace_text(text);
+    EXPECT_EQ(highlighter->fold_ranges(text), fresh.fold_ranges());
 }
 
 TEST_F(EditorHighlighter, ColoursFoundOnAWorkerRedrawTheEditorOnlyWhileItDrawsItsOwnText) {
