@@ -283,8 +283,9 @@ public:
     std::uint32_t index_generation = 0;
 
     // The editors and the open file.
-    /// Its text is the only copy of the open file.
-    Entity<tamsi::base::input::InputBaseState> source;
+    /// Its text is the only copy of the open file. Made with the workspace and never replaced; its text
+    /// changes through its `change_text`.
+    const Entity<tamsi::base::input::InputBaseState> source;
     /// Shows the same text as a document, and edits it through `source`.
     Entity<visual::editor::VisualEditor> visual_editor;
     std::optional<source_top::Switched> source_top;
