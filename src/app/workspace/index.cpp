@@ -54,6 +54,8 @@ void Workspace::wrote(std::string_view path, const core::Disk::Bytes& bytes) {
     // Two files' labels learned at once would each be put over the same index, one hiding the other.
     if (!base || relabel_task.is_pending()) {
         relabel_task = {};
+        // The scan kept for this write would stay until the next edit: the files are read again instead.
+        open_scan->drop(path);
         return reindex_soon();
     }
     // A book's text takes longer to decode and scan than a frame may wait. The open file's was most likely

@@ -65,6 +65,12 @@ void OpenScan::drop(std::string_view path, std::uint64_t generation) {
         scan_ = {};
 }
 
+void OpenScan::drop(std::string_view path) {
+    std::scoped_lock lock(mutex_);
+    if (path_ == path)
+        scan_ = {};
+}
+
 void OpenScan::drop() {
     std::scoped_lock lock(mutex_);
     scan_ = {};

@@ -34,6 +34,8 @@ public:
 
     /// Frees the scan kept, if it is of that version.
     void drop(std::string_view path, std::uint64_t generation);
+    /// Frees the scan kept of the file at `path`, which a write of it did not take.
+    void drop(std::string_view path);
     /// Frees the scan kept, as an edit outdates it.
     void drop();
 

@@ -39,6 +39,12 @@ TEST(OpenScan, HandsItsScanOverToTheWriteOfTheSameText) {
     // Taken, it is kept no longer.
     EXPECT_FALSE(scans.take("a.tex", R"(\label{a})"));
     EXPECT_EQ(scans.of("a.tex", 7, Rope("again"))->text, "again");
+    // A write that does not take it frees it, but not another file's.
+    scans.drop("b.tex");
+    EXPECT_TRUE(scans.take("a.tex", "again"));
+    scans.of("a.tex", 8, Rope("more"));
+    scans.drop("a.tex");
+    EXPECT_FALSE(scans.take("a.tex", "more"));
 }
 
 }  // namespace
