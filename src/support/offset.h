@@ -2,7 +2,6 @@
 
 #include "support/saturating.h"
 
-#include <algorithm>
 #include <compare>
 #include <concepts>
 #include <cstddef>
@@ -68,30 +67,5 @@ constexpr Offset<Space, Rep> saturating_add(Offset<Space, Rep> a, Offset<Space, 
     const Rep sum = a.value() + b.value();
     return Offset<Space, Rep>{sum < a.value() ? std::numeric_limits<Rep>::max() : sum};
 }
-
-/// The offsets of one space from `start` up to, but not including, `end`. One that ends before it starts
-/// counts as empty.
-template <typename O>
-struct OffsetRange {
-    O start{};
-    O end{};
-
-    static constexpr OffsetRange at(O offset) { return {offset, offset}; }
-    static constexpr OffsetRange sized(O start, O size) { return {start, saturating_add(start, size)}; }
-    /// The range between two offsets, given in either order.
-    static constexpr OffsetRange between(O a, O b) { return {std::min(a, b), std::max(a, b)}; }
-
-    constexpr O size() const { return saturating_sub(end, start); }
-    constexpr bool empty() const { return end <= start; }
-    constexpr bool contains(O offset) const { return start <= offset && offset < end; }
-
-    friend constexpr auto operator<=>(const OffsetRange&, const OffsetRange&) = default;
-    friend constexpr bool operator==(const OffsetRange&, const OffsetRange&) = default;
-
-    /// Prints "3..5".
-    friend std::ostream& operator<<(std::ostream& stream, const OffsetRange& range) {
-        return stream << range.start << ".." << range.end;
-    }
-};
 
 }  // namespace quorbin

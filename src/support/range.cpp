@@ -1,7 +1,6 @@
 #include "support/range.h"
 
 #include <algorithm>
-#include <ostream>
 
 namespace quorbin {
 
@@ -15,10 +14,6 @@ std::vector<Range> union_of(std::vector<Range> ranges) {
             merged.push_back(range);
     }
     return merged;
-}
-
-std::ostream& operator<<(std::ostream& stream, Range range) {
-    return stream << range.start << ".." << range.end;
 }
 
 }  // namespace quorbin

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <concepts>
 #include <cstddef>
 #include <iosfwd>
 #include <string_view>
@@ -11,56 +12,68 @@
 
 namespace quorbin {
 
-/// The offsets from `start` up to, but not including, `end`. One that ends before it starts counts as empty.
-struct Range {
-    size_t start = 0;
-    size_t end = 0;
+/// The offsets of one space from `start` up to, but not including, `end`: plain numbers, as in `Range`, or
+/// the offsets of one `Offset` space, which the range then mixes with no other. One that ends before it
+/// starts counts as empty.
+template <typename O>
+struct OffsetRange {
+    O start{};
+    O end{};
 
     /// The empty range at `offset`.
-    static constexpr Range at(size_t offset) { return {offset, offset}; }
-    static constexpr Range sized(size_t start, size_t size) { return {start, saturating_add(start, size)}; }
+    static constexpr OffsetRange at(O offset) { return {offset, offset}; }
+    static constexpr OffsetRange sized(O start, O size) { return {start, saturating_add(start, size)}; }
     /// The range between two offsets, given in either order.
-    static constexpr Range between(size_t a, size_t b) { return {std::min(a, b), std::max(a, b)}; }
+    static constexpr OffsetRange between(O a, O b) { return {std::min(a, b), std::max(a, b)}; }
 
-    constexpr size_t size() const { return saturating_sub(end, start); }
+    constexpr O size() const { return saturating_sub(end, start); }
     constexpr bool empty() const { return end <= start; }
 
-    constexpr bool contains(size_t offset) const { return start <= offset && offset < end; }
-    constexpr bool contains(Range other) const { return start <= other.start && other.end <= end; }
+    constexpr bool contains(O offset) const { return start <= offset && offset < end; }
+    constexpr bool contains(OffsetRange other) const { return start <= other.start && other.end <= end; }
     /// Like `contains`, but the end counts too.
-    constexpr bool touches(size_t offset) const { return start <= offset && offset <= end; }
+    constexpr bool touches(O offset) const { return start <= offset && offset <= end; }
     /// Whether the two overlap or meet end to end.
-    constexpr bool touches(Range other) const { return start <= other.end && other.start <= end; }
+    constexpr bool touches(OffsetRange other) const { return start <= other.end && other.start <= end; }
     /// Whether each starts before the other ends. An empty range overlaps one that it lies strictly inside.
-    constexpr bool overlaps(Range other) const { return start < other.end && other.start < end; }
+    constexpr bool overlaps(OffsetRange other) const { return start < other.end && other.start < end; }
 
     /// The offset nearest to `offset` that this range touches.
-    constexpr size_t clamp(size_t offset) const { return std::max(start, std::min(offset, end)); }
+    constexpr O clamp(O offset) const { return std::max(start, std::min(offset, end)); }
     /// The part that lies in `bounds`; an empty range at their nearer edge if there is none.
-    constexpr Range clamped_to(Range bounds) const {
+    constexpr OffsetRange clamped_to(OffsetRange bounds) const {
         return {bounds.clamp(start), bounds.clamp(std::max(start, end))};
     }
     /// The smallest range that holds both.
-    constexpr Range hull(Range other) const {
+    constexpr OffsetRange hull(OffsetRange other) const {
         return {std::min(start, other.start), std::max(end, other.end)};
     }
     /// Both ends moved by `delta`, stopping at 0.
-    constexpr Range shifted(ptrdiff_t delta) const {
+    constexpr OffsetRange shifted(ptrdiff_t delta) const
+        requires std::unsigned_integral<O>
+    {
         return {offset_by(start, delta), offset_by(end, delta)};
     }
 
-    friend constexpr Range operator+(Range range, size_t base) {
+    friend constexpr OffsetRange operator+(OffsetRange range, O base) {
         return {range.start + base, range.end + base};
     }
     /// `range` as seen from `base`, stopping at 0.
-    friend constexpr Range operator-(Range range, size_t base) {
+    friend constexpr OffsetRange operator-(OffsetRange range, O base) {
         return {saturating_sub(range.start, base), saturating_sub(range.end, base)};
     }
-    friend constexpr auto operator<=>(const Range&, const Range&) = default;
+    friend constexpr auto operator<=>(const OffsetRange&, const OffsetRange&) = default;
 };
 
+/// A range of plain offsets, for the code that counts in bytes of one text and needs no type to say so.
+using Range = OffsetRange<std::size_t>;
+
 /// Prints "3..5".
-std::ostream& operator<<(std::ostream& stream, Range range);
+template <typename Char, typename Traits, typename O>
+std::basic_ostream<Char, Traits>& operator<<(std::basic_ostream<Char, Traits>& stream,
+                                             const OffsetRange<O>& range) {
+    return stream << range.start << ".." << range.end;
+}
 
 /// The bytes of `range` that `text` has. Unlike `substr`, these three accept any offsets.
 constexpr std::string_view slice(std::string_view text, Range range) {

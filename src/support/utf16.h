@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/offset.h"
+#include "support/range.h"
 
 namespace quorbin {
 

@@ -1,4 +1,5 @@
 #include "support/offset.h"
+#include "support/range.h"
 #include "support/utf16.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ static_assert(mixes_not<Bytes, std::size_t>());
 static_assert(mixes_not<Cells, std::uint32_t>());
 static_assert(mixes_not<Utf16, int>());
 static_assert(mixes_not<Utf16Range, OffsetRange<Bytes>>());
+static_assert(mixes_not<Utf16Range, Range>());
 // Within a space, offsets add, subtract and compare, and a number comes in and goes out only when asked.
 static_assert(Adds<Bytes, Bytes> && Subtracts<Bytes, Bytes> && Compares<Bytes, Bytes>);
 static_assert(std::constructible_from<Bytes, std::size_t> && std::constructible_from<std::size_t, Bytes>);
@@ -67,6 +69,11 @@ TEST(Offset, RangesOfOneSpace) {
     EXPECT_TRUE((Utf16Range{Utf16{4}, Utf16{1}}).empty());
     EXPECT_EQ((Utf16Range{Utf16{4}, Utf16{1}}).size(), Utf16{});
     EXPECT_EQ(Utf16Range::sized(Utf16{SIZE_MAX - 1}, Utf16{4}).end, Utf16{SIZE_MAX});
+    // A typed range does all that a plain one does, stopping at 0 as it does.
+    EXPECT_EQ(range - Utf16{3}, (Utf16Range{Utf16{}, Utf16{4}}));
+    EXPECT_EQ(range.clamp(Utf16{9}), Utf16{7});
+    EXPECT_EQ(range.hull(Utf16Range::at(Utf16{1})), (Utf16Range{Utf16{1}, Utf16{7}}));
+    EXPECT_TRUE(range.overlaps({Utf16{6}, Utf16{8}}));
 }
 
 }  // namespace
