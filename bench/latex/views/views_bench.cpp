@@ -52,7 +52,7 @@ void rebuild_largest(benchmark::State& state, const std::string& source, ChunkKi
     const auto input = document.input(span);
     const auto body = input.body();
     const auto caret =
-        Caret::at(kind == ChunkKind::Paragraph ? input.content_len / 2
+        Caret::at(kind == ChunkKind::Paragraph ? Local{input.content_len.value() / 2}
                                                : static_cast<Local>(body.rfind('\n', body.rfind('\n') - 1)));
     for (auto _ : state) {
         benchmark::DoNotOptimize(project(input, caret, false));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "latex/projection/offset.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -35,7 +37,7 @@ struct ChunkSpan {
     std::uint64_t hash = 0;
     /// From `start` to the end of the last content line, without its line break; 0 without content lines.
     /// What follows is that line break and the trailing blank lines.
-    std::uint32_t content_len = 0;
+    Local content_len;
     /// Zero-based index of the first line in the chunked text.
     std::uint32_t first_line = 0;
     ChunkKind kind = ChunkKind::Paragraph;

@@ -1,6 +1,7 @@
 #include "latex/projection/construct.h"
 
 #include "support/ascii.h"
+#include "support/range.h"
 
 #include <algorithm>
 #include <array>
@@ -267,12 +268,12 @@ std::size_t count() {
 }
 
 LocalRange lines(std::string_view text, Local a, Local b) {
-    const auto before = text.substr(0, std::min<std::size_t>(a, text.size()));
+    const auto before = slice_to(text, a.value());
     const auto feed = before.rfind('\n');
     const auto start = feed == std::string_view::npos ? 0 : feed + 1;
-    const auto next = b < text.size() ? text.find('\n', b) : std::string_view::npos;
+    const auto next = b.value() < text.size() ? text.find('\n', b.value()) : std::string_view::npos;
     const auto end = next == std::string_view::npos ? text.size() : next;
-    return {static_cast<Local>(start), static_cast<Local>(std::max(start, end))};
+    return {Local{start}, Local{std::max(start, end)}};
 }
 
 }  // namespace construct
@@ -290,9 +291,10 @@ Area Area::of(const Construct& construct, Local start, Local end, std::optional<
         return one(construct::lines(text, start, end));
     case AreaRule::Groups: return parts ? two(parts->head, parts->tail) : one({start, end});
     case AreaRule::Escape: {
-        const bool letter = end > 0 && end <= text.size() && ascii::is_alpha(text[end - 1]);
-        const Local d = letter ? 0 : 1;
-        return one({start + d, end >= d ? end - d : 0});
+        const bool letter =
+            end > Local{} && end.value() <= text.size() && ascii::is_alpha(text[end.value() - 1]);
+        const Local d{letter ? 0 : 1};
+        return one({start + d, saturating_sub(end, d)});
     }
     }
     return none();

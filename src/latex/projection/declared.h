@@ -66,7 +66,7 @@ struct TitleRuns {
 
 /// A numbered environment: the local offset of its `\begin` in its chunk, and its number.
 struct Numbered {
-    Local at = 0;
+    Local at;
     std::string text;
     /// Taken from a compile that is older than the sources.
     bool stale = false;

@@ -19,7 +19,7 @@ namespace quorbin::latex::projection {
 /// A heading, the beginning of an environment, a counter's setting or the start of the appendices, at a
 /// chunk-local offset.
 struct NumberingEvent {
-    Local at = 0;
+    Local at;
     std::optional<std::uint8_t> level;  // A heading's.
     /// A `\begin`'s environment, or the counter that a `\setcounter` sets.
     std::string name;
@@ -228,7 +228,7 @@ std::shared_ptr<const NumberingPrelude> NumberingPrelude::of(std::string_view te
     for (Event& event : events(text)) {
         // What the text before holds counts only as far as it moves counters: an algorithm without a
         // caption moves none, and labels are read where they are shown.
-        if (event.is_algorithm() && !captioned_algorithm(text.substr(event.at), event.name))
+        if (event.is_algorithm() && !captioned_algorithm(slice_from(text, event.at.value()), event.name))
             continue;
         event.label.clear();
         prelude->events_.push_back(std::move(event));
@@ -434,8 +434,9 @@ std::vector<Numbers> Declared::numbers(std::string_view source, const std::vecto
     std::vector<Counted> counted;
     std::vector<const Event*> sources;
     for (const auto& [span, event] : placed) {
-        const bool captioned = event->is_algorithm() &&
-                               captioned_algorithm(spans[span].text(source).substr(event->at), event->name);
+        const bool captioned =
+            event->is_algorithm() &&
+            captioned_algorithm(slice_from(spans[span].text(source), event->at.value()), event->name);
         auto number = counting.take(*event, captioned);
         if (!number)
             continue;

@@ -6,14 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 // The offsets of the visual projection. A view stores only chunk-local offsets, so that a chunk that moves
 // keeps its view.
 
 namespace quorbin::latex::projection {
 
-/// A byte offset into one chunk's text; 0 is the chunk's first byte.
-using Local = std::uint32_t;
+struct LocalSpace;
+/// A byte offset into one chunk's text; 0 is the chunk's first byte. Neither a source offset nor a shown one:
+/// `Projection::local` and `Chunk::at` go between it and the source.
+using Local = Offset<LocalSpace, std::uint32_t>;
 struct AtSpace;
 /// A byte offset into the whole source text.
 using At = Offset<AtSpace, std::size_t>;
@@ -45,14 +48,16 @@ constexpr std::uint32_t leaf_of(LeafKey key) {
 
 /// The bytes from `start` up to, but not including, `end`, of one chunk (or of one environment's text, for
 /// the table readers, until a table is shifted into its chunk).
-struct LocalRange {
-    Local start = 0;
-    Local end = 0;
+using LocalRange = OffsetRange<Local>;
 
-    constexpr Local size() const { return end > start ? end - start : 0; }
-    constexpr bool empty() const { return end <= start; }
-    constexpr LocalRange operator+(Local offset) const { return {start + offset, end + offset}; }
-    friend constexpr bool operator==(const LocalRange&, const LocalRange&) = default;
-};
+/// The plain bytes of a chunk range, for code that counts the chunk's text in plain numbers.
+constexpr Range plain(LocalRange range) {
+    return {range.start.value(), range.end.value()};
+}
+
+/// The bytes of `range` in a chunk's text (or an environment's, for the table readers); any range fits.
+constexpr std::string_view local_slice(std::string_view text, LocalRange range) {
+    return slice(text, plain(range));
+}
 
 }  // namespace quorbin::latex::projection

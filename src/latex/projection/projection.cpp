@@ -335,8 +335,7 @@ void Projection::scan_bibliography(SyncResult& result) {
                 printed = true;
             if (occurrence.construct->role == ConstructRole::Chip &&
                 occurrence.construct->chip() == Chip::BibliographyStyle && !style && occurrence.group) {
-                const std::string_view name =
-                    trim(text.substr(occurrence.group->start, occurrence.group->size()));
+                const std::string_view name = trim(local_slice(text, *occurrence.group));
                 if (!name.empty())
                     style = std::string(name);
             }

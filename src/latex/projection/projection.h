@@ -53,6 +53,8 @@ struct Chunk {
     /// Where its bytes start and end in the source.
     At start() const { return At{span.start}; }
     At end() const { return At{span.end}; }
+    /// The source offset of `offset` in it.
+    At at(Local offset) const { return start() + At{offset.value()}; }
 };
 
 /// What became of the text since the last `sync`: the bytes from `start` to `end` of the text it saw are now
@@ -273,7 +275,7 @@ private:
     struct BibliographyKey {
         struct Read {
             std::uint64_t hash = 0;
-            std::uint32_t content_len = 0;
+            Local content_len;
             ChunkKind kind = ChunkKind::Paragraph;
             bool last = false;
 

@@ -106,11 +106,11 @@ std::optional<At> Projection::scan(At at, bool forward) const {
     const std::size_t first = chunk_at(at);
     if (forward) {
         for (std::size_t chunk = first; chunk < chunks_.size(); ++chunk) {
-            const Local p = chunk == first ? local(chunk, at) : 0;
+            const Local p = chunk == first ? local(chunk, at) : Local{};
             const auto shown = view(chunk);
             for (auto it = leaf_ending_at_or_after(shown->leaves, p); it != shown->leaves.end(); ++it) {
                 if (const auto stop = it->stop_from(std::max(p, it->source.start), true))
-                    return chunks_[chunk].start() + At{*stop};
+                    return chunks_[chunk].at(*stop);
             }
         }
         return std::nullopt;
@@ -124,7 +124,7 @@ std::optional<At> Projection::scan(At at, bool forward) const {
         while (it != leaves.begin()) {
             --it;
             if (const auto stop = it->stop_from(std::min(p, it->source.end), false))
-                return chunks_[chunk].start() + At{*stop};
+                return chunks_[chunk].at(*stop);
         }
     }
     return std::nullopt;
@@ -164,7 +164,7 @@ std::optional<At> Projection::to_source(LeafKey key, Shown shown, bool forward) 
     const Leaf* found = view(*index)->leaf(leaf_of(key));
     if (!found)
         return std::nullopt;
-    return chunks_[*index].start() + At{found->source_at(shown, forward)};
+    return chunks_[*index].at(found->source_at(shown, forward));
 }
 
 std::optional<LeafKey> Projection::neighbor(LeafKey key, bool forward) const {
@@ -254,8 +254,8 @@ void Projection::decorate_ranges(std::span<const std::pair<At, At>> ranges, std:
         const auto shown = view(chunk);
         for (std::uint32_t index = 0; index < shown->leaves.size(); ++index) {
             const Leaf& leaf = shown->leaves[index];
-            const At leaf_start = entry.start() + At{leaf.source.start};
-            const At leaf_end = entry.start() + At{leaf.source.end};
+            const At leaf_start = entry.at(leaf.source.start);
+            const At leaf_end = entry.at(leaf.source.end);
             while (next < ranges.size() && ranges[next].second <= leaf_start)
                 ++next;
             for (std::size_t r = next; r < ranges.size() && ranges[r].first < leaf_end; ++r) {

@@ -50,7 +50,7 @@ std::optional<Window> in_preamble(const ChunkSpan& preamble, std::string_view ol
         return std::nullopt;
     ChunkSpan span = preamble;
     span.end = text.size();
-    span.content_len = static_cast<std::uint32_t>(offset_by(span.content_len, shift));
+    span.content_len = Local{offset_by(span.content_len.value(), shift)};
     span.hash = chunk_hash(text);
     const std::ptrdiff_t lines =
         line_feeds(change.middle) - line_feeds(old_text.substr(change.prefix, old_end - change.prefix));

@@ -15,9 +15,9 @@ std::vector<Segment>::const_iterator segment_after(const std::vector<Segment>& s
 
 /// The source offset of a shown offset inside text segment `segment`, kept within its source. A text segment
 /// shows one byte for each of its source.
-Local text_source(const Segment& segment, std::uint32_t shown) {
-    const std::int64_t at = std::int64_t{segment.source.start} + shown - segment.shown.start.value();
-    return static_cast<Local>(std::clamp<std::int64_t>(at, segment.source.start, segment.source.end));
+Local text_source(const Segment& segment, Shown shown) {
+    const Local at = segment.source.start + Local{saturating_sub(shown, segment.shown.start).value()};
+    return shown < segment.shown.start ? segment.source.start : std::min(at, segment.source.end);
 }
 
 std::optional<Hide> hide_of(const Segment* segment) {
@@ -37,7 +37,7 @@ bool Leaf::is_stop(Local offset) const {
     if (found != segments.end() && found->source.start < offset) {
         if (!found->is_text())
             return false;
-        const std::size_t shown = found->shown.start.value() + (offset - found->source.start);
+        const std::size_t shown = found->shown_of(offset).value();
         return shown >= text.size() || utf8::is_boundary(text, shown);
     }
     const Segment* before = found == segments.begin() ? nullptr : &*std::prev(found);
@@ -65,9 +65,8 @@ std::optional<Local> Leaf::stop_from(Local offset, bool forward) const {
             if (!found->is_text()) {
                 at = found->source.end;
             } else {
-                const std::uint32_t shown =
-                    found->shown.start.value() + (at - std::min(at, found->source.start));
-                at = text_source(*found, static_cast<std::uint32_t>(utf8::next_boundary(text, shown)));
+                const Shown shown = found->shown_of(at);
+                at = text_source(*found, Shown{utf8::next_boundary(text, shown.value())});
             }
         } else {
             auto found =
@@ -79,12 +78,11 @@ std::optional<Local> Leaf::stop_from(Local offset, bool forward) const {
             if (!found->is_text()) {
                 at = found->source.start;
             } else {
-                const std::uint32_t shown =
-                    found->shown.start.value() + (std::min(at, found->source.end) - found->source.start);
-                if (shown == 0)
+                const Shown shown = found->shown_of(std::min(at, found->source.end));
+                if (shown == Shown{})
                     return std::nullopt;
-                at = text_source(*found, static_cast<std::uint32_t>(utf8::previous_boundary(
-                                             text, std::min<std::size_t>(shown, text.size()))));
+                at = text_source(*found, Shown{utf8::previous_boundary(
+                                             text, std::min<std::size_t>(shown.value(), text.size()))});
             }
         }
         if (is_stop(at))
@@ -108,7 +106,7 @@ Local Leaf::source_at(Shown at, bool forward) const {
                                    [](const Segment& segment, Shown x) { return segment.shown.end < x; });
         for (; it != segments.end() && it->shown.start <= shown; ++it) {
             if (it->is_text()) {
-                consider(it->source.start + (shown - it->shown.start).value());
+                consider(text_source(*it, shown));
             } else if (it->atom()) {
                 if (shown == it->shown.start)
                     consider(it->source.start);
@@ -140,7 +138,7 @@ Shown Leaf::shown_at(Local offset) const {
     if (found == segments.end())
         return Shown{text.size()};
     if (found->is_text())
-        return found->shown.start + Shown{offset > found->source.start ? offset - found->source.start : 0};
+        return found->shown_of(offset);
     return found->shown.start;
 }
 

@@ -97,6 +97,11 @@ struct Segment {
     Style style;
 
     bool is_text() const { return std::holds_alternative<TextSegment>(kind); }
+    /// For a text segment, whose shown bytes are its source bytes one for one: the shown offset of chunk
+    /// offset `offset`, counted from the start of its source (and so from its shown start if before it).
+    Shown shown_of(Local offset) const {
+        return shown.start + Shown{saturating_sub(offset, source.start).value()};
+    }
     const AtomSegment* atom() const { return std::get_if<AtomSegment>(&kind); }
     const HiddenSegment* hidden() const { return std::get_if<HiddenSegment>(&kind); }
     friend bool operator==(const Segment&, const Segment&) = default;
@@ -109,9 +114,9 @@ struct Item {
     /// The list environment's index in the view's `constructs`.
     std::uint32_t list = 0;
     /// The item's `\item`.
-    Local start = 0;
+    Local start;
     /// Just past the item's marker and the blanks after it.
-    Local text = 0;
+    Local text;
     /// 1 for an outermost list, one more per enclosing list of the same kind.
     std::uint8_t depth = 1;
     /// 0 itemize, 1 enumerate, 2 description.
@@ -216,7 +221,7 @@ struct Callout {
     std::vector<Block> body;
     std::optional<std::string> note;
     /// The environment's `\begin`: the key of its theorem number.
-    Local at = 0;
+    Local at;
     CalloutKind kind = CalloutKind::Plain;
 };
 struct Heading {
@@ -297,8 +302,8 @@ struct Block {
 
 /// One construct that the builder recognised in a chunk.
 struct Occurrence {
-    Local start = 0;
-    Local end = 0;
+    Local start;
+    Local end;
     /// A record of the construct table, which lives for the whole run.
     const Construct* construct = nullptr;
     Area area;

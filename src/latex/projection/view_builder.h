@@ -25,7 +25,8 @@ struct ChunkInput {
     /// From the span's start to its end, trailing blank lines included.
     std::string_view text;
     const Declared* declared = nullptr;
-    std::uint32_t content_len = 0;
+    /// Where its last content line ends, as `ChunkSpan::content_len`.
+    Local content_len;
     ChunkKind kind = ChunkKind::Paragraph;
     /// The chunk ends where the document's text ends.
     bool last = false;
@@ -35,7 +36,7 @@ struct ChunkInput {
     ChunkTrees* trees = nullptr;
 
     /// The text without its trailing blank lines.
-    std::string_view body() const { return text.substr(0, content_len); }
+    std::string_view body() const { return slice_to(text, content_len.value()); }
 };
 
 /// Builds chunk views. The projection is given one, so that it can be tested on its own.

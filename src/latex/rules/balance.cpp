@@ -77,10 +77,10 @@ std::optional<CellWrap> multicolumn_around(const projection::Projection& project
     for (const auto& table : projection.view(chunk)->tables)
         for (const auto& row : table.table.rows)
             for (const auto& cell : row.cells) {
-                const Range content{base + cell.content.start, base + cell.content.end};
+                const Range content{base + cell.content.start.value(), base + cell.content.end.value()};
                 if (!cell.multicolumn || at < content.start || at > content.end)
                     continue;
-                std::size_t opening = base + cell.start;
+                std::size_t opening = base + cell.start.value();
                 while (opening < content.start && (source[opening] == ' ' || source[opening] == '\t'))
                     ++opening;
                 const std::size_t brace = source.find('}', content.end);
@@ -100,7 +100,7 @@ std::optional<Delimiter> partner(const projection::Projection& projection, std::
         for (const auto& segment : leaf.segments) {
             const auto piece = markup(*view, segment);
             if (piece && piece->first == construct && piece->second == role) {
-                const Range range{base + segment.source.start, base + segment.source.end};
+                const Range range{base + segment.source.start.value(), base + segment.source.end.value()};
                 return Delimiter{std::string(projection.source().substr(range.start, range.size())), chunk,
                                  construct, range, own_line};
             }
@@ -140,7 +140,7 @@ std::vector<Cut> unpaired(const projection::Projection& projection, std::size_t 
         for (const auto& leaf : view->leaves) {
             for (const auto& segment : leaf.segments) {
                 const auto piece = markup(*view, segment);
-                const Range range{base + segment.source.start, base + segment.source.end};
+                const Range range{base + segment.source.start.value(), base + segment.source.end.value()};
                 if (!piece || range.start < start || range.end > end)
                     continue;
                 const auto [construct, role] = *piece;
@@ -262,8 +262,8 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
         if (selection.start >= base) {
             const std::size_t caret = selection.start - base;
             const auto display = std::ranges::find_if(view->constructs, [&](const projection::Occurrence& o) {
-                return o.construct && o.construct->role == ConstructRole::DisplayMath && o.start < caret &&
-                       caret < o.end;
+                return o.construct && o.construct->role == ConstructRole::DisplayMath &&
+                       o.start.value() < caret && caret < o.end.value();
             });
             if (display != view->constructs.end())
                 if (auto edit = editing::fill_body(projection.source(), selection.start, text))

@@ -37,22 +37,22 @@ std::string without_full_rules(std::string_view text) {
 
 std::string row_text(std::string_view text, const Row& row) {
     const auto& first = row.cells.front();
-    std::size_t start = first.start;
+    std::size_t start = first.start.value();
     while (start < text.size() && (text[start] == '\n' || text[start] == '\r'))
         ++start;
     while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
         ++start;
     std::size_t end = 0;
     if (row.break_end > row.break_start) {
-        end = row.break_end;
+        end = row.break_end.value();
     } else {
         const auto& last = row.cells.back();
         if (last.content.empty() || last.multicolumn) {
-            end = last.end;
+            end = last.end.value();
             while (end > start && (text[end - 1] == '\n' || text[end - 1] == '\r'))
                 --end;
         } else {
-            end = last.content.end;
+            end = last.content.end.value();
         }
     }
     return std::string(text.substr(start, std::max(end, start) - start));
@@ -61,9 +61,10 @@ std::string row_text(std::string_view text, const Row& row) {
 }  // namespace
 
 std::uint8_t border_of(std::string_view text, const Table& table) {
-    const bool bars = text.substr(table.spec.start, table.spec.size()).contains('|');
+    const bool bars = text.substr(table.spec.start.value(), table.spec.size().value()).contains('|');
     const std::string_view body =
-        text.substr(table.spec.end + 1, table.span.end - std::min(table.span.end, table.spec.end + 1));
+        text.substr(table.spec.end.value() + 1,
+                    table.span.end.value() - std::min(table.span.end.value(), table.spec.end.value() + 1));
     const bool hline = body.contains("\\hline");
     if (body.contains("\\toprule") || body.contains("\\midrule") || body.contains("\\bottomrule"))
         return !bars && !hline ? static_cast<std::uint8_t>(BorderStyle::Booktabs) : mixed;
@@ -96,9 +97,10 @@ std::optional<Edit> set_borders(std::string_view text, std::size_t chunk_offset,
 
     // The specification, gap by gap.
     std::string spec;
-    std::size_t at = table.spec.start;
+    std::size_t at = table.spec.start.value();
     for (std::size_t i = 0; i <= table.columns.size(); ++i) {
-        const std::size_t gap_end = i < table.columns.size() ? table.columns[i].start : table.spec.end;
+        const std::size_t gap_end =
+            (i < table.columns.size() ? table.columns[i].start : table.spec.end).value();
         const std::string_view raw = text.substr(at, gap_end - at);
         std::string gap = without_bars(raw);
         const bool last = i == table.columns.size();
@@ -110,25 +112,26 @@ std::optional<Edit> set_borders(std::string_view text, std::size_t chunk_offset,
             spec += !last && i > 0 && gap.empty() && !raw.empty() ? " " : gap;
         }
         if (!last) {
-            spec += text.substr(table.columns[i].start, table.columns[i].end - table.columns[i].start);
-            at = table.columns[i].end;
+            spec += text.substr(table.columns[i].start.value(),
+                                table.columns[i].end.value() - table.columns[i].start.value());
+            at = table.columns[i].end.value();
         }
     }
 
-    const std::size_t spec_close = table.spec.end;
+    const std::size_t spec_close = table.spec.end.value();
     const std::size_t feed = text.find('\n', spec_close);
-    if (feed == std::string_view::npos || feed >= table.span.end)
+    if (feed == std::string_view::npos || feed >= table.span.end.value())
         return std::nullopt;
     const std::size_t body_start = feed + 1;
     // The start of the line that holds the tabular's `\end`.
-    const std::size_t end_command = text.rfind("\\end", table.span.end);
+    const std::size_t end_command = text.rfind("\\end", table.span.end.value());
     if (end_command == std::string_view::npos)
         return std::nullopt;
     const std::size_t body_end = line_start(text, end_command);
     if (body_end < body_start)
         return std::nullopt;
 
-    const std::size_t first_cell = table.rows.front().cells.front().start;
+    const std::size_t first_cell = table.rows.front().cells.front().start.value();
     const std::string indent(text.substr(line_start(text, first_cell),
                                          editing::line_indent(text.substr(line_start(text, first_cell)))));
     const std::string line_end(editing::line_end_at(text, first_cell));
@@ -144,15 +147,15 @@ std::optional<Edit> set_borders(std::string_view text, std::size_t chunk_offset,
         std::optional<std::size_t> group_line;
         for (const Rule* rule : partial) {
             const auto& where = rule->source->command;
-            if (where.start < from || where.end > to)
+            if (where.start.value() < from || where.end.value() > to)
                 continue;
-            const std::string_view command = text.substr(where.start, where.size());
-            if (!text.substr(from, where.start - from).contains('\n')) {
+            const std::string_view command = text.substr(where.start.value(), where.size().value());
+            if (!text.substr(from, where.start.value() - from).contains('\n')) {
                 same_line += " ";
                 same_line += command;
                 continue;
             }
-            const std::size_t line = line_start(text, where.start);
+            const std::size_t line = line_start(text, where.start.value());
             if (!group_line || *group_line != line) {
                 groups.emplace_back();
                 group_line = line;
@@ -174,7 +177,7 @@ std::optional<Edit> set_borders(std::string_view text, std::size_t chunk_offset,
         body += rule_line("\\toprule");
     {
         std::string same, own;
-        kept(body_start, table.rows.front().cells.front().start, same, own);
+        kept(body_start, table.rows.front().cells.front().start.value(), same, own);
         body += own;
     }
     const std::size_t rows = table.rows.size();
@@ -191,8 +194,9 @@ std::optional<Edit> set_borders(std::string_view text, std::size_t chunk_offset,
         if (row.break_end <= row.break_start && !(last && style == BorderStyle::NoBorders))
             line += " \\\\";
         std::string same, own;
-        const std::size_t next = last ? body_end : table.rows[i + 1].cells.front().start;
-        kept(row.break_end > row.break_start ? row.break_end : row.cells.back().end, next, same, own);
+        const std::size_t next = last ? body_end : table.rows[i + 1].cells.front().start.value();
+        kept((row.break_end > row.break_start ? row.break_end : row.cells.back().end).value(), next, same,
+             own);
         body.append(line).append(same).append(line_end).append(own);
         if (all || (style == BorderStyle::HorizontalLines && ((i == 0 && rows > 1) || last)))
             body += rule_line("\\hline");
@@ -203,8 +207,8 @@ std::optional<Edit> set_borders(std::string_view text, std::size_t chunk_offset,
     }
 
     std::vector<text::Piece> pieces;
-    if (spec != text.substr(table.spec.start, table.spec.size()))
-        pieces.push_back({{table.spec.start, table.spec.end}, spec});
+    if (spec != text.substr(table.spec.start.value(), table.spec.size().value()))
+        pieces.push_back({projection::plain(table.spec), spec});
     // Full-width rules written on the `\begin` line would double the new top rule.
     const std::size_t begin_tail = spec_close + 1;
     const std::size_t begin_tail_end = feed > begin_tail && text[feed - 1] == '\r' ? feed - 1 : feed;
@@ -221,9 +225,10 @@ std::optional<Edit> set_borders(std::string_view text, std::size_t chunk_offset,
     const std::string edited = after(text, *edit);
     const auto growth =
         static_cast<std::ptrdiff_t>(edit->text.size()) - static_cast<std::ptrdiff_t>(edit->range.size());
-    const auto new_end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(table.span.end) + growth);
+    const auto new_end =
+        static_cast<std::size_t>(static_cast<std::ptrdiff_t>(table.span.end.value()) + growth);
     const auto grid = projection::table::read(
-        std::string_view(edited).substr(table.span.start, new_end - table.span.start));
+        std::string_view(edited).substr(table.span.start.value(), new_end - table.span.start.value()));
     if (!grid || grid->rows.size() != table.rows.size() || grid->columns.size() != table.columns.size() ||
         grid->partial_rules().size() != partial.size())
         return std::nullopt;
@@ -231,7 +236,8 @@ std::optional<Edit> set_borders(std::string_view text, std::size_t chunk_offset,
     std::size_t caret = edit->range.start;
     if (!new_row.cells.empty())
         caret =
-            table.span.start + new_row.cells[std::min(cell_index, new_row.cells.size() - 1)].content.start;
+            (table.span.start + new_row.cells[std::min(cell_index, new_row.cells.size() - 1)].content.start)
+                .value();
     return Edit{edit->text,
                 {chunk_offset + edit->range.start, chunk_offset + edit->range.end},
                 Range::at(chunk_offset + caret)};
@@ -275,8 +281,8 @@ const projection::Occurrence* label_at(const projection::ChunkView& view, std::s
                                        std::size_t from, std::size_t stop) {
     for (const auto& entry : view.constructs)
         if (entry.construct && entry.construct->role == ConstructRole::Chip &&
-            entry.construct->chip() == projection::Chip::Label && entry.start >= from && entry.end <= stop &&
-            ascii::all_blank(text.substr(from, entry.start - from)))
+            entry.construct->chip() == projection::Chip::Label && entry.start.value() >= from &&
+            entry.end.value() <= stop && ascii::all_blank(text.substr(from, entry.start.value() - from)))
             return &entry;
     return nullptr;
 }
@@ -292,7 +298,7 @@ Found find_caption(const projection::Projection& projection, std::size_t chunk,
     const std::uint8_t place = caption.end > table.span.start
                                    ? static_cast<std::uint8_t>(CaptionPlace::Below)
                                    : static_cast<std::uint8_t>(CaptionPlace::Above);
-    return {place, {caption.start, caption.end}};
+    return {place, {caption.start.value(), caption.end.value()}};
 }
 
 std::optional<Edit> set_caption_pos(const projection::Projection& projection, std::size_t chunk,
@@ -303,16 +309,16 @@ std::optional<Edit> set_caption_pos(const projection::Projection& projection, st
     if (!found || find_caption(projection, chunk, table).place == static_cast<std::uint8_t>(place))
         return std::nullopt;
     const auto& caption = *found->caption;
-    const std::size_t start = line_start(text, caption.start);
-    if (!ascii::all_blank(text.substr(start, caption.start - start)))
+    const std::size_t start = line_start(text, caption.start.value());
+    if (!ascii::all_blank(text.substr(start, caption.start.value() - start)))
         return std::nullopt;
-    std::size_t stop = text::line_stop(text, caption.end);
-    std::size_t block_end_at = caption.end;
-    if (!ascii::all_blank(text.substr(caption.end, stop - caption.end))) {
-        const auto* label = label_at(*found->view, text, caption.end, stop);
-        if (!label || !ascii::all_blank(text.substr(label->end, stop - label->end)))
+    std::size_t stop = text::line_stop(text, caption.end.value());
+    std::size_t block_end_at = caption.end.value();
+    if (!ascii::all_blank(text.substr(caption.end.value(), stop - caption.end.value()))) {
+        const auto* label = label_at(*found->view, text, caption.end.value(), stop);
+        if (!label || !ascii::all_blank(text.substr(label->end.value(), stop - label->end.value())))
             return std::nullopt;
-        block_end_at = label->end;
+        block_end_at = label->end.value();
     }
     auto next = editing::line_after(text, block_end_at);
     if (!next)
@@ -323,8 +329,8 @@ std::optional<Edit> set_caption_pos(const projection::Projection& projection, st
         const std::size_t next_stop = text::line_stop(text, block_end);
         if (const auto* label = label_at(*found->view, text, block_end, next_stop);
             label && label->end <= found->floated->end &&
-            ascii::all_blank(text.substr(label->end, next_stop - label->end)))
-            if (const auto after_label = editing::line_after(text, label->end))
+            ascii::all_blank(text.substr(label->end.value(), next_stop - label->end.value())))
+            if (const auto after_label = editing::line_after(text, label->end.value()))
                 block_end = after_label->start;
     }
     const std::string block(text.substr(start, block_end - start));
@@ -333,16 +339,16 @@ std::optional<Edit> set_caption_pos(const projection::Projection& projection, st
     std::vector<text::Piece> pieces;
     std::size_t moved_caret = local_caret;
     if (place == CaptionPlace::Above) {
-        const std::size_t begin_line = line_start(text, table.span.start);
-        if (!ascii::all_blank(text.substr(begin_line, table.span.start - begin_line)))
+        const std::size_t begin_line = line_start(text, table.span.start.value());
+        if (!ascii::all_blank(text.substr(begin_line, table.span.start.value() - begin_line)))
             return std::nullopt;
         pieces = {{Range::at(begin_line), block}, {{start, block_end}, ""}};
         moved_caret += block.size();
     } else {
-        const std::size_t end_stop = text::line_stop(text, table.span.end);
-        if (!ascii::all_blank(text.substr(table.span.end, end_stop - table.span.end)))
+        const std::size_t end_stop = text::line_stop(text, table.span.end.value());
+        if (!ascii::all_blank(text.substr(table.span.end.value(), end_stop - table.span.end.value())))
             return std::nullopt;
-        const auto after_end = editing::line_after(text, table.span.end);
+        const auto after_end = editing::line_after(text, table.span.end.value());
         if (!after_end || local_caret < block.size())
             return std::nullopt;
         pieces = {{{start, block_end}, ""}, {Range::at(after_end->start), block}};

@@ -48,7 +48,7 @@ bool in_math_or_verbatim(const projection::Projection& projection, std::size_t a
         return false;
     const auto local = at - base;
     for (const auto& occurrence : projection.view(chunk)->constructs) {
-        if (!occurrence.construct || !(occurrence.start < local && local < occurrence.end))
+        if (!occurrence.construct || !(occurrence.start.value() < local && local < occurrence.end.value()))
             continue;
         switch (occurrence.construct->role) {
         case ConstructRole::Verb:

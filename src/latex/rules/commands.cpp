@@ -30,7 +30,7 @@ bool labels_only(const std::optional<keys::CaretContext>& context) {
 struct Landing {
     std::size_t chunk = 0;
     std::uint32_t leaf = 0;
-    projection::Local local = 0;
+    projection::Local local;
 };
 
 std::optional<Landing> land(const projection::Projection& projection, projection::At at) {
@@ -44,7 +44,7 @@ std::optional<Landing> land(const projection::Projection& projection, projection
 
 bool in_double_dollars(const projection::Projection& projection, const Landing& where) {
     const std::string_view text = projection.chunks()[where.chunk].span.text(projection.source());
-    return ends_in_double_dollars(text.substr(0, where.local));
+    return ends_in_double_dollars(text.substr(0, where.local.value()));
 }
 
 RuleOutcome run_here(std::string_view source, Range selection, Command run) {

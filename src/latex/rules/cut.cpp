@@ -178,20 +178,24 @@ Region region(const projection::Occurrence& entry, std::string_view chunk, proje
         return {};
     const auto role = entry.construct->role;
     if (mode == 4 && (role == ConstructRole::InlineMath || role == ConstructRole::DisplayMath))
-        return {in_text_groups(chunk.substr(entry.start, point - entry.start)) ? Kind::Content : Kind::Atom,
+        return {in_text_groups(chunk.substr(entry.start.value(), point.value() - entry.start.value()))
+                    ? Kind::Content
+                    : Kind::Atom,
                 0};
     if (uncuttable(role))
         return {Kind::Atom, 0};
-    Range inside{entry.start, entry.end};
+    Range inside{entry.start.value(), entry.end.value()};
     if (entry.group) {
-        inside = {entry.group->start, entry.group->end};
-    } else if (const auto found = body(chunk.substr(entry.start, entry.end - entry.start))) {
-        inside = {entry.start + found->start, entry.start + found->end};
+        inside = projection::plain(*entry.group);
+    } else if (const auto found =
+                   body(chunk.substr(entry.start.value(), entry.end.value() - entry.start.value()))) {
+        inside = {entry.start.value() + found->start, entry.start.value() + found->end};
     }
-    if (point < inside.start || point > inside.end)
+    if (point.value() < inside.start || point.value() > inside.end)
         return {Kind::Markup, 0};
-    const std::string_view source = chunk.substr(entry.start, entry.end - entry.start);
-    const std::size_t relative = point - entry.start;
+    const std::string_view source =
+        chunk.substr(entry.start.value(), entry.end.value() - entry.start.value());
+    const std::size_t relative = point.value() - entry.start.value();
     if (role == ConstructRole::Tabular) {
         const auto grid = projection::table::read(source);
         if (!grid)
@@ -199,7 +203,7 @@ Region region(const projection::Occurrence& entry, std::string_view chunk, proje
         std::size_t number = 0;
         for (const auto& row : grid->rows)
             for (const auto& cell : row.cells) {
-                if (cell.start <= relative && relative <= cell.end)
+                if (cell.start.value() <= relative && relative <= cell.end.value())
                     return {Kind::Content, number};
                 ++number;
             }
@@ -216,7 +220,7 @@ Region region(const projection::Occurrence& entry, std::string_view chunk, proje
             else if (token.kind == projection::TokenKind::End)
                 --depth;
             else if (depth == 1 && token.kind == projection::TokenKind::Command && token.name == "item")
-                item = entry.start + token.start;
+                item = entry.start.value() + token.start;
         }
         return item ? Region{Kind::Content, *item} : Region{Kind::Markup, 0};
     }
@@ -228,7 +232,7 @@ std::uint8_t cut(const projection::Projection& projection, Range selection, std:
         return allowed;
     const std::size_t chunk = projection.chunk_at(projection::At{selection.start});
     const auto& span = projection.chunks()[chunk].span;
-    if (selection.start < span.start || selection.end - span.start > span.content_len)
+    if (selection.start < span.start || selection.end - span.start > span.content_len.value())
         return cuts_markup;
     const std::string_view source = projection.source();
     const std::string_view selected = source.substr(selection.start, selection.size());

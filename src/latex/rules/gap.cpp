@@ -43,7 +43,7 @@ bool only_inclusions(const projection::ChunkView& view, std::string_view text) {
     std::size_t covered = 0;
     std::string rest;
     for (const auto& entry : view.constructs) {
-        if (!entry.construct || entry.start < covered)
+        if (!entry.construct || entry.start.value() < covered)
             continue;
         const bool inclusion = entry.construct->role == ConstructRole::Chip &&
                                (entry.construct->chip() == projection::Chip::Include ||
@@ -51,8 +51,8 @@ bool only_inclusions(const projection::ChunkView& view, std::string_view text) {
                                 entry.construct->chip() == projection::Chip::BibliographyStyle);
         if (!inclusion)
             return false;
-        rest += text.substr(covered, entry.start - covered);
-        covered = entry.end;
+        rest += text.substr(covered, entry.start.value() - covered);
+        covered = entry.end.value();
         any = true;
     }
     rest += text.substr(std::min(covered, text.size()));
@@ -87,8 +87,8 @@ std::optional<Edit> display_room(const projection::Projection& projection, std::
         if (!entry.construct || (entry.construct->role != ConstructRole::DisplayMath &&
                                  entry.construct->role != ConstructRole::Diagram))
             continue;
-        const std::size_t start = base + entry.start;
-        const std::size_t end = base + entry.end;
+        const std::size_t start = base + entry.start.value();
+        const std::size_t end = base + entry.end.value();
         if (caret == end && is_blank(line_at(source, end).substr(end - line_start(source, end))) &&
             is_blank(source.substr(line_start(source, start), start - line_start(source, start)))) {
             auto below = floats::past(projection, chunk, start, end);
@@ -116,7 +116,7 @@ std::optional<Edge> edge(const projection::Projection& projection, std::size_t c
     if (view->sole && view->sole->role == ConstructRole::Title)
         return Edge::TitleBlock;
     if (span.kind == projection::ChunkKind::Paragraph &&
-        only_inclusions(*view, span.text(projection.source()).substr(0, span.content_len)))
+        only_inclusions(*view, span.text(projection.source()).substr(0, span.content_len.value())))
         return Edge::IncludeParagraph;
     return std::nullopt;
 }
@@ -131,7 +131,7 @@ std::optional<std::size_t> edge_line(const projection::Projection& projection, s
     if (kind == Edge::TitleBlock || kind == Edge::IncludeParagraph) {
         if (at == span.start)
             return span.start;
-        const std::size_t content_end = span.start + span.content_len;
+        const std::size_t content_end = span.start + span.content_len.value();
         if (at == content_end) {
             const std::size_t feed = source.find('\n', content_end);
             if (feed != std::string_view::npos)
@@ -154,8 +154,8 @@ std::optional<Edit> gap_room(const projection::Projection& projection, std::size
     at = std::min(at, source.size());
     const std::size_t chunk = projection.chunk_at(projection::At{at});
     const auto& span = projection.chunks()[chunk].span;
-    const bool in_gap = edge(projection, chunk) != Edge::DocumentEnd && at > span.start + span.content_len &&
-                        at > 0 && source[at - 1] == '\n' &&
+    const bool in_gap = edge(projection, chunk) != Edge::DocumentEnd &&
+                        at > span.start + span.content_len.value() && at > 0 && source[at - 1] == '\n' &&
                         (at == source.size() || is_blank(line_at(source, at)));
     const auto edge_place = edge_line(projection, at);
     if (!in_gap && !edge_place)
@@ -188,7 +188,7 @@ std::optional<std::size_t> gap_after(const projection::Projection& projection, s
         return std::nullopt;
     const auto& span = chunks[chunk].span;
     const std::string_view source = projection.source();
-    const std::size_t content_end = span.start + span.content_len;
+    const std::size_t content_end = span.start + span.content_len.value();
     const std::string_view tail = source.substr(content_end, span.end - content_end);
     const std::size_t feed = tail.find('\n');
     const std::size_t g = feed == std::string_view::npos ? content_end : content_end + feed + 1;
@@ -224,7 +224,7 @@ std::optional<Edit> room(const projection::Projection& projection, Range selecti
                           std::ranges::any_of(view->constructs, [&](const projection::Occurrence& entry) {
                               return entry.construct && entry.construct->role == ConstructRole::Chip &&
                                      entry.construct->chip() == projection::Chip::Label &&
-                                     base + entry.start == caret;
+                                     base + entry.start.value() == caret;
                           });
     if (!at_label)
         return gap_room(projection, caret);
@@ -260,7 +260,8 @@ std::optional<Edit> leave(const projection::Projection& projection, std::size_t 
         if (entry.construct &&
             (entry.construct->role == ConstructRole::Figure ||
              entry.construct->role == ConstructRole::TableFloat) &&
-            entry.start < local && local < entry.end && (!floated || entry.start < floated->start))
+            entry.start.value() < local && local < entry.end.value() &&
+            (!floated || entry.start < floated->start))
             floated = &entry;
     if (!floated)
         return std::nullopt;
@@ -268,7 +269,7 @@ std::optional<Edit> leave(const projection::Projection& projection, std::size_t 
     const bool figure_caption =
         leaf->is<projection::leaf_role::Caption>() && floated->construct->role == ConstructRole::Figure;
     if (!figure_caption) {
-        const std::size_t start = base + floated->start;
+        const std::size_t start = base + floated->start.value();
         const std::size_t snapped = projection.owner(projection::At{start})
                                         ? start
                                         : projection.stop(projection::At{start}, true).value();
@@ -281,14 +282,14 @@ std::optional<Edit> leave(const projection::Projection& projection, std::size_t 
     }
     if (leaf->is<projection::leaf_role::Caption>() && shown->offset < projection::Shown{leaf->text.size()})
         return std::nullopt;
-    return past(projection, chunk, base + floated->start, base + floated->end);
+    return past(projection, chunk, base + floated->start.value(), base + floated->end.value());
 }
 
 std::optional<Edit> past(const projection::Projection& projection, std::size_t chunk, std::size_t start,
                          std::size_t e) {
     const std::string_view source = projection.source();
     const auto& span = projection.chunks()[chunk].span;
-    if (e == span.start + span.content_len)
+    if (e == span.start + span.content_len.value())
         if (const auto place = gap::gap_after(projection, chunk))
             return Edit::select(Range::at(*place));
     const auto next = editing::line_after(source, e);
@@ -329,8 +330,8 @@ bool in_mark(const projection::Projection& projection, std::size_t chunk, std::s
     const std::size_t base = projection.chunks()[chunk].span.start;
     const std::size_t local = at >= base ? at - base : 0;
     for (const auto& entry : projection.view(chunk)->constructs)
-        if (entry.construct && !holds_paragraphs(entry.construct->role) && entry.start < local &&
-            local < entry.end)
+        if (entry.construct && !holds_paragraphs(entry.construct->role) && entry.start.value() < local &&
+            local < entry.end.value())
             return true;
     const std::size_t start = line_start(source, at);
     for (std::size_t p = start; p < at; ++p)

@@ -31,7 +31,7 @@ std::optional<std::uint32_t> paragraph_leaf(const projection::Block& block) {
 
 Marker Marker::of(const projection::Projection& projection, std::size_t chunk, projection::Local marker) {
     const std::string_view source = projection.source();
-    const std::size_t at = std::min(projection.chunks()[chunk].span.start + marker, source.size());
+    const std::size_t at = std::min(projection.chunks()[chunk].span.start + marker.value(), source.size());
     const std::size_t start = quorbin::line_start(source, at);
     const std::string_view before = source.substr(start, at - start);
     const bool only_blanks = ascii::all_blank(before);
@@ -143,9 +143,9 @@ std::optional<Edit> leave_environment(const projection::Projection& projection, 
         return std::nullopt;
     const auto& entry = view->constructs[list];
     const std::size_t base = projection.chunks()[chunk].span.start;
-    const std::size_t g = base + entry.area.first.start;
-    const std::size_t h = base + entry.area.second.start;
-    const std::size_t l = base + entry.area.second.end;
+    const std::size_t g = base + entry.area.first.start.value();
+    const std::size_t h = base + entry.area.second.start.value();
+    const std::size_t l = base + entry.area.second.end.value();
     const std::string_view source = projection.source();
 
     const auto after_line = editing::line_after(source, line_start);
@@ -159,7 +159,7 @@ std::optional<Edit> leave_environment(const projection::Projection& projection, 
     std::string text;
     std::size_t start = line_start;
     bool removed = false;
-    const std::size_t list_start = base + entry.start;
+    const std::size_t list_start = base + entry.start.value();
     if (only_item && trim(source.substr(g, list_start - g)).empty()) {
         start = g;
         removed = true;

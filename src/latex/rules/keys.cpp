@@ -116,12 +116,12 @@ Edit split_inline(const projection::Projection& projection, std::size_t pos, std
 
     std::optional<projection::Local> block;
     for (const auto& entry : view->constructs)
-        if (!is_inline_wrapper(entry) && entry.start < s0 && e < entry.end)
-            block = std::max(block.value_or(0), entry.start);
+        if (!is_inline_wrapper(entry) && entry.start.value() < s0 && e < entry.end.value())
+            block = std::max(block.value_or(projection::Local{}), entry.start);
     std::vector<const projection::Occurrence*> wrappers;
     for (const auto& entry : view->constructs)
-        if (is_inline_wrapper(entry) && entry.group && entry.group->start <= s0 && e <= entry.group->end &&
-            (!block || entry.start > *block))
+        if (is_inline_wrapper(entry) && entry.group && entry.group->start.value() <= s0 &&
+            e <= entry.group->end.value() && (!block || entry.start > *block))
             wrappers.push_back(&entry);
     if (wrappers.empty())
         return edit;
@@ -131,23 +131,23 @@ Edit split_inline(const projection::Projection& projection, std::size_t pos, std
     });
 
     std::size_t s = s0;
-    while (!wrappers.empty() && s == wrappers.back()->group->start) {
-        s = wrappers.back()->start;
+    while (!wrappers.empty() && s == wrappers.back()->group->start.value()) {
+        s = wrappers.back()->start.value();
         wrappers.pop_back();
     }
     std::size_t big_e = e;
-    while (!wrappers.empty() && big_e == wrappers.back()->group->end) {
-        big_e = wrappers.back()->end;
+    while (!wrappers.empty() && big_e == wrappers.back()->group->end.value()) {
+        big_e = wrappers.back()->end.value();
         wrappers.pop_back();
     }
     const std::string_view text = projection.chunks()[chunk].span.text(projection.source());
     std::string joined(text.substr(e, big_e - e));
     for (auto it = wrappers.rbegin(); it != wrappers.rend(); ++it)
-        joined += text.substr((*it)->group->end, (*it)->end - (*it)->group->end);
+        joined += projection::local_slice(text, {(*it)->group->end, (*it)->end});
     const std::size_t lead = joined.size();
     joined += edit.text;
     for (const auto* wrapper : wrappers)
-        joined += text.substr(wrapper->start, wrapper->group->start - wrapper->start);
+        joined += text.substr(wrapper->start.value(), wrapper->group->start.value() - wrapper->start.value());
     joined += text.substr(s, s0 - s);
     const std::size_t start = base + s;
     const std::size_t new_caret =
@@ -452,9 +452,10 @@ std::optional<HeadingTitle> heading_titled_at(const projection::Projection& proj
             return std::nullopt;
         const auto& entry = view->constructs[piece->first];
         if (!entry.construct || entry.construct->role != ConstructRole::Heading || !entry.group ||
-            at != base + entry.group->start)
+            at != base + entry.group->start.value())
             return std::nullopt;
-        return HeadingTitle{{base + entry.start, base + entry.end}, {at, base + entry.group->end}};
+        return HeadingTitle{{base + entry.start.value(), base + entry.end.value()},
+                            {at, base + entry.group->end.value()}};
     }
     return std::nullopt;
 }
@@ -493,8 +494,8 @@ std::optional<Edit> unwrap(const projection::Projection& projection, std::size_t
     const std::size_t base = projection.chunks()[chunk].span.start;
     for (const auto& segment : leaf->segments) {
         const auto piece = markup(segment);
-        if (!piece || base + segment.source.start != start || base + segment.source.end != end ||
-            piece->second == Role::Grid)
+        if (!piece || base + segment.source.start.value() != start ||
+            base + segment.source.end.value() != end || piece->second == Role::Grid)
             continue;
         const auto construct = piece->first;
         std::optional<projection::LocalRange> opening, closing;
@@ -509,12 +510,16 @@ std::optional<Edit> unwrap(const projection::Projection& projection, std::size_t
         if (!opening || !closing || construct >= view->constructs.size())
             return std::nullopt;
         if (is_chip(view->constructs[construct]))
-            return insert(base + opening->start, base + closing->end, "");
+            return insert(base + opening->start.value(), base + closing->end.value(), "");
         const std::string_view text = projection.chunks()[chunk].span.text(projection.source());
-        const std::string_view content = text.substr(opening->end, closing->start - opening->end);
-        const std::size_t caret =
-            piece->second == Role::Begin ? base + opening->start : base + opening->start + content.size();
-        return Edit{std::string(content), {base + opening->start, base + closing->end}, Range::at(caret)};
+        const std::string_view content =
+            text.substr(opening->end.value(), closing->start.value() - opening->end.value());
+        const std::size_t caret = piece->second == Role::Begin
+                                      ? base + opening->start.value()
+                                      : base + opening->start.value() + content.size();
+        return Edit{std::string(content),
+                    {base + opening->start.value(), base + closing->end.value()},
+                    Range::at(caret)};
     }
     return std::nullopt;
 }
@@ -554,11 +559,11 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
     const std::size_t e = end >= base ? end - base : 0;
     std::optional<std::size_t> enclosing_end;
     for (const auto& entry : view->constructs) {
-        const bool chip = is_chip(entry) && entry.start < s && e < entry.end;
-        const bool keyword =
-            is_keyword(entry) && entry.group && entry.group->start <= s && e <= entry.group->end;
+        const bool chip = is_chip(entry) && entry.start.value() < s && e < entry.end.value();
+        const bool keyword = is_keyword(entry) && entry.group && entry.group->start.value() <= s &&
+                             e <= entry.group->end.value();
         if (chip || keyword)
-            enclosing_end = std::max<std::size_t>(enclosing_end.value_or(0), entry.end);
+            enclosing_end = std::max<std::size_t>(enclosing_end.value_or(0), entry.end.value());
     }
     const std::size_t pos = enclosing_end ? base + *enclosing_end : start;
     const std::size_t to = enclosing_end ? pos : end;
@@ -605,7 +610,7 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     // at once, so that the rule below takes it away whole.
     if (!forward && target && here && here->blank && here->is<projection::leaf_role::Paragraph>()) {
         const std::size_t leaf_start = projection.chunks()[here->chunk].span.start +
-                                       projection.view(here->chunk)->leaves[here->leaf].source.start;
+                                       projection.view(here->chunk)->leaves[here->leaf].source.start.value();
         const auto at_start = projection.owner(projection::At{leaf_start});
         const bool shared = at_start && (at_start->chunk != here->chunk || at_start->leaf != here->leaf);
         if (*target >= leaf_start && leaf_start < caret) {

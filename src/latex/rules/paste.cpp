@@ -44,7 +44,7 @@ std::optional<bool> decided_by(const projection::Occurrence& occurrence, std::st
     case ConstructRole::Chemistry:
     case ConstructRole::Verbatim: return true;
     case ConstructRole::Link:
-        if (chunk.substr(occurrence.start).starts_with("\\url"))
+        if (chunk.substr(occurrence.start.value()).starts_with("\\url"))
             return true;
         return !inside_body();
     case ConstructRole::TextStyle:

@@ -76,13 +76,13 @@ Checked check(const projection::Projection& projection, Range match, std::string
         const std::string_view chunk_text = projection.chunks()[chunk].span.text(source);
         for (const auto& table : view->tables) {
             const auto& grid = table.table;
-            if (overlaps(match, {base + grid.spec.start, base + grid.spec.end}))
+            if (overlaps(match, {base + grid.spec.start.value(), base + grid.spec.end.value()}))
                 return {grid_reason};
-            if (overlaps(match, {base + grid.span.start, base + grid.span.end}))
+            if (overlaps(match, {base + grid.span.start.value(), base + grid.span.end.value()}))
                 result.in_table = true;
         }
         for (const auto& leaf : view->leaves) {
-            const Range range{base + leaf.source.start, base + leaf.source.end};
+            const Range range{base + leaf.source.start.value(), base + leaf.source.end.value()};
             if (!overlaps(match, range) && !(match.start >= range.start && match.end <= range.end))
                 continue;
             if (leaf.is<projection::leaf_role::Picture>() && chunk == 0 &&
@@ -109,7 +109,7 @@ Checked check(const projection::Projection& projection, Range match, std::string
             }
             for (const auto& segment : leaf.segments) {
                 const auto* hidden = segment.hidden();
-                const Range piece{base + segment.source.start, base + segment.source.end};
+                const Range piece{base + segment.source.start.value(), base + segment.source.end.value()};
                 if (!hidden || !overlaps(piece, match))
                     continue;
                 if (hidden->side && hidden->side->role == projection::Role::Grid)

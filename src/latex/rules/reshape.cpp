@@ -32,7 +32,8 @@ std::optional<std::pair<std::size_t, std::size_t>> covering(const Row& row, std:
 }
 
 text::Piece count_piece(const Cell& cell, std::size_t count) {
-    return {{cell.multicolumn->count.start, cell.multicolumn->count.end}, std::to_string(count)};
+    return {{cell.multicolumn->count.start.value(), cell.multicolumn->count.end.value()},
+            std::to_string(count)};
 }
 
 struct RowFacts {
@@ -48,17 +49,17 @@ struct RowFacts {
 RowFacts facts(std::string_view text, const Row& row) {
     RowFacts result;
     const Cell& first = row.cells.front();
-    std::size_t at = first.start;
-    while (at < first.end && ascii::is_blank_or_break(text[at]))
+    std::size_t at = first.start.value();
+    while (at < first.end.value() && ascii::is_blank_or_break(text[at]))
         ++at;
     result.text_start = at;
     result.line_start = line_start(text, at);
     result.starts_line = ascii::all_blank(text.substr(result.line_start, at - result.line_start));
-    result.line_end = text::line_stop(text, row.end);
-    result.ends_line = ascii::all_blank(text.substr(row.end, result.line_end - row.end));
+    result.line_end = text::line_stop(text, row.end.value());
+    result.ends_line = ascii::all_blank(text.substr(row.end.value(), result.line_end - row.end.value()));
     const std::string_view lead = text.substr(result.line_start, at - result.line_start);
     result.indent = lead.substr(0, std::min(lead.find_first_not_of(" \t"), lead.size()));
-    result.line_break = editing::line_end_at(text, row.end);
+    result.line_break = editing::line_end_at(text, row.end.value());
     return result;
 }
 
@@ -73,9 +74,10 @@ std::optional<std::vector<text::Piece>> insert_row(std::string_view text, const 
     std::string cells;
     for (std::size_t i = 1; i < table.columns.size(); ++i)
         cells += " & ";
-    std::string trailing(text.substr(current.break_end, current.end - current.break_end));
+    std::string trailing(
+        text.substr(current.break_end.value(), current.end.value() - current.break_end.value()));
     for (const Row& other : table.rows)
-        if (text.substr(other.break_end, other.end - other.break_end) != trailing)
+        if (text.substr(other.break_end.value(), other.end.value() - other.break_end.value()) != trailing)
             trailing.clear();
     const bool own_break = current.break_end > current.break_start;
     const std::string line = std::string(fact.indent) + cells + " \\\\" + trailing;
@@ -89,7 +91,7 @@ std::optional<std::vector<text::Piece>> insert_row(std::string_view text, const 
     std::vector<text::Piece> pieces;
     if (below && fact.ends_line) {
         if (!own_break)
-            pieces.push_back({Range::at(current.break_start), " \\\\"});
+            pieces.push_back({Range::at(current.break_start.value()), " \\\\"});
         std::string rule;
         if (const auto next = editing::line_after(text, fact.line_end))
             rule = rule_line(text.substr(next->start, editing::line_end(text, next->start) - next->start));
@@ -98,15 +100,15 @@ std::optional<std::vector<text::Piece>> insert_row(std::string_view text, const 
         pieces.push_back({Range::at(fact.line_end), rule + std::string(fact.line_break) + line});
     } else if (below) {
         std::string inserted = own_break ? "" : " \\\\";
-        inserted += " " + cells + " \\\\" + trailing + separator_at(text, current.end);
-        pieces.push_back({Range::at(current.end), inserted});
+        inserted += " " + cells + " \\\\" + trailing + separator_at(text, current.end.value());
+        pieces.push_back({Range::at(current.end.value()), inserted});
     } else if (fact.starts_line) {
         std::string rule = rule_line(editing::line_before(text, fact.line_start));
         if (!rule.empty())
             rule += fact.line_break;
         pieces.push_back({Range::at(fact.line_start), line + std::string(fact.line_break) + rule});
     } else {
-        const std::size_t at = current.cells.front().start;
+        const std::size_t at = current.cells.front().start.value();
         pieces.push_back({Range::at(at), " " + cells + " \\\\" + trailing + separator_at(text, at)});
     }
     return pieces;
@@ -124,20 +126,22 @@ std::optional<std::vector<text::Piece>> insert_column(std::string_view text, con
     if (neighbour >= table.columns.size())
         return std::nullopt;
     const auto& column = table.columns[neighbour];
-    const std::string_view spec_text = text.substr(column.start, column.end - column.start);
+    const std::string_view spec_text =
+        text.substr(column.start.value(), column.end.value() - column.start.value());
     std::vector<text::Piece> pieces;
     if (right) {
-        std::size_t at = column.end;
-        while (at < table.spec.end && text[at] == '|')
+        std::size_t at = column.end.value();
+        while (at < table.spec.end.value() && text[at] == '|')
             ++at;
         pieces.push_back(
-            {Range::at(at), std::string(spec_text) + std::string(text.substr(column.end, at - column.end))});
+            {Range::at(at),
+             std::string(spec_text) + std::string(text.substr(column.end.value(), at - column.end.value()))});
     } else {
-        std::size_t at = column.start;
-        while (at > table.spec.start && text[at - 1] == '|')
+        std::size_t at = column.start.value();
+        while (at > table.spec.start.value() && text[at - 1] == '|')
             --at;
-        pieces.push_back(
-            {Range::at(at), std::string(text.substr(at, column.start - at)) + std::string(spec_text)});
+        pieces.push_back({Range::at(at),
+                          std::string(text.substr(at, column.start.value() - at)) + std::string(spec_text)});
     }
     for (const Row& each : table.rows) {
         if (each.cells.empty())
@@ -155,17 +159,18 @@ std::optional<std::vector<text::Piece>> insert_column(std::string_view text, con
                 return std::nullopt;
             pieces.push_back(count_piece(covered, span + 1));
         } else if (right) {
-            std::size_t at = covered.end;
+            std::size_t at = covered.end.value();
             if (!covered.multicolumn &&
-                !ascii::all_blank(text.substr(covered.after, covered.end - covered.after)))
-                at = covered.after;
+                !ascii::all_blank(
+                    text.substr(covered.after.value(), covered.end.value() - covered.after.value())))
+                at = covered.after.value();
             const bool after_blank = at > 0 && (text[at - 1] == ' ' || text[at - 1] == '\t');
             pieces.push_back({Range::at(at), after_blank ? "&  " : "&"});
         } else if (index > 0) {
-            pieces.push_back({Range::at(covered.start), "  &"});
+            pieces.push_back({Range::at(covered.start.value()), "  &"});
         } else {
-            std::size_t at = covered.start;
-            while (at < covered.end && (text[at] == ' ' || text[at] == '\t'))
+            std::size_t at = covered.start.value();
+            while (at < covered.end.value() && (text[at] == ' ' || text[at] == '\t'))
                 ++at;
             pieces.push_back({Range::at(at), "& "});
         }
@@ -188,11 +193,12 @@ std::optional<std::vector<text::Piece>> delete_row(std::string_view text, const 
         return std::vector<text::Piece>{{{fact.line_start, next->start}, ""}};
     }
     if (fact.starts_line) {
-        const std::size_t end =
-            current.end < text.size() && text[current.end] == ' ' ? current.end + 1 : current.end;
+        const std::size_t end = current.end.value() < text.size() && text[current.end.value()] == ' '
+                                    ? current.end.value() + 1
+                                    : current.end.value();
         return std::vector<text::Piece>{{{fact.text_start, end}, ""}};
     }
-    return std::vector<text::Piece>{{{current.cells.front().start, current.end}, ""}};
+    return std::vector<text::Piece>{{{current.cells.front().start.value(), current.end.value()}, ""}};
 }
 
 std::optional<std::vector<text::Piece>> delete_column(std::string_view text, const Table& table,
@@ -204,11 +210,11 @@ std::optional<std::vector<text::Piece>> delete_column(std::string_view text, con
     if (deleted >= table.columns.size())
         return std::nullopt;
     const auto& column = table.columns[deleted];
-    std::size_t spec_end = column.end;
-    while (spec_end < table.spec.end && text[spec_end] == '|')
+    std::size_t spec_end = column.end.value();
+    while (spec_end < table.spec.end.value() && text[spec_end] == '|')
         ++spec_end;
-    std::vector<text::Piece> pieces{{{column.start, spec_end}, ""}};
-    const bool bars = text.substr(table.spec.start, table.spec.size()).contains('|');
+    std::vector<text::Piece> pieces{{{column.start.value(), spec_end}, ""}};
+    const bool bars = text.substr(table.spec.start.value(), table.spec.size().value()).contains('|');
     for (const Row& each : table.rows) {
         if (each.cells.empty())
             return std::nullopt;
@@ -222,30 +228,31 @@ std::optional<std::vector<text::Piece>> delete_column(std::string_view text, con
             const auto& format = covered.multicolumn->column;
             const std::size_t remaining = start == deleted ? start + 1 : start;
             const auto& under = table.columns[remaining];
-            const bool braced = format.start > 0 && text[format.start - 1] == '{' &&
-                                format.end < text.size() && text[format.end] == '}';
-            const bool same = text.substr(format.start, format.end - format.start) ==
-                              text.substr(under.start, under.end - under.start);
+            const bool braced = format.start.value() > 0 && text[format.start.value() - 1] == '{' &&
+                                format.end.value() < text.size() && text[format.end.value()] == '}';
+            const bool same = text.substr(format.start.value(), format.end.value() - format.start.value()) ==
+                              text.substr(under.start.value(), under.end.value() - under.start.value());
             if (!bars && braced && same) {
-                std::size_t from = covered.start;
-                while (from < covered.end && ascii::is_blank_or_break(text[from]))
+                std::size_t from = covered.start.value();
+                while (from < covered.end.value() && ascii::is_blank_or_break(text[from]))
                     ++from;
-                pieces.push_back({{from, covered.content.end + 1},
-                                  std::string(text.substr(covered.content.start, covered.content.size()))});
+                pieces.push_back({{from, covered.content.end.value() + 1},
+                                  std::string(text.substr(covered.content.start.value(),
+                                                          covered.content.size().value()))});
             } else {
                 pieces.push_back(count_piece(covered, 1));
             }
         } else if (covered.multicolumn && span > 2) {
             pieces.push_back(count_piece(covered, span - 1));
         } else if (index > 0) {
-            pieces.push_back({{each.cells[index - 1].end, covered.end}, ""});
+            pieces.push_back({{each.cells[index - 1].end.value(), covered.end.value()}, ""});
         } else {
             if (each.cells.size() < 2)
                 return std::nullopt;
-            std::size_t from = covered.start;
-            while (from < covered.end && (text[from] == ' ' || text[from] == '\t'))
+            std::size_t from = covered.start.value();
+            while (from < covered.end.value() && (text[from] == ' ' || text[from] == '\t'))
                 ++from;
-            std::size_t to = each.cells[1].start;
+            std::size_t to = each.cells[1].start.value();
             if (to < text.size() && text[to] == ' ')
                 ++to;
             pieces.push_back({{from, to}, ""});
@@ -291,21 +298,21 @@ std::vector<text::Piece> rules(std::string_view text, std::span<const projection
         if (each.first == each.rule->first_column && each.end == each.rule->end_column)
             continue;
         if (each.first < each.end) {
-            pieces.push_back({{source.columns.start, source.columns.end},
+            pieces.push_back({projection::plain(source.columns),
                               std::to_string(each.first + 1) + "-" + std::to_string(each.end)});
             continue;
         }
         // Removed: with its line when nothing else stands there and no other rule on it survives.
-        const std::size_t start = line_start(text, source.command.start);
-        const std::size_t stop = text::line_stop(text, source.command.start);
+        const std::size_t start = line_start(text, source.command.start.value());
+        const std::size_t stop = text::line_stop(text, source.command.start.value());
         std::string rest(text.substr(start, stop - start));
         bool survivor = false;
         for (const Moved& other : moved) {
             const auto& where = *other.rule->source;
-            if (where.command.start < start || where.command.end > stop)
+            if (where.command.start.value() < start || where.command.end.value() > stop)
                 continue;
-            std::fill(rest.begin() + (where.command.start - start),
-                      rest.begin() + (where.command.end - start), ' ');
+            std::fill(rest.begin() + (where.command.start.value() - start),
+                      rest.begin() + (where.command.end.value() - start), ' ');
             survivor = survivor || other.first < other.end;
         }
         if (ascii::all_blank(trim_end(rest, "\r")) && !survivor) {
@@ -316,10 +323,10 @@ std::vector<text::Piece> rules(std::string_view text, std::span<const projection
             }
             continue;
         }
-        std::size_t from = source.command.start;
+        std::size_t from = source.command.start.value();
         while (from > start && (text[from - 1] == ' ' || text[from - 1] == '\t'))
             --from;
-        pieces.push_back({{from, source.command.end}, ""});
+        pieces.push_back({{from, source.command.end.value()}, ""});
     }
     return pieces;
 }
@@ -371,9 +378,10 @@ RuleOutcome reshape(std::string_view chunk_text, std::size_t chunk_offset, const
     const std::string edited = after(chunk_text, *edit);
     const std::ptrdiff_t growth =
         static_cast<std::ptrdiff_t>(edit->text.size()) - static_cast<std::ptrdiff_t>(edit->range.size());
-    const std::size_t end = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(table.span.end) + growth);
-    const auto grid =
-        projection::table::read(std::string_view(edited).substr(table.span.start, end - table.span.start));
+    const std::size_t end =
+        static_cast<std::size_t>(static_cast<std::ptrdiff_t>(table.span.end.value()) + growth);
+    const auto grid = projection::table::read(
+        std::string_view(edited).substr(table.span.start.value(), end - table.span.start.value()));
     if (!grid ||
         static_cast<std::ptrdiff_t>(grid->rows.size()) !=
             static_cast<std::ptrdiff_t>(table.rows.size()) + rows_change ||
@@ -383,8 +391,8 @@ RuleOutcome reshape(std::string_view chunk_text, std::size_t chunk_offset, const
     const auto& new_row = grid->rows[std::min(target_row, grid->rows.size() - 1)];
     std::size_t caret = edit->range.start;
     if (!new_row.cells.empty())
-        caret =
-            table.span.start + new_row.cells[std::min(target_cell, new_row.cells.size() - 1)].content.start;
+        caret = table.span.start.value() +
+                new_row.cells[std::min(target_cell, new_row.cells.size() - 1)].content.start.value();
     return RuleOutcome::edit(Edit{edit->text,
                                   {chunk_offset + edit->range.start, chunk_offset + edit->range.end},
                                   Range::at(chunk_offset + caret)});

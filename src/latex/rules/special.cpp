@@ -93,7 +93,7 @@ std::optional<Edit> keep_space_after_control_word(const projection::Projection& 
         std::ranges::find_if(view->printed, [&](projection::LocalRange r) { return r.end == local; });
     if (spot == view->printed.end())
         return std::nullopt;
-    const std::size_t word_end = base + spot->start;
+    const std::size_t word_end = base + spot->start.value();
     std::string text = "{}";
     if (word_end == start) {
         text += edit.text;

@@ -81,25 +81,27 @@ bool is_alignment_letter(char c) {
 /// The cell's whole text selected.
 Edit select_cell(const CellPlace& place, std::size_t row, std::size_t cell) {
     const auto& content = place.table->table.rows[row].cells[cell].content;
-    return Edit::select({place.chunk_offset + content.start, place.chunk_offset + content.end});
+    return Edit::select(
+        {place.chunk_offset + content.start.value(), place.chunk_offset + content.end.value()});
 }
 
 RuleOutcome align_column(const CellPlace& place, Align align, std::size_t caret) {
     const auto& grid = place.table->table;
     const auto* column = aligner(grid, place.row, place.cell);
-    if (!column || column->align == align || column->letter >= place.chunk_text.size() ||
-        !is_alignment_letter(place.chunk_text[column->letter]))
+    if (!column || column->align == align || column->letter.value() >= place.chunk_text.size() ||
+        !is_alignment_letter(place.chunk_text[column->letter.value()]))
         return RuleOutcome::declined();
     const std::string letter(1, *letter_of(align));
-    const std::string edited = after(place.chunk_text, insert(column->letter, column->letter + 1, letter));
-    const auto reread =
-        projection::table::read(std::string_view(edited).substr(grid.span.start, grid.span.size()));
+    const std::string edited =
+        after(place.chunk_text, insert(column->letter.value(), column->letter.value() + 1, letter));
+    const auto reread = projection::table::read(
+        std::string_view(edited).substr(grid.span.start.value(), grid.span.size().value()));
     if (!reread || reread->rows.size() != grid.rows.size() || reread->columns.size() != grid.columns.size())
         return RuleOutcome::declined();
     const auto* now = aligner(*reread, place.row, place.cell);
     if (!now || now->align != align)
         return RuleOutcome::declined();
-    const std::size_t at = place.chunk_offset + column->letter;
+    const std::size_t at = place.chunk_offset + column->letter.value();
     return RuleOutcome::edit(Edit{letter, {at, at + 1}, Range::at(caret)});
 }
 
@@ -110,11 +112,12 @@ bool blank_lines(std::string_view text) {
 RuleOutcome delete_table(const projection::Projection& projection, const CellPlace& place) {
     const std::string_view source = projection.source();
     const auto& grid = place.table->table;
-    Range range{place.chunk_offset + grid.span.start, place.chunk_offset + grid.span.end};
+    Range range{place.chunk_offset + grid.span.start.value(), place.chunk_offset + grid.span.end.value()};
     for (const auto& entry : place.view->constructs) {
         if (entry.construct && entry.construct->role == ConstructRole::TableFloat &&
-            place.chunk_offset + entry.start <= range.start && range.end <= place.chunk_offset + entry.end) {
-            range = {place.chunk_offset + entry.start, place.chunk_offset + entry.end};
+            place.chunk_offset + entry.start.value() <= range.start &&
+            range.end <= place.chunk_offset + entry.end.value()) {
+            range = {place.chunk_offset + entry.start.value(), place.chunk_offset + entry.end.value()};
             break;
         }
     }
@@ -195,8 +198,8 @@ std::uint8_t column_align(const projection::Projection& projection, std::size_t 
     if (!place)
         return no_cell;
     const auto* column = aligner(place->table->table, place->row, place->cell);
-    if (!column || column->letter >= place->chunk_text.size() ||
-        !is_alignment_letter(place->chunk_text[column->letter]))
+    if (!column || column->letter.value() >= place->chunk_text.size() ||
+        !is_alignment_letter(place->chunk_text[column->letter.value()]))
         return set_width;
     return static_cast<std::uint8_t>(column->align);
 }

@@ -53,7 +53,7 @@ std::optional<Place> place_of(const projection::Projection& projection, Range se
         return std::nullopt;
     const auto& chunk = projection.chunks()[end_context->chunk];
     const std::size_t base = chunk.span.start;
-    Place place{base + grid.rows[cell->row].cells[cell->cell].content.start,
+    Place place{base + grid.rows[cell->row].cells[cell->cell].content.start.value(),
                 grid.in_math_column(chunk.span.text(projection.source()), cell->row, cell->cell),
                 std::nullopt};
     const auto local_start = projection.local(end_context->chunk, projection::At{selection.start});
@@ -62,7 +62,7 @@ std::optional<Place> place_of(const projection::Projection& projection, Range se
         if (entry.construct && entry.construct->role == ConstructRole::InlineMath && entry.group &&
             *entry.group != projection::LocalRange{entry.start, entry.end} &&
             entry.group->start <= local_start && local_end <= entry.group->end) {
-            place.formula = Formula{base + entry.group->end, base + entry.end};
+            place.formula = Formula{base + entry.group->end.value(), base + entry.end.value()};
             break;
         }
     }

@@ -32,7 +32,7 @@ std::optional<Found> around(const projection::Projection& projection, Range sele
     const std::size_t to = selection.end - base;
     for (const auto& occurrence : view->constructs) {
         if (occurrence.construct && occurrence.construct->role == ConstructRole::Verb && occurrence.group &&
-            occurrence.group->start <= from && to <= occurrence.group->end)
+            occurrence.group->start.value() <= from && to <= occurrence.group->end.value())
             return Found{&occurrence, std::move(view), base};
     }
     return std::nullopt;
@@ -50,13 +50,13 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
         return std::nullopt;
     const std::string_view source = projection.source();
     const auto& verb = *found->verb;
-    const std::size_t body_start = found->base + verb.group->start;
-    const std::size_t body_end = found->base + verb.group->end;
+    const std::size_t body_start = found->base + verb.group->start.value();
+    const std::size_t body_end = found->base + verb.group->end.value();
     if (body_start == 0)
         return std::nullopt;
     const char delimiter = source[body_start - 1];
     const std::string_view command =
-        source.substr(found->base + verb.start, body_start - 1 - found->base - verb.start);
+        source.substr(found->base + verb.start.value(), body_start - 1 - found->base - verb.start.value());
 
     std::string cleaned = replace_all(text, "\r\n", " ");
     for (char& c : cleaned)
@@ -75,13 +75,13 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
     const auto fresh = std::ranges::find_if(candidates, [&](char c) { return !body.contains(c); });
     if (fresh == candidates.end())
         return Edit::select(Range::at(selection.start));
-    const std::size_t start = found->base + verb.start;
+    const std::size_t start = found->base + verb.start.value();
     std::string rewritten(command);
     rewritten += *fresh;
     const std::size_t caret = start + rewritten.size() + caret_in_body;
     rewritten += body;
     rewritten += *fresh;
-    return Edit{std::move(rewritten), {start, found->base + verb.end}, Range::at(caret)};
+    return Edit{std::move(rewritten), {start, found->base + verb.end.value()}, Range::at(caret)};
 }
 
 std::optional<Edit> delimiter(const projection::Projection& projection, std::size_t chunk,
@@ -100,15 +100,15 @@ std::optional<Edit> delimiter(const projection::Projection& projection, std::siz
             construct = hidden->side->construct;
         else if (const auto* atom = segment.atom(); atom && atom->role != projection::Role::Whole)
             construct = atom->construct;
-        if (!construct || base + segment.source.start != start || base + segment.source.end != end ||
-            *construct >= view->constructs.size())
+        if (!construct || base + segment.source.start.value() != start ||
+            base + segment.source.end.value() != end || *construct >= view->constructs.size())
             continue;
         const auto& entry = view->constructs[*construct];
         if (!entry.construct || (entry.construct->role != ConstructRole::InlineMath &&
                                  entry.construct->role != ConstructRole::Verb))
             return std::nullopt;
         if (entry.group && entry.group->empty())
-            return insert(base + entry.start, base + entry.end, "");
+            return insert(base + entry.start.value(), base + entry.end.value(), "");
         return Edit::select(Range::at(target));
     }
     return std::nullopt;

@@ -22,7 +22,7 @@ void check_views(const Projection& projection) {
     for (std::size_t i = 0; i < projection.chunks().size(); ++i) {
         const ChunkView& view = *projection.view(i);
         require(!view.leaves.empty());
-        Local previous = 0;
+        Local previous;
         for (const Leaf& leaf : view.leaves) {
             require(previous <= leaf.source.start);
             previous = leaf.source.end;
@@ -31,13 +31,13 @@ void check_views(const Projection& projection) {
             for (const Segment& segment : leaf.segments) {
                 require(segment.source.start == source && segment.shown.start == shown);
                 require(!segment.hidden() || segment.shown.empty());
-                require(!segment.is_text() || segment.shown.size().value() == segment.source.size());
+                require(!segment.is_text() || segment.shown.size().value() == segment.source.size().value());
                 source = segment.source.end;
                 shown = segment.shown.end;
             }
             require(source == leaf.source.end && shown == Shown{leaf.text.size()});
         }
-        require(previous <= projection.chunks()[i].span.size());
+        require(previous.value() <= projection.chunks()[i].span.size());
     }
 }
 

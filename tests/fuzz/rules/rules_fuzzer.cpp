@@ -104,11 +104,10 @@ bool shows_markup(const Projection& projection, Range selection) {
     for (std::size_t chunk = projection.chunk_at(projection::At{selection.start});
          chunk < chunks.size() && chunks[chunk].span.start < std::max(selection.end, selection.start + 1);
          ++chunk) {
-        const std::size_t base = chunks[chunk].span.start;
         for (const auto& leaf : projection.view(chunk)->leaves)
             for (const auto& segment : leaf.segments) {
-                const std::size_t start = base + segment.source.start;
-                const std::size_t end = base + segment.source.end;
+                const std::size_t start = chunks[chunk].at(segment.source.start).value();
+                const std::size_t end = chunks[chunk].at(segment.source.end).value();
                 const bool touched = selection.empty() ? start < selection.start && selection.start < end
                                                        : start < selection.end && selection.start < end;
                 if (segment.is_text() && touched &&
@@ -126,11 +125,10 @@ bool in_atom(const Projection& projection, Range range) {
     const auto chunks = projection.chunks();
     for (std::size_t chunk = projection.chunk_at(projection::At{range.start});
          chunk < chunks.size() && chunks[chunk].span.start < range.end; ++chunk) {
-        const std::size_t base = chunks[chunk].span.start;
         for (const auto& leaf : projection.view(chunk)->leaves)
             for (const auto& segment : leaf.segments)
-                if (segment.atom() && base + segment.source.start < range.end &&
-                    range.start < base + segment.source.end)
+                if (segment.atom() && chunks[chunk].at(segment.source.start).value() < range.end &&
+                    range.start < chunks[chunk].at(segment.source.end).value())
                     return true;
     }
     return false;

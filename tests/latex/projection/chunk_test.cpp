@@ -34,12 +34,12 @@ TEST(Chunker, SpansTileTheTextWithContentBeforeTrailingBlankLines) {
     }
     EXPECT_EQ(at, text.size());
     EXPECT_EQ(chunked.spans[0].text(text), "\\documentclass{article}\n\\begin{document}\n\n");
-    EXPECT_EQ(chunked.spans[0].content_len, 40u);
+    EXPECT_EQ(chunked.spans[0].content_len, Local{40});
     EXPECT_EQ(chunked.spans[1].text(text), "Text\nmore\n\n\n");
-    EXPECT_EQ(chunked.spans[1].content_len, 9u);
+    EXPECT_EQ(chunked.spans[1].content_len, Local{9});
     EXPECT_TRUE(chunked.spans[1].has_blank_tail(text));
     EXPECT_EQ(chunked.spans[2].kind, ChunkKind::DocumentEnd);
-    EXPECT_EQ(chunked.spans[2].content_len, 14u);
+    EXPECT_EQ(chunked.spans[2].content_len, Local{14});
 }
 
 TEST(Chunker, GroupsLinesByHowTheyStart) {
@@ -77,7 +77,7 @@ TEST(Chunker, TheDocumentEndRunsToTheLastNonBlankLine) {
     const std::string_view text = "A\n\n\\end{document}\nafter\n\n\n";
     const ChunkSpan end = Chunked::of(text).spans.back();
     EXPECT_EQ(end.kind, ChunkKind::DocumentEnd);
-    EXPECT_EQ(end.text(text).substr(0, end.content_len), "\\end{document}\nafter");
+    EXPECT_EQ(slice_to(end.text(text), end.content_len.value()), "\\end{document}\nafter");
     EXPECT_EQ(end.end, text.size());
 }
 
@@ -85,7 +85,7 @@ TEST(Chunker, LineBreaksMayBeCrLf) {
     const std::string_view text = "A\r\nB\r\n\r\n\\section{C}\r\n";
     const Chunked chunked = Chunked::of(text);
     ASSERT_EQ(chunked.spans.size(), 2u);
-    EXPECT_EQ(chunked.spans[0].content_len, 4u);
+    EXPECT_EQ(chunked.spans[0].content_len, Local{4});
     EXPECT_TRUE(chunked.spans[0].has_blank_tail(text));
     EXPECT_EQ(chunked.spans[1].kind, ChunkKind::Heading);
 }

@@ -220,7 +220,7 @@ TEST(Caches, DocumentWideReadingsAreMadeOnFirstUseAndFollowEdits) {
     EXPECT_EQ(displays[1].rows->size(), 2u);
     EXPECT_EQ(projection.lists().scopes.size(), 1u);
     const std::size_t theorem = projection.chunk_at(At{projection.source().find("\\begin{theorem}")});
-    EXPECT_EQ(projection.theorem_numbers()[theorem], (Numbers{{0, "1"}}));
+    EXPECT_EQ(projection.theorem_numbers()[theorem], (Numbers{{Local{}, "1"}}));
     fixture.replace("A\n", "\\[ y \\]\n\n\\begin{equation}\nz\n\\end{equation}\n");
     EXPECT_EQ(projection.displays().entries.size(), 3u);
 }
@@ -257,7 +257,7 @@ TEST(Caches, TheoremNumbersKeptOverEditsAreThoseReadAfresh) {
         EXPECT_EQ(projection.theorem_numbers(), fresh()) << projection.source();
     }
     const std::size_t last = projection.chunk_at(At{projection.source().rfind("\\begin{theorem}")});
-    EXPECT_EQ(projection.theorem_numbers()[last], (Numbers{{0, "2.1"}}));
+    EXPECT_EQ(projection.theorem_numbers()[last], (Numbers{{Local{}, "2.1"}}));
 }
 
 TEST(Caches, DisplaysAndTheirNumbersKeptOverEditsAreThoseReadAfresh) {

@@ -100,7 +100,7 @@ SourceEdit edit(std::string& text, std::mt19937& random) {
 }
 
 void expect_tiled(const ChunkView& view, std::size_t size) {
-    Local previous_end = 0;
+    Local previous_end;
     for (const Leaf& leaf : view.leaves) {
         EXPECT_LE(previous_end, leaf.source.start);
         previous_end = leaf.source.end;
@@ -112,14 +112,14 @@ void expect_tiled(const ChunkView& view, std::size_t size) {
             if (segment.hidden())
                 EXPECT_TRUE(segment.shown.empty());
             if (segment.is_text())
-                EXPECT_EQ(segment.shown.size().value(), segment.source.size());
+                EXPECT_EQ(segment.shown.size().value(), segment.source.size().value());
             source = segment.source.end;
             shown = segment.shown.end;
         }
         EXPECT_EQ(source, leaf.source.end);
         EXPECT_EQ(shown, Shown{leaf.text.size()});
     }
-    EXPECT_LE(previous_end, size);
+    EXPECT_LE(previous_end.value(), size);
 }
 
 /// Whether a view kept across caret moves is the one that building it afresh gives.
@@ -143,7 +143,7 @@ void expect_consistent(const ViewBuilder& builder, const Projection& projection)
         EXPECT_EQ(span.start, tiled);
         EXPECT_EQ(span.first_line,
                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(span.start), '\n'));
-        EXPECT_LE(span.content_len, span.size());
+        EXPECT_LE(span.content_len.value(), span.size());
         tiled = span.end;
     }
     EXPECT_EQ(tiled, text.size());

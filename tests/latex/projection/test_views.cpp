@@ -39,7 +39,7 @@ public:
     void place(Local to, SegmentKind kind, std::optional<std::string_view> shown = std::nullopt) {
         if (to <= cursor_)
             return;
-        std::string piece = shown ? std::string(*shown) : std::string(text_.substr(cursor_, to - cursor_));
+        std::string piece = shown ? std::string(*shown) : std::string(local_slice(text_, {cursor_, to}));
         if (!shown)
             std::ranges::replace_if(piece, [](char c) { return c == '\n' || c == '\r'; }, ' ');
         if (std::holds_alternative<HiddenSegment>(kind))
@@ -63,7 +63,7 @@ public:
 private:
     Leaf& leaf_;
     std::string_view text_;
-    Local cursor_ = 0;
+    Local cursor_;
 };
 
 std::vector<Local> touched(std::string_view body, const Caret& caret) {
@@ -88,7 +88,7 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
     std::size_t formula = 0;
     int hidden_groups = 0;
     const auto content_end = static_cast<Local>(body.size());
-    for (Local at = 0; at < content_end && !raw;) {
+    for (Local at; at < content_end && !raw;) {
         if (formula < open_formulas.size() && open_formulas[formula].first == at) {
             const auto [start, end] = open_formulas[formula++];
             placer.place(start, TextSegment{});
@@ -103,32 +103,33 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
             at = end;
             continue;
         }
-        if (body[at] == '\\' && at + 1 < content_end && is_letter(body[at + 1])) {
-            Local end = at + 1;
-            while (end < content_end && is_letter(body[end]))
+        const Local next = at + Local{1};
+        if (body[at.value()] == '\\' && next < content_end && is_letter(body[next.value()])) {
+            Local end = next;
+            while (end < content_end && is_letter(body[end.value()]))
                 ++end;
-            if (end < content_end && body[end] == '{') {
-                const std::string_view name = body.substr(at + 1, end - at - 1);
+            if (end < content_end && body[end.value()] == '{') {
+                const std::string_view name = local_slice(body, {next, end});
                 const Construct* chip = name == "bibliography"        ? construct::node("bibtex_include")
                                         : name == "bibliographystyle" ? construct::node("bibstyle_include")
                                                                       : nullptr;
-                const std::size_t close = body.find('}', end);
+                const std::size_t close = body.find('}', end.value());
                 if (chip && close != std::string_view::npos)
                     view.constructs.push_back({at,
                                                static_cast<Local>(close + 1),
                                                chip,
                                                {},
-                                               LocalRange{end + 1, static_cast<Local>(close)}});
+                                               LocalRange{end + Local{1}, static_cast<Local>(close)}});
                 placer.place(at, TextSegment{});
-                placer.place(end + 1, HiddenSegment{Hide::Prefix, std::nullopt});
+                placer.place(end + Local{1}, HiddenSegment{Hide::Prefix, std::nullopt});
                 ++hidden_groups;
-                at = end + 1;
+                at = end + Local{1};
                 continue;
             }
         }
-        if (body[at] == '}' && hidden_groups > 0) {
+        if (body[at.value()] == '}' && hidden_groups > 0) {
             placer.place(at, TextSegment{});
-            placer.place(at + 1, HiddenSegment{Hide::Suffix, std::nullopt});
+            placer.place(next, HiddenSegment{Hide::Suffix, std::nullopt});
             --hidden_groups;
             ++at;
             continue;

@@ -1,7 +1,9 @@
 #include "latex/projection/view.h"
+#include "support/range.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <type_traits>
 
 namespace quorbin::latex::projection {
@@ -9,7 +11,7 @@ namespace {
 
 /// A leaf made of pieces placed one after another: text ("t:abc"), hidden runs ("p:3" prefix, "s:2" suffix,
 /// "f:4" folded) and atoms ("a:3:X", three source bytes shown as X).
-Leaf made_leaf(std::initializer_list<std::string_view> pieces, Local start = 0) {
+Leaf made_leaf(std::initializer_list<std::string_view> pieces, Local start = Local{}) {
     Leaf leaf;
     leaf.source = {start, start};
     for (const std::string_view piece : pieces) {
@@ -17,7 +19,7 @@ Leaf made_leaf(std::initializer_list<std::string_view> pieces, Local start = 0) 
         const std::string_view rest = piece.substr(2);
         Segment segment;
         segment.shown.start = Shown{leaf.text.size()};
-        Local size = 0;
+        Local size;
         if (kind == 't') {
             segment.kind = TextSegment{};
             leaf.text += rest;
@@ -40,38 +42,40 @@ Leaf made_leaf(std::initializer_list<std::string_view> pieces, Local start = 0) 
     return leaf;
 }
 
-std::vector<Local> stops(const Leaf& leaf) {
-    std::vector<Local> found;
-    for (Local at = leaf.source.start; at <= leaf.source.end + 1; ++at) {
+/// The chunk offsets where the caret may stand, as numbers.
+std::vector<std::uint32_t> stops(const Leaf& leaf) {
+    std::vector<std::uint32_t> found;
+    for (Local at = leaf.source.start; at <= leaf.source.end + Local{1}; ++at) {
         if (leaf.is_stop(at))
-            found.push_back(at);
+            found.push_back(at.value());
     }
     return found;
 }
 
 TEST(Leaf, HiddenMarkupDecidesWhereTheCaretStops) {
     // \section{Intro}: no stop before the title's first letter or after the closing brace.
-    EXPECT_EQ(stops(made_leaf({"p:9", "t:Intro", "s:1"})), (std::vector<Local>{9, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(stops(made_leaf({"p:9", "t:Intro", "s:1"})),
+              (std::vector<std::uint32_t>{9, 10, 11, 12, 13, 14}));
     // \section{}: one place is left between the two hidden runs.
-    EXPECT_EQ(stops(made_leaf({"p:9", "s:1"})), (std::vector<Local>{9}));
+    EXPECT_EQ(stops(made_leaf({"p:9", "s:1"})), (std::vector<std::uint32_t>{9}));
     // Two hidden labels side by side.
-    EXPECT_EQ(stops(made_leaf({"t:a", "f:3", "f:3", "t:b"})), (std::vector<Local>{0, 1, 7, 8}));
+    EXPECT_EQ(stops(made_leaf({"t:a", "f:3", "f:3", "t:b"})), (std::vector<std::uint32_t>{0, 1, 7, 8}));
     // A multi-byte character has no stop inside it.
-    EXPECT_EQ(stops(made_leaf({"t:é!"}, 5)), (std::vector<Local>{5, 7, 8}));
-    EXPECT_EQ(stops(made_leaf({"t:x", "a:5:\uFFFC", "t:y"})), (std::vector<Local>{0, 1, 6, 7}));
-    EXPECT_EQ(stops(Leaf{{}, "", {4, 4}}), (std::vector<Local>{4}));
+    EXPECT_EQ(stops(made_leaf({"t:é!"}, Local{5})), (std::vector<std::uint32_t>{5, 7, 8}));
+    EXPECT_EQ(stops(made_leaf({"t:x", "a:5:\uFFFC", "t:y"})), (std::vector<std::uint32_t>{0, 1, 6, 7}));
+    EXPECT_EQ(stops(Leaf{{}, "", {Local{4}, Local{4}}}), (std::vector<std::uint32_t>{4}));
 }
 
 TEST(Leaf, WalksToTheNearestStopInEachDirection) {
     const Leaf multibyte = made_leaf({"t:aé"});
-    EXPECT_EQ(multibyte.stop_from(2, true), 3u);
-    EXPECT_EQ(multibyte.stop_from(2, false), 1u);
+    EXPECT_EQ(multibyte.stop_from(Local{2}, true), Local{3});
+    EXPECT_EQ(multibyte.stop_from(Local{2}, false), Local{1});
     const Leaf heading = made_leaf({"p:9", "t:Intro", "s:1"});
-    EXPECT_EQ(heading.stop_from(0, true), 9u);
-    EXPECT_EQ(heading.stop_from(3, false), std::nullopt);
-    EXPECT_EQ(heading.stop_from(15, false), 14u);
-    EXPECT_EQ(heading.stop_from(15, true), std::nullopt);
-    EXPECT_EQ(heading.stop_from(40, false), 14u);
+    EXPECT_EQ(heading.stop_from(Local{0}, true), Local{9});
+    EXPECT_EQ(heading.stop_from(Local{3}, false), std::nullopt);
+    EXPECT_EQ(heading.stop_from(Local{15}, false), Local{14});
+    EXPECT_EQ(heading.stop_from(Local{15}, true), std::nullopt);
+    EXPECT_EQ(heading.stop_from(Local{40}, false), Local{14});
 }
 
 template <typename A, typename B>
@@ -90,9 +94,10 @@ constexpr bool mixes_not() {
            !Assigns<B&, A>;
 }
 
-// A shown offset is no chunk offset: the two neither convert nor add.
-static_assert(!std::is_convertible_v<Local, Shown> && !std::is_convertible_v<Shown, Local>);
-static_assert(!Adds<Shown, Local> && !Adds<Local, Shown> && Adds<Shown, Shown>);
+// A chunk offset mixes with no shown offset or plain number, and its ranges with no plain range.
+static_assert(mixes_not<Local, Shown>() && mixes_not<Local, std::uint32_t>() && mixes_not<Local, int>());
+static_assert(mixes_not<LocalRange, Range>() && mixes_not<LocalRange, OffsetRange<Shown>>());
+static_assert(Adds<Local, Local> && Subtracts<Local, Local> && Compares<Local, Local>);
 // A source offset mixes with no chunk offset, shown offset or plain number: each crossing is written out.
 static_assert(mixes_not<At, Local>() && mixes_not<At, LocalRange>() && mixes_not<At, Shown>());
 static_assert(mixes_not<At, std::size_t>() && mixes_not<At, int>());
@@ -101,19 +106,19 @@ static_assert(Adds<At, At> && Subtracts<At, At> && Compares<At, At>);
 TEST(Leaf, ShownOffsetsMapBackByDirection) {
     // A hidden run between two pieces of text: before it going forward, after it going backward.
     const Leaf hidden = made_leaf({"t:ab", "f:4", "t:cd"});
-    EXPECT_EQ(hidden.source_at(Shown{2}, true), 2u);
-    EXPECT_EQ(hidden.source_at(Shown{2}, false), 6u);
+    EXPECT_EQ(hidden.source_at(Shown{2}, true), Local{2});
+    EXPECT_EQ(hidden.source_at(Shown{2}, false), Local{6});
     // Inside a chip's text: its end going forward, its start going backward.
     const Leaf chip = made_leaf({"t:x", "a:6:[ref]", "t:y"});
-    EXPECT_EQ(chip.source_at(Shown{3}, true), 7u);
-    EXPECT_EQ(chip.source_at(Shown{3}, false), 1u);
-    EXPECT_EQ(chip.source_at(Shown{1}, true), 1u);
-    EXPECT_EQ(chip.source_at(Shown{100}, true), 8u);
+    EXPECT_EQ(chip.source_at(Shown{3}, true), Local{7});
+    EXPECT_EQ(chip.source_at(Shown{3}, false), Local{1});
+    EXPECT_EQ(chip.source_at(Shown{1}, true), Local{1});
+    EXPECT_EQ(chip.source_at(Shown{100}, true), Local{8});
     // The shown offset of the heading's first letter is the caret's place after the hidden prefix.
     const Leaf heading = made_leaf({"p:9", "t:Intro", "s:1"});
-    EXPECT_EQ(heading.source_at(Shown{0}, true), 9u);
-    EXPECT_EQ(heading.shown_at(12), Shown{3});
-    EXPECT_EQ(heading.shown_at(15), Shown{5});
+    EXPECT_EQ(heading.source_at(Shown{0}, true), Local{9});
+    EXPECT_EQ(heading.shown_at(Local{12}), Shown{3});
+    EXPECT_EQ(heading.shown_at(Local{15}), Shown{5});
 }
 
 TEST(Callouts, TitlesFollowTheirKind) {

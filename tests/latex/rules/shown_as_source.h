@@ -19,7 +19,7 @@ inline bool shown_as_source(const projection::Projection& projection, std::size_
             return true;
         const std::size_t local = place - projection.chunks()[owner->chunk].span.start;
         for (const auto& segment : leaf.segments)
-            if (segment.source.start <= local && local <= segment.source.end &&
+            if (segment.source.start.value() <= local && local <= segment.source.end.value() &&
                 (segment.style.has(projection::Style::Source) ||
                  segment.style.has(projection::Style::Comment)))
                 return true;

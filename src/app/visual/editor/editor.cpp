@@ -276,7 +276,7 @@ void VisualEditor::sync_math_tip() {
     const std::size_t chunk_start = chunk.span.start;
     const Local local =
         caret < chunk_start
-            ? 0
+            ? Local{}
             : static_cast<Local>(std::min<std::size_t>(caret - chunk_start, chunk.span.size()));
     const auto view = projection.view(index);
     const std::string_view text =
@@ -287,14 +287,14 @@ void VisualEditor::sync_math_tip() {
             continue;
         if (!(occurrence.start < local && local < occurrence.end))
             continue;
-        const auto formula_text = text.substr(occurrence.start, occurrence.end - occurrence.start);
+        const auto formula_text = latex::projection::local_slice(text, {occurrence.start, occurrence.end});
         const auto formula_source = latex::projection::project::formula_source(occurrence, formula_text);
         std::string formula = without_crlf(formula_source ? *formula_source : std::string(formula_text));
         if (math::inline_is_blank(formula)) {
             math_tip = std::monostate{};
             return;
         }
-        const std::size_t key = chunk_start + occurrence.start;
+        const std::size_t key = chunk.at(occurrence.start).value();
         if (const auto* dismissed = std::get_if<math_tip::Dismissed>(&math_tip);
             dismissed && dismissed->anchor == key)
             return;

@@ -216,7 +216,7 @@ std::optional<std::size_t> chip_key(const Projection& projection, const Geometry
         const auto& occurrence = view->constructs[atom->construct];
         if (!occurrence.construct || occurrence.construct->role != ConstructRole::Chip || !occurrence.group)
             return std::nullopt;
-        return projection.chunks()[*chunk].span.start + occurrence.group->end;
+        return projection.chunks()[*chunk].at(occurrence.group->end).value();
     }
     return std::nullopt;
 }
@@ -332,7 +332,7 @@ std::optional<std::size_t> into_hidden_label(const Projection& projection, std::
             continue;
         if (!occurrence.group)
             return std::nullopt;
-        return chunk.span.start + occurrence.group->end;
+        return chunk.at(occurrence.group->end).value();
     }
     return std::nullopt;
 }

@@ -57,12 +57,12 @@ struct Builder {
     }
 
     std::string_view source_of(projection::LocalRange range) const {
-        return chunk_text.substr(std::min<std::size_t>(range.start, chunk_text.size()), range.size());
+        return projection::local_slice(chunk_text, range);
     }
 
     void atom(const projection::Leaf& leaf, const projection::Segment& segment,
               const projection::AtomSegment& atom) {
-        const Range source{segment.source.start, segment.source.end};
+        const Range source = projection::plain(segment.source);
         const std::string_view shown =
             std::string_view(leaf.text).substr(segment.shown.start.value(), segment.shown.size().value());
         const auto* occurrence =
@@ -98,7 +98,7 @@ struct Builder {
         const auto* construct = view.constructs[hidden.side->construct].construct;
         if (!construct || !is_styling(construct->role))
             return;
-        const Range range{segment.source.start, segment.source.end};
+        const Range range = projection::plain(segment.source);
         if (hidden.side->role == projection::Role::Begin) {
             open[hidden.side->construct] = range;
         } else if (hidden.side->role == projection::Role::End) {
@@ -116,7 +116,7 @@ struct Builder {
             if (segment.is_text()) {
                 const std::string_view shown = std::string_view(leaf.text).substr(
                     segment.shown.start.value(), segment.shown.size().value());
-                add(shown, {segment.source.start, segment.source.end}, Kind::Text);
+                add(shown, projection::plain(segment.source), Kind::Text);
             } else if (const auto* found = segment.atom()) {
                 atom(leaf, segment, *found);
             } else if (const auto* hidden = segment.hidden()) {

@@ -49,7 +49,7 @@ std::vector<Range> input::float_sources(const latex::projection::Projection& pro
                                         (other.start == entry.start && other.end > entry.end));
         });
         if (!enclosed)
-            floats.push_back({start + entry.start, start + entry.end});
+            floats.push_back({start + entry.start.value(), start + entry.end.value()});
     }
     std::ranges::sort(floats, {}, &Range::start);
     return floats;
@@ -255,7 +255,7 @@ void VisualEditor::press_control(const rows::ChunkAction& action, std::uint64_t 
             const auto index = raw ? projection.index_of(*raw) : std::nullopt;
             projection.set_raw_chunk(std::nullopt);
             const std::size_t end =
-                index ? chunks[*index].span.start + chunks[*index].span.content_len : head();
+                index ? chunks[*index].at(chunks[*index].span.content_len).value() : head();
             select(end, end, CaretIntent::keep());
         },
         [&](const rows::action::EditFigure& figure) {

@@ -64,7 +64,7 @@ std::pair<std::string, std::string> parse_includegraphics(std::string_view sourc
 }
 
 text::InlineNode Builder::atom_node(const projection::Segment& segment, const projection::AtomSegment& atom) {
-    const std::string_view source = text_.substr(segment.source.start, segment.source.size());
+    const std::string_view source = local_slice(text_, segment.source);
     Atom payload = atom.construct < view_->constructs.size()
                        ? this->atom(view_->constructs[atom.construct], source)
                        : Atom(atom::Text{std::string(trim(source))});
@@ -74,8 +74,7 @@ text::InlineNode Builder::atom_node(const projection::Segment& segment, const pr
 }
 
 Atom Builder::atom(const projection::Occurrence& occurrence, std::string_view source) {
-    const std::string_view argument =
-        occurrence.group ? text_.substr(occurrence.group->start, occurrence.group->size()) : source;
+    const std::string_view argument = occurrence.group ? local_slice(text_, *occurrence.group) : source;
     const projection::Construct& construct = *occurrence.construct;
     switch (construct.role) {
     case ConstructRole::Chip: return chip(occurrence, source, argument);
@@ -181,7 +180,7 @@ std::optional<std::string> Builder::item_marker(const std::vector<projection::Bl
         return std::nullopt;
     if (role->labelled) {
         const std::string_view head = role->text > role->start
-                                          ? text_.substr(role->start, role->text - role->start)
+                                          ? projection::local_slice(text_, {role->start, role->text})
                                           : std::string_view();
         const auto open = head.find('[');
         const auto close = head.rfind(']');

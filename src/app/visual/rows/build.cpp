@@ -66,7 +66,8 @@ Built Builder::build() && {
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         built_.items.push_back(item(blocks[i]));
         if (i == 0 && preview) {
-            const std::string source = diagram_source(0, text_.substr(0, chunk_.span.content_len));
+            const std::string source =
+                diagram_source(projection::Local{}, slice_to(text_, chunk_.span.content_len.value()));
             built_.items.push_back(item::Block{live_preview(source)});
         }
     }
@@ -176,7 +177,7 @@ BlockNode Builder::source_block(std::uint32_t leaf) {
             continue;
         if (occurrence.start < shown->source.start || occurrence.start >= shown->source.end)
             continue;
-        const std::string_view source = text_.substr(occurrence.start, occurrence.end - occurrence.start);
+        const std::string_view source = projection::local_slice(text_, {occurrence.start, occurrence.end});
         return container({std::move(block), live_preview(diagram_source(occurrence.start, source))});
     }
     return block;

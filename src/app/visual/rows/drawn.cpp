@@ -18,24 +18,21 @@ projection::Shown shown_offset(const projection::Leaf& leaf, projection::Local a
         leaf.segments, at, {}, [](const projection::Segment& each) { return each.source.end; });
     if (found == leaf.segments.end())
         return projection::Shown{leaf.text.size()};
-    projection::Shown offset = found->shown.start;
-    if (found->is_text() && at > found->source.start)
-        offset += projection::Shown{at - found->source.start};
-    return offset;
+    return found->is_text() ? found->shown_of(at) : found->shown.start;
 }
 
 /// What a reader sees of an atom: a chip's text, else its source.
 std::string atom_text(const projection::Projection& projection, const projection::ChunkView& view,
                       std::string_view chunk_text, const projection::Segment& segment,
                       const projection::AtomSegment& atom) {
-    const std::string_view source = chunk_text.substr(segment.source.start, segment.source.size());
+    const std::string_view source = projection::local_slice(chunk_text, segment.source);
     if (atom.construct >= view.constructs.size())
         return std::string(source);
     const projection::Occurrence& occurrence = view.constructs[atom.construct];
     if (!occurrence.construct || occurrence.construct->role != projection::ConstructRole::Chip)
         return std::string(source);
     const std::string_view argument =
-        occurrence.group ? chunk_text.substr(occurrence.group->start, occurrence.group->size()) : source;
+        occurrence.group ? projection::local_slice(chunk_text, *occurrence.group) : source;
     const auto& style = projection.bibliography_style();
     return projection::shown(occurrence.construct->chip(), argument, projection.bibliography_preamble(),
                              style ? std::optional<std::string_view>(*style) : std::nullopt);

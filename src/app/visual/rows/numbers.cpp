@@ -116,8 +116,8 @@ numbers::Tags Builder::tags(const latex::projection::Occurrence& occurrence, con
     if (!numbers_)
         return tags;
     const auto& displays = projection_.displays().entries;
-    const std::size_t start = chunk_.span.start + occurrence.start;
-    const std::size_t end = chunk_.span.start + occurrence.end;
+    const std::size_t start = chunk_.at(occurrence.start).value();
+    const std::size_t end = chunk_.at(occurrence.end).value();
     const auto found = std::ranges::lower_bound(displays, start, {}, &latex::labels::Display::offset);
     if (found == displays.end() || found->offset >= end)
         return tags;

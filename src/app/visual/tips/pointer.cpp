@@ -39,7 +39,7 @@ std::optional<std::size_t> probe(const latex::projection::Leaf& leaf,
         if (shown < segment.shown.start || shown >= segment.shown.end)
             continue;
         if (const auto* chip = chip_of(view, segment))
-            return chunk_start + chip->start + 1;
+            return chunk_start + chip->start.value() + 1;
         if (!segment.is_text())
             continue;
         for (const Occurrence& occurrence : view.constructs) {
@@ -47,11 +47,11 @@ std::optional<std::size_t> probe(const latex::projection::Leaf& leaf,
                 segment.source.end > occurrence.end)
                 continue;
             if (occurrence.construct->role == ConstructRole::Link)
-                return chunk_start + occurrence.end - 1;
+                return chunk_start + occurrence.end.value() - 1;
             if (occurrence.construct->role == ConstructRole::Chip)
-                return chunk_start + occurrence.start + 1;
+                return chunk_start + occurrence.start.value() + 1;
         }
-        return chunk_start + segment.source.start + (shown - segment.shown.start).value();
+        return chunk_start + segment.source.start.value() + (shown - segment.shown.start).value();
     }
     return std::nullopt;
 }
@@ -100,7 +100,7 @@ std::optional<std::size_t> locate(const VisualEditor& editor, Point point) {
         const auto to = geometry.point(*key, segment.shown.end, false);
         if (from && to && point.x >= from->x && point.x <= to->x && point.y >= from->y &&
             point.y <= from->y + line)
-            return chunk_start + chip->start + 1;
+            return chunk_start + chip->start.value() + 1;
     }
 
     Shown shown = caret->first;

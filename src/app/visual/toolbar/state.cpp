@@ -30,11 +30,11 @@ constexpr std::uint8_t footnote_mode = 3;
 
 /// The lines of a construct, from the start of its first to the line feed that ends its last, both included.
 bool on_lines_of(std::string_view text, const Occurrence& occurrence, Local offset) {
-    const auto before = text.substr(0, std::min<std::size_t>(occurrence.start, text.size())).rfind('\n');
+    const auto before = slice_to(text, occurrence.start.value()).rfind('\n');
     const std::size_t first = before == std::string_view::npos ? 0 : before + 1;
-    const auto after = text.find('\n', std::min<std::size_t>(occurrence.end, text.size()));
+    const auto after = text.find('\n', std::min<std::size_t>(occurrence.end.value(), text.size()));
     const std::size_t last = after == std::string_view::npos ? text.size() : after;
-    return first <= offset && offset <= last;
+    return first <= offset.value() && offset.value() <= last;
 }
 
 /// Whether a heading, a figure or a table lies wholly inside `selection`.
@@ -48,7 +48,8 @@ bool holds_block(const Projection& projection, Range selection) {
                 continue;
             if (occurrence.construct->role != ConstructRole::Heading && !occurrence.construct->is_float())
                 continue;
-            if (base + occurrence.start >= selection.start && base + occurrence.end <= selection.end)
+            if (base + occurrence.start.value() >= selection.start &&
+                base + occurrence.end.value() <= selection.end)
                 return true;
         }
     }

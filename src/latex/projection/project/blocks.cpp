@@ -17,12 +17,12 @@ const Style source_style{std::nullopt, std::nullopt, Style::Source};
 }  // namespace
 
 bool Builder::starts_line(Local offset) const {
-    return is_blank(slice(text, {line_begin(text, offset), offset}));
+    return is_blank(local_slice(text, {line_begin(text, offset), offset}));
 }
 
 bool Builder::ends_line(Local offset) const {
-    const auto feed = text.find('\n', offset);
-    return is_blank(slice(text, {offset, feed == std::string_view::npos ? text.size() : feed}));
+    const auto feed = text.find('\n', offset.value());
+    return is_blank(slice(text, {offset.value(), feed == std::string_view::npos ? text.size() : feed}));
 }
 
 std::optional<Builder::HeadingParts> Builder::heading_parts(syntax::Node node) const {
@@ -49,7 +49,7 @@ std::optional<Builder::HeadingParts> Builder::heading_parts(syntax::Node node) c
     if (!title_group || title.start() != children[title_index - 1].end()) {
         return std::nullopt;
     }
-    if (trim(slice(text, {title_group->content_start, title_group->content_end})).empty()) {
+    if (trim(local_slice(text, {title_group->content_start, title_group->content_end})).empty()) {
         return std::nullopt;
     }
     return HeadingParts{construct, title, title_group->content(),
@@ -106,12 +106,12 @@ void Builder::blank_line(Local start, Local end, std::vector<Block>& out) {
     if (!blank || *blank < cursor || *blank < start || *blank >= end) {
         return;
     }
-    const auto feed = text.find('\n', *blank);
-    if (feed == std::string_view::npos || feed >= end) {
+    const auto feed = text.find('\n', blank->value());
+    if (feed == std::string_view::npos || feed >= end.value()) {
         return;
     }
     auto line_end = static_cast<Local>(feed);
-    while (line_end > *blank && text[line_end - 1] == '\r') {
+    while (line_end > *blank && text[line_end.value() - 1] == '\r') {
         --line_end;
     }
     const auto leaf = open(*blank, leaf_role::Paragraph{});
@@ -163,7 +163,7 @@ void Builder::body(const std::vector<syntax::Node>& nodes, Local start, Local en
         prose_before(i, start_of(node));
         if (*kind) {
             out.push_back(heading_leaf(node, **kind));
-            auto line_end = text.find_first_of("\r\n", start_of(node));
+            auto line_end = text.find_first_of("\r\n", start_of(node).value());
             Local limit = line_end == std::string_view::npos ? static_cast<Local>(text.size())
                                                              : static_cast<Local>(line_end);
             Local next_block = end;

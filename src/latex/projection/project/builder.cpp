@@ -36,13 +36,13 @@ void Builder::push(Local to, std::optional<std::string_view> shown, SegmentKind 
     if (cursor >= to) {
         return;
     }
-    VERIFY(to <= text.size());
+    VERIFY(to.value() <= text.size());
     auto& leaf = open_leaf();
     const Shown old_length{leaf.text.size()};
     if (shown) {
         leaf.text += *shown;
     } else {
-        const auto piece = text.substr(cursor, to - cursor);
+        const auto piece = local_slice(text, {cursor, to});
         if (std::holds_alternative<leaf_role::Source>(leaf.role)) {
             leaf.text += piece;
         } else {
@@ -108,8 +108,8 @@ void Builder::plain(Local to, Style style) {
     }
     const auto skip = std::exchange(pending_skip, std::nullopt);
     if (skip && *skip == cursor) {
-        const auto n = latex::skipped_after_control_word(text.substr(cursor));
-        const auto end = std::min<Local>(cursor + static_cast<Local>(n), to);
+        const auto n = latex::skipped_after_control_word(slice_from(text, cursor.value()));
+        const auto end = std::min(cursor + Local{n}, to);
         if (!skipped.empty()) {
             skipped.back().end = end;
         }
@@ -119,53 +119,54 @@ void Builder::plain(Local to, Style style) {
         prose && (style.flags & (Style::Monospace | Style::Source | Style::Comment)) == 0;
     const std::string_view stops = typographic ? "\n\r~'-`" : "\n\r~";
     while (cursor < to) {
-        const auto found = text.substr(cursor, to - cursor).find_first_of(stops);
+        const auto found = local_slice(text, {cursor, to}).find_first_of(stops);
         if (found == std::string_view::npos) {
             push(to, std::nullopt, TextSegment{}, style);
             return;
         }
-        const auto p = static_cast<Local>(cursor + found);
+        const auto p = cursor + Local{found};
         push(p, std::nullopt, TextSegment{}, style);
-        const char c = text[p];
+        const char c = text[p.value()];
         if (c == '\n') {
             const auto& segments = open_leaf().segments;
             const auto last_text =
                 std::ranges::find_if(segments.rbegin(), segments.rend(), [](const Segment& s) {
                     return std::holds_alternative<TextSegment>(s.kind);
                 });
-            const bool ends_comment = last_text != segments.rend() &&
-                                      (last_text->style.flags & Style::Comment) &&
-                                      (last_text->source.end == p ||
-                                       (p > 0 && text[p - 1] == '\r' && last_text->source.end == p - 1));
-            const bool before_comment = latex::is_comment_line(text.substr(p + 1));
-            push(p + 1, ends_comment || before_comment ? std::optional<std::string_view>("\n") : std::nullopt,
+            const bool ends_comment =
+                last_text != segments.rend() && (last_text->style.flags & Style::Comment) &&
+                (last_text->source.end == p ||
+                 (p > Local{} && text[p.value() - 1] == '\r' && last_text->source.end + Local{1} == p));
+            const bool before_comment = latex::is_comment_line(slice_from(text, p.value() + 1));
+            push(p + Local{1},
+                 ends_comment || before_comment ? std::optional<std::string_view>("\n") : std::nullopt,
                  TextSegment{}, style);
-            Local indent = p + 1;
-            while (indent < to && ascii::is_blank(text[indent])) {
+            Local indent = p + Local{1};
+            while (indent < to && ascii::is_blank(text[indent.value()])) {
                 ++indent;
             }
             hidden(indent, Hide::Prefix);
         } else if (c == '\r') {
-            if (p + 1 < to && text[p + 1] == '\n') {
-                hidden(p + 1, Hide::Suffix);
+            if (p + Local{1} < to && text[p.value() + 1] == '\n') {
+                hidden(p + Local{1}, Hide::Suffix);
             } else {
-                push(p + 1, std::nullopt, TextSegment{}, style);
+                push(p + Local{1}, std::nullopt, TextSegment{}, style);
             }
         } else if (c == '~') {
-            glyph(construct::tilde(), p + 1, style);
+            glyph(construct::tilde(), p + Local{1}, style);
         } else {
             // The run may go on past `to`: the grammar gives each hyphen of `--` a node of its own.
             Local run = p;
-            while (run < text.size() && text[run] == c) {
+            while (run.value() < text.size() && text[run.value()] == c) {
                 ++run;
             }
-            const auto count = run - p;
+            const auto count = (run - p).value();
             if (c == '-' && count == 1) {
-                push(p + 1, std::nullopt, TextSegment{}, style);
+                push(p + Local{1}, std::nullopt, TextSegment{}, style);
                 continue;
             }
             std::string_view ligature;
-            Local length = 2;
+            std::uint32_t length = 2;
             if (c == '-') {
                 ligature = count == 2 ? "\u2013" : "\u2014";
                 length = count == 2 ? 2 : 3;
@@ -176,22 +177,22 @@ void Builder::plain(Local to, Style style) {
                 ligature = count == 1 ? "\u2019" : "\u201D";
                 length = count == 1 ? 1 : 2;
             }
-            const auto registered = construct(construct::ligature(), p, p + length, std::nullopt);
-            push(p + length, ligature, AtomSegment{Role::Whole, registered.index}, style);
+            const auto registered = construct(construct::ligature(), p, p + Local{length}, std::nullopt);
+            push(p + Local{length}, ligature, AtomSegment{Role::Whole, registered.index}, style);
         }
     }
 }
 
 void Builder::source(Local to, Style style) {
     while (cursor < to) {
-        const auto found = text.substr(cursor, to - cursor).find("\r\n");
+        const auto found = local_slice(text, {cursor, to}).find("\r\n");
         if (found == std::string_view::npos) {
             break;
         }
-        const auto at = static_cast<Local>(cursor + found);
+        const auto at = cursor + Local{found};
         push(at, std::nullopt, TextSegment{}, style);
-        hidden(at + 1, Hide::Suffix);
-        push(std::min(at + 1, to), std::nullopt, TextSegment{}, style);
+        hidden(at + Local{1}, Hide::Suffix);
+        push(std::min(at + Local{1}, to), std::nullopt, TextSegment{}, style);
     }
     push(to, std::nullopt, TextSegment{}, style);
 }
@@ -206,10 +207,10 @@ Block Builder::paragraph(syntax::Node node, Local end) {
     // TeX skips the blanks that start a paragraph: the indentation of its first line is hidden, so that
     // the caret never stops inside it.
     Local first = cursor;
-    while (first < end && ascii::is_blank(text[first])) {
+    while (first < end && ascii::is_blank(text[first.value()])) {
         ++first;
     }
-    if (first == end || text[first] == '\n' || text[first] == '\r') {
+    if (first == end || text[first.value()] == '\n' || text[first.value()] == '\r') {
         first = cursor;
     }
     const auto leaf = open(first, leaf_role::Paragraph{});
@@ -218,7 +219,7 @@ Block Builder::paragraph(syntax::Node node, Local end) {
 }
 
 std::vector<Block> Builder::display(const Construct& construct, Local end) {
-    const auto registered = this->construct(construct, 0, end, std::nullopt);
+    const auto registered = this->construct(construct, Local{}, end, std::nullopt);
     const auto leaf = open(cursor, leaf_role::Picture{});
     push(end, unicode::object_replacement, AtomSegment{Role::Whole, registered.index}, Style{});
     return {Block{block::Picture{leaf}}};
@@ -250,7 +251,7 @@ std::uint32_t Builder::environment_with_header(const Construct& construct, synta
     } else {
         const auto head = construct::lines(text, start, start);
         const auto tail = construct::lines(text, start_of(end), finish);
-        area = Area::two({head.start, header_end > 0 ? header_end - 1 : 0}, tail);
+        area = Area::two({head.start, saturating_sub(header_end, Local{1})}, tail);
     }
     if (area.touched_by(caret) && construct.opens() && construct.open == OpenMode::Chunk) {
         show_source = true;
@@ -260,21 +261,20 @@ std::uint32_t Builder::environment_with_header(const Construct& construct, synta
     // A range starts at the line feed before its markup when only blanks stand between them.
     const auto back_over_blanks = [&](Local at) {
         auto moved = at;
-        while (moved > 0 && ascii::is_blank(text[moved - 1])) {
+        while (moved > Local{} && ascii::is_blank(text[moved.value() - 1])) {
             --moved;
         }
-        if (moved > 0 && text[moved - 1] == '\n') {
+        if (moved > Local{} && text[moved.value() - 1] == '\n') {
             --moved;
-            if (moved > 0 && text[moved - 1] == '\r') {
+            if (moved > Local{} && text[moved.value() - 1] == '\r') {
                 --moved;
             }
             return moved;
         }
         return at;
     };
-    const auto feed = text.find('\n', finish);
-    const auto end_stop =
-        feed == std::string_view::npos ? static_cast<Local>(text.size()) : static_cast<Local>(feed + 1);
+    const auto feed = text.find('\n', finish.value());
+    const auto end_stop = Local{feed == std::string_view::npos ? text.size() : feed + 1};
     add_range({back_over_blanks(start), header_end}, index, Role::Begin);
     add_range({back_over_blanks(start_of(end)), end_stop}, index, Role::End);
     return index;
@@ -345,8 +345,8 @@ ChunkView Builder::finish(std::vector<Block> blocks, std::optional<table::Unsupp
     const Construct* sole = nullptr;
     if (built && !constructs.empty()) {
         const auto& first = constructs.front();
-        if (is_blank(text.substr(0, first.start)) &&
-            (first.end >= content_len || is_blank(text.substr(first.end, content_len - first.end)))) {
+        if (is_blank(slice_to(text, first.start.value())) &&
+            (first.end >= content_len || is_blank(local_slice(text, {first.end, content_len})))) {
             sole = first.construct;
         }
     }
@@ -359,12 +359,12 @@ ChunkView Builder::finish(std::vector<Block> blocks, std::optional<table::Unsupp
         leaves.clear();
         tables.clear();
         blocks.clear();
-        cursor = 0;
+        cursor = Local{};
         skipped.clear();
         ranges.clear();
         range_cursor = 0;
         pending_skip.reset();
-        const auto leaf = open(0, leaf_role::Source{});
+        const auto leaf = open(Local{}, leaf_role::Source{});
         push(content_len, std::nullopt, TextSegment{}, Style{std::nullopt, std::nullopt, Style::Source});
         if (reason && built == false) {
             blocks.push_back(Block{block::Unsupported{*reason, leaf}});
@@ -374,9 +374,9 @@ ChunkView Builder::finish(std::vector<Block> blocks, std::optional<table::Unsupp
     }
     if (blank && *blank >= content_len) {
         const auto s = *blank;
-        auto feed = text.find('\n', s);
-        Local e = feed == std::string_view::npos ? static_cast<Local>(text.size()) : static_cast<Local>(feed);
-        if (feed != std::string_view::npos && e > s && text[e - 1] == '\r') {
+        auto feed = text.find('\n', s.value());
+        Local e{feed == std::string_view::npos ? text.size() : feed};
+        if (feed != std::string_view::npos && e > s && text[e.value() - 1] == '\r') {
             --e;
         }
         hidden(s, Hide::Suffix);

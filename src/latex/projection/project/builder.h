@@ -115,8 +115,8 @@ public:
     Structured list_environment(syntax::Node node, const Construct& construct, bool outside_item);
     struct ItemPayload {
         std::uint32_t list = 0;
-        Local start = 0;
-        Local text = 0;
+        Local start;
+        Local text;
         std::uint8_t depth = 1;
         std::uint8_t kind = 0;
         bool nested = false;
@@ -129,9 +129,9 @@ public:
         enum class Kind : std::uint8_t { Blank, Leaf, Body, Refused };
         Kind kind = Kind::Refused;
         std::uint8_t flag = 0;
-        Local first = 0;
-        Local content_end = 0;
-        Local body_start = 0;
+        Local first;
+        Local content_end;
+        Local body_start;
     };
     Header header(const Construct& construct, const std::vector<syntax::Node>& body_nodes, Local header_end,
                   Local feed) const;
@@ -143,7 +143,7 @@ public:
     /// A frame's title, none if it is blank, and where what it stands in ends.
     struct FrameTitle {
         std::optional<std::string> text;
-        Local end = 0;
+        Local end;
     };
     std::optional<FrameTitle> frame_argument(syntax::Node begin, syntax::Node argument) const;
     std::optional<FrameTitle> frame_title_line(syntax::Node command, Local body_start, Local end) const;
@@ -161,9 +161,9 @@ public:
 
     // State, public to the steps of this folder.
     std::string_view text;
-    Local content_len = 0;
+    Local content_len;
     const Declared& declared;
-    Local cursor = 0;
+    Local cursor;
     std::vector<Leaf> leaves;
     std::vector<Occurrence> constructs;
     std::vector<TableView> tables;

@@ -36,15 +36,16 @@ Builder::TheoremKind Builder::theorem_kind(const Construct& construct, std::stri
 
 Builder::Header Builder::header(const Construct& construct, const std::vector<syntax::Node>& body_nodes,
                                 Local header_end, Local feed) const {
-    if (is_blank(slice(text, {header_end, feed + 1}))) {
-        return {Header::Kind::Blank, 0, 0, 0, feed + 1};
+    const Local next = feed + Local{1};
+    if (is_blank(local_slice(text, {header_end, next}))) {
+        return {Header::Kind::Blank, 0, {}, {}, next};
     }
     const auto first = past_indent(text, header_end);
-    const auto line_end = header_end + content_end(slice(text, {header_end, feed + 1}));
+    const auto line_end = header_end + content_end(local_slice(text, {header_end, next}));
     bool quiet = true;
     bool fit = true;
     // Word by word: the grammar gives the prose of several lines one text node.
-    Local label_end = 0;
+    Local label_end;
     for (const auto node : words(body_nodes)) {
         if (start_of(node) >= line_end) {
             break;
@@ -60,25 +61,25 @@ Builder::Header Builder::header(const Construct& construct, const std::vector<sy
     }
     if (is_theorem(construct)) {
         if (fit) {
-            return {Header::Kind::Leaf, std::uint8_t(quiet ? 1 : 2), first, line_end, feed + 1};
+            return {Header::Kind::Leaf, std::uint8_t(quiet ? 1 : 2), first, line_end, next};
         }
-        return {Header::Kind::Body, 0, 0, 0, header_end};
+        return {Header::Kind::Body, 0, {}, {}, header_end};
     }
     if (construct.role == ConstructRole::Abstract) {
         if (fit && quiet) {
-            return {Header::Kind::Leaf, 0, first, line_end, feed + 1};
+            return {Header::Kind::Leaf, 0, first, line_end, next};
         }
-        return {Header::Kind::Body, 0, 0, 0, header_end};
+        return {Header::Kind::Body, 0, {}, {}, header_end};
     }
     return {};
 }
 
 std::optional<Builder::FrameTitle> Builder::frame_argument(syntax::Node begin, syntax::Node argument) const {
     const auto title = group(argument);
-    if (!title || !trim(slice(text, {end_of(begin), title->start}), " \t").empty()) {
+    if (!title || !trim(local_slice(text, {end_of(begin), title->start}), " \t").empty()) {
         return std::nullopt;
     }
-    const auto content = slice(text, {title->content_start, title->content_end});
+    const auto content = local_slice(text, {title->content_start, title->content_end});
     if (!plain_title(content)) {
         return std::nullopt;
     }
@@ -92,16 +93,16 @@ std::optional<Builder::FrameTitle> Builder::frame_title_line(syntax::Node comman
     const auto title_group = title ? group(*title) : std::nullopt;
     if (command.kind() != "generic_command" || command.child_count() != 2 || !token ||
         token->text(text) != "\\frametitle" || !title_group ||
-        !trim(slice(text, {end_of(*token), title_group->start}), " ").empty()) {
+        !trim(local_slice(text, {end_of(*token), title_group->start}), " ").empty()) {
         return std::nullopt;
     }
-    const auto content = slice(text, {title_group->content_start, title_group->content_end});
+    const auto content = local_slice(text, {title_group->content_start, title_group->content_end});
     if (!plain_title(content) || !starts_line(start_of(command)) || !ends_line(end_of(command)) ||
-        !is_blank(slice(text, {body_start, start_of(command)}))) {
+        !is_blank(local_slice(text, {body_start, start_of(command)}))) {
         return std::nullopt;
     }
-    const auto after = text.find('\n', end_of(command));
-    if (after == std::string_view::npos || after >= end) {
+    const auto after = text.find('\n', end_of(command).value());
+    if (after == std::string_view::npos || after >= end.value()) {
         return std::nullopt;
     }
     return FrameTitle{shown_title(content), static_cast<Local>(after + 1)};
@@ -133,8 +134,8 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
             header_end = title->end;
         }
     }
-    const auto feed = text.find('\n', header_end);
-    if (feed == std::string_view::npos || feed >= start_of(end) || !starts_line(start_of(end))) {
+    const auto feed = text.find('\n', header_end.value());
+    if (feed == std::string_view::npos || feed >= start_of(end).value() || !starts_line(start_of(end))) {
         return Refusal{};
     }
     std::vector<syntax::Node> body_nodes(children.begin() + static_cast<std::ptrdiff_t>(body_index),
@@ -156,7 +157,7 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
         return Refusal{};
     }
     environment_with_header(construct, begin, header_end, end,
-                            !is_blank(slice(text, {header_end, static_cast<Local>(feed)})));
+                            !is_blank(local_slice(text, {header_end, static_cast<Local>(feed)})));
     TheoremKind theorem;
     Style inherited;
     if (is_theorem(construct)) {

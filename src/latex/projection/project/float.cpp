@@ -26,15 +26,15 @@ struct Part {
     Kind kind;
     std::optional<syntax::Node> node;
     const Construct* construct = nullptr;
-    Local start = 0;
-    Local end = 0;
+    Local start;
+    Local end;
     /// A caption: where its text lies; a sub-float's caption lies between brackets and is made of `nodes`.
     LocalRange text;
     std::optional<syntax::Node> long_group;
     std::vector<syntax::Node> nodes;
     /// A sub-figure's end command and where its body starts.
     std::optional<syntax::Node> end_node;
-    Local body_start = 0;
+    Local body_start;
     std::vector<Part> parts;
     std::optional<std::uint16_t> width;
     std::uint8_t row_break = 0;
@@ -110,7 +110,7 @@ Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Lo
             if (!path_group || node.has_error()) {
                 return refuse();
             }
-            if (trim(slice(text, {path_group->content_start, path_group->content_end})).empty()) {
+            if (trim(local_slice(text, {path_group->content_start, path_group->content_end})).empty()) {
                 return refuse("an image in it has no file");
             }
             part = Part{Part::Kind::Image, node, &construct::image(), start_of(node), end_of(node)};
@@ -201,7 +201,7 @@ Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Lo
         if (!part) {
             continue;
         }
-        const auto markup = floats::float_markup(slice(text, {at, part->start}), name);
+        const auto markup = floats::float_markup(local_slice(text, {at, part->start}), name);
         if (markup == floats::unhidable) {
             return refuse(shows_only);
         }
@@ -211,7 +211,7 @@ Parts FloatReader::parts(const std::vector<syntax::Node>& nodes, Local start, Lo
         at = part->end;
         read.push_back(std::move(*part));
     }
-    if (floats::float_markup(slice(text, {at, end}), name) == floats::unhidable) {
+    if (floats::float_markup(local_slice(text, {at, end}), name) == floats::unhidable) {
         return refuse(shows_only);
     }
     if (std::ranges::none_of(read, &Part::shows_something)) {
@@ -238,7 +238,7 @@ One FloatReader::subfigure(syntax::Node node) {
     if (children.size() > 2) {
         const auto width = group(children[1]);
         if (children[1].kind() == "curly_group" && width && width->start == end_of(children.front())) {
-            const auto content = slice(text, {width->content_start, width->content_end});
+            const auto content = local_slice(text, {width->content_start, width->content_end});
             if (const auto fraction = latex::figures::width_fraction("width=" + std::string(content))) {
                 // Multiplied in single precision, as the fraction was read: 0.45 gives 450.
                 part.width = static_cast<std::uint16_t>(std::min(65535.0f, *fraction * 1000.0f));
@@ -276,8 +276,9 @@ One FloatReader::subfloat_body(syntax::Node body, std::vector<syntax::Node> capt
     Part part{Part::Kind::Subfloat, body, nullptr, start_of(body), end_of(body)};
     part.command = true;
     if (brackets) {
-        Part title{Part::Kind::Caption, std::nullopt,  construct::node("caption"),
-                   brackets->start,     brackets->end, {brackets->start + 1, brackets->end - 1}};
+        Part title{
+            Part::Kind::Caption, std::nullopt,  construct::node("caption"),
+            brackets->start,     brackets->end, {brackets->start + Local{1}, brackets->end - Local{1}}};
         title.nodes = std::move(caption);
         part.parts.push_back(std::move(title));
     }

@@ -138,8 +138,8 @@ void Builder::generic(syntax::Node node, Style style) {
         push(end_of(node), std::nullopt, TextSegment{}, with(style, Style::Comment));
     } else if (kind == "inline_formula" || kind == "displayed_equation") {
         source(end_of(node), with(style, Style::Source));
-    } else if (kind == "command_name" ||
-               (node.child_count() == 0 && start_of(node) < end_of(node) && text[start_of(node)] == '\\')) {
+    } else if (kind == "command_name" || (node.child_count() == 0 && start_of(node) < end_of(node) &&
+                                          text[start_of(node).value()] == '\\')) {
         // A command's name, or a control sequence that the grammar gives a token of its own (a sectioning
         // command without a title, an unclosed `\[`): source, so that no edit splits it as text.
         push(end_of(node), std::nullopt, TextSegment{}, with(style, Style::Source));
@@ -244,7 +244,7 @@ bool Builder::known_command(syntax::Node node, Style style) {
     if (const auto first = node.child(1)) {
         argument = group(*first);
     }
-    if (argument && !trim(slice(text, {name_end, argument->start}), " ").empty()) {
+    if (argument && !trim(local_slice(text, {name_end, argument->start}), " ").empty()) {
         argument.reset();
     }
     const auto walk_argument = [&](Style inside) {
@@ -263,7 +263,7 @@ bool Builder::known_command(syntax::Node node, Style style) {
         const auto groups = curly_groups(node);
         const auto second = groups.size() == 2 ? group(groups[1]) : std::nullopt;
         if (argument && second && !node.has_error() && start_of(groups[0]) == argument->start &&
-            trim(slice(text, {argument->end, second->start}), " ").empty()) {
+            trim(local_slice(text, {argument->end, second->start}), " ").empty()) {
             const Group first{argument->content_start, argument->content_end, start_of(node), second->end};
             wrap(*known, start_of(node), first, [&] { walk_argument(style); });
             placed = true;
@@ -336,10 +336,10 @@ bool Builder::declaration_group(syntax::Node node, Style style) {
         return false;
     }
     Local head_end = past_indent(text, end_of(*name_node));
-    const auto line_feed = text.substr(head_end).starts_with("\r\n") ? 2
-                           : text.substr(head_end).starts_with('\n') ? 1
-                                                                     : 0;
-    head_end = std::min(past_indent(text, head_end + line_feed), whole->content_end);
+    const auto line_feed = slice_from(text, head_end.value()).starts_with("\r\n") ? 2
+                           : slice_from(text, head_end.value()).starts_with('\n') ? 1
+                                                                                  : 0;
+    head_end = std::min(past_indent(text, head_end + Local{line_feed}), whole->content_end);
     const Group parts{head_end, whole->content_end, whole->start, whole->end};
     wrap(*known, whole->start, parts,
          [&] { scoped([&] { walk(node, whole->content_end, styled(style, known->number)); }); });
@@ -377,7 +377,7 @@ bool Builder::command_chip(const Construct& construct, Chip kind, syntax::Node n
         }
         const auto first = start_of(groups.front());
         const auto last = end_of(groups.back());
-        if (!quantity::shown(text.substr(first, last - first))) {
+        if (!quantity::shown(local_slice(text, {first, last}))) {
             return false;
         }
         chip_group = Group{first, last, start_of(node), end_of(node)};
@@ -385,9 +385,9 @@ bool Builder::command_chip(const Construct& construct, Chip kind, syntax::Node n
     }
     case Chip::Bibliography: {
         chip_group = Group{end, end, start_of(node), end};
-        if (end < text.size() && text[end] == '[') {
-            const auto line_end = text.find_first_of("\r\n", end);
-            const auto close = text.find(']', end);
+        if (end.value() < text.size() && text[end.value()] == '[') {
+            const auto line_end = text.find_first_of("\r\n", end.value());
+            const auto close = text.find(']', end.value());
             if (close != std::string_view::npos && close < line_end) {
                 end = static_cast<Local>(close + 1);
             }
@@ -421,7 +421,7 @@ void Builder::open_formula(std::uint32_t index, syntax::Node opening, syntax::No
 }
 
 bool Builder::verb(const Construct& construct, syntax::Node node, Local start, Local name_end, Style style) {
-    const auto body = verb_body(text, name_end);
+    const auto body = verb_body(text, name_end.value());
     if (!body) {
         return false;
     }
@@ -443,10 +443,10 @@ bool Builder::verb(const Construct& construct, syntax::Node node, Local start, L
                         LocalRange{body_start, body_end});
     if (registered.touched || body_start == body_end) {
         const auto code = with(style, Style::Source | Style::Monospace);
-        push(body_start, text.substr(start, body_start - start), AtomSegment{Role::Begin, registered.index},
+        push(body_start, local_slice(text, {start, body_start}), AtomSegment{Role::Begin, registered.index},
              code);
         push(body_end, std::nullopt, TextSegment{}, code);
-        push(end, text.substr(body_end, end - body_end), AtomSegment{Role::End, registered.index}, code);
+        push(end, local_slice(text, {body_end, end}), AtomSegment{Role::End, registered.index}, code);
     } else {
         push(body_start, "", HiddenSegment{Hide::Folded, Side{registered.index, Role::Begin}}, Style{});
         push(body_end, std::nullopt, TextSegment{}, with(style, Style::Monospace));
@@ -476,11 +476,12 @@ bool Builder::color(syntax::Node node, Local start, Style style) {
     const auto name_group = name ? group(*name) : std::nullopt;
     std::optional<Rgb> rgb;
     if (name_group && !model && !spec_group) {
-        rgb =
-            color::parse(slice(text, {name_group->content_start, name_group->content_end}), declared.colors);
+        rgb = color::parse(local_slice(text, {name_group->content_start, name_group->content_end}),
+                           declared.colors);
     } else if (model && spec_group && !name_group) {
         const auto model_text = trim_end(trim_start(model->text(text), "["), "]");
-        rgb = color::in_model(model_text, slice(text, {spec_group->content_start, spec_group->content_end}));
+        rgb = color::in_model(model_text,
+                              local_slice(text, {spec_group->content_start, spec_group->content_end}));
     } else {
         return false;
     }
@@ -537,10 +538,10 @@ bool Builder::folded(const Construct& construct, Local end, std::optional<Group>
     }
     Local until = end;
     const auto line = line_begin(text, cursor);
-    const auto feed = text.find('\n', end);
-    const auto limit = std::min<std::size_t>(feed, content_len);
-    if (is_blank(slice(text, {line, cursor})) && feed != std::string_view::npos && feed < content_len &&
-        is_blank(slice(text, {end, limit}))) {
+    const auto feed = text.find('\n', end.value());
+    const auto limit = std::min<std::size_t>(feed, content_len.value());
+    if (is_blank(local_slice(text, {line, cursor})) && feed != std::string_view::npos &&
+        feed < content_len.value() && is_blank(slice(text, {end.value(), limit}))) {
         until = static_cast<Local>(feed + 1);
     }
     push(until, "", HiddenSegment{Hide::Folded, std::nullopt}, Style{});

@@ -143,7 +143,7 @@ void Builder::labelled_item(std::vector<Block>& out, syntax::Node item, const It
     }
     bool first = true;
     for_each_paragraph(text, brackets.end, first_block, [&](Local start, Local end) {
-        if (first && count_occurrences(slice(text, {brackets.end, start}), "\n") <= 1) {
+        if (first && count_occurrences(local_slice(text, {brackets.end, start}), "\n") <= 1) {
             run(contents, end, no_style);
         }
         first = false;

@@ -79,7 +79,7 @@ std::optional<Environment> begin_environment(syntax::Node node, std::string_view
     if (!name_group) {
         return std::nullopt;
     }
-    Environment environment{slice(text, {name_group->content_start, name_group->content_end}), std::nullopt};
+    Environment environment{local_slice(text, name_group->content()), std::nullopt};
     const auto options = node.field("options");
     if (options) {
         const auto written = options->text(text);
@@ -102,8 +102,7 @@ std::optional<Environment> matched_env(syntax::Node begin, syntax::Node end, std
     }
     const auto name = end.child(1);
     const auto name_group = name ? group(*name) : std::nullopt;
-    if (!name_group ||
-        slice(text, {name_group->content_start, name_group->content_end}) != environment->name) {
+    if (!name_group || local_slice(text, name_group->content()) != environment->name) {
         return std::nullopt;
     }
     return environment;
@@ -148,11 +147,11 @@ std::optional<ItemLabel> split_item_label(syntax::Node item, std::string_view te
     for (std::size_t i = 2; i < children.size(); ++i) {
         const auto child = children[i];
         if (child.kind() == "]" && !child.is_missing() && child.start() < child.end()) {
-            const Local content_start = start_of(opening) + 1;
+            const Local content_start = start_of(opening) + Local{1};
             const Local content_end = start_of(child);
             // LaTeX ends the label at the first "]" outside braces, and on the line where it starts here.
             std::size_t braces = 0;
-            for (const char c : slice(text, {content_start, content_end})) {
+            for (const char c : local_slice(text, {content_start, content_end})) {
                 if (c == '\n' || c == '\r' || (c == ']' && braces == 0)) {
                     return std::nullopt;
                 }
@@ -268,11 +267,11 @@ Local end_of(syntax::Node node) {
 }
 
 Local line_begin(std::string_view text, Local offset) {
-    return static_cast<Local>(line_start(text, offset));
+    return Local{line_start(text, offset.value())};
 }
 
 Local past_indent(std::string_view text, Local offset) {
-    while (offset < text.size() && ascii::is_blank(text[offset])) {
+    while (offset.value() < text.size() && ascii::is_blank(text[offset.value()])) {
         ++offset;
     }
     return offset;
@@ -314,9 +313,9 @@ std::optional<Group> cut_key(syntax::Node node, std::string_view text) {
         }
     }
     const auto from = end_of(*key);
-    const auto brace = text.find('}', from);
-    if (brace == std::string_view::npos || brace == from ||
-        slice(text, {from, brace}).find_first_of("{\\%$#&[] \t\r\n") != std::string_view::npos) {
+    const auto brace = text.find('}', from.value());
+    if (brace == std::string_view::npos || brace == from.value() ||
+        slice(text, {from.value(), brace}).find_first_of("{\\%$#&[] \t\r\n") != std::string_view::npos) {
         return std::nullopt;
     }
     // That brace closes the key only when the grammar left it over, not when it closes a group around.
@@ -346,9 +345,10 @@ std::vector<LocalRange> cut_key_rests(syntax::Node root, std::string_view text) 
         if ((kind == "curly_group_label" || kind == "curly_group_label_list") && close &&
             close->is_missing() && close->start() == close->end()) {
             const auto from = end_of(node);
-            const auto brace = text.find('}', from);
-            if (brace != std::string_view::npos && brace != from &&
-                slice(text, {from, brace}).find_first_of("{\\%$#&[] \t\r\n") == std::string_view::npos) {
+            const auto brace = text.find('}', from.value());
+            if (brace != std::string_view::npos && brace != from.value() &&
+                slice(text, {from.value(), brace}).find_first_of("{\\%$#&[] \t\r\n") ==
+                    std::string_view::npos) {
                 rests.push_back({from, static_cast<Local>(brace)});
             }
         }
@@ -386,8 +386,8 @@ std::optional<syntax::Tree> parse(std::string_view text, ChunkTrees* trees) {
             }
             for (auto at = rest.start; at < rest.end; ++at) {
                 // A comma parts the keys of a list, as in LaTeX.
-                if (keyed[at] != ',' && keyed[at] != 'k') {
-                    keyed[at] = 'k';
+                if (keyed[at.value()] != ',' && keyed[at.value()] != 'k') {
+                    keyed[at.value()] = 'k';
                     changed = true;
                 }
             }

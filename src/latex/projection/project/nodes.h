@@ -58,19 +58,18 @@ void for_each_paragraph(std::string_view text, Local start, Local end, Callback&
     Local last_line = start;
     Local line = start;
     while (line < end) {
-        const auto feed = text.find('\n', line);
-        const Local next =
-            feed == std::string_view::npos || feed + 1 > end ? end : static_cast<Local>(feed + 1);
-        const auto content = text.substr(line, next - line);
+        const auto feed = text.find('\n', line.value());
+        const Local next = feed == std::string_view::npos || feed + 1 > end.value() ? end : Local{feed + 1};
+        const auto content = local_slice(text, {line, next});
         if (is_blank(content)) {
             if (first) {
-                callback(*first, last_line + content_end(text.substr(last_line, line - last_line)));
+                callback(*first, last_line + content_end(local_slice(text, {last_line, line})));
                 first.reset();
             }
         } else {
             if (!first) {
                 Local at = line;
-                while (at < next && is_blank(text.substr(at, 1))) {
+                while (at < next && is_blank(local_slice(text, LocalRange::sized(at, Local{1})))) {
                     ++at;
                 }
                 first = at;
@@ -80,7 +79,7 @@ void for_each_paragraph(std::string_view text, Local start, Local end, Callback&
         line = next;
     }
     if (first) {
-        callback(*first, last_line + content_end(text.substr(last_line, end - last_line)));
+        callback(*first, last_line + content_end(local_slice(text, {last_line, end})));
     }
 }
 

@@ -152,8 +152,9 @@ Outcome build_paragraph(Builder& b, const ChunkInput& input) {
         }
         const auto start = start_of(node);
         const auto end = end_of(node);
-        const bool white_before = start == 0 || is_blank(text.substr(start - 1, 1));
-        const bool white_after = end >= input.content_len || is_blank(text.substr(end, 1));
+        const bool white_before = start == Local{} || is_blank(local_slice(text, {start - Local{1}, start}));
+        const bool white_after =
+            end >= input.content_len || is_blank(local_slice(text, LocalRange::sized(end, Local{1})));
         if (!white_before || !white_after) {
             continue;
         }
@@ -163,7 +164,7 @@ Outcome build_paragraph(Builder& b, const ChunkInput& input) {
         }
         Outcome outcome{{}, std::nullopt, true};
         const std::vector<syntax::Node> before(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(i));
-        b.prose_paragraphs(before, 0, start, outcome.blocks);
+        b.prose_paragraphs(before, Local{}, start, outcome.blocks);
         const auto leaf = b.open(start, leaf_role::Picture{});
         b.push(end, unicode::object_replacement, AtomSegment{Role::Whole, registered.index}, Style{});
         outcome.blocks.push_back(Block{block::Title{leaf}});
@@ -267,16 +268,16 @@ std::optional<Local> blank_caret(const ChunkInput& input, const Caret& caret) {
     if (!at) {
         return std::nullopt;
     }
-    const auto c = *at;
+    const auto c = at->value();
     const auto text = input.text;
-    if (c == input.content_len || c > text.size() || !(c < text.size() || input.last)) {
+    if (*at == input.content_len || c > text.size() || !(c < text.size() || input.last)) {
         return std::nullopt;
     }
-    if (c > input.content_len) {
-        if (!text.substr(input.content_len, c - input.content_len).contains('\n')) {
+    if (*at > input.content_len) {
+        if (!local_slice(text, {input.content_len, *at}).contains('\n')) {
             return std::nullopt;
         }
-        return static_cast<Local>(line_start(text, c));
+        return Local{line_start(text, c)};
     }
     const auto before = text.substr(0, c).rfind('\n');
     if (before == std::string_view::npos) {
@@ -287,7 +288,7 @@ std::optional<Local> blank_caret(const ChunkInput& input, const Caret& caret) {
     if (!is_blank(text.substr(start, end - start))) {
         return std::nullopt;
     }
-    return static_cast<Local>(start);
+    return Local{start};
 }
 
 Touched touched(const std::vector<Occurrence>& constructs, const ChunkInput& input, const Caret& caret,

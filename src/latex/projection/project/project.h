@@ -39,11 +39,11 @@ std::optional<Local> blank_caret(const ChunkInput& input, const Caret& caret);
 /// An argument group of the syntax tree.
 struct Group {
     /// Just after its "{".
-    Local content_start = 0;
+    Local content_start;
     /// At its "}".
-    Local content_end = 0;
-    Local start = 0;
-    Local end = 0;
+    Local content_end;
+    Local start;
+    Local end;
 
     LocalRange content() const { return {content_start, content_end}; }
 };

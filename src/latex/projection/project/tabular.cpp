@@ -72,7 +72,7 @@ Structured Builder::tabular(syntax::Node node, const Construct& construct) {
                 display_end = *caret_at;
                 typing_end = caret_at;
             }
-            const auto content = slice(text, {cell.content.start, cell.content.end});
+            const auto content = local_slice(text, {cell.content.start, cell.content.end});
             if (grid.in_math_column(text, r, c) && !content.empty() && !content.contains('$') &&
                 !content.contains("\\(")) {
                 if (!math_cell(cell, display_end)) {

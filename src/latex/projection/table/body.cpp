@@ -53,9 +53,7 @@ private:
         cell_start_ = at;
     }
     /// Where a row whose first text is at `at` begins: the start of that line, never before `next_start_`.
-    Local row_start(Local at) const {
-        return std::max(next_start_, static_cast<Local>(line_start(text_, at)));
-    }
+    Local row_start(Local at) const { return std::max(next_start_, Local{line_start(text_, at.value())}); }
     bool between_rows(TokenKind kind, std::string_view name, Local start, Local end);
     bool in_row(TokenKind kind, std::string_view name, Local start, Local end, bool opening);
     bool end_row(Local start, Local taken);
@@ -67,9 +65,9 @@ private:
     std::optional<std::vector<Cell>> open_;
     Local next_start_;
     bool same_line_ = false;
-    Local cell_start_ = 0;
+    Local cell_start_;
     std::optional<MulticolumnCell> pending_;
-    Local skip_to_ = 0;
+    Local skip_to_;
     std::int64_t depth_ = 0;
     std::int64_t display_depth_ = 0;
     std::int64_t paren_depth_ = 0;
@@ -110,10 +108,10 @@ bool Body::step(TokenKind kind, std::string_view name, Local start, Local end, b
 }
 
 bool Body::between_rows(TokenKind kind, std::string_view name, Local start, Local end) {
-    const auto gap = slice(text_, {next_start_, start});
+    const auto gap = local_slice(text_, {next_start_, start});
     const auto text_at = gap.find_first_not_of(blanks);
     if (text_at != std::string_view::npos) {
-        open_row(row_start(static_cast<Local>(next_start_ + text_at)));
+        open_row(row_start(next_start_ + Local{text_at}));
         return true;
     }
     if (gap.contains('\n')) {
@@ -168,7 +166,7 @@ bool Body::end_row(Local start, Local taken) {
     open_.reset();
     next_start_ = taken;
     same_line_ = true;
-    const auto rest = slice(text_, {taken, body_end_});
+    const auto rest = local_slice(text_, {taken, body_end_});
     const auto first = rest.find_first_not_of(blanks);
     if (first != std::string_view::npos && rest[first] == '[') {
         return fail(Unsupported::of(Kind::Misplaced));
@@ -203,11 +201,11 @@ bool Body::in_row(TokenKind kind, std::string_view name, Local start, Local end,
             return true;
         }
         auto taken = end;
-        if (taken < text_.size() && text_[taken] == '*') {
+        if (taken.value() < text_.size() && text_[taken.value()] == '*') {
             ++taken;
         }
         const auto bracket = spaces(text_, taken);
-        if (bracket < body_end_ && text_[bracket] == '[') {
+        if (bracket < body_end_ && text_[bracket.value()] == '[') {
             const auto past = enclosed(text_, bracket, '[', ']');
             if (!past || *past > body_end_) {
                 return fail(Unsupported::of(Kind::Misplaced));
@@ -221,7 +219,7 @@ bool Body::in_row(TokenKind kind, std::string_view name, Local start, Local end,
             return depth_ > 0 || end_row(start, end);
         }
         if (name == "multicolumn") {
-            const bool alone = is_blank(slice(text_, {cell_start_, start}));
+            const bool alone = is_blank(local_slice(text_, {cell_start_, start}));
             if (depth_ > 0 || in_math() || pending_ || !alone) {
                 return fail(Unsupported::of(Kind::MulticolumnShape));
             }
@@ -229,7 +227,7 @@ bool Body::in_row(TokenKind kind, std::string_view name, Local start, Local end,
             if (!read) {
                 return fail(read.error());
             }
-            skip_to_ = read->content.end + 1;
+            skip_to_ = read->content.end + Local{1};
             pending_ = *read;
             return true;
         }
@@ -252,10 +250,10 @@ Read<void> Body::close() {
         rows.push_back({std::move(*open_), body_end_, body_end_, body_end_});
         open_.reset();
     } else {
-        const auto rest = slice(text_, {next_start_, body_end_});
+        const auto rest = local_slice(text_, {next_start_, body_end_});
         const auto first = rest.find_first_not_of(blanks);
         if (first != std::string_view::npos) {
-            const auto start = row_start(static_cast<Local>(next_start_ + first));
+            const auto start = row_start(next_start_ + Local{first});
             rows.push_back({{cell(text_, start, body_end_)}, body_end_, body_end_, body_end_});
         }
     }
@@ -266,21 +264,21 @@ Read<void> Body::close() {
 
 Cell cell(std::string_view text, Local start, Local end) {
     Cell made{start, end, {end, end}, end, std::nullopt};
-    const auto range = slice(text, {start, end});
+    const auto range = local_slice(text, {start, end});
     const auto first = range.find_first_not_of(blanks);
     if (first == std::string_view::npos) {
-        const bool blank_before = end > start && (text[end - 1] == ' ' || text[end - 1] == '\t');
-        const Local spot = blank_before ? end - 1 : end;
+        const bool blank_before = end > start && (range.back() == ' ' || range.back() == '\t');
+        const Local spot = blank_before ? end - Local{1} : end;
         made.content = {spot, spot};
         made.after = spot;
         return made;
     }
     const auto last = range.find_last_not_of(blanks);
-    Local content_end = start + static_cast<Local>(last) + 1;
+    Local content_end = start + Local{last + 1};
     if (is_escaped_at(range, last + 1) && content_end < end) {
         ++content_end;  // The blank after a trailing backslash is a control space.
     }
-    made.content = {start + static_cast<Local>(first), content_end};
+    made.content = {start + Local{first}, content_end};
     made.after = std::min(spaces(text, content_end), end);
     return made;
 }
@@ -290,7 +288,7 @@ Read<Cell> finish(std::string_view text, Local start, Local end,
     if (!pending) {
         return cell(text, start, end);
     }
-    if (!is_blank(slice(text, {pending->content.end + 1, end}))) {
+    if (!is_blank(local_slice(text, {pending->content.end + Local{1}, end}))) {
         return std::unexpected(Unsupported::of(Kind::MulticolumnShape));
     }
     const auto inner = cell(text, pending->content.start, pending->content.end);
@@ -307,31 +305,32 @@ Read<Table> read(std::string_view text) {
         return std::unexpected(Unsupported::of(Kind::ColumnSpec));
     }
     const auto closing = fmt::format("\\end{{{}}}", opening->name);
-    const Local spec_close = opening->spec.end + 1;
-    if (!text.ends_with(closing) || text.size() - closing.size() < spec_close) {
+    const Local spec_close = opening->spec.end + Local{1};
+    const std::size_t body_start = spec_close.value();
+    if (!text.ends_with(closing) || text.size() - closing.size() < body_start) {
         return std::unexpected(Unsupported::of(Kind::RowLines));
     }
     auto feed = text.size() - closing.size();
-    while (feed > spec_close && (text[feed - 1] == ' ' || text[feed - 1] == '\t')) {
+    while (feed > body_start && (text[feed - 1] == ' ' || text[feed - 1] == '\t')) {
         --feed;
     }
-    if (feed <= spec_close || text[feed - 1] != '\n') {
+    if (feed <= body_start || text[feed - 1] != '\n') {
         return std::unexpected(Unsupported::of(Kind::RowLines));
     }
     --feed;
-    const auto body_end = static_cast<Local>(feed > spec_close && text[feed - 1] == '\r' ? feed - 1 : feed);
+    const Local body_end{feed > body_start && text[feed - 1] == '\r' ? feed - 1 : feed};
 
     Body body(text, spec_close, body_end, static_cast<std::uint32_t>(parsed->columns.size()));
     bool stopped = false;
     for (Local line = spec_close; line < body_end && !stopped;) {
-        const auto feed_at = text.find('\n', line);
-        const auto line_end = static_cast<Local>(std::min<std::size_t>(feed_at, body_end));
-        lex(text.substr(0, line_end), line, [&](const Token& token) {
+        const auto feed_at = text.find('\n', line.value());
+        const Local line_end{std::min<std::size_t>(feed_at, body_end.value())};
+        lex(slice_to(text, line_end.value()), line.value(), [&](const Token& token) {
             stopped = !body.step(token.kind, token.name, static_cast<Local>(token.start),
                                  static_cast<Local>(token.end), token.opening);
             return !stopped;
         });
-        line = line_end + 1;
+        line = line_end + Local{1};
     }
     if (stopped) {
         return std::unexpected(body.reason);
@@ -343,7 +342,7 @@ Read<Table> read(std::string_view text) {
         return std::unexpected(Unsupported::of(Kind::RowLines));
     }
     const auto first_content = body.rows.front().cells.front().content.start;
-    if (!slice(text, {spec_close, first_content}).contains('\n')) {
+    if (!local_slice(text, {spec_close, first_content}).contains('\n')) {
         return std::unexpected(Unsupported::of(Kind::RowLines));
     }
     const auto column_count = parsed->columns.size();
@@ -356,12 +355,8 @@ Read<Table> read(std::string_view text) {
             return std::unexpected(Unsupported::row_cells(i + 1, sum, column_count));
         }
     }
-    return Table{std::move(parsed->columns),
-                 std::move(body.rows),
-                 std::move(body.rules),
-                 std::move(parsed->vertical_rules),
-                 {0, static_cast<Local>(text.size())},
-                 opening->spec};
+    return Table{std::move(parsed->columns),        std::move(body.rows),          std::move(body.rules),
+                 std::move(parsed->vertical_rules), {Local{}, Local{text.size()}}, opening->spec};
 }
 
 bool takes_a_length(std::string_view before) {
@@ -371,7 +366,7 @@ bool takes_a_length(std::string_view before) {
         const auto open = text.rfind('[');
         const auto past = open == std::string_view::npos ? std::nullopt
                                                          : enclosed(text, static_cast<Local>(open), '[', ']');
-        if (past && *past == text.size()) {
+        if (past && past->value() == text.size()) {
             text = trim_end(text.substr(0, open), " \t");
         }
     }

@@ -82,10 +82,10 @@ bool Table::in_math_column(std::string_view text, std::size_t row, std::size_t c
         }
         column = &columns[index];
     }
-    if (column->start > column->end || column->end > text.size()) {
+    if (column->start > column->end || column->end.value() > text.size()) {
         return false;
     }
-    const auto source = text.substr(column->start, column->end - column->start);
+    const auto source = local_slice(text, {column->start, column->end});
     return holds(source, ">{", "\\ensuremath") || sets_math(source, "$", "$") ||
            sets_math(source, "\\(", "\\)");
 }

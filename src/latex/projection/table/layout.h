@@ -19,10 +19,10 @@ enum class Align : std::uint8_t { Left, Center, Right };
 
 struct Column {
     /// The first `>` of the decorations in front of it, or its letter.
-    Local start = 0;
+    Local start;
     /// Past its letter, its width group or the last `<{...}` attached to it.
-    Local end = 0;
-    Local letter = 0;
+    Local end;
+    Local letter;
     Align align = Align::Left;
 
     friend bool operator==(const Column&, const Column&) = default;
@@ -69,13 +69,13 @@ struct Rule {
 
 struct Cell {
     /// From past the previous `&` (or the start of the row's line) to the next `&` or row end.
-    Local start = 0;
-    Local end = 0;
+    Local start;
+    Local end;
     /// Without the blanks around it; inside the third argument of a `\multicolumn`. An empty cell's is the
     /// empty range where typed text goes.
     LocalRange content;
     /// Past the spaces and tabs after the content, never beyond `end`.
-    Local after = 0;
+    Local after;
     std::optional<Multicolumn> multicolumn;
 
     /// How many columns it covers.
@@ -86,11 +86,11 @@ struct Cell {
 struct Row {
     std::vector<Cell> cells;
     /// The row end (`\\` or `\tabularnewline`); the body's end for a last row without one.
-    Local break_start = 0;
+    Local break_start;
     /// Past the row end with its `*` and `[length]`.
-    Local break_end = 0;
+    Local break_end;
     /// Past the rules that follow on the same line.
-    Local end = 0;
+    Local end;
 
     /// The grid column in which cell `cell` starts: the spans of the cells before it.
     std::size_t column_of(std::size_t cell) const;

@@ -19,8 +19,11 @@ std::unexpected<Unsupported> refuse(Kind kind) {
     return std::unexpected(Unsupported::of(kind));
 }
 
-char at_or_nul(std::string_view text, std::size_t at) {
-    return at < text.size() ? text[at] : '\0';
+/// One byte on, as past an opening brace.
+constexpr Local one{1};
+
+char at_or_nul(std::string_view text, Local at) {
+    return at.value() < text.size() ? text[at.value()] : '\0';
 }
 
 /// A decimal u32, an optional leading `+` allowed.
@@ -43,10 +46,10 @@ std::optional<Local> group(std::string_view text, Local at) {
     if (at_or_nul(text, at) != '{') {
         return std::nullopt;
     }
-    const auto line_end = text.find_first_of("\r\n", at + 1);
+    const auto line_end = text.find_first_of("\r\n", at.value() + 1);
     const auto end = line_end == std::string_view::npos ? text.size() : line_end;
     int depth = 0;
-    std::size_t i = at;
+    std::size_t i = at.value();
     while (i < end) {
         const char c = text[i];
         if (c == '{') {
@@ -83,24 +86,24 @@ std::optional<Local> group(std::string_view text, Local at) {
 }
 
 std::optional<Local> enclosed(std::string_view text, Local at, char open, char close) {
-    if (at >= text.size() || text[at] != open) {
+    if (at_or_nul(text, at) != open) {
         return std::nullopt;
     }
-    const auto end = text.find(close, at + 1);
+    const auto end = text.find(close, at.value() + 1);
     if (end == std::string_view::npos) {
         return std::nullopt;
     }
-    if (text.substr(at + 1, end - at - 1).find_first_of("[{}(\\%\r\n") != std::string_view::npos) {
+    if (slice(text, {at.value() + 1, end}).find_first_of("[{}(\\%\r\n") != std::string_view::npos) {
         return std::nullopt;
     }
     return static_cast<Local>(end + 1);
 }
 
 Local spaces(std::string_view text, Local at) {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+    while (at_or_nul(text, at) == ' ' || at_or_nul(text, at) == '\t') {
         ++at;
     }
-    return std::min<Local>(at, static_cast<Local>(text.size()));
+    return std::min(at, Local{text.size()});
 }
 
 Read<Opening> column_spec(std::string_view text) {
@@ -131,7 +134,7 @@ Read<Opening> column_spec(std::string_view text) {
     if (!spec) {
         return refuse(Kind::ColumnSpec);
     }
-    return Opening{name, {at + 1, *spec - 1}};
+    return Opening{name, {at + one, *spec - one}};
 }
 
 std::optional<Columns> columns(std::string_view text, LocalRange spec) {
@@ -150,16 +153,16 @@ std::optional<Columns> columns(std::string_view text, LocalRange spec) {
     };
     Local i = spec.start;
     while (i < spec.end) {
-        const char c = text[i];
+        const char c = text[i.value()];
         switch (c) {
         case 'l':
-        case 'X': add(i, i + 1, Align::Left), ++i; break;
-        case 'c': add(i, i + 1, Align::Center), ++i; break;
-        case 'r': add(i, i + 1, Align::Right), ++i; break;
+        case 'X': add(i, i + one, Align::Left), ++i; break;
+        case 'c': add(i, i + one, Align::Center), ++i; break;
+        case 'r': add(i, i + one, Align::Right), ++i; break;
         case 'p':
         case 'm':
         case 'b': {
-            const auto end = argument(i + 1);
+            const auto end = argument(i + one);
             if (!end) {
                 return std::nullopt;
             }
@@ -168,7 +171,7 @@ std::optional<Columns> columns(std::string_view text, LocalRange spec) {
             break;
         }
         case '>': {
-            const auto end = argument(i + 1);
+            const auto end = argument(i + one);
             if (!end) {
                 return std::nullopt;
             }
@@ -179,7 +182,7 @@ std::optional<Columns> columns(std::string_view text, LocalRange spec) {
             break;
         }
         case '<': {
-            const auto end = argument(i + 1);
+            const auto end = argument(i + one);
             if (!end || read.columns.empty() || read.columns.back().end != i) {
                 return std::nullopt;
             }
@@ -189,7 +192,7 @@ std::optional<Columns> columns(std::string_view text, LocalRange spec) {
         }
         case '@':
         case '!': {
-            const auto end = argument(i + 1);
+            const auto end = argument(i + one);
             if (!end) {
                 return std::nullopt;
             }
@@ -226,7 +229,7 @@ Read<MulticolumnCell> multicolumn(std::string_view text, Local at) {
     if (!first) {
         return refuse(Kind::MulticolumnShape);
     }
-    const auto digits = text.substr(at + 1, *first - 1 - (at + 1));
+    const auto digits = local_slice(text, {at + one, *first - one});
     const bool all_digits =
         !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
     const auto span = all_digits ? number(digits) : std::nullopt;
@@ -237,7 +240,7 @@ Read<MulticolumnCell> multicolumn(std::string_view text, Local at) {
     if (!second) {
         return refuse(Kind::MulticolumnShape);
     }
-    const auto spec = columns(text, {*first + 1, *second - 1});
+    const auto spec = columns(text, {*first + one, *second - one});
     if (!spec || spec->columns.size() != 1) {
         return refuse(Kind::ColumnSpec);
     }
@@ -245,10 +248,10 @@ Read<MulticolumnCell> multicolumn(std::string_view text, Local at) {
     if (!third) {
         return refuse(Kind::MulticolumnShape);
     }
-    const LocalRange content{*second + 1, *third - 1};
+    const LocalRange content{*second + one, *third - one};
     std::optional<Unsupported> reason;
-    const auto inside = text.substr(0, content.end);
-    lex(inside, content.start, [&](const Token& token) {
+    const auto inside = slice_to(text, content.end.value());
+    lex(inside, content.start.value(), [&](const Token& token) {
         switch (token.kind) {
         case TokenKind::Begin:
         case TokenKind::End: reason = Unsupported::of(Kind::Environment); break;
@@ -273,11 +276,14 @@ Read<MulticolumnCell> multicolumn(std::string_view text, Local at) {
     if (reason) {
         return std::unexpected(*reason);
     }
-    if (!balanced(slice(text, {content.start, content.end}))) {
+    if (!balanced(local_slice(text, content))) {
         return refuse(Kind::Unclosed);
     }
-    Multicolumn record{
-        {at + 1, *first - 1}, *span, spec->columns.front(), spec->vertical_rules[0], spec->vertical_rules[1]};
+    Multicolumn record{{at + one, *first - one},
+                       *span,
+                       spec->columns.front(),
+                       spec->vertical_rules[0],
+                       spec->vertical_rules[1]};
     return MulticolumnCell{record, content};
 }
 
@@ -294,8 +300,8 @@ Read<Rule> partial_rule(std::string_view text, std::string_view name, Local star
     if (!end) {
         return refuse(Kind::Misplaced);
     }
-    const LocalRange inner{at + 1, *end - 1};
-    const auto halves = split_once(slice(text, {inner.start, inner.end}), "-");
+    const LocalRange inner{at + one, *end - one};
+    const auto halves = split_once(local_slice(text, inner), "-");
     if (!halves) {
         return refuse(Kind::PartialRule);
     }

@@ -153,7 +153,7 @@ TEST_F(VisualRandomEdits, BackspaceAfterEnterGivesBackTheText) {
         if (caret == 0 || (!white(caret - 1) && !white(caret) && !punctuation))
             continue;
         const auto& constructs = editor->projection.view(here->chunk)->constructs;
-        const std::size_t local = editor->projection.local(here->chunk, latex::projection::At{caret});
+        const auto local = editor->projection.local(here->chunk, latex::projection::At{caret});
         // Inside a construct Enter breaks after it or splits its markup: not a split that Backspace joins.
         if (std::ranges::any_of(constructs, [&](const auto& entry) {
                 return entry.construct && entry.start < local && local < entry.end;

@@ -20,7 +20,8 @@ protected:
         for (const auto& occurrence : view->constructs) {
             if (occurrence.construct->role != projection::ConstructRole::DisplayMath)
                 continue;
-            const auto formula = chunk_text.substr(occurrence.start, occurrence.end - occurrence.start);
+            const auto formula =
+                latex::projection::local_slice(chunk_text, {occurrence.start, occurrence.end});
             assets.update([&](Assets& self) {
                 math::mask::Mask mask;
                 mask.width = 4;

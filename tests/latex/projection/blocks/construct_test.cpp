@@ -28,34 +28,37 @@ TEST(Construct, LookupsAreExactAndKeepTheirKinds) {
 }
 
 TEST(Construct, LinesCoverTheWholeLinesOfBothEnds) {
-    EXPECT_EQ(construct::lines("one line", 2, 4), (LocalRange{0, 8}));
-    EXPECT_EQ(construct::lines("one line", 40, 50), (LocalRange{0, 8}));
-    EXPECT_EQ(construct::lines("a\nbc\nd\n", 3, 3), (LocalRange{2, 4}));
-    EXPECT_EQ(construct::lines("a\nbc\nd\n", 0, 5), (LocalRange{0, 6}));
+    EXPECT_EQ(construct::lines("one line", Local{2}, Local{4}), (LocalRange{Local{0}, Local{8}}));
+    EXPECT_EQ(construct::lines("one line", Local{40}, Local{50}), (LocalRange{Local{0}, Local{8}}));
+    EXPECT_EQ(construct::lines("a\nbc\nd\n", Local{3}, Local{3}), (LocalRange{Local{2}, Local{4}}));
+    EXPECT_EQ(construct::lines("a\nbc\nd\n", Local{0}, Local{5}), (LocalRange{Local{0}, Local{6}}));
 }
 
 TEST(Construct, AreasFollowTheirRules) {
     const std::string_view text = "x \\{ y\n\\begin{itemize}\n\\item a\n\\end{itemize}";
-    const auto escape = Area::of(*construct::command("{"), 2, 4, std::nullopt, text);
-    EXPECT_EQ(escape, Area::one({3, 3}));
-    EXPECT_TRUE(escape.touched_by(Caret::at(3)));
-    EXPECT_FALSE(escape.touched_by(Caret::at(2)));
+    const auto escape = Area::of(*construct::command("{"), Local{2}, Local{4}, std::nullopt, text);
+    EXPECT_EQ(escape, Area::one({Local{3}, Local{3}}));
+    EXPECT_TRUE(escape.touched_by(Caret::at(Local{3})));
+    EXPECT_FALSE(escape.touched_by(Caret::at(Local{2})));
 
     const std::string_view word = "\\textbackslash";
-    EXPECT_EQ(Area::of(*construct::command("textbackslash"), 0, 14, std::nullopt, word), Area::one({0, 14}));
+    EXPECT_EQ(Area::of(*construct::command("textbackslash"), Local{0}, Local{14}, std::nullopt, word),
+              Area::one({Local{0}, Local{14}}));
 
-    const auto list =
-        Area::of(*construct::environment("itemize"), 7, 44, Area::Parts{{7, 22}, {31, 44}}, text);
-    EXPECT_EQ(list, Area::two({7, 22}, {31, 44}));
-    EXPECT_TRUE(list.touched_by(Caret::at(10)));
-    EXPECT_FALSE(list.touched_by(Caret::at(26)));
-    EXPECT_TRUE(list.touched_by(Caret{26, 44}));
+    const auto list = Area::of(*construct::environment("itemize"), Local{7}, Local{44},
+                               Area::Parts{{Local{7}, Local{22}}, {Local{31}, Local{44}}}, text);
+    EXPECT_EQ(list, Area::two({Local{7}, Local{22}}, {Local{31}, Local{44}}));
+    EXPECT_TRUE(list.touched_by(Caret::at(Local{10})));
+    EXPECT_FALSE(list.touched_by(Caret::at(Local{26})));
+    EXPECT_TRUE(list.touched_by(Caret{Local{26}, Local{44}}));
     EXPECT_FALSE(list.touched_by(Caret{}));
 
-    const auto heading = Area::of(*construct::node("section"), 0, 14, Area::Parts{{0, 9}, {13, 14}}, "");
-    EXPECT_TRUE(heading.touched_by(Caret::at(9)));
-    EXPECT_FALSE(heading.touched_by(Caret::at(11)));
-    EXPECT_FALSE(Area::of(construct::image(), 0, 9, std::nullopt, text).touched_by(Caret::at(3)));
+    const auto heading = Area::of(*construct::node("section"), Local{0}, Local{14},
+                                  Area::Parts{{Local{0}, Local{9}}, {Local{13}, Local{14}}}, "");
+    EXPECT_TRUE(heading.touched_by(Caret::at(Local{9})));
+    EXPECT_FALSE(heading.touched_by(Caret::at(Local{11})));
+    EXPECT_FALSE(
+        Area::of(construct::image(), Local{0}, Local{9}, std::nullopt, text).touched_by(Caret::at(Local{3})));
 }
 
 }  // namespace

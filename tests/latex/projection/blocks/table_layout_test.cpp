@@ -20,12 +20,12 @@ TEST(TableLayout, MathColumnsNeedBothDecorations) {
     EXPECT_FALSE(sets_math(">{$}c", "$", "$"));
     const std::string_view text = ">{$}c<{$}|>{\\ensuremath}l|>{$}r|l";
     Table table;
-    table.columns = {{0, 9, 4, Align::Center},
-                     {10, 25, 24, Align::Left},
-                     {26, 31, 30, Align::Right},
-                     {32, 33, 32, Align::Left}};
+    table.columns = {{Local{0}, Local{9}, Local{4}, Align::Center},
+                     {Local{10}, Local{25}, Local{24}, Align::Left},
+                     {Local{26}, Local{31}, Local{30}, Align::Right},
+                     {Local{32}, Local{33}, Local{32}, Align::Left}};
     Cell wide;
-    wide.multicolumn = Multicolumn{{}, 2, {32, 33, 32, Align::Left}};
+    wide.multicolumn = Multicolumn{{}, 2, {Local{32}, Local{33}, Local{32}, Align::Left}};
     table.rows = {{{Cell{}, Cell{}, Cell{}, Cell{}}}, {{wide, Cell{}, Cell{}}}};
     EXPECT_TRUE(table.in_math_column(text, 0, 0));
     EXPECT_TRUE(table.in_math_column(text, 0, 1));
@@ -38,22 +38,26 @@ TEST(TableLayout, MathColumnsNeedBothDecorations) {
 
 TEST(TableLayout, ShiftingMovesPositionsOnly) {
     Table table;
-    table.span = {0, 40};
-    table.spec = {15, 17};
-    table.columns = {{15, 16, 15, Align::Left}};
+    table.span = {Local{0}, Local{40}};
+    table.spec = {Local{15}, Local{17}};
+    table.columns = {{Local{15}, Local{16}, Local{15}, Align::Left}};
     table.vertical_rules = {1, 0};
-    Cell cell{19, 22, {20, 21}, 22, Multicolumn{{30, 31}, 1, {33, 34, 33, Align::Center}, 0, 1}};
-    table.rows = {{{cell}, 22, 24, 24}};
+    Cell cell{Local{19},
+              Local{22},
+              {Local{20}, Local{21}},
+              Local{22},
+              Multicolumn{{Local{30}, Local{31}}, 1, {Local{33}, Local{34}, Local{33}, Align::Center}, 0, 1}};
+    table.rows = {{{cell}, Local{22}, Local{24}, Local{24}}};
     table.rules = {Rule{std::nullopt, 0, 0, 1, true},
-                   Rule{Rule::Partial{{25, 35}, {32, 35}}, 1, 0, 1, false}};
-    const auto moved = table.shifted(100);
-    EXPECT_EQ(moved.span, (LocalRange{100, 140}));
-    EXPECT_EQ(moved.columns[0].letter, 115u);
-    EXPECT_EQ(moved.rows[0].cells[0].content, (LocalRange{120, 121}));
-    EXPECT_EQ(moved.rows[0].cells[0].multicolumn->column.start, 133u);
-    EXPECT_EQ(moved.rows[0].end, 124u);
+                   Rule{Rule::Partial{{Local{25}, Local{35}}, {Local{32}, Local{35}}}, 1, 0, 1, false}};
+    const auto moved = table.shifted(Local{100});
+    EXPECT_EQ(moved.span, (LocalRange{Local{100}, Local{140}}));
+    EXPECT_EQ(moved.columns[0].letter, Local{115});
+    EXPECT_EQ(moved.rows[0].cells[0].content, (LocalRange{Local{120}, Local{121}}));
+    EXPECT_EQ(moved.rows[0].cells[0].multicolumn->column.start, Local{133});
+    EXPECT_EQ(moved.rows[0].end, Local{124});
     EXPECT_EQ(moved.rules[0], table.rules[0]);
-    EXPECT_EQ(moved.rules[1].source->command, (LocalRange{125, 135}));
+    EXPECT_EQ(moved.rules[1].source->command, (LocalRange{Local{125}, Local{135}}));
     EXPECT_EQ(moved.rules[1].row, 1u);
     EXPECT_EQ(moved.vertical_rules, table.vertical_rules);
     ASSERT_EQ(moved.partial_rules().size(), 1u);

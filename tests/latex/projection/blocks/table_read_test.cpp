@@ -13,7 +13,7 @@ std::string outcome(std::string_view text) {
 }
 
 std::string_view between(std::string_view text, LocalRange range) {
-    return text.substr(range.start, range.size());
+    return local_slice(text, range);
 }
 
 TEST(TableSpec, ReadsColumnsAndTheirRules) {
@@ -29,7 +29,7 @@ TEST(TableSpec, ReadsColumnsAndTheirRules) {
         {"l@{ -- }r", {Align::Left, Align::Right}, {0, 0, 0}},
     };
     for (const auto& one : cases) {
-        const auto read = columns(one.spec, {0, static_cast<Local>(one.spec.size())});
+        const auto read = columns(one.spec, {Local{}, Local{one.spec.size()}});
         ASSERT_TRUE(read) << one.spec;
         std::vector<Align> aligns;
         for (const auto& column : read->columns) {
@@ -38,12 +38,12 @@ TEST(TableSpec, ReadsColumnsAndTheirRules) {
         EXPECT_EQ(aligns, one.aligns) << one.spec;
         EXPECT_EQ(read->vertical_rules, one.rules) << one.spec;
     }
-    const auto decorated = columns(">{$}c<{$}l", {0, 10});
-    EXPECT_EQ(decorated->columns[0].start, 0u);
-    EXPECT_EQ(decorated->columns[0].letter, 4u);
-    EXPECT_EQ(decorated->columns[0].end, 9u);
+    const auto decorated = columns(">{$}c<{$}l", {Local{}, Local{10}});
+    EXPECT_EQ(decorated->columns[0].start, Local{0});
+    EXPECT_EQ(decorated->columns[0].letter, Local{4});
+    EXPECT_EQ(decorated->columns[0].end, Local{9});
     for (const std::string_view refused : {">{\\bfseries} l", "*{3}{c}", "p", "S", "l<{x}<{y}c|>{x}", ""}) {
-        EXPECT_FALSE(columns(refused, {0, static_cast<Local>(refused.size())})) << refused;
+        EXPECT_FALSE(columns(refused, {Local{}, Local{refused.size()}})) << refused;
     }
 }
 
@@ -86,13 +86,13 @@ TEST(TableSpec, MulticolumnAndPartialRules) {
         {"{2}{c}{$x}", "a brace or formula in a cell isn't closed"},
     };
     for (const auto& [arguments, expected] : cells) {
-        const auto read = multicolumn(arguments, 0);
+        const auto read = multicolumn(arguments, Local{});
         EXPECT_EQ(read ? std::string("read") : read.error().reason(), expected) << arguments;
     }
-    const auto wide = multicolumn("{2}{|c}{x}", 0);
+    const auto wide = multicolumn("{2}{|c}{x}", Local{});
     EXPECT_EQ(wide->multicolumn.span, 2u);
     EXPECT_EQ(wide->multicolumn.rule_before, 1u);
-    EXPECT_EQ(wide->content, (LocalRange{8, 9}));
+    EXPECT_EQ(wide->content, (LocalRange{Local{8}, Local{9}}));
 
     const std::pair<std::string_view, std::optional<std::pair<std::uint32_t, std::uint32_t>>> rules[] = {
         {"\\cline{2-3}", std::pair{1u, 3u}},
@@ -106,18 +106,18 @@ TEST(TableSpec, MulticolumnAndPartialRules) {
     };
     for (const auto& [text, columns] : rules) {
         const auto name = text.substr(1, text.find_first_of("{[(") - 1);
-        const auto rule = partial_rule(text, name, 0, static_cast<Local>(1 + name.size()), 3);
+        const auto rule = partial_rule(text, name, Local{}, Local{1 + name.size()}, 3);
         if (columns) {
             ASSERT_TRUE(rule) << text;
             EXPECT_EQ(rule->first_column, columns->first) << text;
             EXPECT_EQ(rule->end_column, columns->second) << text;
-            EXPECT_EQ(rule->source->command.end, text.size()) << text;
+            EXPECT_EQ(rule->source->command.end, Local{text.size()}) << text;
         } else {
             ASSERT_FALSE(rule) << text;
             EXPECT_EQ(rule.error().kind, Kind::PartialRule) << text;
         }
     }
-    EXPECT_EQ(partial_rule("\\cline 2-3", "cline", 0, 6, 3).error().kind, Kind::Misplaced);
+    EXPECT_EQ(partial_rule("\\cline 2-3", "cline", Local{}, Local{6}, 3).error().kind, Kind::Misplaced);
 }
 
 TEST(TableBody, ReadsRowsCellsAndRules) {
@@ -133,13 +133,13 @@ TEST(TableBody, ReadsRowsCellsAndRules) {
     EXPECT_EQ(between(text, {table->rows[1].break_start, table->rows[1].break_end}), "\\\\[2pt]");
     // An empty cell's caret spot is between its blanks.
     const auto& empty = table->rows[1].cells[1];
-    EXPECT_EQ(empty.content.start, empty.end - 1);
+    EXPECT_EQ(empty.content.start, empty.end - Local{1});
     EXPECT_TRUE(empty.content.empty());
     EXPECT_EQ(between(text, table->rows[2].cells[0].content), "wide");
     EXPECT_EQ(table->rows[2].cells[0].span(), 2u);
     const auto last = table->rows[3];
     EXPECT_EQ(last.break_start, last.end);
-    EXPECT_EQ(text.substr(last.end, 12), "\n\\end{tabula");
+    EXPECT_EQ(local_slice(text, LocalRange::sized(last.end, Local{12})), "\n\\end{tabula");
     ASSERT_EQ(table->rules.size(), 3u);
     EXPECT_TRUE(table->rules[0].heavy);
     EXPECT_EQ(table->rules[0].row, 0u);
@@ -191,7 +191,7 @@ TEST(TableBody, RefusesWhatHasNoPlaceInTheGrid) {
         EXPECT_EQ(outcome(text), expected) << text;
     }
     const auto escaped = read(tabular("a\\ & b"));
-    EXPECT_EQ(escaped->rows[0].cells[0].content.size(), 3u);
+    EXPECT_EQ(escaped->rows[0].cells[0].content.size(), Local{3});
 }
 
 TEST(TableBody, TellsWhereATypedBracketWouldBeALength) {

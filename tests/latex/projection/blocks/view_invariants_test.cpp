@@ -121,7 +121,7 @@ bool shows_as_text(std::string_view shown, std::string_view source) {
 
 void check(const ChunkView& view, std::string_view text, Local content_len, const std::string& where) {
     ASSERT_FALSE(view.leaves.empty()) << where;
-    Local at = 0;
+    Local at;
     for (std::size_t l = 0; l < view.leaves.size(); ++l) {
         const auto& leaf = view.leaves[l];
         ASSERT_EQ(leaf.source.start, at) << where << " leaf " << l;
@@ -130,8 +130,8 @@ void check(const ChunkView& view, std::string_view text, Local content_len, cons
         for (const auto& segment : leaf.segments) {
             ASSERT_EQ(segment.source.start, source) << where << " leaf " << l;
             ASSERT_EQ(segment.shown.start, shown) << where << " leaf " << l;
-            ASSERT_LE(segment.source.end, text.size()) << where;
-            const auto piece = text.substr(segment.source.start, segment.source.size());
+            ASSERT_LE(segment.source.end.value(), text.size()) << where;
+            const auto piece = local_slice(text, segment.source);
             const auto shows =
                 std::string_view(leaf.text).substr(segment.shown.start.value(), segment.shown.size().value());
             if (segment.is_text()) {
@@ -156,10 +156,10 @@ void check(const ChunkView& view, std::string_view text, Local content_len, cons
         ASSERT_EQ(shown, Shown{leaf.text.size()}) << where << " leaf " << l;
         at = leaf.source.end;
     }
-    EXPECT_EQ(at, text.size()) << where;
+    EXPECT_EQ(at, Local{text.size()}) << where;
     if (view.blocks.size() == 1) {
         if (const auto* source = std::get_if<block::Source>(&view.blocks[0].value)) {
-            EXPECT_EQ(view.leaves[source->leaf].text, text.substr(0, content_len)) << where;
+            EXPECT_EQ(view.leaves[source->leaf].text, slice_to(text, content_len.value())) << where;
         }
     }
 }
@@ -186,13 +186,14 @@ TEST(ViewInvariants, EveryByteLandsInOneSegment) {
             const auto& span = chunks.spans[c];
             const ChunkInput input{span.text(document),         &declared,     span.content_len, span.kind,
                                    span.end == document.size(), round % 2 == 0};
-            const auto size = static_cast<Local>(input.text.size());
-            std::uniform_int_distribution<Local> offset(0, size);
-            const auto near = offset(random);
+            const Local size{input.text.size()};
+            std::uniform_int_distribution<std::uint32_t> numbers(0, size.value());
+            const auto offset = [&](auto& random) { return Local{numbers(random)}; };
+            const Local near = offset(random);
             const Caret carets[] = {{},
                                     Caret::at(offset(random)),
                                     Caret::at(near),
-                                    Caret::at(std::min<Local>(near + 1, size)),
+                                    Caret::at(std::min(near + Local{1}, size)),
                                     Caret{offset(random), offset(random)}};
             std::vector<ChunkView> views;
             for (const auto& caret : carets) {

@@ -153,7 +153,7 @@ TEST(View, ChipsRecordTheirArguments) {
     EXPECT_EQ(shown(built), "see \uFFFC");
     ASSERT_EQ(built.constructs.size(), 1u);
     const auto group = *built.constructs[0].group;
-    EXPECT_EQ(range.substr(group.start, group.size()), "fig:a}{fig:b");
+    EXPECT_EQ(local_slice(range, group), "fig:a}{fig:b");
     EXPECT_EQ(shown(view("\\printbibliography[heading=none] x")), "\uFFFC x");
     EXPECT_EQ(shown(view("\\printbibliography[heading=none x")), "\uFFFC[heading=none x");
     EXPECT_EQ(shown(view("\\SI{3}{\\metre} and \\si{\\metre}")), "\uFFFC and \uFFFC");
@@ -182,7 +182,7 @@ TEST(View, KeysThatTheGrammarCutsShortAreWhole) {
     ASSERT_EQ(built.constructs.size(), 3u);
     const auto key = [&](std::size_t i) {
         const auto group = *built.constructs[i].group;
-        return prose.substr(group.start, group.size());
+        return local_slice(prose, group);
     };
     EXPECT_EQ(key(0), "x_y");
     EXPECT_EQ(key(1), "sec:my_label");
@@ -217,7 +217,7 @@ TEST(View, KeysThatTheGrammarCutsShortAreWhole) {
     EXPECT_EQ(shown(note), "A\uFFFC b.");
     ASSERT_FALSE(note.constructs.empty());
     const auto inside = *note.constructs[0].group;
-    EXPECT_EQ(noted.substr(inside.start, inside.size()), "see \\ref{a_b}");
+    EXPECT_EQ(local_slice(noted, inside), "see \\ref{a_b}");
     const auto caption = view(cases[4].source);
     const auto& parts = std::get<block::Float>(caption.blocks[0].value).body;
     EXPECT_EQ(kinds(parts), "Picture Caption");
@@ -258,10 +258,10 @@ TEST(View, TheCaretOpensWhatItTouches) {
     const auto chunks = Chunked::of(source);
     const auto& span = chunks.spans.front();
     const ChunkInput input{span.text(source), &nothing_declared(), span.content_len, span.kind, true, false};
-    const auto built = project(input, Caret::at(2), false);
-    EXPECT_TRUE(is_current(built, input, Caret::at(3), false));
-    EXPECT_FALSE(is_current(built, input, Caret::at(17), false));
-    EXPECT_FALSE(is_current(built, input, Caret::at(3), true));
+    const auto built = project(input, Caret::at(Local{2}), false);
+    EXPECT_TRUE(is_current(built, input, Caret::at(Local{3}), false));
+    EXPECT_FALSE(is_current(built, input, Caret::at(Local{17}), false));
+    EXPECT_FALSE(is_current(built, input, Caret::at(Local{3}), true));
 }
 
 TEST(View, TextThatAPictureWouldHideShowsAsSource) {
@@ -392,7 +392,7 @@ TEST(View, ItemLabelsThatHoldMoreThanWords) {
             const auto& role = std::get<leaf_role::Item>(leaf.role);
             EXPECT_TRUE(role.labelled) << one.source;
             // The marker's text ends past the whole label and the blanks after it.
-            const auto head = one.source.substr(0, role.text);
+            const auto head = slice_to(one.source, role.text.value());
             EXPECT_EQ(head.find_last_not_of(' '), head.rfind(']')) << one.source;
         }
     }
@@ -552,7 +552,7 @@ TEST(View, TabularsBecomeGrids) {
     // Blanks typed at the end of a cell stay visible while the caret is after them.
     const auto typing = view("\\begin{tabular}{ll}\na  & b\n\\end{tabular}", 22);
     EXPECT_EQ(shown(typing), "a |b");
-    EXPECT_EQ(typing.tables.at(0).typing_end, 22 - 0u);
+    EXPECT_EQ(typing.tables.at(0).typing_end, Local{22});
     // The caret in a formula cell opens its source; a cell that holds its own math is walked as text.
     EXPECT_EQ(shown(view(source, source.find("x^2") + 1)), "x^2|y|\uFFFC|");
     // A syntax error that lies inside one cell is tolerated: the broken command shows as it stands.
@@ -570,7 +570,7 @@ TEST(View, ACaretOnABlankLineGetsALineOfItsOwn) {
     const auto built = view(source, 22);
     const auto& body = std::get<block::Callout>(built.blocks[0].value).body;
     EXPECT_EQ(kinds(body), "Paragraph Paragraph Paragraph");
-    EXPECT_EQ(built.blank_caret, 22u);
+    EXPECT_EQ(built.blank_caret, Local{22});
     const auto after = view("Words.\n\n\n", 8);
     EXPECT_EQ(kinds(after), "Paragraph Paragraph");
     // At the very end of a chunk that is not the last, the caret belongs to the next chunk.
