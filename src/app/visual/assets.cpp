@@ -23,6 +23,7 @@ constexpr size_t tinted_limit = 512;
 constexpr size_t chunk_mask_limit = 32;
 constexpr size_t figure_limit = 512;
 constexpr size_t resolved_limit = 512;
+constexpr size_t readable_limit = 512;
 
 /// Mixed into every key; changing it makes every cached file unreachable.
 constexpr std::uint32_t key_salt = 6;
@@ -82,7 +83,8 @@ Assets::Assets(Path cache_folder, float device_scale)
       tinted(tinted_limit),
       chunk_masks(chunk_mask_limit),
       figures(figure_limit, picture_pending),
-      resolved(resolved_limit, resolve_pending) {}
+      resolved(resolved_limit, resolve_pending),
+      readable(readable_limit) {}
 
 std::uint64_t Assets::formula_key(std::string_view source, std::optional<bool> display, float size) const {
     SipHasher hasher;
@@ -119,13 +121,23 @@ Slot<Drawn> Assets::ask(std::uint64_t key, FunctionRef<std::optional<math::Equat
             waiting->push_back(key);
         return *found;
     }
+    // While no run can start, a formula already read is refused without reading it again: a live preview
+    // asks for its formula in every frame that builds its row.
+    const bool is_blocked = blocked && now() - blocked->first < block_time;
+    if (is_blocked && readable.find(key)) {
+        if (waiting)
+            waiting->push_back(key);
+        return Slot<Drawn>::failed(blocked->second);
+    }
     std::optional<math::Equation> equation = read();
     if (!equation)
         return drawn.insert(key, Slot<Drawn>::failed());
     if (waiting)
         waiting->push_back(key);
-    if (blocked && now() - blocked->first < block_time)
+    if (is_blocked) {
+        readable.insert(key, true);
         return Slot<Drawn>::failed(blocked->second);
+    }
     if (chunk) {
         std::vector<std::uint64_t> dropped;
         std::erase_if(requests, [&](const Request& request) {

@@ -267,6 +267,8 @@ public:
     Bounded<std::uint64_t, std::pair<std::uint64_t, math::mask::Mask>> chunk_masks;
     Bounded<std::uint64_t, Slot<Picture>> figures;
     Bounded<ResolvedKey, ResolveSlot, KeyHash> resolved;
+    /// The formulas read while no run could start, which read to an equation.
+    Bounded<std::uint64_t, bool> readable;
     std::vector<Request> requests;
     std::vector<FigureJob> figure_jobs;
     std::optional<Running> running;
