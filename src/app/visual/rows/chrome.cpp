@@ -43,13 +43,16 @@ text::FlowPosition single(bool last) {
 /// Draws one row, counting its blocks.
 class RowPainter {
 public:
-    RowPainter(float text_size, ChunkId chunk, const Built& built, const text::NodeContext& nodes,
-               const ActionHandler& on_action, Context& context)
+    RowPainter(float text_size, ChunkId chunk, const Built& built,
+               std::shared_ptr<const text::NodeContext> nodes, const ActionHandler& on_action,
+               const FlowingBlocks& flowing, Context& context)
         : size_(text_size),
           chunk_(chunk),
           built_(built),
-          nodes_(nodes),
+          shared_nodes_(std::move(nodes)),
+          nodes_(*shared_nodes_),
           on_action_(on_action),
+          flowing_(flowing),
           context_(context) {}
 
     std::vector<Element> paint() &&;
@@ -57,6 +60,14 @@ public:
 private:
     Element block(const BlockNode& node, text::FlowPosition position) {
         return text::render_with_id(node, block_id(chunk_, next_++), position, nodes_, context_);
+    }
+    /// A block that fills the width of the row or of its callout.
+    Element flowing(const BlockNode& node, text::FlowPosition position) {
+        if (!flowing_.drawings)
+            return block(node, position);
+        const std::uint32_t index = next_++;
+        return flowing_.drawings->render(index, block_id(chunk_, index), node, position, shared_nodes_,
+                                         *flowing_.backgrounds, flowing_.around, context_);
     }
     Element callout(const item::Callout& callout);
     /// How wide a callout's title is drawn.
@@ -73,8 +84,10 @@ private:
     float size_;
     ChunkId chunk_;
     const Built& built_;
+    std::shared_ptr<const text::NodeContext> shared_nodes_;
     const text::NodeContext& nodes_;
     const ActionHandler& on_action_;
+    const FlowingBlocks& flowing_;
     Context& context_;
     std::uint32_t next_ = 0;
 };
@@ -112,7 +125,7 @@ std::vector<Element> RowPainter::paint() && {
         match(
             built_.items[i],
             [&](const item::Block& each) {
-                Element element = block(each.node, position(each.node, false));
+                Element element = flowing(each.node, position(each.node, false));
                 if (built_.mode == Mode::FoldedPreamble && first) {
                     element = clickable_wrapper("show-preamble", chunk_, action::ShowPreamble{},
                                                 colors.muted_background, std::move(element), on_action_)
@@ -129,6 +142,8 @@ std::vector<Element> RowPainter::paint() && {
             [&](const item::Callout& each) { out.push_back(callout(each)); },
             [&](const item::Figure& each) { out.push_back(figure(each, figures++)); });
     }
+    if (flowing_.drawings)
+        flowing_.drawings->keep(next_);
     return out;
 }
 
@@ -159,13 +174,16 @@ Element RowPainter::callout(const item::Callout& callout) {
     if (run_in) {
         text::FlowPosition at = text::FlowPosition::at(lead, 0, true);
         at.run_in = indent;
-        header.push_back(text::render_with_id(lead.front(), block_id(chunk_, next_), at, nodes_, context_));
+        // Drawn as it comes: it stands on the title's baseline, which a box of its own would not give.
+        header.push_back(block(lead.front(), at));
     } else {
         header = render_nodes(chunk_, next_, lead, nodes_, context_);
+        next_ += static_cast<std::uint32_t>(lead.size());
     }
-    next_ += static_cast<std::uint32_t>(lead.size());
-    std::vector<Element> body = render_nodes(chunk_, next_, rest, nodes_, context_);
-    next_ += static_cast<std::uint32_t>(rest.size());
+    std::vector<Element> body;
+    body.reserve(rest.size());
+    for (std::size_t j = 0; j < rest.size(); ++j)
+        body.push_back(flowing(rest[j], text::FlowPosition::at(rest, j, j + 1 == rest.size())));
 
     Div title = div()
                     .text_size(px(title_size))
@@ -318,24 +336,25 @@ Element RowPainter::part(const FigurePart& part, const std::optional<ChunkAction
 }  // namespace
 
 std::vector<Element> render_built(float text_size, ChunkId chunk, const Built& built,
-                                  const text::NodeContext& nodes, const ActionHandler& on_action,
+                                  std::shared_ptr<const text::NodeContext> nodes,
+                                  const ActionHandler& on_action, const FlowingBlocks& flowing,
                                   Context& context) {
     if (!built.has_table)
-        return RowPainter(text_size, chunk, built, nodes, on_action, context).paint();
+        return RowPainter(text_size, chunk, built, std::move(nodes), on_action, flowing, context).paint();
     // A tabular has no head row: its first row is drawn like the others, in the text's colour and on no
     // background of its own. Rules are lighter, and cells as wide as they need. One wider than the column
     // scrolls sideways inside its frame rather than losing its last columns.
     const auto& colors = tamsi::theme().colors;
-    text::TextViewStyle style = *nodes.style;
+    text::TextViewStyle style = *nodes->style;
     style.table.layout.overflow_x = Overflow::Scroll;
     style.table_head = Style();
     style.table_head.bg(Hsla()).text_color(style.text_color);
     style.border_color = colors.border.opacity(0.45f);
     style.table_cell = Style();
     style.table_cell.max_w(auto_length);
-    text::NodeContext tabled = nodes;
-    tabled.style = std::make_shared<const text::TextViewStyle>(std::move(style));
-    return RowPainter(text_size, chunk, built, tabled, on_action, context).paint();
+    auto tabled = std::make_shared<text::NodeContext>(*nodes);
+    tabled->style = std::make_shared<const text::TextViewStyle>(std::move(style));
+    return RowPainter(text_size, chunk, built, std::move(tabled), on_action, flowing, context).paint();
 }
 
 Div header_bar(const std::string& id, const std::string& title, std::vector<BarAction> actions,

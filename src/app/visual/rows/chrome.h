@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/visual/rows/blocks.h"
 #include "app/visual/rows/built.h"
 #include "app/visual/rows/rows.h"
 #include "platform/element/div.h"
 #include "tamsi/base/text/render/node_context.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,9 +15,19 @@
 // title, figure frames and callouts. Every press is reported as a `ChunkAction`; nothing is edited here.
 namespace quorbin::application::visual::rows {
 
+/// How a row draws the blocks that its text flows through, top-level or in a callout: each as it comes, or
+/// from `drawings`, which takes again those that are as in the frame before.
+struct FlowingBlocks {
+    BlockDrawings* drawings = nullptr;
+    /// The row's.
+    const tamsi::base::text::LeafColorRanges* backgrounds = nullptr;
+    BlockSurroundings around;
+};
+
 /// The row's elements for `built`, whose blocks have ids numbered from the chunk's id.
 std::vector<Element> render_built(float text_size, ChunkId chunk, const Built& built,
-                                  const tamsi::base::text::NodeContext& nodes, const ActionHandler& on_action,
+                                  std::shared_ptr<const tamsi::base::text::NodeContext> nodes,
+                                  const ActionHandler& on_action, const FlowingBlocks& flowing,
                                   Context& context);
 
 /// One button of a bar.

@@ -106,6 +106,8 @@ struct RowInputs {
     Look look;
     std::shared_ptr<const tamsi::base::text::NodeContext> nodes;
     ActionHandler on_action;
+    /// Of a row whose blocks are drawn one by one.
+    std::shared_ptr<BlockDrawings> blocks;
 };
 
 Element row_element(const RowInputs& inputs, Context& context) {
@@ -114,8 +116,21 @@ Element row_element(const RowInputs& inputs, Context& context) {
     Div inner = div().w_full().max_w(px(row_width)).px(2.5_rem).pb(px(0.8f * size)).text_size(px(size));
     if (look.top > 0)
         inner.pt(px(look.top));
+    FlowingBlocks flowing;
+    if (inputs.blocks) {
+        flowing.drawings = inputs.blocks.get();
+        flowing.backgrounds = &look.backgrounds;
+        flowing.around = {.text_size = look.text_size,
+                          .width = look.width,
+                          .rem = look.rem,
+                          .scale = look.scale,
+                          .text_style = look.text_style,
+                          .style = look.style,
+                          .highlighter = look.highlighter,
+                          .extensions = look.extensions};
+    }
     for (Element& element :
-         render_built(size, look.id, *look.built, *inputs.nodes, inputs.on_action, context))
+         render_built(size, look.id, *look.built, inputs.nodes, inputs.on_action, flowing, context))
         inner.child(std::move(element));
     return h_flex().w_full().justify_center().child(std::move(inner)).into_element();
 }
@@ -189,6 +204,8 @@ struct RowDrawing {
     std::uint64_t frame = 0;
     /// Where its leaves lay then.
     tamsi::base::text::LeafGeometries geometry;
+    /// While it holds the caret, and is built again at every key, its blocks' last drawings.
+    std::shared_ptr<BlockDrawings> blocks;
 };
 
 namespace {
@@ -241,6 +258,13 @@ Palette Palette::from_theme(float text_size) {
 const Cached* RowCache::find(ChunkId id) const {
     const auto found = entries_.find(id);
     return found == entries_.end() ? nullptr : &found->second;
+}
+
+std::optional<std::size_t> RowCache::blocks_drawn(ChunkId id) const {
+    const Cached* cached = find(id);
+    if (!cached || !cached->drawn || !cached->drawn->blocks)
+        return std::nullopt;
+    return cached->drawn->blocks->drawn();
 }
 
 Element RowCache::render(std::size_t index, const RowSources& sources, Context& context) {
@@ -299,7 +323,11 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
     if (!entry.drawn)
         entry.drawn = std::make_shared<RowDrawing>();
     const std::shared_ptr<RowDrawing> drawn = entry.drawn;
-    if (drawn->view && drawn->height && look.width > 0 && drawn->look == look &&
+    // The row that holds the caret is laid out in every frame, so that its blocks, each drawn in a view of
+    // its own, are taken again as they were when a key changes one of them.
+    const bool holds_caret =
+        std::ranges::find(projection->caret_chunks(), id) != projection->caret_chunks().end();
+    if (!holds_caret && drawn->view && drawn->height && look.width > 0 && drawn->look == look &&
         drawn->frame + 1 == context.frame_number()) {
         LayoutStyle style;
         style.size.width = full_length;
@@ -311,8 +339,14 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
 
     // Laid out here, so that the list learns its height, in the scope of the view's drawing, which the next
     // frame takes again if nothing changes.
-    RowInputs inputs{
-        .look = std::move(look), .nodes = row_nodes(*built, sources), .on_action = sources.on_action};
+    if (!holds_caret)
+        drawn->blocks.reset();
+    else if (!drawn->blocks)
+        drawn->blocks = std::make_shared<BlockDrawings>();
+    RowInputs inputs{.look = std::move(look),
+                     .nodes = row_nodes(*built, sources),
+                     .on_action = sources.on_action,
+                     .blocks = drawn->blocks};
     if (!drawn->view)
         drawn->view = make_entity<RowView>();
     Element element = row_body(inputs, drawn->view->content_height, context);

@@ -88,6 +88,9 @@ public:
     void clear() { entries_.clear(); }
     std::size_t size() const { return entries_.size(); }
     const Cached* find(ChunkId id) const;
+    /// Of the row that holds the caret, how many blocks it has laid out and painted anew since the caret
+    /// came into it; none for a row drawn as a whole.
+    std::optional<std::size_t> blocks_drawn(ChunkId id) const;
 
 private:
     std::unordered_map<ChunkId, Cached> entries_;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/visual/rows/built.h"
+#include "platform/element/element.h"
+#include "platform/text/text_style.h"
+#include "tamsi/base/text/inline/leaf_geometry.h"
+#include "tamsi/base/text/render/block.h"
+#include "tamsi/base/text/render/node_context.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// The last drawings of one row's blocks. A row built again, as the one that holds the caret is at every key,
+// lays out and paints again only the blocks that differ from those it drew in the frame before: a key typed
+// in one formula of a long proof draws that formula again and takes the proof's other blocks as they were.
+namespace quorbin::application::visual::rows {
+
+/// What the blocks of a row are drawn with besides their own nodes and colours.
+struct BlockSurroundings {
+    float text_size = 0;
+    float width = 0;
+    float rem = 0;
+    float scale = 1;
+    TextStyle text_style;
+    tamsi::base::text::SharedStyle style;
+    tamsi::base::text::CodeBlockHighlighter highlighter;
+    tamsi::base::text::SharedExtensions extensions;
+
+    bool operator==(const BlockSurroundings&) const = default;
+};
+
+/// One block's last drawing.
+struct BlockDrawing;
+
+class BlockDrawings {
+public:
+    BlockDrawings();
+    ~BlockDrawings();
+    BlockDrawings(BlockDrawings&&) noexcept;
+    BlockDrawings& operator=(BlockDrawings&&) noexcept;
+
+    /// Block `index` of the row, drawn as `render_with_id` draws `node` with `id` at `position`, in a box as
+    /// wide as its parent: its last drawing when it and all it is drawn with are as in the frame before.
+    /// `backgrounds` are the row's; the block takes those of its own leaves.
+    Element render(std::uint32_t index, ElementId id, const BlockNode& node,
+                   tamsi::base::text::FlowPosition position,
+                   const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes,
+                   const tamsi::base::text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
+                   Context& context);
+    /// Forgets the blocks from `count` on, once a row has drawn `count` of them.
+    void keep(std::size_t count);
+    /// How many blocks have been laid out and painted anew since the first.
+    std::size_t drawn() const { return drawn_; }
+
+private:
+    std::vector<std::shared_ptr<BlockDrawing>> blocks_;
+    std::size_t drawn_ = 0;
+};
+
+}  // namespace quorbin::application::visual::rows
