@@ -328,6 +328,10 @@ TEST_F(VisualEditorTest, MarksOnTheSourceRedrawNothingWhileItShows) {
 
 TEST_F(VisualEditorTest, OnlyCitationKeysThatDifferDrawTheRowsAgain) {
     open_fresh();
+    // The formulas' run that the opening asked for notifies the pictures when it ends, at a time of its own.
+    ASSERT_TRUE(wait_until([&] {
+        return !editor->assets->running && editor->assets->requests.empty() && !editor->assets->figures_busy;
+    }));
     int notified = 0;
     const Subscription counting = observe(editor->assets, [&] { ++notified; });
     const auto keys = [](std::set<std::string> names) {
