@@ -1,5 +1,6 @@
 #include "os/worker_pool.h"
 
+#include "os/processor_time.h"
 #include "os/system.h"
 
 #include <algorithm>
@@ -15,10 +16,13 @@ namespace {
 
 constexpr std::chrono::seconds idle_thread_lifetime{30};
 constexpr size_t most_blocking_threads = 512;
-/// Once a pool has worked this long since it last did, it gives the system back the memory that its jobs
-/// freed when no job waits for it. What a book's analyses make and free, such as syntax trees and the pages
-/// of formula pictures, would otherwise stay with the program as some eighty megabytes that the allocator
-/// keeps for the threads that freed them.
+/// Once a pool's jobs have used this much processor time since it last did, it gives the system back the
+/// memory that they freed when no job waits for it. What a book's analyses make and free, such as syntax
+/// trees and the pages of formula pictures, would otherwise stay with the program as some eighty megabytes
+/// that the allocator keeps for the threads that freed them. Only the processor time counts: a job that
+/// mostly waits, as the typesetting of one formula waits for TeX, frees little, and counted by the clock
+/// each such job would trim the whole heap, the main thread's included, whose next frames then fault its
+/// pages back in one at a time.
 constexpr std::chrono::milliseconds work_before_returning_memory{200};
 
 }  // namespace
@@ -38,8 +42,8 @@ struct WorkerPool::State {
     size_t threads = 0;
     size_t running = 0;
     bool closed = false;
-    /// The time that jobs took since the pool last returned free memory.
-    std::chrono::steady_clock::duration worked{};
+    /// The processor time that jobs used since the pool last returned free memory.
+    std::chrono::nanoseconds worked{};
 };
 
 void WorkerPool::State::work() {
@@ -53,10 +57,10 @@ void WorkerPool::State::work() {
         queue.pop_front();
         ++running;
         lock.unlock();
-        const auto started = std::chrono::steady_clock::now();
+        const auto started = thread_processor_time();
         job();
         job = nullptr;  // What it captured may submit jobs as it is destroyed.
-        const auto took = std::chrono::steady_clock::now() - started;
+        const auto took = thread_processor_time() - started;
         lock.lock();
         --running;
         worked += took;
