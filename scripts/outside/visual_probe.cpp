@@ -2,8 +2,8 @@
 // -fbdir. usage: visual_probe FRAMEBUFFER X Y LINE[+BACK] COMMAND...
 // Clicks at X, Y in the source editor, goes to LINE (0 for where the click left the caret), to its end and
 // BACK characters back (one when not given), switches to the visual editor with the button at VISUAL_AT and
-// types there. Prints one JSON object. A key counts as shown once more pixels changed than a caret blink
-// changes.
+// types there, KEY_GAP milliseconds after each key has shown. Prints one JSON object. A key counts as
+// shown once more pixels changed than a caret blink changes.
 #include <X11/Xlib.h>
 #include <X11/XWDFile.h>
 #include <X11/extensions/XTest.h>
@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
   sleep(1);
 
   const std::string text = "mwwmwmmwmwwmwmmwwmwmmwmwwmwmmwwmwmmwwmwm";
+  // The pause after each key has shown, 150 ms unless KEY_GAP says how many milliseconds: work that the
+  // program starts after a pause in typing lands on the next key only with a gap near that pause.
+  const char* gap = std::getenv("KEY_GAP");
+  const useconds_t pause = (gap ? std::atoi(gap) : 150) * 1000;
   std::vector<double> latency;
   const double typing_from = cpu_ms(pid);
   for (const char letter : text) {
@@ -95,7 +99,7 @@ int main(int argc, char** argv) {
     XFlush(display);
     while (editor.changed() < 45 && now_ms() - pressed < 1000) usleep(100);
     latency.push_back(now_ms() - pressed);
-    usleep(150'000);
+    usleep(pause);
   }
   const double typing_cpu = (cpu_ms(pid) - typing_from) / text.size();
   std::ranges::sort(latency);
