@@ -81,7 +81,11 @@ TEST_F(LogPanelTest, TheToolbarsStatusOpensTheLogsOnItsTab) {
 }
 
 TEST_F(LogPanelTest, EscapeStopsACompileButNotWithShift) {
-    open_broken();
+    // TeX loops until it is stopped, so that the compile still runs however long the keys take to arrive.
+    folder.write(
+        "paper/main.tex",
+        "\\documentclass{article}\n\\begin{document}\n\\def\\forever{\\forever}\\forever\n\\end{document}\n");
+    open_project();
     run(&compile::recompile);
     ASSERT_TRUE(ws().compile->is_running());
     press("shift-escape");
