@@ -13,7 +13,10 @@
 #include "tamsi/base/input/caret.h"
 #include "testing/results.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 
 namespace quorbin::application {
@@ -29,6 +32,17 @@ using test::must;
 
 constexpr std::string_view paper = "\\documentclass{article}\n\\begin{document}\nHello there.\n\n"
                                    "A second paragraph.\n\\end{document}\n";
+
+/// The paper, whose compile waits before the body until `gate` exists: TeX looks for it over and over. The
+/// compile then runs for as long as the test needs, however quickly TeX would otherwise be done.
+std::string held_until(const std::filesystem::path& gate) {
+    std::string text(paper);
+    text.insert(text.find("\\begin{document}"),
+                fmt::format("\\newread\\gate\n\\def\\hold{{\\openin\\gate={} "
+                            "\\ifeof\\gate\\expandafter\\hold\\else\\closein\\gate\\fi}}\n\\hold\n",
+                            gate.string()));
+    return text;
+}
 
 class CompilePipeline : public WorkspaceFixture {
 protected:
@@ -114,7 +128,8 @@ TEST_F(CompilePipeline, CompilesShowsThePageAndJumpsToAnErrorAndBothWays) {
 }
 
 TEST_F(CompilePipeline, RequestsDuringACompileMakeOneMoreAndStopEndsIt) {
-    open_paper();
+    const auto gate = folder / "gate.tex";
+    open_paper(held_until(gate));
     std::set<const core::logs::Report*> reports;
     auto counting = observe(workspace(), [&] {
         const auto& outcome = workspace()->compile->outcome;
@@ -125,12 +140,14 @@ TEST_F(CompilePipeline, RequestsDuringACompileMakeOneMoreAndStopEndsIt) {
     for (int request = 0; request < 3; ++request)
         recompile();
     EXPECT_TRUE(ws().compile->running->again);
+    folder.write("gate.tex", "");
     ASSERT_TRUE(wait_until([&] { return reports.size() == 2 && !ws().compile->running; }));
     advance(1s);
     EXPECT_EQ(reports.size(), 2u);
 
     EXPECT_TRUE(shows("pdfLaTeX"));
 
+    std::filesystem::remove(gate);
     recompile();
     run([](Workspace& self, Context&) { compile::stop_compile(self); });
     EXPECT_EQ(status(), "Compile stopped");
