@@ -76,7 +76,8 @@ TEST_F(WorkspaceTest, EachFollowUpWaitsForItsOwnPauseAfterTheLastKey) {
         {"code check", 400ms,
          [&] { return !open.code_check_task.is_pending() && !open.code_checking.is_pending(); }},
         {"autosave", 600ms, [&] { return on_disk("main.tex") != saved; }},
-        {"compile", 2000ms, [&] { return open.compile->is_running(); }},
+        // Started: the short file may be compiled before the wait looks.
+        {"compile", 2000ms, [&] { return open.compile->is_running() || open.compile->outcome.has_value(); }},
     };
     Duration waited{};
     for (const auto& follow_up : follow_ups) {
