@@ -134,35 +134,10 @@ struct LastPress {
     std::variant<motion::Caret, Control> place;
 };
 
-/// The preview of the inline formula that holds the caret.
+/// The preview of the inline formula that holds the caret; `math_tip.h` defines the tip itself.
 namespace math_tip {
 
-struct Last {
-    /// The formula text the picture was typeset from.
-    std::string formula;
-    Picture picture;
-    Rgba colour;
-    float text_size = 0;
-};
-
-struct Tip {
-    /// The formula's source offset.
-    std::size_t key = 0;
-    ChunkId chunk = 0;
-    std::string formula;
-    std::optional<std::string> source;
-    std::optional<Instant> changed;
-    std::optional<Last> last;
-    bool displayed = false;
-    std::optional<std::string> error;
-    std::optional<Bounds> placed_at;
-    std::optional<Bounds> caret;
-    Task<> refresh;
-
-    /// The last picture in `ink`: asks again when it was drawn in another colour or size, and gives none
-    /// until that picture is ready.
-    std::optional<Picture> last_in(const Ink& ink, Assets& assets);
-};
+struct Tip;
 
 struct Dismissed {
     std::size_t anchor = 0;

@@ -2,6 +2,7 @@
 
 #include "app/visual/editor/actions.h"
 #include "app/visual/editor/editor.h"
+#include "app/visual/editor/math_tip.h"
 #include "app/visual/editor/motion.h"
 #include "app/visual/paste/paste.h"
 #include "latex/editing/lists.h"

@@ -1,5 +1,6 @@
 #include "../visual_fixture.h"
 #include "app/visual/editor/editor.h"
+#include "app/visual/editor/math_tip.h"
 #include "core/project/project.h"
 #include "latex/editing/edit.h"
 #include "platform/host/raster/rasterizer.h"

@@ -1,3 +1,4 @@
+#include "app/visual/editor/math_tip.h"
 #include "tips_fixture.h"
 
 #include <gtest/gtest.h>
