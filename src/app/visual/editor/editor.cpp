@@ -3,6 +3,7 @@
 #include "app/visual/editor/math_tip.h"
 #include "app/visual/editor/motion.h"
 #include "app/visual/rows/extensions.h"
+#include "app/visual/rows/rows.h"
 #include "latex/projection/project/tabular.h"
 #include "math/equation.h"
 #include "platform/window/context.h"
@@ -136,6 +137,7 @@ VisualEditor::VisualEditor(Entity<InputBaseState> source_state, Entity<Assets> p
     : source(std::move(source_state)),
       rows(0, row_overdraw),
       assets(std::move(picture_entity)),
+      row_cache(std::make_unique<rows::RowCache>()),
       extensions(rows::extensions()),
       blink_epoch(now()) {
     subscriptions.push_back(observe(source, [this] { sync(SyncReason::Outside); }));

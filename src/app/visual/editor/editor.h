@@ -6,7 +6,8 @@
 #include "app/visual/find/find.h"
 #include "app/visual/input/spell.h"
 #include "app/visual/input/text_input.h"
-#include "app/visual/rows/rows.h"
+#include "app/visual/rows/built.h"
+#include "app/visual/rows/comment_ranges.h"
 #include "app/visual/tips/tips.h"
 #include "app/visual/toolbar/toolbar.h"
 #include "latex/projection/projection.h"
@@ -24,6 +25,7 @@
 #include "support/function_ref.h"
 #include "support/range.h"
 #include "tamsi/base/scroll/auto_scroll.h"
+#include "tamsi/base/text/model/extensions.h"
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +40,14 @@ struct Edit;
 }
 namespace quorbin::tamsi::base::input {
 class InputBaseState;
+}
+namespace quorbin::tamsi::base::text {
+struct NodeContext;
+}
+
+// The parts of the editor that its header names, which their own folders define.
+namespace quorbin::application::visual::rows {
+class RowCache;
 }
 
 // The visual editor: the body of the open LaTeX file drawn as a document and edited in place. It owns no
@@ -340,7 +350,7 @@ public:
     ListState rows;
     Frame geometry;
     Entity<Assets> assets;
-    rows::RowCache row_cache;
+    std::unique_ptr<rows::RowCache> row_cache;
     tamsi::base::text::SharedExtensions extensions;
     std::shared_ptr<const tamsi::base::text::NodeContext> render_context;
     /// What the leaves paint behind their text in the present frame.

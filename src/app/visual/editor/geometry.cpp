@@ -3,6 +3,7 @@
 #include "app/visual/editor/motion.h"
 #include "app/visual/latency.h"
 #include "app/visual/rows/drawn.h"
+#include "app/visual/rows/rows.h"
 #include "support/utf8.h"
 #include "tamsi/base/input/state.h"
 
@@ -216,10 +217,10 @@ bool VisualEditor::keep_caret_in_place() {
 bool VisualEditor::finish_prepaint(Frame frame, Bounds bounds, std::optional<Range> decorated) {
     geometry = std::move(frame);
     viewport = bounds;
-    if (const auto rendered = row_cache.rendered())
+    if (const auto rendered = row_cache->rendered())
         visible_rows = {rendered->first, rendered->second};
     if (!visible_rows.empty())
-        row_cache.evict(projection);
+        row_cache->evict(projection);
     assets.update([](Assets& pictures) { pictures.flush(); });
     bool again = rows_reach_outside(decorated);
     if (carry_out_page_move())

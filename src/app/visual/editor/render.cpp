@@ -5,6 +5,7 @@
 #include "app/visual/editor/surface.h"
 #include "app/visual/find/find.h"
 #include "app/visual/rows/extensions.h"
+#include "app/visual/rows/rows.h"
 #include "app/visual/toolbar/commands.h"
 #include "app/visual/toolbar/math_preview.h"
 #include "platform/element/div.h"
@@ -139,7 +140,7 @@ Element VisualEditor::render_chunk(std::size_t index, Context& context) {
         .backgrounds = backgrounds.get(),
         .width = rows.viewport_bounds().size.width,
     };
-    return row_cache.render(index, sources, context);
+    return row_cache->render(index, sources, context);
 }
 
 void VisualEditor::set_comment_ranges(std::vector<std::pair<At, At>> ranges, Hsla colour) {

@@ -1,6 +1,7 @@
 #include "app/visual/editor/surface.h"
 
 #include "app/visual/editor/editor.h"
+#include "app/visual/rows/rows.h"
 #include "platform/paint/scene.h"
 #include "platform/paint/vector_path.h"
 #include "platform/window/context.h"
@@ -103,7 +104,7 @@ LayoutId Surface::request_layout(Context& context) {
 void Surface::prepaint(Bounds bounds, Context& context) {
     editor_.update([](VisualEditor& editor) {
         editor.visible_rows = {};
-        editor.row_cache.begin_pass();
+        editor.row_cache->begin_pass();
     });
     const auto backgrounds = std::move(decorations_.backgrounds);
     const tamsi::base::text::LeafColorRanges none;

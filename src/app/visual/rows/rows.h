@@ -2,6 +2,7 @@
 
 #include "app/visual/assets.h"
 #include "app/visual/rows/built.h"
+#include "app/visual/rows/comment_ranges.h"
 #include "latex/labels/numbers.h"
 #include "latex/projection/projection.h"
 #include "platform/element/element.h"
@@ -95,16 +96,6 @@ public:
 private:
     std::unordered_map<ChunkId, Cached> entries_;
     std::optional<std::pair<std::size_t, std::size_t>> rendered_;
-};
-
-/// The review comments painted over the rows, and their colour.
-struct CommentRanges {
-    std::shared_ptr<const std::vector<std::pair<latex::projection::At, latex::projection::At>>> ranges =
-        std::make_shared<std::vector<std::pair<latex::projection::At, latex::projection::At>>>();
-    Hsla colour;
-
-    /// Takes `ranges` and `colour`; false, and nothing changes, when they are what it holds.
-    bool set(std::vector<std::pair<latex::projection::At, latex::projection::At>> ranges, Hsla colour);
 };
 
 }  // namespace quorbin::application::visual::rows

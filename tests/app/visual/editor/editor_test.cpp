@@ -1,6 +1,7 @@
 #include "../visual_fixture.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/math_tip.h"
+#include "app/visual/rows/rows.h"
 #include "core/project/project.h"
 #include "latex/editing/edit.h"
 #include "platform/host/raster/rasterizer.h"
@@ -422,7 +423,7 @@ TEST_F(VisualEditorTest, AFrameAfterAChangeDrawsWhatAFrameMadeAfreshDraws) {
         const auto caret = editor->caret_bounds();
         const auto leaves = editor->geometry.leaves().size();
         const auto kept = pixels_of(window().delegate.presented_scene());
-        editor.update([](VisualEditor& self) { self.row_cache.clear(); });
+        editor.update([](VisualEditor& self) { self.row_cache->clear(); });
         redraw();
         EXPECT_EQ(editor->caret_bounds(), caret);
         EXPECT_EQ(editor->geometry.leaves().size(), leaves);
@@ -517,7 +518,7 @@ TEST_F(FigureDocument, APictureDecodedAfterItsRowWasLaidOutGivesTheRowItsHeight)
     EXPECT_FALSE(is_animating());
     const auto below = find_text("Below the figure.");
     ASSERT_TRUE(below);
-    editor.update([](VisualEditor& self) { self.row_cache.clear(); });
+    editor.update([](VisualEditor& self) { self.row_cache->clear(); });
     redraw();
     // The picture is 360 pixels high: laid out afresh, the text below it stands where it stood.
     EXPECT_GT(below->top(), 360);

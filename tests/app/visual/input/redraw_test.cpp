@@ -1,3 +1,4 @@
+#include "app/visual/rows/rows.h"
 #include "editor_fixture.h"
 #include "latex/projection/offset.h"
 
@@ -30,7 +31,7 @@ protected:
         return editor->projection.chunks()[editor->projection.chunk_at(At{selection().start})].id;
     }
     /// The blocks of the caret's row that were laid out and painted anew since the caret came into it.
-    std::size_t drawn() const { return editor->row_cache.blocks_drawn(caret_chunk()).value_or(0); }
+    std::size_t drawn() const { return editor->row_cache->blocks_drawn(caret_chunk()).value_or(0); }
     /// The leaves of the caret's chunk that the last frame laid out.
     std::vector<std::uint32_t> placed_leaves() const {
         const auto id = caret_chunk();
@@ -46,7 +47,7 @@ protected:
 
 TEST_F(VisualRedraw, AKeyInAFormulaOfAProofDrawsAgainOnlyTheBlocksThatItChanged) {
     open_proof();
-    ASSERT_TRUE(editor->row_cache.blocks_drawn(caret_chunk()));
+    ASSERT_TRUE(editor->row_cache->blocks_drawn(caret_chunk()));
     const auto before = placed_leaves();
     ASSERT_GT(before.size(), 5u);
     const std::size_t first = drawn();
