@@ -2,7 +2,7 @@
 
 #include "app/visual/assets.h"
 #include "app/visual/completion/completion.h"
-#include "app/visual/editor/motion.h"
+#include "app/visual/editor/frame.h"
 #include "app/visual/find/find.h"
 #include "app/visual/input/spell.h"
 #include "app/visual/input/text_input.h"

@@ -1,4 +1,5 @@
 #include "app/visual/editor/editor.h"
+#include "app/visual/editor/motion.h"
 #include "app/visual/tips/tips.h"
 #include "latex/index/index.h"
 #include "latex/projection/projection.h"
