@@ -4,6 +4,7 @@
 #include "app/shell/engine_menu.h"
 #include "app/shell/menus.h"
 #include "app/visual/editor/editor.h"
+#include "app/visual/tips/tips.h"
 #include "app/workspace/attach/attach.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/pipeline.h"
@@ -101,8 +102,8 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
             Context::listener(this, [](Workspace& self, const visual::toolbar::FigureRequest& request,
                                        Context& window) { figure_dialog::open(self, request.edit, window); });
         editor.toolbar.on_link = Context::listener(this, &link_dialog::open);
-        editor.tips.navigation = visual::tips::Navigation{cells.index, cells.open_path};
-        editor.tips.open_file =
+        editor.tips->navigation = visual::tips::Navigation{cells.index, cells.open_path};
+        editor.tips->open_file =
             Context::listener(this, [](Workspace& self, const std::string& path, Context& window) {
                 self.open_at(SharedString(path), std::nullopt, false, window);
             });

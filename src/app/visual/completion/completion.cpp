@@ -2,6 +2,7 @@
 
 #include "app/common/completion_records.h"
 #include "app/visual/editor/editor.h"
+#include "app/visual/tips/tips.h"
 #include "platform/window/context.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/buffer/undo_manager.h"

@@ -4,6 +4,7 @@
 #include "app/visual/editor/motion.h"
 #include "app/visual/rows/extensions.h"
 #include "app/visual/rows/rows.h"
+#include "app/visual/tips/tips.h"
 #include "latex/projection/project/tabular.h"
 #include "math/equation.h"
 #include "platform/window/context.h"
@@ -139,6 +140,7 @@ VisualEditor::VisualEditor(Entity<InputBaseState> source_state, Entity<Assets> p
       assets(std::move(picture_entity)),
       row_cache(std::make_unique<rows::RowCache>()),
       extensions(rows::extensions()),
+      tips(std::make_unique<tips::Tips>()),
       blink_epoch(now()) {
     subscriptions.push_back(observe(source, [this] { sync(SyncReason::Outside); }));
     subscriptions.push_back(observe(assets, [this] { notify(); }));

@@ -8,7 +8,6 @@
 #include "app/visual/input/text_input.h"
 #include "app/visual/rows/built.h"
 #include "app/visual/rows/comment_ranges.h"
-#include "app/visual/tips/tips.h"
 #include "app/visual/toolbar/toolbar.h"
 #include "latex/projection/projection.h"
 #include "platform/element/div.h"
@@ -48,6 +47,9 @@ struct NodeContext;
 // The parts of the editor that its header names, which their own folders define.
 namespace quorbin::application::visual::rows {
 class RowCache;
+}
+namespace quorbin::application::visual::tips {
+struct Tips;
 }
 
 // The visual editor: the body of the open LaTeX file drawn as a document and edited in place. It owns no
@@ -359,7 +361,7 @@ public:
     HoverTip hover;
     math_tip::State math_tip;
     /// The cards over references, citations, labels, links and files.
-    tips::Tips tips;
+    std::unique_ptr<tips::Tips> tips;
     std::vector<Subscription> subscriptions;
     Task<> blink_task;
     std::optional<Synced> synced;

@@ -6,6 +6,7 @@
 #include "app/visual/find/find.h"
 #include "app/visual/rows/extensions.h"
 #include "app/visual/rows/rows.h"
+#include "app/visual/tips/tips.h"
 #include "app/visual/toolbar/commands.h"
 #include "app/visual/toolbar/math_preview.h"
 #include "platform/element/div.h"

@@ -3,6 +3,7 @@
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/motion.h"
 #include "app/visual/input/spell.h"
+#include "app/visual/tips/tips.h"
 #include "app/visual/toolbar/commands.h"
 #include "latex/scanner/live_text.h"
 #include "platform/window/context.h"

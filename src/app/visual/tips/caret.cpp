@@ -51,7 +51,7 @@ Task<> describe_later(WeakEntity<VisualEditor> weak, Label label) {
     std::string path;
     std::string source;
     const bool alive = weak.update([&](VisualEditor& self) {
-        if (const auto& navigation = self.tips.navigation) {
+        if (const auto& navigation = self.tips->navigation) {
             if (navigation->index)
                 index = *navigation->index;
             if (navigation->path)
@@ -67,9 +67,9 @@ Task<> describe_later(WeakEntity<VisualEditor> weak, Label label) {
         return describe(label, index ? *index : no_index, path, source);
     });
     weak.update([&](VisualEditor& self) {
-        if (!self.tips.caret)
+        if (!self.tips->caret)
             return;
-        self.tips.caret->content = std::move(content);
+        self.tips->caret->content = std::move(content);
         self.notify();
     });
 }
@@ -87,7 +87,7 @@ Div card_box(ElementId id) {
 }
 
 void caret_tip_moved(VisualEditor& editor) {
-    auto& tips = editor.tips;
+    auto& tips = *editor.tips;
     const auto& selection = editor.source->selections().active();
     const Seen seen{editor.source->text_generation(), selection.start, selection.end};
     if (tips.seen != seen) {
@@ -112,10 +112,10 @@ void caret_tip_moved(VisualEditor& editor) {
 
 void copy_tip_ref(VisualEditor& editor, const std::string& text, Context& window) {
     app().write_clipboard(ClipboardItem::from_text(text));
-    editor.tips.copied = text;
-    editor.tips.copied_task = quorbin::after(copied_shown, [weak = weak_from(&editor)] {
+    editor.tips->copied = text;
+    editor.tips->copied_task = quorbin::after(copied_shown, [weak = weak_from(&editor)] {
         weak.update([](VisualEditor& self) {
-            self.tips.copied.reset();
+            self.tips->copied.reset();
             self.notify();
         });
     });
@@ -127,8 +127,8 @@ Element render_tip(VisualEditor& editor, Context&) {
     const Content* shown = nullptr;
     bool from_pointer = false;
     Point corner;
-    const auto& pointer = editor.tips.pointer;
-    const auto& caret = editor.tips.caret;
+    const auto& pointer = editor.tips->pointer;
+    const auto& caret = editor.tips->caret;
     if (pointer.content && !pointer.content->items.empty()) {
         shown = &*pointer.content;
         from_pointer = true;
@@ -153,10 +153,10 @@ Element render_tip(VisualEditor& editor, Context&) {
     }
     if (from_pointer) {
         box.on_prepaint(Context::listener(
-            &editor, [](VisualEditor& self, Bounds bounds) { self.tips.pointer.card = bounds; }));
+            &editor, [](VisualEditor& self, Bounds bounds) { self.tips->pointer.card = bounds; }));
     }
     if (content.copy) {
-        const bool done = editor.tips.copied == content.copy;
+        const bool done = editor.tips->copied == content.copy;
         auto button =
             tamsi::Button(ElementId("visual-tip-copy"))
                 .small()

@@ -130,7 +130,7 @@ std::optional<Content> chip_content(const VisualEditor& editor, std::size_t offs
     static const latex::Index no_index{};
     const latex::Index* index = &no_index;
     std::string_view path;
-    if (const auto& navigation = editor.tips.navigation) {
+    if (const auto& navigation = editor.tips->navigation) {
         if (navigation->index && *navigation->index)
             index = navigation->index->get();
         if (navigation->path)
@@ -148,23 +148,23 @@ bool command_click(VisualEditor& editor, Point point, Context& window) {
     match(
         content->open, [](const OpenLink& link) { log::if_failed(app().desktop().open_url(link.address)); },
         [&](const OpenFile& file) {
-            if (!editor.tips.open_file)
+            if (!editor.tips->open_file)
                 return;
             // The workspace opens the file into this editor: not from inside this editor's own update.
             window.defer(
-                [open = editor.tips.open_file, path = file.path](Context& context) { open(path, context); });
+                [open = editor.tips->open_file, path = file.path](Context& context) { open(path, context); });
         },
         [](std::monostate) {});
     return true;
 }
 
 void pointer_left(VisualEditor& editor, Point point) {
-    if (!towards_card(editor.tips.pointer, point))
+    if (!towards_card(editor.tips->pointer, point))
         drop_pointer_tip(editor);
 }
 
 void drop_pointer_tip(VisualEditor& editor) {
-    auto& pointer = editor.tips.pointer;
+    auto& pointer = editor.tips->pointer;
     pointer.key.reset();
     pointer.task = {};
     pointer.card.reset();
@@ -173,20 +173,20 @@ void drop_pointer_tip(VisualEditor& editor) {
 }
 
 void set_comment_notes(VisualEditor& editor, std::vector<CommentNote> notes) {
-    auto& stored = editor.tips.comment_notes;
+    auto& stored = editor.tips->comment_notes;
     if (stored ? *stored == notes : notes.empty())
         return;
     stored = std::make_shared<const std::vector<CommentNote>>(std::move(notes));
     // The next move looks again, even one on the card or on its way there.
-    editor.tips.pointer.key.reset();
-    editor.tips.pointer.card.reset();
+    editor.tips->pointer.key.reset();
+    editor.tips->pointer.card.reset();
 }
 
 void pointer_moved(VisualEditor& editor, Point point) {
-    auto& pointer = editor.tips.pointer;
+    auto& pointer = editor.tips->pointer;
     if (towards_card(pointer, point))
         return;
-    const auto notes = editor.tips.comment_notes;
+    const auto notes = editor.tips->comment_notes;
     const auto covers = [&](std::size_t offset) {
         return notes && std::ranges::any_of(*notes, [&](const CommentNote& note) {
                    return note.start <= offset && offset < note.end;
@@ -214,13 +214,13 @@ void pointer_moved(VisualEditor& editor, Point point) {
     pointer.at = point;
     pointer.task = quorbin::after(pointer_rest, [weak = weak_from(&editor), found = *key] {
         weak.update([&](VisualEditor& self) {
-            auto& tip = self.tips.pointer;
+            auto& tip = self.tips->pointer;
             if (tip.key != found)
                 return;
             Content content;
             if (!found.comment)
                 content = chip_content(self, found.offset).value_or(Content{});
-            if (const auto& all = self.tips.comment_notes) {
+            if (const auto& all = self.tips->comment_notes) {
                 for (const CommentNote& note : *all) {
                     if (note.start <= found.offset && found.offset < note.end)
                         content.items.push_back({note.title, note.body});

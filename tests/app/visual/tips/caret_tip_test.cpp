@@ -1,3 +1,4 @@
+#include "app/visual/tips/tips.h"
 #include "tips_fixture.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,12 @@ TEST_F(CaretTipTest, ACaretRestingOnALabelShowsItsCardAndCopiesTheReference) {
 
     click(center_of("visual-tip-copy"));
     EXPECT_TRUE(shows("Copied!"));
-    EXPECT_EQ(editor->tips.copied, "\\ref{eq:1}");
+    EXPECT_EQ(editor->tips->copied, "\\ref{eq:1}");
     EXPECT_EQ(source->selections().active_range(), Range::at(after_label)) << "the press stays on the button";
     advance(1600ms);
     redraw();
     EXPECT_TRUE(shows("Copy \\ref{eq:1}"));
-    EXPECT_FALSE(editor->tips.copied);
+    EXPECT_FALSE(editor->tips->copied);
 
     // The rest of the card takes no presses: one on its title reaches the document below and moves the caret.
     const auto title = find_text("Label: eq:1");
@@ -62,7 +63,7 @@ TEST_F(CaretTipTest, AReferenceUnderTheCaretHasNoCard) {
     set_caret(text().find("} here") + 1);
     advance(450ms);
     settle();
-    EXPECT_FALSE(editor->tips.caret);
+    EXPECT_FALSE(editor->tips->caret);
     EXPECT_FALSE(card_shown());
 }
 

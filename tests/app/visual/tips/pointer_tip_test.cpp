@@ -1,4 +1,5 @@
 #include "latex/index/index.h"
+#include "app/visual/tips/tips.h"
 #include "tips_fixture.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ TEST_F(PointerTipTest, ThePointerCanCrossToTheCardAndPressItsCopyButton) {
         ASSERT_TRUE(card_shown()) << "step " << step;
     }
     click(button);
-    EXPECT_EQ(editor->tips.copied, "\\ref{a}");
+    EXPECT_EQ(editor->tips->copied, "\\ref{a}");
 
     move_mouse(over("Last"));
     EXPECT_FALSE(card_shown()) << "a pointer that leaves the card and its way takes it away";
@@ -122,8 +123,8 @@ TEST_F(PointerTipTest, ACtrlClickOpensALinkOrAFileAndEndsThePressOverAnyCard) {
     index->files = {"part.tex"};
     index->inputs = {"part.tex"};
     editor.update([&](VisualEditor& self) {
-        self.tips.open_file = [&opened](const std::string& path, Context&) { opened.push_back(path); };
-        self.tips.navigation = tips::Navigation{std::make_shared<std::shared_ptr<const latex::Index>>(index),
+        self.tips->open_file = [&opened](const std::string& path, Context&) { opened.push_back(path); };
+        self.tips->navigation = tips::Navigation{std::make_shared<std::shared_ptr<const latex::Index>>(index),
                                                 std::make_shared<std::string>("main.tex")};
     });
     set_caret(text().find("first"));

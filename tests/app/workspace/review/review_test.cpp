@@ -1,5 +1,6 @@
 #include "../workspace_fixture.h"
 #include "app/visual/editor/editor.h"
+#include "app/visual/tips/tips.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/review/review_state.h"
 #include "app/workspace/search/search.h"
@@ -105,7 +106,7 @@ TEST_F(ReviewTest, TheVisualEditorQuotesWhatItShows) {
     EXPECT_EQ(*ws().visual_editor->comment_ranges.ranges,
               (Marked{{latex::projection::At{second.start}, latex::projection::At{first.end}}}));
     // Each thread keeps its own note for the tooltip over its words.
-    const auto& notes = ws().visual_editor->tips.comment_notes;
+    const auto& notes = ws().visual_editor->tips->comment_notes;
     ASSERT_TRUE(notes);
     ASSERT_EQ(notes->size(), 2u);
     EXPECT_EQ((*notes)[1].start, second.start);
@@ -120,7 +121,7 @@ TEST_F(ReviewTest, TheVisualEditorsTintsAndNotesFollowTheEditsThatMoveThem) {
     run(&Workspace::toggle_visual);
     ASSERT_FALSE(ws().source_shown());
     const auto marked = [&] {
-        const auto& notes = ws().visual_editor->tips.comment_notes;
+        const auto& notes = ws().visual_editor->tips->comment_notes;
         EXPECT_TRUE(notes && notes->size() == 1);
         using Marked = std::vector<std::pair<latex::projection::At, latex::projection::At>>;
         const Range place = range_of("we prove it");
@@ -284,7 +285,7 @@ TEST_F(ReviewTest, ASuggestionIsAppliedInTheFilesLineEnds) {
     EXPECT_EQ(review().notes->texts->at(id.text()).heading.view(), "Checker (agent)");
     EXPECT_FALSE(review().notes->texts->at(id.text()).body.view().contains("Suggests"));
     // The visual editor's tooltip drops the suggestion too.
-    const auto& notes = ws().visual_editor->tips.comment_notes;
+    const auto& notes = ws().visual_editor->tips->comment_notes;
     ASSERT_TRUE(notes);
     ASSERT_EQ(notes->size(), 1);
     EXPECT_EQ((*notes)[0].title, "Checker (agent)");
