@@ -5,6 +5,7 @@
 #include "app/shell/menus.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/tips/tips.h"
+#include "app/visual/toolbar/toolbar.h"
 #include "app/workspace/attach/attach.h"
 #include "app/workspace/compile/compile_state.h"
 #include "app/workspace/compile/pipeline.h"
@@ -98,10 +99,10 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
                 .update([&](Workspace& self) { return attach::paste_attachments(self, item, context); })
                 .value_or(false);
         });
-        editor.toolbar.on_figure =
+        editor.toolbar->on_figure =
             Context::listener(this, [](Workspace& self, const visual::toolbar::FigureRequest& request,
                                        Context& window) { figure_dialog::open(self, request.edit, window); });
-        editor.toolbar.on_link = Context::listener(this, &link_dialog::open);
+        editor.toolbar->on_link = Context::listener(this, &link_dialog::open);
         editor.tips->navigation = visual::tips::Navigation{cells.index, cells.open_path};
         editor.tips->open_file =
             Context::listener(this, [](Workspace& self, const std::string& path, Context& window) {

@@ -5,6 +5,7 @@
 #include "app/visual/rows/extensions.h"
 #include "app/visual/rows/rows.h"
 #include "app/visual/tips/tips.h"
+#include "app/visual/toolbar/toolbar.h"
 #include "latex/projection/project/tabular.h"
 #include "math/equation.h"
 #include "platform/window/context.h"
@@ -141,7 +142,8 @@ VisualEditor::VisualEditor(Entity<InputBaseState> source_state, Entity<Assets> p
       row_cache(std::make_unique<rows::RowCache>()),
       extensions(rows::extensions()),
       tips(std::make_unique<tips::Tips>()),
-      blink_epoch(now()) {
+      blink_epoch(now()),
+      toolbar(std::make_unique<toolbar::Toolbar>()) {
     subscriptions.push_back(observe(source, [this] { sync(SyncReason::Outside); }));
     subscriptions.push_back(observe(assets, [this] { notify(); }));
     blink_task = blink(weak_from(this));

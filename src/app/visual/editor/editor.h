@@ -8,7 +8,6 @@
 #include "app/visual/input/text_input.h"
 #include "app/visual/rows/built.h"
 #include "app/visual/rows/comment_ranges.h"
-#include "app/visual/toolbar/toolbar.h"
 #include "latex/projection/projection.h"
 #include "platform/element/div.h"
 #include "platform/element/element.h"
@@ -50,6 +49,9 @@ class RowCache;
 }
 namespace quorbin::application::visual::tips {
 struct Tips;
+}
+namespace quorbin::application::visual::toolbar {
+struct Toolbar;
 }
 
 // The visual editor: the body of the open LaTeX file drawn as a document and edited in place. It owns no
@@ -397,7 +399,7 @@ public:
     std::optional<Point> drag_point;
     tamsi::base::AutoScroll auto_scroll;
     /// The toolbar's widths, its picker and the workspace's dialogs.
-    toolbar::Toolbar toolbar;
+    std::unique_ptr<toolbar::Toolbar> toolbar;
     /// The find bar, once it has been opened.
     std::optional<find::Find> find;
     /// The completion row the keys moved to.

@@ -1,6 +1,7 @@
 #include "app/visual/toolbar/commands.h"
 
 #include "app/visual/editor/editor.h"
+#include "app/visual/toolbar/toolbar.h"
 #include "latex/editing/edit.h"
 #include "latex/figures/drop.h"
 #include "platform/window/context.h"
@@ -106,16 +107,16 @@ void table_command(VisualEditor& editor, const latex::rules::table::TableCommand
 }
 
 void request_figure(VisualEditor& editor, FigureRequest request, Context& context) {
-    if (!editor.toolbar.on_figure)
+    if (!editor.toolbar->on_figure)
         return;
     context.defer(
-        [handler = editor.toolbar.on_figure, request](Context& context) { handler(request, context); });
+        [handler = editor.toolbar->on_figure, request](Context& context) { handler(request, context); });
 }
 
 void request_link(VisualEditor& editor, Context& context) {
-    if (!editor.toolbar.on_link)
+    if (!editor.toolbar->on_link)
         return;
-    context.defer([handler = editor.toolbar.on_link](Context& context) { handler(context); });
+    context.defer([handler = editor.toolbar->on_link](Context& context) { handler(context); });
 }
 
 void run(VisualEditor& editor, CommandKind kind, commands::Command command, Context& context) {

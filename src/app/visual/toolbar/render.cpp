@@ -3,6 +3,7 @@
 #include "app/common/insert_actions.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/toolbar/commands.h"
+#include "app/visual/toolbar/toolbar.h"
 #include "latex/editing/blocks.h"
 #include "latex/editing/format.h"
 #include "latex/editing/inline_commands.h"
@@ -179,7 +180,7 @@ Element tool_button(VisualEditor& editor, Tool tool, const ToolbarState& state) 
         return tamsi::Popover(ElementId("visual-tb-table-picker"))
             .anchor(Anchor::TopLeft)
             .trigger(std::move(button))
-            .content([weak, hovered = editor.toolbar.picker](tamsi::base::PopoverState& popover, Context&) {
+            .content([weak, hovered = editor.toolbar->picker](tamsi::base::PopoverState& popover, Context&) {
                 return table_picker(weak, hovered, popover);
             });
     }
@@ -392,7 +393,7 @@ void more_menu(PopupMenu& menu, const std::vector<Tool>& tools, const ToolbarSta
 
 Element render_toolbar(VisualEditor& editor, Context& context) {
     const ToolbarState state = toolbar_state(editor);
-    const Overflow& widths = editor.toolbar.widths;
+    const Overflow& widths = editor.toolbar->widths;
     const AnyWeakEntity view = weak_from(&editor);
 
     // Separators are not part of the measured widths, so the room for those of the row is reserved apart.

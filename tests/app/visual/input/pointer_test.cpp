@@ -1,4 +1,5 @@
 #include "app/visual/input/pointer.h"
+#include "app/visual/toolbar/toolbar.h"
 #include "editor_fixture.h"
 
 #include <gtest/gtest.h>
@@ -196,7 +197,7 @@ TEST_F(VisualPointer, AFiguresEditButtonStandsForItsWholeFloat) {
     // The button asks for its float; one the chunk does not have asks for nothing.
     std::vector<toolbar::FigureRequest> asked;
     act([&](VisualEditor& self, Context& window) {
-        self.toolbar.on_figure = [&asked](const toolbar::FigureRequest& request) {
+        self.toolbar->on_figure = [&asked](const toolbar::FigureRequest& request) {
             asked.push_back(request);
         };
         const auto id = self.projection.chunks()[chunk].id;

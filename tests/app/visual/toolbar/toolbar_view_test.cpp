@@ -1,5 +1,6 @@
 #include "app/visual/toolbar/commands.h"
 #include "app/visual/toolbar/render.h"
+#include "app/visual/toolbar/toolbar.h"
 #include "editor_fixture.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ TEST_F(ToolbarView, FigureAndLinkRequestsNeedTheWorkspace) {
     use(Tool::Figure);
     std::vector<FigureRequest> asked;
     on_editor([&](VisualEditor& self, Context&) {
-        self.toolbar.on_figure = [&asked](const FigureRequest& request) { asked.push_back(request); };
+        self.toolbar->on_figure = [&asked](const FigureRequest& request) { asked.push_back(request); };
     });
     on_editor([&](VisualEditor& self, Context& context) {
         request_figure(self, FigureRequest::of({1, 4}), context);
@@ -127,7 +128,7 @@ TEST_F(ToolbarView, AFiguresEditButtonAsksForItsFloat) {
     start("Text.\n\n\\begin{figure}\n\\centering\n\\includegraphics{a.png}\n\\caption{A}\n\\end{figure}\n");
     std::vector<FigureRequest> asked;
     on_editor([&](VisualEditor& self, Context& context) {
-        self.toolbar.on_figure = [&asked](const FigureRequest& request) { asked.push_back(request); };
+        self.toolbar->on_figure = [&asked](const FigureRequest& request) { asked.push_back(request); };
         const auto& chunk = self.projection.chunks()[1];
         self.press_control(rows::action::EditFigure{chunk.id, 0}, 1, context);
     });
