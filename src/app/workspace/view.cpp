@@ -1,5 +1,6 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/visual/editor/editor.h"
+#include "app/visual/find/find.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
 #include "app/workspace/math_preview/math_preview.h"

@@ -2,6 +2,7 @@
 
 #include "app/visual/editor/math_tip.h"
 #include "app/visual/editor/motion.h"
+#include "app/visual/find/find.h"
 #include "app/visual/rows/extensions.h"
 #include "app/visual/rows/rows.h"
 #include "app/visual/tips/tips.h"

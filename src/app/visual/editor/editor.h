@@ -3,7 +3,6 @@
 #include "app/visual/assets.h"
 #include "app/visual/completion/completion.h"
 #include "app/visual/editor/frame.h"
-#include "app/visual/find/find.h"
 #include "app/visual/input/spell.h"
 #include "app/visual/input/text_input.h"
 #include "app/visual/rows/built.h"
@@ -44,6 +43,9 @@ struct NodeContext;
 }
 
 // The parts of the editor that its header names, which their own folders define.
+namespace quorbin::application::visual::find {
+struct Find;
+}
 namespace quorbin::application::visual::rows {
 class RowCache;
 }
@@ -401,7 +403,7 @@ public:
     /// The toolbar's widths, its picker and the workspace's dialogs.
     std::unique_ptr<toolbar::Toolbar> toolbar;
     /// The find bar, once it has been opened.
-    std::optional<find::Find> find;
+    std::unique_ptr<find::Find> find;
     /// The completion row the keys moved to.
     completion::Pick pick;
     /// The source editor's count of completion answers at the last dismissal.

@@ -72,10 +72,11 @@ void show_left(const std::vector<replace::Reason>& left, Context& context) {
 
 void open_find(VisualEditor& editor, bool replacing, Context& context) {
     if (!editor.find) {
-        auto& made = editor.find.emplace(Find{
+        editor.find = std::make_unique<Find>(Find{
             .query = input::make_input(context, {.placeholder = "Find"}),
             .replacement = input::make_input(context, {.placeholder = "Replace with"}),
         });
+        Find& made = *editor.find;
         made.match_case = !editor.source->search.matcher.case_insensitive();
         const std::string last = editor.source->search.query();
         made.query.update([&](InputBaseState& field) {
