@@ -1,5 +1,6 @@
 #include "app/visual/editor/editor.h"
 #include "app/visual/find/find.h"
+#include "app/visual/input/spell.h"
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
 #include "benchmarking/window_pixels.h"
@@ -192,7 +193,7 @@ void key_to_pixels(benchmark::State& state, const std::string& (*document)(), Fi
     VERIFY(window.source->text().size() == text.size() + 1);
     window.press({.key = "backspace"});
     VERIFY(window.source->text().size() == text.size());
-    VERIFY((bar == FindBar::Spelled) == !window.holder->editor->spell.misspelled.empty());
+    VERIFY((bar == FindBar::Spelled) == !window.holder->editor->spell->misspelled.empty());
     VERIFY((bar == FindBar::Open) == (find::painted(*window.holder->editor) && window.holder->editor->find &&
                                       !window.holder->editor->find->screen.hits.empty()));
     std::vector<double> times;
@@ -241,7 +242,7 @@ void marks_to_pixels(benchmark::State& state, const std::string& (*document)()) 
         state.SetIterationTime(took.count());
         times.push_back(took.count() * 1000);
     }
-    VERIFY(window.holder->editor->spell.misspelled.size() == marks.size());
+    VERIFY(window.holder->editor->spell->misspelled.size() == marks.size());
     report_median(state, times);
 }
 

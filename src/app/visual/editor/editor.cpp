@@ -3,6 +3,7 @@
 #include "app/visual/editor/math_tip.h"
 #include "app/visual/editor/motion.h"
 #include "app/visual/find/find.h"
+#include "app/visual/input/spell.h"
 #include "app/visual/rows/extensions.h"
 #include "app/visual/rows/rows.h"
 #include "app/visual/tips/tips.h"
@@ -144,6 +145,7 @@ VisualEditor::VisualEditor(Entity<InputBaseState> source_state, Entity<Assets> p
       extensions(rows::extensions()),
       tips(std::make_unique<tips::Tips>()),
       blink_epoch(now()),
+      spell(std::make_unique<spell::SpellState>()),
       toolbar(std::make_unique<toolbar::Toolbar>()) {
     subscriptions.push_back(observe(source, [this] { sync(SyncReason::Outside); }));
     subscriptions.push_back(observe(assets, [this] { notify(); }));

@@ -3,7 +3,6 @@
 #include "app/visual/assets.h"
 #include "app/visual/completion/completion.h"
 #include "app/visual/editor/frame.h"
-#include "app/visual/input/spell.h"
 #include "app/visual/input/text_input.h"
 #include "app/visual/rows/built.h"
 #include "app/visual/rows/comment_ranges.h"
@@ -49,6 +48,10 @@ struct Find;
 namespace quorbin::application::visual::rows {
 class RowCache;
 }
+namespace quorbin::application::visual::spell {
+struct Spelling;
+struct SpellState;
+}  // namespace quorbin::application::visual::spell
 namespace quorbin::application::visual::tips {
 struct Tips;
 }
@@ -396,7 +399,7 @@ public:
     /// The fragment of the last copy made here, which pastes back as the source it was.
     std::optional<std::string> copied;
     PasteHandler on_paste;
-    spell::SpellState spell;
+    std::unique_ptr<spell::SpellState> spell;
     /// Where the pointer was at the last drag step, for the auto-scroll to extend from.
     std::optional<Point> drag_point;
     tamsi::base::AutoScroll auto_scroll;

@@ -4,6 +4,7 @@
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/surface.h"
 #include "app/visual/find/find.h"
+#include "app/visual/input/spell.h"
 #include "app/visual/rows/extensions.h"
 #include "app/visual/rows/rows.h"
 #include "app/visual/tips/tips.h"
@@ -67,7 +68,7 @@ std::vector<Layer> highlight_layers(VisualEditor& editor, std::size_t from, std:
     }
     layers.push_back({std::make_shared<const Ranges>(Ranges{{At{active.start}, At{active.end}}}),
                       colors.selection_background});
-    const auto& spell = editor.spell;
+    const auto& spell = *editor.spell;
     if (spell.spelling && !spell.misspelled.empty()) {
         const RangeList& marks = spell.misspelled;
         auto between = std::make_shared<Ranges>();

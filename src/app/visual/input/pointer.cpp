@@ -202,14 +202,14 @@ void VisualEditor::context_menu(const MouseDownEvent& event, Context& window) {
     tips::drop_pointer_tip(*this);
     std::optional<tamsi::base::input::Misspelling> misspelling;
     if (const auto place = motion::hit(projection, geometry, event.position))
-        misspelling = spell::misspelling_at(spell, source->text(), offset_of(*place));
+        misspelling = spell::misspelling_at(*spell, source->text(), offset_of(*place));
 
     namespace input = tamsi::base::input;
     tamsi::NativeMenu menu;
     tamsi::spelling_context_menu(menu, misspelling);
     menu.menu("Cut", input::Cut{}).menu("Copy", input::Copy{}).menu("Paste", input::Paste{});
     menu.separator().menu("Select All", input::SelectAll{});
-    spell.misspelling = std::move(misspelling);
+    spell->misspelling = std::move(misspelling);
     menu.show(event.position, window);
 }
 

@@ -168,37 +168,37 @@ bool still_holds(const input::Misspelling& misspelling, const Rope& text) {
 namespace quorbin::application::visual::editor {
 
 void VisualEditor::set_spelling(std::optional<spell::Spelling> spelling) {
-    spell.spelling = std::move(spelling);
+    spell->spelling = std::move(spelling);
     // Another collection counts its versions from the start.
-    spell.seen.reset();
-    spell.read_at.reset();
+    spell->seen.reset();
+    spell->read_at.reset();
     sync_misspelled();
     notify();
 }
 
 void VisualEditor::sync_misspelled() {
-    spell.refresh();
+    spell->refresh();
 }
 
 void VisualEditor::learn_spelling() {
-    const auto misspelling = std::exchange(spell.misspelling, std::nullopt);
-    if (!misspelling || !spell.spelling)
+    const auto misspelling = std::exchange(spell->misspelling, std::nullopt);
+    if (!misspelling || !spell->spelling)
         return;
-    spell.spelling->checker->learn(misspelling->word);
+    spell->spelling->checker->learn(misspelling->word);
     // The marks of the word go at once, without waiting for the next check.
     const auto kept =
-        spell::without_word(spell.spelling->marks.get_ranges(), source->text(), misspelling->word);
+        spell::without_word(spell->spelling->marks.get_ranges(), source->text(), misspelling->word);
     std::vector<tamsi::base::input::TextDecoration> marks;
     marks.reserve(kept.size());
     for (const Range range : kept)
         marks.push_back({range, misspelling_style()});
-    (void)spell.spelling->marks.set(std::move(marks));
+    (void)spell->spelling->marks.set(std::move(marks));
 }
 
 void VisualEditor::correct_spelling(std::string_view replacement, Context& window) {
-    if (!spell.misspelling || !spell::still_holds(*spell.misspelling, source->text()))
+    if (!spell->misspelling || !spell::still_holds(*spell->misspelling, source->text()))
         return;
-    const Range range = spell.misspelling->range;
+    const Range range = spell->misspelling->range;
     apply(latex::rules::balance::replace_balanced(projection, range.start, range.end, replacement), window);
 }
 

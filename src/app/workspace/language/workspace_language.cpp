@@ -3,6 +3,7 @@
 #include "app/common/debounce.h"
 #include "app/common/rerun.h"
 #include "app/visual/editor/editor.h"
+#include "app/visual/input/spell.h"
 #include "app/workspace/disk_events.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/open_scan.h"

@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "app/visual/input/spell.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/display/decoration_handles.h"
 
@@ -57,12 +58,12 @@ TEST_F(VisualSpellingMarks, TheMenuOffersGuessesAndCorrectionsKeepTheMarkup) {
         });
     });
     mark({"teh"});
-    EXPECT_EQ(editor->spell.misspelled.size(), 2u);
+    EXPECT_EQ(editor->spell->misspelled.size(), 2u);
 
     const std::size_t caret = selection().start;
     right_click("teh end", 3);
-    ASSERT_TRUE(editor->spell.misspelling);
-    EXPECT_EQ(editor->spell.misspelling->word, "teh");
+    ASSERT_TRUE(editor->spell->misspelling);
+    EXPECT_EQ(editor->spell->misspelling->word, "teh");
     EXPECT_EQ(selection().start, caret);
 
     right_click("teh}", 1);
@@ -107,7 +108,7 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowTheMarksThroughEdits) {
                 state.change_text(input::TextReplacement::ranges({{{at, at + removed}, std::string(typed)}}));
             });
         });
-        EXPECT_EQ(editor->spell.misspelled.to_vector(), collection.get_ranges()) << before;
+        EXPECT_EQ(editor->spell->misspelled.to_vector(), collection.get_ranges()) << before;
     }
     // Marks that overlap keep the first of them, also after an edit that moves or reaches them.
     mark({"teh", "eh w", "aht"});
@@ -117,19 +118,19 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowTheMarksThroughEdits) {
                 state.change_text(input::TextReplacement::ranges({{{at, at}, "y"}}));
             });
         });
-        EXPECT_EQ(editor->spell.misspelled.to_vector(), spell::without_overlaps(collection.get_ranges()));
+        EXPECT_EQ(editor->spell->misspelled.to_vector(), spell::without_overlaps(collection.get_ranges()));
     }
-    const auto kept = editor->spell.misspelled;
+    const auto kept = editor->spell->misspelled;
     caret_at("words");
-    EXPECT_TRUE(editor->spell.misspelled.is_same(kept));
+    EXPECT_TRUE(editor->spell->misspelled.is_same(kept));
     mark({"words"});
-    EXPECT_EQ(editor->spell.misspelled.to_vector(), collection.get_ranges());
+    EXPECT_EQ(editor->spell->misspelled.to_vector(), collection.get_ranges());
 
     // A check that finds the same words again, and an edit past every mark, leave the rows the list they
     // hold; an edit that moves a mark gives them a new one.
-    const auto same = editor->spell.misspelled;
+    const auto same = editor->spell->misspelled;
     mark({"words"});
-    EXPECT_TRUE(editor->spell.misspelled.is_same(same));
+    EXPECT_TRUE(editor->spell->misspelled.is_same(same));
     for (const auto& [before, moves] : {std::pair("\\end{document}", false), std::pair("One", true)}) {
         const std::size_t at = value().find(before);
         update([&](Context&) {
@@ -137,8 +138,8 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowTheMarksThroughEdits) {
                 state.change_text(input::TextReplacement::ranges({{{at, at}, "z "}}));
             });
         });
-        EXPECT_EQ(editor->spell.misspelled.to_vector(), collection.get_ranges()) << before;
-        EXPECT_EQ(editor->spell.misspelled.is_same(same), !moves) << before;
+        EXPECT_EQ(editor->spell->misspelled.to_vector(), collection.get_ranges()) << before;
+        EXPECT_EQ(editor->spell->misspelled.is_same(same), !moves) << before;
     }
 }
 
@@ -161,7 +162,7 @@ TEST_F(VisualSpellingMarks, AMarkThatADeletionCutsShortOrEndsAtIsStillUnderlined
         });
         ASSERT_EQ(value(), testing::article(expected));
         EXPECT_EQ(collection.get_ranges().size(), 2u);
-        EXPECT_EQ(editor->spell.misspelled.to_vector(), collection.get_ranges()) << expected;
+        EXPECT_EQ(editor->spell->misspelled.to_vector(), collection.get_ranges()) << expected;
     }
 }
 
@@ -223,7 +224,7 @@ TEST_F(VisualSpellingMarks, TheUnderlinesFollowRandomEditsAsTheMarksDo) {
         });
         set_marks();
         update([](Context&) {});
-        ASSERT_EQ(editor->spell.misspelled.to_vector(), spell::without_overlaps(collection.get_ranges()))
+        ASSERT_EQ(editor->spell->misspelled.to_vector(), spell::without_overlaps(collection.get_ranges()))
             << "step " << step;
     }
 }
@@ -241,11 +242,11 @@ TEST_F(VisualSpellingMarks, LearningRemovesEveryMarkOfTheWordAtOnce) {
     EXPECT_EQ(checker->learned, std::vector<std::string>{"teh"});
     const std::size_t upper = value().find("Teh");
     EXPECT_EQ(collection.get_ranges(), (std::vector<Range>{{upper, upper + 3}}));
-    EXPECT_FALSE(editor->spell.misspelling);
+    EXPECT_FALSE(editor->spell->misspelling);
 
     // Switched off, nothing is underlined.
     act([](VisualEditor& self, Context&) { self.set_spelling(std::nullopt); });
-    EXPECT_TRUE(editor->spell.misspelled.empty());
+    EXPECT_TRUE(editor->spell->misspelled.empty());
 }
 
 }  // namespace
