@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/visual/assets.h"
-#include "app/visual/completion/completion.h"
+#include "app/visual/completion/state.h"
 #include "app/visual/editor/frame.h"
 #include "app/visual/input/text_input.h"
 #include "app/visual/rows/built.h"

@@ -1,6 +1,7 @@
 #include "app/visual/toolbar/render.h"
 
 #include "app/common/insert_actions.h"
+#include "app/visual/completion/completion.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/surface.h"
 #include "app/visual/find/find.h"

@@ -1,4 +1,5 @@
 #include "app/visual/editor/editor.h"
+#include "app/visual/completion/completion.h"
 #include "app/visual/editor/math_tip.h"
 #include "app/visual/latency.h"
 #include "app/visual/tips/tips.h"

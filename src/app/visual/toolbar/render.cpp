@@ -1,6 +1,7 @@
 #include "app/visual/toolbar/render.h"
 
 #include "app/common/insert_actions.h"
+#include "app/visual/completion/state.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/toolbar/commands.h"
 #include "app/visual/toolbar/toolbar.h"
