@@ -1,3 +1,4 @@
+#include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/find/find.h"
 #include "app/visual/input/spell.h"

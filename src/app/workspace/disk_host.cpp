@@ -1,5 +1,6 @@
 #include "app/workspace/disk_host.h"
 
+#include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/disk_events.h"
 #include "app/workspace/disk_sync/disk_sync.h"

@@ -3,6 +3,7 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/shell/engine_menu.h"
 #include "app/shell/menus.h"
+#include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/tips/tips.h"
 #include "app/visual/toolbar/toolbar.h"

@@ -1,4 +1,5 @@
 #include "app/common/app_actions.h"
+#include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/goto_line/goto_line.h"
 #include "app/workspace/open_file.h"

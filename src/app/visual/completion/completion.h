@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/element/div.h"
 #include "app/visual/completion/state.h"
+#include "platform/element/div.h"
 #include "platform/element/element.h"
 #include "support/range.h"
 #include "tamsi/base/input/features/protocol.h"

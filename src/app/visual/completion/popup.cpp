@@ -2,6 +2,7 @@
 #include "app/visual/editor/editor.h"
 #include "platform/element/anchored.h"
 #include "platform/element/deferred.h"
+#include "platform/element/div.h"
 #include "platform/window/context.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/state.h"

@@ -1,5 +1,6 @@
 #include "app/visual/editor/editor.h"
 
+#include "app/visual/assets.h"
 #include "app/visual/editor/math_tip.h"
 #include "app/visual/editor/motion.h"
 #include "app/visual/find/find.h"

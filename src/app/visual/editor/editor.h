@@ -1,13 +1,11 @@
 #pragma once
 
-#include "app/visual/assets.h"
 #include "app/visual/completion/state.h"
 #include "app/visual/editor/frame.h"
 #include "app/visual/input/text_input.h"
 #include "app/visual/rows/built.h"
 #include "app/visual/rows/comment_ranges.h"
 #include "latex/projection/projection.h"
-#include "platform/element/div.h"
 #include "platform/element/element.h"
 #include "platform/element/list.h"
 #include "platform/entity/subscription.h"
@@ -27,12 +25,20 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <unordered_map>
 #include <variant>
 #include <vector>
 
+namespace quorbin {
+class Div;
+}
 namespace quorbin::latex::editing {
 struct Edit;
+}
+namespace quorbin::math {
+class Preamble;
 }
 namespace quorbin::tamsi::base::input {
 class InputBaseState;
@@ -41,7 +47,10 @@ namespace quorbin::tamsi::base::text {
 struct NodeContext;
 }
 
-// The parts of the editor that its header names, which their own folders define.
+// What the editor holds or names that folders of its own define.
+namespace quorbin::application::visual {
+class Assets;
+}
 namespace quorbin::application::visual::find {
 struct Find;
 }

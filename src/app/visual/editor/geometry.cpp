@@ -1,3 +1,4 @@
+#include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/math_tip.h"
 #include "app/visual/editor/motion.h"

@@ -1,5 +1,6 @@
 #include "app/visual/find/find.h"
 
+#include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "latex/rules/replace.h"
 #include "os/system.h"

@@ -8,6 +8,7 @@
 #include "latex/editing/lists.h"
 #include "latex/rules/balance.h"
 #include "latex/rules/brace.h"
+#include "platform/element/div.h"
 #include "platform/window/context.h"
 #include "tamsi/base/actions.h"
 #include "tamsi/base/input/actions.h"

@@ -1,5 +1,5 @@
-#include "app/visual/editor/editor.h"
 #include "app/visual/completion/completion.h"
+#include "app/visual/editor/editor.h"
 #include "app/visual/tips/tips.h"
 #include "latex/index/index.h"
 #include "platform/element/anchored.h"

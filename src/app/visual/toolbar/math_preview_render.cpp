@@ -1,5 +1,6 @@
-#include "app/visual/editor/editor.h"
+#include "app/visual/assets.h"
 #include "app/visual/completion/completion.h"
+#include "app/visual/editor/editor.h"
 #include "app/visual/editor/math_tip.h"
 #include "app/visual/latency.h"
 #include "app/visual/tips/tips.h"

@@ -26,6 +26,7 @@
 #include "latex/editing/format.h"
 #include "latex/editing/line_commands.h"
 #include "latex/rules/commands.h"
+#include "platform/element/div.h"
 #include "platform/window/context.h"
 
 namespace quorbin::application::handlers {

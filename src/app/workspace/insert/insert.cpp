@@ -13,6 +13,7 @@
 #include "latex/editing/lists.h"
 #include "latex/rules/commands.h"
 #include "latex/rules/table.h"
+#include "platform/element/div.h"
 #include "platform/window/context.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/features/completion.h"

@@ -6,6 +6,7 @@
 #include "app/workspace/transfer/drag_ghost.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
+#include "platform/element/div.h"
 #include "platform/element/image_element.h"
 #include "platform/window/context.h"
 #include "tamsi/component/input/input.h"

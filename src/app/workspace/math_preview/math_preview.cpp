@@ -2,6 +2,7 @@
 
 #include "app/common/announce.h"
 #include "app/common/debounce.h"
+#include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/disk_events.h"
 #include "app/workspace/math_preview/math_state.h"

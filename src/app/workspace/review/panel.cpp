@@ -5,6 +5,7 @@
 #include "app/workspace/review/review.h"
 #include "app/workspace/review/review_state.h"
 #include "app/workspace/workspace.h"
+#include "platform/element/div.h"
 #include "support/strings.h"
 #include "support/utf8.h"
 #include "tamsi/base/input/state.h"

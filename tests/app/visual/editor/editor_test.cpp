@@ -1,4 +1,5 @@
 #include "../visual_fixture.h"
+#include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "app/visual/editor/math_tip.h"
 #include "app/visual/rows/rows.h"

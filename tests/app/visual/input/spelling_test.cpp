@@ -1,5 +1,5 @@
-#include "editor_fixture.h"
 #include "app/visual/input/spell.h"
+#include "editor_fixture.h"
 #include "tamsi/base/input/actions.h"
 #include "tamsi/base/input/display/decoration_handles.h"
 

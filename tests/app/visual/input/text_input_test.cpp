@@ -1,5 +1,5 @@
-#include "app/visual/input/text_input.h"
 #include "app/visual/editor/motion.h"
+#include "app/visual/input/text_input.h"
 #include "editor_fixture.h"
 #include "tamsi/base/input/actions.h"
 

@@ -1,5 +1,5 @@
-#include "latex/index/index.h"
 #include "app/visual/tips/tips.h"
+#include "latex/index/index.h"
 #include "tips_fixture.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +125,7 @@ TEST_F(PointerTipTest, ACtrlClickOpensALinkOrAFileAndEndsThePressOverAnyCard) {
     editor.update([&](VisualEditor& self) {
         self.tips->open_file = [&opened](const std::string& path, Context&) { opened.push_back(path); };
         self.tips->navigation = tips::Navigation{std::make_shared<std::shared_ptr<const latex::Index>>(index),
-                                                std::make_shared<std::string>("main.tex")};
+                                                 std::make_shared<std::string>("main.tex")};
     });
     set_caret(text().find("first"));
     frames();

@@ -3,6 +3,7 @@
 #include "../visual_fixture.h"
 #include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
+#include "platform/element/div.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
 

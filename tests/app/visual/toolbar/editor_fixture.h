@@ -2,6 +2,7 @@
 
 #include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
+#include "platform/element/div.h"
 #include "tamsi/base/input/state.h"
 #include "testing/temporary_folder.h"
 #include "ui_testing/component_test.h"

@@ -1,5 +1,6 @@
 #include "../workspace_fixture.h"
 #include "app/pdf_view/pdf_view.h"
+#include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/history/history.h"

@@ -1,5 +1,6 @@
 #include "../workspace_fixture.h"
 #include "app/preferences/appearance.h"
+#include "app/visual/assets.h"
 #include "app/visual/editor/editor.h"
 #include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/math_preview/math_state.h"
