@@ -67,7 +67,7 @@ math::mask::Rgb Ink::rgb() const {
 }
 
 size_t KeyHash::operator()(const ResolvedKey& key) const {
-    return hash_of(key.dirs, key.name);
+    return hash_of(key.folders, key.name);
 }
 size_t KeyHash::operator()(const TintedKey& key) const {
     return hash_of(key.formula, key.colour);

@@ -170,13 +170,13 @@ struct FigureJob {
     enum class Kind : std::uint8_t { Resolve, Load };
     Kind kind = Kind::Resolve;
     std::string name;
-    latex::figures::ImageDirs dirs;
+    latex::figures::ImageFolders folders;
     std::uint64_t key = 0;  ///< The `resolved` digest of the folders, or the figure key.
     Path path;
 };
 
 struct ResolvedKey {
-    std::uint64_t dirs = 0;
+    std::uint64_t folders = 0;
     std::string name;
 
     bool operator==(const ResolvedKey&) const = default;
@@ -219,7 +219,7 @@ public:
     /// Why TeX gave no picture of an equation that `ask_only` asked for, or one that it complained of; none
     /// while it is typeset, once it is drawn well, or where TeX said nothing.
     std::optional<SharedString> failure(const math::Equation& equation, const Ink& ink);
-    FigurePreview figure(std::string_view name, const latex::figures::ImageDirs& dirs);
+    FigurePreview figure(std::string_view name, const latex::figures::ImageFolders& folders);
 
     // Drawing.
 

@@ -21,9 +21,9 @@ constexpr float pdf_figure_scale = 2;
 /// Far beyond any figure on screen, and it keeps a huge PDF page from taking gigabytes.
 constexpr std::uint64_t max_figure_pixels = 32ULL << 20;
 
-std::uint64_t dirs_digest(const latex::figures::ImageDirs& dirs) {
+std::uint64_t folders_digest(const latex::figures::ImageFolders& folders) {
     SipHasher hasher;
-    for (const auto* list : {&dirs.given, &dirs.graphics_path}) {
+    for (const auto* list : {&folders.given, &folders.graphics_path}) {
         hasher.write_u64(list->size());
         for (const auto& folder : *list)
             hasher.write_string(folder);
@@ -46,15 +46,15 @@ std::optional<os::FileTime> modified_time(const Path& path) {
 
 }  // namespace
 
-FigurePreview Assets::figure(std::string_view name, const latex::figures::ImageDirs& dirs) {
+FigurePreview Assets::figure(std::string_view name, const latex::figures::ImageFolders& folders) {
     FigurePreview preview{.state = FigurePreview::State::Missing, .name = std::string(name)};
     if (!project)
         return preview;
-    ResolvedKey where{dirs_digest(dirs), std::string(name)};
+    ResolvedKey where{folders_digest(folders), std::string(name)};
     auto* found = resolved.find(where);
     if (!found) {
         resolved.insert(where, {});
-        figure_jobs.push_back({FigureJob::Kind::Resolve, std::string(name), dirs, where.dirs, {}});
+        figure_jobs.push_back({FigureJob::Kind::Resolve, std::string(name), folders, where.folders, {}});
         preview.state = FigurePreview::State::Pending;
         return preview;
     }
@@ -118,8 +118,9 @@ void Assets::flush_figures() {
                 continue;
             }
             result.found.state = ResolveSlot::State::Missing;
-            const auto file = place ? latex::figures::resolve(place->first, place->second, job.dirs, job.name)
-                                    : std::nullopt;
+            const auto file =
+                place ? latex::figures::resolve(place->first, place->second, job.folders, job.name)
+                      : std::nullopt;
             if (file) {
                 result.found = {ResolveSlot::State::Found, *file, modified_time(*file)};
                 if (!has_ext(*file, "svg")) {

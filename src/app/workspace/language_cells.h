@@ -27,7 +27,8 @@ struct LanguageCells {
         std::make_shared<std::optional<latex::labels::Numbers>>();
     /// Where the open file's figures are looked for: the folders of the subfiles around it, and the
     /// document's `\graphicspath`.
-    std::shared_ptr<latex::figures::ImageDirs> image_dirs = std::make_shared<latex::figures::ImageDirs>();
+    std::shared_ptr<latex::figures::ImageFolders> image_folders =
+        std::make_shared<latex::figures::ImageFolders>();
 };
 
 /// The project index of `cells`, or an empty one.

@@ -1,5 +1,5 @@
 #include "app/visual/editor/editor.h"
-#include "app/workspace/compile/image_dirs.h"
+#include "app/workspace/compile/image_folders.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/open_scan.h"
 #include "app/workspace/workspace.h"
@@ -87,7 +87,7 @@ Task<> read_text(Workspace& workspace) {
                 scans->drop(snapshot.path, snapshot.version);
             const std::string_view whole = scanned->text;
             Reading reading{latex::headings(whole, scanned->tokens),
-                            latex::references::preamble_graphics_dirs(whole)};
+                            latex::references::preamble_graphics_folders(whole)};
             if (index)
                 reading.cite_keys = cite_keys(*index, snapshot.path, whole, scanned->tokens);
             return reading;

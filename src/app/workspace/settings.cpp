@@ -1,7 +1,7 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/shell/engine_menu.h"
 #include "app/shell/menus.h"
-#include "app/workspace/compile/image_dirs.h"
+#include "app/workspace/compile/image_folders.h"
 #include "app/workspace/compile/numbering_prelude.h"
 #include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/compile/pipeline.h"
@@ -76,7 +76,7 @@ bool Workspace::adopt_main_document(std::optional<SharedString> path) {
         return false;
     pdf.update(&pdf_view::PdfView::clear);
     compile::show_existing_pdf(*this);
-    compile::refresh_image_dirs(*this);
+    compile::refresh_image_folders(*this);
     compile::refresh_numbering_prelude(*this);
     math_preview::main_document_changed(*this);
     notify();

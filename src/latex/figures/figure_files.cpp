@@ -42,7 +42,7 @@ NameParts split_extension(std::string_view name) {
 
 }  // namespace
 
-std::string image_dir(ImageFolder choice, std::span<const std::string_view> texts) {
+std::string image_folder(ImageFolder choice, std::span<const std::string_view> texts) {
     if (choice == ImageFolder::Default)
         return std::string(default_image_folder);
     std::vector<std::pair<std::string_view, size_t>> counts;
@@ -66,7 +66,7 @@ std::string image_dir(ImageFolder choice, std::span<const std::string_view> text
         std::ranges::max_element(counts, {}, &std::pair<std::string_view, size_t>::second)->first);
 }
 
-std::vector<std::string> ImageDirs::folders(std::string_view folder) const {
+std::vector<std::string> ImageFolders::folders(std::string_view folder) const {
     std::vector<std::string> found(given);
     found.emplace_back(folder);
     for (const auto& entry : graphics_path) {
@@ -80,8 +80,8 @@ std::vector<std::string> ImageDirs::folders(std::string_view folder) const {
     return found;
 }
 
-std::vector<std::string> tries(std::string_view folder, const ImageDirs& dirs, std::string_view written,
-                               std::span<const std::string_view> extra_extensions) {
+std::vector<std::string> tries(std::string_view folder, const ImageFolders& image_folders,
+                               std::string_view written, std::span<const std::string_view> extra_extensions) {
     const auto name = trim(written);
     if (name.empty() || name.starts_with('/'))
         return {};
@@ -90,16 +90,16 @@ std::vector<std::string> tries(std::string_view folder, const ImageDirs& dirs, s
         names.push_back(fmt::format("{}.{}", name, extension));
 
     std::vector<std::string> candidates;
-    for (const auto& searched : dirs.folders(folder))
+    for (const auto& searched : image_folders.folders(folder))
         for (const auto& candidate : names)
             if (auto path = files::normalize(searched.empty() ? candidate : files::join(searched, candidate)))
                 candidates.push_back(std::move(*path));
     return candidates;
 }
 
-std::optional<Path> resolve(const Path& root, std::string_view folder, const ImageDirs& dirs,
+std::optional<Path> resolve(const Path& root, std::string_view folder, const ImageFolders& image_folders,
                             std::string_view written) {
-    for (const auto& candidate : tries(folder, dirs, written, shown_extensions)) {
+    for (const auto& candidate : tries(folder, image_folders, written, shown_extensions)) {
         auto path = root / candidate;
         if (os::is_file(path))
             return path;

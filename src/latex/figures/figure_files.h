@@ -17,10 +17,10 @@ namespace quorbin::latex::figures {
 /// The folder that new images go to: the one that most `\includegraphics` of `texts` use, the first met on a
 /// tie, else "figures". `texts` are the project's LaTeX files, then the open text.
 enum class ImageFolder { Default, Learned };
-std::string image_dir(ImageFolder choice, std::span<const std::string_view> texts);
+std::string image_folder(ImageFolder choice, std::span<const std::string_view> texts);
 
 /// The folders in which figure files are looked for.
-struct ImageDirs {
+struct ImageFolders {
     /// Used as they are written.
     std::vector<std::string> given;
     /// The entries of the document's `\graphicspath`, relative to the document's folder.
@@ -32,11 +32,12 @@ struct ImageDirs {
 
 /// The files that `written`, an `\includegraphics` name in a document in `folder`, may mean, in order: each
 /// folder with every extension before the next folder.
-std::vector<std::string> tries(std::string_view folder, const ImageDirs& dirs, std::string_view written,
+std::vector<std::string> tries(std::string_view folder, const ImageFolders& image_folders,
+                               std::string_view written,
                                std::span<const std::string_view> extra_extensions = {});
 
 /// The first of `tries`, with the pictures that we can show as well, that is a regular file below `root`.
-std::optional<Path> resolve(const Path& root, std::string_view folder, const ImageDirs& dirs,
+std::optional<Path> resolve(const Path& root, std::string_view folder, const ImageFolders& image_folders,
                             std::string_view written);
 
 enum class FileKind { Graphic, Tex, Other };

@@ -117,7 +117,7 @@ Resolved resolve_label(const Hit& hit, std::string_view text, const Overlay& ove
     return Missing{Kind::Label, hit.text};
 }
 
-Resolved resolve_path(const Hit& hit, const Overlay& overlay, const figures::ImageDirs& image_dirs) {
+Resolved resolve_path(const Hit& hit, const Overlay& overlay, const figures::ImageFolders& image_folders) {
     const Index& index = overlay.index();
     Missing missing{Kind::File, hit.text};
     std::vector<std::string> candidates;
@@ -127,7 +127,7 @@ Resolved resolve_path(const Hit& hit, const Overlay& overlay, const figures::Ima
             return missing;
         candidates = core::files::tex_candidates(*path);
     } else {
-        candidates = figures::tries(index.folder, image_dirs, hit.text);
+        candidates = figures::tries(index.folder, image_folders, hit.text);
     }
     if (auto found = first_listed(index, candidates))
         return FoundFile{std::move(*found)};
@@ -167,7 +167,7 @@ std::optional<Hit> look(std::string_view text, std::size_t caret) {
 }
 
 Resolved resolve(const Hit& hit, std::string_view text, const Overlay& overlay,
-                 const figures::ImageDirs& image_dirs) {
+                 const figures::ImageFolders& image_folders) {
     switch (hit.kind) {
     case Kind::Label: return resolve_label(hit, text, overlay);
     case Kind::Citation:
@@ -175,7 +175,7 @@ Resolved resolve(const Hit& hit, std::string_view text, const Overlay& overlay,
             return std::move(*entry);
         return Missing{Kind::Citation, hit.text};
     case Kind::File:
-    case Kind::Image: return resolve_path(hit, overlay, image_dirs);
+    case Kind::Image: return resolve_path(hit, overlay, image_folders);
     case Kind::Environment:
         if (const auto partner = environment_partner(text, hit.range.start))
             return Partner{*partner};

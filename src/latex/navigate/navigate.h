@@ -14,7 +14,7 @@ namespace quorbin::latex {
 class Overlay;
 }
 namespace quorbin::latex::figures {
-struct ImageDirs;
+struct ImageFolders;
 }
 
 /// What the caret of a LaTeX text is on, and what that stands for: for hover cards and go to definition.
@@ -66,9 +66,9 @@ std::optional<Hit> target_at(std::string_view text, std::size_t caret);
 std::optional<Hit> look(std::string_view text, std::size_t caret);
 
 /// What `hit` of `text` stands for. `overlay` is the index with the open file's current names; graphics are
-/// looked for where `image_dirs` say, as from the main document's folder.
+/// looked for where `image_folders` say, as from the main document's folder.
 Resolved resolve(const Hit& hit, std::string_view text, const Overlay& overlay,
-                 const figures::ImageDirs& image_dirs);
+                 const figures::ImageFolders& image_folders);
 
 /// The `\end` or `\begin` that pairs with the one starting at `start`.
 std::optional<Range> environment_partner(std::string_view text, std::size_t start);

@@ -25,7 +25,7 @@ struct Projection::Caches {
     /// `displays` was joined from the chunks' own, none of which needed the text after it.
     bool displays_of_pieces = false;
     std::unique_ptr<editing::Lists> lists;
-    std::optional<std::vector<std::string>> graphics_dirs;
+    std::optional<std::vector<std::string>> graphics_folders;
     struct DisplayNumbers {
         labels::Numbers made_for;
         std::shared_ptr<const std::vector<std::vector<std::optional<labels::Number>>>> list;
@@ -245,7 +245,7 @@ std::optional<Projection::FollowedDisplays> Projection::follow_displays(const Sy
 
 void Projection::replace_run(std::size_t first, std::size_t end, std::span<const ChunkSpan> spans) {
     if (first == 0 && (end > first || !spans.empty()))
-        caches_->graphics_dirs.reset();
+        caches_->graphics_folders.reset();
     // Ids pass by position to new chunks of the same kind.
     std::vector<Chunk> fresh;
     fresh.reserve(spans.size());
@@ -441,7 +441,7 @@ void Projection::set_main_preamble(std::string text, std::optional<std::string> 
     main_hash_ = sip_hash_string(text) ^ (from_head ? sip_hash_string(*from_head) * 31 + 1 : 0);
     main_preamble_ = std::move(text);
     main_from_head_ = std::move(from_head);
-    caches_->graphics_dirs.reset();
+    caches_->graphics_folders.reset();
 }
 
 bool Projection::set_image_chapters(std::vector<std::string> folders) {
@@ -451,8 +451,8 @@ bool Projection::set_image_chapters(std::vector<std::string> folders) {
     return true;
 }
 
-std::pair<std::vector<std::string>, std::vector<std::string>> Projection::image_dirs() const {
-    return {image_chapters_, graphics_dirs()};
+std::pair<std::vector<std::string>, std::vector<std::string>> Projection::image_folders() const {
+    return {image_chapters_, graphics_folders()};
 }
 
 std::optional<std::string_view> Projection::preamble() const {
@@ -548,14 +548,14 @@ editing::ItemMoves Projection::item_moves(At at) const {
     return lists().item_moves(at.value());
 }
 
-const std::vector<std::string>& Projection::graphics_dirs() const {
-    if (!caches_->graphics_dirs) {
-        auto dirs = references::graphics_dirs(main_preamble_);
-        if (dirs.empty())
-            dirs = references::graphics_dirs(preamble().value_or(std::string_view()));
-        caches_->graphics_dirs = std::move(dirs);
+const std::vector<std::string>& Projection::graphics_folders() const {
+    if (!caches_->graphics_folders) {
+        auto folders = references::graphics_folders(main_preamble_);
+        if (folders.empty())
+            folders = references::graphics_folders(preamble().value_or(std::string_view()));
+        caches_->graphics_folders = std::move(folders);
     }
-    return *caches_->graphics_dirs;
+    return *caches_->graphics_folders;
 }
 
 std::shared_ptr<const std::vector<std::vector<std::optional<labels::Number>>>>

@@ -136,7 +136,7 @@ public:
     /// False when nothing changed.
     bool set_image_chapters(std::vector<std::string> folders);
     /// The workspace's figure folders and the `\graphicspath` folders.
-    std::pair<std::vector<std::string>, std::vector<std::string>> image_dirs() const;
+    std::pair<std::vector<std::string>, std::vector<std::string>> image_folders() const;
     /// The file's own preamble chunk, if its first chunk is one.
     std::optional<std::string_view> preamble() const;
     /// The own preamble when it names an `\addbibresource`, else the main document's.
@@ -159,7 +159,7 @@ public:
     /// only that chunk is read; so is any other chunk while no chunk leaves a list open, else the lists of
     /// the whole text are.
     editing::ItemMoves item_moves(At at) const;
-    const std::vector<std::string>& graphics_dirs() const;
+    const std::vector<std::string>& graphics_folders() const;
     /// The number of every row of every display formula, after the last compile.
     std::shared_ptr<const std::vector<std::vector<std::optional<labels::Number>>>>
     display_numbers(const labels::Numbers& numbers) const;

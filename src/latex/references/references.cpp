@@ -119,7 +119,7 @@ std::string apply(std::string_view text, std::span<const Edit> edits) {
     return result;
 }
 
-std::vector<std::string> graphics_dirs(std::string_view text) {
+std::vector<std::string> graphics_folders(std::string_view text) {
     Scanner scanner(text);
     while (auto token = scanner.next())
         if (token->kind == TokenKind::Open && ends_with_graphicspath(slice_to(text, token->span.start)))
@@ -135,9 +135,9 @@ std::vector<std::string> graphics_dirs(std::string_view text) {
     }
 }
 
-std::vector<std::string> preamble_graphics_dirs(std::string_view text) {
+std::vector<std::string> preamble_graphics_folders(std::string_view text) {
     const auto begin = begin_document(text);
-    return begin ? graphics_dirs(slice_to(text, begin->start)) : std::vector<std::string>();
+    return begin ? graphics_folders(slice_to(text, begin->start)) : std::vector<std::string>();
 }
 
 }  // namespace quorbin::latex::references

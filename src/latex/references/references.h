@@ -17,7 +17,7 @@ namespace quorbin::latex::references {
 /// Where TeX looks for the files that a document names.
 struct Folders {
     std::string main;                 ///< The main document's folder.
-    std::vector<std::string> images;  ///< What `graphics_dirs` says of the main document.
+    std::vector<std::string> images;  ///< What `graphics_folders` says of the main document.
 };
 
 /// A file or a folder that has a new path.
@@ -51,9 +51,9 @@ std::optional<std::string> retarget(std::string_view written, FileKind kind, con
 std::string apply(std::string_view text, std::span<const Edit> edits);
 
 /// The folders of the first `\graphicspath`, as they are written.
-std::vector<std::string> graphics_dirs(std::string_view text);
-/// `graphics_dirs` of the text before `\begin{document}`; none when the text has no such line, since then it
-/// has no preamble.
-std::vector<std::string> preamble_graphics_dirs(std::string_view text);
+std::vector<std::string> graphics_folders(std::string_view text);
+/// `graphics_folders` of the text before `\begin{document}`; none when the text has no such line, since then
+/// it has no preamble.
+std::vector<std::string> preamble_graphics_folders(std::string_view text);
 
 }  // namespace quorbin::latex::references

@@ -272,11 +272,11 @@ TEST_F(AssetsTest, FiguresAreFoundInTheProjectAndFoundAgainWhenImageFilesChange)
     assets.update([&](Assets& self) {
         self.project = std::make_shared<core::Project>(*core::Project::open(root.path()));
     });
-    const latex::figures::ImageDirs dirs;
+    const latex::figures::ImageFolders folders;
     auto look = [&](std::string_view name) {
         FigurePreview preview;
         assets.update([&](Assets& self) {
-            preview = self.figure(name, dirs);
+            preview = self.figure(name, folders);
             self.flush();
         });
         return preview;

@@ -14,24 +14,25 @@ namespace {
 using Names = std::vector<std::string>;
 
 TEST(FigureFiles, LearnTheImageFolderFromTheIncludes) {
-    const auto dir = [](std::initializer_list<std::string_view> texts) {
-        return image_dir(ImageFolder::Learned, std::vector(texts));
+    const auto folder = [](std::initializer_list<std::string_view> texts) {
+        return image_folder(ImageFolder::Learned, std::vector(texts));
     };
-    EXPECT_EQ(dir({"\\includegraphics{figures/a.png}\\includegraphics{plots/c.png}",
-                   "\\includegraphics[w]{./figures/b.pdf}"}),
+    EXPECT_EQ(folder({"\\includegraphics{figures/a.png}\\includegraphics{plots/c.png}",
+                      "\\includegraphics[w]{./figures/b.pdf}"}),
               "figures");
-    EXPECT_EQ(dir({"\\includegraphics{plots/c}", "\\includegraphics{figures/a}"}), "plots");
+    EXPECT_EQ(folder({"\\includegraphics{plots/c}", "\\includegraphics{figures/a}"}), "plots");
     EXPECT_EQ(
-        dir({"\\includegraphics{a}\\includegraphics{b} % \\includegraphics{x/c}\\includegraphics{x/d}"}), "");
-    EXPECT_EQ(dir({"no images"}), "figures");
-    EXPECT_EQ(image_dir(ImageFolder::Default, std::vector<std::string_view>{"\\includegraphics{x/a}"}),
+        folder({"\\includegraphics{a}\\includegraphics{b} % \\includegraphics{x/c}\\includegraphics{x/d}"}),
+        "");
+    EXPECT_EQ(folder({"no images"}), "figures");
+    EXPECT_EQ(image_folder(ImageFolder::Default, std::vector<std::string_view>{"\\includegraphics{x/a}"}),
               "figures");
 }
 
 TEST(FigureFiles, TryEachFolderWithEveryExtension) {
-    const ImageDirs dirs{{"given"}, {"images/", "/abs/", "~/home/", "../../up/"}};
-    EXPECT_EQ(dirs.folders("chapters"), (Names{"given", "chapters", "chapters/images"}));
-    const auto tried = tries("chapters", dirs, " plot ", std::vector<std::string_view>{"svg"});
+    const ImageFolders folders{{"given"}, {"images/", "/abs/", "~/home/", "../../up/"}};
+    EXPECT_EQ(folders.folders("chapters"), (Names{"given", "chapters", "chapters/images"}));
+    const auto tried = tries("chapters", folders, " plot ", std::vector<std::string_view>{"svg"});
     ASSERT_EQ(tried.size(), 21u);
     EXPECT_EQ(Names(tried.begin(), tried.begin() + 9),
               (Names{"given/plot", "given/plot.pdf", "given/plot.png", "given/plot.jpg", "given/plot.jpeg",
@@ -44,8 +45,8 @@ TEST(FigureFiles, TryEachFolderWithEveryExtension) {
     ASSERT_TRUE(os::create_folders(root.path() / "chapters/images"));
     ASSERT_TRUE(os::write_file(root.path() / "chapters/images/plot.gif", "GIF89a"));
     ASSERT_TRUE(os::create_folders(root.path() / "chapters/plot.pdf"));
-    EXPECT_EQ(resolve(root.path(), "chapters", dirs, "plot"), root.path() / "chapters/images/plot.gif");
-    EXPECT_EQ(resolve(root.path(), "chapters", dirs, "none"), std::nullopt);
+    EXPECT_EQ(resolve(root.path(), "chapters", folders, "plot"), root.path() / "chapters/images/plot.gif");
+    EXPECT_EQ(resolve(root.path(), "chapters", folders, "none"), std::nullopt);
 }
 
 TEST(FigureFiles, NameImportedImages) {

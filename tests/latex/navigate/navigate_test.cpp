@@ -75,7 +75,7 @@ protected:
         const auto hit = target_at(held, caret);
         EXPECT_TRUE(hit) << marked;
         last = *hit;
-        return resolve(*hit, held, overlay, dirs);
+        return resolve(*hit, held, overlay, folders);
     }
 
     std::optional<std::string> card_of(std::string_view marked) {
@@ -84,7 +84,7 @@ protected:
     }
 
     Index index;
-    figures::ImageDirs dirs{.given = {}, .graphics_path = {"figures/"}};
+    figures::ImageFolders folders{.given = {}, .graphics_path = {"figures/"}};
     std::string held;
     std::vector<Token> tokens;
     Hit last{Kind::Label, "", {}};
@@ -107,10 +107,10 @@ TEST_F(Resolving, FindsFilesAmongTheCandidates) {
 TEST_F(Resolving, LooksForImagesInTheChaptersFoldersFirstAndTheGraphicsPathFromTheMainFolder) {
     index.folder = "paper";
     index.files = {"paper/main.tex", "paper/plot.png", "paper/ch/plot.png", "art/logo.pdf"};
-    dirs = {.given = {"paper/ch"}, .graphics_path = {"../art/"}};
+    folders = {.given = {"paper/ch"}, .graphics_path = {"../art/"}};
     EXPECT_EQ(std::get<FoundFile>(resolved("\\includegraphics{|plot}")).path, "paper/ch/plot.png");
     EXPECT_EQ(std::get<FoundFile>(resolved("\\includegraphics{|logo}")).path, "art/logo.pdf");
-    dirs = {};
+    folders = {};
     EXPECT_EQ(std::get<Missing>(resolved("\\includegraphics{|logo}")), (Missing{Kind::File, "logo"}));
 }
 

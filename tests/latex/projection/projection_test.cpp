@@ -187,7 +187,7 @@ TEST(Sync, ImageChaptersChangeOnlyWhenDifferent) {
     EXPECT_FALSE(fixture.projection_.set_image_chapters({"a", "b"}));
     fixture.projection_.set_main_preamble("\\graphicspath{{figures/}}");
     fixture.set("\\begin{document}\nA\n");
-    EXPECT_EQ(fixture.projection_.image_dirs().second, (std::vector<std::string>{"figures/"}));
+    EXPECT_EQ(fixture.projection_.image_folders().second, (std::vector<std::string>{"figures/"}));
 }
 
 TEST(Sync, TheBibliographyIsFoundInTheChunksThatMentionIt) {

@@ -64,19 +64,20 @@ TEST(References, PlanOneEditForEachNameWithItsLine) {
 
 TEST(References, ReadTheFirstGraphicsPath) {
     using Names = std::vector<std::string>;
-    EXPECT_EQ(graphics_dirs("%\\graphicspath{{no/}}\n\\graphicspath {{a/} {../b c/}}{x}\\graphicspath{{d/}}"),
-              (Names{"a/", "../b c/"}));
+    EXPECT_EQ(
+        graphics_folders("%\\graphicspath{{no/}}\n\\graphicspath {{a/} {../b c/}}{x}\\graphicspath{{d/}}"),
+        (Names{"a/", "../b c/"}));
     for (auto text : {R"(\\graphicspath{{a/}})", R"(\graphicspath{a/})", R"(\graphicspath{{a/)", "{{a/}}"})
-        EXPECT_EQ(graphics_dirs(text), Names()) << text;
+        EXPECT_EQ(graphics_folders(text), Names()) << text;
 }
 
 TEST(References, ReadTheGraphicsPathOfThePreambleOnly) {
     using Names = std::vector<std::string>;
-    EXPECT_EQ(preamble_graphics_dirs("\\graphicspath{{a/}}\n\\begin{document}\\graphicspath{{b/}}"),
+    EXPECT_EQ(preamble_graphics_folders("\\graphicspath{{a/}}\n\\begin{document}\\graphicspath{{b/}}"),
               Names{"a/"});
-    EXPECT_EQ(preamble_graphics_dirs("\\begin{document}\\graphicspath{{b/}}"), Names());
+    EXPECT_EQ(preamble_graphics_folders("\\begin{document}\\graphicspath{{b/}}"), Names());
     // A chapter has no preamble of its own, whatever it sets.
-    EXPECT_EQ(preamble_graphics_dirs("\\graphicspath{{a/}}\n\\section{A}"), Names());
+    EXPECT_EQ(preamble_graphics_folders("\\graphicspath{{a/}}\n\\section{A}"), Names());
 }
 
 }  // namespace

@@ -155,10 +155,10 @@ atom::Math Builder::math_atom(bool display, std::string_view source,
 atom::Figure Builder::figure_atom(std::string_view source) {
     built_.uses_assets = true;
     const auto [options, path] = parse_includegraphics(source);
-    auto [given, graphics_path] = projection_.image_dirs();
+    auto [given, graphics_path] = projection_.image_folders();
     atom::Figure result;
     result.preview =
-        assets_.figure(path, latex::figures::ImageDirs{std::move(given), std::move(graphics_path)});
+        assets_.figure(path, latex::figures::ImageFolders{std::move(given), std::move(graphics_path)});
     const auto fraction = latex::figures::width_fraction(options);
     if (fraction && panel_width_)
         result.width = *fraction * *panel_width_;

@@ -112,8 +112,8 @@ struct Looker {
     }
 
     latex::navigate::Resolved resolve(latex::navigate::Hit::Kind kind, const std::string& name) const {
-        static const latex::figures::ImageDirs no_dirs;
-        return latex::navigate::resolve({kind, name, {}, false}, source, overlay, no_dirs);
+        static const latex::figures::ImageFolders no_folders;
+        return latex::navigate::resolve({kind, name, {}, false}, source, overlay, no_folders);
     }
 };
 

@@ -51,7 +51,7 @@ std::string Layout::choose_image_folder() const {
         }
         std::vector<std::string_view> texts(saved.begin(), saved.end());
         texts.push_back(text);
-        chosen = figures::image_dir(figures::ImageFolder::Learned, texts);
+        chosen = figures::image_folder(figures::ImageFolder::Learned, texts);
     }
     return files::as_project(main_folder, chosen).value_or(files::join(main_folder, figures_folder));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/workspace/compile/image_dirs.h"
+#include "app/workspace/compile/image_folders.h"
 #include "app/workspace/compile/outcome.h"
 #include "core/compiler/result.h"
 #include "platform/task/task.h"

@@ -4,7 +4,7 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/workspace/compile/compile_job.h"
 #include "app/workspace/compile/compile_state.h"
-#include "app/workspace/compile/image_dirs.h"
+#include "app/workspace/compile/image_folders.h"
 #include "app/workspace/compile/numbering_prelude.h"
 #include "app/workspace/compile/numbers.h"
 #include "app/workspace/compile/pdf_sync.h"
@@ -145,14 +145,14 @@ void join(Workspace& workspace, const Prefs& prefs, Context& window) {
             // it, may have changed.
             if (std::ranges::any_of(changed.paths,
                                     [](std::string_view path) { return core::files::is_tex(path); })) {
-                refresh_image_dirs(self);
+                refresh_image_folders(self);
                 refresh_numbering_prelude(self);
             }
             numbers_follow_disk(self, std::vector<std::string>(changed.paths.begin(), changed.paths.end()));
         }));
     // The figures' folders and the numbers before the open file are those around it.
     workspace.keep(workspace.subscribe<Opened>(entity_from(&workspace), [](Workspace& self) {
-        refresh_image_dirs(self);
+        refresh_image_folders(self);
         refresh_numbering_prelude(self);
     }));
     // A compile loads its own PDF when it ends.

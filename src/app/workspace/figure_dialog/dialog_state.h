@@ -39,7 +39,7 @@ struct ImagePlaces {
     std::vector<std::string> images;
     std::string folder;
     Path root;
-    latex::figures::ImageDirs dirs;
+    latex::figures::ImageFolders image_folders;
 };
 
 /// One open figure dialog.

@@ -75,7 +75,7 @@ ImagePlaces image_places(const Workspace& workspace) {
         }
     }
     std::ranges::sort(places.images);
-    places.dirs = *workspace.cells.image_dirs;
+    places.image_folders = *workspace.cells.image_folders;
     return places;
 }
 
@@ -210,7 +210,7 @@ FigureDialog::FigureDialog(WeakEntity<Workspace> workspace, std::optional<Target
     }
     if (!fields_.file.empty()) {
         image_ = fields_.file;
-        preview_ = figures::resolve(places_.root, places_.folder, places_.dirs, *image_);
+        preview_ = figures::resolve(places_.root, places_.folder, places_.image_folders, *image_);
     }
     search_ = input::make_input(context, {.placeholder = "Search the project's images"});
     width_ = input::make_input(
@@ -254,7 +254,7 @@ void FigureDialog::choose(const std::string& name, const attach::LabelSet& taken
         places_.images.push_back(name);
         std::ranges::sort(places_.images);
     }
-    preview_ = figures::resolve(places_.root, places_.folder, places_.dirs, name);
+    preview_ = figures::resolve(places_.root, places_.folder, places_.image_folders, name);
     image_ = name;
     error_.reset();
     notify();

@@ -38,7 +38,7 @@ std::optional<Looked> look(const LanguageCells& cells, const Rope& text, size_t 
         return std::nullopt;
     const auto tokens = latex::scan(whole);
     const latex::Overlay overlay = index_or_empty(cells).overlay_names(*cells.open_path, whole, tokens);
-    auto resolved = navigate::resolve(*hit, whole, overlay, *cells.image_dirs);
+    auto resolved = navigate::resolve(*hit, whole, overlay, *cells.image_folders);
     return Looked{std::move(*hit), std::move(resolved)};
 }
 

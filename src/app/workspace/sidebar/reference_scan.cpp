@@ -77,7 +77,7 @@ references::Folders Scan::folders(std::optional<std::string_view> main_text) con
     if (main)
         folders.main = files::parent(*main);
     if (main_text)
-        folders.images = references::graphics_dirs(*main_text);
+        folders.images = references::graphics_folders(*main_text);
     return folders;
 }
 
@@ -134,7 +134,7 @@ std::vector<references::Edit> open_document_edits(const Scan& scan, const Update
     // The text changed while the update ran, so the offsets planned on it no longer fit.
     auto folders = outcome.folders;
     if (scan.main == path)
-        folders.images = references::graphics_dirs(text);
+        folders.images = references::graphics_folders(text);
     return references::plan(text, folders, scan.move());
 }
 

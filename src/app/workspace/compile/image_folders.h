@@ -26,11 +26,11 @@ struct FigureFolders {
 };
 
 /// The `\graphicspath` folders: the main document's, else those of the open text's preamble.
-std::vector<std::string> graphics_dirs(const Workspace& workspace);
+std::vector<std::string> graphics_folders(const Workspace& workspace);
 /// Makes `chapters` the image folders of the open file, beside the `\graphicspath` folders.
-void set_image_dirs(Workspace& workspace, std::vector<std::string> chapters);
+void set_image_folders(Workspace& workspace, std::vector<std::string> chapters);
 /// Finds the image folders of the open file in the background, and sets them while that file stays open.
-void refresh_image_dirs(Workspace& workspace);
+void refresh_image_folders(Workspace& workspace);
 /// Follows a new reading of the open text's preamble.
 void open_preamble_read(Workspace& workspace, std::vector<std::string> folders);
 

@@ -1,4 +1,4 @@
-#include "app/workspace/compile/image_dirs.h"
+#include "app/workspace/compile/image_folders.h"
 
 #include "app/visual/editor/editor.h"
 #include "app/workspace/compile/compile_state.h"
@@ -26,21 +26,21 @@ FigureFolders& folders_of(Workspace& workspace) {
 
 }  // namespace
 
-std::vector<std::string> graphics_dirs(const Workspace& workspace) {
+std::vector<std::string> graphics_folders(const Workspace& workspace) {
     const FigureFolders& folders = workspace.compile->figures;
     return folders.main.empty() ? folders.open : folders.main;
 }
 
-void set_image_dirs(Workspace& workspace, std::vector<std::string> chapters) {
+void set_image_folders(Workspace& workspace, std::vector<std::string> chapters) {
     workspace.visual_editor.update(
         [&](visual::editor::VisualEditor& editor) { editor.set_image_chapters(chapters); });
-    *workspace.cells.image_dirs = latex::figures::ImageDirs{
+    *workspace.cells.image_folders = latex::figures::ImageFolders{
         .given = std::move(chapters),
-        .graphics_path = graphics_dirs(workspace),
+        .graphics_path = graphics_folders(workspace),
     };
 }
 
-void refresh_image_dirs(Workspace& workspace) {
+void refresh_image_folders(Workspace& workspace) {
     const disk_sync::Document* open = workspace.text_document();
     if (!open)
         return;
@@ -49,19 +49,19 @@ void refresh_image_dirs(Workspace& workspace) {
     if (!main) {
         folders.refresh = {};
         folders.main.clear();
-        return set_image_dirs(workspace, {});
+        return set_image_folders(workspace, {});
     }
     const bool main_open = *main == open->path;
     auto finding = in_background([reader = document_reader(workspace), path = open->path, main = *main,
                                   main_open, text = workspace.source->text()](std::stop_token stop) {
         Found found;
         found.chapters = reader.image_chapters(path, stop);
-        found.open = latex::references::preamble_graphics_dirs(text.to_string());
+        found.open = latex::references::preamble_graphics_folders(text.to_string());
         if (main_open)
             return found;
         if (auto bytes = reader.read(main)) {
             if (auto decoded = core::text_file::decode(*bytes, std::nullopt))
-                found.main = latex::references::preamble_graphics_dirs(decoded->text);
+                found.main = latex::references::preamble_graphics_folders(decoded->text);
         }
         return found;
     });
@@ -78,7 +78,7 @@ void refresh_image_dirs(Workspace& workspace) {
                 // A reading of a later text has told the open text's folders already.
                 if (self.source->text_generation() == version)
                     folders.open = std::move(found.open);
-                set_image_dirs(self, std::move(found.chapters));
+                set_image_folders(self, std::move(found.chapters));
             });
         });
 }
@@ -88,7 +88,7 @@ void open_preamble_read(Workspace& workspace, std::vector<std::string> folders) 
     if (folders == figures.open)
         return;
     figures.open = std::move(folders);
-    set_image_dirs(workspace, workspace.cells.image_dirs->given);
+    set_image_folders(workspace, workspace.cells.image_folders->given);
 }
 
 }  // namespace quorbin::application::compile
