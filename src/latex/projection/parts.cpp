@@ -55,8 +55,10 @@ void TextParts::chunk(std::string_view text) {
     // Chunking a book afresh takes longer than reading the part that a key changed. An edit is chunked
     // again with a chunk on either side of it that it leaves as it was.
     constexpr std::size_t fewest_chunks = 3;
+    same_ends_ = rechunk::common_ends(*text_, text);
+    previous_size_ = text_->size();
     if (chunked_.spans.size() >= fewest_chunks && can_cut(chunked_)) {
-        const auto [prefix, suffix] = rechunk::common_ends(*text_, text);
+        const auto [prefix, suffix] = same_ends_;
         const rechunk::Change change{prefix, suffix, text.substr(prefix, text.size() - prefix - suffix)};
         const auto span_of = [&](std::size_t index) { return chunked_.spans[index]; };
         if (auto window = rechunk::local(span_of, chunked_.spans.size(), *text_, change)) {

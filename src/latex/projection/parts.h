@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorbin::latex::projection {
@@ -32,6 +33,13 @@ public:
 
     /// The text of the last call that cut it, which readers may keep parts of.
     const std::shared_ptr<const std::string>& text() const { return text_; }
+    /// The chunks of that text.
+    const Chunked& chunked() const { return chunked_; }
+    /// How many bytes that text shares with the one of the call before, at its start and, past that, at
+    /// its end: what lies between is what changed.
+    std::pair<std::size_t, std::size_t> same_ends() const { return same_ends_; }
+    /// The size of the text of the call before.
+    std::size_t previous_size() const { return previous_size_; }
 
 private:
     /// Brings `chunked_` and `text_` up to `text`.
@@ -39,6 +47,8 @@ private:
 
     std::shared_ptr<const std::string> text_ = std::make_shared<const std::string>();
     Chunked chunked_;
+    std::pair<std::size_t, std::size_t> same_ends_;
+    std::size_t previous_size_ = 0;
 };
 
 }  // namespace quorbin::latex::projection

@@ -5,6 +5,7 @@
 #include "latex/scanner/lexical.h"
 #include "latex/syntax/parse.h"
 #include "support/saturating.h"
+#include "support/scope_exit.h"
 #include "support/strings.h"
 #include "support/unicode.h"
 #include "support/utf8.h"
@@ -232,8 +233,76 @@ std::vector<Range> prose_words(std::string_view text, std::stop_token stop) {
     return tree ? checkable_words(text, collect(tree->root(), text)) : std::vector<Range>{};
 }
 
+void ProseReader::words_between(Range range, std::ptrdiff_t to,
+                                const std::unordered_map<std::uint64_t, Part>& kept,
+                                std::vector<Range>& words) const {
+    if (range.empty())
+        return;
+    auto placed =
+        std::ranges::upper_bound(placed_, range.start, {}, [](const Placed& p) { return p.range.end; });
+    for (; placed != placed_.end() && placed->range.start < range.end; ++placed) {
+        const auto found = parts_.find(placed->key);
+        const Part* part = found != parts_.end() ? &found->second : nullptr;
+        if (!part) {
+            const auto moved = kept.find(placed->key);
+            if (moved == kept.end())
+                continue;
+            part = &moved->second;
+        }
+        for (const Range word : part->words) {
+            const Range at = word.shifted(static_cast<std::ptrdiff_t>(placed->range.start));
+            if (at.start >= range.start && at.end <= range.end)
+                words.push_back(at.shifted(-to));
+        }
+    }
+}
+
+std::optional<std::vector<Range>>
+ProseReader::words_around_edit(std::string_view text, Range range,
+                               const std::unordered_map<std::uint64_t, Part>& kept, std::size_t& read,
+                               const std::stop_token& stop) const {
+    // The chunks of the part that hold the edit, with the one before it when it begins at a chunk's end
+    // and the one after it when it ends at a chunk's start: the rest of the part stands as it stood. An
+    // edit can move the cuts around it, so that a part it left as it was is new all the same.
+    const auto [prefix, suffix] = parts_of_.same_ends();
+    const std::size_t touched_from = prefix > 0 ? prefix - 1 : 0;
+    const std::size_t touched_to = text.size() - suffix;
+    Range fresh = Range::at(range.start >= touched_to ? range.start : range.end);
+    bool touched = false;
+    const std::vector<projection::ChunkSpan>& spans = parts_of_.chunked().spans;
+    const std::size_t from = std::max(touched_from, range.start);
+    for (auto span = std::ranges::partition_point(spans, [&](const auto& s) { return s.end <= from; });
+         span != spans.end() && span->start <= touched_to && span->start < range.end; ++span) {
+        const Range chunk{std::max(span->start, range.start), std::min(span->end, range.end)};
+        fresh = touched ? fresh.hull(chunk) : chunk;
+        touched = true;
+    }
+    std::vector<Range> words;
+    words_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), kept, words);
+    if (!fresh.empty()) {
+        const std::string_view bytes = slice(text, fresh);
+        const auto tree = parse(bytes, {.stop = stop});
+        if (!tree || tree->root().has_error())
+            return std::nullopt;
+        read += bytes.size();
+        for (const Range word : checkable_words(bytes, collect(tree->root(), bytes)))
+            words.push_back(word.shifted(static_cast<std::ptrdiff_t>(fresh.start - range.start)));
+    }
+    // After the edit, the text stands as it stood, moved by what the edit added or took out.
+    const std::ptrdiff_t moved =
+        static_cast<std::ptrdiff_t>(parts_of_.previous_size()) - static_cast<std::ptrdiff_t>(text.size());
+    words_between(Range{fresh.end, range.end}.shifted(moved),
+                  static_cast<std::ptrdiff_t>(range.start) + moved, kept, words);
+    return words;
+}
+
 std::vector<Range> ProseReader::words(std::string_view text, std::stop_token stop) {
     const std::scoped_lock lock(mutex_);
+    // The parts of this call, which stand in for those of the last one only once it has read them all.
+    std::vector<Placed> placed;
+    bool read_in_parts = false;
+    const ScopeExit replace_placed(
+        [&] { placed_ = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
     const std::vector<projection::Cut> cuts = parts_of_.cut(text);
     const std::shared_ptr<const std::string>& shared = parts_of_.text();
     std::unordered_map<std::uint64_t, Part> kept;
@@ -277,7 +346,20 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
                 node.mapped().text = shared;
                 node.mapped().range = Range::sized(start, bytes.size());
                 found = kept.insert(std::move(node)).position;
-            } else {
+            } else if (!placed_.empty() && !framed) {
+                std::optional<std::vector<Range>> words =
+                    words_around_edit(text, Range::sized(start, bytes.size()), kept, read, stop);
+                if (!words && stop.stop_requested()) {
+                    parts_.merge(kept);
+                    last_read_ = read;
+                    return {};
+                }
+                if (words) {
+                    Part part{shared, Range::sized(start, bytes.size()), std::move(*words), true, framed};
+                    found = kept.emplace(key, std::move(part)).first;
+                }
+            }
+            if (found == kept.end()) {
                 const std::string read_as = std::string(cut.before).append(bytes).append(cut.after);
                 const auto tree = parse(read_as, {.stop = stop});
                 if (!tree) {
@@ -304,8 +386,10 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
         }
         for (const Range word : found->second.words)
             result.push_back(word.shifted(static_cast<std::ptrdiff_t>(start)));
+        placed.push_back({Range::sized(start, bytes.size()), key});
         start = cut.end;
     }
+    read_in_parts = true;
     parts_ = std::move(kept);
     last_read_ = read;
     last_count_ = result.size();

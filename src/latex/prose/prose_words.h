@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -46,9 +47,28 @@ private:
         bool framed = false;
     };
 
+    /// Where a part of the last text lay, and its key in `parts_`.
+    struct Placed {
+        Range range;
+        std::uint64_t key = 0;
+    };
+
+    /// The words of the part of `text` at `range` that the last call did not have, reading afresh only the
+    /// chunks that the edit since then touched and taking the rest from the parts of the last text that
+    /// held them; none when those chunks do not read alone without a syntax error. `kept` holds the parts
+    /// already taken over from `parts_`.
+    std::optional<std::vector<Range>> words_around_edit(std::string_view text, Range range,
+                                                        const std::unordered_map<std::uint64_t, Part>& kept,
+                                                        std::size_t& read, const std::stop_token& stop) const;
+    /// The words of the parts of the last text within `range` of it, relative to `to`, appended to `words`.
+    void words_between(Range range, std::ptrdiff_t to, const std::unordered_map<std::uint64_t, Part>& kept,
+                       std::vector<Range>& words) const;
+
     mutable std::mutex mutex_;
     projection::TextParts parts_of_;
     std::unordered_map<std::uint64_t, Part> parts_;
+    /// The parts of the last call in order, if it read the text in parts to its end.
+    std::vector<Placed> placed_;
     std::size_t last_read_ = 0;
     /// How many words the last call that cut the text found.
     std::size_t last_count_ = 0;

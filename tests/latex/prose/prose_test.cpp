@@ -1,9 +1,11 @@
+#include "latex/projection/chunk.h"
 #include "latex/prose/prose_words.h"
 #include "latex/prose/word_count.h"
 #include "support/strings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <random>
@@ -139,6 +141,33 @@ TEST(ProseReader, GivesWhatAFreshReadingGivesAfterEachEdit) {
         text.insert(at, edit);
         EXPECT_EQ(reader.words(text), spelling::prose_words(text)) << "after inserting " << edit;
     }
+}
+
+TEST(ProseReader, AKeyReadsAfreshOnlyTheChunksThatItTouched) {
+    std::string text = long_document();
+    spelling::ProseReader reader;
+    reader.words(text);
+    const auto chunk_at = [&](std::size_t offset) {
+        const projection::Chunked chunked = projection::Chunked::of(text);
+        return *std::ranges::find_if(chunked.spans, [&](const auto& span) { return span.end > offset; });
+    };
+    // In a paragraph, in a theorem and after a verbatim: the part holds some sixteen chunks, of which only
+    // the one typed into is read, the rest taken over from the reading before.
+    for (const std::string_view before : {"Recall that", "has a spectrum", "Another paragraph"}) {
+        const std::size_t at = text.find(before, text.size() / 2);
+        ASSERT_NE(at, std::string::npos) << before;
+        text.insert(at + 3, "w");
+        EXPECT_EQ(reader.words(text), spelling::prose_words(text)) << before;
+        EXPECT_EQ(reader.last_read(), chunk_at(at).size()) << before;
+    }
+    // A paragraph broken in two is read with both halves, and joined again with the one that it becomes.
+    const std::size_t at = text.find("Recall that", text.size() / 3);
+    text.insert(at, "\n\n");
+    EXPECT_EQ(reader.words(text), spelling::prose_words(text));
+    EXPECT_LE(reader.last_read(), chunk_at(at - 1).size() + chunk_at(at + 2).size());
+    text.erase(at, 2);
+    EXPECT_EQ(reader.words(text), spelling::prose_words(text));
+    EXPECT_LE(reader.last_read(), chunk_at(at).size());
 }
 
 TEST(ProseReader, ACancelledCallKeepsWhatWasReadBefore) {
