@@ -23,7 +23,7 @@ struct Document {
         return first.kind == ChunkKind::Preamble ? first.text(text) : std::string_view();
     }
     ChunkInput input(const ChunkSpan& span) const {
-        return {span.text(text), &declared, span.content_len, span.kind, span.end == text.size(), true};
+        return {span.text(text), &declared, span.content_len, span.kind, span.end == At{text.size()}, true};
     }
     /// The largest chunk of a kind that shows rendered: the worst rebuild after a keystroke there.
     const ChunkSpan& largest(ChunkKind kind) const {

@@ -347,8 +347,8 @@ bool ChunkSpan::same_as(const ChunkSpan& other) const {
 }
 
 bool ChunkSpan::has_blank_tail(std::string_view text) const {
-    const std::size_t from = std::min(start + content_len.value(), text.size());
-    const std::size_t to = std::min(end, text.size());
+    const std::size_t from = std::min(start.value() + content_len.value(), text.size());
+    const std::size_t to = std::min(end.value(), text.size());
     std::size_t feeds = 0;
     for (std::size_t at = from; at < to; ++at)
         feeds += text[at] == '\n';
@@ -376,10 +376,12 @@ Chunked Chunked::of(std::string_view text) {
         ChunkSpan span;
         span.kind = group.kind;
         span.first_line = static_cast<std::uint32_t>(group.first);
-        span.start = group.first < lines.size() ? lines[group.first].start : text.size();
-        span.end = group.end > group.first ? lines[group.end - 1].next : (lines.empty() ? 0 : span.start);
-        span.content_len =
-            group.content_end > group.first ? Local{lines[group.content_end - 1].end - span.start} : Local{};
+        span.start = At{group.first < lines.size() ? lines[group.first].start : text.size()};
+        span.end =
+            group.end > group.first ? At{lines[group.end - 1].next} : (lines.empty() ? At{} : span.start);
+        span.content_len = group.content_end > group.first
+                               ? Local{lines[group.content_end - 1].end - span.start.value()}
+                               : Local{};
         span.hash = chunk_hash(span.text(text));
         chunked.crossing = chunked.crossing || crosses(group, lines);
         chunked.spans.push_back(span);

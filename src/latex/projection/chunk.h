@@ -30,9 +30,9 @@ enum class ChunkKind : std::uint8_t {
 
 /// One chunk of a chunked text. Offsets are into that text.
 struct ChunkSpan {
-    std::size_t start = 0;
+    At start;
     /// Just past the last line's line break; the next span's `start`.
-    std::size_t end = 0;
+    At end;
     /// Of the bytes from `start` to `end` (`chunk_hash`).
     std::uint64_t hash = 0;
     /// From `start` to the end of the last content line, without its line break; 0 without content lines.
@@ -42,9 +42,10 @@ struct ChunkSpan {
     std::uint32_t first_line = 0;
     ChunkKind kind = ChunkKind::Paragraph;
 
-    std::size_t size() const { return end - start; }
+    /// The number of its bytes.
+    std::size_t size() const { return (end - start).value(); }
     /// The span's bytes of `text`, which must be the text it was made from (or the text it was moved into).
-    std::string_view text(std::string_view text) const { return text.substr(start, end - start); }
+    std::string_view text(std::string_view text) const { return text.substr(start.value(), size()); }
     /// Same kind, hash, size and content length: a chunk that only moved is the same.
     bool same_as(const ChunkSpan& other) const;
     /// Whether the chunk ends in a blank line: two line feeds after its content, or one when it has none.

@@ -40,11 +40,11 @@ std::vector<Cut> cuts_of(const Chunked& chunked) {
         // it, so that it reads without an error where the whole text does.
         const bool before_end = !last && chunked.spans[index + 1].kind == ChunkKind::DocumentEnd;
         if (span.kind == ChunkKind::Preamble)
-            cuts.push_back({span.end, {}, document_end});
+            cuts.push_back({span.end.value(), {}, document_end});
         else if (last && span.kind == ChunkKind::DocumentEnd)
-            cuts.push_back({span.end, document_begin, {}});
+            cuts.push_back({span.end.value(), document_begin, {}});
         else if (last || before_end || (span.hash & cut_mask) == 0)
-            cuts.push_back({span.end});
+            cuts.push_back({span.end.value()});
     }
     return cuts;
 }
@@ -65,8 +65,8 @@ void TextParts::chunk(std::string_view text) {
             std::vector<ChunkSpan>& spans = chunked_.spans;
             for (auto span = spans.begin() + static_cast<std::ptrdiff_t>(window->end); span != spans.end();
                  ++span) {
-                span->start = offset_by(span->start, window->bytes);
-                span->end = offset_by(span->end, window->bytes);
+                span->start = At{offset_by(span->start.value(), window->bytes)};
+                span->end = At{offset_by(span->end.value(), window->bytes)};
                 span->first_line = static_cast<std::uint32_t>(std::int64_t{span->first_line} + window->lines);
             }
             const auto first = spans.begin() + static_cast<std::ptrdiff_t>(window->first);

@@ -76,7 +76,7 @@ ChunkInput Projection::input(const Chunk& chunk) const {
             declared_.get(),
             chunk.span.content_len,
             chunk.span.kind,
-            chunk.span.end == source_.size(),
+            chunk.end() == At{source_.size()},
             bibliography_,
             trees};
 }
@@ -150,8 +150,8 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
     if (window.bytes != 0 || window.lines != 0) {
         for (std::size_t i = window.end; i < chunks_.size(); ++i) {
             ChunkSpan& span = chunks_[i].span;
-            span.start = offset_by(span.start, window.bytes);
-            span.end = offset_by(span.end, window.bytes);
+            span.start = At{offset_by(span.start.value(), window.bytes)};
+            span.end = At{offset_by(span.end.value(), window.bytes)};
             span.first_line = static_cast<std::uint32_t>(std::int64_t{span.first_line} + window.lines);
         }
     }
@@ -214,8 +214,8 @@ std::optional<Projection::FollowedDisplays> Projection::follow_displays(const Sy
     if (!caches_->displays || !caches_->displays_of_pieces || result.end == result.start || added.empty())
         return std::nullopt;
     const auto& entries = caches_->displays->entries;
-    const std::size_t old_start = chunks_[result.start].span.start;
-    const std::size_t old_end = chunks_[result.end - 1].span.end;
+    const std::size_t old_start = chunks_[result.start].start().value();
+    const std::size_t old_end = chunks_[result.end - 1].end().value();
     const auto at_or_after = [&](std::size_t offset) {
         return static_cast<std::size_t>(
             std::ranges::lower_bound(entries, offset, {}, &labels::Display::offset) - entries.begin());
@@ -232,7 +232,7 @@ std::optional<Projection::FollowedDisplays> Projection::follow_displays(const Sy
         auto piece = labels::Displays::of_piece(span.text(source_));
         if (!piece)
             return std::nullopt;
-        all->join(span.start, *piece);
+        all->join(span.start.value(), *piece);
         followed.pieces.push_back(std::make_shared<const labels::Displays>(std::move(*piece)));
     }
     if (!same_rows(std::span(entries).subspan(first, end - first), std::span(all->entries).subspan(first)))
@@ -518,11 +518,11 @@ const labels::Displays& Projection::displays() const {
             }
             if (!*chunk.displays) {
                 caches_->displays_of_pieces = false;
-                all->join(chunk.span.start,
-                          labels::Displays::scan(std::string_view(source_).substr(chunk.span.start)));
+                all->join(chunk.start().value(),
+                          labels::Displays::scan(std::string_view(source_).substr(chunk.start().value())));
                 break;
             }
-            all->join(chunk.span.start, **chunk.displays);
+            all->join(chunk.start().value(), **chunk.displays);
         }
         caches_->displays = std::move(all);
     }

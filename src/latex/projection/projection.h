@@ -51,8 +51,8 @@ struct Chunk {
     mutable std::optional<std::shared_ptr<const labels::Displays>> displays;
 
     /// Where its bytes start and end in the source.
-    At start() const { return At{span.start}; }
-    At end() const { return At{span.end}; }
+    At start() const { return span.start; }
+    At end() const { return span.end; }
     /// The source offset of `offset` in it.
     At at(Local offset) const { return start() + At{offset.value()}; }
 };

@@ -49,7 +49,7 @@ std::optional<Window> in_preamble(const ChunkSpan& preamble, std::string_view ol
     if (!begin || begin->start != offset_by(old_begin->start, shift))
         return std::nullopt;
     ChunkSpan span = preamble;
-    span.end = text.size();
+    span.end = At{text.size()};
     span.content_len = Local{offset_by(span.content_len.value(), shift)};
     span.hash = chunk_hash(text);
     const std::ptrdiff_t lines =
@@ -88,18 +88,18 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
     const std::size_t old_end = old_text.size() - suffix;
     if (prefix == old_end && middle.empty())
         return Window{};
-    if (chunk(0).kind == ChunkKind::Preamble && old_end <= chunk(0).end)
+    if (chunk(0).kind == ChunkKind::Preamble && At{old_end} <= chunk(0).end)
         return in_preamble(chunk(0), old_text, change);
     const std::size_t new_size = prefix + middle.size() + suffix;
     // The first chunk that ends past the prefix, and the last that starts before the old end.
     const auto indexes = std::views::iota(std::size_t{0}, count);
-    const std::size_t by_end =
-        *std::ranges::partition_point(indexes, [&](std::size_t index) { return chunk(index).end <= prefix; });
+    const std::size_t by_end = *std::ranges::partition_point(
+        indexes, [&](std::size_t index) { return chunk(index).end <= At{prefix}; });
     const std::size_t first = std::min(by_end, count - 1);
     std::size_t last = first;
     if (prefix < old_end) {
         const std::size_t by_start = *std::ranges::partition_point(
-            indexes, [&](std::size_t index) { return chunk(index).start < old_end; });
+            indexes, [&](std::size_t index) { return chunk(index).start < At{old_end}; });
         last = std::max<std::size_t>(first, by_start - 1);
     }
     // The window reaches one unchanged chunk past the edit on each side, and further out until the chunks
@@ -129,8 +129,8 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
 
     const std::ptrdiff_t shift =
         static_cast<std::ptrdiff_t>(new_size) - static_cast<std::ptrdiff_t>(old_text.size());
-    const std::size_t start = chunk(window_first).start;
-    const std::size_t old_stop = chunk(window_end - 1).end;
+    const std::size_t start = chunk(window_first).start.value();
+    const std::size_t old_stop = chunk(window_end - 1).end.value();
     const std::ptrdiff_t end = static_cast<std::ptrdiff_t>(old_stop) + shift;
     if (end < 0 || static_cast<std::size_t>(end) > new_size || static_cast<std::size_t>(end) < start ||
         start > prefix || old_stop < old_end)
@@ -162,8 +162,8 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
     Window window{window_first, window_end, std::move(chunked.spans), shift,
                   line_feeds(text) - line_feeds(old_window)};
     for (ChunkSpan& span : window.spans) {
-        span.start += start;
-        span.end += start;
+        span.start += At{start};
+        span.end += At{start};
         span.first_line += chunk(window_first).first_line;
     }
     return window;

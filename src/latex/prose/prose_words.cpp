@@ -271,9 +271,11 @@ ProseReader::words_around_edit(std::string_view text, Range range,
     bool touched = false;
     const std::vector<projection::ChunkSpan>& spans = parts_of_.chunked().spans;
     const std::size_t from = std::max(touched_from, range.start);
-    for (auto span = std::ranges::partition_point(spans, [&](const auto& s) { return s.end <= from; });
-         span != spans.end() && span->start <= touched_to && span->start < range.end; ++span) {
-        const Range chunk{std::max(span->start, range.start), std::min(span->end, range.end)};
+    for (auto span =
+             std::ranges::partition_point(spans, [&](const auto& s) { return s.end.value() <= from; });
+         span != spans.end() && span->start.value() <= touched_to && span->start.value() < range.end;
+         ++span) {
+        const Range chunk{std::max(span->start.value(), range.start), std::min(span->end.value(), range.end)};
         fresh = touched ? fresh.hull(chunk) : chunk;
         touched = true;
     }

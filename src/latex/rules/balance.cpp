@@ -72,7 +72,7 @@ std::optional<CellWrap> multicolumn_around(const projection::Projection& project
     if (projection.chunks().empty())
         return std::nullopt;
     const std::size_t chunk = projection.chunk_at(projection::At{at});
-    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::size_t base = projection.chunks()[chunk].start().value();
     const std::string_view source = projection.source();
     for (const auto& table : projection.view(chunk)->tables)
         for (const auto& row : table.table.rows)
@@ -95,7 +95,7 @@ std::optional<CellWrap> multicolumn_around(const projection::Projection& project
 std::optional<Delimiter> partner(const projection::Projection& projection, std::size_t chunk,
                                  std::uint32_t construct, Role role, bool own_line) {
     const auto view = projection.view(chunk);
-    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::size_t base = projection.chunks()[chunk].start().value();
     for (const auto& leaf : view->leaves) {
         for (const auto& segment : leaf.segments) {
             const auto piece = markup(*view, segment);
@@ -136,7 +136,7 @@ std::vector<Cut> unpaired(const projection::Projection& projection, std::size_t 
     const std::size_t last = projection.chunk_at(projection::At{end});
     for (std::size_t chunk = projection.chunk_at(projection::At{start}); chunk <= last; ++chunk) {
         const auto view = projection.view(chunk);
-        const std::size_t base = projection.chunks()[chunk].span.start;
+        const std::size_t base = projection.chunks()[chunk].start().value();
         for (const auto& leaf : view->leaves) {
             for (const auto& segment : leaf.segments) {
                 const auto piece = markup(*view, segment);
@@ -257,7 +257,7 @@ std::optional<Edit> typed(const projection::Projection& projection, Range select
         return edit;
     if (selection.empty() && !projection.chunks().empty()) {
         const std::size_t chunk = projection.chunk_at(projection::At{selection.start});
-        const std::size_t base = projection.chunks()[chunk].span.start;
+        const std::size_t base = projection.chunks()[chunk].start().value();
         const auto view = projection.view(chunk);
         if (selection.start >= base) {
             const std::size_t caret = selection.start - base;

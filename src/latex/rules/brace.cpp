@@ -43,7 +43,7 @@ bool in_math_or_verbatim(const projection::Projection& projection, std::size_t a
     if (verb::in_verb(projection, Range::at(at)))
         return true;
     const std::size_t chunk = projection.chunk_at(projection::At{at});
-    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::size_t base = projection.chunks()[chunk].start().value();
     if (at < base)
         return false;
     const auto local = at - base;

@@ -232,7 +232,7 @@ std::uint8_t cut(const projection::Projection& projection, Range selection, std:
         return allowed;
     const std::size_t chunk = projection.chunk_at(projection::At{selection.start});
     const auto& span = projection.chunks()[chunk].span;
-    if (selection.start < span.start || selection.end - span.start > span.content_len.value())
+    if (selection.start < span.start.value() || selection.end - span.start.value() > span.content_len.value())
         return cuts_markup;
     const std::string_view source = projection.source();
     const std::string_view selected = source.substr(selection.start, selection.size());
@@ -260,7 +260,7 @@ std::uint8_t cut(const projection::Projection& projection, Range selection, std:
     const std::string_view text = span.text(source);
     const auto view = projection.view(chunk);
     const auto lexed = tokens(text);
-    for (const std::size_t end : {selection.start - span.start, selection.end - span.start}) {
+    for (const std::size_t end : {selection.start - span.start.value(), selection.end - span.start.value()}) {
         if (std::ranges::any_of(lexed,
                                 [&](const projection::Token& t) { return t.start < end && end < t.end; }))
             return cuts_markup;
@@ -275,8 +275,8 @@ std::uint8_t cut(const projection::Projection& projection, Range selection, std:
                 return cuts_markup;
         }
     }
-    const auto from = static_cast<projection::Local>(selection.start - span.start);
-    const auto to = static_cast<projection::Local>(selection.end - span.start);
+    const auto from = static_cast<projection::Local>(selection.start - span.start.value());
+    const auto to = static_cast<projection::Local>(selection.end - span.start.value());
     for (const auto& entry : view->constructs) {
         if (!entry.construct || (mode == 6 && entry.construct->role == ConstructRole::TextStyle))
             continue;

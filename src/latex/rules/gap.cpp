@@ -80,7 +80,7 @@ std::optional<Edit> display_room(const projection::Projection& projection, std::
         if (projection.view(owner->chunk)->leaves[owner->leaf].is<projection::leaf_role::Source>())
             return std::nullopt;
     const std::size_t chunk = projection.chunk_at(projection::At{caret});
-    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::size_t base = projection.chunks()[chunk].start().value();
     if (caret < base)
         return std::nullopt;
     for (const auto& entry : projection.resting_view(chunk)->constructs) {
@@ -129,9 +129,9 @@ std::optional<std::size_t> edge_line(const projection::Projection& projection, s
     const auto& span = projection.chunks()[chunk].span;
     const std::string_view source = projection.source();
     if (kind == Edge::TitleBlock || kind == Edge::IncludeParagraph) {
-        if (at == span.start)
-            return span.start;
-        const std::size_t content_end = span.start + span.content_len.value();
+        if (at == span.start.value())
+            return span.start.value();
+        const std::size_t content_end = span.start.value() + span.content_len.value();
         if (at == content_end) {
             const std::size_t feed = source.find('\n', content_end);
             if (feed != std::string_view::npos)
@@ -140,9 +140,9 @@ std::optional<std::size_t> edge_line(const projection::Projection& projection, s
         return std::nullopt;
     }
     if (kind == Edge::DocumentEnd) {
-        if (at == span.start || at == quorbin::line_end(source, span.start) ||
-            (at + 1 == quorbin::line_end(source, span.start) && source[at] == '\r'))
-            return span.start;
+        if (at == span.start.value() || at == quorbin::line_end(source, span.start.value()) ||
+            (at + 1 == quorbin::line_end(source, span.start.value()) && source[at] == '\r'))
+            return span.start.value();
     }
     return std::nullopt;
 }
@@ -155,8 +155,8 @@ std::optional<Edit> gap_room(const projection::Projection& projection, std::size
     const std::size_t chunk = projection.chunk_at(projection::At{at});
     const auto& span = projection.chunks()[chunk].span;
     const bool in_gap = edge(projection, chunk) != Edge::DocumentEnd &&
-                        at > span.start + span.content_len.value() && at > 0 && source[at - 1] == '\n' &&
-                        (at == source.size() || is_blank(line_at(source, at)));
+                        at > span.start.value() + span.content_len.value() && at > 0 &&
+                        source[at - 1] == '\n' && (at == source.size() || is_blank(line_at(source, at)));
     const auto edge_place = edge_line(projection, at);
     if (!in_gap && !edge_place)
         return std::nullopt;
@@ -188,25 +188,25 @@ std::optional<std::size_t> gap_after(const projection::Projection& projection, s
         return std::nullopt;
     const auto& span = chunks[chunk].span;
     const std::string_view source = projection.source();
-    const std::size_t content_end = span.start + span.content_len.value();
-    const std::string_view tail = source.substr(content_end, span.end - content_end);
+    const std::size_t content_end = span.start.value() + span.content_len.value();
+    const std::string_view tail = source.substr(content_end, span.end.value() - content_end);
     const std::size_t feed = tail.find('\n');
     const std::size_t g = feed == std::string_view::npos ? content_end : content_end + feed + 1;
-    const bool blank_lined = feed != std::string_view::npos && g < span.end;
+    const bool blank_lined = feed != std::string_view::npos && g < span.end.value();
     const auto mine = edge(projection, chunk);
     const auto next = edge(projection, chunk + 1);
     const bool barrier = next == Edge::IncludeParagraph || next == Edge::DocumentEnd;
     if (mine == Edge::TitleBlock || mine == Edge::IncludeParagraph) {
         if (blank_lined)
             return g;
-        return barrier ? std::optional(chunks[chunk + 1].span.start) : std::nullopt;
+        return barrier ? std::optional(chunks[chunk + 1].start().value()) : std::nullopt;
     }
     if (blank_lined) {
         if (barrier || std::ranges::count(tail, '\n') >= 3)
             return g;
         return std::nullopt;
     }
-    return barrier ? std::optional(chunks[chunk + 1].span.start) : std::nullopt;
+    return barrier ? std::optional(chunks[chunk + 1].start().value()) : std::nullopt;
 }
 
 std::optional<Edit> room(const projection::Projection& projection, Range selection) {
@@ -219,7 +219,7 @@ std::optional<Edit> room(const projection::Projection& projection, Range selecti
     if (!owner)
         return gap_room(projection, caret);
     const auto view = projection.view(owner->chunk);
-    const std::size_t base = projection.chunks()[owner->chunk].span.start;
+    const std::size_t base = projection.chunks()[owner->chunk].start().value();
     const bool at_label = view->leaves[owner->leaf].is<projection::leaf_role::Label>() &&
                           std::ranges::any_of(view->constructs, [&](const projection::Occurrence& entry) {
                               return entry.construct && entry.construct->role == ConstructRole::Chip &&
@@ -252,7 +252,7 @@ std::optional<Edit> leave(const projection::Projection& projection, std::size_t 
         return std::nullopt;
     const std::size_t chunk = projection.chunk_at(projection::At{at});
     const auto& span = projection.chunks()[chunk].span;
-    const std::size_t base = span.start;
+    const std::size_t base = span.start.value();
     const auto view = projection.view(chunk);
     const std::size_t local = at - std::min(at, base);
     const projection::Occurrence* floated = nullptr;
@@ -289,7 +289,7 @@ std::optional<Edit> past(const projection::Projection& projection, std::size_t c
                          std::size_t e) {
     const std::string_view source = projection.source();
     const auto& span = projection.chunks()[chunk].span;
-    if (e == span.start + span.content_len.value())
+    if (e == span.start.value() + span.content_len.value())
         if (const auto place = gap::gap_after(projection, chunk))
             return Edit::select(Range::at(*place));
     const auto next = editing::line_after(source, e);
@@ -327,7 +327,7 @@ std::optional<keys::CaretContext> labels_only(const projection::Projection& proj
 
 bool in_mark(const projection::Projection& projection, std::size_t chunk, std::size_t at) {
     const std::string_view source = projection.source();
-    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::size_t base = projection.chunks()[chunk].start().value();
     const std::size_t local = at >= base ? at - base : 0;
     for (const auto& entry : projection.view(chunk)->constructs)
         if (entry.construct && !holds_paragraphs(entry.construct->role) && entry.start.value() < local &&

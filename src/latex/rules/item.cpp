@@ -31,7 +31,8 @@ std::optional<std::uint32_t> paragraph_leaf(const projection::Block& block) {
 
 Marker Marker::of(const projection::Projection& projection, std::size_t chunk, projection::Local marker) {
     const std::string_view source = projection.source();
-    const std::size_t at = std::min(projection.chunks()[chunk].span.start + marker.value(), source.size());
+    const std::size_t at =
+        std::min(projection.chunks()[chunk].start().value() + marker.value(), source.size());
     const std::size_t start = quorbin::line_start(source, at);
     const std::string_view before = source.substr(start, at - start);
     const bool only_blanks = ascii::all_blank(before);
@@ -142,7 +143,7 @@ std::optional<Edit> leave_environment(const projection::Projection& projection, 
     if (list >= view->constructs.size() || view->constructs[list].area.kind != projection::Area::Kind::Two)
         return std::nullopt;
     const auto& entry = view->constructs[list];
-    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::size_t base = projection.chunks()[chunk].start().value();
     const std::size_t g = base + entry.area.first.start.value();
     const std::size_t h = base + entry.area.second.start.value();
     const std::size_t l = base + entry.area.second.end.value();

@@ -109,7 +109,7 @@ Edit split_inline(const projection::Projection& projection, std::size_t pos, std
     const std::size_t caret = edit.selection.start;
     if (caret < pos || caret > pos + edit.text.size())
         return edit;
-    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::size_t base = projection.chunks()[chunk].start().value();
     const auto view = projection.view(chunk);
     const std::size_t s0 = pos - base;
     const std::size_t e = end - base;
@@ -169,7 +169,7 @@ Edit break_edit(const projection::Projection& projection, const CaretContext& co
             // already parts it from the text above, where nothing shows it: as at a paragraph's start,
             // nothing is written.
             const auto above = editing::line_before(source, pos);
-            if (pos == to && start <= projection.chunks()[context.chunk].span.start &&
+            if (pos == to && start <= projection.chunks()[context.chunk].start().value() &&
                 (!above || blank_text(*above)))
                 return Edit::select(Range::at(pos));
             return Edit{text, {start, to}, Range::at(pos + 1)};
@@ -443,7 +443,7 @@ std::optional<HeadingTitle> heading_titled_at(const projection::Projection& proj
     const projection::Leaf& leaf = view->leaves[owner->leaf];
     if (!leaf.is<projection::leaf_role::Heading>())
         return std::nullopt;
-    const std::size_t base = projection.chunks()[owner->chunk].span.start;
+    const std::size_t base = projection.chunks()[owner->chunk].start().value();
     for (const auto& segment : leaf.segments) {
         const auto piece = markup(segment);
         if (!piece)
@@ -491,7 +491,7 @@ std::optional<Edit> unwrap(const projection::Projection& projection, std::size_t
     const projection::Leaf* leaf = view->leaf(leaf_index);
     if (!leaf)
         return std::nullopt;
-    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::size_t base = projection.chunks()[chunk].start().value();
     for (const auto& segment : leaf->segments) {
         const auto piece = markup(segment);
         if (!piece || base + segment.source.start.value() != start ||
@@ -553,7 +553,7 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
     const auto found = context(projection, end);
     if (!found)
         return insert(start, end, "\n");
-    const std::size_t base = projection.chunks()[found->chunk].span.start;
+    const std::size_t base = projection.chunks()[found->chunk].start().value();
     const auto view = projection.view(found->chunk);
     const std::size_t s = start >= base ? start - base : 0;
     const std::size_t e = end >= base ? end - base : 0;
@@ -609,7 +609,7 @@ std::optional<Edit> delete_at(const projection::Projection& projection, std::siz
     // An empty paragraph shows nothing, however much white space it holds: Backspace in it steps out of it
     // at once, so that the rule below takes it away whole.
     if (!forward && target && here && here->blank && here->is<projection::leaf_role::Paragraph>()) {
-        const std::size_t leaf_start = projection.chunks()[here->chunk].span.start +
+        const std::size_t leaf_start = projection.chunks()[here->chunk].start().value() +
                                        projection.view(here->chunk)->leaves[here->leaf].source.start.value();
         const auto at_start = projection.owner(projection::At{leaf_start});
         const bool shared = at_start && (at_start->chunk != here->chunk || at_start->leaf != here->leaf);

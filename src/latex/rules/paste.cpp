@@ -136,7 +136,7 @@ bool takes_source(const projection::Projection& projection, Range selection) {
         return true;
     const std::string_view source = projection.source();
     const std::size_t chunk = projection.chunk_at(projection::At{selection.start});
-    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::size_t base = projection.chunks()[chunk].start().value();
     if (selection.start >= base && in_source(source.substr(base, selection.start - base)))
         return true;
     if (const auto shown = projection.to_leaf(projection.stop(projection::At{selection.start}, true), true)) {

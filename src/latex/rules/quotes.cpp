@@ -180,7 +180,8 @@ std::optional<std::string_view> curly(const projection::Projection& projection, 
         return std::nullopt;
     const std::string_view source = projection.source();
     const std::size_t p = std::min(selection.start, source.size());
-    const std::size_t chunk_start = projection.chunks()[projection.chunk_at(projection::At{p})].span.start;
+    const std::size_t chunk_start =
+        projection.chunks()[projection.chunk_at(projection::At{p})].start().value();
     const std::string_view before = source.substr(std::min(chunk_start, p), p - std::min(chunk_start, p));
 
     if (is_escaped_at(before, before.size()))

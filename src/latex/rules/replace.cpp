@@ -72,7 +72,7 @@ Checked check(const projection::Projection& projection, Range match, std::string
     const std::size_t last = projection.chunk_at(projection::At{match.end});
     for (std::size_t chunk = first; chunk <= last; ++chunk) {
         const auto view = projection.view(chunk);
-        const std::size_t base = projection.chunks()[chunk].span.start;
+        const std::size_t base = projection.chunks()[chunk].start().value();
         const std::string_view chunk_text = projection.chunks()[chunk].span.text(source);
         for (const auto& table : view->tables) {
             const auto& grid = table.table;
@@ -153,9 +153,9 @@ Replaced replace_each(const projection::Projection& projection, std::span<const 
             edit = *std::move(spaced);
 
         const auto& chunks = projection.chunks();
-        const std::size_t from = chunks[projection.chunk_at(projection::At{match.start})].span.start;
+        const std::size_t from = chunks[projection.chunk_at(projection::At{match.start})].start().value();
         const std::size_t to =
-            std::max(chunks[projection.chunk_at(projection::At{match.end})].span.end, edit.range.end);
+            std::max(chunks[projection.chunk_at(projection::At{match.end})].end().value(), edit.range.end);
         const std::size_t lo = std::min(from, edit.range.start);
         const std::string_view before = source.substr(lo, to - lo);
         std::string changed(source.substr(lo, edit.range.start - lo));

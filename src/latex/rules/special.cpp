@@ -84,7 +84,7 @@ std::optional<Edit> keep_space_after_control_word(const projection::Projection& 
         return std::nullopt;
     const std::size_t start = edit.range.start;
     const std::size_t chunk = projection.chunk_at(projection::At{start});
-    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::size_t base = projection.chunks()[chunk].start().value();
     if (start < base)
         return std::nullopt;
     const auto local = static_cast<projection::Local>(start - base);

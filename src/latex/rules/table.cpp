@@ -158,7 +158,7 @@ std::optional<CellPlace> cell(const projection::Projection& projection, std::siz
         return std::nullopt;
     const auto& span = projection.chunks()[chunk].span;
     return CellPlace{
-        span.text(projection.source()), span.start, table, where.row, where.cell, std::move(view)};
+        span.text(projection.source()), span.start.value(), table, where.row, where.cell, std::move(view)};
 }
 
 const projection::table::Column* aligner(const projection::table::Table& table, std::size_t row,

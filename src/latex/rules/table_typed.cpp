@@ -52,7 +52,7 @@ std::optional<Place> place_of(const projection::Projection& projection, Range se
     if (cell->row >= grid.rows.size() || cell->cell >= grid.rows[cell->row].cells.size())
         return std::nullopt;
     const auto& chunk = projection.chunks()[end_context->chunk];
-    const std::size_t base = chunk.span.start;
+    const std::size_t base = chunk.start().value();
     Place place{base + grid.rows[cell->row].cells[cell->cell].content.start.value(),
                 grid.in_math_column(chunk.span.text(projection.source()), cell->row, cell->cell),
                 std::nullopt};

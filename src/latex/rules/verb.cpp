@@ -24,7 +24,7 @@ std::optional<Found> around(const projection::Projection& projection, Range sele
     const std::size_t chunk = projection.chunk_at(projection::At{selection.start});
     if (projection.chunk_at(projection::At{selection.end}) != chunk)
         return std::nullopt;
-    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::size_t base = projection.chunks()[chunk].start().value();
     if (selection.start < base)
         return std::nullopt;
     auto view = projection.view(chunk);
@@ -93,7 +93,7 @@ std::optional<Edit> delimiter(const projection::Projection& projection, std::siz
     const projection::Leaf* leaf = view->leaf(leaf_index);
     if (!leaf)
         return std::nullopt;
-    const std::size_t base = projection.chunks()[chunk].span.start;
+    const std::size_t base = projection.chunks()[chunk].start().value();
     for (const auto& segment : leaf->segments) {
         std::optional<std::uint32_t> construct;
         if (const auto* hidden = segment.hidden(); hidden && hidden->side)

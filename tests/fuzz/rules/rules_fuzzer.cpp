@@ -102,7 +102,8 @@ std::string random_text(FuzzedDataProvider& input, std::size_t most) {
 bool shows_markup(const Projection& projection, Range selection) {
     const auto chunks = projection.chunks();
     for (std::size_t chunk = projection.chunk_at(projection::At{selection.start});
-         chunk < chunks.size() && chunks[chunk].span.start < std::max(selection.end, selection.start + 1);
+         chunk < chunks.size() &&
+         chunks[chunk].start().value() < std::max(selection.end, selection.start + 1);
          ++chunk) {
         for (const auto& leaf : projection.view(chunk)->leaves)
             for (const auto& segment : leaf.segments) {
@@ -124,7 +125,7 @@ bool shows_markup(const Projection& projection, Range selection) {
 bool in_atom(const Projection& projection, Range range) {
     const auto chunks = projection.chunks();
     for (std::size_t chunk = projection.chunk_at(projection::At{range.start});
-         chunk < chunks.size() && chunks[chunk].span.start < range.end; ++chunk) {
+         chunk < chunks.size() && chunks[chunk].start().value() < range.end; ++chunk) {
         for (const auto& leaf : projection.view(chunk)->leaves)
             for (const auto& segment : leaf.segments)
                 if (segment.atom() && chunks[chunk].at(segment.source.start).value() < range.end &&
@@ -186,8 +187,8 @@ struct Round {
             return {0, text.size()};
         const std::size_t first = projection.chunk_at(projection::At{place.start});
         const std::size_t last = projection.chunk_at(projection::At{place.end});
-        const std::size_t start = first == 0 ? 0 : chunks[first - 1].span.start;
-        const std::size_t end = last + 1 >= chunks.size() ? text.size() : chunks[last + 1].span.end;
+        const std::size_t start = first == 0 ? 0 : chunks[first - 1].start().value();
+        const std::size_t end = last + 1 >= chunks.size() ? text.size() : chunks[last + 1].end().value();
         return {start, end};
     }
 
@@ -392,7 +393,7 @@ std::pair<std::size_t, std::size_t> body(const Projection& projection) {
     std::size_t last = text.size();
     const auto chunks = projection.chunks();
     if (!chunks.empty() && chunks.back().span.kind == projection::ChunkKind::DocumentEnd) {
-        last = chunks.back().span.start;
+        last = chunks.back().start().value();
         if (last > 0 && text[last - 1] == '\n')
             --last;
         if (last > 0 && text[last - 1] == '\r')

@@ -27,12 +27,12 @@ TEST(Chunker, SpansTileTheTextWithContentBeforeTrailingBlankLines) {
         "\\documentclass{article}\n\\begin{document}\n\nText\nmore\n\n\n\\end{document}\n";
     const Chunked chunked = Chunked::of(text);
     ASSERT_EQ(chunked.spans.size(), 3u);
-    std::size_t at = 0;
+    At at;
     for (const ChunkSpan& span : chunked.spans) {
         EXPECT_EQ(span.start, at);
         at = span.end;
     }
-    EXPECT_EQ(at, text.size());
+    EXPECT_EQ(at, At{text.size()});
     EXPECT_EQ(chunked.spans[0].text(text), "\\documentclass{article}\n\\begin{document}\n\n");
     EXPECT_EQ(chunked.spans[0].content_len, Local{40});
     EXPECT_EQ(chunked.spans[1].text(text), "Text\nmore\n\n\n");
@@ -78,7 +78,7 @@ TEST(Chunker, TheDocumentEndRunsToTheLastNonBlankLine) {
     const ChunkSpan end = Chunked::of(text).spans.back();
     EXPECT_EQ(end.kind, ChunkKind::DocumentEnd);
     EXPECT_EQ(slice_to(end.text(text), end.content_len.value()), "\\end{document}\nafter");
-    EXPECT_EQ(end.end, text.size());
+    EXPECT_EQ(end.end, At{text.size()});
 }
 
 TEST(Chunker, LineBreaksMayBeCrLf) {
@@ -168,8 +168,8 @@ TEST(Rechunk, AnEditBeforeTheDocumentBeginsRechunksThePreambleAlone) {
             continue;
         std::vector<ChunkSpan> spans = old.spans;
         for (std::size_t i = window->end; i < spans.size(); ++i) {
-            spans[i].start += window->bytes;
-            spans[i].end += window->bytes;
+            spans[i].start = At{offset_by(spans[i].start.value(), window->bytes)};
+            spans[i].end = At{offset_by(spans[i].end.value(), window->bytes)};
             spans[i].first_line += window->lines;
         }
         spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(window->end));

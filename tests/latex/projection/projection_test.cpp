@@ -57,7 +57,7 @@ TEST(Sync, TypingInAParagraphRemeasuresOneRowAndKeepsEveryId) {
     EXPECT_EQ(fixture.ids(), ids);
     EXPECT_EQ((std::tuple{typed.start, typed.end, typed.count}), (std::tuple{1u, 2u, 1u}));
     EXPECT_EQ(fixture.projection_.view(3), kept);
-    EXPECT_EQ(fixture.projection_.chunks()[3].span.start, 38u);
+    EXPECT_EQ(fixture.projection_.chunks()[3].start(), At{38});
     const SyncResult idle = fixture.move(fixture.projection_.source().size());
     EXPECT_EQ((std::tuple{idle.start, idle.end, idle.count}), (std::tuple{0u, 0u, 0u}));
     EXPECT_TRUE(idle.remeasure.empty());

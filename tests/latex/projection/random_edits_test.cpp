@@ -138,15 +138,16 @@ void expect_consistent(const ViewBuilder& builder, const Projection& projection)
     const std::string& text = projection.source();
     const Chunked fresh = Chunked::of(text);
     ASSERT_EQ(projection.chunks().size(), fresh.spans.size()) << text;
-    std::size_t tiled = 0;
+    At tiled;
     for (const ChunkSpan& span : fresh.spans) {
         EXPECT_EQ(span.start, tiled);
-        EXPECT_EQ(span.first_line,
-                  std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(span.start), '\n'));
+        EXPECT_EQ(
+            span.first_line,
+            std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(span.start.value()), '\n'));
         EXPECT_LE(span.content_len.value(), span.size());
         tiled = span.end;
     }
-    EXPECT_EQ(tiled, text.size());
+    EXPECT_EQ(tiled, At{text.size()});
     std::vector<ChunkId> ids;
     for (std::size_t i = 0; i < fresh.spans.size(); ++i) {
         const Chunk& chunk = projection.chunks()[i];

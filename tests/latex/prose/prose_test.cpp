@@ -149,7 +149,8 @@ TEST(ProseReader, AKeyReadsAfreshOnlyTheChunksThatItTouched) {
     reader.words(text);
     const auto chunk_at = [&](std::size_t offset) {
         const projection::Chunked chunked = projection::Chunked::of(text);
-        return *std::ranges::find_if(chunked.spans, [&](const auto& span) { return span.end > offset; });
+        return *std::ranges::find_if(chunked.spans,
+                                     [&](const auto& span) { return span.end > projection::At{offset}; });
     };
     // In a paragraph, in a theorem and after a verbatim: the part holds some sixteen chunks, of which only
     // the one typed into is read, the rest taken over from the reading before.

@@ -17,7 +17,7 @@ inline bool shown_as_source(const projection::Projection& projection, std::size_
         const projection::Leaf& leaf = view->leaves[owner->leaf];
         if (leaf.is<projection::leaf_role::Source>())
             return true;
-        const std::size_t local = place - projection.chunks()[owner->chunk].span.start;
+        const std::size_t local = place - projection.chunks()[owner->chunk].start().value();
         for (const auto& segment : leaf.segments)
             if (segment.source.start.value() <= local && local <= segment.source.end.value() &&
                 (segment.style.has(projection::Style::Source) ||

@@ -76,7 +76,7 @@ bool before_opening(const latex::projection::Projection& projection, std::size_t
     const auto& chunk = chunks[index];
     if (chunk.span.kind != ChunkKind::Heading)
         return false;
-    const std::size_t start = chunk.span.start;
+    const std::size_t start = chunk.start().value();
     if (caret < start)
         return false;
     const std::string_view text = projection.source();
@@ -284,7 +284,7 @@ void VisualEditor::sync_math_tip() {
     const std::size_t caret = active.start;
     const std::size_t index = projection.chunk_at(At{caret});
     const auto& chunk = chunks[index];
-    const std::size_t chunk_start = chunk.span.start;
+    const std::size_t chunk_start = chunk.start().value();
     const Local local =
         caret < chunk_start
             ? Local{}

@@ -73,7 +73,7 @@ std::optional<std::size_t> VisualEditor::top_source(std::optional<std::size_t> h
     if (hint && *hint <= projection.source().size() && holds_top(*hint))
         return hint;
     const std::size_t top_row = std::min(rows.logical_scroll_top().item, chunks.size() - 1);
-    const std::size_t row_start = chunks[top_row].span.start;
+    const std::size_t row_start = chunks[top_row].start().value();
     const auto found = motion::hit(projection, geometry, viewport.origin);
     if (!found)
         return row_start;

@@ -54,7 +54,7 @@ std::size_t holding(const Projection& projection, std::size_t offset) {
 std::size_t ending_before(const Projection& projection, std::size_t offset) {
     const auto chunks = projection.chunks();
     const auto count = static_cast<std::size_t>(std::ranges::count_if(
-        chunks, [offset](const latex::projection::Chunk& chunk) { return chunk.span.end <= offset; }));
+        chunks, [offset](const latex::projection::Chunk& chunk) { return chunk.end().value() <= offset; }));
     return std::min(count, chunks.size() - 1);
 }
 
@@ -373,7 +373,7 @@ std::size_t document_edge(const Projection& projection, bool forward) {
         return projection.stop(projection.body_start(), true).value();
     std::size_t end = projection.source().size();
     if (!chunks.empty() && chunks.back().span.kind == ChunkKind::DocumentEnd)
-        end = chunks.back().span.start == 0 ? 0 : chunks.back().span.start - 1;
+        end = chunks.back().start().value() == 0 ? 0 : chunks.back().start().value() - 1;
     const std::size_t stop = projection.stop(At{end}, false).value();
     if (chunks.empty())
         return stop;
@@ -390,7 +390,7 @@ std::size_t selection_end(const Projection& projection, std::size_t offset) {
     if (chunks.empty())
         return offset;
     const std::size_t chunk = holding(projection, offset);
-    if (chunks[chunk].span.kind == ChunkKind::DocumentEnd && chunks[chunk].span.start == offset)
+    if (chunks[chunk].span.kind == ChunkKind::DocumentEnd && chunks[chunk].start().value() == offset)
         return offset == 0 ? 0 : latex::editing::line_end(projection.source(), offset - 1);
     return offset;
 }

@@ -173,10 +173,10 @@ Element VisualEditor::render(Context& context) {
                           visible_rows.end + decorated_margin};
     const Range span = decorated.value_or(Range{0, 0});
     const auto chunks = projection.chunks();
-    const Range source =
-        span.start < std::min(span.end, chunks.size())
-            ? Range{chunks[span.start].span.start, chunks[std::min(span.end, chunks.size()) - 1].span.end}
-            : Range{};
+    const Range source = span.start < std::min(span.end, chunks.size())
+                             ? Range{chunks[span.start].start().value(),
+                                     chunks[std::min(span.end, chunks.size()) - 1].end().value()}
+                             : Range{};
     const auto layers = highlight_layers(*this, source.start, source.end);
     auto decorations = projection.decorate<Hsla>(layers, span.start, span.end);
     backgrounds = std::make_shared<const tamsi::base::text::LeafColorRanges>(

@@ -147,8 +147,8 @@ std::vector<std::vector<projection::TitleRun>> title_lines_of(const projection::
     std::erase_if(lines, [](const auto& line) { return line.empty(); });
     for (auto& line : lines)
         for (auto& run : line) {
-            run.start += chunks[0].span.start;
-            run.end += chunks[0].span.start;
+            run.start += chunks[0].start().value();
+            run.end += chunks[0].start().value();
         }
     return lines;
 }
@@ -351,7 +351,7 @@ void ScreenSearch::add_part(const projection::Projection& projection, std::size_
             part = std::move(found->second);
         else
             part = {place.key, screen_of(projection, chunk)};
-        append(into, part.second, projection.chunks()[chunk].span.start);
+        append(into, part.second, projection.chunks()[chunk].start().value());
         kept.emplace(place.id, std::move(part));
     }
     place.text = into.text.size() - text;

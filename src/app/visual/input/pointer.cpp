@@ -39,7 +39,7 @@ std::vector<Range> input::float_sources(const latex::projection::Projection& pro
     const auto view = projection.view(chunk);
     if (!view)
         return {};
-    const std::size_t start = projection.chunks()[chunk].span.start;
+    const std::size_t start = projection.chunks()[chunk].start().value();
     const auto& constructs = view->constructs;
     std::vector<Range> floats;
     for (const auto& entry : constructs) {
@@ -231,13 +231,13 @@ void VisualEditor::press_control(const rows::ChunkAction& action, std::uint64_t 
             select(start, start, CaretIntent::reset());
         },
         [&](const rows::action::EditTitle&) {
-            const bool preamble = !chunks.empty() && chunks.front().span.start == 0 &&
+            const bool preamble = !chunks.empty() && chunks.front().start().value() == 0 &&
                                   chunks.front().span.kind == ChunkKind::Preamble;
             const auto title =
-                preamble
-                    ? latex::argument_range(
-                          std::string_view(projection.source()).substr(0, chunks.front().span.end), "title")
-                    : std::nullopt;
+                preamble ? latex::argument_range(
+                               std::string_view(projection.source()).substr(0, chunks.front().end().value()),
+                               "title")
+                         : std::nullopt;
             if (title)
                 select(title->start, title->end, CaretIntent::reset());
             else
@@ -248,7 +248,7 @@ void VisualEditor::press_control(const rows::ChunkAction& action, std::uint64_t 
             if (!index)
                 return;
             projection.set_raw_chunk(latex.chunk);
-            const std::size_t start = chunks[*index].span.start;
+            const std::size_t start = chunks[*index].start().value();
             select(start, start, CaretIntent::reset());
         },
         [&](const rows::action::FinishLatex&) {

@@ -56,8 +56,8 @@ Key key_of(const projection::Projection& projection, std::size_t index, const pr
                 std::ranges::lower_bound(displays, offset, {}, &latex::labels::Display::offset) -
                 displays.begin());
         };
-        const std::size_t lo = below(chunks[index].span.start);
-        const std::size_t hi = below(chunks[index].span.end);
+        const std::size_t lo = below(chunks[index].start().value());
+        const std::size_t hi = below(chunks[index].end().value());
         if (const auto all = projection.display_numbers(*assets.numbers); all && lo < hi) {
             const std::size_t end = std::min(hi, all->size());
             if (lo < end)

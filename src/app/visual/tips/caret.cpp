@@ -36,8 +36,9 @@ std::optional<Label> label_at_caret(const VisualEditor& editor, std::size_t care
     const auto& projection = editor.projection;
     const auto& chunk = projection.chunks()[chunk_holding(projection, caret)];
     const std::string_view text =
-        std::string_view(projection.source()).substr(chunk.span.start, chunk.span.size());
-    const std::size_t local = caret < chunk.span.start ? 0 : std::min(caret - chunk.span.start, text.size());
+        std::string_view(projection.source()).substr(chunk.start().value(), chunk.span.size());
+    const std::size_t local =
+        caret < chunk.start().value() ? 0 : std::min(caret - chunk.start().value(), text.size());
     auto subject = subject_at(text, local);
     if (!std::holds_alternative<Label>(subject.value_or(Ref{})) && local > 0 && text[local - 1] == '}')
         subject = subject_at(text, local - 1);

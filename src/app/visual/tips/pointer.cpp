@@ -71,7 +71,7 @@ std::size_t chunk_holding(const latex::projection::Projection& projection, std::
     // The first that ends past the offset: the chunks are in text order, and a book has thousands.
     const auto chunks = projection.chunks();
     const auto found = std::ranges::partition_point(
-        chunks, [&](const latex::projection::Chunk& chunk) { return chunk.span.end <= offset; });
+        chunks, [&](const latex::projection::Chunk& chunk) { return chunk.end().value() <= offset; });
     return std::min(static_cast<std::size_t>(found - chunks.begin()), chunks.size() - 1);
 }
 
@@ -89,7 +89,7 @@ std::optional<std::size_t> locate(const VisualEditor& editor, Point point) {
     const auto* leaf = view ? view->leaf(latex::projection::leaf_of(*key)) : nullptr;
     if (!leaf)
         return std::nullopt;
-    const std::size_t chunk_start = editor.projection.chunks()[*index].span.start;
+    const std::size_t chunk_start = editor.projection.chunks()[*index].start().value();
 
     // A chip under the pointer wins, whichever side of it the caret would go.
     const float line = geometry.line_height(*key).value_or(0);
@@ -121,9 +121,9 @@ std::optional<Content> chip_content(const VisualEditor& editor, std::size_t offs
         return std::nullopt;
     const auto& chunk = projection.chunks()[chunk_holding(projection, offset)];
     const std::string_view source = projection.source();
-    const std::string_view text = source.substr(chunk.span.start, chunk.span.size());
+    const std::string_view text = source.substr(chunk.start().value(), chunk.span.size());
     const std::size_t local =
-        offset < chunk.span.start ? 0 : std::min(offset - chunk.span.start, text.size());
+        offset < chunk.start().value() ? 0 : std::min(offset - chunk.start().value(), text.size());
     const auto subject = subject_at(text, local);
     if (!subject)
         return std::nullopt;

@@ -42,7 +42,7 @@ bool holds_block(const Projection& projection, Range selection) {
     const std::size_t first = projection.chunk_at(latex::projection::At{selection.start});
     const std::size_t last = projection.chunk_at(latex::projection::At{selection.end});
     for (std::size_t chunk = first; chunk <= last && chunk < projection.chunks().size(); ++chunk) {
-        const std::size_t base = projection.chunks()[chunk].span.start;
+        const std::size_t base = projection.chunks()[chunk].start().value();
         for (const auto& occurrence : projection.view(chunk)->constructs) {
             if (!occurrence.construct)
                 continue;

@@ -175,7 +175,7 @@ TEST_F(VisualPointer, ControlsMoveTheCaretOrTheRawChunk) {
     const auto& last = chunks[chunks.size() - 2];
     press(action::EditLatex{last.id});
     EXPECT_EQ(editor->projection.raw_chunk(), last.id);
-    EXPECT_EQ(selection().range(), Range::at(last.span.start));
+    EXPECT_EQ(selection().range(), Range::at(last.start().value()));
     press(action::FinishLatex{});
     EXPECT_FALSE(editor->projection.raw_chunk());
     EXPECT_EQ(selection().range(), Range::at(value().find("here.") + 5));

@@ -85,8 +85,8 @@ TEST_F(VisualRandomEdits, EveryKeyChangesOnlyThePlaceItIsPressedIn) {
         const auto& projection = editor->projection;
         const std::size_t chunk = projection.chunk_at(latex::projection::At{caret});
         const auto chunks = projection.chunks();
-        const std::size_t from = chunks[chunk > 0 ? chunk - 1 : 0].span.start;
-        const std::size_t to = chunks[std::min(chunk + 1, chunks.size() - 1)].span.end;
+        const std::size_t from = chunks[chunk > 0 ? chunk - 1 : 0].start().value();
+        const std::size_t to = chunks[std::min(chunk + 1, chunks.size() - 1)].end().value();
 
         const int key = std::uniform_int_distribution(0, 5)(random);
         std::string what;

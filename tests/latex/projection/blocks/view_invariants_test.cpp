@@ -184,8 +184,9 @@ TEST(ViewInvariants, EveryByteLandsInOneSegment) {
         const auto chunks = Chunked::of(document);
         for (std::size_t c = 0; c < chunks.spans.size(); ++c) {
             const auto& span = chunks.spans[c];
-            const ChunkInput input{span.text(document),         &declared,     span.content_len, span.kind,
-                                   span.end == document.size(), round % 2 == 0};
+            const ChunkInput input{
+                span.text(document), &declared, span.content_len, span.kind, span.end == At{document.size()},
+                round % 2 == 0};
             const Local size{input.text.size()};
             std::uniform_int_distribution<std::uint32_t> numbers(0, size.value());
             const auto offset = [&](auto& random) { return Local{numbers(random)}; };

@@ -21,11 +21,11 @@ ChunkView view(std::string_view document, std::optional<std::size_t> caret = std
                std::size_t index = 0, const Declared& declared = nothing_declared()) {
     const auto chunks = Chunked::of(document);
     const auto& span = chunks.spans.at(index);
-    const ChunkInput input{span.text(document),         &declared, span.content_len, span.kind,
-                           span.end == document.size(), false};
+    const ChunkInput input{
+        span.text(document), &declared, span.content_len, span.kind, span.end == At{document.size()}, false};
     Caret at;
-    if (caret && *caret >= span.start && *caret <= span.end) {
-        at = Caret::at(static_cast<Local>(*caret - span.start));
+    if (caret && At{*caret} >= span.start && At{*caret} <= span.end) {
+        at = Caret::at(Local{(At{*caret} - span.start).value()});
     }
     return project(input, at, false);
 }
