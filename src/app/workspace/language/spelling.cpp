@@ -48,6 +48,8 @@ constexpr size_t batch_size = 16;
 constexpr auto step_time = 3ms;
 /// Words are listed, and their answers gathered at this many places, at a time between looks at the clock.
 constexpr size_t words_at_once = 2048;
+/// Up to this many underlines are set in the step that gathered them.
+constexpr size_t underlines_at_once = 256;
 
 /// The input's spelling hook: what it finds is what the workspace's last check underlined, moved along
 /// with the edits since.
@@ -336,9 +338,11 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
             } else if (!sorted) {
                 std::ranges::sort(misspelled, {}, &Range::start);
                 sorted = true;
-            } else if (worked) {
+            } else if (worked && misspelled.size() > underlines_at_once) {
                 // Setting a book's underlines takes a few milliseconds: they wait for a step of their own
-                // rather than lengthen this one past its budget.
+                // rather than lengthen this one past its budget. A few are set in the step that found them,
+                // so that a check after a key takes the main thread once, not once more as the next key
+                // comes.
                 break;
             } else {
                 // Most keys change no underline but for the word being typed, which is left out: the
