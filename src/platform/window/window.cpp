@@ -19,7 +19,8 @@ Task<std::optional<std::size_t>> answer_of(Receiver<std::optional<std::size_t>> 
 
 }  // namespace
 
-Window::Window(WindowId id) : id(id), redraw_token_(make_entity<RedrawToken>()) {
+Window::Window(WindowId id)
+    : id(id), redraw_token_(make_entity<RedrawToken>()), focus_token_(make_entity<RedrawToken>()) {
     static const TextStyle default_text_style;
     scope.text_style = &default_text_style;
     scope.redraw_token = &redraw_token_;

@@ -148,6 +148,9 @@ private:
     /// How many frames in a row were asked for only by what drawing notified.
     std::uint64_t echoes_ = 0;
     AnyEntity redraw_token_;
+    /// Read by whatever asks where the focus is while it draws, and notified when the answer may change, so
+    /// that a focus move draws again only the views that asked.
+    AnyEntity focus_token_;
     std::vector<Handler<>> next_frame_handlers_;
     std::vector<AnyWeakEntity> animating_;
     std::unordered_map<StateKey, KeyedState, StateKeyHash> states_;

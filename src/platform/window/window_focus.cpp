@@ -65,6 +65,9 @@ bool FocusHandle::contains_focused(const Context& context) const {
 }
 
 bool FocusHandle::contains(const FocusHandle& other, const Context& context) const {
+    // The nesting that answers is the last frame's, which a focus move may find outdated: asking counts as
+    // asking where the focus is.
+    (void)context.focused();
     return state_ && (other == *this || includes(Window::of(context).shown.focus_path(other.id()), id()));
 }
 
@@ -72,7 +75,7 @@ void Window::announce_focus() {
     const auto before = std::exchange(drawn_focus_, shown.focus_path(focused().id()));
     // Views asked where the focus is by the nesting of the frame before, which did not know a new element.
     if (before != drawn_focus_ && drawn_focus_ != std::exchange(assumed_focus_, drawn_focus_))
-        refresh();
+        focus_token_.notify();
 
     if (!before.empty() && drawn_focus_.empty()) {
         restore_target_ = innermost_drawn(before, shown);
@@ -121,7 +124,9 @@ void Context::set_focus_handle(const FocusHandle& handle) {
 }
 
 FocusHandle Context::focused() const {
-    return Window::of(*this).focus_.upgrade();
+    const Window& window = Window::of(*this);
+    (void)*window.focus_token_;
+    return window.focus_.upgrade();
 }
 
 void Context::focus(const FocusHandle& handle) {
@@ -130,7 +135,10 @@ void Context::focus(const FocusHandle& handle) {
     Window& window = Window::of(*this);
     window.focus_ = handle;
     window.assumed_focus_ = window.shown.focus_path(handle.id());
-    refresh();
+    // Only what asked where the focus is draws again; the frame comes even if nothing did, for the focus
+    // listeners that it calls.
+    window.focus_token_.notify();
+    window.invalidate();
 }
 
 void Context::focus_next() {

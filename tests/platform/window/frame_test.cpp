@@ -229,6 +229,58 @@ TEST_F(Frames, ACachedViewIsRenderedAgainWhenWhatItShowsChanges) {
     EXPECT_EQ(color_at({50, 150}), 0x00ff00);
 }
 
+TEST_F(Frames, AFocusMoveDrawsAgainOnlyTheCachedViewsThatAskedWhereTheFocusIs) {
+    const auto first = FocusHandle::create(), holder = FocusHandle::create(), second = FocusHandle::create(),
+               made = FocusHandle::create();
+    bool make_field = false;
+    const auto ring = view_of([&](Context&) {
+        return note("ring")(),
+               div().id("ring").size_full().track_focus(first).focus(Style().bg(rgb(0x00ff00)));
+    });
+    const auto within = view_of([&](Context&) {
+        return note("within")(), div()
+                                     .size_full()
+                                     .track_focus(holder)
+                                     .focus_within(Style().bg(rgb(0x0000ff)))
+                                     .child(div().id("inner").size_full().track_focus(second));
+    });
+    const auto plain =
+        view_of([&](Context&) { return note("plain")(), div().size_full().bg(rgb(0xff0000)); });
+    // A field that is made and focused while the frame that first shows it is drawn.
+    const auto panel = view_of([&](Context& context) -> Element {
+        note("panel")();
+        if (!make_field)
+            return div();
+        if (!made.is_focused(context))
+            made.focus(context);
+        return div().id("field").size_full().track_focus(made).focus(Style().bg(rgb(0xffff00)));
+    });
+    show([&](Context&) {
+        return v_flex().child(boxed(ring)).child(boxed(within)).child(boxed(plain)).child(boxed(panel));
+    });
+    update([&](Context& context) { first.focus(context); });
+    settle();
+    EXPECT_EQ(color_at({50, 50}), 0x00ff00);
+    noted();
+
+    update([&](Context& context) { second.focus(context); });
+    settle();
+    EXPECT_THAT(noted(), testing::UnorderedElementsAre("ring", "within"));
+    EXPECT_EQ(color_at({50, 50}), 0xffffff);
+    EXPECT_EQ(color_at({50, 150}), 0x0000ff);
+    EXPECT_EQ(color_at({50, 250}), 0xff0000);
+
+    const auto before = window().frames_presented;
+    make_field = true;
+    panel.notify();
+    settle();
+    EXPECT_EQ(color_at({50, 150}), 0xffffff);
+    EXPECT_EQ(color_at({50, 350}), 0xffff00);
+    // The frame that made the field, and one more for the views that asked before the focus moved.
+    EXPECT_EQ(window().frames_presented, before + 2);
+    EXPECT_THAT(noted(), ElementsAre("panel", "ring", "within", "panel"));
+}
+
 TEST_F(Frames, ACachedViewFollowsAGroupOutsideIt) {
     const auto member = view_of([](Context&) {
         return div().size_full().bg(rgb(0x0000ff)).group_hover("row", Style().bg(rgb(0x00ff00)));
