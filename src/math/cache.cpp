@@ -52,7 +52,7 @@ void add_files(const Path& folder, std::vector<Entry>& files) {
 
 }  // namespace
 
-Path dir(const Path& project_root) {
+Path folder(const Path& project_root) {
     const Path root =
         user_root().value_or(os::temporary_folder() / os::application_folder_name / folder_name);
     return root / fmt::format("{:x}", hash_of_path(project_root));

@@ -6,7 +6,7 @@
 namespace quorbin::math::cache {
 
 /// The folder for a project's pictures. It is not created here.
-Path dir(const Path& project_root);
+Path folder(const Path& project_root);
 
 /// Deletes files below `root`, oldest first, until none is older than `max_age` and all fit in `max_bytes`.
 /// Links are not followed, and failures are ignored.

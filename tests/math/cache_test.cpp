@@ -8,8 +8,8 @@ namespace quorbin::math::cache {
 namespace {
 
 TEST(MathCache, AProjectHasOneFolderHoweverItsPathIsSpelled) {
-    EXPECT_EQ(dir("/a/bc"), dir("/a//./bc/"));
-    EXPECT_NE(dir("/a/bc"), dir("/ab/c"));
+    EXPECT_EQ(folder("/a/bc"), folder("/a//./bc/"));
+    EXPECT_NE(folder("/a/bc"), folder("/ab/c"));
 }
 
 TEST(MathCache, PrunesByAgeThenBySizeAndFollowsNoLink) {

@@ -91,7 +91,7 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     misspellings = std::make_unique<language::Misspellings>(source, root);
     language::join(*this);
     math_preview::join(*this);
-    auto pictures = make_entity<visual::Assets>(math::cache::dir(root) / "visual", window.scale_factor());
+    auto pictures = make_entity<visual::Assets>(math::cache::folder(root) / "visual", window.scale_factor());
     pictures.update([&](visual::Assets& assets) { assets.project = project; });
     visual_editor = make_entity<visual::editor::VisualEditor>(source, std::move(pictures));
     visual_editor.update([&](visual::editor::VisualEditor& editor) {

@@ -135,7 +135,7 @@ private:
         Path written = name;
         if (!written.has_extension())
             written.replace_extension(extension);
-        const auto path = core::files::as_project(place.dir, written.native());
+        const auto path = core::files::as_project(place.folder, written.native());
         if (!path)
             return false;
         if (document_.files.contains(*path))

@@ -15,22 +15,22 @@ std::vector<std::string> tex_paths(std::string_view base, std::string_view name)
 
 std::optional<Reach> Place::reach(const Link& link, std::string_view root) const {
     if (const auto* input = std::get_if<Link::Input>(&link.target))
-        return Reach{dir, input->path, *this};
+        return Reach{folder, input->path, *this};
     if (const auto* subfile = std::get_if<Link::Subfile>(&link.target))
-        return Reach{.base = chapters.empty() ? dir : chapters.front(),
+        return Reach{.base = chapters.empty() ? folder : chapters.front(),
                      .name = subfile->path,
                      .place = *this,
                      .subfile = true};
 
     const auto* imported = std::get_if<Link::Import>(&link.target);
-    const auto folder = imported
-                            ? core::files::as_project(imported->relative ? dir : root, imported->directory)
-                            : std::nullopt;
-    if (!folder)
+    const auto imported_folder =
+        imported ? core::files::as_project(imported->relative ? folder : root, imported->directory)
+                 : std::nullopt;
+    if (!imported_folder)
         return std::nullopt;
-    Place inside{*folder, chapters};
-    inside.chapters.insert(inside.chapters.begin(), *folder);
-    return Reach{*folder, imported->file, std::move(inside)};
+    Place inside{*imported_folder, chapters};
+    inside.chapters.insert(inside.chapters.begin(), *imported_folder);
+    return Reach{*imported_folder, imported->file, std::move(inside)};
 }
 
 Place Reach::place_of(std::string_view path) const {

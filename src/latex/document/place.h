@@ -19,7 +19,7 @@ struct Reach;
 /// Where a file sits among the includes of a document.
 struct Place {
     /// The folder from which its `\input`s resolve: the main document's, or that of the enclosing import.
-    std::string dir;
+    std::string folder;
     /// The folders of the enclosing subfiles and imports, innermost first.
     std::vector<std::string> chapters;
 

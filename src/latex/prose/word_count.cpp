@@ -323,7 +323,7 @@ Counts& Counts::operator+=(const Counts& other) {
 WordCount count(std::string_view main, const FileReader& reader, std::stop_token stop) {
     Counter counter{
         .reader = reader, .root = std::string(core::files::parent(main)), .stop = std::move(stop)};
-    counter.file(std::string(main), Place{.dir = counter.root}, 0);
+    counter.file(std::string(main), Place{.folder = counter.root}, 0);
     return std::move(counter.total);
 }
 

@@ -188,7 +188,7 @@ void join(Workspace& workspace) {
     auto preview = std::make_unique<MathState>();
     const float scale = workspace.window().get() ? workspace.window().get()->scale_factor() : 1;
     preview->assets =
-        make_entity<visual::Assets>(math::cache::dir(workspace.project->root()) / "display", scale);
+        make_entity<visual::Assets>(math::cache::folder(workspace.project->root()) / "display", scale);
     workspace.source.update([&](InputBaseState& editor) { set_spacer_provider(editor, preview->spacers); });
     // Each delivery of pictures, and each theme, asks for them again: now they are ready, or in a new colour.
     preview->kept.push_back(workspace.observe(preview->assets, [](Workspace& self) { show_math(self); }));
