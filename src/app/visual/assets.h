@@ -51,6 +51,8 @@ struct Slot {
     bool is_pending() const { return state == State::Pending; }
     bool is_ready() const { return state == State::Ready; }
     bool is_failed() const { return state == State::Failed; }
+
+    bool operator==(const Slot&) const = default;
 };
 
 /// Something ready to draw, in logical pixels.
@@ -63,6 +65,11 @@ struct Picture {
     /// `scale` is in device pixels a logical one.
     static Picture from_rgba(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels,
                              float scale);
+
+    /// The same picture: its pixels are not compared.
+    bool operator==(const Picture& other) const {
+        return image == other.image && marks == other.marks && size == other.size;
+    }
 };
 
 /// A typeset formula and the colour that it is to be drawn in, not yet tinted. It holds the mask's byte a
@@ -103,6 +110,8 @@ struct LiveMath {
     /// Whether the present source is being typeset.
     bool pending = false;
     SharedString message;
+
+    bool operator==(const LiveMath&) const = default;
 };
 
 /// The math tooltip's answer.
@@ -125,6 +134,8 @@ struct FigurePreview {
     std::optional<Picture> picture;
     Path path;
     std::string name;
+
+    bool operator==(const FigurePreview&) const = default;
 };
 
 /// Which file an `\includegraphics` name denotes.

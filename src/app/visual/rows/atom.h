@@ -26,11 +26,17 @@ struct Chip {
     latex::projection::Chip chip = latex::projection::Chip::Citation;
     std::string shown;
     std::optional<latex::labels::Number> number;
+
+    bool operator==(const Chip&) const = default;
 };
 /// A footnote or an endnote.
-struct Note {};
+struct Note {
+    bool operator==(const Note&) const = default;
+};
 struct Chemistry {
     std::string text;
+
+    bool operator==(const Chemistry&) const = default;
 };
 struct Math {
     bool display = false;
@@ -39,20 +45,28 @@ struct Math {
     std::string source;
     numbers::Tags tags;
     Slot<Picture> picture;
+
+    bool operator==(const Math&) const = default;
 };
 struct Figure {
     /// Of the line width.
     std::optional<float> width;
     FigurePreview preview;
+
+    bool operator==(const Figure&) const = default;
 };
 struct Title {
     std::string title;
     std::vector<std::string> authors;
     /// The find bar's matches in the title and the authors.
     TitleHits hits;
+
+    bool operator==(const Title&) const = default;
 };
 struct Text {
     std::string text;
+
+    bool operator==(const Text&) const = default;
 };
 }  // namespace atom
 

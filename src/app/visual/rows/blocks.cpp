@@ -1,5 +1,7 @@
 #include "app/visual/rows/blocks.h"
 
+#include "app/visual/assets.h"
+#include "app/visual/rows/atom.h"
 #include "platform/element/cached_scope.h"
 #include "platform/element/div.h"
 #include "platform/entity/entity.h"
@@ -31,11 +33,37 @@ std::vector<LeafKey> leaves_of(const BlockNode& node) {
     return keys;
 }
 
+/// What a formula, a reference or a picture of the block draws, which comparing its nodes leaves out: the
+/// picture that TeX has drawn since, or a reference's number.
+using Payload = std::variant<Atom, LiveMath>;
+
+std::vector<Payload> payloads_of(const BlockNode& node) {
+    std::vector<Payload> payloads;
+    const auto add = [&](const text::MarkdownNode& custom) {
+        if (const Atom* atom = custom.data<Atom>())
+            payloads.emplace_back(*atom);
+        else if (const LiveMath* live = custom.data<LiveMath>())
+            payloads.emplace_back(*live);
+    };
+    node.walk([&](const BlockNode& each) {
+        if (const auto* custom = std::get_if<text::CustomBlock>(&each.kind))
+            add(custom->node);
+        each.for_each_paragraph([&](const text::Paragraph& paragraph) {
+            for (const text::InlineNode& inline_node : paragraph.inlines()) {
+                if (inline_node.custom)
+                    add(*inline_node.custom);
+            }
+        });
+    });
+    return payloads;
+}
+
 /// Everything that a block's elements are made from, compared between frames.
 struct BlockLook {
     ElementId id;
     BlockNode node;
     std::vector<LeafKey> leaves;
+    std::vector<Payload> payloads;
     text::FlowPosition position;
     /// Of its own leaves.
     std::vector<std::pair<LeafKey, text::ColorRanges>> foreground;
@@ -148,7 +176,12 @@ Element BlockDrawings::render(std::uint32_t index, ElementId id, const BlockNode
                               const std::shared_ptr<const text::NodeContext>& nodes,
                               const text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
                               Context& context) {
-    BlockLook look{.id = id, .node = node, .leaves = leaves_of(node), .position = position, .around = around};
+    BlockLook look{.id = id,
+                   .node = node,
+                   .leaves = leaves_of(node),
+                   .payloads = payloads_of(node),
+                   .position = position,
+                   .around = around};
     for (const LeafKey leaf : look.leaves) {
         if (const auto found = nodes->host_foreground_highlights.find(leaf);
             found != nodes->host_foreground_highlights.end())

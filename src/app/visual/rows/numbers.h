@@ -32,6 +32,7 @@ struct Tags {
     bool right = true;
 
     bool any() const;
+    bool operator==(const Tags&) const = default;
 };
 
 /// The number, in `normal` when it is current and in `muted` otherwise.

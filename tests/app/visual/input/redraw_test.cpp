@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <span>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorbin::application::visual {
@@ -56,9 +60,9 @@ TEST_F(VisualRedraw, AKeyInAFormulaOfAProofDrawsAgainOnlyTheBlocksThatItChanged)
 
     type("x");
     EXPECT_NE(value().find("v + wx"), std::string::npos);
-    // The align alone: the proof's paragraphs are taken as they were, and still tell the editor where their
-    // text lies.
-    EXPECT_EQ(drawn() - first, 1u);
+    // The align and the preview under it, which is of another formula now: the proof's paragraphs are taken
+    // as they were, and still tell the editor where their text lies.
+    EXPECT_EQ(drawn() - first, 2u);
     EXPECT_EQ(placed_leaves(), before);
 
     // A key in a paragraph draws that paragraph again.
@@ -69,6 +73,37 @@ TEST_F(VisualRedraw, AKeyInAFormulaOfAProofDrawsAgainOnlyTheBlocksThatItChanged)
     EXPECT_NE(value().find("Step y3"), std::string::npos);
     EXPECT_EQ(drawn() - moved, 1u);
     EXPECT_EQ(placed_leaves().size(), before.size());
+}
+
+TEST_F(VisualRedraw, AFormulaThatTeXAnswersWhileTheCaretIsInItsRowIsDrawnAsAnswered) {
+    open_proof();
+    caret_at("Step 3", 5);
+    const auto answered = [&] {
+        ASSERT_TRUE(wait_until([&] { return !editor->assets->running && editor->assets->requests.empty(); }));
+        redraw();
+    };
+    answered();
+    ASSERT_FALSE(shows("Rendering\u2026"));
+
+    // TeX is asked again for the align, and answers only once the test lets it, while the caret stays in a
+    // paragraph of the proof, whose other blocks are taken as they were: the align's must show each answer.
+    std::atomic<bool> answer{false};
+    editor->assets.update([&](Assets& assets) {
+        assets.blocked.reset();
+        assets.drawn.clear();
+        assets.typesetter = [&](const Path&, std::string_view, std::span<const math::Equation>, float,
+                                std::stop_token) -> Result<std::vector<math::Typeset>> {
+            while (!answer)
+                std::this_thread::yield();
+            return fail("No TeX here");
+        };
+        ++assets.generation;
+    });
+    redraw();
+    EXPECT_TRUE(shows("Rendering\u2026"));
+    answer = true;
+    answered();
+    EXPECT_FALSE(shows("Rendering\u2026"));
 }
 
 }  // namespace
