@@ -613,7 +613,10 @@ Element render_math_overlay(Workspace& workspace) {
                });
                if (!layout || formulas.empty())
                    return;
-               context.with_content_mask(bounds.intersect(context.scene().content_mask()), [&] {
+               // The layer lies over the whole editor, its find panel too: the pictures belong to the rows of
+               // the text, and are cut to where the text is drawn.
+               const Bounds text = bounds.intersect(source->display().input_bounds);
+               context.with_content_mask(text.intersect(context.scene().content_mask()), [&] {
                    // Only the lines of this frame have a place: a book holds thousands of formulas.
                    formulas.for_each_in(layout->buffer_line_range(), [&](size_t line,
                                                                          const PictureRows& under) {

@@ -5,6 +5,7 @@
 #include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/math_preview/math_state.h"
 #include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/features/search.h"
 #include "tamsi/component/theme/theme.h"
 
 #include <mutex>
@@ -270,6 +271,34 @@ TEST_F(MathPreviewTest, OnlyThePicturesOnScreenAreTinted) {
     const size_t drawn = ws().math->assets->tinted.size();
     EXPECT_GT(drawn, 0U);
     EXPECT_LT(drawn, formulas / 2);
+}
+
+TEST_F(MathPreviewTest, APictureScrolledUnderTheFindPanelLeavesThePanelAsItWas) {
+    std::string text = "\\documentclass{article}\n\\begin{document}\n\\[ a + b \\]\n";
+    for (int line = 0; line < 80; ++line)
+        text += fmt::format("Line {}.\n", line);
+    folder.write("paper/main.tex", text + "\\end{document}\n");
+    open_project();
+    ASSERT_TRUE(pictures(1));
+    update([&](Context&) {
+        ws().source.update([](tamsi::base::input::InputBaseState& editor) {
+            tamsi::base::input::open_search(editor, tamsi::base::input::SearchMode::Find);
+            tamsi::base::input::set_search_query(editor, "Line", false);
+        });
+    });
+    settle();
+    const Bounds text_area = ws().source->display().input_bounds;
+    const Bounds panel = bounds_of("search-panel");
+    ASSERT_LE(panel.bottom(), text_area.top());
+    const auto untouched = colors_in(panel);
+
+    // Step by step, the formula's line and then its picture pass under the panel.
+    for (int step = 0; step < 16; ++step) {
+        scroll(text_area.center(), ScrollDelta::pixels(0, -8));
+        settle();
+        EXPECT_TRUE(colors_in(panel) == untouched) << "scrolled " << (step + 1) * 8;
+    }
+    EXPECT_LT(ws().source->display().last_scroll_offset.y, -100);
 }
 
 TEST(EarlierPictures, KeepThoseOfUnchangedFormulasAndOfTheOneBeingEdited) {
