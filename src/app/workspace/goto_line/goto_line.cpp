@@ -14,12 +14,12 @@
 
 namespace quorbin::application::goto_line {
 
-Target read_line(std::string_view entry, size_t line_count) {
+Result<size_t> read_line(std::string_view entry, size_t line_count) {
     const std::string_view digits = trim(entry);
     if (digits.empty())
-        return "Enter a line number.";
+        return fail("Enter a line number.");
     if (!std::ranges::all_of(digits, [](char c) { return ascii::is_digit(c); }))
-        return "A line number is a whole number, like 42.";
+        return fail("A line number is a whole number, like 42.");
     size_t line = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), line);
     if (error == std::errc::result_out_of_range)
@@ -35,14 +35,14 @@ void open(Workspace& workspace, Context& window) {
         .title = "Go to line", .placeholder = fmt::format("1 to {}", line_count), .ok_label = "Go"};
     prompt_text(prompt, window,
                 [workspace = weak_from(&workspace), line_count](std::string typed, Context& window) {
-                    const Target target = read_line(typed, line_count);
-                    if (const auto* refusal = std::get_if<std::string_view>(&target)) {
-                        tamsi::push_notification(window, std::string(*refusal));
+                    const Result<size_t> line = read_line(typed, line_count);
+                    if (!line) {
+                        tamsi::push_notification(window, line.error().message());
                         return false;
                     }
                     // The history and the git view stay in place, and keep the keys.
                     workspace.update([&](Workspace& self) {
-                        self.reveal(jump::Line{static_cast<std::uint32_t>(std::get<size_t>(target))});
+                        self.reveal(jump::Line{static_cast<std::uint32_t>(*line)});
                         self.restore_editor_focus(window);
                     });
                     return true;

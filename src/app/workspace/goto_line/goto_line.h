@@ -1,8 +1,9 @@
 #pragma once
 
+#include "support/result.h"
+
 #include <cstddef>
 #include <string_view>
-#include <variant>
 
 // Asking for a line of the open file and putting the caret there.
 namespace quorbin {
@@ -14,11 +15,9 @@ class Workspace;
 
 namespace quorbin::application::goto_line {
 
-/// A line counted from 1, or why the entry is none.
-using Target = std::variant<size_t, std::string_view>;
-
-/// The line that `entry` asks for, among `line_count` lines: a whole number, clamped to them.
-Target read_line(std::string_view entry, size_t line_count);
+/// The line, counted from 1, that `entry` asks for among `line_count` lines: a whole number, clamped to them.
+/// Fails, in words for the user, on an entry that is no line number.
+Result<size_t> read_line(std::string_view entry, size_t line_count);
 
 /// Opens the prompt for the open file. The caret goes to the start of the line, out of any fold.
 void open(Workspace& workspace, Context& window);

@@ -12,12 +12,12 @@ namespace {
 using namespace tamsi::base::input;
 
 TEST(GoToLine, ReadsWholeNumbersClampedToTheLines) {
-    const std::pair<std::string_view, goto_line::Target> cases[] = {
-        {"0", size_t{1}},
-        {"10", size_t{10}},
-        {"11", size_t{10}},
-        {"123456789012345678901234567890", size_t{10}},
-        {"  7 ", size_t{7}},
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"0", "line 1"},
+        {"10", "line 10"},
+        {"11", "line 10"},
+        {"123456789012345678901234567890", "line 10"},
+        {"  7 ", "line 7"},
         {"", "Enter a line number."},
         {"   ", "Enter a line number."},
         {"+7", "A line number is a whole number, like 42."},
@@ -25,8 +25,10 @@ TEST(GoToLine, ReadsWholeNumbersClampedToTheLines) {
         {"seven", "A line number is a whole number, like 42."},
         {"٣", "A line number is a whole number, like 42."},
     };
-    for (const auto& [entry, expected] : cases)
-        EXPECT_EQ(goto_line::read_line(entry, 10), expected) << entry;
+    for (const auto& [entry, expected] : cases) {
+        const Result<size_t> line = goto_line::read_line(entry, 10);
+        EXPECT_EQ(line ? "line " + std::to_string(*line) : line.error().message(), expected) << entry;
+    }
 }
 
 class FoldTest : public WorkspaceFixture {
