@@ -33,10 +33,10 @@ void convert_todo(Workspace& workspace, size_t start, Context& window) {
     const auto todo = std::ranges::find(all, start, &Todo::start);
     if (todo == all.end())
         return;
-    const auto conversion = todos::conversion(text, all, *todo);
-    if (const auto* refusal = std::get_if<std::string>(&conversion))
-        return tamsi::push_notification(window, *refusal);
-    const auto& cut = std::get<todos::Cut>(conversion);
+    const Result<todos::Cut> conversion = todos::conversion(text, all, *todo);
+    if (!conversion)
+        return tamsi::push_notification(window, conversion.error().message());
+    const todos::Cut& cut = *conversion;
 
     const std::string after = text.substr(0, cut.remove.start) + text.substr(cut.remove.end);
     Range comment = cut.comment;

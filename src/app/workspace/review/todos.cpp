@@ -355,29 +355,29 @@ std::vector<Todo> scan(std::string_view text) {
     return notes;
 }
 
-Conversion conversion(std::string_view text, std::span<const Todo> all, const Todo& todo) {
+Result<Cut> conversion(std::string_view text, std::span<const Todo> all, const Todo& todo) {
     const Range first_line = line_around(text, todo.start);
     const Range last_line = line_around(text, todo.end);
     const bool multi_line = first_line.start != last_line.start;
     const Range after = code_before_comment(text, todo.end, last_line.end);
     const bool before_blank = trim(slice(text, {first_line.start, todo.start})).empty();
 
-    const auto on_neighbour = [&](Range removal) -> Conversion {
+    const auto on_neighbour = [&](Range removal) -> Result<Cut> {
         if (auto near = nearest_text(text, all, removal); near && !near->overlaps(removal))
             return Cut{removal, *near};
-        return std::string(no_text_near);
+        return fail("{}", no_text_near);
     };
 
     if (before_blank) {
         if (multi_line && !after.empty())
-            return std::string(spans_lines);
+            return fail("{}", spans_lines);
         if (after.empty()) {
             const auto comment = comment_in(slice(text, {todo.end, last_line.end}));
             const size_t end = comment ? todo.end + *comment : next_line_start(text, last_line.end);
             return on_neighbour({first_line.start, end});
         }
     } else if (multi_line) {
-        return std::string(spans_lines);
+        return fail("{}", spans_lines);
     }
 
     size_t cut_from = todo.start;
@@ -400,7 +400,7 @@ Conversion conversion(std::string_view text, std::span<const Todo> all, const To
     if (comment.empty())
         return on_neighbour(removal);
     if (comment.overlaps(removal))
-        return std::string(no_text_near);
+        return fail("{}", no_text_near);
     return Cut{removal, comment};
 }
 

@@ -2,13 +2,13 @@
 
 #include "support/function_ref.h"
 #include "support/range.h"
+#include "support/result.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 // The notes that authors leave in their sources, `% TODO ...` and `\todo{...}`, and how one of them becomes a
@@ -51,11 +51,9 @@ struct Cut {
     Range comment;
 };
 
-/// A refusal, in words for the user, or the cut that turns `todo` into a comment.
-using Conversion = std::variant<std::string, Cut>;
-
-/// `all` are the notes of `text`, among them `todo`.
-Conversion conversion(std::string_view text, std::span<const Todo> all, const Todo& todo);
+/// The cut that turns `todo` into a comment, or why there is none, in words for the user. `all` are the notes
+/// of `text`, among them `todo`.
+Result<Cut> conversion(std::string_view text, std::span<const Todo> all, const Todo& todo);
 
 /// The line that holds `offset`, without its break.
 Range line_around(std::string_view text, size_t offset);

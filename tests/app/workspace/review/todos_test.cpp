@@ -57,9 +57,9 @@ std::string converted(std::string_view text, std::string* commented = nullptr) {
     if (all.empty())
         return {};
     const auto conversion = todos::conversion(text, all, all.front());
-    if (const auto* refusal = std::get_if<std::string>(&conversion))
-        return *refusal;
-    const auto cut = std::get<todos::Cut>(conversion);
+    if (!conversion)
+        return conversion.error().message();
+    const todos::Cut& cut = *conversion;
     if (commented)
         *commented = std::string(slice(text, cut.comment));
     return std::string(text.substr(0, cut.remove.start)) + std::string(text.substr(cut.remove.end));
