@@ -4,7 +4,6 @@
 #include "app/visual/editor/editor.h"
 #include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_sync/disk_sync.h"
-#include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
@@ -110,7 +109,6 @@ Task<> load(Task<Result<>> save, Load load, Task<Result<open_file::Read>> readin
                 return stop_opening(workspace, load.path);
             workspace.close_without_saving(*window);
             workspace.set_doc(ImageDocument{load.path});
-            math_preview::opened(workspace);
             workspace.notify();
         });
         co_return;
@@ -151,7 +149,6 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
         .latex = latex,
         .encoding = read.encoding,
     });
-    math_preview::opened(workspace);
     review::comments_file_changed(workspace);
     // What another file's reading finds is of no use now.
     workspace.text_reading.cancel();
@@ -214,7 +211,6 @@ void Workspace::open_at(SharedString path, std::optional<JumpTarget> place, bool
 
 void Workspace::close_without_saving(Context& window) {
     set_doc(std::monostate{});
-    math_preview::opened(*this);
     sync_visual();
     opening.reset();
     disk_sync->cancel_autosave();

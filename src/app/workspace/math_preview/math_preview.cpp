@@ -81,6 +81,7 @@ MathState& state(Workspace& workspace) {
 }
 
 void find_math(Workspace& workspace);
+void opened(Workspace& workspace);
 
 /// The first length of the open text in which its `\begin{document}` is looked for; four times as much each
 /// time after that.
@@ -194,6 +195,7 @@ void join(Workspace& workspace) {
     preview->kept.push_back(workspace.observe(preview->assets, [](Workspace& self) { show_math(self); }));
     preview->kept.push_back(
         observe_global<tamsi::Theme>(workspace.callback([](Workspace& self) { show_math(self); })));
+    preview->kept.push_back(workspace.subscribe<Opened>(entity_from(&workspace), &opened));
     preview->kept.push_back(workspace.subscribe<Edited>(
         entity_from(&workspace), [](Workspace& self, const Edited&) { schedule_math(self); }));
     preview->kept.push_back(
@@ -224,15 +226,21 @@ void join(Workspace& workspace) {
     preview->kept.push_back(workspace.subscribe<tamsi::base::input::InputEditsEvent>(
         workspace.source, [](Workspace& self, const tamsi::base::input::InputEditsEvent& event) {
             follow_edits(self, event.edits);
+            state(self).followed_text = self.source->text_generation();
         }));
     workspace.math = std::move(preview);
 }
 
+namespace {
+
+/// The open file changed: reads its preamble, and looks for its formulas at once.
 void opened(Workspace& workspace) {
     const disk_sync::Document* open = workspace.text_document();
     if (open && open->latex)
         refresh_preamble(workspace, main_is_open(workspace) ? head_of(workspace.source->text()) : "");
-    clear_math(workspace);
+    const std::uint64_t text = workspace.source->text_generation();
+    if (std::exchange(state(workspace).followed_text, text) != text)
+        clear_math(workspace);
     // What another file's search finds is of no use now.
     state(workspace).finding.cancel();
     if (!open || !open->latex || visual_mode(workspace))
@@ -244,6 +252,8 @@ void opened(Workspace& workspace) {
         // pictures come with its first frames and do not move its text under the reader later on.
         find_math(workspace);
 }
+
+}  // namespace
 
 void schedule_math(Workspace& workspace) {
     const disk_sync::Document* open = workspace.text_document();

@@ -14,11 +14,10 @@ class Workspace;
 // visual editor are typeset with.
 namespace quorbin::application::math_preview {
 
-/// Sets up the preview for a workspace whose source editor exists.
+/// Sets up the preview for a workspace whose source editor exists. As another file, or none, opens, it reads
+/// the preamble and looks for that file's formulas at once.
 void join(Workspace& workspace);
 
-/// The open file changed: reads its preamble, and looks for its formulas at once.
-void opened(Workspace& workspace);
 /// Starts the wait after an edit.
 void schedule_math(Workspace& workspace);
 /// Brings the preamble up to date and, in the source editor, finds and shows the formulas.

@@ -113,6 +113,9 @@ struct MathState {
     std::shared_ptr<PreviewSpacers> spacers = std::make_shared<PreviewSpacers>();
     /// How many pictures the last frame that drew the overlay had on screen.
     std::shared_ptr<size_t> on_screen = std::make_shared<size_t>(0);
+    /// The version of the open text that `shown` was last found in or followed to. Another file's text is
+    /// another version; a file that only moved keeps its own, and its rows stay until it is searched again.
+    std::uint64_t followed_text = 0;
     /// The 700 ms wait after typing.
     Task<> math_task;
     /// The search for formulas.

@@ -113,6 +113,10 @@ TEST_F(MathPreviewTest, DisplayFormulasGetRowsUnderTheirLastLineAndKeepThemWhile
     }));
     ASSERT_TRUE(ws().math->shown[0].picture);
     EXPECT_EQ(spacers().size(), 2U);
+    // A file that moves keeps its rows, and its text stays where it was, while it is searched again.
+    workspace().update([](Workspace& self) { self.follow_rename("paper/main.tex", "paper/moved.tex"); });
+    EXPECT_EQ(spacers().size(), 2U);
+    EXPECT_TRUE(pictures(2));
 
     // Another theme recolours the pictures at once: the ink takes the new text colour.
     for (const auto choice : {ThemeChoice::Dark, ThemeChoice::Light}) {
