@@ -19,8 +19,10 @@ using latex::projection::leaf_key;
 
 class VisualRedraw : public testing::EditorFixture {
 protected:
+    ~VisualRedraw() override { answer = true; }
+
     /// A proof of a few paragraphs with an align among them, as a book has them, and the caret after the
-    /// first row's formula.
+    /// first row's formula, once TeX has answered for every formula.
     void open_proof() {
         std::string proof = "\\begin{proof}\nBy the lemma, $a_0 = b$.\n";
         for (int i = 1; i <= 4; ++i)
@@ -29,7 +31,24 @@ protected:
         proof += "\nSo the claim $u = 2w$ holds.\n\\end{proof}";
         open_paper(testing::article(proof));
         caret_at("v + w", 5);
+        answered();
+    }
+    /// Waits until TeX has answered every formula asked for, and draws what it answered.
+    void answered() {
+        ASSERT_TRUE(wait_until([&] { return !editor->assets->running && editor->assets->requests.empty(); }));
         redraw();
+    }
+    /// From now on TeX answers, failing, only once `answer` is set.
+    void hold_answers() {
+        answer = false;
+        editor->assets.update([&](Assets& assets) {
+            assets.typesetter = [&](const Path&, std::string_view, std::span<const math::Equation>, float,
+                                    std::stop_token) -> Result<std::vector<math::Typeset>> {
+                while (!answer)
+                    std::this_thread::yield();
+                return fail("No TeX here");
+            };
+        });
     }
     latex::projection::ChunkId caret_chunk() const {
         return editor->projection.chunks()[editor->projection.chunk_at(At{selection().start})].id;
@@ -47,6 +66,8 @@ protected:
         }
         return placed;
     }
+
+    std::atomic<bool> answer{true};
 };
 
 TEST_F(VisualRedraw, AKeyInAFormulaOfAProofDrawsAgainOnlyTheBlocksThatItChanged) {
@@ -58,12 +79,20 @@ TEST_F(VisualRedraw, AKeyInAFormulaOfAProofDrawsAgainOnlyTheBlocksThatItChanged)
     // Its four steps, the align and the closing paragraph; the lead runs in after the title.
     EXPECT_GE(first, 6u);
 
+    // TeX answers the formula that the key makes only once the test lets it.
+    hold_answers();
     type("x");
     EXPECT_NE(value().find("v + wx"), std::string::npos);
-    // The align and the preview under it, which is of another formula now: the proof's paragraphs are taken
-    // as they were, and still tell the editor where their text lies.
-    EXPECT_EQ(drawn() - first, 2u);
+    // The align's block alone, with the preview under it, which is of the formula as it is now: the proof's
+    // paragraphs are taken as they were, and still tell the editor where their text lies.
+    EXPECT_EQ(drawn() - first, 1u);
+    EXPECT_TRUE(shows("Typesetting preview\u2026"));
     EXPECT_EQ(placed_leaves(), before);
+    // TeX's answer draws that block again, and nothing else.
+    answer = true;
+    answered();
+    EXPECT_EQ(drawn() - first, 2u);
+    EXPECT_TRUE(shows("No TeX here"));
 
     // A key in a paragraph draws that paragraph again.
     caret_at("Step 3", 5);
@@ -78,25 +107,15 @@ TEST_F(VisualRedraw, AKeyInAFormulaOfAProofDrawsAgainOnlyTheBlocksThatItChanged)
 TEST_F(VisualRedraw, AFormulaThatTeXAnswersWhileTheCaretIsInItsRowIsDrawnAsAnswered) {
     open_proof();
     caret_at("Step 3", 5);
-    const auto answered = [&] {
-        ASSERT_TRUE(wait_until([&] { return !editor->assets->running && editor->assets->requests.empty(); }));
-        redraw();
-    };
     answered();
     ASSERT_FALSE(shows("Rendering\u2026"));
 
     // TeX is asked again for the align, and answers only once the test lets it, while the caret stays in a
     // paragraph of the proof, whose other blocks are taken as they were: the align's must show each answer.
-    std::atomic<bool> answer{false};
+    hold_answers();
     editor->assets.update([&](Assets& assets) {
         assets.blocked.reset();
         assets.drawn.clear();
-        assets.typesetter = [&](const Path&, std::string_view, std::span<const math::Equation>, float,
-                                std::stop_token) -> Result<std::vector<math::Typeset>> {
-            while (!answer)
-                std::this_thread::yield();
-            return fail("No TeX here");
-        };
         ++assets.generation;
     });
     redraw();
