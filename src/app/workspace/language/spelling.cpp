@@ -10,6 +10,7 @@
 #include "os/worker_pool.h"
 #include "platform/entity/global.h"
 #include "support/scope_exit.h"
+#include "tamsi/base/input/buffer/edit_shift.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/spelling.h"
 #include "tamsi/base/input/state.h"
@@ -25,6 +26,8 @@ namespace quorbin::application::language {
 
 struct CheckedWords {
     Rope text;
+    /// The editor's generation of `text`.
+    uint64_t generation = 0;
     std::vector<Range> words;
     /// In order.
     std::vector<Range> misspelled;
@@ -112,7 +115,7 @@ std::vector<std::vector<Range>> vocabulary_of(std::string_view text, std::span<c
     return places;
 }
 
-/// How many bytes `a` and `b` share at their start and, past that, at their end.
+/// How many bytes `a` and `b` share at their start and, past that, at their end, by comparing them.
 std::pair<size_t, size_t> common_ends(const Rope& a, std::string_view b) {
     size_t prefix = 0;
     for (const std::string_view chunk : a.chunks(Range::sized(0, a.size()))) {
@@ -144,15 +147,32 @@ struct CarriedOver {
     std::vector<Range> unmatched;
 };
 
+/// How many bytes the text of the last check and `text` share at their start and, past that, at their end.
+/// `edited` is what the editor changed since the last check, in the last check's text: the text outside it
+/// stands as it stood, which saves comparing a book byte for byte at each pause. Without it, when the
+/// edits are too many for the editor to recall, or when it covers the whole text, the texts are compared.
+std::pair<size_t, size_t> same_ends(const CheckedWords& last, std::string_view text,
+                                    std::optional<input::EditShift> edited) {
+    const size_t size = last.text.size();
+    const bool fits = edited && edited->range.start <= edited->range.end && edited->range.end <= size &&
+                      ptrdiff_t(size) + edited->delta() == ptrdiff_t(text.size());
+    if (!fits || (edited->range.start == 0 && edited->range.end == size))
+        return common_ends(last.text, text);
+    return {edited->range.start, size - edited->range.end};
+}
+
 /// Splits the words of `text` into those that the last check saw as they are, byte for byte at the same
 /// distance from the start or the end of the text, whose misspelled parts it takes over, and the rest.
-CarriedOver carry_over(const CheckedWords* last, std::string_view text, std::span<const Range> words) {
+/// `same` is how many bytes the two texts share at their start and at their end. Both lists of words are in
+/// order, so that each is gone through once.
+CarriedOver carry_over(const CheckedWords* last, std::string_view text, std::span<const Range> words,
+                       std::pair<size_t, size_t> same) {
     CarriedOver carried;
     if (!last) {
         carried.unmatched.assign(words.begin(), words.end());
         return carried;
     }
-    const auto [prefix, suffix] = common_ends(last->text, text);
+    const auto [prefix, suffix] = same;
     const ptrdiff_t moved = ptrdiff_t(last->text.size()) - ptrdiff_t(text.size());
     auto old_word = last->words.begin();
     auto old_part = last->misspelled.begin();
@@ -163,8 +183,8 @@ CarriedOver carry_over(const CheckedWords* last, std::string_view text, std::spa
         else if (word.start >= text.size() - suffix)
             before = word.shifted(moved);
         if (before) {
-            old_word = std::lower_bound(old_word, last->words.end(), before->start,
-                                        [](Range a, size_t start) { return a.start < start; });
+            while (old_word != last->words.end() && old_word->start < before->start)
+                ++old_word;
             if (old_word == last->words.end() || *old_word != *before)
                 before.reset();
         }
@@ -172,8 +192,8 @@ CarriedOver carry_over(const CheckedWords* last, std::string_view text, std::spa
             carried.unmatched.push_back(word);
             continue;
         }
-        old_part = std::lower_bound(old_part, last->misspelled.end(), before->start,
-                                    [](Range a, size_t start) { return a.start < start; });
+        while (old_part != last->misspelled.end() && old_part->start < before->start)
+            ++old_part;
         const ptrdiff_t shift = ptrdiff_t(word.start) - ptrdiff_t(before->start);
         for (auto part = old_part; part != last->misspelled.end() && part->end <= before->end; ++part)
             carried.misspelled.push_back(part->shifted(shift));
@@ -261,8 +281,12 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
         std::vector<Range> misspelled;
         std::vector<std::vector<Range>> vocabulary;
     };
+    // What the edits since the last check changed, which the editor keeps track of.
+    std::optional<input::EditShift> edited;
+    if (const auto editor = editor_.upgrade(); editor && checked_ && editor->text_generation() == generation)
+        edited = editor->buffer().changed_since(checked_->generation);
     auto [whole, words, misspelled, vocabulary] =
-        co_await in_background([text, prose = prose_, last = checked_](std::stop_token stop) {
+        co_await in_background([text, edited, prose = prose_, last = checked_](std::stop_token stop) {
             Read read{.whole = text.to_string()};
             read.words = prose->words(read.whole, stop);
             // Reading a book whole leaves a hundred megabytes of its tree behind.
@@ -270,7 +294,9 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                 os::return_free_memory();
             // Only the words that the last check did not see as they stand now are looked up again: a key
             // in a book asks about a few words, not about the hundreds of thousands that it holds.
-            CarriedOver carried = carry_over(last.get(), read.whole, read.words);
+            CarriedOver carried =
+                carry_over(last.get(), read.whole, read.words,
+                           last ? same_ends(*last, read.whole, edited) : std::pair<size_t, size_t>{});
             read.misspelled = std::move(carried.misspelled);
             read.vocabulary = vocabulary_of(read.whole, carried.unmatched, stop);
             return read;
@@ -350,8 +376,8 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                 // a version since edited would stand in the wrong places.
                 if (editor->text_generation() == generation)
                     (void)underlines_.set(underlines_for_words(*editor, misspelled));
-                checked_ = std::make_shared<const CheckedWords>(
-                    CheckedWords{std::move(text), std::exchange(words, {}), std::exchange(misspelled, {})});
+                checked_ = std::make_shared<const CheckedWords>(CheckedWords{
+                    std::move(text), generation, std::exchange(words, {}), std::exchange(misspelled, {})});
                 co_return;
             }
             worked = true;

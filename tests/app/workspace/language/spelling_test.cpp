@@ -4,6 +4,7 @@
 #include "latex/spelling/system_checker.h"
 #include "os/system.h"
 #include "platform/entity/global.h"
+#include "platform/entity/model.h"
 #include "tamsi/base/input/display/decorations.h"
 #include "tamsi/base/input/display/input_display.h"
 #include "tamsi/base/input/features/spelling.h"
@@ -96,6 +97,58 @@ TEST_F(SpellingTest, AnEditTakesOverTheAnswersOfTheWordsThatItLeftAsTheyWere) {
               (std::vector<std::string>{"wordzz", "hoose", "hoose", "Morezz"}));
     EXPECT_EQ(check("A wordzz. See \\emph{hoose} and the house. Morezz.\n"),
               (std::vector<std::string>{"wordzz", "hoose", "Morezz"}));
+}
+
+TEST_F(SpellingTest, UnderlinesFollowTheEditsMadeBetweenChecks) {
+    const auto edit = [&](std::vector<std::pair<std::string_view, std::string>> edits) {
+        // Each edit replaces the first place of its text, in the text as it stands before them all.
+        const std::string text = input->text().to_string();
+        std::vector<input::TextEdit> ranges;
+        for (auto& [before, after] : edits)
+            ranges.push_back({Range::sized(text.find(before), before.size()), std::move(after)});
+        change([&](input::InputBaseState& state) {
+            state.change_text(input::TextReplacement::ranges(std::move(ranges)));
+        });
+        select(Range::at(0));
+        misspellings->schedule();
+        advance(150ms);
+        settle();
+        return underlined();
+    };
+    change([&](input::InputBaseState& state) {
+        state.change_text(
+            input::TextReplacement::whole("The \u201choose\u201d is tall.\r\nA wordzz \u2014 here.\r\n"),
+            input::ChangeOptions::start_over());
+    });
+    select(Range::at(0));
+    misspellings->schedule();
+    advance(150ms);
+    settle();
+    ASSERT_EQ(underlined(), (std::vector<std::string>{"hoose", "wordzz"}));
+    // Several places at once, with characters of more than one byte: the words past each take their
+    // underlines along.
+    EXPECT_EQ(edit({{"The", "\u2014 The"}, {"wordzz", "big wordzz"}}),
+              (std::vector<std::string>{"hoose", "wordzz"}));
+    EXPECT_EQ(edit({{"hoose", "house"}}), std::vector<std::string>{"wordzz"});
+    EXPECT_EQ(edit({{"big ", ""}, {"here", "heere"}}), (std::vector<std::string>{"wordzz", "heere"}));
+    // Between two words that keep their underlines, one mended and one misspelt.
+    EXPECT_EQ(edit({{"tall", "taall"}, {"heere", "here"}}), (std::vector<std::string>{"taall", "wordzz"}));
+}
+
+TEST_F(SpellingTest, ACheckThatFindsTheUnderlinesAsTheyWereChangesNothing) {
+    advance(150ms);
+    settle();
+    select(Range::at(input->text().size()));
+    type("Big ");
+    const auto version = misspellings->marks().version();
+    size_t notified = 0;
+    const Subscription counting = observe(input, [&] { ++notified; });
+    misspellings->schedule();
+    advance(150ms);
+    settle();
+    EXPECT_EQ(underlined(), std::vector<std::string>{"hoose"});
+    EXPECT_EQ(misspellings->marks().version(), version);
+    EXPECT_EQ(notified, 0U);
 }
 
 TEST_F(SpellingTest, ACheckThatAnEditOutdatesGoesOnForTheNextToTakeOver) {
