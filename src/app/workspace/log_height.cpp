@@ -33,7 +33,7 @@ CardCounts card_counts(const core::logs::Report& report) {
     return counts;
 }
 
-bool logs_shown(bool pinned, const std::optional<Outcome>& outcome,
+bool logs_shown(bool pinned, const std::optional<compile::Outcome>& outcome,
                 const std::shared_ptr<const core::logs::Report>& dismissed) {
     if (pinned)
         return true;

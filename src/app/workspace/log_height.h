@@ -8,9 +8,12 @@ namespace quorbin::core::logs {
 struct Report;
 }
 
+namespace quorbin::application::compile {
+struct Outcome;
+}
+
 namespace quorbin::application {
 
-struct Outcome;
 class Workspace;
 
 /// The cards of a compile's report, as the log panel's height depends on them.
@@ -26,7 +29,7 @@ CardCounts card_counts(const core::logs::Report& report);
 
 /// Whether the log panel shows: pinned open, or for a report with errors, until the user dismisses them.
 /// Only another set of errors opens it again.
-bool logs_shown(bool pinned, const std::optional<Outcome>& outcome,
+bool logs_shown(bool pinned, const std::optional<compile::Outcome>& outcome,
                 const std::shared_ptr<const core::logs::Report>& dismissed);
 
 /// Whether the workspace's log panel shows: pinned open, or a report with errors other than those the user

@@ -13,7 +13,7 @@ namespace quorbin::core::logs {
 struct Report;
 }
 
-namespace quorbin::application {
+namespace quorbin::application::compile {
 
 /// What the last compile, or the PDF view, left to show.
 struct Outcome {
@@ -37,8 +37,6 @@ struct Outcome {
 /// Emitted by the workspace as a compile starts.
 struct CompileStarted {};
 
-namespace compile {
-
 /// The logs panel's cards: the kind of diagnostics it shows, and their list.
 struct LogList {
     /// None for the raw log.
@@ -51,6 +49,4 @@ struct LogList {
     ListState list{0, card_overdraw};
 };
 
-}  // namespace compile
-
-}  // namespace quorbin::application
+}  // namespace quorbin::application::compile

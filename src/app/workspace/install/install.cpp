@@ -13,8 +13,8 @@ using tex_manager::Wanted;
 
 void follow_installs(Workspace& workspace) {
     workspace.keep(workspace.observe(tex_manager::installs(), [](Workspace& self) { self.notify(); }));
-    workspace.keep(
-        workspace.subscribe<CompileStarted>(entity_from(&workspace), [](Workspace& self, CompileStarted) {
+    workspace.keep(workspace.subscribe<compile::CompileStarted>(
+        entity_from(&workspace), [](Workspace& self, compile::CompileStarted) {
             tex_manager::installs().update(&tex_manager::Installs::forget_finished_files, self.entity_id());
         }));
 }

@@ -232,7 +232,7 @@ Element render_body(const LogsPanel& panel) {
             return render_cards(panel, *report);
         return muted_text(empty_text(*panel.tab));
     }
-    if (outcome && std::holds_alternative<Outcome::Stopped>(outcome->value))
+    if (outcome && std::holds_alternative<compile::Outcome::Stopped>(outcome->value))
         return muted_text("Compile stopped.");
     return muted_text("Compile to see errors and warnings.");
 }

@@ -28,7 +28,7 @@ using InstallRow =
 /// The panel below the editor that shows the last compile: a tab for each kind of diagnostic, their cards,
 /// and the raw log. It keeps nothing of its own; the workspace hands it what to show and what to do.
 struct LogsPanel {
-    const std::optional<Outcome>* outcome = nullptr;
+    const std::optional<compile::Outcome>* outcome = nullptr;
     /// None for the raw log.
     std::optional<core::DiagnosticKind> tab;
     /// Already showing the cards of `tab` in the outcome's report.

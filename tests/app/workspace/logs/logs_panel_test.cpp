@@ -65,7 +65,7 @@ protected:
             size);
     }
 
-    std::optional<Outcome> outcome;
+    std::optional<compile::Outcome> outcome;
     std::optional<DiagnosticKind> tab = Error;
     core::logs::CardList cards;
     ListState list{0, compile::LogList::card_overdraw};
@@ -82,13 +82,13 @@ TEST_F(LogsPanelTest, InvitesACompileUntilThereIsAReport) {
     EXPECT_FALSE(tab);
     EXPECT_FALSE(find("copy-raw-log"));
 
-    outcome = Outcome{Outcome::Stopped{}};
+    outcome = compile::Outcome{compile::Outcome::Stopped{}};
     redraw();
     EXPECT_TRUE(shows("Compile stopped."));
 }
 
 TEST_F(LogsPanelTest, ANarrowPanelCutsOffItsTabsButKeepsItsButtons) {
-    outcome = Outcome{report_with({card(Error, "Undefined control sequence.", "main.tex", 7)})};
+    outcome = compile::Outcome{report_with({card(Error, "Undefined control sequence.", "main.tex", 7)})};
     tab = std::nullopt;
     show_panel({260, 320});
     for (const char* button : {"copy-raw-log", "close-logs"}) {
@@ -100,7 +100,7 @@ TEST_F(LogsPanelTest, ANarrowPanelCutsOffItsTabsButKeepsItsButtons) {
 }
 
 TEST_F(LogsPanelTest, ShowsTheCardsOfTheChosenKind) {
-    outcome = Outcome{
+    outcome = compile::Outcome{
         report_with({card(Warning, "Citation undefined", "main.tex", 3), card(BadBox, "Overfull \\hbox")})};
     show_panel();
     EXPECT_TRUE(shows("No errors."));
@@ -121,7 +121,7 @@ TEST_F(LogsPanelTest, ShowsTheCardsOfTheChosenKind) {
 TEST_F(LogsPanelTest, OpensACardsFileButCopiesWithoutOpening) {
     auto undefined = card(Error, "Undefined control sequence.", "main.tex", 7);
     undefined.site = core::logs::ErrorSite{"\\foo", "", "\\foo"};
-    outcome = Outcome{report_with({std::move(undefined), card(Error, "Emergency stop")})};
+    outcome = compile::Outcome{report_with({std::move(undefined), card(Error, "Emergency stop")})};
     show_panel();
     EXPECT_TRUE(shows("Undefined control sequence: \\foo"));
 
@@ -138,7 +138,7 @@ TEST_F(LogsPanelTest, OffersTheHintsEngineAndInstall) {
     font.hint = core::hints::Hint{.text = "Use a Unicode engine.", .engine = core::TeXEngine::XeLaTeX};
     auto missing = card(Error, "File `x.sty' not found", "main.tex", 1);
     missing.hint = core::hints::Hint{.text = "Install x.", .file = "x.sty"};
-    outcome = Outcome{report_with({std::move(missing), std::move(font)})};
+    outcome = compile::Outcome{report_with({std::move(missing), std::move(font)})};
     show_panel();
     EXPECT_TRUE(shows("Hint: Use a Unicode engine."));
     click(center_of(ElementId("switch-engine", 1)));
@@ -189,7 +189,7 @@ TEST_F(LogsPanelTest, OffersTheHintsEngineAndInstall) {
 TEST_F(LogsPanelTest, AnInstallsLongAnswerWrapsWithinTheCard) {
     auto missing = card(Error, "File `x.sty' not found", "main.tex", 1);
     missing.hint = core::hints::Hint{.text = "Install x.", .file = "x.sty"};
-    outcome = Outcome{report_with({std::move(missing)})};
+    outcome = compile::Outcome{report_with({std::move(missing)})};
     const std::string failure = "Install failed: tlmgr could not search for x.sty: tlmgr: user mode not "
                                 "initialized, please read the documentation!";
     job = InstallState{InstallState::Failed, failure.substr(std::string("Install failed: ").size())};
