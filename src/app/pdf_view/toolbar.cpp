@@ -3,6 +3,7 @@
 #include "app/pdf_view/colours.h"
 #include "app/pdf_view/parts.h"
 #include "os/wording.h"
+#include "pdf/zoom.h"
 #include "platform/text/text_system.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/controls/button.h"
@@ -81,20 +82,42 @@ std::string page_label(std::string_view page, std::string_view count) {
     return fmt::format("Page {} / {}", page, count);
 }
 
-/// The width of the widest label of a document of `count` pages, or of one with numbers of three digits if
-/// that is wider, with the padding of a small button.
-float page_label_width(size_t count, Context& context) {
-    const float size = 0.875f * context.rem_size();
+/// The size of the toolbar's labels.
+float label_size(Context& context) {
+    return 0.875f * context.rem_size();
+}
+
+/// `label` with each digit turned into the widest of the toolbar's font, so that it is as wide as any label
+/// of its form.
+std::string with_widest_digits(std::string label, Context& context) {
+    const float size = label_size(context);
     const Font font{.family = theme().font_family};
     char widest = '0';
     for (char digit = '1'; digit <= '9'; ++digit) {
         if (text_system().advance(font, size, digit) > text_system().advance(font, size, widest))
             widest = digit;
     }
-    const std::string number(std::max(page_digits_reserved, std::to_string(count).size()), widest);
-    const std::string longest = page_label(number, number);
-    const TextRun run{.len = longest.size(), .font = font};
-    return text_system().layout_line(longest, size, {&run, 1})->width + 2 * 0.5f * context.rem_size();
+    std::ranges::replace_if(label, [](char letter) { return letter >= '0' && letter <= '9'; }, widest);
+    return label;
+}
+
+/// The width of a small button labelled `label`, with its padding.
+float button_width(std::string_view label, Context& context) {
+    const TextRun run{.len = label.size(), .font = Font{.family = theme().font_family}};
+    return text_system().layout_line(label, label_size(context), {&run, 1})->width +
+           2 * 0.5f * context.rem_size();
+}
+
+/// The width of the widest label of a document of `count` pages, or of one with numbers of three digits if
+/// that is wider.
+float page_label_width(size_t count, Context& context) {
+    const std::string number(std::max(page_digits_reserved, std::to_string(count).size()), '0');
+    return button_width(with_widest_digits(page_label(number, number), context), context);
+}
+
+/// The width of the widest zoom label, that of the largest zoom, so that zooming in or out moves no tool.
+float zoom_label_width(Context& context) {
+    return button_width(with_widest_digits(pdf::zoom_label(pdf::max_zoom), context), context);
 }
 
 }  // namespace
@@ -187,7 +210,7 @@ Element PdfView::render_tool(PdfTool tool, Context&) {
     return button;
 }
 
-Element PdfView::render_zoom(Context&) {
+Element PdfView::render_zoom(Context& context) {
     const bool none = !loaded_;
     const MenuBuilder presets = [self = weak_from(this)](PopupMenu& menu) {
         self.update(&PdfView::zoom_menu, menu);
@@ -201,6 +224,7 @@ Element PdfView::render_zoom(Context&) {
                    .disabled(none)
                    .on_click(Context::listener(this, [this] { set_zoom(pdf::zoomed_out(zoom_)); })))
         .child(DropdownMenu(tool_button("zoom-menu")
+                                .min_w(px(zoom_label_width(context)))
                                 .label(SharedString(pdf::zoom_label(zoom_)))
                                 .tooltip("Zoom presets")
                                 .disabled(none),

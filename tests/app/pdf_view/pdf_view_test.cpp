@@ -627,7 +627,7 @@ TEST_F(PdfViewTest, AtEveryWidthTheToolbarKeepsItsMoreButtonInside) {
     }
 }
 
-TEST_F(PdfViewTest, NeitherPagingNorTheLengthOfTheDocumentMovesATool) {
+TEST_F(PdfViewTest, NeitherPagingNorZoomingNorTheLengthOfTheDocumentMovesATool) {
     static const auto* book = [] {
         auto* made = new test::TemporaryFolder();
         std::string body;
@@ -679,6 +679,11 @@ TEST_F(PdfViewTest, NeitherPagingNorTheLengthOfTheDocumentMovesATool) {
         EXPECT_EQ(places(), first) << "page " << typed;
     }
     EXPECT_EQ(view->current_page(), 117u);
+    // Zoom labels of two, three and four letters, and digits of other widths.
+    for (const float zoom : {0.1f, 0.94f, 0.97f, 1.0f, 1.11f, 5.0f}) {
+        view.update(&PdfView::set_zoom, pdf::Zoom::manual(zoom));
+        EXPECT_EQ(places(), first) << "at " << pdf::zoom_label(zoom);
+    }
 }
 
 TEST_F(PdfViewTest, SavesTheBytesOnShowWhereverTheUserChooses) {
