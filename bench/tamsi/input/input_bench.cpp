@@ -60,7 +60,7 @@ void keystroke_while_searching(benchmark::State& state) {
 BENCHMARK(keystroke_while_searching)->Unit(benchmark::kMillisecond);
 
 /// The first letter typed into the query of a search of the book, which has tens of thousands of matches,
-/// with the frame that draws them.
+/// with the frame that draws those around the caret.
 void first_letter_of_a_search(benchmark::State& state) {
     EditorWindow window;
     window.editor.update([&](InputBaseState& editor) {
@@ -74,6 +74,10 @@ void first_letter_of_a_search(benchmark::State& state) {
         window.editor.update(
             [&](InputBaseState& editor) { set_search_query(editor, count++ % 2 ? "e" : "t", true); });
         window.draw();
+        // The rest of the book is searched on a worker, and its matches drawn in a frame of their own.
+        state.PauseTiming();
+        window.settle();
+        state.ResumeTiming();
     }
     state.counters["matches"] = double(window.editor->search.matcher.matches().size());
     bench::set_target(state, "under 5 ms");

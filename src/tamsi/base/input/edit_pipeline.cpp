@@ -2,6 +2,7 @@
 
 #include "support/verify.h"
 #include "tamsi/base/input/display/input_display.h"
+#include "tamsi/base/input/features/search.h"
 #include "tamsi/base/input/layout/scroll.h"
 #include "tamsi/base/input/state.h"
 #include "tamsi/base/input/view/input_view.h"
@@ -139,6 +140,9 @@ void InputBaseState::follow(const TextChange& change) {
         if (search.active)
             search.matcher.follow_edits(batch);
     }
+    // The part of a long text searched so far has followed the edits, and the rest starts over.
+    if (search.matcher.is_partial())
+        search_rest(*this);
     drag_anchor.reset();
     interaction_follow_text(*this);
     notify();

@@ -89,6 +89,8 @@ void SearchPanel::step(Direction direction) {
     target_.update([&](InputBaseState& target) {
         SearchMatcher& matcher = target.search.matcher;
         matcher.update(target.text());
+        // Stepping past the last match of the part searched so far goes on into the rest.
+        matcher.complete();
         const bool forward = direction == Direction::Forward;
         const auto match = forward ? matcher.next() : matcher.next_back();
         if (!match)

@@ -1,4 +1,5 @@
 #include "styled_input_fixture.h"
+#include "tamsi/base/input/features/search.h"
 #include "tamsi/base/input/folding.h"
 #include "tamsi/base/input/view/interaction.h"
 #include "tamsi/component/input/search_panel.h"
@@ -50,6 +51,55 @@ TEST_F(SearchPanelTest, TypingMakesTheMatchAfterTheCaretCurrentAndShowsIt) {
     const auto placed = base::input::laid_out_bounds(*input, {match, match + 6});
     ASSERT_TRUE(placed);
     EXPECT_TRUE(placed->intersects(bounds_of("field")));
+}
+
+TEST_F(SearchPanelTest, CountsEveryMatchOfALongTextThoughTheTextAndTheQueryChangeWhileItSearches) {
+    // A long text is searched around the caret first and then whole on a worker, which the test lets finish
+    // only after each update: edits and keys in the same update come while the search goes on. What the
+    // worker found is drawn in the next frame, which comes at the display's pace.
+    const auto drawn = [&] { advance(std::chrono::milliseconds(100)); };
+    std::string text;
+    for (int line = 0; text.size() < 1'500'000; ++line)
+        text += line % 40'000 == 7 ? "a module\n" : fmt::format("line {}\n", line);
+    const auto count_before = [&](size_t end) {
+        size_t found = 0;
+        for (size_t at = text.find("module"); at < end; at = text.find("module", at + 1))
+            ++found;
+        return found;
+    };
+    const size_t count = count_before(std::string::npos);
+    ASSERT_GE(count, 3u);
+    show_editor(text);
+    const size_t caret = text.find("line 41000");
+    select(Range::at(caret));
+    press("cmd-f");
+    type("module");
+    drawn();
+    // The first match after the caret lies beyond the part searched first, and is shown once it is found.
+    const size_t next = text.find("module", caret);
+    EXPECT_TRUE(shows(fmt::format("{}/{}", count_before(next) + 1, count)));
+    EXPECT_EQ(input->search.matcher.current_match(), Range::sized(next, 6));
+    const auto placed = base::input::laid_out_bounds(*input, Range::sized(next, 6));
+    ASSERT_TRUE(placed);
+    EXPECT_TRUE(placed->intersects(bounds_of("field")));
+
+    // A query typed fast, and the text edited far from the caret, before the search has ended.
+    change([&](InputBaseState& state) {
+        set_search_query(state, "mod", true);
+        set_search_query(state, "modul", true);
+        state.change_text(base::input::TextReplacement::ranges({{Range::at(10), "modul "}}), {});
+    });
+    EXPECT_FALSE(input->search.matcher.is_partial());
+    EXPECT_EQ(input->search.matcher.matches().size(), count + 1);
+
+    // Replacing all while the search goes on replaces every match of the text.
+    change([&](InputBaseState& state) {
+        set_search_query(state, "a module", true);
+        EXPECT_EQ(replace_all_search_matches(state, "a part"), count);
+    });
+    drawn();
+    EXPECT_FALSE(input->value().contains("a module"));
+    EXPECT_TRUE(shows("0/0"));
 }
 
 TEST_F(SearchPanelTest, ReplacesByButtonAndActionButNeverByEnter) {

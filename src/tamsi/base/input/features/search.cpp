@@ -4,6 +4,8 @@
 #include "tamsi/base/input/layout/scroll.h"
 #include "tamsi/base/input/state.h"
 
+#include <utility>
+
 namespace quorbin::tamsi::base::input {
 
 namespace {
@@ -14,6 +16,7 @@ SearchMatcher* matcher_for_replacing(InputBaseState& state) {
         return nullptr;
     auto& matcher = state.search.matcher;
     matcher.update(state.text());
+    matcher.complete();
     return matcher.matches().empty() ? nullptr : &matcher;
 }
 
@@ -54,16 +57,38 @@ void close_search(InputBaseState& state) {
 void set_search_query(InputBaseState& state, std::string_view query, bool case_insensitive) {
     auto& search = state.search;
     search.active = true;
-    search.matcher.update(state.text());
-    search.anchor = search.matcher.update_query(query, case_insensitive)
-                        ? std::optional(state.selections().active_range().start)
-                        : std::nullopt;
-    if (search.anchor) {
-        search.matcher.update_cursor_by_offset(*search.anchor);
+    if (query == search.query() && case_insensitive == search.matcher.case_insensitive()) {
+        search.matcher.update(state.text());
+        search.anchor.reset();
+    } else {
+        search.anchor = state.selections().active_range().start;
+        search.matcher.update_near(state.text(), query, case_insensitive, *search.anchor);
         if (const auto match = search.matcher.current_match())
             scroll_to_with_padding(state, match->end, ScrollLimit::EitherWay, CaretPadding::Rows);
     }
+    search_rest(state);
     state.notify();
+}
+
+void search_rest(InputBaseState& state) {
+    auto& search = state.search;
+    if (!search.matcher.is_partial()) {
+        search.rest = {};
+        return;
+    }
+    search.rest = spawn([input = weak_from(&state), whole = search.matcher.whole_search()]() -> Task<> {
+        RangeList found = co_await in_background([whole] { return whole.run(); });
+        input.update([&](InputBaseState& state) {
+            auto& matcher = state.search.matcher;
+            const auto chosen = matcher.current_match();
+            if (!matcher.finish(whole, std::move(found)))
+                return;
+            // The current match lay beyond the part searched first: it is shown now.
+            if (const auto match = matcher.current_match(); match && match != chosen)
+                scroll_to_with_padding(state, match->end, ScrollLimit::EitherWay, CaretPadding::Rows);
+            state.notify();
+        });
+    });
 }
 
 bool replace_current_search_match(InputBaseState& state, std::string_view replacement) {

@@ -22,6 +22,10 @@ void close_search(InputBaseState& state);
 /// current and is scrolled into view; the selection stays.
 void set_search_query(InputBaseState& state, std::string_view query, bool case_insensitive);
 
+/// Searches on a worker the rest of a text that the matcher searched only around the caret, and then shows
+/// every match; a change of the text or the query before the end starts it over.
+void search_rest(InputBaseState& state);
+
 /// Replaces the current match and reveals the next. Returns whether it did.
 bool replace_current_search_match(InputBaseState& state, std::string_view replacement);
 /// Replaces every match, as one edit. Returns how many there were.

@@ -11,6 +11,57 @@
 
 namespace quorbin::tamsi::base::input {
 
+namespace {
+
+/// Calls `found` with each match of `query` in `text` that starts in `starts`, at or after `after`, in order.
+void find_in(const Rope& text, std::string_view query, bool case_insensitive, Range starts, size_t after,
+             FunctionRef<void(Range)> found) {
+    const size_t from = std::max(text.clip_offset(starts.start, Bias::Left), after);
+    const size_t to = text.clip_offset(starts.end + query.size(), Bias::Right);
+    if (query.empty() || from >= to)
+        return;
+
+    // The rope is read a window at a time, so that a search of a whole book copies no more than a window's
+    // bytes at once; a window begins with the last bytes of the one before, where a match may begin.
+    // Folding ASCII moves no byte, so offsets in the folded text are those of the text.
+    constexpr size_t window_size = 64 << 10;
+    const std::string needle = case_insensitive ? ascii::to_lower(query) : std::string(query);
+    const size_t carried = needle.size() - 1;
+    std::string window;
+    window.reserve(std::min(to - from, window_size + carried));
+    size_t window_start = from;
+    size_t next_start = from;
+    const auto search_window = [&] {
+        for (size_t at = window.find(needle, next_start - window_start);
+             at != std::string::npos && window_start + at < starts.end;
+             at = window.find(needle, at + needle.size())) {
+            found(Range::sized(window_start + at, needle.size()));
+            next_start = window_start + at + needle.size();
+        }
+        const size_t kept = std::min(carried, window.size());
+        window_start += window.size() - kept;
+        next_start = std::max(next_start, window_start);
+        window.erase(0, window.size() - kept);
+    };
+    for (std::string_view chunk : text.chunks({from, to})) {
+        while (!chunk.empty()) {
+            const std::string_view part = chunk.substr(0, window_size + carried - window.size());
+            chunk.remove_prefix(part.size());
+            const size_t appended = window.size();
+            window += part;
+            if (case_insensitive) {
+                for (char& c : std::span(window).subspan(appended))
+                    c = ascii::to_lower(c);
+            }
+            if (window.size() == window_size + carried)
+                search_window();
+        }
+    }
+    search_window();
+}
+
+}  // namespace
+
 bool SearchMatcher::update_query(std::string_view query, bool case_insensitive) {
     if (query == query_ && case_insensitive == case_insensitive_)
         return false;
@@ -30,57 +81,73 @@ bool SearchMatcher::update(const Rope& text) {
 
 void SearchMatcher::update_matches() {
     current_ = 0;
+    ++version_;
+    partial_ = false;
+    matches_ = whole_search().run();
+}
+
+bool SearchMatcher::update_near(const Rope& text, std::string_view query, bool case_insensitive,
+                                size_t near) {
+    if (query == query_ && case_insensitive == case_insensitive_ && text == text_)
+        return false;
+    // What is searched at once: a few milliseconds' work however many matches a first letter finds.
+    constexpr size_t searched_at_once = 256 << 10;
+    text_ = text;
+    query_ = query;
+    case_insensitive_ = case_insensitive;
+    if (text_.size() <= searched_at_once || query_.empty()) {
+        update_matches();
+        update_cursor_by_offset(near);
+        return true;
+    }
+    ++version_;
+    partial_ = true;
+    near_ = std::min(near, text_.size());
+    const size_t start =
+        std::min(saturating_sub(near_, searched_at_once / 2), text_.size() - searched_at_once);
+    RangeList::Builder found;
+    find_matches(Range::sized(start, searched_at_once), start, [&](Range match) { found.push_back(match); });
+    matches_ = std::move(found).finish();
+    update_cursor_by_offset(near_);
+    return true;
+}
+
+RangeList SearchMatcher::WholeSearch::run() const {
     // The matches go straight into the list's chunks: a letter typed into the query of a book finds tens of
     // thousands, and gathering them first cost more than finding them.
     RangeList::Builder found;
-    if (!query_.empty())
-        find_matches({0, text_.size()}, 0, [&](Range match) { found.push_back(match); });
-    matches_ = std::move(found).finish();
+    if (!query.empty())
+        find_in(text, query, case_insensitive, {0, text.size()}, 0,
+                [&](Range match) { found.push_back(match); });
+    return std::move(found).finish();
+}
+
+SearchMatcher::WholeSearch SearchMatcher::whole_search() const {
+    return {text_, query_, case_insensitive_, version_};
+}
+
+bool SearchMatcher::finish(const WholeSearch& search, RangeList matches) {
+    if (!partial_ || search.version != version_)
+        return false;
+    const std::optional<Range> chosen = current_match();
+    matches_ = std::move(matches);
+    partial_ = false;
+    ++version_;
+    // A match that ends at or after the caret in the part searched is the first after it in the whole text;
+    // any other may have one nearer beyond the part.
+    update_cursor_by_offset(chosen && chosen->end >= near_ ? chosen->start : near_);
+    return true;
+}
+
+void SearchMatcher::complete() {
+    if (partial_) {
+        const WholeSearch search = whole_search();
+        finish(search, search.run());
+    }
 }
 
 void SearchMatcher::find_matches(Range starts, size_t after, FunctionRef<void(Range)> found) const {
-    const size_t from = std::max(text_.clip_offset(starts.start, Bias::Left), after);
-    const size_t to = text_.clip_offset(starts.end + query_.size(), Bias::Right);
-    if (query_.empty() || from >= to)
-        return;
-
-    // The rope is read a window at a time, so that a search of a whole book copies no more than a window's
-    // bytes at once; a window begins with the last bytes of the one before, where a match may begin.
-    // Folding ASCII moves no byte, so offsets in the folded text are those of the text.
-    constexpr size_t window_size = 64 << 10;
-    const std::string needle = case_insensitive_ ? ascii::to_lower(query_) : query_;
-    const size_t carried = needle.size() - 1;
-    std::string window;
-    window.reserve(std::min(to - from, window_size + carried));
-    size_t window_start = from;
-    size_t next_start = from;
-    const auto search_window = [&] {
-        for (size_t at = window.find(needle, next_start - window_start);
-             at != std::string::npos && window_start + at < starts.end;
-             at = window.find(needle, at + needle.size())) {
-            found(Range::sized(window_start + at, needle.size()));
-            next_start = window_start + at + needle.size();
-        }
-        const size_t kept = std::min(carried, window.size());
-        window_start += window.size() - kept;
-        next_start = std::max(next_start, window_start);
-        window.erase(0, window.size() - kept);
-    };
-    for (std::string_view chunk : text_.chunks({from, to})) {
-        while (!chunk.empty()) {
-            const std::string_view part = chunk.substr(0, window_size + carried - window.size());
-            chunk.remove_prefix(part.size());
-            const size_t appended = window.size();
-            window += part;
-            if (case_insensitive_) {
-                for (char& c : std::span(window).subspan(appended))
-                    c = ascii::to_lower(c);
-            }
-            if (window.size() == window_size + carried)
-                search_window();
-        }
-    }
-    search_window();
+    find_in(text_, query_, case_insensitive_, starts, after, found);
 }
 
 void SearchMatcher::follow_edits(const EditBatch& batch) {
@@ -89,8 +156,11 @@ void SearchMatcher::follow_edits(const EditBatch& batch) {
         return;
     }
     text_ = batch.after;
+    ++version_;
 
     const Range edited = batch.shifts.front().range.hull(batch.shifts.back().range);
+    if (partial_)
+        near_ = edited.start;
     const ptrdiff_t growth = signed_diff(batch.after.size(), batch.before.size());
     // The matches before `kept` end before the edits and stay; those from `next` on lie after them and move.
     const size_t kept = matches_.first_ending_after(edited.start);
@@ -132,6 +202,8 @@ std::optional<Range> SearchMatcher::current_match() const {
 }
 
 std::string SearchMatcher::label() const {
+    if (partial_)
+        return "…";
     return fmt::format("{}/{}", matches().empty() ? 0 : current_ + 1, matches().size());
 }
 

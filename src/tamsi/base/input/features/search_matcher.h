@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/task/task.h"
 #include "support/function_ref.h"
 #include "support/range_list.h"
 #include "support/rope.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,13 +28,35 @@ public:
     bool update(const Rope& text);
     /// The same as `update` with the text after `batch`, but it searches only around the edits.
     void follow_edits(const EditBatch& batch);
+    /// `update` and `update_query` at once, for a query being typed: in a long text it searches only around
+    /// `near` and leaves the rest to `WholeSearch`, so that a key costs as much in a book as in a letter. The
+    /// first match that ends at or after `near` is current. Returns whether it searched.
+    bool update_near(const Rope& text, std::string_view query, bool case_insensitive, size_t near);
+
+    /// Whether only the text around the caret has been searched, so that the matches are those of that part.
+    bool is_partial() const { return partial_; }
+    /// The search of the whole text as it is now, which may run on any thread.
+    struct WholeSearch {
+        Rope text;
+        std::string query;
+        bool case_insensitive = true;
+        uint64_t version = 0;
+
+        RangeList run() const;
+    };
+    WholeSearch whole_search() const;
+    /// Takes what `search` found if the text and the query are still those it searched, and returns whether
+    /// it did. The current match stays the one nearest the caret.
+    bool finish(const WholeSearch& search, RangeList matches);
+    /// Searches the rest of the text at once.
+    void complete();
 
     /// In text order, without overlaps.
     const RangeList& matches() const { return matches_; }
     /// Zero if there is no match.
     size_t current() const { return current_; }
     std::optional<Range> current_match() const;
-    /// "3/17", or "0/0".
+    /// "3/17", or "0/0"; "…" while the search is partial.
     std::string label() const;
 
     /// An index past the last match counts as the last.
@@ -56,6 +80,11 @@ private:
     bool case_insensitive_ = true;
     RangeList matches_;
     size_t current_ = 0;
+    /// Grows with every change of the text, the query or the matches.
+    uint64_t version_ = 0;
+    bool partial_ = false;
+    /// Where a partial search began, around which the current match was chosen.
+    size_t near_ = 0;
 };
 
 /// The search of one input.
@@ -71,6 +100,8 @@ struct SearchSession {
     bool replace_mode = false;
     /// Whether the matches are drawn, and follow the text.
     bool active = false;
+    /// Searches the rest of a text that the matcher searched only in part.
+    Task<> rest;
 
     const std::string& query() const { return matcher.query(); }
 };

@@ -3,6 +3,7 @@
 #include "tamsi/base/input/buffer/text_change.h"
 #include "tamsi/base/input/features/search_matcher.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <random>
@@ -137,6 +138,57 @@ TEST(SearchMatcher, FollowsEditsAsIfItSearchedAgain) {
                 << query << " in " << text.to_string();
         }
     }
+}
+
+TEST(SearchMatcher, SearchesALongTextAroundTheCaretFirstAndThenWhole) {
+    // A megabyte of lines, with "needle" in a few of them, far from each other.
+    std::string text;
+    for (int line = 0; text.size() < 1'000'000; ++line)
+        text += line == 10 || line == 20'000 || line == 40'000 ? "a needle here\n"
+                                                               : fmt::format("line {}\n", line);
+    const size_t first = text.find("needle"), second = text.find("needle", first + 1),
+                 third = text.rfind("needle");
+    const struct {
+        size_t caret;
+        Range current;
+    } cases[] = {
+        {second - 10,
+         Range::sized(second, 6)},  // a match just after the caret, within the part searched first
+        {second + 10, Range::sized(third, 6)},  // the next one beyond that part
+        {text.size(),
+         Range::sized(third, 6)},  // none after the caret, nor in the part searched first: the last
+    };
+    for (const auto& [caret, current] : cases) {
+        SearchMatcher matcher;
+        ASSERT_TRUE(matcher.update_near(Rope(text), "NEEDLE", true, caret));
+        ASSERT_TRUE(matcher.is_partial());
+        EXPECT_EQ(matcher.label(), "…");
+        const auto whole = matcher.whole_search();
+        EXPECT_TRUE(matcher.finish(whole, whole.run()));
+        EXPECT_FALSE(matcher.is_partial());
+        EXPECT_EQ(matcher.matches().to_vector(), matcher_of(text, "needle").matches().to_vector()) << caret;
+        EXPECT_EQ(matcher.current_match(), current) << caret;
+        EXPECT_FALSE(matcher.update_near(Rope(text), "NEEDLE", true, 0)) << "nothing changed";
+    }
+
+    // What a search found of a text or a query that has changed since is not taken.
+    SearchMatcher matcher;
+    Rope before(text);
+    matcher.update_near(before, "needle", true, second);
+    const auto outdated = matcher.whole_search();
+    TextChangeBuilder builder(before);
+    builder.replace(Range::at(second + 100), "needle");
+    for (const auto& batch : std::move(builder).finish().batches)
+        matcher.follow_edits(batch);
+    EXPECT_FALSE(matcher.finish(outdated, outdated.run()));
+    EXPECT_EQ(matcher.current_match(), Range::sized(second + 100, 6)) << "the match typed";
+    matcher.complete();
+    EXPECT_EQ(matcher.label(), "3/4");
+
+    // A short text is searched whole at once.
+    EXPECT_TRUE(matcher.update_near(Rope("needle needle"), "needle", true, 7));
+    EXPECT_FALSE(matcher.is_partial());
+    EXPECT_EQ(matcher.label(), "2/2");
 }
 
 }  // namespace
