@@ -148,6 +148,11 @@ class MainThread {
 
 int search(pid_t pid) {
   MainThread main_thread(pid);
+  // The first key from the fake keyboard, after the fake pointer's click, makes the server switch the core
+  // keyboard to it, and the toolkit reads the key map and its compose table again (about 3 ms). A real
+  // keyboard's keys come from one device, so a lone Shift makes that switch before anything is measured.
+  tap(XK_Shift_L);
+  pause_ms(500);
   main_thread.phase();
   pause_ms(2000);
   const double idle = main_thread.phase();
