@@ -5,8 +5,10 @@
 //            longest time that the main thread was away from its event loop in each phase.
 //   compile: saves and compiles (Ctrl+S) a few times, of a file already saved and just after typing a space at
 //            its end, and prints for each the time from the key to the first TeX program's exec, what the
-//            program added to its TeX runs up to the end of the last, and the ratio of the time to that end and
-//            to the last pixels that the compile changed to the TeX runs; between rounds it runs the same TeX
+//            program added to its TeX runs up to the end of the last, the ratio of the time to that end and
+//            to the last pixels that the compile changed to the TeX runs, the time from the end of the last
+//            TeX run to those pixels, and the longest that the main thread was away from its event loop from
+//            the key until the screen has been still for 2 s; between rounds it runs the same TeX
 //            commands by hand, with the arguments, folder and environment that the program gave them, so that
 //            the fastest of those can be set beside the fastest in the program.
 #include <X11/XWDFile.h>
@@ -292,10 +294,11 @@ double run_by_hand(const std::vector<Child>& runs) {
 
 int compile(pid_t pid, Band& screen) {
   Children children(pid);
+  MainThread main_thread(pid);
   xdotool("key ctrl+End");
   pause_ms(300);
   struct Round {
-    double exec = 0, ended = 0, shown = 0, tex = 0, hand = 0;
+    double exec = 0, ended = 0, shown = 0, tex = 0, hand = 0, stall = 0;
     size_t runs = 0;
   };
   std::vector<Round> rounds;
@@ -312,6 +315,7 @@ int compile(pid_t pid, Band& screen) {
     }
     if (edited) tap(XK_space), pause_ms(150);
     screen.mark();
+    main_thread.phase();
     const double key = now_ms();
     tap(XK_s, XK_Control_L);
     // Shown: the last change on screen before the compile has ended and the screen has been still for 2 s.
@@ -325,13 +329,16 @@ int compile(pid_t pid, Band& screen) {
     const double ended = std::ranges::max(runs, {}, &Child::gone).gone;
     double tex = 0;
     for (const Child& run : runs) tex += run.gone - run.seen;
-    Round figures{runs.front().seen - key, ended - key, std::max(shown, ended) - key, tex, 0, runs.size()};
+    // From the key to the end of the stillness: reading the log, the numbers and the PDF come after the pixels.
+    const double stall = main_thread.phase();
+    Round figures{runs.front().seen - key, ended - key, std::max(shown, ended) - key, tex, 0, stall, runs.size()};
     figures.hand = run_by_hand(runs);
     if (round > 0) (edited ? rounds : clean).push_back(figures);
     {
       std::fprintf(stderr, "round %d, %.0f ms to the first:", round, figures.exec);
       for (const Child& run : runs) std::fprintf(stderr, " %s (%.0f ms)", run.name.c_str(), run.gone - run.seen);
-      std::fprintf(stderr, ", %.0f ms by hand", figures.hand);
+      std::fprintf(stderr, ", %.0f ms by hand, shown %.0f ms after the end, longest stall %.1f ms", figures.hand,
+                   figures.shown - figures.ended, figures.stall);
       std::fprintf(stderr, "\n");
     }
     pause_ms(1000);
@@ -346,11 +353,13 @@ int compile(pid_t pid, Band& screen) {
       return values[values.size() / 2];
     };
     const auto fastest = [&](double Round::*field) { return std::ranges::min(rounds, {}, field).*field; };
-    std::printf(R"("%s":{"tex_runs":%zu,"key_to_first_exec_ms":%.1f,"slowest_key_to_first_exec_ms":%.1f,"added_ms":%.0f,"ratio":%.3f,"ratio_shown":%.3f,"tex_ms":%.0f,"by_hand_ms":%.0f}%s)",
+    std::printf(R"("%s":{"tex_runs":%zu,"key_to_first_exec_ms":%.1f,"slowest_key_to_first_exec_ms":%.1f,"added_ms":%.0f,"ratio":%.3f,"ratio_shown":%.3f,"end_to_shown_ms":%.0f,"longest_stall_ms":%.1f,"tex_ms":%.0f,"by_hand_ms":%.0f}%s)",
                 name, rounds.front().runs, fastest(&Round::exec), std::ranges::max(rounds, {}, &Round::exec).exec,
                 median([](const Round& round) { return round.ended - round.tex; }),
                 median([](const Round& round) { return round.ended / round.tex; }),
-                median([](const Round& round) { return round.shown / round.tex; }), fastest(&Round::tex),
+                median([](const Round& round) { return round.shown / round.tex; }),
+                median([](const Round& round) { return round.shown - round.ended; }),
+                std::ranges::max(rounds, {}, &Round::stall).stall, fastest(&Round::tex),
                 fastest(&Round::hand), last ? "}\n" : ",");
   };
   std::printf("{");
