@@ -103,8 +103,14 @@ struct Child::State {
 
     Result<> start(const Command& command, Input kind) {
         lifetime = command.lifetime;
-        if (lifetime != Lifetime::Independent)
-            sentinel = TRY(detail::start_sentinel());
+        // The command starts in the sentinel's group while the sentinel's shell starts, rather than after
+        // it: a compile's every TeX run would otherwise wait for a shell first. A sentinel that cannot
+        // watch still fails the start, and the command is killed with its group then.
+        std::optional<detail::LaunchedSentinel> launched;
+        if (lifetime != Lifetime::Independent) {
+            launched = TRY(detail::launch_sentinel());
+            sentinel = std::move(launched->sentinel);
+        }
         stopped = TRY(Wakeup::create());
         Pipe in_pipe = kind == Input::Pipe ? TRY(Pipe::create()) : Pipe();
         auto out_pipe = TRY(Pipe::create());
@@ -112,6 +118,8 @@ struct Child::State {
         process = TRY(detail::spawn_process(
             command, {in_pipe.reading.number(), out_pipe.writing.number(), err_pipe.writing.number()},
             sentinel.process != 0 ? sentinel.process : detail::new_session));
+        if (launched)
+            TRY(launched->await());
         exited = detail::watch_exit(process);
         out.pipe = std::move(out_pipe.reading);
         err.pipe = std::move(err_pipe.reading);

@@ -123,7 +123,7 @@ Result<int> spawn_process(const Command& command, StandardStreams streams, int g
     return process;
 }
 
-Result<Sentinel> start_sentinel(const Path& shell) {
+Result<LaunchedSentinel> launch_sentinel(const Path& shell) {
     // A fork of this process would copy the page tables of all its memory, while every other thread that
     // touches memory it has not touched before waits, and each page written afterwards would be copied
     // again. A shell is spawned without either. It waits for the end of its input, which comes when our
@@ -144,13 +144,23 @@ Result<Sentinel> start_sentinel(const Path& shell) {
     if (int error = posix_spawn(&process, shell.c_str(), &files.actions, &settings.attributes,
                                 const_cast<char* const*>(arguments.data()), environment.data()))
         return fail(sentinel_error(shell, Error::from_errno(error).message()));
-    ready.writing.close();
-    if (auto answered = await_answer(ready.reading); !answered) {
-        kill(process, SIGKILL);
-        std::ignore = reap(process);
+    return LaunchedSentinel{Sentinel{process, std::move(tether.writing)}, std::move(ready.reading), shell};
+}
+
+Result<> LaunchedSentinel::await() const {
+    if (auto answered = await_answer(ready); !answered)
         return fail(sentinel_error(shell, answered.error().message()));
+    return {};
+}
+
+Result<Sentinel> start_sentinel(const Path& shell) {
+    auto launched = TRY(launch_sentinel(shell));
+    if (auto answered = launched.await(); !answered) {
+        kill(launched.sentinel.process, SIGKILL);
+        std::ignore = reap(launched.sentinel.process);
+        return fail(answered.error());
     }
-    return Sentinel{process, std::move(tether.writing)};
+    return std::move(launched.sentinel);
 }
 
 Descriptor watch_exit(int process) {

@@ -25,6 +25,21 @@ struct Sentinel {
     Descriptor tether;
 };
 
+/// A sentinel that was started and has yet to say that it watches its group. Its group may be given to other
+/// processes meanwhile, so that they need not wait for a shell to start.
+struct LaunchedSentinel {
+    Sentinel sentinel;
+    /// The reading end of the pipe on which it answers.
+    Descriptor ready;
+    Path shell;
+
+    /// Fails unless the sentinel answered that it can signal its group, within a few seconds. It may have
+    /// ended then, or still run: the caller kills the group and reaps the sentinel.
+    Result<> await() const;
+};
+
+/// Starts `shell` as the sentinel of a new group, without waiting for it to answer.
+Result<LaunchedSentinel> launch_sentinel(const Path& shell = "/bin/sh");
 /// Fails unless `shell` runs, and can signal the group, within a few seconds.
 Result<Sentinel> start_sentinel(const Path& shell = "/bin/sh");
 

@@ -112,6 +112,22 @@ TEST_F(Processes, AShellThatCannotWatchTheGroupFailsTheStart) {
     }
 }
 
+TEST_F(Processes, ACommandJoinsTheGroupOfASentinelThatHasNotAnsweredYet) {
+    // A child starts without waiting for the shell that watches it, so its group must be there at once.
+    auto shell = test::write_script(
+        folder / "slow", fmt::format("while [ ! -e '{}' ]; do sleep 0.01; done; exec /bin/sh \"$@\"",
+                                     (folder / "go").string()));
+    auto launched = must(detail::launch_sentinel(shell));
+    const int group = launched.sentinel.process;
+    const int child = must(detail::spawn_process({"sleep", {"1000"}}, {-1, -1, -1}, group));
+    EXPECT_EQ(getpgid(child), group);
+    folder.write("go", "");
+    EXPECT_TRUE(launched.await());
+    kill(-group, SIGKILL);
+    must(detail::reap(child));
+    must(detail::reap(group));
+}
+
 TEST_F(Processes, ADaemonLeftBehindIsNeitherAwaitedNorKilled) {
     EXPECT_EQ(must(run(shell("sleep 1000 & echo $! > grandchild; echo done"))).out, "done\n");
     EXPECT_EQ(kill(grandchild(), SIGKILL), 0);
