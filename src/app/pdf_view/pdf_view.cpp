@@ -35,6 +35,8 @@ PdfView::PdfView(std::string title, const Prefs& prefs, Context& context)
 PdfView::~PdfView() = default;
 
 void PdfView::load(Path path) {
+    const auto metadata = os::metadata(path);
+    loading_ = Loading{path, metadata ? std::optional(metadata->modified) : std::nullopt};
     const pdf::LoadRequest request{
         .path = std::move(path),
         .view = view_rect(),
@@ -53,7 +55,12 @@ void PdfView::load(Path path) {
     });
 }
 
+bool PdfView::is_loading(const Path& path, std::optional<os::FileTime> modified) const {
+    return loading_ && loading_->path == path && loading_->modified == modified;
+}
+
 void PdfView::show_first_pages(Result<FirstRasters>& first) {
+    loading_.reset();
     compile_mark_ = CompileMark::Idle;
     if (!first) {
         emit(PdfEvent(LoadFailed{first.error().chain()}));
@@ -142,6 +149,7 @@ void PdfView::clear() {
     if (find_)
         find_->reset();
     load_task_.cancel();
+    loading_.reset();
     extras_task_.cancel();
     waiting_jump_ = nullptr;
     link_task_.cancel();

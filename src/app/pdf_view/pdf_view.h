@@ -135,6 +135,9 @@ public:
     void clear();
     /// Null while none is shown.
     const Loaded* document() const { return loaded_ ? &*loaded_ : nullptr; }
+    /// Whether a load of `path` is under way that was asked for while the file had been modified at
+    /// `modified`: loading it again would only start over.
+    bool is_loading(const Path& path, std::optional<os::FileTime> modified) const;
     /// The host sets it as compiles start, stop, or end without a PDF. A load sets it back to `Idle`.
     void set_compile_mark(CompileMark mark);
     CompileMark compile_mark() const { return compile_mark_; }
@@ -288,6 +291,12 @@ private:
     std::optional<Size> saved_viewport_;
 
     std::optional<Loaded> loaded_;
+    /// The file of the load under way, as it was when the load was asked for.
+    struct Loading {
+        Path path;
+        std::optional<os::FileTime> modified;
+    };
+    std::optional<Loading> loading_;
     CompileMark compile_mark_ = CompileMark::Idle;
 
     pdf::Zoom zoom_choice_;

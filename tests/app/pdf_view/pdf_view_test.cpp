@@ -143,7 +143,12 @@ TEST_F(PdfViewTest, ShowsARealPdfAtTheFitAndKeepsThePlaceThroughReloadsAndFailur
     EXPECT_TRUE(shows("Page 3 / 5"));
     const pdf::Bytes before = document().bytes;
     view.update(&PdfView::load, pdf_path());
+    // Until the pages come, the view knows which version of which file it is loading.
+    EXPECT_TRUE(view->is_loading(pdf_path(), document().modified));
+    EXPECT_FALSE(view->is_loading(pdf_path(), std::nullopt));
+    EXPECT_FALSE(view->is_loading(sources() / "other.pdf", document().modified));
     settle();
+    EXPECT_FALSE(view->is_loading(pdf_path(), document().modified));
     EXPECT_NE(document().bytes, before);
     EXPECT_EQ(view->current_page(), 2u);
 

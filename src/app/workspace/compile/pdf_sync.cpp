@@ -5,6 +5,7 @@
 #include "app/workspace/compile/numbers.h"
 #include "app/workspace/workspace.h"
 #include "core/compiler/compile.h"
+#include "core/compiler/output_folder.h"
 #include "core/files.h"
 #include "core/project/project.h"
 #include "os/files.h"
@@ -87,6 +88,13 @@ void maybe_reload_pdf(Workspace& workspace) {
         return;
     const auto* shown = workspace.pdf->document();
     if (shown && shown->path == *pdf && shown->modified == metadata->modified)
+        return;
+    // The compile that just ended is loading what it wrote, which the watcher reports after it.
+    if (workspace.pdf->is_loading(*pdf, metadata->modified))
+        return;
+    // So does a program that compiles the project outside, with a change for each part it writes: the PDF
+    // is read once its trailer is there, rather than shown as damaged every time a part lands.
+    if (!core::is_complete_pdf(*pdf))
         return;
     workspace.pdf.update([&](PdfView& view) { view.load(*pdf); });
 }

@@ -238,6 +238,29 @@ TEST_F(CompilePipeline, AFailureThatMakesNoPdfLeavesTheEarlierOneMarkedAsSuch) {
     EXPECT_NE(ws().pdf->document()->bytes, earlier);
 }
 
+TEST_F(CompilePipeline, APdfThatAnotherProgramWritesIsShownOnceItIsWhole) {
+    open_paper();
+    recompile();
+    ASSERT_TRUE(compiled());
+    ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
+    const pdf::Bytes earlier = ws().pdf->document()->bytes;
+    const std::string compiled = status();
+
+    // TeX run by hand writes the PDF page after page and its trailer last: the part written so far is no
+    // damaged PDF to report, and the earlier one stays.
+    const Path pdf = *compile::main_pdf(ws());
+    const std::string whole = *earlier;
+    must(os::write_file(pdf, whole.substr(0, whole.size() / 2)));
+    ASSERT_TRUE(watcher_settles());
+    settle();
+    EXPECT_EQ(ws().pdf->document()->bytes, earlier);
+    EXPECT_EQ(status(), compiled);
+
+    must(os::write_file(pdf, whole));
+    ASSERT_TRUE(watcher_settles([&] { return ws().pdf->document()->bytes != earlier; }));
+    EXPECT_EQ(status(), compiled);
+}
+
 TEST_F(CompilePipeline, ShowsTheMainPdfOfAnEarlierCompileOnOpening) {
     folder.write("paper/chapters/thesis.tex",
                  "\\documentclass{article}\\begin{document}\\section{A}\\label{a}"
