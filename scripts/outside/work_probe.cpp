@@ -3,12 +3,13 @@
 // Both click at X, Y in the source editor once the program has opened and been still for 3 s.
 //   search:  types a query into Find and then into the project search, a key every 150 ms, and prints the
 //            longest time that the main thread was away from its event loop in each phase.
-//   compile: saves and compiles (Ctrl+S) a few times, of a file already saved and just after typing a space at
-//            its end, and prints for each the time from the key to the first TeX program's exec, what the
-//            program added to its TeX runs up to the end of the last, the ratio of the time to that end and
-//            to the last pixels that the compile changed to the TeX runs, the time from the end of the last
-//            TeX run to those pixels, and the longest that the main thread was away from its event loop from
-//            the key until the screen has been still for 2 s; between rounds it runs the same TeX
+//   compile: saves and compiles (Ctrl+S) a few times, of a file already saved and just after typing a letter at
+//            the end of its title, which changes the first page, and prints for each the time from the key to
+//            the first TeX program's exec, what the program added to its TeX runs up to the end of the last,
+//            the ratio of the time to that end to the TeX runs, and the longest that the main thread was away
+//            from its event loop from the key until the PDF has been still for 2 s; of an edit, also the ratio
+//            of the time to the new page on screen and the time from the end of the last TeX run to that
+//            page; between rounds it runs the same TeX
 //            commands by hand, with the arguments, folder and environment that the program gave them, so that
 //            the fastest of those can be set beside the fastest in the program.
 #include <X11/XWDFile.h>
@@ -292,10 +293,40 @@ double run_by_hand(const std::vector<Child>& runs) {
   return now_ms() - start;
 }
 
-int compile(pid_t pid, Band& screen) {
+// The part of the screen that shows the PDF, in the program's layout at its first start: the right of the
+// window, below the toolbars and above the status bar.
+struct PdfPane {
+  const uint32_t* live;
+  size_t width, left, top, bottom;
+  std::vector<uint32_t> marked{};
+  void mark() { marked.assign(live + top * width, live + bottom * width); }
+  size_t changed() const {
+    size_t count = 0;
+    for (size_t row = top; row < bottom; ++row)
+      for (size_t column = left; column < width; ++column)
+        count += live[row * width + column] != marked[(row - top) * width + column];
+    return count;
+  }
+};
+
+// The number of the line that sets the title, or 0.
+int title_line(const std::string& file) {
+  std::istringstream lines(slurp(file));
+  int number = 1;
+  for (std::string line; std::getline(lines, line); ++number)
+    if (line.starts_with("\\title{")) return number;
+  return 0;
+}
+
+int compile(pid_t pid, PdfPane pdf, const std::string& file) {
   Children children(pid);
   MainThread main_thread(pid);
-  xdotool("key ctrl+End");
+  // The caret goes before the brace that closes the title, whose page is the one shown first.
+  const int title = title_line(file);
+  if (title == 0) return std::fputs("the file sets no title\n", stderr), 1;
+  xdotool("key ctrl+Home");
+  for (int line = 1; line < title; ++line) tap(XK_Down);
+  tap(XK_End), tap(XK_Left);
   pause_ms(300);
   struct Round {
     double exec = 0, ended = 0, shown = 0, tex = 0, hand = 0, stall = 0;
@@ -313,23 +344,24 @@ int compile(pid_t pid, Band& screen) {
       const double cpu = cpu_ms(pid);
       if (cpu - std::exchange(used, cpu) < 50) break;
     }
-    if (edited) tap(XK_space), pause_ms(150);
-    screen.mark();
+    if (edited) tap(XK_x), pause_ms(150);
+    pdf.mark();
     main_thread.phase();
     const double key = now_ms();
     tap(XK_s, XK_Control_L);
-    // Shown: the last change on screen before the compile has ended and the screen has been still for 2 s.
+    // Shown: the last change of the PDF before the compile has ended and the PDF has been still for 2 s.
     std::vector<Child> runs;
     double shown = 0, still = key;
     while (now_ms() - key < 600'000 && ((runs = children.finished_since(key)).empty() || now_ms() - still < 2000)) {
-      if (screen.changed() > 200) screen.mark(), shown = still = now_ms();
+      if (pdf.changed() > 200) pdf.mark(), shown = still = now_ms();
       pause_ms(1);
     }
     if (runs.empty()) return std::fputs("no TeX program ran\n", stderr), 1;
     const double ended = std::ranges::max(runs, {}, &Child::gone).gone;
     double tex = 0;
     for (const Child& run : runs) tex += run.gone - run.seen;
-    // From the key to the end of the stillness: reading the log, the numbers and the PDF come after the pixels.
+    // From the key to the end of the stillness: reading the log, the numbers and the PDF's text come after the
+    // page.
     const double stall = main_thread.phase();
     Round figures{runs.front().seen - key, ended - key, std::max(shown, ended) - key, tex, 0, stall, runs.size()};
     figures.hand = run_by_hand(runs);
@@ -337,15 +369,15 @@ int compile(pid_t pid, Band& screen) {
     {
       std::fprintf(stderr, "round %d, %.0f ms to the first:", round, figures.exec);
       for (const Child& run : runs) std::fprintf(stderr, " %s (%.0f ms)", run.name.c_str(), run.gone - run.seen);
-      std::fprintf(stderr, ", %.0f ms by hand, shown %.0f ms after the end, longest stall %.1f ms", figures.hand,
-                   figures.shown - figures.ended, figures.stall);
+      std::fprintf(stderr, ", %.0f ms by hand, longest stall %.1f ms", figures.hand, figures.stall);
+      if (edited) std::fprintf(stderr, ", the page shown %.0f ms after the end", figures.shown - figures.ended);
       std::fprintf(stderr, "\n");
     }
     pause_ms(1000);
   }
   // TeX's own time varies from run to run by more than the program adds, so the program's time is set beside
   // that of the TeX runs it made, and those beside the same runs by hand.
-  const auto print = [](const char* name, std::vector<Round> rounds, bool last) {
+  const auto print = [](const char* name, std::vector<Round> rounds, bool edited) {
     const auto median = [&](auto figure) {
       std::vector<double> values;
       for (const Round& round : rounds) values.push_back(figure(round));
@@ -353,14 +385,16 @@ int compile(pid_t pid, Band& screen) {
       return values[values.size() / 2];
     };
     const auto fastest = [&](double Round::*field) { return std::ranges::min(rounds, {}, field).*field; };
-    std::printf(R"("%s":{"tex_runs":%zu,"key_to_first_exec_ms":%.1f,"slowest_key_to_first_exec_ms":%.1f,"added_ms":%.0f,"ratio":%.3f,"ratio_shown":%.3f,"end_to_shown_ms":%.0f,"longest_stall_ms":%.1f,"tex_ms":%.0f,"by_hand_ms":%.0f}%s)",
+    std::printf(R"("%s":{"tex_runs":%zu,"key_to_first_exec_ms":%.1f,"slowest_key_to_first_exec_ms":%.1f,"added_ms":%.0f,"ratio":%.3f,"longest_stall_ms":%.1f,"tex_ms":%.0f,"by_hand_ms":%.0f)",
                 name, rounds.front().runs, fastest(&Round::exec), std::ranges::max(rounds, {}, &Round::exec).exec,
                 median([](const Round& round) { return round.ended - round.tex; }),
                 median([](const Round& round) { return round.ended / round.tex; }),
-                median([](const Round& round) { return round.shown / round.tex; }),
-                median([](const Round& round) { return round.shown - round.ended; }),
-                std::ranges::max(rounds, {}, &Round::stall).stall, fastest(&Round::tex),
-                fastest(&Round::hand), last ? "}\n" : ",");
+                std::ranges::max(rounds, {}, &Round::stall).stall, fastest(&Round::tex), fastest(&Round::hand));
+    if (edited)
+      std::printf(R"(,"ratio_shown":%.3f,"end_to_shown_ms":%.0f)",
+                  median([](const Round& round) { return round.shown / round.tex; }),
+                  median([](const Round& round) { return round.shown - round.ended; }));
+    std::printf("%s", edited ? "}}\n" : "},");
   };
   std::printf("{");
   print("saved", clean, false);
@@ -397,7 +431,9 @@ int main(int argc, char** argv) {
   XSync(display, False);
   pause_ms(2000);
 
-  const int status = mode == "search" ? search(pid) : mode == "compile" ? compile(pid, screen) : 2;
+  const int status = mode == "search"    ? search(pid)
+                     : mode == "compile" ? compile(pid, {pixels, width, width * 62 / 100, height * 12 / 100, height * 96 / 100}, argv[argc - 1])
+                                         : 2;
   if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
   kill(-pid, SIGKILL);
   waitpid(pid, nullptr, 0);
