@@ -2,14 +2,11 @@
 
 #include "app/visual/assets.h"
 #include "app/visual/rows/atom.h"
-#include "platform/element/cached_scope.h"
+#include "app/visual/rows/drawing.h"
 #include "platform/element/div.h"
 #include "platform/entity/entity.h"
-#include "platform/layout/layout_style.h"
 #include "platform/window/context.h"
-#include "tamsi/base/text/inline/editor_sink.h"
 
-#include <optional>
 #include <utility>
 #include <variant>
 
@@ -73,98 +70,34 @@ struct BlockLook {
     bool operator==(const BlockLook&) const = default;
 };
 
-/// Its content, and the height at which that was laid out.
-class MeasuredBlock final : public ElementNode {
-public:
-    MeasuredBlock(Element content, std::shared_ptr<float> height)
-        : content_(std::move(content)), height_(std::move(height)) {}
-
-    LayoutId request_layout(Context& context) override { return content_.request_layout(context); }
-    void prepaint(Bounds bounds, Context& context) override {
-        *height_ = bounds.size.height;
-        content_.prepaint(context);
-    }
-    void paint(Bounds, Context& context) override { content_.paint(context); }
-
-private:
-    Element content_;
-    std::shared_ptr<float> height_;
-};
-
 /// A block drawn in a view of its own, so that a frame that changes nothing in it can take its last drawing.
 class BlockView final : public View {
 public:
     Element render(Context& context) override {
-        rendered = context.frame_number();
+        drawing.rendered = context.frame_number();
         return body(context);
     }
 
     Element body(Context& context) const {
         return div()
             .w_full()
-            .child(MeasuredBlock(text::render_with_id(look.node, look.id, look.position, *nodes, context),
-                                 content_height))
+            .child(measured(text::render_with_id(look.node, look.id, look.position, *nodes, context),
+                            drawing.content_height))
             .into_element();
     }
 
     BlockLook look;
     std::shared_ptr<const text::NodeContext> nodes;
-    /// The frame that last made its elements.
-    std::uint64_t rendered = 0;
-    /// That of its content, when it was last laid out.
-    std::shared_ptr<float> content_height = std::make_shared<float>(0);
+    ViewDrawing drawing;
 };
 
 }  // namespace
 
 struct BlockDrawing {
     Entity<BlockView> view;
-    /// As laid out in frame `frame`, with the view's look.
-    std::optional<float> height;
-    std::uint64_t frame = 0;
-    /// Where its leaves lay then.
-    text::LeafGeometries geometry;
+    /// Its last frame, with the view's look.
+    LastDrawing last;
 };
-
-namespace {
-
-/// Around a block: keeps where its leaves were laid out, and reports that to the row again when the block's
-/// view draws nothing new.
-class BlockFrame final : public ElementNode {
-public:
-    BlockFrame(std::shared_ptr<BlockDrawing> drawn, Element child, bool cached)
-        : drawn_(std::move(drawn)), child_(std::move(child)), cached_(cached) {}
-
-    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
-
-    void prepaint(Bounds bounds, Context& context) override {
-        text::EditorSink* outer = text::EditorSink::current();
-        auto leaves =
-            text::collect_leaf_geometry(drawn_->view->look.backgrounds, [&] { child_.prepaint(context); });
-        const bool drawn_now = !cached_ || drawn_->view->rendered == context.frame_number();
-        if (drawn_now)
-            drawn_->geometry = std::move(leaves);
-        drawn_->height = bounds.size.height;
-        drawn_->frame = context.frame_number();
-        // Drawn again at the height of its last layout, for what its look does not hold, such as a picture
-        // decoded meanwhile: if that changed its height, the next frame lays it out.
-        if (cached_ && drawn_now && *drawn_->view->content_height != bounds.size.height) {
-            drawn_->height.reset();
-            context.request_animation_frame();
-        }
-        if (outer)
-            text::report_leaf_geometry(drawn_->geometry, *outer);
-    }
-
-    void paint(Bounds, Context& context) override { child_.paint(context); }
-
-private:
-    std::shared_ptr<BlockDrawing> drawn_;
-    Element child_;
-    bool cached_;
-};
-
-}  // namespace
 
 BlockDrawings::BlockDrawings() = default;
 BlockDrawings::~BlockDrawings() = default;
@@ -196,26 +129,22 @@ Element BlockDrawings::render(std::uint32_t index, ElementId id, const BlockNode
     if (!slot)
         slot = std::make_shared<BlockDrawing>();
     const std::shared_ptr<BlockDrawing> drawn = slot;
-    if (drawn->view && drawn->height && around.width > 0 && drawn->view->look == look &&
-        drawn->frame + 1 == context.frame_number()) {
-        LayoutStyle style;
-        style.size.width = full_length;
-        style.size.height = px(*drawn->height);
-        style.flex_grow = 0;
-        style.flex_shrink = 0;
-        return BlockFrame(drawn, quorbin::cached(AnyView(drawn->view), style), true);
-    }
+    const std::shared_ptr<LastDrawing> last(drawn, &drawn->last);
+    if (drawn->view && drawn->last.height && around.width > 0 && drawn->view->look == look &&
+        drawn->last.frame + 1 == context.frame_number())
+        return drawn_again(last, drawn->view->drawing, drawn->view->look.backgrounds, AnyView(drawn->view));
 
     ++drawn_;
     if (!drawn->view)
         drawn->view = make_entity<BlockView>();
-    drawn->height.reset();
+    drawn->last.height.reset();
     drawn->view.update([&](BlockView& view) {
         view.look = std::move(look);
         view.nodes = nodes;
     });
     Element element = drawn->view->body(context);
-    return BlockFrame(drawn, in_cached_scope(AnyView(drawn->view), std::move(element)), false);
+    return drawn_anew(last, drawn->view->drawing, drawn->view->look.backgrounds, AnyView(drawn->view),
+                      std::move(element));
 }
 
 void BlockDrawings::keep(std::size_t count) {

@@ -2,12 +2,10 @@
 
 #include "app/visual/rows/build.h"
 #include "app/visual/rows/chrome.h"
+#include "app/visual/rows/drawing.h"
 #include "latex/labels/displays.h"
-#include "platform/element/cached_scope.h"
 #include "platform/element/div.h"
-#include "platform/layout/layout_style.h"
 #include "platform/window/context.h"
-#include "tamsi/base/text/inline/editor_sink.h"
 #include "tamsi/component/theme/theme.h"
 
 #include <algorithm>
@@ -154,43 +152,22 @@ std::shared_ptr<const tamsi::base::text::NodeContext> row_nodes(const Built& bui
     return std::make_shared<const tamsi::base::text::NodeContext>(std::move(nodes));
 }
 
-/// Its content, and the height at which that was laid out.
-class Measured final : public ElementNode {
-public:
-    Measured(Element content, std::shared_ptr<float> height)
-        : content_(std::move(content)), height_(std::move(height)) {}
-
-    LayoutId request_layout(Context& context) override { return content_.request_layout(context); }
-    void prepaint(Bounds bounds, Context& context) override {
-        *height_ = bounds.size.height;
-        content_.prepaint(context);
-    }
-    void paint(Bounds, Context& context) override { content_.paint(context); }
-
-private:
-    Element content_;
-    std::shared_ptr<float> height_;
-};
-
 /// The row, in a box that takes whatever height it is given, while the row itself takes its own and writes it
 /// to `height`.
 Element row_body(const RowInputs& inputs, const std::shared_ptr<float>& height, Context& context) {
-    return div().w_full().child(Measured(row_element(inputs, context), height)).into_element();
+    return div().w_full().child(measured(row_element(inputs, context), height)).into_element();
 }
 
 /// A row drawn in a view of its own, so that a frame that changes nothing in it can take its last drawing.
 class RowView final : public View {
 public:
     Element render(Context& context) override {
-        rendered = context.frame_number();
-        return row_body(inputs, content_height, context);
+        drawing.rendered = context.frame_number();
+        return row_body(inputs, drawing.content_height, context);
     }
 
     RowInputs inputs;
-    /// The frame that last made its elements.
-    std::uint64_t rendered = 0;
-    /// That of the row's content, when it was last laid out.
-    std::shared_ptr<float> content_height = std::make_shared<float>(0);
+    ViewDrawing drawing;
 };
 
 }  // namespace
@@ -199,55 +176,11 @@ struct RowDrawing {
     Entity<RowView> view;
     /// What `view` shows.
     Look look;
-    /// As laid out in frame `frame`, with `look`.
-    std::optional<float> height;
-    std::uint64_t frame = 0;
-    /// Where its leaves lay then.
-    tamsi::base::text::LeafGeometries geometry;
+    /// Its last frame, with `look`.
+    LastDrawing last;
     /// While it holds the caret, and is built again at every key, its blocks' last drawings.
     std::shared_ptr<BlockDrawings> blocks;
 };
-
-namespace {
-
-/// Around a row: keeps where the row's leaves were laid out, and reports that to the editor again when the
-/// row's view draws nothing new.
-class RowFrame final : public ElementNode {
-public:
-    RowFrame(std::shared_ptr<RowDrawing> drawn, Element child, bool cached)
-        : drawn_(std::move(drawn)), child_(std::move(child)), cached_(cached) {}
-
-    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
-
-    void prepaint(Bounds bounds, Context& context) override {
-        namespace text = tamsi::base::text;
-        text::EditorSink* outer = text::EditorSink::current();
-        auto leaves =
-            text::collect_leaf_geometry(drawn_->look.backgrounds, [&] { child_.prepaint(context); });
-        const bool drawn_now = !cached_ || drawn_->view->rendered == context.frame_number();
-        if (drawn_now)
-            drawn_->geometry = std::move(leaves);
-        drawn_->height = bounds.size.height;
-        drawn_->frame = context.frame_number();
-        // The view drew again at the height of its last layout, for what its look does not hold, such as a
-        // picture that was decoded meanwhile. If that changed the row's height, the next frame lays it out.
-        if (cached_ && drawn_now && *drawn_->view->content_height != bounds.size.height) {
-            drawn_->height.reset();
-            context.request_animation_frame();
-        }
-        if (outer)
-            text::report_leaf_geometry(drawn_->geometry, *outer);
-    }
-
-    void paint(Bounds, Context& context) override { child_.paint(context); }
-
-private:
-    std::shared_ptr<RowDrawing> drawn_;
-    Element child_;
-    bool cached_;
-};
-
-}  // namespace
 
 Palette Palette::from_theme(float text_size) {
     const auto& colors = tamsi::theme().colors;
@@ -327,15 +260,10 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
     // its own, are taken again as they were when a key changes one of them.
     const bool holds_caret =
         std::ranges::find(projection->caret_chunks(), id) != projection->caret_chunks().end();
-    if (!holds_caret && drawn->view && drawn->height && look.width > 0 && drawn->look == look &&
-        drawn->frame + 1 == context.frame_number()) {
-        LayoutStyle style;
-        style.size.width = full_length;
-        style.size.height = px(*drawn->height);
-        style.flex_grow = 0;
-        style.flex_shrink = 0;
-        return RowFrame(drawn, quorbin::cached(AnyView(drawn->view), style), true);
-    }
+    const std::shared_ptr<LastDrawing> last(drawn, &drawn->last);
+    if (!holds_caret && drawn->view && drawn->last.height && look.width > 0 && drawn->look == look &&
+        drawn->last.frame + 1 == context.frame_number())
+        return drawn_again(last, drawn->view->drawing, drawn->look.backgrounds, AnyView(drawn->view));
 
     // Laid out here, so that the list learns its height, in the scope of the view's drawing, which the next
     // frame takes again if nothing changes.
@@ -349,11 +277,12 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
                      .blocks = drawn->blocks};
     if (!drawn->view)
         drawn->view = make_entity<RowView>();
-    Element element = row_body(inputs, drawn->view->content_height, context);
+    Element element = row_body(inputs, drawn->view->drawing.content_height, context);
     drawn->look = inputs.look;
-    drawn->height.reset();
+    drawn->last.height.reset();
     drawn->view.update([&](RowView& view) { view.inputs = std::move(inputs); });
-    return RowFrame(drawn, in_cached_scope(AnyView(drawn->view), std::move(element)), false);
+    return drawn_anew(last, drawn->view->drawing, drawn->look.backgrounds, AnyView(drawn->view),
+                      std::move(element));
 }
 
 void RowCache::evict(projection::Projection& projection) {

@@ -1,0 +1,97 @@
+#include "app/visual/rows/drawing.h"
+
+#include "platform/element/cached_scope.h"
+#include "platform/layout/layout_style.h"
+#include "platform/window/context.h"
+#include "tamsi/base/text/inline/editor_sink.h"
+
+#include <utility>
+
+namespace quorbin::application::visual::rows {
+
+namespace text = tamsi::base::text;
+
+namespace {
+
+class Measured final : public ElementNode {
+public:
+    Measured(Element content, std::shared_ptr<float> height)
+        : content_(std::move(content)), height_(std::move(height)) {}
+
+    LayoutId request_layout(Context& context) override { return content_.request_layout(context); }
+    void prepaint(Bounds bounds, Context& context) override {
+        *height_ = bounds.size.height;
+        content_.prepaint(context);
+    }
+    void paint(Bounds, Context& context) override { content_.paint(context); }
+
+private:
+    Element content_;
+    std::shared_ptr<float> height_;
+};
+
+/// Around a view's drawing: keeps where its leaves were laid out, and reports that to the editor again when
+/// the view draws nothing new.
+class DrawingFrame final : public ElementNode {
+public:
+    DrawingFrame(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
+                 const text::LeafColorRanges& backgrounds, Element child, bool cached)
+        : last_(std::move(last)),
+          drawing_(&drawing),
+          backgrounds_(&backgrounds),
+          child_(std::move(child)),
+          cached_(cached) {}
+
+    LayoutId request_layout(Context& context) override { return child_.request_layout(context); }
+
+    void prepaint(Bounds bounds, Context& context) override {
+        text::EditorSink* outer = text::EditorSink::current();
+        auto leaves = text::collect_leaf_geometry(*backgrounds_, [&] { child_.prepaint(context); });
+        const bool drawn_now = !cached_ || drawing_->rendered == context.frame_number();
+        if (drawn_now)
+            last_->geometry = std::move(leaves);
+        last_->height = bounds.size.height;
+        last_->frame = context.frame_number();
+        // Drawn again at the height of its last layout, for what its look does not hold, such as a picture
+        // decoded meanwhile: if that changed its height, the next frame lays it out.
+        if (cached_ && drawn_now && *drawing_->content_height != bounds.size.height) {
+            last_->height.reset();
+            context.request_animation_frame();
+        }
+        if (outer)
+            text::report_leaf_geometry(last_->geometry, *outer);
+    }
+
+    void paint(Bounds, Context& context) override { child_.paint(context); }
+
+private:
+    std::shared_ptr<LastDrawing> last_;
+    const ViewDrawing* drawing_;
+    const text::LeafColorRanges* backgrounds_;
+    Element child_;
+    bool cached_;
+};
+
+}  // namespace
+
+Element measured(Element content, std::shared_ptr<float> height) {
+    return Measured(std::move(content), std::move(height));
+}
+
+Element drawn_again(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
+                    const text::LeafColorRanges& backgrounds, AnyView view) {
+    LayoutStyle style;
+    style.size.width = full_length;
+    style.size.height = px(*last->height);
+    style.flex_grow = 0;
+    style.flex_shrink = 0;
+    return DrawingFrame(std::move(last), drawing, backgrounds, quorbin::cached(std::move(view), style), true);
+}
+
+Element drawn_anew(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
+                   const text::LeafColorRanges& backgrounds, AnyView view, Element content) {
+    return DrawingFrame(std::move(last), drawing, backgrounds,
+                        in_cached_scope(std::move(view), std::move(content)), false);
+}
+
+}  // namespace quorbin::application::visual::rows

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/element/element.h"
+#include "tamsi/base/text/inline/leaf_geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+// A row, or a block of the row that holds the caret, drawn in a view of its own: what the view keeps of its
+// last drawing, and the element around it that reports where its leaves lay when the view draws nothing new.
+namespace quorbin::application::visual::rows {
+
+/// What the view itself records of its drawing.
+struct ViewDrawing {
+    /// The frame that last made its elements.
+    std::uint64_t rendered = 0;
+    /// That of its content, when it was last laid out.
+    std::shared_ptr<float> content_height = std::make_shared<float>(0);
+};
+
+/// What the one who draws the view keeps of its last frame.
+struct LastDrawing {
+    /// As laid out in frame `frame`.
+    std::optional<float> height;
+    std::uint64_t frame = 0;
+    /// Where its leaves lay then.
+    tamsi::base::text::LeafGeometries geometry;
+};
+
+/// `content`, which writes to `height` the height at which it was laid out.
+Element measured(Element content, std::shared_ptr<float> height);
+
+/// `view`'s last drawing taken again, at the height of its last layout. `last`, which the element holds, owns
+/// `drawing`, the view's record, and `backgrounds`, those of the view's own leaves: where the leaves lay in
+/// that layout is reported to the editor again.
+Element drawn_again(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
+                    const tamsi::base::text::LeafColorRanges& backgrounds, AnyView view);
+
+/// `content`, made now as `view` draws itself, laid out here so that the list learns its height; `last`
+/// keeps where its leaves lay, for a frame that takes the drawing again.
+Element drawn_anew(std::shared_ptr<LastDrawing> last, const ViewDrawing& drawing,
+                   const tamsi::base::text::LeafColorRanges& backgrounds, AnyView view, Element content);
+
+}  // namespace quorbin::application::visual::rows
