@@ -7,7 +7,8 @@
 // have been idle for three seconds, and types KEYS more there. The window measured after the first paint is
 // that of WINDOW keys, so that an open left alone and one typed into are measured over the same seconds.
 // Prints one JSON object: the processor time (all threads, and the main thread alone) of the window in which
-// the first letters were typed, per key, and that of the letters typed once idle; when the background work
+// the first letters were typed, per key, and that of the letters typed once idle, alone and with what they
+// cost until the program is idle again; when the background work
 // after the open went quiet, and the processor time until then; and the resident memory over time.
 #include <X11/Xlib.h>
 #include <X11/XWDFile.h>
@@ -179,10 +180,21 @@ int main(int argc, char** argv) {
   const Sample typed = probe.sample();
   const double idle = probe.idle_after(typed.at, 180'000);
   const Sample quiet = probe.sample();
-  Sample quiet_typed = quiet;
+  Sample quiet_typed = quiet, quiet_settled = quiet;
   if (keys > 0) {
     type(quiet.at + 200);
     quiet_typed = probe.sample();
+    // The letters typed once idle, with what follows them once typing pauses: the reading of the text, the
+    // checks, the save and the rest, which the letters of the first seconds are measured with too. The time
+    // after the typing, up to the end of the next quiet window, counts less what the program spends idle in as
+    // long (the caret blinks), as the quiet window before the typing measured it.
+    if (probe.idle_after(quiet_typed.at, quiet_typed.at + 180'000) >= 0) {
+      const Sample settled = probe.samples.back();
+      const Sample& at_idle = *std::ranges::find_if(probe.samples, [&](const Sample& s) { return s.at >= idle; });
+      const double idle_rate = quiet.at > at_idle.at ? (quiet.process - at_idle.process) / (quiet.at - at_idle.at) : 0;
+      quiet_settled = settled;
+      quiet_settled.process -= idle_rate * (settled.at - quiet_typed.at);
+    }
   }
   double peak = 0;
   for (const Sample& s : probe.samples) peak = std::max(peak, s.rss);
@@ -195,11 +207,13 @@ int main(int argc, char** argv) {
   const double per = keys > 0 ? keys : window_keys;
   std::printf(R"({"open_ms":%.0f,"keys":%d,"window_cpu_ms_per_key":%.1f,"window_main_cpu_ms_per_key":%.1f,)"
               R"("idle_ms":%.0f,"cpu_to_idle_ms":%.0f,"quiet_cpu_ms_per_key":%.1f,"quiet_main_cpu_ms_per_key":%.1f,)"
+              R"("quiet_cpu_to_idle_ms_per_key":%.1f,)"
               R"("rss_typed_mb":%.0f,"rss_idle_mb":%.0f,"rss_end_mb":%.0f,"rss_peak_mb":%.0f,"rss_each_second_mb":[%s]})" "\n",
               probe.painted - start, keys, (typed.process - before.process) / per, (typed.main - before.main) / per, idle,
               quiet.process - probe.samples.front().process,
               keys > 0 ? (quiet_typed.process - quiet.process) / keys : 0.0,
-              keys > 0 ? (quiet_typed.main - quiet.main) / keys : 0.0, typed.rss, quiet.rss, quiet_typed.rss, peak,
+              keys > 0 ? (quiet_typed.main - quiet.main) / keys : 0.0,
+              keys > 0 ? (quiet_settled.process - quiet.process) / keys : 0.0, typed.rss, quiet.rss, quiet_typed.rss, peak,
               memory.c_str());
   if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
   kill(-pid, SIGKILL);
