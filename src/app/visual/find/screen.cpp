@@ -207,9 +207,24 @@ void splice(std::vector<T>& items, std::size_t at, std::size_t count, const With
 
 /// Maps `matches`, which lie after the hits in `hits` already, to hits added to it. A match that maps to the
 /// source range of the last hit stands for it too; one that overlaps it is left out.
+/// The first of `[from, end)` for which `before` fails, where those for which it holds come first and
+/// `from` is one of them or the answer. It looks near `from` first, widening the step each time.
+template <typename Iterator, typename Before>
+Iterator partition_point_after(Iterator from, Iterator end, Before before) {
+    for (std::ptrdiff_t step = 1;; step *= 2) {
+        if (end - from <= step)
+            return std::partition_point(from, end, before);
+        const Iterator probe = from + (step - 1);
+        if (!before(*probe))
+            return std::partition_point(from, probe, before);
+        from = probe + 1;
+    }
+}
+
 void map_matches(const Screen& whole, std::span<const Range> matches, std::vector<FindHit>& hits) {
     const auto& spans = whole.spans;
     const auto& edges = whole.edges;
+    hits.reserve(hits.size() + matches.size());
 
     // Whether some span shows source text between the two source offsets.
     const auto text_between = [&](std::size_t from, std::size_t to) {
@@ -220,11 +235,15 @@ void map_matches(const Screen& whole, std::span<const Range> matches, std::vecto
         return span != spans.end() && span->source.start < to;
     };
 
+    // The matches are ascending, so the spans of each lie at or after those of the one before: in a book a
+    // first letter has tens of thousands of matches, and the spans are looked for from there.
+    auto first = spans.begin();
+    auto edges_from = edges.begin();
     for (const Range match : matches) {
-        const auto first = std::ranges::partition_point(
-            spans, [&](const ShownSpan& span) { return span.shown.end <= match.start; });
-        const auto last = std::ranges::partition_point(
-            spans, [&](const ShownSpan& span) { return span.shown.end < match.end; });
+        first = partition_point_after(first, spans.end(),
+                                      [&](const ShownSpan& span) { return span.shown.end <= match.start; });
+        const auto last = partition_point_after(
+            first, spans.end(), [&](const ShownSpan& span) { return span.shown.end < match.end; });
         if (first == spans.end() || last == spans.end())
             continue;
         Range source{to_source(*first, match.start, false), to_source(*last, match.end, true)};
@@ -233,8 +252,12 @@ void map_matches(const Screen& whole, std::span<const Range> matches, std::vecto
 
         for (bool widened = true; widened;) {
             widened = false;
-            const auto from = std::ranges::partition_point(
-                edges, [&](const Edge& edge) { return edge.first.start < source.start; });
+            // Widening may move the start back before the last match's, but seldom does.
+            const auto edge_before = [&](const Edge& edge) { return edge.first.start < source.start; };
+            edges_from = edges_from == edges.begin() || edge_before(*std::prev(edges_from))
+                             ? partition_point_after(edges_from, edges.end(), edge_before)
+                             : std::ranges::partition_point(edges, edge_before);
+            const auto from = edges_from;
             for (auto edge = from; edge != edges.end() && edge->first.start <= source.end; ++edge) {
                 if (edge->first.end > source.end)
                     continue;

@@ -55,6 +55,22 @@ TEST(ScreenSearch, MatchesTheShownTextAcrossMarkup) {
     EXPECT_EQ(shown_dash.sources(), Strings{"–"});
 }
 
+TEST(ScreenSearch, MapsEachOfManyMatchesAsIfItWereAlone) {
+    // A paragraph with markup, a formula, a chip and an atom, many times over: the hits of each copy are
+    // those of the paragraph alone, however many matches come before them.
+    const std::string paragraph = "A \\textbf{bold} word, $a+b$ and \\cite{abab} ab \\LaTeX{} a.\n\n";
+    std::string many;
+    for (int copy = 0; copy < 300; ++copy)
+        many += paragraph;
+    for (const std::string_view query : {"a", "ab", "b", "bold word", "tex"}) {
+        const Strings one = Searched(paragraph, query).sources();
+        Strings expected;
+        for (int copy = 0; copy < 300; ++copy)
+            expected.insert(expected.end(), one.begin(), one.end());
+        EXPECT_EQ(Searched(many, query).sources(), expected) << query;
+    }
+}
+
 TEST(ScreenSearch, LeavesFormulasChipsAndPartAtoms) {
     const Searched math("Let $x+y$ be.\n", "x+y");
     EXPECT_EQ(math.sources(), Strings{"x+y"});
