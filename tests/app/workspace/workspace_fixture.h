@@ -95,6 +95,17 @@ protected:
     [[nodiscard]] bool watcher_settles() {
         return watcher_settles([] { return true; });
     }
+    /// Waits for the watcher's next batch with the clock standing still but for the batch's own delay, so
+    /// that however long the system takes to bring the changes, no pause that the program times, in the
+    /// typing or before an autosave, passes meanwhile.
+    [[nodiscard]] bool watcher_settles_in_a_batch_delay() {
+        const auto begun = ws().disk_sync->batches_begun();
+        const auto settled = ws().disk_sync->batches_settled();
+        if (!wait_until([&] { return ws().disk_sync->batches_begun() > begun; }))
+            return false;
+        advance(disk_sync::DiskSync::batch_delay);
+        return wait_until([&] { return ws().disk_sync->batches_settled() > settled; });
+    }
 
     /// Waits for the save that precedes a load, which lands off the main thread.
     [[nodiscard]] bool loaded() {

@@ -59,6 +59,8 @@ public:
     /// Watches the project folder for changes by other programs until this is dropped. The watch is set up
     /// off the main thread, since that walks the whole tree: what changes before it is in place is missed.
     void start_watching(Host& host);
+    /// A batch of outside changes has come, and waits out `batch_delay` for the rest of its burst.
+    void batch_began() { ++batches_begun_; }
     /// What a batch of outside changes means for the workspace.
     void react(Host& host, std::optional<OpenRead> read, const core::watch::Changes& changes);
     /// Returns whether `read` showed nothing new: our own write, or a read older than what we know. A file
@@ -68,7 +70,9 @@ public:
     void load_disk_version(Host& host, std::string bytes, core::text_file::Decoded decoded);
 
     bool is_watching() const { return watcher_.has_value(); }
-    /// How many batches of outside changes `react` has settled, for those who wait for the next.
+    /// How many batches of outside changes have come and wait out `batch_delay`, and how many of them `react`
+    /// has settled, for those who wait for the next.
+    uint64_t batches_begun() const { return batches_begun_; }
     uint64_t batches_settled() const { return batches_settled_; }
     /// Whether the watch is being set up still.
     bool is_starting_watch() const { return starting_watch_; }
@@ -98,6 +102,7 @@ private:
     Task<> watching_ = Task<>::ready();
     /// How many saves have begun, so that only the newest clears `saving_`.
     uint64_t saves_ = 0;
+    uint64_t batches_begun_ = 0;
     uint64_t batches_settled_ = 0;
     bool starting_watch_ = false;
     /// Whether the user is being asked which version of the open file to keep.

@@ -29,6 +29,8 @@ struct ReadRequest {
 /// Handles each burst of events as one batch, once it has passed.
 Task<> follow(Reach reach, Receiver<Events> events, core::Project project) {
     while (auto batch = co_await events.receive()) {
+        if (!reach([](Host& host) { host.disk_sync().batch_began(); }))
+            co_return;
         co_await sleep(DiskSync::batch_delay);
         while (auto more = events.try_receive())
             batch->insert(batch->end(), std::make_move_iterator(more->begin()),

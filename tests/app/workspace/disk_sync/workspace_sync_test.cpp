@@ -71,13 +71,15 @@ TEST_F(WorkspaceSyncTest, TheVisualEditorShowsTheVersionOnDiskOnceTheUserChooses
 }
 
 TEST_F(WorkspaceSyncTest, AQuestionWaitsForTheKeysUnderWaySoThatNoneIsLostOrAnswersIt) {
+    // Another program writes a new version beside the file, and renames it over the file while the user
+    // types: the question comes a batch's delay after the last key.
+    folder.write("paper/new.tex", "\\documentclass{article}\n\\begin{document}\nTheirs.\n\\end{document}\n");
+    ASSERT_TRUE(watcher_settles());
     focus_source();
     select(Range::at(46));
     type("Mine");
-    // Another program writes a new version beside the file and renames it over the file.
-    folder.write("paper/new.tex", "\\documentclass{article}\n\\begin{document}\nTheirs.\n\\end{document}\n");
     ASSERT_TRUE(os::rename(folder / "paper/new.tex", folder / "paper/main.tex"));
-    ASSERT_TRUE(watcher_settles());
+    ASSERT_TRUE(watcher_settles_in_a_batch_delay());
     for (const char* key : {" ", "a", "escape", "n", "d", "space", "enter", "m", "o", "r", "e"}) {
         EXPECT_THAT(window().prompts, IsEmpty()) << "before " << key;
         advance(prompt_typing_pause / 3);
