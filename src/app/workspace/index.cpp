@@ -52,8 +52,8 @@ void Workspace::wrote(std::string_view path, const core::Disk::Bytes& bytes) {
         return;
     std::shared_ptr<const latex::Index> base = *cells.index;
     // Two files' labels learned at once would each be put over the same index, one hiding the other.
-    if (!base || relabel_task.is_pending()) {
-        relabel_task = {};
+    if (!base || relabel_task_.is_pending()) {
+        relabel_task_ = {};
         // The scan kept for this write would stay until the next edit: the files are read again instead.
         open_scan->drop(path);
         return reindex_soon();
@@ -83,7 +83,7 @@ void Workspace::wrote(std::string_view path, const core::Disk::Bytes& bytes) {
             // References to labels that the saved text added or dropped are judged again.
             language::sync_marks(workspace);
         });
-    relabel_task = spawn([relabel = std::move(relabel), install]() mutable -> Task<> {
+    relabel_task_ = spawn([relabel = std::move(relabel), install]() mutable -> Task<> {
         install(co_await std::move(relabel));
     });
 }

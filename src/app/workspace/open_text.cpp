@@ -2,6 +2,7 @@
 #include "app/workspace/compile/image_folders.h"
 #include "app/workspace/disk_sync/disk_sync.h"
 #include "app/workspace/language/open_scan.h"
+#include "app/workspace/language/workspace_language.h"
 #include "app/workspace/workspace.h"
 #include "latex/index/index.h"
 #include "latex/outline.h"
@@ -77,8 +78,7 @@ Task<> read_text(Workspace& workspace) {
     });
     // The code checks that follow this pause read the same scan, and so does the index once the autosave
     // has written this text.
-    const bool others_follow = (workspace.code_checks && workspace.code_check_task.is_pending()) ||
-                               workspace.disk_sync->is_autosave_due();
+    const bool others_follow = language::code_check_due(workspace) || workspace.disk_sync->is_autosave_due();
     return spawn([apply, text = workspace.source->text(), index = *workspace.cells.index, snapshot,
                   scans = workspace.open_scan, others_follow]() mutable -> Task<> {
         apply(co_await in_background([text, index, snapshot, scans, others_follow] {

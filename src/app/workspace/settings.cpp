@@ -59,15 +59,15 @@ bool Workspace::update_settings(FunctionRef<void(core::ProjectSettings&)> change
                 window, fmt::format("Couldn't save the setting: {}", result.outcome.error().chain()));
         }
     });
-    settings_task = spawn(
-        [previous = std::move(settings_task), value = *value, project = project, finish]() mutable -> Task<> {
-            co_await std::move(previous);
-            const Written result = co_await in_blocking_pool([value, project] {
-                Result<> outcome = project->save_settings(value);
-                return Written{std::move(outcome), project->main_document()};
-            });
-            finish(value, result);
+    settings_task_ = spawn([previous = std::move(settings_task_), value = *value, project = project,
+                            finish]() mutable -> Task<> {
+        co_await std::move(previous);
+        const Written result = co_await in_blocking_pool([value, project] {
+            Result<> outcome = project->save_settings(value);
+            return Written{std::move(outcome), project->main_document()};
         });
+        finish(value, result);
+    });
     return true;
 }
 

@@ -278,8 +278,7 @@ public:
     /// The index, the open file's path and what the last compile found, as the editor's providers read them.
     LanguageCells cells;
     Task<> index_task;
-    /// Puts the labels of a file just written into the index.
-    Task<> relabel_task;
+    /// Counts the index's changes, so that a rebuild started before one is not installed.
     std::uint32_t index_generation = 0;
 
     // The editors and the open file.
@@ -303,10 +302,6 @@ public:
     // Settings and follow-ups.
     /// The settings as last changed here, while their write may still be in flight.
     std::optional<core::ProjectSettings> settings;
-    Task<> settings_task;
-    /// The pause after typing before the code checks run.
-    Task<> code_check_task;
-    Rerun code_checking;
     /// Project files edited since the last compile, whose equation numbers are stale.
     std::unordered_set<std::string> edited_files;
 
@@ -352,6 +347,10 @@ public:
     WindowHandle window() const { return window_; }
 
 private:
+    /// Puts the labels of a file just written into the index.
+    Task<> relabel_task_;
+    /// The settings file's writes, each after the one before.
+    Task<> settings_task_;
     OpenDocument document_;
     ViewPrefs view_;
     MainView main_view_ = MainView::Editor;

@@ -1,5 +1,6 @@
 #include "app/common/app_actions.h"
 #include "app/workspace/compile/compile_state.h"
+#include "app/workspace/language/workspace_language.h"
 #include "workspace_fixture.h"
 
 #include <functional>
@@ -74,7 +75,7 @@ TEST_F(WorkspaceTest, EachFollowUpWaitsForItsOwnPauseAfterTheLastKey) {
     } follow_ups[] = {
         {"re-read", 200ms, [&] { return open.outline && open.outline->size() == 1; }},
         {"code check", 400ms,
-         [&] { return !open.code_check_task.is_pending() && !open.code_checking.is_pending(); }},
+         [&] { return !open.editor_marks->pause.is_pending() && !open.editor_marks->checking.is_pending(); }},
         {"autosave", 600ms, [&] { return on_disk("main.tex") != saved; }},
         // Started: the short file may be compiled before the wait looks.
         {"compile", 2000ms, [&] { return open.compile->is_running() || open.compile->outcome.has_value(); }},

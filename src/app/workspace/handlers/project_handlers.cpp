@@ -80,11 +80,8 @@ void open_settings(Workspace& workspace, Context& context) {
                         std::exchange(self.code_checks, prefs.code_check) != prefs.code_check;
                     if (spelling_changed)
                         language::configure_spelling(self);
-                    if (checks_changed) {
-                        self.code_check_task = {};
-                        self.code_checking.cancel();
-                        language::sync_marks(self);
-                    }
+                    if (checks_changed)
+                        language::check_afresh(self);
                     self.notify();
                 });
             },

@@ -143,7 +143,7 @@ Task<> check_marks(Workspace& workspace) {
 void sync_marks(Workspace& workspace) {
     // A check of a book takes longer than a pause in typing: the one under way finishes, and one more
     // follows.
-    workspace.code_checking.request(workspace, check_marks);
+    workspace.editor_marks->checking.request(workspace, check_marks);
 }
 
 void join(Workspace& workspace) {
@@ -162,8 +162,18 @@ void join(Workspace& workspace) {
 void schedule_code_check(Workspace& workspace) {
     if (!workspace.code_checks)
         return;
-    workspace.code_check_task =
+    workspace.editor_marks->pause =
         debounce::after(code_check_pause, workspace, [](Workspace& self) { sync_marks(self); });
+}
+
+bool code_check_due(const Workspace& workspace) {
+    return workspace.code_checks && workspace.editor_marks->pause.is_pending();
+}
+
+void check_afresh(Workspace& workspace) {
+    workspace.editor_marks->pause = {};
+    workspace.editor_marks->checking.cancel();
+    sync_marks(workspace);
 }
 
 void show_report(Workspace& workspace, std::shared_ptr<const core::logs::Report> report) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/common/rerun.h"
 #include "app/workspace/language/log_rows.h"
 #include "app/workspace/language/spelling.h"
+#include "platform/task/task.h"
 
 #include <memory>
 
@@ -24,6 +26,9 @@ struct EditorMarks {
     LogRows rows;
     /// Of the last compile; none before the first one and while one runs.
     std::shared_ptr<const core::logs::Report> report;
+    /// The pause after typing before the code checks run.
+    Task<> pause;
+    Rerun checking;
 };
 
 /// Checks the code and the spelling of the open file again after each pause in typing.
@@ -33,6 +38,10 @@ void join(Workspace& workspace);
 void sync_marks(Workspace& workspace);
 /// Rebuilds them once the user has stopped typing for a while, if the code checks are on.
 void schedule_code_check(Workspace& workspace);
+/// Whether the code checks are to run after the pause in typing that has begun.
+bool code_check_due(const Workspace& workspace);
+/// Rebuilds them at once, as the code checks were switched on or off: the check under way is of no use now.
+void check_afresh(Workspace& workspace);
 /// Marks the open file with a compile's report; none, as a compile starts, takes its marks away.
 void show_report(Workspace& workspace, std::shared_ptr<const core::logs::Report> report);
 
