@@ -2,9 +2,7 @@
 
 #include "app/common/announce.h"
 #include "app/visual/editor/editor.h"
-#include "app/workspace/compile/pipeline.h"
 #include "app/workspace/disk_sync/disk_sync.h"
-#include "app/workspace/review/review.h"
 #include "app/workspace/workspace.h"
 #include "core/files.h"
 #include "core/project/project.h"
@@ -149,7 +147,6 @@ void open_file::show(Workspace& workspace, SharedString path, Read read,
         .latex = latex,
         .encoding = read.encoding,
     });
-    review::comments_file_changed(workspace);
     // What another file's reading finds is of no use now.
     workspace.text_reading.cancel();
     workspace.read_open_text();
@@ -214,14 +211,12 @@ void Workspace::close_without_saving(Context& window) {
     sync_visual();
     opening.reset();
     disk_sync->cancel_autosave();
-    compile::cancel_auto_compile(*this);
     outline.reset();
     text_task = {};
     text_reading.cancel();
     source.update([&](InputBaseState& source) {
         source.change_text(TextReplacement::whole(""), ChangeOptions::start_over());
     });
-    review::comments_file_changed(*this);
     // The editor is not drawn without a file; keys such as Ctrl+W must still find the project.
     if (source->focus_handle().contains_focused(window))
         window.focus(focus);

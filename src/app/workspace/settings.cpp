@@ -1,11 +1,7 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/shell/engine_menu.h"
 #include "app/shell/menus.h"
-#include "app/workspace/compile/image_folders.h"
-#include "app/workspace/compile/numbering_prelude.h"
-#include "app/workspace/compile/pdf_sync.h"
 #include "app/workspace/compile/pipeline.h"
-#include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/workspace.h"
 #include "core/project/project.h"
 #include "platform/window/context.h"
@@ -75,10 +71,7 @@ bool Workspace::adopt_main_document(std::optional<SharedString> path) {
     if (!main_document.set(std::move(path)))
         return false;
     pdf.update(&pdf_view::PdfView::clear);
-    compile::show_existing_pdf(*this);
-    compile::refresh_image_folders(*this);
-    compile::refresh_numbering_prelude(*this);
-    math_preview::main_document_changed(*this);
+    emit(MainDocumentChanged{});
     notify();
     return true;
 }

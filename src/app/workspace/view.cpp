@@ -53,7 +53,7 @@ void Workspace::set_view(ViewPrefs changed, Context& window) {
         restore_editor_focus(window);
     if (refit) {
         sync_visual();
-        math_preview::fit_math_to_font(*this);
+        emit(FontSizeChanged{});
     }
     Prefs::edit([&](Prefs& prefs) { prefs.view = changed; });
     pdf_window::sync_pdf_window(*this, window);

@@ -114,13 +114,19 @@ struct Opened {};
 /// passes over.
 struct FilesChanged {};
 
-/// Emitted when the program itself has moved the file or folder at `from` to `to`. `main` is the main
-/// document from before the move.
+/// Emitted when the program itself has moved the file or folder at `from` to `to`, once the open file follows
+/// it. `main` is the main document from before the move.
 struct EntryMoved {
     std::string from;
     std::string to;
     std::optional<std::string> main;
 };
+
+/// Emitted when another file, or none, has become the project's main document.
+struct MainDocumentChanged {};
+
+/// Emitted when the editor's text size has changed.
+struct FontSizeChanged {};
 
 /// Emitted when the panel beside the editor gives way to another one, or to none.
 struct SidePanelChanged {
@@ -152,8 +158,9 @@ public:
     void save_and_close(Context& window);
     /// Makes `document` the open one, and emits `Opened` for those who follow the open file.
     void set_doc(OpenDocument document);
-    /// Keeps the open file, with its unsaved edits, after the file or folder at `from` moved to `to`.
-    void follow_rename(std::string_view from, std::string_view to);
+    /// Keeps the open file, with its unsaved edits, after the file or folder at `from` moved to `to`, and
+    /// emits `EntryMoved` for what else follows it. `main` is the main document from before the move.
+    void follow_rename(std::string from, std::string to, std::optional<std::string> main);
 
     // open_text.cpp
 

@@ -57,11 +57,11 @@ TEST_F(EditsTest, TheOpenFileFollowsItsFolderWithItsEdits) {
     open_file("ch/intro.tex");
     type("new ");
     std::filesystem::rename(folder / "paper/ch", folder / "paper/chapters");
-    workspace().update(&Workspace::follow_rename, "ch", "chapters");
+    workspace().update(&Workspace::follow_rename, "ch", "chapters", std::nullopt);
     EXPECT_EQ(open_path(), "chapters/intro.tex");
     EXPECT_TRUE(open_text().dirty);
     EXPECT_EQ(*ws().cells.open_path, "chapters/intro.tex");
-    workspace().update(&Workspace::follow_rename, "other.tex", "else.tex");
+    workspace().update(&Workspace::follow_rename, "other.tex", "else.tex", std::nullopt);
     EXPECT_EQ(open_path(), "chapters/intro.tex");
 }
 

@@ -150,11 +150,26 @@ void join(Workspace& workspace, const Prefs& prefs, Context& window) {
             }
             numbers_follow_disk(self, std::vector<std::string>(changed.paths.begin(), changed.paths.end()));
         }));
-    // The figures' folders and the numbers before the open file are those around it.
+    // The figures' folders and the numbers before the open file are those around it. With no file open,
+    // nothing is left to compile by itself.
     workspace.keep(workspace.subscribe<Opened>(entity_from(&workspace), [](Workspace& self) {
+        if (!self.text_document())
+            cancel_auto_compile(self);
         refresh_image_folders(self);
         refresh_numbering_prelude(self);
     }));
+    // Another main document has its own PDF, folders of figures and chapters before the open file.
+    workspace.keep(workspace.subscribe<MainDocumentChanged>(entity_from(&workspace), [](Workspace& self) {
+        show_existing_pdf(self);
+        refresh_image_folders(self);
+        refresh_numbering_prelude(self);
+    }));
+    // The numbers of what moved were found under its old name.
+    workspace.keep(workspace.subscribe<EntryMoved>(entity_from(&workspace),
+                                                   [](Workspace& self, const EntryMoved& moved) {
+                                                       mark_numbers_stale_for(self, moved.from);
+                                                       mark_numbers_stale_for(self, moved.to);
+                                                   }));
     // A compile loads its own PDF when it ends.
     workspace.keep(workspace.subscribe<PdfChangedOnDisk>(entity_from(&workspace), [](Workspace& self) {
         if (!self.compile->is_running())

@@ -82,6 +82,10 @@ MathState& state(Workspace& workspace) {
 
 void find_math(Workspace& workspace);
 void opened(Workspace& workspace);
+/// Another file became the main document.
+void main_document_changed(Workspace& workspace);
+/// Fits the spacer rows to a new font size, once it has been laid out.
+void fit_math_to_font(Workspace& workspace);
 
 /// The first length of the open text in which its `\begin{document}` is looked for; four times as much each
 /// time after that.
@@ -196,6 +200,9 @@ void join(Workspace& workspace) {
     preview->kept.push_back(
         observe_global<tamsi::Theme>(workspace.callback([](Workspace& self) { show_math(self); })));
     preview->kept.push_back(workspace.subscribe<Opened>(entity_from(&workspace), &opened));
+    preview->kept.push_back(
+        workspace.subscribe<MainDocumentChanged>(entity_from(&workspace), &main_document_changed));
+    preview->kept.push_back(workspace.subscribe<FontSizeChanged>(entity_from(&workspace), &fit_math_to_font));
     preview->kept.push_back(workspace.subscribe<Edited>(
         entity_from(&workspace), [](Workspace& self, const Edited&) { schedule_math(self); }));
     preview->kept.push_back(
@@ -517,11 +524,15 @@ void reset_main_preamble(Workspace& workspace) {
         state(workspace).main_preamble.set(std::nullopt);
 }
 
+namespace {
+
 void main_document_changed(Workspace& workspace) {
     reset_main_preamble(workspace);
     if (workspace.latex_open())
         refresh_preamble(workspace, main_is_open(workspace) ? head_of(workspace.source->text()) : "");
 }
+
+}  // namespace
 
 void show_math(Workspace& workspace) {
     const disk_sync::Document* open = workspace.text_document();
@@ -571,10 +582,14 @@ void clear_math(Workspace& workspace) {
     update_math_spacers(workspace);
 }
 
+namespace {
+
 void fit_math_to_font(Workspace& workspace) {
     state(workspace).fit_task =
         debounce::after(refit_delay, workspace, [](Workspace& self) { update_math_spacers(self); });
 }
+
+}  // namespace
 
 std::vector<std::optional<visual::InkedFormula>> earlier_pictures(std::span<const Shown> old,
                                                                   std::span<const math::Equation> equations) {

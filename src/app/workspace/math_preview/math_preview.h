@@ -30,13 +30,9 @@ void reset_main_preamble(Workspace& workspace);
 /// Files changed on disk, or were saved: those that the preamble reads are read again, and it is gathered
 /// again.
 void preamble_files_changed(Workspace& workspace, std::span<const std::string_view> paths);
-/// Another file became the main document.
-void main_document_changed(Workspace& workspace);
 void show_math(Workspace& workspace);
 void update_math_spacers(Workspace& workspace);
 void clear_math(Workspace& workspace);
-/// Fits the spacer rows to a new font size, once it has been laid out.
-void fit_math_to_font(Workspace& workspace);
 
 /// Drawn over the source editor, filling it.
 Element render_math_overlay(Workspace& workspace);

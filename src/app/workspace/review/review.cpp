@@ -96,6 +96,19 @@ void join(Workspace& workspace, Context& window) {
     kept.push_back(
         workspace.observe(workspace.source, [](Workspace& self) { select_comment_at_caret(self); }));
     kept.push_back(workspace.subscribe<Reloaded>(entity_from(&workspace), &comments_follow_reload));
+    // The places follow the text: the open file moving with its folder keeps them.
+    kept.push_back(workspace.subscribe<Opened>(entity_from(&workspace), [](Workspace& self) {
+        if (!self.review->live.follows(self.source->text()))
+            comments_file_changed(self);
+    }));
+    kept.push_back(workspace.subscribe<EntryMoved>(
+        entity_from(&workspace), [](Workspace& self, const EntryMoved& moved) {
+            if (auto carried = move_threads(self, moved.from, moved.to); !carried)
+                self.alert(
+                    fmt::format("Couldn't move the comments on {}: {}", moved.from, carried.error().chain()));
+            sync_written(self);
+            reload_comments(self);
+        }));
     kept.push_back(workspace.subscribe<CommentsChangedOnDisk>(entity_from(&workspace), &reload_comments));
     kept.push_back(workspace.subscribe_in<input::InputEvent>(
         window.handle(), review->composer,

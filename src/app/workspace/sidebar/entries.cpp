@@ -45,15 +45,14 @@ void named(Workspace& workspace, NamePurpose purpose, const std::string& path, c
            const std::optional<std::string>& main_before, const EntryDone& done, Context& window) {
     if (!done.outcome)
         return tamsi::push_notification(window, done.outcome.error().chain());
-    if (purpose == NamePurpose::Rename)
+    if (purpose == NamePurpose::Rename) {
         follow_main_document(workspace, done, path, target, window);
-    reload_tree(workspace);
-    if (purpose == NamePurpose::NewFile) {
-        workspace.open_at(SharedString(target), std::nullopt, false, window);
-    } else if (purpose == NamePurpose::Rename) {
-        workspace.follow_rename(path, target);
-        offer_reference_update(workspace, path, target, main_before, window);
+        // The tree is loaded again, and the references are offered an update, where the move is heard.
+        return workspace.follow_rename(path, target, main_before);
     }
+    reload_tree(workspace);
+    if (purpose == NamePurpose::NewFile)
+        workspace.open_at(SharedString(target), std::nullopt, false, window);
     workspace.notify();
 }
 

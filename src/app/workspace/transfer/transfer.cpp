@@ -121,9 +121,8 @@ void move_entry(Workspace& workspace, std::string source, std::string folder, Co
             if (!moved) {
                 push_notification(window, moved.error().chain());
             } else {
-                self.follow_rename(source, target);
+                self.follow_rename(source, target, main ? std::optional(main->str()) : std::nullopt);
                 follow_main_document(self, source, target, main, window);
-                self.emit(EntryMoved{source, target, main ? std::optional(main->str()) : std::nullopt});
             }
             self.notify();
         });

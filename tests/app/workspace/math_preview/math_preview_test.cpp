@@ -114,7 +114,8 @@ TEST_F(MathPreviewTest, DisplayFormulasGetRowsUnderTheirLastLineAndKeepThemWhile
     ASSERT_TRUE(ws().math->shown[0].picture);
     EXPECT_EQ(spacers().size(), 2U);
     // A file that moves keeps its rows, and its text stays where it was, while it is searched again.
-    workspace().update([](Workspace& self) { self.follow_rename("paper/main.tex", "paper/moved.tex"); });
+    workspace().update(
+        [](Workspace& self) { self.follow_rename("paper/main.tex", "paper/moved.tex", std::nullopt); });
     EXPECT_EQ(spacers().size(), 2U);
     EXPECT_TRUE(pictures(2));
 

@@ -114,6 +114,23 @@ TEST_F(ReviewTest, TheVisualEditorQuotesWhatItShows) {
     EXPECT_THAT((*notes)[1].body, testing::HasSubstr("And this?"));
 }
 
+TEST_F(ReviewTest, ACommentStaysOnTheOpenFileThatMovesWithItsUnsavedEdits) {
+    const auto id = thread_on("the bound", "Which one?");
+    open_project();
+    ASSERT_TRUE(tracked());
+    select(range_of("bound"));
+    type_into_source("limit");
+    const Range moved = range_of("the limit");
+    ASSERT_EQ(review().live.shown(), (std::vector<std::pair<core::review::ThreadId, Range>>{{id, moved}}));
+    std::filesystem::rename(folder / "paper/main.tex", folder / "paper/moved.tex");
+    workspace().update(&Workspace::follow_rename, "main.tex", "moved.tex", std::nullopt);
+    settle();
+    // The store follows the file, and the place carried through the edit is kept, not read again from disk.
+    ASSERT_EQ(threads().size(), 1);
+    EXPECT_EQ(threads()[0].file, "moved.tex");
+    EXPECT_EQ(review().live.shown(), (std::vector<std::pair<core::review::ThreadId, Range>>{{id, moved}}));
+}
+
 TEST_F(ReviewTest, TheVisualEditorsTintsAndNotesFollowTheEditsThatMoveThem) {
     thread_on("we prove it", "Again?");
     open_project();
