@@ -128,7 +128,7 @@ void store(const Path& folder, std::uint64_t key, const Mask& mask) {
         put_u32(out, std::bit_cast<std::uint32_t>(mark));
     out.append(reinterpret_cast<const char*>(mask.bytes->data()), mask.bytes->size());
     // A file that cannot be written only costs typesetting the formula again in a later run.
-    (void)os::write_atomic(folder / file_name(key), out);
+    std::ignore = os::write_atomic(folder / file_name(key), out);
 }
 
 std::optional<Mask> parse(std::span<const std::uint8_t> bytes) {

@@ -204,8 +204,9 @@ std::optional<Picture> load_figure(const Path& cache, std::uint64_t key, const P
     if (page.pixels.size() < needed || !fits(page.width, page.height))
         return std::nullopt;
     auto picture = Picture::from_rgba(page.width, page.height, std::move(page.pixels), pdf_figure_scale);
+    // A picture that cannot be kept is only made again the next time.
     if (auto encoded = encode_png(*picture.image))
-        (void)os::write_atomic(png, *encoded);
+        std::ignore = os::write_atomic(png, *encoded);
     return picture;
 }
 

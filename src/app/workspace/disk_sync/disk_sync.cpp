@@ -85,7 +85,7 @@ Task<Result<>> DiskSync::save(Host& host) {
 Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, SharedTask<Result<>> predecessor) {
     // Each save sees the record that the one before it left.
     if (predecessor)
-        (void)co_await predecessor;
+        std::ignore = co_await predecessor;
     // Copying and encoding a book takes milliseconds, which the main thread does not wait for: a worker
     // encodes a snapshot of the text while it reads the disk, and that serves unless the text changes
     // meanwhile.

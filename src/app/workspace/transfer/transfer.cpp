@@ -75,7 +75,7 @@ void run_copy(Workspace& workspace, std::vector<files::Upload> plan, Context& wi
            replaces_open, open, workspace = weak_from(&workspace),
            window = window.handle()]() mutable -> Task<> {
         // Whether it succeeded does not matter: the file's contents are replaced either way.
-        (void)co_await std::move(saving);
+        std::ignore = co_await std::move(saving);
         const auto copied = co_await in_blocking_pool([copies] { return copy_all(copies); });
         window.update(workspace, [&](Workspace& self, Context& window) {
             self.emit(FilesChanged{});

@@ -168,7 +168,7 @@ void InstanceListener::read_from(Peer& peer) {
             return drop(peer);
         if (auto urls = urls_in(peer.message)) {
             // A start that gave up waiting has gone, and only the answer is lost.
-            (void)os::send_all(peer.socket, {&taken, 1});
+            std::ignore = os::send_all(peer.socket, {&taken, 1});
             drop(peer);
             return open_(std::move(*urls));
         }
