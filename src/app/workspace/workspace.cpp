@@ -88,7 +88,9 @@ Workspace::Workspace(core::Project opened, const Prefs& prefs, Context& window)
     source.update(&fold::show_placeholder);
     palette::join(*this, window);
     editor_marks = std::make_unique<language::EditorMarks>(source);
-    misspellings = std::make_unique<language::Misspellings>(source, root);
+    misspellings = std::make_unique<language::Misspellings>(source, root, [this](std::string message) {
+        defer([message = std::move(message)](Workspace& self) { self.alert(message); });
+    });
     language::join(*this);
     math_preview::join(*this);
     auto pictures = make_entity<visual::Assets>(math::cache::folder(root) / "visual", window.scale_factor());

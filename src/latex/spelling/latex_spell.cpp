@@ -26,12 +26,12 @@ std::vector<std::string> file_words(std::string_view text) {
     return words;
 }
 
-/// Rewrites the learned-words file through `change`. A file that cannot be read is left alone.
+/// Rewrites the learned-words file through `change`. A file that cannot be read is left alone, and says why.
 template <typename Change>
-void rewrite(const Path& file, Change change) {
+Result<> rewrite(const Path& file, Change change) {
     auto text = os::read_file(file);
     if (!text && !text.error().is_not_found())
-        return;
+        return fail(std::move(text).error());
     auto words = file_words(text ? *text : std::string());
     change(words);
     std::string written;
@@ -40,8 +40,8 @@ void rewrite(const Path& file, Change change) {
         written += '\n';
     }
     // The folder is missing until the preferences were first saved.
-    if (os::create_folders(file.parent_path()))
-        (void)os::write_atomic(file, written);
+    TRY(os::create_folders(file.parent_path()));
+    return os::write_atomic(file, written);
 }
 
 }  // namespace
@@ -110,22 +110,23 @@ void LatexSpell::answer(std::string word) {
     cache_.insert_or_assign(std::move(word), std::move(parts));
 }
 
-void LatexSpell::learn(std::string_view word) {
+Result<> LatexSpell::learn(std::string_view word) {
     checker_->learn(word);
-    if (dictionary_) {
-        rewrite(*dictionary_, [&](std::vector<std::string>& words) {
-            if (std::ranges::find(words, word) == words.end())
-                words.emplace_back(word);
-        });
-    }
     answer(std::string(word));
+    if (!dictionary_)
+        return {};
+    return rewrite(*dictionary_, [&](std::vector<std::string>& words) {
+        if (std::ranges::find(words, word) == words.end())
+            words.emplace_back(word);
+    });
 }
 
-void LatexSpell::unlearn(std::string_view word) {
+Result<> LatexSpell::unlearn(std::string_view word) {
     checker_->unlearn(word);
     answer(std::string(word));
-    if (dictionary_)
-        rewrite(*dictionary_, [&](std::vector<std::string>& words) { std::erase(words, word); });
+    if (!dictionary_)
+        return {};
+    return rewrite(*dictionary_, [&](std::vector<std::string>& words) { std::erase(words, word); });
 }
 
 std::vector<std::string> LatexSpell::learned_words() {

@@ -46,9 +46,10 @@ public:
     std::shared_future<void> readiness() { return checker_->readiness(); }
 
     std::vector<std::string> guesses(std::string_view word);
-    /// Also writes the learned-words file.
-    void learn(std::string_view word);
-    void unlearn(std::string_view word);
+    /// Also writes the learned-words file: fails when it cannot, while the checker knows the word as learned
+    /// all the same until the program ends.
+    Result<> learn(std::string_view word);
+    Result<> unlearn(std::string_view word);
     /// The words of the file that the checker still counts as learned, ordered regardless of case.
     std::vector<std::string> learned_words();
 

@@ -94,15 +94,32 @@ TEST_F(Spelling, AsksAboutEachWordOnce) {
 TEST_F(Spelling, KeepsLearnedWordsInAFile) {
     folder.write("learned-words.txt", "zed\r\n\r\nWord\r\nword\n");
     spell->misspelled_words("cqt");
-    spell->learn("cqt");
-    spell->learn("zed");
+    EXPECT_TRUE(spell->learn("cqt"));
+    EXPECT_TRUE(spell->learn("zed"));
     EXPECT_TRUE(spell->misspelled_words("cqt").empty());
     EXPECT_EQ(folder.read("learned-words.txt"), "zed\nWord\nword\ncqt\n");
     checker->learned = {"zed", "Word", "word", "cqt"};
     EXPECT_EQ(spell->learned_words(), (std::vector<std::string>{"cqt", "Word", "word", "zed"}));
-    spell->unlearn("word");
+    EXPECT_TRUE(spell->unlearn("word"));
     EXPECT_EQ(folder.read("learned-words.txt"), "zed\nWord\ncqt\n");
     EXPECT_EQ(spell->misspelled_words("word").size(), 1u);
+}
+
+TEST_F(Spelling, SaysWhenTheLearnedWordsCannotBeSaved) {
+    // A file where the folder of the learned words should be.
+    folder.write("taken", "");
+    auto owned = std::make_unique<ListChecker>(&asked);
+    ListChecker* blocked = owned.get();
+    LatexSpell spelling(std::move(owned), folder / "taken" / "learned-words.txt");
+    EXPECT_FALSE(spelling.learn("cqt"));
+    // The word counts as learned until the program ends all the same.
+    EXPECT_TRUE(blocked->learned.contains("cqt"));
+    EXPECT_TRUE(spelling.misspelled_words("cqt").empty());
+    EXPECT_FALSE(spelling.unlearn("cqt"));
+    // A file that cannot be read is not written over.
+    std::filesystem::create_directories(folder / "learned-words.txt");
+    EXPECT_FALSE(spell->learn("zed"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "learned-words.txt"));
 }
 
 TEST_F(Spelling, ReadsAndWritesTheProjectLanguage) {

@@ -16,6 +16,8 @@
 #include "tamsi/base/input/state.h"
 #include "tamsi/component/theme/theme.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <optional>
 #include <span>
@@ -54,12 +56,17 @@ constexpr size_t words_at_once = 2048;
 /// Up to this many underlines are set in the step that gathered them.
 constexpr size_t underlines_at_once = 256;
 
+std::string learned_words_unsaved(const Error& error) {
+    return fmt::format("Couldn't save the learned words: {}", error.chain());
+}
+
 /// The input's spelling hook: what it finds is what the workspace's last check underlined, moved along
 /// with the edits since.
 class ProseHook final : public input::SpellChecker {
 public:
-    ProseHook(std::shared_ptr<latex::spelling::LatexSpell> spell, input::TextDecorationCollection underlines)
-        : spell_(std::move(spell)), underlines_(underlines) {}
+    ProseHook(std::shared_ptr<latex::spelling::LatexSpell> spell, input::TextDecorationCollection underlines,
+              Misspellings::Tell tell)
+        : spell_(std::move(spell)), underlines_(underlines), tell_(std::move(tell)) {}
 
     std::vector<Range> misspelled_words(std::string_view) override { return underlines_.get_ranges(); }
 
@@ -71,7 +78,8 @@ public:
     }
 
     void learn(std::string_view word) override {
-        spell_->learn(word);
+        if (auto saved = spell_->learn(word); !saved)
+            tell_(learned_words_unsaved(saved.error()));
         set_global(LastSpellingChange{LastSpellingChange::Word{std::string(word)}});
     }
 
@@ -80,6 +88,7 @@ public:
 private:
     std::shared_ptr<latex::spelling::LatexSpell> spell_;
     input::TextDecorationCollection underlines_;
+    Misspellings::Tell tell_;
 };
 
 /// Wavy lines under the `misspelled` parts of words, but for the word that ends at the caret while nothing
@@ -214,14 +223,15 @@ std::shared_ptr<latex::spelling::LatexSpell> system_spelling() {
         prefs ? std::optional(latex::spelling::dictionary_beside(*prefs)) : std::nullopt);
 }
 
-Misspellings::Misspellings(const Entity<input::InputBaseState>& editor, Path root)
+Misspellings::Misspellings(const Entity<input::InputBaseState>& editor, Path root, Tell tell)
     : editor_(editor.weak()),
       root_(std::move(root)),
+      tell_(std::move(tell)),
       spell_(system_spelling()),
       prose_(std::make_shared<latex::spelling::ProseReader>()) {
     editor.update(
         [&](input::InputBaseState& state) { underlines_ = input::create_decorations_collection(state, {}); });
-    hook_ = std::make_shared<ProseHook>(spell_, underlines_);
+    hook_ = std::make_shared<ProseHook>(spell_, underlines_, tell_);
     changes_ = observe_global<LastSpellingChange>([this] { follow(global<LastSpellingChange>()); });
 }
 
@@ -403,7 +413,8 @@ std::optional<std::string> Misspellings::language() {
 void Misspellings::set_language(std::optional<std::string> language) {
     if (language && !latex::spelling::is_installed(*language))
         return;
-    (void)latex::spelling::save_project_language(root_, language);
+    if (auto saved = latex::spelling::save_project_language(root_, language); !saved)
+        tell_(fmt::format("Couldn't save the setting: {}", saved.error().chain()));
     set_global(LastSpellingChange{LastSpellingChange::Language{root_, std::move(language)}});
 }
 
@@ -412,7 +423,8 @@ std::vector<std::string> Misspellings::learned_words() {
 }
 
 void Misspellings::unlearn(const std::string& word) {
-    spell_->unlearn(word);
+    if (auto saved = spell_->unlearn(word); !saved)
+        tell_(learned_words_unsaved(saved.error()));
     set_global(LastSpellingChange{LastSpellingChange::Word{word}});
 }
 

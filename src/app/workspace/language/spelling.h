@@ -7,6 +7,7 @@
 #include "support/rope.h"
 #include "tamsi/base/input/display/decoration_handles.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,8 +51,11 @@ struct CheckedWords;
 /// over, and that one follows it once the typing pauses again.
 class Misspellings {
 public:
+    /// Shows the user a finished sentence, about a choice that could not be saved.
+    using Tell = std::function<void(std::string message)>;
+
     /// Checks the text of `editor`, in the project at `root`.
-    Misspellings(const Entity<tamsi::base::input::InputBaseState>& editor, Path root);
+    Misspellings(const Entity<tamsi::base::input::InputBaseState>& editor, Path root, Tell tell);
     Misspellings(const Misspellings&) = delete;
     Misspellings& operator=(const Misspellings&) = delete;
     ~Misspellings();
@@ -64,11 +68,12 @@ public:
 
     /// The project's language, or none for the checker's own choice.
     std::optional<std::string> language();
-    /// Saves the project's choice; every workspace of the project then checks with it.
+    /// Saves the project's choice; every workspace of the project then checks with it. One that cannot be
+    /// saved holds until the program ends, and the user is told.
     void set_language(std::optional<std::string> language);
     /// The words the user taught the checker, for showing.
     std::vector<std::string> learned_words();
-    /// Makes `word` a mistake again, in every workspace.
+    /// Makes `word` a mistake again, in every workspace; tells when the learned words can't be saved.
     void unlearn(const std::string& word);
 
     bool is_on() const { return on_; }
@@ -86,6 +91,7 @@ private:
 
     WeakEntity<tamsi::base::input::InputBaseState> editor_;
     Path root_;
+    Tell tell_;
     std::shared_ptr<latex::spelling::LatexSpell> spell_;
     /// Finds the words of the text at each pause, reading again only what changed since the last.
     std::shared_ptr<latex::spelling::ProseReader> prose_;

@@ -24,7 +24,7 @@ protected:
         if (!latex::spelling::is_installed("en_US"))
             GTEST_SKIP() << "No English dictionary is installed";
         open_editor("The hoose is tall.\n");
-        misspellings.emplace(input, project.path());
+        misspellings.emplace(input, project.path(), [this](std::string message) { told.push_back(message); });
         misspellings->configure("main.tex", true);
         select(Range::at(0));
     }
@@ -43,6 +43,7 @@ protected:
     test::ScopedVariable locale{"LC_ALL", "C"};
     test::TemporaryFolder project;
     std::optional<Misspellings> misspellings;
+    std::vector<std::string> told;
 };
 
 TEST_F(SpellingTest, ChecksOnceTypingPauses) {
@@ -223,7 +224,7 @@ TEST_F(SpellingTest, IsOffForOtherFilesAndWithTheSwitch) {
 }
 
 TEST_F(SpellingTest, LearningAWordReachesEveryWorkspace) {
-    Misspellings other(input, project.path());
+    Misspellings other(input, project.path(), [this](std::string message) { told.push_back(message); });
     advance(150ms);
     settle();
     update([&](Context&) { input.update([](input::InputBaseState& state) { state.context_offset = 5; }); });
@@ -233,7 +234,8 @@ TEST_F(SpellingTest, LearningAWordReachesEveryWorkspace) {
     EXPECT_TRUE(underlined().empty());
     EXPECT_EQ(config.read("Quorbin/learned-words.txt"), "hoose\n");
     EXPECT_EQ(misspellings->spell()->learned_words(), std::vector<std::string>{"hoose"});
-    misspellings->spell()->unlearn("hoose");
+    EXPECT_TRUE(misspellings->spell()->unlearn("hoose"));
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(SpellingTest, TakesOnlyAnInstalledLanguageForTheProject) {
@@ -245,6 +247,25 @@ TEST_F(SpellingTest, TakesOnlyAnInstalledLanguageForTheProject) {
     update([&](Context&) { misspellings->set_language("en_US"); });
     EXPECT_EQ(misspellings->language(), "en_US");
     EXPECT_EQ(latex::spelling::project_language(project.path()), "en_US");
+}
+
+TEST_F(SpellingTest, AChoiceThatCannotBeSavedIsToldAndHoldsMeanwhile) {
+    // Files where the folders of the project's language and of the learned words should be.
+    project.write(".quorbin", "");
+    config.write("Quorbin", "");
+    update([&](Context&) { misspellings->set_language("en_US"); });
+    EXPECT_EQ(misspellings->language(), "en_US");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_THAT(told[0], testing::StartsWith("Couldn't save the setting: "));
+    advance(150ms);
+    settle();
+    update([&](Context&) { input.update([](input::InputBaseState& state) { state.context_offset = 5; }); });
+    update([&](Context&) { input.update(input::learn_spelling); });
+    EXPECT_TRUE(misspellings->spell()->misspelled_words("hoose").empty());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_THAT(told[1], testing::StartsWith("Couldn't save the learned words: "));
+    update([&](Context&) { misspellings->unlearn("hoose"); });
+    EXPECT_EQ(told.size(), 3u);
 }
 
 }  // namespace
