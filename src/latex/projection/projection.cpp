@@ -11,6 +11,7 @@
 #include "support/strings.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace quorbin::latex::projection {
 
@@ -38,6 +39,8 @@ struct Projection::Caches {
 namespace {
 
 constexpr std::string_view bibliography_word = "bibliography";
+/// The chunks follow the shown selection this many times at most, even if it keeps moving.
+constexpr int settle_limit = 3;
 /// A chunk longer than this is parsed afresh each time, as its trees would take tens of megabytes.
 constexpr std::size_t most_kept_tree = 256 * 1024;
 
@@ -104,6 +107,20 @@ SyncResult Projection::sync(std::uint64_t version, FunctionRef<SourceEdit()> edi
         scan_bibliography(result);
     sync_caret(from, to, hold, result);
     return result;
+}
+
+Settled Projection::settle(std::uint64_t version, FunctionRef<SourceEdit()> edit, At from, At to, bool hold,
+                           Placement place) {
+    Settled settled{.rows = sync(version, edit, from, to, hold), .from = from, .to = to};
+    std::pair followed{from, to};
+    std::pair shown = place(from, to);
+    for (int pass = 1; pass < settle_limit && shown != followed; ++pass) {
+        followed = shown;
+        sync_caret(shown.first, shown.second, hold, settled.rows);
+        shown = place(shown.first, shown.second);
+    }
+    std::tie(settled.from, settled.to) = shown;
+    return settled;
 }
 
 rechunk::Window Projection::apply(const rechunk::Change& change) {

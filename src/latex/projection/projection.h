@@ -78,6 +78,13 @@ struct SyncResult {
     std::size_t count = 0;
 };
 
+/// What `Projection::settle` gives: the rows' changes, and the selection where it shows.
+struct Settled {
+    SyncResult rows;
+    At from;
+    At to;
+};
+
 /// The leaf that owns a source offset.
 struct Owner {
     std::size_t chunk = 0;
@@ -113,6 +120,13 @@ public:
     /// raw chunk. An edit that does not fit the text last synced is asked for again once `synced()` is none,
     /// which asks for the whole text; while none fits, the text stays as it was and unsynced.
     SyncResult sync(std::uint64_t version, FunctionRef<SourceEdit()> edit, At from, At to, bool hold);
+    /// Where a selection shows in the chunks as they show it now.
+    using Placement = FunctionRef<std::pair<At, At>(At from, At to)>;
+    /// `sync`, and then the selection moved to where `place` shows it. The chunks show for the selection
+    /// where it lands, which can change how they show it, and so where it shows: they follow it until the
+    /// two agree, a few times at most, so that the caller has one place to move it to.
+    Settled settle(std::uint64_t version, FunctionRef<SourceEdit()> edit, At from, At to, bool hold,
+                   Placement place);
 
     const std::string& source() const { return source_; }
     std::span<const Chunk> chunks() const { return chunks_; }

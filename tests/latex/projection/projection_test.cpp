@@ -139,6 +139,38 @@ TEST(Sync, TheCaretOpensAndClosesWhatItTouches) {
     EXPECT_TRUE(fixture.move(6, std::nullopt, true).remeasure.empty());
 }
 
+TEST(Sync, TheSelectionSettlesWhereItShowsOnceTheChunksShowForIt) {
+    Fixture fixture;
+    fixture.set("Text $x$ here.\n\nOther.\n", 20);
+    fixture.projection_.view(0);
+    std::vector<At> asked;
+    const auto settle = [&](std::size_t at, auto place) {
+        asked.clear();
+        return fixture.projection_.settle(
+            fixture.version_, [&] { return fixture.text_; }, At{at}, At{at}, false,
+            [&](At from, At to) {
+                asked.push_back(from);
+                return place(from, to);
+            });
+    };
+    // Where it shows at once, it is asked once.
+    const Settled still = settle(20, [](At from, At to) { return std::pair{from, to}; });
+    EXPECT_EQ((std::pair{still.from, still.to}), (std::pair{At{20}, At{20}}));
+    EXPECT_EQ(asked, std::vector<At>{At{20}});
+    // Moved into the formula, which then shows its source for it: the chunk is built again once, and the
+    // selection asked again where it went.
+    const Settled opened = settle(
+        20, [](At from, At to) { return from == At{20} ? std::pair{At{6}, At{6}} : std::pair{from, to}; });
+    EXPECT_EQ((std::pair{opened.from, opened.to}), (std::pair{At{6}, At{6}}));
+    EXPECT_EQ(asked, (std::vector<At>{At{20}, At{6}}));
+    EXPECT_EQ(opened.rows.remeasure, std::vector<std::size_t>{0});
+    EXPECT_EQ(fixture.projection_.view(0)->leaves[0].text, "Text $x$ here.");
+    // A selection that never stops moving is followed a few times, and given where it was last shown.
+    const Settled restless = settle(20, [](At from, At to) { return std::pair{from + At{1}, to + At{1}}; });
+    EXPECT_EQ(asked, (std::vector<At>{At{20}, At{21}, At{22}}));
+    EXPECT_EQ((std::pair{restless.from, restless.to}), (std::pair{At{23}, At{23}}));
+}
+
 TEST(Sync, ARawChunkGoesBackWhenTheSelectionLeavesIt) {
     Fixture fixture;
     fixture.set(std::string(paragraphs), 2);

@@ -33,8 +33,6 @@ constexpr auto blink_phase = std::chrono::milliseconds(500);
 constexpr auto math_tip_pause = std::chrono::milliseconds(150);
 /// Rows laid out beyond the visible area, so that scrolling a little shows finished rows.
 constexpr float row_overdraw = 600;
-/// The projection follows the shown selection this many times at most, even if it keeps moving it.
-constexpr int write_back_limit = 3;
 
 bool phase_visible(Instant epoch) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now() - epoch).count();
@@ -199,16 +197,7 @@ void VisualEditor::sync(SyncReason reason) {
     const bool reversed = !active.empty() && active.reversed;
     const bool marked = state.marked_range().has_value();
     const bool keep_raw = marked || drag.has_value();
-    const auto follow = [&](std::size_t from, std::size_t to) {
-        splice_rows(rows,
-                    projection.sync(
-                        version, [&] { return source_edit(state, projection); }, At{from}, At{to}, keep_raw));
-    };
-
     const bool text_changed = projection.synced() != version;
-    follow(start, end);
-    if (text_changed)
-        geometry.clear();
     const SyncReason effective = synced == Synced{version, start, end} ? SyncReason::Internal : reason;
     if (effective != SyncReason::Internal) {
         hover.close();
@@ -218,25 +207,27 @@ void VisualEditor::sync(SyncReason reason) {
         reveal = reveal_steps;
     }
 
-    // Moving the selection to where it shows can change how the chunks around it show, and so where it
-    // shows: the projection follows it until the two agree, and the source is told the outcome once.
-    // As the source will hold it: on whole characters, and not between CR and LF.
-    const auto normalized = [&](std::pair<std::size_t, std::size_t> ends) {
-        const Range range = state.buffer().normalize_token_range({ends.first, ends.second});
-        return std::pair<std::size_t, std::size_t>{state.buffer().cursor_boundary(range.start),
-                                                   state.buffer().cursor_boundary(range.end)};
+    // The projection shows the selection where it can, and settles it there; the source is told the
+    // outcome once. As the source will hold it: on whole characters, and not between CR and LF. What a file
+    // just opened or a jump asks for holds for where the selection was, and not for where it then went.
+    SyncReason asked = effective;
+    const auto place = [&](At from, At to) {
+        const auto [shown_from, shown_to] = shown_selection(projection, from.value(), to.value(), marked,
+                                                            std::exchange(asked, SyncReason::Internal));
+        const Range range = state.buffer().normalize_token_range({shown_from, shown_to});
+        return std::pair{At{state.buffer().cursor_boundary(range.start)},
+                         At{state.buffer().cursor_boundary(range.end)}};
     };
-    auto [shown_start, shown_end] = normalized(shown_selection(projection, start, end, marked, effective));
+    const latex::projection::Settled settled = projection.settle(
+        version, [&] { return source_edit(state, projection); }, At{start}, At{end}, keep_raw, place);
+    splice_rows(rows, settled.rows);
+    if (text_changed)
+        geometry.clear();
+    const std::size_t shown_start = settled.from.value();
+    const std::size_t shown_end = settled.to.value();
     const std::size_t body = projection.body_start().value();
     const bool to_top = (effective == SyncReason::Targeted || effective == SyncReason::Fresh) &&
                         start < body && shown_start >= body;
-    std::pair<std::size_t, std::size_t> followed{start, end};
-    for (int pass = 1; pass < write_back_limit && followed != std::pair{shown_start, shown_end}; ++pass) {
-        followed = {shown_start, shown_end};
-        follow(shown_start, shown_end);
-        std::tie(shown_start, shown_end) =
-            normalized(shown_selection(projection, shown_start, shown_end, marked, SyncReason::Internal));
-    }
     synced = Synced{version, shown_start, shown_end};
     if (shown_start != start || shown_end != end)
         write_selection(shown_start, shown_end, reversed);
