@@ -3,7 +3,6 @@
 #include "app/visual/find/find.h"
 #include "app/workspace/git/git_view.h"
 #include "app/workspace/history/history.h"
-#include "app/workspace/math_preview/math_preview.h"
 #include "app/workspace/pdf_window/pdf_window.h"
 #include "app/workspace/sidebar/file_tree.h"
 #include "app/workspace/workspace.h"
@@ -154,8 +153,8 @@ void Workspace::toggle_visual(Context& window) {
         });
         if (source_top)
             keep_source_top_after_layout(placings_after_switch, window);
-        math_preview::refresh_math(*this);
     }
+    emit(EditorSwitched{});
     if (view_.layout != ViewLayout::Pdf && main_view_ == MainView::Editor)
         window.focus(source->focus_handle());
     notify();

@@ -128,6 +128,9 @@ struct MainDocumentChanged {};
 /// Emitted when the editor's text size has changed.
 struct FontSizeChanged {};
 
+/// Emitted when the open file has switched between the source and the visual editor.
+struct EditorSwitched {};
+
 /// Emitted when the panel beside the editor gives way to another one, or to none.
 struct SidePanelChanged {
     SidePanel before;

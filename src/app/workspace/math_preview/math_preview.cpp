@@ -203,6 +203,11 @@ void join(Workspace& workspace) {
     preview->kept.push_back(
         workspace.subscribe<MainDocumentChanged>(entity_from(&workspace), &main_document_changed));
     preview->kept.push_back(workspace.subscribe<FontSizeChanged>(entity_from(&workspace), &fit_math_to_font));
+    // The source editor shown again looks for the formulas that the visual editor's edits moved.
+    preview->kept.push_back(workspace.subscribe<EditorSwitched>(entity_from(&workspace), [](Workspace& self) {
+        if (!visual_mode(self))
+            refresh_math(self);
+    }));
     preview->kept.push_back(workspace.subscribe<Edited>(
         entity_from(&workspace), [](Workspace& self, const Edited&) { schedule_math(self); }));
     preview->kept.push_back(
