@@ -78,7 +78,7 @@ void keystroke_with_services(benchmark::State& state, const std::string& text, s
     });
     LogRows rows(window.editor);
     rows.set({{10, {true, false}}, {20, {false, true}}});
-    Misspellings misspellings(window.editor, "/nonexistent");
+    Misspellings misspellings(window.editor, "/nonexistent", [](std::string) {});
     misspellings.configure("main.tex", true);
     const auto edits =
         subscribe<InputEvent>(window.editor, [&](const InputEvent&) { misspellings.schedule(); });
@@ -106,7 +106,7 @@ void spelling_check(benchmark::State& state, const std::string& text, std::strin
     editor.update([&](InputBaseState& state) {
         state.change_text(TextReplacement::whole(text), ChangeOptions::start_over());
     });
-    Misspellings misspellings(editor, "/nonexistent");
+    Misspellings misspellings(editor, "/nonexistent", [](std::string) {});
     misspellings.configure("main.tex", true);
     host.advance(1s);
     host.settle();
