@@ -316,6 +316,7 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
         else
             parts_.merge(kept);
         last_read_ = read + text.size();
+        last_looked_at_ = 0;
         return prose_words(text, stop);
     };
     if (cuts.empty())
@@ -324,6 +325,29 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
     std::vector<Range> result;
     result.reserve(last_count_);
     std::size_t read = 0;
+    std::size_t looked_at = 0;
+    const ScopeExit count_looked_at([&] { last_looked_at_ = looked_at; });
+    // Outside what changed since the last call, the text stands as it stood, byte for byte: a part that the
+    // last call found there, with the same range, is the same part, without hashing or comparing it.
+    const auto [same_prefix, same_suffix] = parts_of_.same_ends();
+    const std::ptrdiff_t moved =
+        static_cast<std::ptrdiff_t>(parts_of_.previous_size()) - static_cast<std::ptrdiff_t>(text.size());
+    const auto unchanged = [&](Range range) -> std::optional<Placed> {
+        if (placed_.empty())
+            return std::nullopt;
+        std::optional<Range> before;
+        if (range.end <= same_prefix)
+            before = range;
+        else if (range.start >= text.size() - same_suffix)
+            before = range.shifted(moved);
+        if (!before)
+            return std::nullopt;
+        const auto found = std::ranges::lower_bound(placed_, before->start, {},
+                                                    [](const Placed& p) { return p.range.start; });
+        if (found == placed_.end() || found->range != *before)
+            return std::nullopt;
+        return *found;
+    };
     std::size_t start = 0;
     for (const projection::Cut& cut : cuts) {
         // A book has thousands of parts: a call that was cancelled while it went through those it read
@@ -334,8 +358,24 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
             return {};
         }
         const std::string_view bytes = text.substr(start, cut.end - start);
-        const std::uint64_t key = projection::chunk_hash(bytes);
         const bool framed = !cut.before.empty() || !cut.after.empty();
+        if (const std::optional<Placed> before = unchanged(Range::sized(start, bytes.size()))) {
+            const auto earlier = parts_.find(before->key);
+            if (earlier != parts_.end() && earlier->second.framed == framed && earlier->second.whole &&
+                earlier->second.range == before->range && !kept.contains(before->key)) {
+                auto node = parts_.extract(earlier);
+                node.mapped().text = shared;
+                node.mapped().range = Range::sized(start, bytes.size());
+                for (const Range word : node.mapped().words)
+                    result.push_back(word.shifted(static_cast<std::ptrdiff_t>(start)));
+                placed.push_back({Range::sized(start, bytes.size()), before->key});
+                kept.insert(std::move(node));
+                start = cut.end;
+                continue;
+            }
+        }
+        looked_at += bytes.size();
+        const std::uint64_t key = projection::chunk_hash(bytes);
         const auto same = [&](const Part& part) {
             return part.framed == framed && slice(*part.text, part.range) == bytes;
         };
@@ -401,6 +441,11 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
 std::size_t ProseReader::last_read() const {
     const std::scoped_lock lock(mutex_);
     return last_read_;
+}
+
+std::size_t ProseReader::last_looked_at() const {
+    const std::scoped_lock lock(mutex_);
+    return last_looked_at_;
 }
 
 }  // namespace quorbin::latex::spelling

@@ -33,6 +33,9 @@ public:
 
     /// How many bytes the last call read afresh, up to where `stop` ended it.
     std::size_t last_read() const;
+    /// How many bytes of its parts the last call hashed to find them among those read before: the parts that
+    /// lie where the text stands as it stood since the call before are taken over without.
+    std::size_t last_looked_at() const;
 
 private:
     struct Part {
@@ -70,6 +73,7 @@ private:
     /// The parts of the last call in order, if it read the text in parts to its end.
     std::vector<Placed> placed_;
     std::size_t last_read_ = 0;
+    std::size_t last_looked_at_ = 0;
     /// How many words the last call that cut the text found.
     std::size_t last_count_ = 0;
 };

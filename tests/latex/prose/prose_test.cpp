@@ -160,6 +160,9 @@ TEST(ProseReader, AKeyReadsAfreshOnlyTheChunksThatItTouched) {
         text.insert(at + 3, "w");
         EXPECT_EQ(reader.words(text), spelling::prose_words(text)) << before;
         EXPECT_EQ(reader.last_read(), chunk_at(at).size()) << before;
+        // The parts before and after the one typed into stand where they stood, and are taken over as they
+        // are.
+        EXPECT_LT(reader.last_looked_at(), text.size() / 4) << before;
     }
     // A paragraph broken in two is read with both halves, and joined again with the one that it becomes.
     const std::size_t at = text.find("Recall that", text.size() / 3);

@@ -170,10 +170,44 @@ std::pair<size_t, size_t> same_ends(const CheckedWords& last, std::string_view t
     return {edited->range.start, size - edited->range.end};
 }
 
+/// Takes over into `carried` the misspelled parts of the `words` that the last check saw as they are, each
+/// `shift` bytes from where it stood; `before` holds the last check's words in the same stretch of text.
+/// Where the stretch reads into the same words as it did, which is nearly always, its parts are taken over at
+/// once.
+void carry_stretch(const CheckedWords& last, std::span<const Range> words, std::span<const Range> before,
+                   ptrdiff_t shift, CarriedOver& carried) {
+    const auto shifted = [&](Range word) { return word.shifted(-shift); };
+    if (words.empty())
+        return;
+    if (std::ranges::equal(words, before, {}, shifted)) {
+        const auto parts_from =
+            std::ranges::lower_bound(last.misspelled, before.front().start, {}, &Range::start);
+        const auto parts_to = std::ranges::upper_bound(last.misspelled, before.back().end, {}, &Range::end);
+        for (auto part = parts_from; part < parts_to; ++part)
+            carried.misspelled.push_back(part->shifted(shift));
+        return;
+    }
+    auto old_word = before.begin();
+    auto old_part = last.misspelled.begin();
+    for (const Range word : words) {
+        const Range was = shifted(word);
+        while (old_word != before.end() && old_word->start < was.start)
+            ++old_word;
+        if (old_word == before.end() || *old_word != was) {
+            carried.unmatched.push_back(word);
+            continue;
+        }
+        while (old_part != last.misspelled.end() && old_part->start < was.start)
+            ++old_part;
+        for (auto part = old_part; part != last.misspelled.end() && part->end <= was.end; ++part)
+            carried.misspelled.push_back(part->shifted(shift));
+    }
+}
+
 /// Splits the words of `text` into those that the last check saw as they are, byte for byte at the same
 /// distance from the start or the end of the text, whose misspelled parts it takes over, and the rest.
 /// `same` is how many bytes the two texts share at their start and at their end. Both lists of words are in
-/// order, so that each is gone through once.
+/// order: the words before and after what changed are each compared with the last check's as a whole.
 CarriedOver carry_over(const CheckedWords* last, std::string_view text, std::span<const Range> words,
                        std::pair<size_t, size_t> same) {
     CarriedOver carried;
@@ -182,31 +216,24 @@ CarriedOver carry_over(const CheckedWords* last, std::string_view text, std::spa
         return carried;
     }
     const auto [prefix, suffix] = same;
-    const ptrdiff_t moved = ptrdiff_t(last->text.size()) - ptrdiff_t(text.size());
-    auto old_word = last->words.begin();
-    auto old_part = last->misspelled.begin();
-    for (const Range word : words) {
-        std::optional<Range> before;
-        if (word.end <= prefix)
-            before = word;
-        else if (word.start >= text.size() - suffix)
-            before = word.shifted(moved);
-        if (before) {
-            while (old_word != last->words.end() && old_word->start < before->start)
-                ++old_word;
-            if (old_word == last->words.end() || *old_word != *before)
-                before.reset();
-        }
-        if (!before) {
-            carried.unmatched.push_back(word);
-            continue;
-        }
-        while (old_part != last->misspelled.end() && old_part->start < before->start)
-            ++old_part;
-        const ptrdiff_t shift = ptrdiff_t(word.start) - ptrdiff_t(before->start);
-        for (auto part = old_part; part != last->misspelled.end() && part->end <= before->end; ++part)
-            carried.misspelled.push_back(part->shifted(shift));
-    }
+    const size_t last_size = last->text.size();
+    const std::span<const Range> old_words(last->words);
+    const auto ends_by = [](std::span<const Range> list, size_t at) {
+        return size_t(std::ranges::partition_point(list, [&](Range word) { return word.end <= at; }) -
+                      list.begin());
+    };
+    const auto starts_from = [](std::span<const Range> list, size_t at) {
+        return size_t(std::ranges::partition_point(list, [&](Range word) { return word.start < at; }) -
+                      list.begin());
+    };
+    const size_t head = ends_by(words, prefix);
+    const size_t tail = starts_from(words, text.size() - suffix);
+    carry_stretch(*last, words.first(head), old_words.first(ends_by(old_words, prefix)), 0, carried);
+    carried.unmatched.insert(carried.unmatched.end(), words.begin() + ptrdiff_t(head),
+                             words.begin() + ptrdiff_t(std::max(head, tail)));
+    const size_t old_tail = starts_from(old_words, last_size - suffix);
+    carry_stretch(*last, words.subspan(std::max(head, tail)), old_words.subspan(old_tail),
+                  ptrdiff_t(text.size()) - ptrdiff_t(last_size), carried);
     return carried;
 }
 

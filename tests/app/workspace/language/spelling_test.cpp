@@ -134,6 +134,10 @@ TEST_F(SpellingTest, UnderlinesFollowTheEditsMadeBetweenChecks) {
     EXPECT_EQ(edit({{"big ", ""}, {"here", "heere"}}), (std::vector<std::string>{"wordzz", "heere"}));
     // Between two words that keep their underlines, one mended and one misspelt.
     EXPECT_EQ(edit({{"tall", "taall"}, {"heere", "here"}}), (std::vector<std::string>{"taall", "wordzz"}));
+    // A comment begun takes the words after it out of the prose, though they stand as they stood; ended,
+    // it gives them back.
+    EXPECT_EQ(edit({{"wordzz", "% wordzz"}}), std::vector<std::string>{"taall"});
+    EXPECT_EQ(edit({{"% ", ""}}), (std::vector<std::string>{"taall", "wordzz"}));
 }
 
 TEST_F(SpellingTest, ACheckThatFindsTheUnderlinesAsTheyWereChangesNothing) {
