@@ -35,9 +35,8 @@ void set_cite_keys(Workspace& workspace, std::set<std::string> keys) {
 
 /// The keys of the project's entries, with those of the open file as its text reads now: a `\bibitem`
 /// typed there counts before it is saved, and one deleted there no longer counts.
-std::set<std::string> cite_keys(const latex::Index& index, std::string_view path, std::string_view text,
-                                std::span<const latex::Token> tokens) {
-    const auto keys = index.overlay_names(path, text, tokens).cite_keys();
+std::set<std::string> cite_keys(const latex::Overlay& overlay) {
+    const auto keys = overlay.cite_keys();
     return {keys.begin(), keys.end()};
 }
 
@@ -89,7 +88,7 @@ Task<> read_text(Workspace& workspace) {
             Reading reading{latex::headings(whole, scanned->tokens),
                             latex::references::preamble_graphics_folders(whole)};
             if (index)
-                reading.cite_keys = cite_keys(*index, snapshot.path, whole, scanned->tokens);
+                reading.cite_keys = cite_keys(*scanned->overlay(index));
             return reading;
         }));
     });

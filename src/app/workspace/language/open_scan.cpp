@@ -1,11 +1,27 @@
 #include "app/workspace/language/open_scan.h"
 
+#include "latex/index/index.h"
 #include "latex/scanner/scanner.h"
 
 #include <exception>
 #include <utility>
 
 namespace quorbin::application::language {
+
+std::shared_ptr<const latex::Overlay> ScannedText::overlay(std::shared_ptr<const latex::Index> index) const {
+    std::scoped_lock lock(mutex_);
+    if (!overlay_ || overlay_index_ != index) {
+        // The overlay borrows the index, which it keeps alive.
+        struct Overlaid {
+            std::shared_ptr<const latex::Index> index;
+            latex::Overlay overlay;
+        };
+        auto made = std::make_shared<const Overlaid>(index, index->overlay_names(path, text, tokens));
+        overlay_ = std::shared_ptr<const latex::Overlay>(made, &made->overlay);
+        overlay_index_ = std::move(index);
+    }
+    return overlay_;
+}
 
 std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint64_t generation,
                                                 const Rope& text) {
@@ -25,6 +41,7 @@ std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint
         return kept.get();
     try {
         auto scanned = std::make_shared<ScannedText>();
+        scanned->path = path;
         scanned->text = text.to_string();
         scanned->tokens = latex::scan(scanned->text);
         std::shared_ptr<const ScannedText> result = std::move(scanned);

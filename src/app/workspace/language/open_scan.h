@@ -11,12 +11,28 @@
 #include <string_view>
 #include <vector>
 
+namespace quorbin::latex {
+struct Index;
+class Overlay;
+}  // namespace quorbin::latex
+
 namespace quorbin::application::language {
 
 /// A version of the open text, whole, with its tokens.
 struct ScannedText {
+    std::string path;
     std::string text;
     std::vector<latex::Token> tokens;
+
+    /// `index` with this text as its file's: the outline's and the code checks' readings of one version
+    /// need the same one, which in a book goes through every token twice. Made once for each index, and
+    /// kept for the last; it borrows this scan. Any thread.
+    std::shared_ptr<const latex::Overlay> overlay(std::shared_ptr<const latex::Index> index) const;
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::shared_ptr<const latex::Overlay> overlay_;
+    mutable std::shared_ptr<const latex::Index> overlay_index_;
 };
 
 /// The scan of the open text that the readings after a pause in typing share: the outline's, the code

@@ -84,10 +84,10 @@ MarksResult compute_marks(const MarksSnapshot& snapshot) {
     }
     if (scanned) {
         const std::vector<latex::Token>& tokens = scanned->tokens;
-        std::optional<latex::Overlay> overlay;
-        if (snapshot.index)
-            overlay.emplace(snapshot.index->overlay_names(snapshot.path, text, tokens));
-        for (const auto& finding : latex::codecheck::check(text, tokens, overlay ? &*overlay : nullptr))
+        // The reading of the outline made the same overlay from the same scan.
+        const std::shared_ptr<const latex::Overlay> overlay =
+            snapshot.index ? scanned->overlay(snapshot.index) : nullptr;
+        for (const auto& finding : latex::codecheck::check(text, tokens, overlay.get()))
             result.diagnostics.push_back(
                 diagnostic(snapshot.text, finding.range, finding.severity, check_source, finding.message));
     }

@@ -1,4 +1,5 @@
 #include "app/workspace/language/open_scan.h"
+#include "latex/index/index.h"
 #include "latex/scanner/scanner.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,28 @@ TEST(OpenScan, HandsItsScanOverToTheWriteOfTheSameText) {
     scans.of("a.tex", 8, Rope("more"));
     scans.drop("a.tex");
     EXPECT_FALSE(scans.take("a.tex", "more"));
+}
+
+TEST(OpenScan, MakesTheOverlayOfOneIndexOnceForItsReaders) {
+    OpenScan scans;
+    const auto scanned = scans.of("a.tex", 7, Rope("\\label{typed}\n\\bibitem{mine} x\n"));
+    auto index = std::make_shared<latex::Index>();
+    ASSERT_TRUE(index->redefine("b.tex", "\\label{other}\\bibitem{theirs} y"));
+    ASSERT_TRUE(index->redefine("a.tex", "\\label{saved}"));
+    const std::shared_ptr<const latex::Index> first = index;
+    const auto overlay = scanned->overlay(first);
+    // The open file's names as it reads now stand in for those it was saved with.
+    EXPECT_EQ(overlay->label_names(), (std::set<std::string_view>{"other", "typed"}));
+    EXPECT_EQ(overlay->cite_keys(), (std::set<std::string_view>{"mine", "theirs"}));
+    EXPECT_EQ(scanned->overlay(first), overlay);
+    // Another index, as after a relabel, has an overlay of its own; the first one stays whole for whoever
+    // still reads it.
+    const auto second = std::make_shared<const latex::Index>();
+    const auto other = scanned->overlay(second);
+    EXPECT_NE(other, overlay);
+    EXPECT_EQ(other->label_names(), (std::set<std::string_view>{"typed"}));
+    index.reset();
+    EXPECT_EQ(overlay->label_names(), (std::set<std::string_view>{"other", "typed"}));
 }
 
 }  // namespace
