@@ -65,10 +65,15 @@ void Workspace::wrote(std::string_view path, const core::Disk::Bytes& bytes) {
         const auto decoded = core::text_file::decode(*bytes);
         if (!decoded)
             return relabelled;
-        auto changed = std::make_shared<latex::Index>(*base);
         const auto scanned = scans->take(path, decoded->text);
-        if (scanned ? changed->redefine(path, scanned->text, scanned->tokens)
-                    : changed->redefine(path, decoded->text))
+        latex::FileSites sites = scanned ? latex::extract_sites(scanned->text, scanned->tokens, path)
+                                         : latex::extract_sites(decoded->text, path);
+        // A write after typing in prose most often leaves every label where it stood: a book's index is
+        // then not copied.
+        if (base->defines(path, sites))
+            return base;
+        auto changed = std::make_shared<latex::Index>(*base);
+        if (changed->redefine(path, std::move(sites)))
             relabelled = std::move(changed);
         return relabelled;
     });
@@ -78,6 +83,8 @@ void Workspace::wrote(std::string_view path, const core::Disk::Bytes& bytes) {
             // files are read again instead.
             if (!relabelled || *workspace.cells.index != base)
                 return workspace.reindex_soon();
+            if (relabelled == base)
+                return;
             *workspace.cells.index = relabelled;
             ++workspace.index_generation;
             // References to labels that the saved text added or dropped are judged again.

@@ -66,7 +66,50 @@ bool Index::redefine(std::string_view path, std::string_view text) {
 }
 
 bool Index::redefine(std::string_view path, std::string_view text, std::span<const Token> tokens) {
-    FileSites sites = extract_sites(text, tokens, path);
+    return redefine(path, extract_sites(text, tokens, path));
+}
+
+bool Index::defines(std::string_view path, const FileSites& sites) const {
+    // Each of the file's labels in the index is one of `sites`, in the same order for one name.
+    std::size_t labelled = 0;
+    for (const auto& [name, definitions] : labels)
+        labelled += static_cast<std::size_t>(std::ranges::count_if(
+            definitions, [&](const LabelSite& label) { return label.site.file == path; }));
+    if (labelled != sites.labels.size())
+        return false;
+    // How many of the file's definitions of each name were met so far.
+    std::map<std::string_view, std::size_t> seen;
+    for (const auto& [name, label] : sites.labels) {
+        const auto found = labels.find(name);
+        if (found == labels.end())
+            return false;
+        std::size_t before = seen[name]++;
+        const LabelSite* same = nullptr;
+        for (const LabelSite& site : found->second) {
+            if (site.site.file == path && before-- == 0) {
+                same = &site;
+                break;
+            }
+        }
+        if (!same || *same != label)
+            return false;
+    }
+    // Only the first definition of a key counts, as it did when the file was read.
+    std::size_t keys = 0;
+    for (const auto& [key, entry] : entries)
+        keys += entry.site.file == path ? 1 : 0;
+    std::set<std::string_view> firsts;
+    for (const auto& [key, site] : sites.bibitems) {
+        if (!firsts.insert(key).second)
+            continue;
+        const auto found = entries.find(key);
+        if (found == entries.end() || found->second != BibEntry{.site = site})
+            return false;
+    }
+    return keys == firsts.size();
+}
+
+bool Index::redefine(std::string_view path, FileSites sites) {
     // Only the first definition of a key is kept, so a key that this file dropped may uncover one of
     // another file, and one that it took up may come before or after another file's: both need every file.
     std::set<std::string, std::less<>> kept;

@@ -38,6 +38,11 @@ struct Index {
     [[nodiscard]] bool redefine(std::string_view path, std::string_view text);
     /// The same, of `text` already scanned into `tokens`.
     [[nodiscard]] bool redefine(std::string_view path, std::string_view text, std::span<const Token> tokens);
+    /// The same, of the `sites` found in the file's new text.
+    [[nodiscard]] bool redefine(std::string_view path, FileSites sites);
+    /// Whether the labels and `\bibitem`s of the file at `path` are `sites` already, where they stand and
+    /// as they read: most writes of a text change none.
+    bool defines(std::string_view path, const FileSites& sites) const;
 
     /// This index with the file at `path` reading `text`, of which `tokens` are the tokens. The overlay
     /// borrows the index, `path` and `text`.

@@ -31,6 +31,8 @@ struct LabelSite {
     std::optional<Caption> caption;
     /// The innermost environment around the label, without a star; none in the document's body itself.
     std::optional<std::string> environment;
+
+    bool operator==(const LabelSite&) const = default;
 };
 
 /// A name that a `\label` or a `\bibitem` defines.

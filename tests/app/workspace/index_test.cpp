@@ -71,6 +71,29 @@ TEST_F(IndexTest, ASavedFileTeachesTheIndexItsLabels) {
     EXPECT_FALSE(ws().open_scan->take(ws().text_document()->path, text()));
 }
 
+TEST_F(IndexTest, AWriteThatLeavesEveryLabelAsItStoodKeepsTheIndex) {
+    list_files({"main.tex", "refs.bib"});
+    workspace().update(&Workspace::refresh_index);
+    settle();
+    const auto wrote = [&](std::string text) {
+        folder.write("paper/main.tex", text);
+        workspace().update([&](Workspace& workspace) {
+            workspace.wrote("main.tex", std::make_shared<const std::string>(std::move(text)));
+        });
+        settle();
+    };
+    const latex::Index* before = index();
+    const auto generation = ws().index_generation;
+    wrote("\\documentclass{article}\n\\label{first}\nWords typed below the label.\n");
+    EXPECT_EQ(index(), before);
+    EXPECT_EQ(ws().index_generation, generation);
+    // The label's line changed, and the index with it.
+    wrote("\\documentclass{article}\n\\label{first} typed\n");
+    EXPECT_NE(index(), before);
+    EXPECT_EQ(index()->labels.at("first").front().text, "\\label{first} typed");
+    EXPECT_GT(ws().index_generation, generation);
+}
+
 TEST_F(IndexTest, LabelsOfAWriteThatMeetAnotherChangeAreReadAgainFromTheFiles) {
     list_files({"main.tex", "other.tex", "refs.bib"});
     folder.write("paper/other.tex", "\\label{third}\n");

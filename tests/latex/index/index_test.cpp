@@ -109,6 +109,28 @@ TEST(Index, RedefinesEntriesOnlyWhereNoOtherFileCouldOwnTheirKeys) {
     EXPECT_EQ(index.entries.size(), 5u);
 }
 
+TEST(Index, TellsWhetherAFileDefinesWhatItsTextDoes) {
+    const std::string saved = "\\section{One}\n\\label{a} x\n\\label{a}\n\\bibitem{k}\\bibitem{k}\n";
+    const Index index = index_of({{"a.tex", saved}, {"b.tex", R"(\label{a}\bibitem{theirs})"}});
+    const std::pair<std::string, bool> cases[] = {
+        {saved, true},
+        {saved + "Words typed where no label stands.\n", true},
+        // Only the first of a key's definitions counts.
+        {"\\section{One}\n\\label{a} x\n\\label{a}\n\\bibitem{k}\n", true},
+        {"\n" + saved, false},
+        {"\\section{One}\n\\label{a} xy\n\\label{a}\n\\bibitem{k}\\bibitem{k}\n", false},
+        {"\\section{Two}\n\\label{a} x\n\\label{a}\n\\bibitem{k}\\bibitem{k}\n", false},
+        {"\\section{One}\n\\label{a} x\n\n\\bibitem{k}\\bibitem{k}\n", false},
+        {saved + "\\label{b}", false},
+        {saved + "\\bibitem{theirs}", false},
+        {"\\section{One}\n\\label{a} x\n\\label{a}\n", false},
+    };
+    for (const auto& [text, defined] : cases)
+        EXPECT_EQ(index.defines("a.tex", extract_sites(text, "a.tex")), defined) << text;
+    EXPECT_TRUE(index.defines("b.tex", extract_sites(R"(\label{a}\bibitem{theirs})", "b.tex")));
+    EXPECT_FALSE(index.defines("b.tex", extract_sites(saved, "b.tex")));
+}
+
 TEST(Overlay, PutsTheOpenTextInPlaceOfItsFile) {
     const Index index = index_of({{"a.tex", R"(\label{both}\label{old}\bibitem{kept}\bibitem{dropped})"},
                                   {"b.tex", R"(\label{both})"},
