@@ -109,6 +109,7 @@ void PdfView::show_first_pages(Result<FirstRasters>& first) {
         auto text = co_await in_background(std::move(read_text));
         show_text(text);
     });
+    emit(PdfEvent(Shown{}));
     notify();
 }
 

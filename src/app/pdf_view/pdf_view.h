@@ -46,6 +46,9 @@ struct LoadFailed {
     std::string text;
 };
 
+/// A load succeeded and its document is shown: a failure that an earlier load reported is over.
+struct Shown {};
+
 /// A message for the user, shown as a notification in the window that shows the PDF.
 struct Notice {
     std::string text;
@@ -61,7 +64,7 @@ struct OpenSource {
 };
 
 /// What the view tells its hosts.
-using PdfEvent = std::variant<LoadFailed, Notice, OpenSource>;
+using PdfEvent = std::variant<LoadFailed, Shown, Notice, OpenSource>;
 
 using Rasters = pdf::PageRasters<Image>;
 
@@ -129,7 +132,7 @@ public:
     // The document.
 
     /// Reads the PDF in the background, keeping the place; its text, links and SyncTeX follow. The document
-    /// shown stays until the new one is ready; a failure is a `LoadFailed` and leaves it.
+    /// shown stays until the new one is ready, which is a `Shown`; a failure is a `LoadFailed` and leaves it.
     void load(Path path);
     /// Shows no PDF.
     void clear();

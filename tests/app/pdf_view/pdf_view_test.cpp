@@ -74,8 +74,7 @@ protected:
         open(
             [&](Context& context) {
                 view = make_entity<PdfView>("Thesis", Prefs{}, context);
-                listening =
-                    subscribe<PdfEvent>(view, [this](const PdfEvent& event) { events.push_back(event); });
+                listening = subscribe<PdfEvent>(view, [this](const PdfEvent& event) { record(event); });
                 return make_entity<tamsi::base::Root>(view, context);
             },
             size);
@@ -117,7 +116,16 @@ protected:
 
     Entity<PdfView> view;
     Subscription listening;
+    /// Each load that succeeds says so; the other events are kept in order.
+    void record(const PdfEvent& event) {
+        if (std::holds_alternative<Shown>(event))
+            ++shown;
+        else
+            events.push_back(event);
+    }
+
     std::vector<PdfEvent> events;
+    size_t shown = 0;
 };
 
 TEST_F(PdfViewTest, ShowsARealPdfAtTheFitAndKeepsThePlaceThroughReloadsAndFailures) {
@@ -130,6 +138,7 @@ TEST_F(PdfViewTest, ShowsARealPdfAtTheFitAndKeepsThePlaceThroughReloadsAndFailur
     view.update(&PdfView::load, pdf_path());
     settle();
     ASSERT_TRUE(view->document());
+    EXPECT_EQ(shown, 1u);
     EXPECT_EQ(view->compile_mark(), CompileMark::Idle);
     EXPECT_EQ(document().page_count(), 5u);
     EXPECT_FLOAT_EQ(view->zoom(), (800 - 32) / 612.0f);
@@ -155,6 +164,7 @@ TEST_F(PdfViewTest, ShowsARealPdfAtTheFitAndKeepsThePlaceThroughReloadsAndFailur
     view.update(&PdfView::set_compile_mark, CompileMark::Failed);
     view.update(&PdfView::load, sources() / "missing.pdf");
     settle();
+    EXPECT_EQ(shown, 2u);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_TRUE(std::get<LoadFailed>(events[0]).text.starts_with("reading "));
     EXPECT_TRUE(view->document());
@@ -778,8 +788,7 @@ TEST_F(PdfViewTest, TheLinksOfFarPagesLightUpAndLeadOnThroughAFailedReload) {
         [&](Context& context) {
             if (!view) {
                 view = make_entity<PdfView>("Thesis", Prefs{}, context);
-                listening =
-                    subscribe<PdfEvent>(view, [this](const PdfEvent& event) { events.push_back(event); });
+                listening = subscribe<PdfEvent>(view, [this](const PdfEvent& event) { record(event); });
             }
             return cached(view, Style().size_full().layout);
         },

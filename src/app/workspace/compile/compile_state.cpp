@@ -4,6 +4,7 @@
 #include "latex/document/document_files.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorbin::application::compile {
 
@@ -18,6 +19,23 @@ bool CompileState::stop() {
     auto_task.cancel();
     running.reset();
     outcome = Outcome{Outcome::Stopped{}};
+    return true;
+}
+
+void CompileState::pdf_failed(SharedString text) {
+    // A failure to read an earlier PDF hid the compile's outcome already.
+    if (!outcome || !outcome->pdf_unread)
+        hidden_by_pdf = std::move(outcome);
+    outcome = Outcome{.value = std::move(text), .pdf_unread = true};
+}
+
+bool CompileState::pdf_shown() {
+    if (!outcome || !outcome->pdf_unread) {
+        // A compile has ended since the failure, and its outcome stands.
+        hidden_by_pdf.reset();
+        return false;
+    }
+    outcome = std::exchange(hidden_by_pdf, std::nullopt);
     return true;
 }
 

@@ -42,6 +42,14 @@ public:
     /// Stops a running compile and drops a request for another. False, with nothing changed, if none ran.
     bool stop();
 
+    /// Shows why the PDF could not be read in place of what the compile left, until `pdf_shown`.
+    void pdf_failed(SharedString text);
+    /// A read of the PDF succeeded: what the compile left shows again, if a failure to read hid it. False if
+    /// nothing changed.
+    bool pdf_shown();
+    /// What the compile left, also while a failure to read the PDF shows in its place.
+    std::optional<Outcome>& own_outcome() { return outcome && outcome->pdf_unread ? hidden_by_pdf : outcome; }
+
     /// The one line that the header shows beside the compile button.
     SharedString status() const;
 
@@ -54,6 +62,8 @@ public:
     /// Applies loaded equation numbers; each load replaces it.
     Task<> numbers_task;
     std::optional<Outcome> outcome;
+    /// What the compile left, while a failure to read the PDF shows in its place.
+    std::optional<Outcome> hidden_by_pdf;
     std::shared_ptr<SharedLinks> links = std::make_shared<SharedLinks>();
     bool auto_compile;
     /// While numbers load, the project paths that changed on disk meanwhile.

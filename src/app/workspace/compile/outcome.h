@@ -28,6 +28,9 @@ struct Outcome {
     /// The compile did not run because the open file could not be saved first; a later save that goes
     /// through makes it untrue.
     bool unsaved = false;
+    /// The text is the PDF view's: why it could not read the PDF. It lasts until a read succeeds or a
+    /// compile ends.
+    bool pdf_unread = false;
 
     const std::shared_ptr<const core::logs::Report>* report() const {
         return std::get_if<std::shared_ptr<const core::logs::Report>>(&value);

@@ -38,8 +38,12 @@ void pdf_event(Workspace& workspace, const pdf_view::PdfEvent& event, Context& w
     match(
         event,
         [&](const pdf_view::LoadFailed& failed) {
-            workspace.compile->outcome = Outcome{SharedString(failed.text)};
+            workspace.compile->pdf_failed(SharedString(failed.text));
             workspace.notify();
+        },
+        [&](const pdf_view::Shown&) {
+            if (workspace.compile->pdf_shown())
+                workspace.notify();
         },
         // The window that shows the PDF shows its notices.
         [](const pdf_view::Notice&) {},

@@ -28,14 +28,16 @@ void maybe_reload_pdf(Workspace& workspace);
 
 namespace quorbin::application::pdf_view {
 struct LoadFailed;
+struct Shown;
 struct Notice;
 struct OpenSource;
 }  // namespace quorbin::application::pdf_view
 
 namespace quorbin::application::compile {
 
-void pdf_event(Workspace& workspace,
-               const std::variant<pdf_view::LoadFailed, pdf_view::Notice, pdf_view::OpenSource>& event,
-               Context& window);
+void pdf_event(
+    Workspace& workspace,
+    const std::variant<pdf_view::LoadFailed, pdf_view::Shown, pdf_view::Notice, pdf_view::OpenSource>& event,
+    Context& window);
 
 }  // namespace quorbin::application::compile

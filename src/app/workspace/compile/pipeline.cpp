@@ -269,11 +269,12 @@ void finish(Workspace& workspace, Outcome outcome, FileSet files, Context& windo
 
 void open_file_saved(Workspace& workspace) {
     auto& compile = *workspace.compile;
-    if (compile.running || !compile.outcome || !compile.outcome->unsaved)
+    auto& own = compile.own_outcome();
+    if (compile.running || !own || !own->unsaved)
         return;
     // The compile that the failed save held back never ran, so nothing of it is left to show, and the PDF
     // is as old as it was before.
-    compile.outcome.reset();
+    own.reset();
     workspace.pdf.update([](PdfView& view) {
         if (view.compile_mark() == CompileMark::Failed)
             view.set_compile_mark(CompileMark::Idle);

@@ -261,6 +261,43 @@ TEST_F(CompilePipeline, APdfThatAnotherProgramWritesIsShownOnceItIsWhole) {
     EXPECT_EQ(status(), compiled);
 }
 
+TEST_F(CompilePipeline, AFailureToReadThePdfLastsOnlyUntilItIsReadWhole) {
+    open_paper();
+    recompile();
+    ASSERT_TRUE(compiled());
+    ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
+    const pdf::Bytes earlier = ws().pdf->document()->bytes;
+    const std::string compiled = status();
+
+    // The first half of the PDF, whose page tree TeX writes last, with a trailer after it.
+    const Path pdf = *compile::main_pdf(ws());
+    const std::string whole = *earlier;
+    must(os::write_file(pdf, whole.substr(0, whole.size() / 2) + "\n%%EOF\n"));
+    ASSERT_TRUE(watcher_settles([&] { return status() != compiled; }));
+    EXPECT_EQ(status(), "the PDF is incomplete or damaged");
+    EXPECT_EQ(ws().pdf->document()->bytes, earlier);
+
+    // The page shown reads fine again, and so does what the compile reported.
+    must(os::write_file(pdf, whole));
+    ASSERT_TRUE(watcher_settles([&] { return ws().pdf->document()->bytes != earlier; }));
+    EXPECT_EQ(status(), compiled);
+    const auto& outcome = compile::outcome(ws());
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(outcome->report());
+
+    // A second failure does not hide the first in place of the compile's outcome.
+    must(os::write_file(pdf, whole.substr(0, whole.size() / 2) + "\n%%EOF\n"));
+    ASSERT_TRUE(watcher_settles([&] { return status() != compiled; }));
+    must(os::write_file(pdf, "%PDF-1.5\n%%EOF\n"));
+    ASSERT_TRUE(watcher_settles());
+    settle();
+    EXPECT_NE(status(), compiled);
+    const pdf::Bytes shown = ws().pdf->document()->bytes;
+    must(os::write_file(pdf, whole));
+    ASSERT_TRUE(watcher_settles([&] { return ws().pdf->document()->bytes != shown; }));
+    EXPECT_EQ(status(), compiled);
+}
+
 TEST_F(CompilePipeline, ShowsTheMainPdfOfAnEarlierCompileOnOpening) {
     folder.write("paper/chapters/thesis.tex",
                  "\\documentclass{article}\\begin{document}\\section{A}\\label{a}"
