@@ -30,15 +30,23 @@ Result<> run_name_job(const core::Project& project, NamePurpose purpose, const s
     return {};
 }
 
-/// Moves or clears the main document in the settings, through the workspace's one way of writing them.
+/// Moves or clears the main document in the settings, through the workspace's one way of writing them. A main
+/// document that was found rather than chosen is named there once it is renamed, as a move names it: the look
+/// for one would otherwise settle on another file, and the next compile would build that.
 void follow_main_document(Workspace& workspace, const EntryDone& done, std::string_view from,
-                          std::optional<std::string_view> to, Context& window) {
+                          std::optional<std::string_view> to, const std::optional<std::string>& main_before,
+                          Context& window) {
     const bool pending_moves = workspace.settings && workspace.settings->main_document &&
                                files::is_under(*workspace.settings->main_document, from);
-    if (!pending_moves && !(done.moved_main && !workspace.settings))
+    const bool main_moves = to && main_before && files::is_under(*main_before, from);
+    if (!pending_moves && !(done.moved_main && !workspace.settings) && !main_moves)
         return;
     workspace.update_settings(
-        [&](core::ProjectSettings& settings) { move_main_document(settings, from, to); }, window);
+        [&](core::ProjectSettings& settings) {
+            if (!move_main_document(settings, from, to) && main_moves)
+                settings.main_document = files::renamed(*main_before, from, *to);
+        },
+        window);
 }
 
 void named(Workspace& workspace, NamePurpose purpose, const std::string& path, const std::string& target,
@@ -46,7 +54,7 @@ void named(Workspace& workspace, NamePurpose purpose, const std::string& path, c
     if (!done.outcome)
         return tamsi::push_notification(window, done.outcome.error().chain());
     if (purpose == NamePurpose::Rename) {
-        follow_main_document(workspace, done, path, target, window);
+        follow_main_document(workspace, done, path, target, main_before, window);
         // The tree is loaded again, and the references are offered an update, where the move is heard.
         return workspace.follow_rename(path, target, main_before);
     }
@@ -136,7 +144,7 @@ void delete_entry(Workspace& workspace, std::string path, Context& window) {
             if (open.opening && files::is_under(*open.opening, path))
                 open.opening.reset();
             compile::mark_numbers_stale_for(open, path);
-            follow_main_document(open, done, path, std::nullopt, *window);
+            follow_main_document(open, done, path, std::nullopt, std::nullopt, *window);
             reload_tree(open);
             open.notify();
         });

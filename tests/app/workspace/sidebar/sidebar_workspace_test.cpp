@@ -112,6 +112,29 @@ TEST_F(SidebarWorkspace, RenamingTheMainDocumentsFolderMovesItAndOffersNothing) 
     EXPECT_FALSE(shows("Update"));
 }
 
+// The project's settings name no main document: main.tex is the one found, and other.tex would be found
+// without it.
+TEST_F(SidebarWorkspace, AMainDocumentFoundRatherThanChosenStaysTheMainDocumentWhenRenamed) {
+    folder.write("paper/other.tex", "\\documentclass{article}\n");
+    struct Case {
+        std::string renamed, name, main;
+    };
+    for (const auto& [renamed, name, main] : {
+             Case{"other.tex", "notes.tex", "main.tex"},
+             Case{"main.tex", "paper.tex", "paper.tex"},
+             Case{"ch", "chapters", "paper.tex"},
+         }) {
+        SCOPED_TRACE(renamed);
+        rename(renamed, name);
+        ASSERT_TRUE(wait_until([&] { return tree().index_of(name) && !ws().settings; }));
+        EXPECT_EQ(ws().main_document.value(), std::optional(SharedString(main)));
+        // The compile asks the project, afresh, which document to build.
+        EXPECT_EQ(ws().project->main_document(), main);
+        // Nothing is written for a rename that leaves the main document where it was.
+        EXPECT_EQ(os::exists(folder.path() / "paper" / core::settings_file), main != "main.tex");
+    }
+}
+
 TEST_F(SidebarWorkspace, ABatchOfChangesReadsAgainOnlyTheirFoldersAndTheIndexOnlyForWhatItReads) {
     auto reload = [&](sidebar::Paths changed) {
         run([&](Workspace& open, Context&) { sidebar::reload_changed_folders(open, changed); });

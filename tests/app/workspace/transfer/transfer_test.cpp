@@ -1,4 +1,5 @@
 #include "../workspace_fixture.h"
+#include "app/workspace/sidebar/sidebar.h"
 #include "app/workspace/transfer/transfer.h"
 #include "testing/temporary_folder.h"
 
@@ -80,6 +81,16 @@ TEST_F(FoundMainTest, AMainDocumentMovedIntoAFolderStaysTheMainDocument) {
                "thesis/main.tex";
     }));
     EXPECT_EQ(ws().main_document.value(), std::optional(SharedString("thesis/main.tex")));
+
+    // The folder that it went into is renamed in turn.
+    update([&](Context& window) {
+        workspace().update([&](Workspace& self) {
+            sidebar::apply_name(self, sidebar::NamePurpose::Rename, "thesis", "book", window);
+        });
+    });
+    ASSERT_TRUE(wait_until([&] { return os::exists(root() / "book/main.tex") && !ws().settings; }));
+    EXPECT_EQ(ws().main_document.value(), std::optional(SharedString("book/main.tex")));
+    EXPECT_EQ(ws().project->main_document(), "book/main.tex");
 }
 
 TEST_F(FoundMainTest, AMainDocumentThatTheSettingsCannotFollowIsSaid) {
