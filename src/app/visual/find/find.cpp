@@ -20,6 +20,8 @@
 
 #include <fmt/format.h>
 
+#include <limits>
+
 namespace quorbin::application::visual::find {
 namespace {
 
@@ -69,6 +71,88 @@ void show_left(const std::vector<replace::Reason>& left, Context& context) {
         tamsi::push_notification(context, tamsi::Notification(*message));
 }
 
+/// Where the shown text stands after `catch_up`.
+enum class Shown : std::uint8_t {
+    /// Still being built over the coming frames.
+    Building,
+    UpToDate,
+    /// Up to date now, where it was being built: the query waits to be searched.
+    Built,
+};
+
+/// Brings the shown text up to date with the projection: at once when few chunks changed, and else over
+/// the coming frames.
+Shown catch_up(VisualEditor& editor, std::size_t budget);
+
+/// Once the shown text is there, the bar searches it as if the query had been typed now.
+void finish_building(VisualEditor& editor, Context& context) {
+    Find& find = *editor.find;
+    const auto seed = std::exchange(find.seed, std::nullopt);
+    const bool typed = std::exchange(find.typed, false);
+    if (!find.open) {
+        editor.notify();
+        return;
+    }
+    const auto text = seed && !typed ? find.screen.shown_text(*seed) : std::nullopt;
+    if (text) {
+        find.query.update([&](InputBaseState& field) {
+            field.change_text(input::TextReplacement::whole(*text), input::ChangeOptions::start_over());
+            input::select_all(field);
+        });
+    }
+    if (text || typed)
+        find_query_changed(editor, context);
+    else
+        refind(editor, context);
+}
+
+/// Builds the shown text a step at a time, letting input and drawing have their turn between the steps.
+Task<> build_shown(WeakEntity<VisualEditor> editor, WindowHandle window) {
+    for (bool done = false; !done;) {
+        co_await sleep(Duration::zero());
+        const bool alive = window.update(editor, [&](VisualEditor& self, Context& context) {
+            done = !self.find || !self.find->pending;
+            if (done)
+                return;
+            const Shown shown = catch_up(self, shown_step_bytes);
+            done = shown != Shown::Building;
+            if (shown == Shown::Built)
+                finish_building(self, context);
+        });
+        if (!alive)
+            co_return;
+    }
+}
+
+/// Goes on building the shown text over the coming frames.
+void build_later(VisualEditor& editor) {
+    Find& find = *editor.find;
+    if (std::exchange(find.pending, true))
+        return;
+    find.building = build_shown(weak_from(&editor), find.window);
+    editor.notify();
+}
+
+Shown catch_up(VisualEditor& editor, std::size_t budget) {
+    Find& find = *editor.find;
+    if (!find.screen.prepare(editor.projection, budget)) {
+        build_later(editor);
+        return Shown::Building;
+    }
+    find.screen.refresh(editor.projection);
+    return std::exchange(find.pending, false) ? Shown::Built : Shown::UpToDate;
+}
+
+/// Steps and replacements act on every hit: a shown text still being built is finished at once, and the
+/// query searched in it. Returns whether it was.
+bool finish_now(VisualEditor& editor, Context& context) {
+    if (!editor.find || !editor.find->pending)
+        return false;
+    catch_up(editor, std::numeric_limits<std::size_t>::max());
+    finish_building(editor, context);
+    return true;
+}
+
 }  // namespace
 
 void open_find(VisualEditor& editor, bool replacing, Context& context) {
@@ -91,10 +175,18 @@ void open_find(VisualEditor& editor, bool replacing, Context& context) {
             }));
     }
     Find& find = *editor.find;
+    find.window = context.handle();
     const Range selection = editor.selection();
-    find.screen.refresh(editor.projection);
-    const auto seed = find.screen.shown_text(selection);
     find.open = true;
+    const Shown shown = catch_up(editor, shown_step_bytes);
+    if (shown == Shown::Built)
+        finish_building(editor, context);
+    const bool ready = shown != Shown::Building;
+    const auto seed = ready ? find.screen.shown_text(selection) : std::nullopt;
+    if (!ready) {
+        find.seed = selection;
+        find.typed = false;
+    }
     if (replacing)
         find.replacing = true;
     focus_field(replacing ? find.replacement : find.query);
@@ -117,9 +209,14 @@ void refind(VisualEditor& editor, Context&) {
     Find& find = *editor.find;
     const std::size_t caret = editor.selection().start;
     find.screen.matcher.update_query(find.query->value(), !find.match_case);
-    find.screen.take_hits();
-    find.screen.refresh(editor.projection);
     find.landed.reset();
+    if (find.pending) {
+        editor.notify();
+        return;
+    }
+    find.screen.take_hits();
+    if (catch_up(editor, shown_step_bytes) == Shown::Building)
+        return;
     find.screen.current = find.screen.hit_from(caret);
     editor.notify();
 }
@@ -127,6 +224,10 @@ void refind(VisualEditor& editor, Context&) {
 void find_query_changed(VisualEditor& editor, Context& context) {
     if (!editor.find)
         return;
+    if (editor.find->pending) {
+        editor.find->typed = true;
+        return refind(editor, context);
+    }
     const Range selection = editor.selection();
     const auto& screen = editor.find->screen;
     const auto before = screen.current ? std::optional(screen.range_of(*screen.current)) : std::nullopt;
@@ -143,6 +244,9 @@ void find_query_changed(VisualEditor& editor, Context& context) {
 
 void find_step(VisualEditor& editor, bool backward, Context& context) {
     if (!editor.find)
+        return;
+    // A step while the shown text is built finishes it, and lands on the hit chosen for the caret.
+    if (finish_now(editor, context) && editor.find->landed)
         return;
     Find& find = *editor.find;
     ScreenSearch& screen = find.screen;
@@ -197,6 +301,7 @@ void close_find(VisualEditor& editor, Context& context) {
 }
 
 void replace_current(VisualEditor& editor, Context& context) {
+    finish_now(editor, context);
     if (!editor.find || !editor.find->screen.current)
         return;
     ScreenSearch& screen = editor.find->screen;
@@ -213,7 +318,8 @@ void replace_current(VisualEditor& editor, Context& context) {
             if (!editor.find)
                 return;
             ScreenSearch& after = editor.find->screen;
-            after.refresh(editor.projection);
+            if (catch_up(editor, shown_step_bytes) == Shown::Building)
+                return;
             after.current = hit_starting_from(after, replaced.edit->selection.end);
             if (after.current)
                 go_to_hit(editor, after.range_of(*after.current), context);
@@ -226,6 +332,7 @@ void replace_current(VisualEditor& editor, Context& context) {
 }
 
 void replace_all(VisualEditor& editor, Context& context) {
+    finish_now(editor, context);
     if (!editor.find)
         return;
     const ScreenSearch& screen = editor.find->screen;
@@ -274,9 +381,11 @@ std::optional<Handover> active_find(const VisualEditor& editor) {
 }
 
 void follow_sync(VisualEditor& editor) {
-    if (!editor.find || !editor.find->open)
+    if (!editor.find || !editor.find->open || editor.find->pending)
         return;
     ScreenSearch& screen = editor.find->screen;
+    if (!screen.prepare(editor.projection, shown_step_bytes))
+        return build_later(editor);
     if (screen.refresh(editor.projection))
         screen.current = screen.hit_from(editor.selection().start);
 }
@@ -298,7 +407,7 @@ void mark_title(VisualEditor& editor) {
 }
 
 std::optional<Painted> painted(const VisualEditor& editor) {
-    if (!editor.find || !editor.find->open)
+    if (!editor.find || !editor.find->open || editor.find->pending)
         return std::nullopt;
     return Painted{editor.find->screen.hits, editor.find->screen.current};
 }
@@ -322,10 +431,11 @@ Div find_row(VisualEditor& editor, const Find& find) {
                                self.find->match_case = !self.find->match_case;
                                find_query_changed(self, context);
                            }));
-    const std::string count =
-        screen.current ? fmt::format("{}/{}", *screen.current + 1, screen.hits.size()) : "0/0";
+    const std::string count = find.pending     ? std::string("…")
+                              : screen.current ? fmt::format("{}/{}", *screen.current + 1, screen.hits.size())
+                                               : "0/0";
     tamsi::Label counter = tamsi::Label(SharedString(count)).min_w(4_rem).text_start();
-    if (screen.hits.empty())
+    if (screen.hits.empty() || find.pending)
         counter.text_color(colors.muted_foreground);
     const bool mac = os::is_macos;
     return h_flex()
@@ -356,7 +466,7 @@ Div find_row(VisualEditor& editor, const Find& find) {
 
 /// The replacement with its two buttons, which do nothing while there is no hit.
 Div replace_row(VisualEditor& editor, const Find& find) {
-    const bool any = !find.screen.hits.empty();
+    const bool any = find.pending || !find.screen.hits.empty();
     return h_flex()
         .flex_row_dir()
         .w_full()

@@ -4,6 +4,8 @@
 #include "platform/element/element.h"
 #include "platform/entity/entity.h"
 #include "platform/entity/subscription.h"
+#include "platform/task/task.h"
+#include "platform/window/window_handle.h"
 
 #include <optional>
 #include <string>
@@ -34,6 +36,16 @@ struct Find {
     bool open = false;
     bool replacing = false;
     bool match_case = false;
+    /// Builds over the coming frames the shown text of the chunks that changed too much to build in one;
+    /// until it ends the hits are those of before, the count reads "…" and none is painted.
+    Task<> building;
+    bool pending = false;
+    /// The selection that the opening of the bar seeds the query from, once the shown text is there.
+    std::optional<Range> seed;
+    /// Whether the query changed while the shown text was being built.
+    bool typed = false;
+    /// The window of the editor, for the steps of the build.
+    WindowHandle window;
 };
 
 /// What the source editor's find panel takes over when the visual editor is left.
@@ -63,6 +75,9 @@ std::optional<Handover> active_find(const editor::VisualEditor& editor);
 /// For the editor's sync: while the bar is open the hits follow the shown text, and the current one the
 /// caret. The hit last landed on stays as it was.
 void follow_sync(editor::VisualEditor& editor);
+
+/// How much source the bar reads for the shown text in one step before it lets a frame be drawn.
+inline constexpr std::size_t shown_step_bytes = 8 * 1024;
 
 /// Hands the title's matches to the picture entity, for the title block's row.
 void mark_title(editor::VisualEditor& editor);

@@ -328,8 +328,7 @@ bool ScreenSearch::refresh(const projection::Projection& projection) {
         same_declared(read->declared, declared))
         return false;
     const bool fresh = !read || !same_declared(read->declared, declared);
-    if (fresh)
-        parts.clear();
+    forget_parts_unless(declared);
     read = Read{projection.synced(), projection.raw_chunk(), declared};
 
     const auto chunks = projection.chunks();
@@ -337,9 +336,8 @@ bool ScreenSearch::refresh(const projection::Projection& projection) {
     std::vector<Placed> layout(chunks.size());
     for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
         const auto& entry = chunks[chunk];
-        layout[chunk] = {.id = entry.id,
-                         .key = {entry.span.hash, entry.raw || projection.raw_chunk() == entry.id},
-                         .title = chunk == 0 && !title_.empty()};
+        layout[chunk] = {
+            .id = entry.id, .key = key_of(projection, chunk), .title = chunk == 0 && !title_.empty()};
     }
     // A query across lines could find a match that runs from a chunk that changed into one that did not.
     const bool one_line = !matcher.query().contains('\n') && !matcher.query().contains('\r');
@@ -357,6 +355,40 @@ bool ScreenSearch::refresh(const projection::Projection& projection) {
     }
     source_size_ = projection.source().size();
     return true;
+}
+
+bool ScreenSearch::prepare(const projection::Projection& projection, std::size_t budget) {
+    forget_parts_unless(projection.shared_declared());
+    const auto chunks = projection.chunks();
+    std::size_t read = 0;
+    for (std::size_t chunk = 0; chunk < chunks.size(); ++chunk) {
+        const PartKey key = key_of(projection, chunk);
+        const auto& entry = chunks[chunk];
+        // The title block shows the title lines, which are read afresh at each refresh.
+        if (chunk == 0 && !placed_.empty() && placed_[0].title && placed_[0].id == entry.id &&
+            placed_[0].key == key)
+            continue;
+        const auto found = parts.find(entry.id);
+        if (found != parts.end() && found->second.first == key)
+            continue;
+        if (read >= budget)
+            return false;
+        read += entry.end().value() - entry.start().value();
+        parts.insert_or_assign(entry.id, std::pair{key, screen_of(projection, chunk)});
+    }
+    return true;
+}
+
+PartKey ScreenSearch::key_of(const projection::Projection& projection, std::size_t chunk) {
+    const auto& entry = projection.chunks()[chunk];
+    return {entry.span.hash, entry.raw || projection.raw_chunk() == entry.id};
+}
+
+void ScreenSearch::forget_parts_unless(const std::weak_ptr<const projection::Declared>& declared) {
+    if (same_declared(parts_declared_, declared))
+        return;
+    parts.clear();
+    parts_declared_ = declared;
 }
 
 void ScreenSearch::add_part(const projection::Projection& projection, std::size_t chunk, Placed& place,

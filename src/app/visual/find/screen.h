@@ -90,6 +90,10 @@ public:
     /// changed, and then maps the matches again. Returns whether it did. After an edit only the chunks
     /// that changed are built, searched and mapped: the rest of the text and its hits move with it.
     bool refresh(const latex::projection::Projection& projection);
+    /// Builds the shown text of the chunks that lack it, in document order, until it has read `budget` bytes
+    /// of their source, and returns whether every chunk has it now: then `refresh` builds none. A book's
+    /// chunks take the better part of a second to build from nothing, which the caller spreads over frames.
+    bool prepare(const latex::projection::Projection& projection, std::size_t budget);
     /// Maps the matcher's present matches to hits.
     void take_hits();
     /// Moves the current hit to the next one with another source range, round the end; returns its range.
@@ -127,10 +131,16 @@ private:
                   Screen& into,
                   std::unordered_map<latex::projection::ChunkId, std::pair<PartKey, Screen>>& kept);
 
+    static PartKey key_of(const latex::projection::Projection& projection, std::size_t chunk);
+    /// Drops the parts built with another preamble model than `declared`.
+    void forget_parts_unless(const std::weak_ptr<const latex::projection::Declared>& declared);
+
     /// `whole.text`, shared with the matcher, so that an edit of it can be searched where it changed.
     Rope shown_;
     std::vector<Placed> placed_;
     std::size_t source_size_ = 0;
+    /// The preamble model that the parts were built with.
+    std::weak_ptr<const latex::projection::Declared> parts_declared_;
     std::vector<std::vector<latex::projection::TitleRun>> title_;
 };
 

@@ -3,6 +3,7 @@
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace quorbin::application::visual::find {
@@ -73,6 +74,46 @@ TEST_F(FindBar, TypingSelectsAHitAndEnterMovesOnRoundTheEnds) {
     EXPECT_FALSE(editor->find->open);
     EXPECT_FALSE(find("visual-find"));
     EXPECT_TRUE(editor->focus.is_focused(context()));
+}
+
+TEST_F(FindBar, ABookIsSearchedOnceItsShownTextIsBuiltThoughItChangedMeanwhile) {
+    std::string book = "\\documentclass{book}\n\\title{A title}\n\\begin{document}\n\\maketitle\n\n";
+    for (int i = 0; i < 600; ++i)
+        book += fmt::format("Paragraph {} has a cat and some more words to make it longer.\n\n", i);
+    book += "\\end{document}\n";
+    start(book);
+    // Neither the opening nor the keys typed before the shown text is there wait for it to be built.
+    editor.update([&](VisualEditor& self) { open_find(self, false, context()); });
+    ASSERT_TRUE(editor->find->pending);
+    EXPECT_FALSE(painted(*editor));
+    editor->find->query.update(
+        [&](InputBaseState& field) { field.change_text(TextReplacement::whole("cat"), ChangeOptions{}); });
+    // An edit made while it is built adds a hit, and leaves the caret after it.
+    source.update([&](InputBaseState& state) {
+        const std::size_t at = book.find("Paragraph 7 ");
+        state.change_text(TextReplacement::ranges({{Range{at, at}, "One more cat. "}}), ChangeOptions{});
+    });
+    EXPECT_TRUE(editor->find->pending);
+    settle();
+    ASSERT_FALSE(editor->find->pending);
+    EXPECT_EQ(counter(), "9/601");
+    EXPECT_EQ(selected(), "cat");
+    EXPECT_EQ(painted(*editor)->hits.size(), 601);
+    step();
+    EXPECT_EQ(counter(), "10/601");
+
+    // A change of the preamble builds the shown text again; Replace All then replaces every match.
+    replacement("dog");
+    source.update([&](InputBaseState& state) {
+        const std::size_t at = text().find("\\begin{document}");
+        state.change_text(TextReplacement::ranges({{Range{at, at}, "\\newcommand{\\pet}{dog}\n"}}),
+                          ChangeOptions{});
+    });
+    ASSERT_TRUE(editor->find->pending);
+    editor.update([&](VisualEditor& self) { replace_all(self, context()); });
+    settle();
+    EXPECT_EQ(text().find("cat"), std::string::npos);
+    EXPECT_FALSE(editor->find->pending);
 }
 
 TEST_F(FindBar, ReplaceMovesOnEvenWhenTheReplacementEndsWithTheQuery) {

@@ -215,6 +215,44 @@ TEST(ScreenSearch, AfterAnEditTheHitsAreThoseOfAFreshSearch) {
     }
 }
 
+TEST(ScreenSearch, ABuildInStepsFollowsTheEditsMadeBetweenThem) {
+    std::string text = "\\documentclass{article}\n\\title{A cat}\n\\begin{document}\n\\maketitle\n\n";
+    for (int i = 0; i < 200; ++i)
+        text += fmt::format("Paragraph {} has a cat, a \\textbf{{cat}} and $cat$ in it.\n\n", i);
+    text += "\\end{document}\n";
+    // Each edit comes after one more step of the build, and replaces its first text by its second.
+    const std::pair<std::string_view, std::string_view> edits[] = {
+        {"Paragraph 3 has a cat", "Paragraph 3 has a dog"},              // a chunk already built
+        {"Paragraph 150 has", "Paragraph 150 has a cat and"},            // one still to come
+        {"\\title{A cat}", "\\title{A cat}\n\\newcommand{\\pet}{cat}"},  // the preamble model
+        {"in it.\n\nParagraph 7 ", "in it.\nParagraph 7 "},              // two chunks become one
+    };
+    latex::projection::Projection projection;
+    std::uint64_t version = 1;
+    const auto sync = [&] {
+        projection.sync(
+            version++, [&] { return text; }, latex::projection::At{0}, latex::projection::At{0}, false);
+    };
+    sync();
+    ScreenSearch search;
+    search.matcher.update_query("cat", true);
+    std::size_t steps = 0;
+    for (; !search.prepare(projection, 1024); ++steps) {
+        if (steps >= std::size(edits))
+            continue;
+        const auto [from, to] = edits[steps];
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        sync();
+    }
+    EXPECT_GT(steps, std::size(edits));
+    ASSERT_TRUE(search.refresh(projection));
+    EXPECT_EQ(dump(search), dump(Searched(text, "cat").search));
+    // Every part is kept, the title's too: nothing is left to build.
+    EXPECT_TRUE(search.prepare(projection, 0));
+}
+
 TEST(ScreenSearch, AfterRandomEditsTheHitsAreThoseOfAFreshSearch) {
     const std::string_view pieces[] = {"x", "ab ", "\n\n", "\\textbf{ab}", "$ab$", "\\cite{ab}",
                                        "a", "b",   "",     "\\emph{a}b",   "~",    "ab\n"};
