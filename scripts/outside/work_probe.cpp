@@ -1,8 +1,13 @@
 // Measures from outside how the program searches and compiles, by watching its threads and processes in /proc
-// and the framebuffer of an Xvfb started with -fbdir. usage: work_probe search|compile FRAMEBUFFER X Y COMMAND...
-// Both click at X, Y in the source editor once the program has opened and been still for 3 s.
+// and the framebuffer of an Xvfb started with -fbdir.
+// usage: work_probe search|visual-search|compile FRAMEBUFFER X Y COMMAND...
+// All click at X, Y in the source editor once the program has opened and been still for 3 s.
 //   search:  types a query into Find and then into the project search, a key every 150 ms, and prints the
 //            longest time that the main thread was away from its event loop in each phase.
+//   visual-search: switches to the visual editor with the button at VISUAL_AT, opens its find bar, types a
+//            query into it a key every 150 ms, steps with Enter and Shift+Enter and closes it, and prints the
+//            longest time that the main thread was away from its event loop while the bar opened, while the
+//            query was typed and stepped through, and when idle before.
 //   compile: saves and compiles (Ctrl+S) a few times, of a file already saved and just after typing a letter at
 //            the end of its title, which changes the first page, and prints for each the time from the key to
 //            the first TeX program's exec, what the program added to its TeX runs up to the end of the last,
@@ -179,6 +184,37 @@ int search(pid_t pid) {
   pause_ms(1000);
   const double project = main_thread.phase();
   std::printf(R"({"idle_stall_ms":%.1f,"find_stall_ms":%.1f,"project_search_stall_ms":%.1f})" "\n", idle, find, project);
+  return 0;
+}
+
+int visual_search(pid_t pid) {
+  MainThread main_thread(pid);
+  tap(XK_Shift_L);
+  pause_ms(500);
+  // The Visual button of the title bar.
+  const char* button = std::getenv("VISUAL_AT");
+  xdotool(std::string("mousemove ") + (button ? button : "1101 52") + " click 1");
+  pause_ms(4000);
+  XTestFakeMotionEvent(display, -1, 1598, 998, 0);
+  XSync(display, False);
+  tap(XK_Shift_L);
+  pause_ms(1000);
+  main_thread.phase();
+  pause_ms(2000);
+  const double idle = main_thread.phase();
+  tap(XK_f, XK_Control_L);
+  // Long enough for the shown text of a book to be built.
+  pause_ms(3000);
+  const double open = main_thread.phase();
+  for (const char letter : std::string("theorem")) tap(letter), pause_ms(150);
+  for (int next = 0; next < 3; ++next) tap(XK_Return), pause_ms(150);
+  tap(XK_Return, XK_Shift_L);
+  pause_ms(1000);
+  tap(XK_Escape);
+  pause_ms(1000);
+  const double typing = main_thread.phase();
+  std::printf(R"({"idle_stall_ms":%.1f,"visual_find_open_stall_ms":%.1f,"visual_find_typing_stall_ms":%.1f})" "\n",
+              idle, open, typing);
   return 0;
 }
 
@@ -405,7 +441,7 @@ int compile(pid_t pid, PdfPane pdf, const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) return std::fputs("usage: work_probe search|compile FRAMEBUFFER X Y COMMAND...\n", stderr), 2;
+  if (argc < 6) return std::fputs("usage: work_probe search|visual-search|compile FRAMEBUFFER X Y COMMAND...\n", stderr), 2;
   const std::string mode = argv[1];
   const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
   const auto framebuffer = probe::map_framebuffer(argv[2]);
@@ -431,7 +467,8 @@ int main(int argc, char** argv) {
   XSync(display, False);
   pause_ms(2000);
 
-  const int status = mode == "search"    ? search(pid)
+  const int status = mode == "search"          ? search(pid)
+                     : mode == "visual-search" ? visual_search(pid)
                      : mode == "compile" ? compile(pid, {pixels, width, width * 62 / 100, height * 12 / 100, height * 96 / 100}, argv[argc - 1])
                                          : 2;
   if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
