@@ -186,8 +186,13 @@ void key_to_pixels(benchmark::State& state, const std::string& (*document)(), Fi
             find::find_query_changed(editor, context);
             context.focus(editor.focus);
         }
-        editor.select(at, at, CaretIntent::reset());
     });
+    // The find bar builds the shown text of a book in steps with a pause between them, and then lands on
+    // the first hit.
+    if (bar == FindBar::Open)
+        window.host_.advance(std::chrono::seconds(5));
+    window.update_editor(
+        [&](VisualEditor& editor, Context&) { editor.select(at, at, CaretIntent::reset()); });
     window.draw();
     // The keys reach the source through the visual editor.
     window.press({.key = "x", .text = "x"});

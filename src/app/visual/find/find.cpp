@@ -106,10 +106,11 @@ void finish_building(VisualEditor& editor, Context& context) {
         refind(editor, context);
 }
 
-/// Builds the shown text a step at a time, letting input and drawing have their turn between the steps.
+/// Builds the shown text a step at a time, with a pause between the steps in which the main thread waits for
+/// input and frames: with no pause it would go from one step to the next without ever waiting.
 Task<> build_shown(WeakEntity<VisualEditor> editor, WindowHandle window) {
     for (bool done = false; !done;) {
-        co_await sleep(Duration::zero());
+        co_await sleep(shown_step_pause);
         const bool alive = window.update(editor, [&](VisualEditor& self, Context& context) {
             done = !self.find || !self.find->pending;
             if (done)

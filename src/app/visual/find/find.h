@@ -7,6 +7,7 @@
 #include "platform/task/task.h"
 #include "platform/window/window_handle.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,7 +78,8 @@ std::optional<Handover> active_find(const editor::VisualEditor& editor);
 void follow_sync(editor::VisualEditor& editor);
 
 /// How much source the bar reads for the shown text in one step before it lets a frame be drawn.
-inline constexpr std::size_t shown_step_bytes = 8 * 1024;
+inline constexpr std::size_t shown_step_bytes = 4 * 1024;
+inline constexpr std::chrono::milliseconds shown_step_pause{1};
 
 /// Hands the title's matches to the picture entity, for the title block's row.
 void mark_title(editor::VisualEditor& editor);

@@ -94,7 +94,10 @@ TEST_F(FindBar, ABookIsSearchedOnceItsShownTextIsBuiltThoughItChangedMeanwhile) 
         state.change_text(TextReplacement::ranges({{Range{at, at}, "One more cat. "}}), ChangeOptions{});
     });
     EXPECT_TRUE(editor->find->pending);
+    // The steps of the build pause for the input and the frames between them.
     settle();
+    EXPECT_TRUE(editor->find->pending);
+    advance(std::chrono::seconds(1));
     ASSERT_FALSE(editor->find->pending);
     EXPECT_EQ(counter(), "9/601");
     EXPECT_EQ(selected(), "cat");
@@ -111,9 +114,11 @@ TEST_F(FindBar, ABookIsSearchedOnceItsShownTextIsBuiltThoughItChangedMeanwhile) 
     });
     ASSERT_TRUE(editor->find->pending);
     editor.update([&](VisualEditor& self) { replace_all(self, context()); });
-    settle();
     EXPECT_EQ(text().find("cat"), std::string::npos);
+    // What it replaced is built again as any edit of many chunks is.
+    advance(std::chrono::seconds(1));
     EXPECT_FALSE(editor->find->pending);
+    EXPECT_EQ(counter(), "0/0");
 }
 
 TEST_F(FindBar, ReplaceMovesOnEvenWhenTheReplacementEndsWithTheQuery) {
