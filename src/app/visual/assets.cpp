@@ -51,6 +51,20 @@ std::optional<math::Equation> inline_equation(std::string_view snippet) {
     return math::Equation{fmt::format("{}{}$", inline_prefix, body->body), 0, std::nullopt};
 }
 
+TintedKey tinted_key(std::uint64_t formula, math::mask::Rgb colour) {
+    return {formula, std::uint32_t{colour[0]} << 16 | std::uint32_t{colour[1]} << 8 | colour[2]};
+}
+
+/// `scale` is in device pixels a logical one.
+Picture tinted_picture(const Mask& mask, math::mask::Rgb colour, float scale) {
+    std::vector<float> marks(mask.marks->begin(), mask.marks->end());
+    for (auto& mark : marks)
+        mark /= scale;
+    auto made = Picture::from_rgba(mask.width, mask.height, mask.tinted(colour), scale);
+    made.marks = std::make_shared<const std::vector<float>>(std::move(marks));
+    return made;
+}
+
 }  // namespace
 
 Picture Picture::from_rgba(std::uint32_t width, std::uint32_t height, std::vector<std::uint8_t> pixels,
@@ -113,7 +127,7 @@ std::uint64_t Assets::figure_key(const Path& path, std::optional<os::FileTime> m
 }
 
 Slot<Drawn> Assets::ask(std::uint64_t key, FunctionRef<std::optional<math::Equation>()> read, const Ink& ink,
-                        std::optional<std::uint64_t> chunk, bool tip) {
+                        std::optional<std::uint64_t> chunk, bool tip, bool tint) {
     if (auto* found = drawn.find(key)) {
         if (found->is_ready() && chunk && !tip)
             remember(chunk, key, *found->value);
@@ -149,7 +163,8 @@ Slot<Drawn> Assets::ask(std::uint64_t key, FunctionRef<std::optional<math::Equat
         forget_pending(dropped);
     }
     drawn.insert(key, Slot<Drawn>::pending());
-    requests.push_back({chunk, std::move(*equation), math_preamble, key, ink.text_size / 10, tip});
+    requests.push_back({chunk, std::move(*equation), math_preamble, key, ink.text_size / 10, tip,
+                        tint ? std::optional(ink.rgb()) : std::nullopt});
     return Slot<Drawn>::pending();
 }
 
@@ -219,7 +234,8 @@ Assets::ask_only(std::uint64_t new_owner, std::span<const math::Equation> equati
 
     std::vector<std::optional<InkedFormula>> formulas;
     for (size_t i = 0; i < equations.size(); ++i) {
-        auto slot = ask(keys[i], [&] { return std::optional(equations[i]); }, ink, std::nullopt, false);
+        auto slot =
+            ask(keys[i], [&] { return std::optional(equations[i]); }, ink, std::nullopt, false, false);
         if (!slot.is_ready() || slot.value->error) {
             formulas.emplace_back();
             continue;
@@ -268,15 +284,10 @@ void Assets::forget_pending(std::span<const std::uint64_t> keys) {
 }
 
 Picture Assets::picture(std::uint64_t key, const Mask& mask, math::mask::Rgb colour) {
-    const TintedKey tint{key, std::uint32_t{colour[0]} << 16 | std::uint32_t{colour[1]} << 8 | colour[2]};
+    const TintedKey tint = tinted_key(key, colour);
     if (const auto* found = tinted.find(tint))
         return *found;
-    std::vector<float> marks(mask.marks->begin(), mask.marks->end());
-    for (auto& mark : marks)
-        mark /= scale;
-    auto made = Picture::from_rgba(mask.width, mask.height, mask.tinted(colour), scale);
-    made.marks = std::make_shared<const std::vector<float>>(std::move(marks));
-    return tinted.insert(tint, std::move(made));
+    return tinted.insert(tint, tinted_picture(mask, colour, scale));
 }
 
 void Assets::set_numbers(std::optional<latex::labels::Numbers> value) {
@@ -380,6 +391,8 @@ std::vector<Slot<Drawn>> typeset(const Typesetter& typesetter, const Path& folde
 struct Assets::RunResult {
     std::vector<Request> entries;
     std::vector<Slot<Drawn>> slots;
+    /// Beside each slot: its picture in the entry's `tint`, for a formula that was asked for tinted.
+    std::vector<std::optional<Picture>> pictures;
 };
 
 void Assets::flush() {
@@ -422,33 +435,39 @@ void Assets::flush() {
         }
     });
 
-    auto job =
-        in_blocking_pool([entries = std::move(batch), text = batch_preamble, where = folder, set = typesetter,
-                          stop = running->cancel.get_token(), at = size * scale]() mutable {
-            RunResult result;
-            std::vector<std::optional<Mask>> cached;
-            std::vector<math::Equation> missing;
-            for (const auto& entry : entries) {
-                cached.push_back(math::mask::load(where, entry.key));
-                if (!cached.back())
-                    missing.push_back(entry.equation);
-            }
-            auto made = typeset(set, where, text.text(), missing, at, stop);
-            size_t next = 0;
-            for (size_t i = 0; i < entries.size(); ++i) {
-                if (cached[i]) {
-                    result.slots.push_back(Slot<Drawn>::ready({std::move(*cached[i]), std::nullopt}));
-                    continue;
-                }
+    auto job = in_blocking_pool([entries = std::move(batch), text = batch_preamble, where = folder,
+                                 set = typesetter, stop = running->cancel.get_token(), at = size * scale,
+                                 device_scale = scale]() mutable {
+        RunResult result;
+        std::vector<std::optional<Mask>> cached;
+        std::vector<math::Equation> missing;
+        for (const auto& entry : entries) {
+            cached.push_back(math::mask::load(where, entry.key));
+            if (!cached.back())
+                missing.push_back(entry.equation);
+        }
+        auto made = typeset(set, where, text.text(), missing, at, stop);
+        size_t next = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (cached[i]) {
+                result.slots.push_back(Slot<Drawn>::ready({std::move(*cached[i]), std::nullopt}));
+            } else {
                 auto slot = next < made.size() ? std::move(made[next]) : Slot<Drawn>::failed();
                 ++next;
                 if (slot.is_ready() && !slot.value->error)
                     math::mask::store(where, entries[i].key, slot.value->mask);
                 result.slots.push_back(std::move(slot));
             }
-            result.entries = std::move(entries);
-            return result;
-        });
+            const auto& slot = result.slots.back();
+            const auto& tint = entries[i].tint;
+            result.pictures.push_back(
+                slot.is_ready() && !slot.value->error && tint
+                    ? std::optional(tinted_picture(slot.value->mask, *tint, device_scale))
+                    : std::nullopt);
+        }
+        result.entries = std::move(entries);
+        return result;
+    });
     run_task_ = spawn([job = std::move(job), self = weak_from(this)]() mutable -> Task<> {
         auto result = co_await std::move(job);
         self.update([&](Assets& assets) { assets.finish_run(std::move(result)); });
@@ -479,6 +498,8 @@ void Assets::finish_run(RunResult result) {
         } else if (slot.is_ready()) {
             if (!tip)
                 remember(entry.chunk, entry.key, *slot.value);
+            if (auto& picture = result.pictures[i])
+                tinted.insert(tinted_key(entry.key, *entry.tint), std::move(*picture));
             drawn.insert(entry.key, std::move(slot));
         } else if (slot.why && (slot.why->view().starts_with("Couldn't download packages") ||
                                 slot.why->view().starts_with("Math pictures need Tectonic or TeX."))) {

@@ -161,6 +161,9 @@ struct Request {
     std::uint64_t key = 0;
     float size = 0;  ///< The text size divided by 10.
     bool tip = false;
+    /// The colour that the picture is drawn in as soon as it is typeset: the worker tints it too, so that the
+    /// frame that shows it does not.
+    std::optional<math::mask::Rgb> tint;
 };
 
 /// The typesetting run in progress. Dropping it stops it.
@@ -306,8 +309,9 @@ public:
 private:
     /// Calls `read` for the formula only for a key that nothing is known of yet: the other keys of a row are
     /// asked again each time the row is built.
+    /// `tint` asks for the picture in `ink`'s colour along with the mask.
     Slot<Drawn> ask(std::uint64_t key, FunctionRef<std::optional<math::Equation>()> read, const Ink& ink,
-                    std::optional<std::uint64_t> chunk, bool tip);
+                    std::optional<std::uint64_t> chunk, bool tip, bool tint = true);
     struct RunResult;
     void finish_run(RunResult result);
     Task<> run_task_;

@@ -152,6 +152,38 @@ TEST_F(AssetsTest, AFormulaIsTypesetOnceTintedPerColourAndReadFromItsMaskFileInA
     EXPECT_TRUE(ask(later, {formulas[0]})[0]);
 }
 
+TEST_F(AssetsTest, AFormulaDrawnAsSoonAsItIsTypesetComesTintedFromTheRunInTheColourItWasAskedIn) {
+    auto assets = make(2);
+    const std::string_view source = "\\[ x^2 \\]";
+    assets.update([&](Assets& self) {
+        EXPECT_EQ(self.live_math(3, source, white).state, LiveMath::State::Waiting);
+        self.flush();
+    });
+    finish(assets);
+    // The run brought the picture in the colour asked for; the frame that shows it tints nothing.
+    EXPECT_EQ(assets->tinted.size(), 1U);
+    const auto live = assets.update([&](Assets& self) { return self.live_math(3, source, white); });
+    ASSERT_EQ(live.state, LiveMath::State::Ready);
+    EXPECT_EQ(assets->tinted.size(), 1U);
+
+    // In another colour (selected, or the other theme) it is tinted when drawn, and both look as the mask
+    // tinted in their colour does, at the device's scale.
+    const auto dark = assets.update([&](Assets& self) { return self.live_math(3, source, black); });
+    ASSERT_EQ(dark.state, LiveMath::State::Ready);
+    EXPECT_EQ(assets->tinted.size(), 2U);
+    const auto mask = assets.update([&](Assets& self) {
+        const auto* slot = self.drawn.find(self.formula_key(source, true, 1.3F));
+        return slot && slot->is_ready() ? std::optional(slot->value->mask) : std::nullopt;
+    });
+    ASSERT_TRUE(mask);
+    for (const auto& [picture, ink] : {std::pair{*live.picture, white}, std::pair{*dark.picture, black}}) {
+        EXPECT_EQ(picture.image->to_rgba(), mask->tinted(ink.rgb()));
+        EXPECT_EQ(picture.size, (Size{static_cast<float>(mask->width) / 2, 0.5F}));
+        EXPECT_EQ(*picture.marks, std::vector<float>{0.25F});
+    }
+    EXPECT_NE(live.picture->image, dark.picture->image);
+}
+
 TEST_F(AssetsTest, APictureThatTeXComplainedOfShowsTheErrorInItsPlace) {
     auto assets = make();
     const auto asked = [&] {
