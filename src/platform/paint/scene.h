@@ -48,7 +48,6 @@ public:
     void paint_path(const VectorPath& path, const Background& background);
     /// Stretches `image` over `bounds`.
     void paint_image(Bounds bounds, SharedImage image, Corners corner_radii = {});
-    /// Stretches an image of format `Alpha` over `bounds`, in `color`.
     /// Fits the shape of `svg` into `bounds`, all in `color`.
     void paint_svg(Bounds bounds, Svg svg, Hsla color, const Transformation& transformation = {});
     /// `baseline` is where a glyph with an `x` of 0 would stand.
