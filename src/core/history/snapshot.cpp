@@ -44,11 +44,21 @@ Result<std::optional<std::string>> read_stable(const Path& path) {
     return std::nullopt;
 }
 
-/// The bytes to record for `path`; none if what the last version has for it must do.
-Result<std::optional<std::string>> contents(const Path& root, const std::string& path, const Before& before) {
+/// Whether `before` describes the project just before a change from outside.
+bool is_outside_change(const Before& before) {
+    return !before.changed.empty();
+}
+
+/// The bytes to record for `path`; none if what the last version has for it must do. Just before a change
+/// from outside, the disk is read only for files that the last version lacks: a program that writes one file
+/// after another, such as a script over every chapter, has changed more of them by the time the snapshot
+/// reads them than the change it is taken for names, and a version with their new text beside the old text
+/// of those it names would be a project that the disk never held.
+Result<std::optional<std::string>> contents(const Path& root, const std::string& path, const Before& before,
+                                            const Files& last) {
     if (auto saved = before.saved.find(path); saved != before.saved.end())
         return saved->second;
-    if (before.changed.contains(path))
+    if (before.changed.contains(path) || (is_outside_change(before) && last.contains(path)))
         return std::nullopt;
     return read_stable(root / path);
 }
@@ -79,8 +89,10 @@ bool is_compile_output(const std::string& path, const std::optional<std::string>
 }
 
 /// The paths to record, in order, each with whether it is to be recorded whatever it is on disk. A project
-/// that cannot be listed is an error: as an empty version it could displace a good one.
-Result<std::map<std::string, bool>> paths_to_record(const Path& root, const Before& before) {
+/// that cannot be listed is an error: as an empty version it could displace a good one. Just before a change
+/// from outside, each file of the last version stays, even one that the change has already removed.
+Result<std::map<std::string, bool>> paths_to_record(const Path& root, const Before& before,
+                                                    const Files& last) {
     const auto project = TRY(Project::open(root));
     const auto listed = file_paths(TRY(project.tree()));
     std::set<std::string> documents;
@@ -93,6 +105,10 @@ Result<std::map<std::string, bool>> paths_to_record(const Path& root, const Befo
     for (const auto& path : listed) {
         if (!is_compile_output(path, main, documents))
             paths.emplace(path, false);
+    }
+    if (is_outside_change(before)) {
+        for (const auto& [path, blob] : last)
+            paths.insert_or_assign(path, true);
     }
     for (const auto& path : before.changed)
         paths.insert_or_assign(path, true);
@@ -117,12 +133,12 @@ Result<Files> Store::store_files(const Files& last, const Before& before, std::s
     uint64_t total = 0;
     // Files are looked at one by one as they come: a folder over the limits then ends the snapshot after as
     // many as it may hold, not after a look at each of its files.
-    for (const auto& [path, recorded] : TRY(paths_to_record(root_, before))) {
+    for (const auto& [path, recorded] : TRY(paths_to_record(root_, before, last))) {
         if (stop.stop_requested())
             return fail(os::cancelled());
         if (!recorded && !is_candidate(root_, path))
             continue;
-        auto bytes = TRY(contents(root_, path, before));
+        auto bytes = TRY(contents(root_, path, before, last));
         if (!bytes) {
             if (auto earlier = last.find(path); earlier != last.end())
                 files.insert(*earlier);

@@ -16,7 +16,8 @@
 
 namespace quorbin::core::history {
 
-/// A project as it was just before something outside the editor changed it.
+/// A project as it was just before something outside the editor changed it: the last version, but for what
+/// the editor wrote since, and for files that the last version lacks.
 struct Before {
     std::set<std::string> changed;             ///< These keep what the last version has for them.
     std::map<std::string, std::string> saved;  ///< The bytes that the editor last wrote; these come first.

@@ -129,6 +129,29 @@ TEST_F(HistoryStore, BeforeAnOutsideChangeTheDiskIsNotTrusted) {
             {"deleted.tex", "old"}, {"gone.tex", "ours"}, {"main.tex", "old"}, {"other.tex", "untouched"}}));
 }
 
+TEST_F(HistoryStore, BeforeAnOutsideChangeFilesItDoesNotNameYetKeepTheLastVersion) {
+    // A script over every chapter has gone past the ones that the change names by the time it is recorded.
+    for (const char* chapter : {"ch01.tex", "ch03.tex", "ch73.tex", "ch75.tex"})
+        folder.write(chapter, "old");
+    take(Reason::Opened, "main");
+    for (const char* chapter : {"ch01.tex", "ch03.tex", "ch73.tex"})
+        folder.write(chapter, "new");
+    must(os::remove_file(folder / "ch75.tex"));
+    folder.write("ch77.tex", "new");
+    const Before before{.changed = {"ch01.tex", "ch03.tex"}, .saved = {{"main.tex", "ours"}}};
+    EXPECT_EQ(contents(must(store.take(Reason::Edited, before)).value()), (Contents{{"ch01.tex", "old"},
+                                                                                    {"ch03.tex", "old"},
+                                                                                    {"ch73.tex", "old"},
+                                                                                    {"ch75.tex", "old"},
+                                                                                    {"ch77.tex", "new"},
+                                                                                    {"main.tex", "ours"}}));
+    EXPECT_EQ(contents(must(store.take(Reason::Edited)).value()), (Contents{{"ch01.tex", "new"},
+                                                                            {"ch03.tex", "new"},
+                                                                            {"ch73.tex", "new"},
+                                                                            {"ch77.tex", "new"},
+                                                                            {"main.tex", "main"}}));
+}
+
 TEST_F(HistoryStore, PruningKeepsLabelsAndDeletesOnlyOurUnusedBlobs) {
     store = Store(folder.path(), {.max_versions = 2});
     const auto first = take(Reason::Edited, "one");
