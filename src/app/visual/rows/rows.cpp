@@ -83,17 +83,11 @@ bool reusable(const Cached& cached, const Key& key, const projection::ChunkView*
 struct Look {
     std::shared_ptr<const Built> built;
     ChunkId id = 0;
-    float text_size = 0;
     /// The space above the row.
     float top = 0;
-    float width = 0;
-    float rem = 0;
-    float scale = 1;
-    TextStyle text_style;
-    /// Of the prepared context; held, so that another cannot take the place of one that is compared.
-    tamsi::base::text::SharedStyle style;
-    tamsi::base::text::CodeBlockHighlighter highlighter;
-    tamsi::base::text::SharedExtensions extensions;
+    /// What the row's blocks are drawn with; its style is held, so that another cannot take the place of one
+    /// that is compared.
+    BlockSurroundings around;
     /// Of the row's own leaves.
     tamsi::base::text::LeafColorRanges backgrounds;
 
@@ -110,7 +104,7 @@ struct RowInputs {
 
 Element row_element(const RowInputs& inputs, Context& context) {
     const Look& look = inputs.look;
-    const float size = look.text_size;
+    const float size = look.around.text_size;
     Div inner = div().w_full().max_w(px(row_width)).px(2.5_rem).pb(px(0.8f * size)).text_size(px(size));
     if (look.top > 0)
         inner.pt(px(look.top));
@@ -118,14 +112,7 @@ Element row_element(const RowInputs& inputs, Context& context) {
     if (inputs.blocks) {
         flowing.drawings = inputs.blocks.get();
         flowing.backgrounds = &look.backgrounds;
-        flowing.around = {.text_size = look.text_size,
-                          .width = look.width,
-                          .rem = look.rem,
-                          .scale = look.scale,
-                          .text_style = look.text_style,
-                          .style = look.style,
-                          .highlighter = look.highlighter,
-                          .extensions = look.extensions};
+        flowing.around = look.around;
     }
     for (Element& element :
          render_built(size, look.id, *look.built, inputs.nodes, inputs.on_action, flowing, context))
@@ -233,17 +220,17 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
 
     Look look{.built = built,
               .id = id,
-              .text_size = sources.text_size,
               .top = index == 0                                          ? 0.8f * sources.text_size
                      : chunk.span.kind == projection::ChunkKind::Heading ? 0.4f * sources.text_size
                                                                          : 0.0f,
-              .width = sources.width,
-              .rem = context.rem_size(),
-              .scale = context.scale_factor(),
-              .text_style = context.text_style(),
-              .style = sources.prepared ? sources.prepared->style : nullptr,
-              .highlighter = sources.prepared ? sources.prepared->code_block_highlighter : nullptr,
-              .extensions = sources.extensions,
+              .around = {.text_size = sources.text_size,
+                         .width = sources.width,
+                         .rem = context.rem_size(),
+                         .scale = context.scale_factor(),
+                         .text_style = context.text_style(),
+                         .style = sources.prepared ? sources.prepared->style : nullptr,
+                         .highlighter = sources.prepared ? sources.prepared->code_block_highlighter : nullptr,
+                         .extensions = sources.extensions},
               .backgrounds = {}};
     if (sources.backgrounds) {
         for (const auto& [leaf, ranges] : *sources.backgrounds) {
@@ -261,7 +248,7 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
     const bool holds_caret =
         std::ranges::find(projection->caret_chunks(), id) != projection->caret_chunks().end();
     const std::shared_ptr<LastDrawing> last(drawn, &drawn->last);
-    if (!holds_caret && drawn->view && drawn->last.height && look.width > 0 && drawn->look == look &&
+    if (!holds_caret && drawn->view && drawn->last.height && look.around.width > 0 && drawn->look == look &&
         drawn->last.frame + 1 == context.frame_number())
         return drawn_again(last, drawn->view->drawing, drawn->look.backgrounds, AnyView(drawn->view));
 
