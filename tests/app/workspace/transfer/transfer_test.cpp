@@ -89,6 +89,11 @@ TEST_F(FoundMainTest, AMainDocumentMovedIntoAFolderStaysTheMainDocument) {
         });
     });
     ASSERT_TRUE(wait_until([&] { return os::exists(root() / "book/main.tex") && !ws().settings; }));
+    // The folder is on disk under its new name before the settings that follow it are written and read.
+    EXPECT_TRUE(wait_until([&] {
+        return ws().main_document.value() == std::optional(SharedString("book/main.tex")) &&
+               ws().project->main_document() == "book/main.tex";
+    }));
     EXPECT_EQ(ws().main_document.value(), std::optional(SharedString("book/main.tex")));
     EXPECT_EQ(ws().project->main_document(), "book/main.tex");
 }
