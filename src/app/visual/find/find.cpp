@@ -154,6 +154,82 @@ bool finish_now(VisualEditor& editor, Context& context) {
     return true;
 }
 
+/// The index of `hit` among the hits, if it is one of them.
+std::optional<std::size_t> found_again(const FindHits& hits, const std::optional<FindHit>& hit) {
+    if (!hit)
+        return std::nullopt;
+    const std::size_t index = hits.first_shown_starting_at_or_after(hit->shown.start);
+    return index < hits.size() && hits[index] == *hit ? std::optional(index) : std::nullopt;
+}
+
+/// Takes the hits of the whole shown text that `rest` found, if it still is the text and the query it
+/// searched; the current hit and the one landed on stay the hits they were. Returns whether it went to a hit.
+bool take_rest(VisualEditor& editor, const RestSearch& rest, RestSearch::Found found, Context& context) {
+    Find& find = *editor.find;
+    ScreenSearch& screen = find.screen;
+    const auto landed = find.landed && *find.landed < screen.hits.size()
+                            ? std::optional(screen.hits[*find.landed])
+                            : std::nullopt;
+    if (!screen.finish(rest, std::move(found)))
+        return false;
+    find.landed = found_again(screen.hits, landed);
+    editor.notify();
+    const auto anchor = std::exchange(find.anchor, std::nullopt);
+    const bool reveal = std::exchange(find.reveal, false);
+    // A hit around the anchor that ends after it is the first after it in the whole text too; any other may
+    // have one nearer beyond them.
+    if (screen.current && (!anchor || screen.range_of(*screen.current).end >= *anchor))
+        return false;
+    const auto next = screen.hit_from(anchor.value_or(editor.selection().start));
+    if (next == screen.current)
+        return false;
+    screen.current = next;
+    if (!reveal || !next)
+        return false;
+    go_to_hit(editor, screen.range_of(*next), context);
+    return true;
+}
+
+/// Searches on a worker the rest of a shown text whose hits are those around the caret, from a copy that
+/// edits leave alone, and takes its hits unless the text or the query changed meanwhile.
+void search_rest(VisualEditor& editor) {
+    Find& find = *editor.find;
+    auto rest = find.screen.rest();
+    if (!rest) {
+        find.rest = {};
+        find.rest_of.reset();
+        return;
+    }
+    if (find.rest_of == rest->generation)
+        return;
+    find.rest_of = rest->generation;
+    find.rest = spawn(
+        [editor = weak_from(&editor), window = find.window, rest = std::move(*rest)]() mutable -> Task<> {
+            RestSearch::Found found = co_await in_background([rest] { return rest.run(); });
+            // An edit of the shown text from now on need not copy it.
+            rest.screen.reset();
+            window.update(editor, [&](VisualEditor& self, Context& context) {
+                if (!self.find || self.find->rest_of != rest.generation)
+                    return;
+                self.find->rest_of.reset();
+                take_rest(self, rest, std::move(found), context);
+            });
+        });
+}
+
+/// Steps and replacements act on every hit: the rest of the shown text is searched at once. Returns whether
+/// that went to a hit.
+bool complete_now(VisualEditor& editor, Context& context) {
+    if (!editor.find)
+        return false;
+    const auto rest = editor.find->screen.rest();
+    if (!rest)
+        return false;
+    editor.find->rest = {};
+    editor.find->rest_of.reset();
+    return take_rest(editor, *rest, rest->run(), context);
+}
+
 }  // namespace
 
 void open_find(VisualEditor& editor, bool replacing, Context& context) {
@@ -208,17 +284,22 @@ void refind(VisualEditor& editor, Context&) {
     if (!editor.find)
         return;
     Find& find = *editor.find;
-    const std::size_t caret = editor.selection().start;
-    find.screen.matcher.update_query(find.query->value(), !find.match_case);
     find.landed.reset();
+    // The query is searched once the shown text is built.
     if (find.pending) {
         editor.notify();
         return;
     }
-    find.screen.take_hits();
     if (catch_up(editor, shown_step_bytes) == Shown::Building)
         return;
-    find.screen.current = find.screen.hit_from(caret);
+    const std::size_t caret = editor.selection().start;
+    ScreenSearch& screen = find.screen;
+    if (screen.search(find.query->value(), !find.match_case, caret)) {
+        find.anchor = screen.is_partial() ? std::optional(caret) : std::nullopt;
+        find.reveal = false;
+    }
+    screen.current = screen.hit_from(caret);
+    search_rest(editor);
     editor.notify();
 }
 
@@ -233,6 +314,7 @@ void find_query_changed(VisualEditor& editor, Context& context) {
     const auto& screen = editor.find->screen;
     const auto before = screen.current ? std::optional(screen.range_of(*screen.current)) : std::nullopt;
     refind(editor, context);
+    editor.find->reveal = editor.find->anchor.has_value();
     if (editor.find->screen.current)
         return go_to_hit(editor, editor.find->screen.range_of(*editor.find->screen.current), context);
     if (!before)
@@ -248,6 +330,9 @@ void find_step(VisualEditor& editor, bool backward, Context& context) {
         return;
     // A step while the shown text is built finishes it, and lands on the hit chosen for the caret.
     if (finish_now(editor, context) && editor.find->landed)
+        return;
+    // So does one while the rest of the text is searched, when the first hit after the caret lay in the rest.
+    if (complete_now(editor, context))
         return;
     Find& find = *editor.find;
     ScreenSearch& screen = find.screen;
@@ -303,6 +388,7 @@ void close_find(VisualEditor& editor, Context& context) {
 
 void replace_current(VisualEditor& editor, Context& context) {
     finish_now(editor, context);
+    complete_now(editor, context);
     if (!editor.find || !editor.find->screen.current)
         return;
     ScreenSearch& screen = editor.find->screen;
@@ -334,6 +420,7 @@ void replace_current(VisualEditor& editor, Context& context) {
 
 void replace_all(VisualEditor& editor, Context& context) {
     finish_now(editor, context);
+    complete_now(editor, context);
     if (!editor.find)
         return;
     const ScreenSearch& screen = editor.find->screen;
@@ -387,8 +474,13 @@ void follow_sync(VisualEditor& editor) {
     ScreenSearch& screen = editor.find->screen;
     if (!screen.prepare(editor.projection, shown_step_bytes))
         return build_later(editor);
-    if (screen.refresh(editor.projection))
+    if (screen.refresh(editor.projection)) {
         screen.current = screen.hit_from(editor.selection().start);
+        editor.find->anchor.reset();
+        editor.find->reveal = false;
+    }
+    // The hits around the caret have followed the edits, and the rest is searched again.
+    search_rest(editor);
 }
 
 void mark_title(VisualEditor& editor) {
@@ -432,11 +524,13 @@ Div find_row(VisualEditor& editor, const Find& find) {
                                self.find->match_case = !self.find->match_case;
                                find_query_changed(self, context);
                            }));
-    const std::string count = find.pending     ? std::string("…")
+    // Until every hit is there, the count reads as the source editor's find panel has it then.
+    const bool counting = find.pending || screen.is_partial();
+    const std::string count = counting         ? std::string("…")
                               : screen.current ? fmt::format("{}/{}", *screen.current + 1, screen.hits.size())
                                                : "0/0";
     tamsi::Label counter = tamsi::Label(SharedString(count)).min_w(4_rem).text_start();
-    if (screen.hits.empty() || find.pending)
+    if (screen.hits.empty() || counting)
         counter.text_color(colors.muted_foreground);
     const bool mac = os::is_macos;
     return h_flex()
@@ -467,7 +561,7 @@ Div find_row(VisualEditor& editor, const Find& find) {
 
 /// The replacement with its two buttons, which do nothing while there is no hit.
 Div replace_row(VisualEditor& editor, const Find& find) {
-    const bool any = find.pending || !find.screen.hits.empty();
+    const bool any = find.pending || find.screen.is_partial() || !find.screen.hits.empty();
     return h_flex()
         .flex_row_dir()
         .w_full()

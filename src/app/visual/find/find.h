@@ -47,6 +47,15 @@ struct Find {
     bool typed = false;
     /// The window of the editor, for the steps of the build.
     WindowHandle window;
+    /// Searches on a worker the rest of a shown text searched only around the caret.
+    Task<> rest;
+    /// What `rest` searches.
+    std::optional<std::uint64_t> rest_of;
+    /// Where the caret was when the hits around it were found, while the rest is searched: when none of them
+    /// came after it, the first hit after it may lie beyond them.
+    std::optional<std::size_t> anchor;
+    /// Whether the query was typed then, so that the hit chosen once every hit is there is gone to.
+    bool reveal = false;
 };
 
 /// What the source editor's find panel takes over when the visual editor is left.

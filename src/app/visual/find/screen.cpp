@@ -421,9 +421,10 @@ void ScreenSearch::rebuild(const projection::Projection& projection, std::vector
     for (std::size_t chunk = 0; chunk < layout.size(); ++chunk)
         add_part(projection, chunk, layout[chunk], built, next);
     parts = std::move(next);
-    whole = std::move(built);
+    whole_ = std::make_shared<Screen>(std::move(built));
+    ++generation_;
     placed_ = std::move(layout);
-    shown_ = Rope(whole.text);
+    shown_ = Rope(whole_->text);
     matcher.update(shown_);
     take_hits();
 }
@@ -455,6 +456,7 @@ void ScreenSearch::rebuild_between(const projection::Projection& projection, std
         static_cast<std::ptrdiff_t>(middle.text.size()) - static_cast<std::ptrdiff_t>(gone.text);
     const auto source_moved =
         static_cast<std::ptrdiff_t>(projection.source().size()) - static_cast<std::ptrdiff_t>(source_size_);
+    Screen& whole = changed_whole();
     whole.text.replace(at.text, gone.text, middle.text);
     for (auto& span : middle.spans)
         span.shown = span.shown.shifted(static_cast<std::ptrdiff_t>(at.text));
@@ -479,10 +481,57 @@ void ScreenSearch::rebuild_between(const projection::Projection& projection, std
     follow_hits(at.text, gone.text, middle.text.size(), source_moved);
 }
 
+Screen& ScreenSearch::changed_whole() {
+    if (whole_.use_count() > 1)
+        whole_ = std::make_shared<Screen>(*whole_);
+    ++generation_;
+    return *whole_;
+}
+
+bool ScreenSearch::search(std::string_view query, bool case_insensitive, std::size_t near) {
+    if (!matcher.update_near(shown_, query, case_insensitive, shown_of(near)))
+        return false;
+    take_hits();
+    return true;
+}
+
+std::optional<RestSearch> ScreenSearch::rest() const {
+    if (!matcher.is_partial())
+        return std::nullopt;
+    return RestSearch{matcher.whole_search(), whole_, generation_};
+}
+
+RestSearch::Found RestSearch::run() const {
+    Found found{search.run(), {}};
+    std::vector<FindHit> mapped;
+    map_matches(*screen, found.matches.to_vector(), mapped);
+    found.hits = FindHits(mapped);
+    return found;
+}
+
+bool ScreenSearch::finish(const RestSearch& rest, RestSearch::Found found) {
+    if (rest.generation != generation_)
+        return false;
+    const auto before = current ? std::optional(hits[*current]) : std::nullopt;
+    if (!matcher.finish(rest.search, std::move(found.matches)))
+        return false;
+    hits = std::move(found.hits);
+    ++generation_;
+    if (hits.empty()) {
+        current.reset();
+    } else if (before) {
+        // The hits of the part searched first are among those of the whole text, in the same order.
+        const std::size_t same = hits.first_shown_starting_at_or_after(before->shown.start);
+        current = std::min(same, hits.size() - 1);
+    }
+    return true;
+}
+
 void ScreenSearch::take_hits() {
     std::vector<FindHit> found;
-    map_matches(whole, matcher.matches().to_vector(), found);
+    map_matches(*whole_, matcher.matches().to_vector(), found);
     hits = FindHits(found);
+    ++generation_;
     if (current && !hits.empty())
         current = std::min(*current, hits.size() - 1);
     else
@@ -509,7 +558,7 @@ void ScreenSearch::follow_hits(std::size_t at, std::size_t before, std::size_t a
     const auto& matches = matcher.matches();
     const std::size_t from = matches.first_starting_at_or_after(at);
     const std::size_t to = std::max(from, matches.first_ending_after(at + after));
-    map_matches(whole, matches.slice({from, to}), next);
+    map_matches(*whole_, matches.slice({from, to}), next);
     hits.replace({replaced, first_after}, next,
                  static_cast<std::ptrdiff_t>(after) - static_cast<std::ptrdiff_t>(before), moved);
     if (current && !hits.empty())
@@ -542,7 +591,7 @@ std::optional<std::size_t> ScreenSearch::title_hit() const {
     const Range target = hits[*current].shown;
     const auto& matches = matcher.matches();
     std::size_t count = 0;
-    for (const Range line : whole.title_lines) {
+    for (const Range line : whole_->title_lines) {
         // The title lines come first and are few; the matches after them may be many.
         for (auto match = matches.from(matches.first_starting_at_or_after(line.start));
              match != matches.end() && (*match).end <= line.end; ++match) {
@@ -560,16 +609,19 @@ std::optional<std::size_t> ScreenSearch::hit_from(std::size_t offset) const {
     return std::min(hits.first_source_ending_at_or_after(offset), hits.size() - 1);
 }
 
+std::size_t ScreenSearch::shown_of(std::size_t source) const {
+    const auto& spans = whole_->spans;
+    const auto span =
+        std::ranges::partition_point(spans, [&](const ShownSpan& span) { return span.source.end <= source; });
+    if (span == spans.end())
+        return whole_->text.size();
+    if (span->kind == Kind::Atom || span->kind == Kind::Chip || source <= span->source.start)
+        return span->shown.start;
+    return span->shown.start + (source - span->source.start);
+}
+
 std::optional<std::string> ScreenSearch::shown_text(Range source) const {
-    const auto shown_of = [&](std::size_t offset) {
-        const auto span = std::ranges::partition_point(
-            whole.spans, [&](const ShownSpan& span) { return span.source.end <= offset; });
-        if (span == whole.spans.end())
-            return whole.text.size();
-        if (span->kind == Kind::Atom || span->kind == Kind::Chip || offset <= span->source.start)
-            return span->shown.start;
-        return span->shown.start + (offset - span->source.start);
-    };
+    const Screen& whole = *whole_;
     const std::size_t start = shown_of(source.start);
     const std::size_t end = shown_of(source.end);
     if (end <= start)

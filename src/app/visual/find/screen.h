@@ -3,6 +3,7 @@
 #include "app/visual/find/hits.h"
 #include "latex/projection/projection.h"
 #include "support/range.h"
+#include "support/range_list.h"
 #include "support/rope.h"
 #include "tamsi/base/input/features/search_matcher.h"
 
@@ -83,9 +84,35 @@ struct Placed {
     }
 };
 
+/// The search of the whole shown text as it stood when it was asked for, which may run on any thread.
+struct RestSearch {
+    tamsi::base::input::SearchMatcher::WholeSearch search;
+    /// Never changed: an edit of the shown text while it runs changes a copy.
+    std::shared_ptr<const Screen> screen;
+    std::uint64_t generation = 0;
+
+    struct Found {
+        RangeList matches;
+        FindHits hits;
+    };
+    Found run() const;
+};
+
 /// The search over the shown text: the matcher, the hits it maps to the source, and a cache per chunk.
 class ScreenSearch {
 public:
+    /// Searches the shown text for `query`, and maps the matches to hits. In a long text it searches and maps
+    /// only around the shown offset of the source offset `near`, and leaves the rest to `rest`, so that a
+    /// letter of a query costs as much in a book as in a letter. Returns whether it searched.
+    bool search(std::string_view query, bool case_insensitive, std::size_t near);
+    /// Whether only the text around `near` has been searched, so that the hits are those of that part.
+    bool is_partial() const { return matcher.is_partial(); }
+    /// The search of the rest, while the hits are partial.
+    std::optional<RestSearch> rest() const;
+    /// Takes what `rest` found if the shown text and the query are still those it searched, and returns
+    /// whether it did. The current hit stays the one it was.
+    bool finish(const RestSearch& rest, RestSearch::Found found);
+
     /// Builds the shown text again when the projection's version, its raw chunk or its preamble model
     /// changed, and then maps the matches again. Returns whether it did. After an edit only the chunks
     /// that changed are built, searched and mapped: the rest of the text and its hits move with it.
@@ -111,13 +138,17 @@ public:
 
     tamsi::base::input::SearchMatcher matcher;
     std::optional<Read> read;
-    Screen whole;
+    const Screen& whole() const { return *whole_; }
     /// A painter may hold a copy: it stays as it was.
     FindHits hits;
     std::unordered_map<latex::projection::ChunkId, std::pair<PartKey, Screen>> parts;
     std::optional<std::size_t> current;
 
 private:
+    /// `whole_`, to be changed: copied first while a search of the rest reads it.
+    Screen& changed_whole();
+    /// The shown offset of a source offset.
+    std::size_t shown_of(std::size_t source) const;
     void rebuild(const latex::projection::Projection& projection, std::vector<Placed> layout);
     /// Builds again the chunks between the first `head` and the last `tail`, which are those of `placed_`,
     /// and splices them in.
@@ -135,7 +166,10 @@ private:
     /// Drops the parts built with another preamble model than `declared`.
     void forget_parts_unless(const std::weak_ptr<const latex::projection::Declared>& declared);
 
-    /// `whole.text`, shared with the matcher, so that an edit of it can be searched where it changed.
+    std::shared_ptr<Screen> whole_ = std::make_shared<Screen>();
+    /// Grows with every change of the shown text, its map or the hits.
+    std::uint64_t generation_ = 0;
+    /// `whole_->text`, shared with the matcher, so that an edit of it can be searched where it changed.
     Rope shown_;
     std::vector<Placed> placed_;
     std::size_t source_size_ = 0;

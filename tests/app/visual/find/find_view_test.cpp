@@ -121,6 +121,95 @@ TEST_F(FindBar, ABookIsSearchedOnceItsShownTextIsBuiltThoughItChangedMeanwhile) 
     EXPECT_EQ(counter(), "0/0");
 }
 
+TEST_F(FindBar, ALongTextIsSearchedAroundTheCaretFirstAndStepsAndReplacesOverEveryHit) {
+    // Far more shown text than is searched at once, with "martingale" only far from the middle.
+    std::string book;
+    for (int paragraph = 0; paragraph < 300; ++paragraph) {
+        for (int sentence = 0; sentence < 40; ++sentence)
+            book += "Words with a cat and a \\textbf{dog} here. ";
+        if (paragraph == 5 || paragraph == 30 || paragraph == 295)
+            book += "A martingale. ";
+        book += "\n\n";
+    }
+    start(book);
+    const std::size_t middle = book.find("Words", book.size() / 2);
+    select(middle, middle);
+    open();
+    advance(std::chrono::seconds(5));
+    ASSERT_FALSE(editor->find->pending);
+    // The query typed and what follows it in one update, before the worker's search of the rest comes in.
+    const auto set_query = [](VisualEditor& self, Context& context, std::string_view query) {
+        self.find->query.update([&](InputBaseState& field) {
+            field.change_text(TextReplacement::whole(query), ChangeOptions{});
+        });
+        find_query_changed(self, context);
+    };
+    const auto count = [](std::string_view text, std::string_view word, std::size_t end = std::string::npos) {
+        std::size_t found = 0;
+        for (std::size_t at = text.find(word); at < end; at = text.find(word, at + 1))
+            ++found;
+        return found;
+    };
+
+    // None of its hits lies around the caret: once the rest is in, the first after the caret is gone to.
+    on_editor([&](VisualEditor& self, Context& context) {
+        set_query(self, context, "martingale");
+        EXPECT_TRUE(self.find->screen.is_partial());
+        EXPECT_TRUE(self.find->screen.hits.empty());
+    });
+    EXPECT_FALSE(editor->find->screen.is_partial());
+    EXPECT_EQ(counter(), "3/3");
+    EXPECT_EQ(source->selections().active_range(), Range::sized(book.rfind("martingale"), 10));
+    redraw();
+    EXPECT_TRUE(shows("3/3"));
+    step();
+    EXPECT_EQ(counter(), "1/3");
+
+    // The worker's hits of an older query, and of the text before an edit, never show.
+    update([&](Context& context) {
+        editor.update([&](VisualEditor& self) {
+            set_query(self, context, "dog");
+            set_query(self, context, "cat");
+        });
+        source.update([&](InputBaseState& state) {
+            state.change_text(TextReplacement::ranges({{Range::at(0), "A cat. "}}), ChangeOptions{});
+        });
+    });
+    advance(std::chrono::milliseconds(100));
+    const std::string edited = text();
+    ASSERT_FALSE(editor->find->screen.is_partial());
+    const auto painted_hits = painted(*editor)->hits;
+    ASSERT_EQ(painted_hits.size(), count(edited, "cat"));
+    for (std::size_t hit = 0; hit < painted_hits.size(); hit += 97)
+        EXPECT_EQ(edited.substr(painted_hits[hit].source.start, painted_hits[hit].source.size()), "cat")
+            << hit;
+
+    // A step before the rest is in goes to the hit after the one chosen around the caret, counted among all.
+    const std::size_t caret = edited.find("Words", edited.size() / 2);
+    on_editor([&](VisualEditor& self, Context& context) {
+        self.select(caret, caret, editor::CaretIntent::reset());
+        set_query(self, context, "ca");
+        set_query(self, context, "cat");
+        ASSERT_TRUE(self.find->screen.is_partial());
+        find_step(self, false, context);
+        EXPECT_FALSE(self.find->screen.is_partial());
+    });
+    const std::size_t second = edited.find("cat", edited.find("cat", caret) + 1);
+    EXPECT_EQ(source->selections().active_range(), Range::sized(second, 3));
+    EXPECT_EQ(counter(), fmt::format("{}/{}", count(edited, "cat", second) + 1, count(edited, "cat")));
+
+    // Replace before the rest is in replaces the first hit after the caret, which lies in the rest.
+    replacement("process");
+    on_editor([&](VisualEditor& self, Context& context) {
+        self.select(caret, caret, editor::CaretIntent::reset());
+        set_query(self, context, "martingale");
+        replace_current(self, context);
+    });
+    std::string replaced = edited;
+    replaced.replace(edited.rfind("martingale"), 10, "process");
+    EXPECT_EQ(text(), replaced);
+}
+
 TEST_F(FindBar, ReplaceMovesOnEvenWhenTheReplacementEndsWithTheQuery) {
     start("cat and cat and cat.\n");
     open(true);

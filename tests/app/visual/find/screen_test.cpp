@@ -164,16 +164,16 @@ TEST(ScreenSearch, RefreshRebuildsOnlyChangedChunks) {
 
 /// All that a search knows of the shown text and its hits, to compare one search with another.
 std::string dump(const ScreenSearch& search) {
-    std::string out = search.whole.text + "|spans";
-    for (const auto& span : search.whole.spans)
+    std::string out = search.whole().text + "|spans";
+    for (const auto& span : search.whole().spans)
         out += fmt::format(" {}-{}:{}-{}/{}", span.shown.start, span.shown.end, span.source.start,
                            span.source.end, static_cast<int>(span.kind));
     out += "|edges";
-    for (const auto& edge : search.whole.edges)
+    for (const auto& edge : search.whole().edges)
         out += fmt::format(" {}-{}:{}-{}/{}", edge.first.start, edge.first.end, edge.second.start,
                            edge.second.end, edge.opener);
     out += "|titles";
-    for (const Range line : search.whole.title_lines)
+    for (const Range line : search.whole().title_lines)
         out += fmt::format(" {}-{}", line.start, line.end);
     out += "|hits";
     for (std::size_t i = 0; i < search.hits.size(); ++i) {
@@ -271,6 +271,60 @@ TEST(ScreenSearch, AfterRandomEditsTheHitsAreThoseOfAFreshSearch) {
         const Searched fresh(searched.text, "ab");
         ASSERT_EQ(dump(searched.search), dump(fresh.search)) << "step " << step << ": " << searched.text;
     }
+}
+
+TEST(ScreenSearch, ALongTextIsSearchedAroundTheCaretFirstAndTakesTheRestOnlyWhileNothingChanged) {
+    std::string text;
+    for (int i = 0; text.size() < 500'000; ++i)
+        text += fmt::format("Paragraph {} has a cat, a \\textbf{{cat}}s and $cat$ in \\emph{{it}}.\n\n", i);
+    Searched searched(text, "");
+    ScreenSearch& search = searched.search;
+    const std::size_t caret = text.size() / 2;
+    auto resync = [&, version = std::uint64_t{1}]() mutable {
+        searched.projection.sync(
+            ++version, [&] { return searched.text; }, latex::projection::At{0}, latex::projection::At{0},
+            false);
+        ASSERT_TRUE(search.refresh(searched.projection));
+    };
+
+    ASSERT_TRUE(search.search("cat", true, caret));
+    ASSERT_TRUE(search.is_partial());
+    const FindHits around = search.hits;
+    ASSERT_GT(around.size(), 0u);
+    EXPECT_LE(around[0].source.start, caret);
+    EXPECT_GE(around[around.size() - 1].source.end, caret);
+    search.current = search.hit_from(caret);
+    const FindHit chosen = search.hits[*search.current];
+    const auto whole = search.rest();
+    ASSERT_TRUE(search.finish(*whole, whole->run()));
+    EXPECT_FALSE(search.is_partial());
+    EXPECT_FALSE(search.rest());
+    EXPECT_EQ(search.hits[*search.current], chosen);
+    // The hits around the caret are those of the whole text there.
+    ASSERT_GT(search.hits.size(), around.size());
+    const std::size_t first = search.hits.first_shown_starting_at_or_after(around[0].shown.start);
+    for (std::size_t hit = 0; hit < around.size(); ++hit)
+        ASSERT_EQ(around[hit], search.hits[first + hit]) << hit;
+
+    // What the rest found of an older query, or of the text before an edit, is not taken; the text it read
+    // stays as it was.
+    ASSERT_TRUE(search.search("ca", true, caret));
+    const auto older = search.rest();
+    ASSERT_TRUE(search.search("cat", true, caret));
+    EXPECT_FALSE(search.finish(*older, older->run()));
+    const auto before_edit = search.rest();
+    const std::string shown_before = before_edit->screen->text;
+    searched.text.insert(10, "cat and ");
+    searched.text.insert(searched.text.find("Paragraph 3 "), "A catalogue.\n\n");
+    resync();
+    EXPECT_EQ(before_edit->screen->text, shown_before);
+    EXPECT_FALSE(search.finish(*before_edit, before_edit->run()));
+    ASSERT_TRUE(search.is_partial());
+
+    // The rest of the text as it is now: every hit of a fresh search.
+    const auto now = search.rest();
+    ASSERT_TRUE(search.finish(*now, now->run()));
+    EXPECT_EQ(dump(search), dump(Searched(searched.text, "cat").search));
 }
 
 TEST(FindHits, FindTheHitsOfAnOffsetAndTheRangesBetweenTwo) {
