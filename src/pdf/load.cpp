@@ -22,10 +22,10 @@ Result<FirstPages> load_first_pages(const LoadRequest& request, std::stop_token 
     loaded.layout.set_zoom(
         request.zoom.factor(loaded.layout.largest(), request.view.width, request.view.height));
     loaded.kind = {raster_scale(loaded.layout.zoom(), request.scale_factor), request.shade};
-    loaded.at_hand = pages_at_hand(loaded.layout, request.view);
+    loaded.in_view = pages_on_screen(loaded.layout, request.view);
 
-    std::vector<size_t> pages(loaded.at_hand.size());
-    std::iota(pages.begin(), pages.end(), loaded.at_hand.start);
+    std::vector<size_t> pages(loaded.in_view.size());
+    std::iota(pages.begin(), pages.end(), loaded.in_view.start);
     loaded.pages =
         TRY(render_page_subset(document, pages, request.shade, loaded.kind.scale, std::move(stop)));
     return loaded;

@@ -27,8 +27,9 @@ struct FirstPages {
     std::optional<os::FileTime> modified;
     PageLayout layout;
     RasterKind kind;
-    Range at_hand;
-    std::vector<RenderedPage> pages;  ///< Those at hand.
+    /// The pages in view, the only ones drawn before the document shows: those around them can follow.
+    Range in_view;
+    std::vector<RenderedPage> pages;  ///< Those in view.
 };
 
 Result<FirstPages> load_first_pages(const LoadRequest& request, std::stop_token stop = {});

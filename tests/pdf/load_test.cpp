@@ -31,8 +31,8 @@ words \hypertarget{far}{to end}.
     const FirstPages first =
         must(load_first_pages({.path = path, .view = {0, 0, 644, 500}, .scale_factor = 2}));
     EXPECT_EQ(first.layout.page_count(), 5u);
-    EXPECT_EQ(first.at_hand, (Range{0, 3}));
-    EXPECT_EQ(first.pages.at(2).image.width, 1224u);
+    EXPECT_EQ(first.in_view, (Range{0, 1}));
+    EXPECT_EQ(first.pages.at(0).image.width, 1224u);
 
     const Extras extras = load_extras(path, first.bytes);
     const std::vector<PageText> text = must(extract_text(first.bytes));

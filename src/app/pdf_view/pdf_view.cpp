@@ -76,7 +76,7 @@ void PdfView::show_first_pages(Result<FirstRasters>& first) {
         .text = std::make_shared<const std::vector<pdf::PageText>>(),
         .links = std::make_shared<const std::vector<pdf::PageLinks>>(),
     });
-    loaded_->rasters.replace(pages.kind, std::move(first->images), pages.at_hand);
+    loaded_->rasters.replace(pages.kind, std::move(first->images), pages.in_view);
     zoom_ = loaded_->layout.zoom();
     highlight_.clear();
     selection_.reset();
