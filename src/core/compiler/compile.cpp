@@ -155,6 +155,12 @@ Result<os::Command> choose_command(TeXEngine engine, const LatexmkBuild& latexmk
 
 Result<CompilationResult> compile_with(const Path& main_document, const Path& output_folder, TeXEngine engine,
                                        const CompileOptions& options, std::stop_token stop) {
+    return compile_with(main_document, output_folder, engine, options, std::move(stop), [](const Path&) {});
+}
+
+Result<CompilationResult> compile_with(const Path& main_document, const Path& output_folder, TeXEngine engine,
+                                       const CompileOptions& options, std::stop_token stop,
+                                       FunctionRef<void(const Path& pdf)> written) {
     auto start = std::chrono::steady_clock::now();
     auto entry = TRY(with_context(os::absolute(main_document), "invalid entry point {}", main_document));
     if (!os::is_file(entry))
@@ -180,8 +186,11 @@ Result<CompilationResult> compile_with(const Path& main_document, const Path& ou
         TRY(engine == TeXEngine::Tectonic ? build.run_tectonic()
             : latexmk.choice              ? build.run_once()
                                           : build.run_passes());
+        const bool has_pdf = build.has_pdf();
+        if (has_pdf && is_complete_pdf(files.output(pdf_extension)))
+            written(files.output(pdf_extension));
         result = build.result(engine);
-        if (build.has_pdf())
+        if (has_pdf)
             previous.keep_new();
     }
     result.pdf_path = if_file(files.output(pdf_extension));

@@ -2,6 +2,7 @@
 
 #include "core/compiler/engine.h"
 #include "core/compiler/result.h"
+#include "support/function_ref.h"
 
 #include <stop_token>
 
@@ -15,6 +16,13 @@ namespace quorbin::core {
 /// no new PDF came of it, the earlier PDF and SyncTeX file are back in place.
 Result<CompilationResult> compile_with(const Path& main_document, const Path& output_folder, TeXEngine engine,
                                        const CompileOptions& options, std::stop_token stop = {});
+
+/// The same, calling `written` on this thread with the PDF's path once the last run has written it whole:
+/// before the log is read and the earlier PDF removed, so that the PDF can be read at once beside them. It is
+/// not called for a PDF cut short.
+Result<CompilationResult> compile_with(const Path& main_document, const Path& output_folder, TeXEngine engine,
+                                       const CompileOptions& options, std::stop_token stop,
+                                       FunctionRef<void(const Path& pdf)> written);
 
 /// Puts back the earlier PDF and SyncTeX file of `pdf`, a compile's output, where a compile was killed before
 /// it wrote that PDF whole, so that what is shown is the last good PDF. Does nothing while a compile runs.

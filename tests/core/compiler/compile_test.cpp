@@ -250,6 +250,30 @@ TEST_F(StandInTeX, AKilledCompileLeavesTheLastGoodPdf) {
     EXPECT_FALSE(os::exists(build / "main.pdf.prev"));
 }
 
+TEST_F(StandInTeX, TheNewPdfIsHandedOnWholeAfterTheLastRunAndBeforeTheEarlierOneGoes) {
+    struct Case {
+        std::string script;
+        std::optional<std::string> handed;  // What the PDF held when it was handed on, if it was.
+    };
+    const std::string rerun =
+        "if [ -e $job.pdf ]; then printf '%%PDF last\\n%%%%EOF\\n' > $job.pdf; : > $job.log; "
+        "else printf '%%PDF first\\n%%%%EOF\\n' > $job.pdf; echo 'Rerun to get' > $job.log; fi";
+    for (const auto& [script, handed] :
+         {Case{rerun, "%PDF last\n%%EOF\n"}, Case{"printf '%%PDF cut' > $job.pdf", std::nullopt},
+          Case{"printf '%%PDF cut' > $job.pdf; kill -9 $$", std::nullopt}}) {
+        SCOPED_TRACE(script);
+        root.write(build / "main.pdf", "earlier");
+        install("pdflatex", script);
+        std::vector<std::string> seen;
+        must(compile_with(root / main, build, TeXEngine::PdfLaTeX, options, {}, [&](const Path& pdf) {
+            EXPECT_EQ(pdf, build / "main.pdf");
+            EXPECT_TRUE(os::exists(build / "main.pdf.prev")) << "the earlier PDF is still aside";
+            seen.push_back(root.read(pdf));
+        }));
+        EXPECT_EQ(seen, handed ? std::vector{*handed} : std::vector<std::string>());
+    }
+}
+
 TEST_F(StandInTeX, CancellingEndsTheToolsAndCleansUp) {
     install("pdflatex", "echo partial > $job.pdf; sleep 1000 & echo $! > helper; wait");
     std::jthread compiler(

@@ -36,6 +36,11 @@ std::optional<std::string> read_log(const core::Project& project, const core::Co
 
 Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
                                            std::stop_token stop) {
+    return compile_project(project, shell_escape, std::move(stop), [](const Path&) {});
+}
+
+Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
+                                           std::stop_token stop, FunctionRef<void(const Path& pdf)> written) {
     auto main = project.main_document();
     if (!main)
         return fail("No main document: add a .tex file with \\documentclass");
@@ -51,7 +56,7 @@ Result<core::logs::Report> compile_project(const core::Project& project, bool sh
         .stop_on_first_error = settings.stop_on_first_error.value_or(false),
         .shell_escape = shell_escape,
     };
-    auto result = TRY(core::compile_with(main_path, build, engine, options, stop));
+    auto result = TRY(core::compile_with(main_path, build, engine, options, stop, written));
 
     // The report places the diagnostics itself, from the file names that the log gives; the files of the
     // compile become project paths.

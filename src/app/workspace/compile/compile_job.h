@@ -2,6 +2,7 @@
 
 #include "core/logs/report.h"
 #include "core/project/project.h"
+#include "support/function_ref.h"
 #include "support/result.h"
 
 #include <stop_token>
@@ -13,5 +14,9 @@ namespace quorbin::application::compile {
 /// user's permission, never the project's own. Stopping it kills the tools.
 Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
                                            std::stop_token stop = {});
+/// The same, calling `written` with the PDF's absolute path as soon as TeX has written it whole, before its
+/// log is read (see `core::compile_with`).
+Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
+                                           std::stop_token stop, FunctionRef<void(const Path& pdf)> written);
 
 }  // namespace quorbin::application::compile

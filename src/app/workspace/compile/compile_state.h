@@ -35,6 +35,8 @@ public:
     struct Running {
         Task<> task;         ///< Dropping it stops the compile and kills its tools.
         bool again = false;  ///< Another compile was asked for meanwhile.
+        /// The PDF that TeX wrote, which the view began to read while the compile went on to its log.
+        std::optional<Path> written_pdf;
     };
 
     explicit CompileState(bool auto_compile);

@@ -20,6 +20,7 @@
 #include "core/text_file.h"
 #include "latex/document/document_files.h"
 #include "os/files.h"
+#include "platform/task/channel.h"
 #include "tamsi/component/window/window_ext.h"
 
 #include <algorithm>
@@ -62,6 +63,15 @@ std::optional<Path> written_pdf(const Workspace& workspace, const std::optional<
     return pdf;
 }
 
+/// Shows the PDF of the running compile, which has not ended yet.
+void read_written_pdf(Workspace& workspace, Path pdf) {
+    auto& running = workspace.compile->running;
+    if (!running)
+        return;
+    running->written_pdf = pdf;
+    workspace.pdf.update([&](PdfView& view) { view.load(std::move(pdf)); });
+}
+
 Task<> run_compile(WeakEntity<Workspace> workspace, WindowHandle window, Task<Result<>> save,
                    DocumentReader reader, core::Project project, bool shell_escape) {
     std::optional<Outcome> outcome;
@@ -76,9 +86,17 @@ Task<> run_compile(WeakEntity<Workspace> workspace, WindowHandle window, Task<Re
         // The files that the document is made of are read beside the compile, which does not wait for them.
         auto walking = in_background([reader](std::stop_token stop) { return reader.files(stop); });
         // Dropping this task stops the job, and the job's stop kills the tools.
-        auto report = co_await in_blocking_pool([project, shell_escape](std::stop_token stop) {
-            return compile_project(project, shell_escape, stop);
+        auto [sender, receiver] = channel<Path>();
+        auto compiling = in_blocking_pool([project, shell_escape,
+                                           sender = std::move(sender)](std::stop_token stop) {
+            return compile_project(project, shell_escape, stop, [&](const Path& pdf) { sender.send(pdf); });
         });
+        // The new PDF is read as soon as TeX has written it, while its log is read beside.
+        if (auto pdf = co_await receiver.receive()) {
+            window.update(workspace,
+                          [&](Workspace& self, Context&) { read_written_pdf(self, std::move(*pdf)); });
+        }
+        auto report = co_await std::move(compiling);
         if (auto walked = co_await std::move(walking))
             files = std::make_shared<const latex::DocumentFiles>(std::move(*walked));
         if (report)
@@ -241,11 +259,14 @@ void recompile(Workspace& workspace, Context& window) {
 
 void finish(Workspace& workspace, Outcome outcome, FileSet files, Context& window) {
     auto& compile = *workspace.compile;
+    // The view is reading already the PDF that TeX wrote.
+    const std::optional<Path> read = compile.running ? compile.running->written_pdf : std::nullopt;
     if (const auto* shared = outcome.report()) {
         const auto& report = *shared;
-        if (const auto pdf = written_pdf(workspace, report->result.pdf_path)) {
+        if (const auto pdf = read ? read : written_pdf(workspace, report->result.pdf_path)) {
             load_numbers(workspace, pdf, std::move(files));
-            workspace.pdf.update([&](PdfView& view) { view.load(*pdf); });
+            if (!read)
+                workspace.pdf.update([&](PdfView& view) { view.load(*pdf); });
             history::record(workspace, history::Reason::Compiled).detach();
         } else {
             mark_pdf(workspace, CompileMark::Failed);
@@ -255,7 +276,7 @@ void finish(Workspace& workspace, Outcome outcome, FileSet files, Context& windo
         compile.report = report;
         compile.engine_used = report->result.engine;
         language::show_report(workspace, report);
-    } else {
+    } else if (!read) {
         mark_pdf(workspace, CompileMark::Failed);
     }
     compile.outcome = std::move(outcome);

@@ -183,6 +183,38 @@ TEST_F(CompilePipeline, TheToolsStartWithoutWaitingForTheWalkOfTheDocumentsFiles
     EXPECT_TRUE(ws().compile->report->result.success);
 }
 
+TEST_F(CompilePipeline, TheNewPdfShowsBeforeTheCompileHasReadWhatCameOfItAndIsReadOnce) {
+    open_paper();
+    recompile();
+    ASSERT_TRUE(compiled());
+    ASSERT_TRUE(wait_until([&] { return ws().pdf->document() != nullptr; }));
+    const pdf::Bytes earlier = ws().pdf->document()->bytes;
+    type_at_end("%");
+
+    pdf::Bytes shown;
+    {
+        // The compile ends only after the walk of the document's files, which waits for this.
+        std::scoped_lock walk_held(ws().compile->links->mutex);
+        context().handle().update([&](Context& window) {
+            workspace().update([&](Workspace& self) { compile::recompile(self, window); });
+        });
+        const auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (ws().pdf->document()->bytes == earlier && std::chrono::steady_clock::now() < deadline) {
+            host.run_due();
+            host.main_queue()->wait(10ms);
+        }
+        shown = ws().pdf->document()->bytes;
+        ASSERT_NE(shown, earlier);
+        EXPECT_TRUE(ws().compile->running);
+        EXPECT_EQ(*shown, must(os::read_file(*compile::main_pdf(ws()))));
+    }
+    ASSERT_TRUE(compiled());
+    settle();
+    EXPECT_TRUE(ws().compile->report->result.success);
+    EXPECT_EQ(ws().pdf->document()->bytes, shown) << "the end of the compile reads the PDF no more";
+    EXPECT_EQ(ws().pdf->compile_mark(), pdf_view::CompileMark::Idle);
+}
+
 TEST_F(CompilePipeline, CompilesByItselfTwoSecondsAfterTheLastEdit) {
     folder.write("paper/.quorbin/settings.json", R"({"autoCompile": true})");
     open_paper();
