@@ -1,6 +1,7 @@
 #include "pdf/load.h"
 
 #include "os/files.h"
+#include "os/worker_pool.h"
 #include "pdf/engine/document.h"
 
 #include <numeric>
@@ -13,7 +14,7 @@ Result<FirstPages> load_first_pages(const LoadRequest& request, std::stop_token 
         loaded.modified = metadata->modified;
     loaded.bytes = std::make_shared<const std::string>(
         TRY(with_context(os::read_file(request.path), "reading {}", request.path)));
-    const Document document = TRY(Document::open(loaded.bytes));
+    Document document = TRY(Document::open(loaded.bytes));
 
     std::vector<PageSize> sizes;
     for (const PageFrame& page : document.pages())
@@ -28,6 +29,9 @@ Result<FirstPages> load_first_pages(const LoadRequest& request, std::stop_token 
     std::iota(pages.begin(), pages.end(), loaded.in_view.start);
     loaded.pages =
         TRY(render_page_subset(document, pages, request.shade, loaded.kind.scale, std::move(stop)));
+    // Freeing the objects of a book's page tree takes about as long as drawing a page, and the pages wait
+    // for it no longer.
+    os::drop_in_background(std::move(document));
     return loaded;
 }
 
