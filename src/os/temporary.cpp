@@ -45,14 +45,18 @@ Result<> TemporaryFile::sync() {
 }
 
 Result<> TemporaryFile::replace_target() {
+    const bool synced = synced_;
+    auto folder = TRY(place_target());
+    // The new name is an entry of the folder, which has to reach the disk as well.
+    return synced ? sync_folder(folder) : Result<>();
+}
+
+Result<Path> TemporaryFile::place_target() {
     // Network file systems report a failed write only when a descriptor of the file is closed.
     TRY(checked(close(fcntl(file_.number(), F_DUPFD_CLOEXEC, 0))));
     TRY(os::rename(path_, target_));
     file_.close();
-    if (!synced_)
-        return {};
-    // The new name is an entry of the folder, which has to reach the disk as well.
-    return sync_folder(target_.has_parent_path() ? target_.parent_path() : Path("."));
+    return target_.has_parent_path() ? target_.parent_path() : Path(".");
 }
 
 Result<TemporaryFolder> TemporaryFolder::create(std::string_view prefix) {

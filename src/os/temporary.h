@@ -29,6 +29,10 @@ public:
     /// Renames this file over the target. It cannot be written afterwards. After `sync`, it also waits until
     /// the new name is on stable storage, so that a power cut cannot bring back the old file.
     Result<> replace_target();
+    /// Renames this file over the target, like `replace_target`, but leaves the new name's way to stable
+    /// storage to the caller: until `sync_folder` of the target's folder, a power cut may bring back the old
+    /// file, whole. Returns that folder.
+    Result<Path> place_target();
 
 private:
     TemporaryFile(Descriptor file, Path path, Path target);

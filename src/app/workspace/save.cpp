@@ -26,4 +26,9 @@ Task<Result<>> Workspace::save() {
     return disk_sync->save(host);
 }
 
+Task<Result<>> Workspace::save_in_place() {
+    DiskHost host(*this);
+    return disk_sync->save_in_place(host);
+}
+
 }  // namespace quorbin::application

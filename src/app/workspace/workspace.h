@@ -191,8 +191,12 @@ public:
     /// Keeps the open file's text in history, as the bytes a save would write, or as UTF-8 where its
     /// encoding cannot hold them. For when it could not be saved and nobody is left to ask.
     Result<> keep_unsaved();
-    /// Saves the open file in the background. Succeeds at once when there is nothing to write or wait for.
+    /// Saves the open file in the background. Succeeds at once when there is nothing to write or wait for,
+    /// and otherwise once the text is on disk to stay.
     Task<Result<>> save();
+    /// Like `save`, but succeeds once the file stands whole under its name, for what only reads it, such as a
+    /// compile; the save goes on to make it durable, and shows a later failure as its own.
+    Task<Result<>> save_in_place();
     /// Follows bytes that landed at `path`: the index learns the labels of a LaTeX file, in the background.
     void wrote(std::string_view path, const core::Disk::Bytes& bytes);
 

@@ -59,6 +59,10 @@ public:
 
     /// Creates or replaces a file, and the folders above it. A failure leaves the file as it was.
     Result<> write(std::string_view path, std::string_view bytes) const;
+    /// Like `write`, but returns once the new file stands under its name with its bytes on stable storage,
+    /// before the name itself is: a power cut before `os::sync_folder` of the folder returned may bring back
+    /// the old file, whole, never a part of either.
+    Result<Path> place(std::string_view path, std::string_view bytes) const;
     /// Moves a file or a folder, creating the folders above `to`. Nothing is ever replaced.
     Result<> rename(std::string_view from, std::string_view to) const;
 

@@ -252,8 +252,8 @@ void recompile(Workspace& workspace, Context& window) {
     mark_pdf(workspace, CompileMark::Compiling);
     workspace.notify();
     compile.running = CompileState::Running{
-        .task = run_compile(weak_from(&workspace), window, workspace.save(), document_reader(workspace),
-                            *workspace.project, workspace.shell_escape),
+        .task = run_compile(weak_from(&workspace), window, workspace.save_in_place(),
+                            document_reader(workspace), *workspace.project, workspace.shell_escape),
     };
 }
 

@@ -35,6 +35,13 @@ Task<Result<>> awaited(SharedTask<Result<>> saving) {
     co_return co_await saving;
 }
 
+/// A save that wrote nothing in the end is in place when it is over.
+Task<Result<>> in_place(Receiver<Result<>> placed, SharedTask<Result<>> saving) {
+    if (auto outcome = co_await placed.receive())
+        co_return std::move(*outcome);
+    co_return co_await saving;
+}
+
 }  // namespace
 
 /// One save, as it was asked for.
@@ -64,10 +71,29 @@ struct DiskSync::Encoded {
     std::expected<std::string, text_file::Unrepresentable> bytes{};
 };
 
-DiskSync::DiskSync(core::Project project) : project_(project), writes_(std::move(project)) {}
+DiskSync::DiskSync(core::Project project, SyncNames sync_names)
+    : project_(project), writes_(std::move(project), std::move(sync_names)) {}
 
 Task<Result<>> DiskSync::save(Host& host) {
+    begin_save(host);
+    if (!saving_)
+        return Task<Result<>>::ready();
+    return awaited(saving_);
+}
+
+Task<Result<>> DiskSync::save_in_place(Host& host) {
+    begin_save(host);
+    if (!placing_)
+        return Task<Result<>>::ready();
+    return awaited(placing_);
+}
+
+void DiskSync::begin_save(Host& host) {
+    // The save on its way writes the text as it stands when it decides, which includes this edit.
+    if (undecided_)
+        return;
     if (Document* document = host.document(); document && document->dirty) {
+        undecided_ = true;
         auto resolved = project_.resolve(document->path);
         auto job = std::make_shared<const Job>(Job{
             .path = document->path.str(),
@@ -75,14 +101,14 @@ Task<Result<>> DiskSync::save(Host& host) {
             .resolved = resolved ? std::optional(*resolved) : std::nullopt,
             .generation = ++saves_,
         });
-        saving_ = SharedTask<Result<>>(run(host.reach(), std::move(job), saving_));
+        auto [placed, arrival] = channel<Result<>>();
+        saving_ = SharedTask<Result<>>(run(host.reach(), std::move(job), saving_, std::move(placed)));
+        placing_ = SharedTask<Result<>>(in_place(std::move(arrival), saving_));
     }
-    if (!saving_)
-        return Task<Result<>>::ready();
-    return awaited(saving_);
 }
 
-Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, SharedTask<Result<>> predecessor) {
+Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, SharedTask<Result<>> predecessor,
+                             Sender<Result<>> placed) {
     // Each save sees the record that the one before it left.
     if (predecessor)
         std::ignore = co_await predecessor;
@@ -116,13 +142,20 @@ Task<Result<>> DiskSync::run(Reach reach, std::shared_ptr<const Job> job, Shared
             [&](Host& host) { turn = host.disk_sync().decide(host, *job, on_disk, std::move(read.ahead)); }))
         co_return Result<>();
     Result<> outcome;
+    bool in_place = false;
     switch (turn->kind) {
     case Turn::Kind::Nothing: break;
     case Turn::Kind::Conflict: outcome = fail(Error(conflict_message(job->path))); break;
     case Turn::Kind::Unrepresentable: outcome = fail(not_saved(job->path, *turn->refusal)); break;
-    case Turn::Kind::Write: outcome = co_await std::move(*turn->landing).wait(); break;
+    case Turn::Kind::Write:
+        outcome = co_await turn->landing->placed();
+        in_place = outcome.has_value();
+        placed.send(outcome);
+        if (outcome)
+            outcome = co_await std::move(*turn->landing).wait();
+        break;
     }
-    reach([&](Host& host) { host.disk_sync().record(host, *job, turn->bytes, outcome); });
+    reach([&](Host& host) { host.disk_sync().record(host, *job, turn->bytes, outcome, in_place); });
     co_return outcome;
 }
 
@@ -137,6 +170,8 @@ std::optional<DiskSync::Encoded> DiskSync::to_encode(Host& host, const Job& job)
 
 DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const std::optional<std::string>& on_disk,
                                 std::optional<Encoded> ahead) {
+    if (job.generation == saves_)
+        undecided_ = false;
     Document* document = host.document();
     if (!document || document->path != job.path) {
         // Another file is open now: write nothing, but do not hide that someone changed this one.
@@ -165,10 +200,15 @@ DiskSync::Turn DiskSync::decide(Host& host, const Job& job, const std::optional<
     return {.kind = Turn::Kind::Write, .bytes = bytes, .landing = writes_.write(job.path, bytes)};
 }
 
-void DiskSync::record(Host& host, const Job& job, const Bytes& bytes, const Result<>& outcome) {
+void DiskSync::record(Host& host, const Job& job, const Bytes& bytes, const Result<>& outcome, bool placed) {
     if (Document* document = host.document(); document && document->path == job.path) {
         if (bytes && outcome) {
             confirm_landed(document->disk, bytes);
+        } else if (bytes && placed) {
+            // The file holds them, though a power cut might yet bring back the old: they are ours, not
+            // another program's, and the text is saved again until it is durable.
+            confirm_landed(document->disk, bytes);
+            document->dirty = true;
         } else if (bytes) {
             document->disk.forget(bytes);
             document->dirty = true;
@@ -182,8 +222,10 @@ void DiskSync::record(Host& host, const Job& job, const Bytes& bytes, const Resu
     }
     if (bytes && outcome)
         host.wrote(job.path, bytes);
-    if (saves_ == job.generation)
+    if (saves_ == job.generation) {
         saving_ = {};
+        placing_ = {};
+    }
     host.redraw();
 }
 
@@ -261,9 +303,15 @@ Result<> DiskSync::save_now(Host& host) {
     auto bytes = std::make_shared<const std::string>(std::move(*encoded));
     document->disk.record_write(bytes);
     // The queue is ordered, so this also waits for every write queued before.
-    auto landed = writes_.write(document->path.str(), bytes).wait_blocking();
+    const auto landing = writes_.write(document->path.str(), bytes);
+    auto landed = landing.wait_blocking();
     if (!landed) {
-        document->disk.forget(bytes);
+        if (landing.is_placed()) {
+            confirm_landed(document->disk, bytes);
+            document->dirty = true;
+        } else {
+            document->disk.forget(bytes);
+        }
         return landed;
     }
     confirm_landed(document->disk, bytes);

@@ -37,11 +37,16 @@ public:
     static constexpr auto autosave_retry_delay = std::chrono::seconds(5);
     static constexpr auto batch_delay = std::chrono::milliseconds(250);
 
-    explicit DiskSync(core::Project project);
+    /// `sync_names` brings a written file's new name to stable storage.
+    explicit DiskSync(core::Project project, SyncNames sync_names = os::sync_folder);
 
     /// The one save of the open file; every feature saves through it. It succeeds once the text is on disk,
-    /// also when there was nothing to write but an earlier save was still on its way.
+    /// durably, also when there was nothing to write but an earlier save was still on its way.
     Task<Result<>> save(Host& host);
+    /// Saves like `save`, but succeeds as soon as the file stands whole under its name, for those that only
+    /// read it, such as a compile; its name may not be on stable storage yet. A failure after that is the
+    /// save's, reported as any other.
+    Task<Result<>> save_in_place(Host& host);
     /// The "Not saved" button: tries again, and explains a failure.
     void save_again(Host& host);
     /// Saves on the calling thread, for closing and quitting: it returns once the text is on disk or the save
@@ -82,26 +87,33 @@ private:
     struct Turn;
     struct Encoded;
 
+    /// Starts a save of the open file if it has unsaved edits.
+    void begin_save(Host& host);
     /// The text to encode on a worker for the save `job`, if it writes the open file.
     std::optional<Encoded> to_encode(Host& host, const Job& job);
     /// `ahead` is the text encoded on a worker, which serves while the text has not changed since.
     Turn decide(Host& host, const Job& job, const std::optional<std::string>& on_disk,
                 std::optional<Encoded> ahead);
-    void record(Host& host, const Job& job, const Bytes& bytes, const Result<>& outcome);
-    static Task<Result<>> run(Reach reach, std::shared_ptr<const Job> job, SharedTask<Result<>> predecessor);
+    /// `placed` tells whether `bytes` came to stand in the file, also when `outcome` failed after that.
+    void record(Host& host, const Job& job, const Bytes& bytes, const Result<>& outcome, bool placed);
+    static Task<Result<>> run(Reach reach, std::shared_ptr<const Job> job, SharedTask<Result<>> predecessor,
+                              Sender<Result<>> placed);
     void autosave(Host& host);
     void autosave_after(Host& host, Duration delay);
     void ask_which_version(Host& host, std::string bytes, core::text_file::Decoded decoded);
     void settle_conflict(Host& host);
 
     core::Project project_;
-    /// The newest save that has not finished.
+    /// The newest save that has not finished, and its file's arrival in place.
     SharedTask<Result<>> saving_;
+    SharedTask<Result<>> placing_;
     std::optional<os::Watcher> watcher_;
     Task<> autosave_ = Task<>::ready();
     Task<> watching_ = Task<>::ready();
     /// How many saves have begun, so that only the newest clears `saving_`.
     uint64_t saves_ = 0;
+    /// Whether the newest save has yet to take the text: one asked for meanwhile joins it.
+    bool undecided_ = false;
     uint64_t batches_begun_ = 0;
     uint64_t batches_settled_ = 0;
     bool starting_watch_ = false;

@@ -20,34 +20,50 @@ struct Landing::State {
     std::mutex mutex;
     std::condition_variable landed;
     std::optional<Result<>> result;
+    bool placed = false;
 };
 
 namespace {
 
-/// Settles a landing exactly once: with the writer's result, or as dropped if it never got one.
+/// Settles a landing's two steps exactly once each, in order: with the writer's results, or as dropped for
+/// whatever it never reached.
 class Completion {
 public:
-    Completion(std::shared_ptr<Landing::State> state, Sender<Result<>> sender)
-        : state_(std::move(state)), sender_(std::move(sender)) {}
+    Completion(std::shared_ptr<Landing::State> state, Sender<Result<>> placed, Sender<Result<>> durable)
+        : state_(std::move(state)), placed_(std::move(placed)), durable_(std::move(durable)) {}
     Completion(Completion&&) noexcept = default;
     ~Completion() {
         if (state_)
             settle(fail(dropped()));
     }
 
+    void place(Result<> result) {
+        if (std::exchange(is_placed_, true))
+            return;
+        if (result) {
+            std::lock_guard lock(state_->mutex);
+            state_->placed = true;
+        }
+        placed_.send(std::move(result));
+    }
+
+    /// Settles the step in place too, with the same result, if it was not.
     void settle(Result<> result) {
+        place(result);
         {
             std::lock_guard lock(state_->mutex);
             state_->result = result;
         }
         state_->landed.notify_all();
-        sender_.send(std::move(result));
+        durable_.send(std::move(result));
         state_.reset();
     }
 
 private:
     std::shared_ptr<Landing::State> state_;
-    Sender<Result<>> sender_;
+    Sender<Result<>> placed_;
+    Sender<Result<>> durable_;
+    bool is_placed_ = false;
 };
 
 struct Write {
@@ -58,8 +74,8 @@ struct Write {
 
 }  // namespace
 
-Landing::Landing(std::shared_ptr<State> state, Receiver<Result<>> receiver)
-    : state_(std::move(state)), receiver_(std::move(receiver)) {}
+Landing::Landing(std::shared_ptr<State> state, Receiver<Result<>> placed, Receiver<Result<>> durable)
+    : state_(std::move(state)), placed_(std::move(placed)), durable_(std::move(durable)) {}
 
 namespace {
 
@@ -70,8 +86,17 @@ Task<Result<>> landed(Receiver<Result<>> receiver) {
 
 }  // namespace
 
+Task<Result<>> Landing::placed() {
+    return landed(std::move(placed_));
+}
+
 Task<Result<>> Landing::wait() && {
-    return landed(std::move(receiver_));
+    return landed(std::move(durable_));
+}
+
+bool Landing::is_placed() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->placed;
 }
 
 Result<> Landing::wait_blocking() const {
@@ -82,7 +107,8 @@ Result<> Landing::wait_blocking() const {
 
 /// Whoever finds the queue idle starts one job that drains it, so that exactly one write runs at a time.
 struct Writes::Queue {
-    explicit Queue(core::Project project) : project(std::move(project)) {}
+    Queue(core::Project project, SyncNames sync_names)
+        : project(std::move(project)), sync_names(std::move(sync_names)) {}
 
     void drain() {
         while (true) {
@@ -96,25 +122,41 @@ struct Writes::Queue {
                 next.emplace(std::move(writes.front()));
                 writes.pop_front();
             }
-            next->done.settle(project.write(next->path, *next->bytes));
+            land(*next);
         }
     }
 
+    void land(Write& write) const {
+        auto folder = project.place(write.path, *write.bytes);
+        if (!folder) {
+            write.done.settle(fail(folder.error()));
+            return;
+        }
+        // The file's bytes reached the disk before its new name: from here on a power cut leaves the old
+        // file or the new one, whole, and readers may go on while the name follows.
+        write.done.place({});
+        write.done.settle(with_context(sync_names(*folder), "cannot write {}", write.path));
+    }
+
     const core::Project project;
+    const SyncNames sync_names;
     std::mutex mutex;
     std::deque<Write> writes;
     bool draining = false;
 };
 
-Writes::Writes(core::Project project) : queue_(std::make_shared<Queue>(std::move(project))) {}
+Writes::Writes(core::Project project, SyncNames sync_names)
+    : queue_(std::make_shared<Queue>(std::move(project), std::move(sync_names))) {}
 
 Writes::~Writes() = default;
 
 Landing Writes::write(std::string path, Bytes bytes) {
     auto state = std::make_shared<Landing::State>();
-    auto [sender, receiver] = channel<Result<>>();
-    Landing landing(state, std::move(receiver));
-    Write write{std::move(path), std::move(bytes), Completion(std::move(state), std::move(sender))};
+    auto [placed_sender, placed_receiver] = channel<Result<>>();
+    auto [durable_sender, durable_receiver] = channel<Result<>>();
+    Landing landing(state, std::move(placed_receiver), std::move(durable_receiver));
+    Write write{std::move(path), std::move(bytes),
+                Completion(std::move(state), std::move(placed_sender), std::move(durable_sender))};
     if (!queue_)
         return landing;  // `write` is dropped here, and says so.
     bool start = false;

@@ -2,6 +2,9 @@
 #include "testing/temporary_folder.h"
 #include "ui_testing/ui_test.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace quorbin::application::disk_sync::test {
 namespace {
 
@@ -14,8 +17,10 @@ protected:
     void SetUp() override {
         show([](Context&) { return div(); });
         project = core::Project::open(folder.path()).value();
-        host = make_entity<SyncHost>(*project, context().handle());
+        host = make_entity<SyncHost>(*project, context().handle(), sync_names());
     }
+    /// How the written names reach the disk; a test may hold that step back, or make it fail.
+    virtual SyncNames sync_names() { return os::sync_folder; }
 
     void open(std::string path, std::string bytes, text_file::Encoding encoding = text_file::Encoding::Utf8) {
         folder.write(path, bytes);
@@ -33,6 +38,9 @@ protected:
         return saving.take();
     }
     Result<> save() { return finish(start_save()); }
+    Task<Result<>> start_save_in_place() {
+        return host.update([](SyncHost& self) { return self.sync.save_in_place(self); });
+    }
     const Document& document() const { return *host->open_document; }
     std::vector<std::string> log() {
         return host.update([](SyncHost& self) { return self.take_log(); });
@@ -229,6 +237,129 @@ TEST_F(SaveTest, SavingOnTheMainThreadWaitsForWritesStillOnTheirWay) {
     type("doomed");
     EXPECT_FALSE(host.update([](SyncHost& self) { return self.sync.save_now(self); }));
     EXPECT_TRUE(finish(std::move(saving)));
+}
+
+/// A save whose last step, bringing the new name to the disk, waits for the test to let it go, and may fail.
+class DurabilityTest : public SaveTest {
+protected:
+    /// A failed test must not leave the writer waiting.
+    ~DurabilityTest() override { let_go(); }
+
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::optional<Error> failure;
+        /// What the file held each time its name was synced, in order.
+        std::vector<std::string> seen;
+    };
+
+    SyncNames sync_names() override {
+        return [gate = gate, file = folder / "main.tex"](const Path& synced) -> Result<> {
+            std::unique_lock lock(gate->mutex);
+            gate->seen.push_back(fmt::format("{}: {}", os::file_name(synced).value_or(""),
+                                             os::read_file(file).value_or("(none)")));
+            gate->opened.wait(lock, [&] { return gate->open; });
+            if (gate->failure)
+                return fail(*gate->failure);
+            return os::sync_folder(synced);
+        };
+    }
+    void let_go(std::optional<Error> failure = std::nullopt) {
+        {
+            std::lock_guard lock(gate->mutex);
+            gate->open = true;
+            gate->failure = std::move(failure);
+        }
+        gate->opened.notify_all();
+    }
+    std::vector<std::string> seen() {
+        std::lock_guard lock(gate->mutex);
+        return gate->seen;
+    }
+    std::vector<std::string> files() {
+        std::vector<std::string> names;
+        for (const auto& entry : os::list_folder(folder.path()).value())
+            names.push_back(entry.name);
+        return names;
+    }
+
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+};
+
+TEST_F(DurabilityTest, AReaderGoesOnOnceTheFileIsInPlaceAndAWaiterForTheDiskOnceItsNameIsDurable) {
+    open("main.tex", "old");
+    type("new");
+    auto placed = start_save_in_place();
+    auto durable = start_save();
+    ASSERT_TRUE(wait_until([&] { return !placed.is_pending(); }));
+    EXPECT_TRUE(placed.take());
+    // The new name is synced after the rename, with the whole file behind it: a power cut before that step
+    // ends brings back the old file, whole, or leaves the new one.
+    EXPECT_EQ(folder.read("main.tex"), "new");
+    EXPECT_THAT(files(), ElementsAre("main.tex"));
+    ASSERT_TRUE(wait_until([&] { return !seen().empty(); }));
+    EXPECT_THAT(seen(), ElementsAre(fmt::format("{}: new", os::file_name(folder.path()).value())));
+    EXPECT_TRUE(durable.is_pending());
+    EXPECT_THAT(log(), IsEmpty());
+    EXPECT_THAT(document().disk.pending(), testing::SizeIs(1));
+
+    // A file already in place needs no wait, though its name is on its way still.
+    auto again = start_save_in_place();
+    ASSERT_TRUE(wait_until([&] { return !again.is_pending(); }));
+    EXPECT_TRUE(again.take());
+    EXPECT_TRUE(durable.is_pending());
+
+    let_go();
+    EXPECT_TRUE(finish(std::move(durable)));
+    EXPECT_THAT(log(), ElementsAre("wrote main.tex: new"));
+    EXPECT_THAT(document().disk.pending(), IsEmpty());
+    EXPECT_FALSE(document().dirty);
+}
+
+TEST_F(DurabilityTest, ANameThatFailsToReachTheDiskIsAFailedSaveThatKeepsTheFileWhole) {
+    open("main.tex", "old");
+    type("new");
+    auto placed = start_save_in_place();
+    auto durable = start_save();
+    ASSERT_TRUE(wait_until([&] { return !placed.is_pending(); }));
+    EXPECT_TRUE(placed.take());
+    let_go(Error("input/output error"));
+    auto failed = finish(std::move(durable));
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().chain(), "cannot write main.tex: input/output error");
+    EXPECT_TRUE(document().dirty);
+    EXPECT_EQ(document().save_failed->message, failed.error().chain());
+    EXPECT_EQ(folder.read("main.tex"), "new");
+    EXPECT_THAT(files(), ElementsAre("main.tex"));
+
+    // Closing waits for the name as well, and hears of its failure.
+    type("newer");
+    auto closed = host.update([](SyncHost& self) { return self.sync.save_now(self); });
+    ASSERT_FALSE(closed);
+    EXPECT_EQ(folder.read("main.tex"), "newer");
+    EXPECT_THAT(seen(), testing::SizeIs(2));
+    EXPECT_THAT(log(), IsEmpty());
+
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->failure.reset();
+    }
+    EXPECT_TRUE(host.update([](SyncHost& self) { return self.sync.save_now(self); }));
+    EXPECT_THAT(log(), ElementsAre("wrote main.tex: newer"));
+    EXPECT_FALSE(document().dirty);
+}
+
+TEST_F(DurabilityTest, AFileThatCannotBeWrittenIsNeverInPlace) {
+    open("main.tex", "old");
+    host.update([](SyncHost& self) { self.open_document->path = "blocked/main.tex"; });
+    folder.write("blocked", "a file where the folder should be");
+    type("new");
+    auto placed = start_save_in_place();
+    ASSERT_TRUE(wait_until([&] { return !placed.is_pending(); }));
+    EXPECT_FALSE(placed.take());
+    EXPECT_THAT(seen(), IsEmpty());
+    EXPECT_TRUE(document().dirty);
 }
 
 TEST_F(SaveTest, SavingOnTheMainThreadRefusesToOverwriteAnotherProgramsVersion) {

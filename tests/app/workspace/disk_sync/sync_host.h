@@ -21,8 +21,8 @@ namespace text_file = core::text_file;
 /// everything it was told to do.
 class SyncHost : public Model, public Host {
 public:
-    SyncHost(core::Project project, WindowHandle window)
-        : sync(project), project_(project), window_(window) {}
+    SyncHost(core::Project project, WindowHandle window, SyncNames sync_names = os::sync_folder)
+        : sync(project, std::move(sync_names)), project_(project), window_(window) {}
 
     /// Opens `path` as the file on disk holds it.
     void open(std::string path, text_file::Encoding encoding = text_file::Encoding::Utf8) {
