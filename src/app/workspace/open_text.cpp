@@ -78,14 +78,16 @@ Task<> read_text(Workspace& workspace) {
     // The code checks that follow this pause read the same scan, and so does the index once the autosave
     // has written this text.
     const bool others_follow = language::code_check_due(workspace) || workspace.disk_sync->is_autosave_due();
+    // The last scan is read again only around what was edited since.
+    language::ScanBase base = workspace.open_scan->base(snapshot.path, workspace.source->buffer());
     return spawn([apply, text = workspace.source->text(), index = *workspace.cells.index, snapshot,
-                  scans = workspace.open_scan, others_follow]() mutable -> Task<> {
-        apply(co_await in_background([text, index, snapshot, scans, others_follow] {
-            const auto scanned = scans->of(snapshot.path, snapshot.version, text);
+                  scans = workspace.open_scan, others_follow, base = std::move(base)]() mutable -> Task<> {
+        apply(co_await in_background([text, index, snapshot, scans, others_follow, base = std::move(base)] {
+            const auto scanned = scans->of(snapshot.path, snapshot.version, text, base);
             if (!others_follow)
                 scans->drop(snapshot.path, snapshot.version);
             const std::string_view whole = scanned->text;
-            Reading reading{latex::headings(whole, scanned->tokens),
+            Reading reading{latex::headings(whole, scanned->scan.tokens),
                             latex::references::preamble_graphics_folders(whole)};
             if (index)
                 reading.cite_keys = cite_keys(*scanned->overlay(index));

@@ -12,7 +12,10 @@ namespace quorbin::latex {
 /// document needs, and see only a short way once it is spent.
 class Allowance {
 public:
-    explicit Allowance(std::string_view text) : text_(text), left_(passes * text.size() + base) {}
+    explicit Allowance(std::string_view text) : text_(text), left_(of(text.size())) {}
+
+    /// What the searches of a text of `size` bytes may read before they see only a short way.
+    static constexpr size_t of(size_t size) { return passes * size + base; }
 
     /// The start of the text, as far as a search from `position` may read.
     std::string_view reach(size_t position) const {
@@ -21,6 +24,9 @@ public:
 
     /// Records that a search has read `range`.
     void spend(Range range) { left_ = saturating_sub(left_, range.size()); }
+
+    /// What the searches have read so far, up to all of the allowance.
+    size_t spent() const { return of(text_.size()) - left_; }
 
 private:
     static constexpr size_t passes = 16;

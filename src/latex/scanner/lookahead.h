@@ -36,6 +36,9 @@ public:
     /// The title of a heading whose command ends at `position`. An unclosed title ends with its line.
     std::optional<Range> title(std::size_t position);
 
+    /// How many bytes the searches have read, up to all that they may.
+    std::size_t spent() const { return allowance_.spent(); }
+
 private:
     std::optional<std::size_t> title_brace(std::size_t position);
 

@@ -31,6 +31,10 @@ size_t past_prose(std::string_view text, size_t position) {
     return position;
 }
 
+// Growing the array of a whole text's tokens would take as long as the scan. Room that stays unused is never
+// touched.
+constexpr size_t bytes_per_token_in_dense_math = 10;
+
 /// `range` without what lies past the first `size` bytes.
 Range cut_to(Range range, size_t size) {
     return {std::min(range.start, size), std::min(range.end, size)};
@@ -50,6 +54,24 @@ std::optional<std::vector<Token>> tokens_before_probe(std::string_view probed, s
         tokens.push_back(*token);
     }
     return std::nullopt;
+}
+
+/// Where the blank line after the paragraph break at `line_feed` ends with its own line feed; none if it
+/// ends the text without one.
+std::optional<size_t> blank_line_end(std::string_view text, size_t line_feed) {
+    size_t position = line_feed + 1;
+    while (ascii::is_blank(byte_at(text, position)) || byte_at(text, position) == '\r')
+        ++position;
+    return byte_at(text, position) == '\n' ? std::optional(position) : std::nullopt;
+}
+
+/// `token` as it stands `shift` bytes further on; the ranges that its kind does not use stay empty.
+Token shifted(Token token, std::ptrdiff_t shift) {
+    for (Range* range : {&token.span, &token.name, &token.argument}) {
+        if (*range != Range{})
+            *range = range->shifted(shift);
+    }
+    return token;
 }
 
 }  // namespace
@@ -209,14 +231,71 @@ void Scanner::skip_optional_arguments() {
 }
 
 std::vector<Token> scan(std::string_view text) {
-    // Growing the array would take as long as the scan. Room that stays unused is never touched.
-    constexpr size_t bytes_per_token_in_dense_math = 10;
-    std::vector<Token> tokens;
-    tokens.reserve(text.size() / bytes_per_token_in_dense_math);
+    return scan_whole(text).tokens;
+}
+
+Scan scan_whole(std::string_view text) {
+    Scan made{.size = text.size()};
+    made.tokens.reserve(text.size() / bytes_per_token_in_dense_math);
     Scanner scanner(text);
     while (const auto token = scanner.next())
-        tokens.push_back(*token);
-    return tokens;
+        made.tokens.push_back(*token);
+    made.read_ahead = scanner.read_ahead();
+    return made;
+}
+
+Scan rescan(const Scan& before, std::string_view text, Range replaced, std::size_t inserted) {
+    const bool fits = replaced.start <= replaced.end && replaced.end <= before.size &&
+                      before.size - replaced.size() + inserted == text.size();
+    // Once the searches have read all that they may, what they find depends on everything read before.
+    if (!fits || before.read_ahead >= Allowance::of(before.size))
+        return scan_whole(text);
+    const std::vector<Token>& old = before.tokens;
+    const auto starts_before = [&](size_t position) {
+        return std::ranges::lower_bound(old, position, {},
+                                        [](const Token& token) { return token.span.start; });
+    };
+    // Right after a paragraph break, the scanner is in no body and no argument, and what it finds next
+    // depends only on what follows; nothing before the break reads past the blank line after it.
+    auto kept = starts_before(replaced.start);
+    while (kept != old.begin()) {
+        const Token& token = *std::prev(kept);
+        if (token.kind == TokenKind::BlankLine) {
+            const auto blank_end = blank_line_end(text, token.span.start);
+            if (blank_end && *blank_end < replaced.start)
+                break;
+        }
+        --kept;
+    }
+    const size_t from = kept == old.begin() ? 0 : std::prev(kept)->span.end;
+    const size_t edit_end = replaced.start + inserted;
+    const std::ptrdiff_t shift = std::ptrdiff_t(inserted) - std::ptrdiff_t(replaced.size());
+
+    // Read on until a paragraph break past the edit at which the scan before stood too: from there both
+    // read the same bytes from the same state.
+    std::vector<Token> read;
+    auto resumed = old.end();
+    Scanner scanner(text, from);
+    while (const auto token = scanner.next()) {
+        read.push_back(*token);
+        if (token->kind != TokenKind::BlankLine || token->span.start < edit_end)
+            continue;
+        const size_t was_at = offset_by(token->span.start, -shift);
+        const auto match = starts_before(was_at);
+        if (match != old.end() && match->span.start == was_at && match->kind == TokenKind::BlankLine) {
+            resumed = std::next(match);
+            break;
+        }
+    }
+    Scan made{.size = text.size(), .read_ahead = before.read_ahead + scanner.read_ahead()};
+    if (made.read_ahead >= Allowance::of(text.size()))
+        return scan_whole(text);
+    made.tokens.reserve(size_t(kept - old.begin()) + read.size() + size_t(old.end() - resumed));
+    made.tokens.insert(made.tokens.end(), old.begin(), kept);
+    made.tokens.insert(made.tokens.end(), read.begin(), read.end());
+    for (auto token = resumed; token != old.end(); ++token)
+        made.tokens.push_back(shifted(*token, shift));
+    return made;
 }
 
 std::optional<std::vector<Token>> scan_piece(std::string_view piece) {

@@ -14,11 +14,15 @@ namespace quorbin::latex {
 /// tokens, never an error.
 class Scanner {
 public:
-    /// `text` must outlive the scanner.
-    explicit Scanner(std::string_view text) : text_(text), lookahead_(text) {}
+    /// `text` must outlive the scanner, which starts reading at `from`.
+    explicit Scanner(std::string_view text, std::size_t from = 0)
+        : text_(text), lookahead_(text), position_(from) {}
 
     /// The next token; at the end of the text nothing, however often it is asked.
     std::optional<Token> next();
+
+    /// How many bytes the searches for arguments, group ends and `\fi` have read so far.
+    std::size_t read_ahead() const { return lookahead_.spent(); }
 
 private:
     Token take(TokenKind kind, std::size_t length);
@@ -42,6 +46,26 @@ private:
 
 /// All the tokens of `text`.
 std::vector<Token> scan(std::string_view text);
+
+/// The tokens of a text, with what a later version's scan needs to read only around its edits.
+struct Scan {
+    std::vector<Token> tokens;
+    /// Of the text scanned.
+    std::size_t size = 0;
+    /// At least how many bytes the scanner's searches read; past what a text allows them, they see less.
+    std::size_t read_ahead = 0;
+};
+
+/// The scan of all of `text`.
+Scan scan_whole(std::string_view text);
+
+/// The scan of `text`, made from `before`, the scan of the text that `text` was before its `replaced` bytes
+/// gave way to `inserted` new ones. It reads from the last paragraph break before the edit to the first one
+/// after it at which the scan of the text before stood as it does now, so further where what the edit does
+/// reaches further (a verbatim body or an `\iffalse` that it opens or closes), and takes over the tokens
+/// around that; they are the tokens of a scan of the whole of `text`. An edit that does not fit `before` is
+/// scanned whole.
+Scan rescan(const Scan& before, std::string_view text, Range replaced, std::size_t inserted);
 
 /// The tokens of a piece of a longer text; nothing if the piece would swallow what follows it, by ending
 /// inside a verbatim body, an `\iffalse` block, a literal group or a definition.

@@ -2,6 +2,7 @@
 
 #include "latex/index/index.h"
 #include "latex/scanner/scanner.h"
+#include "tamsi/base/input/buffer/input_buffer.h"
 
 #include <exception>
 #include <utility>
@@ -16,7 +17,7 @@ std::shared_ptr<const latex::Overlay> ScannedText::overlay(std::shared_ptr<const
             std::shared_ptr<const latex::Index> index;
             latex::Overlay overlay;
         };
-        auto made = std::make_shared<const Overlaid>(index, index->overlay_names(path, text, tokens));
+        auto made = std::make_shared<const Overlaid>(index, index->overlay_names(path, text, scan.tokens));
         overlay_ = std::shared_ptr<const latex::Overlay>(made, &made->overlay);
         overlay_index_ = std::move(index);
     }
@@ -24,7 +25,7 @@ std::shared_ptr<const latex::Overlay> ScannedText::overlay(std::shared_ptr<const
 }
 
 std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint64_t generation,
-                                                const Rope& text) {
+                                                const Rope& text, const ScanBase& base) {
     std::promise<std::shared_ptr<const ScannedText>> made;
     std::shared_future<std::shared_ptr<const ScannedText>> kept;
     {
@@ -42,15 +43,35 @@ std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint
     try {
         auto scanned = std::make_shared<ScannedText>();
         scanned->path = path;
+        scanned->generation = generation;
         scanned->text = text.to_string();
-        scanned->tokens = latex::scan(scanned->text);
+        if (base.scanned && base.edited && base.scanned->path == path)
+            scanned->scan =
+                latex::rescan(base.scanned->scan, scanned->text, base.edited->range, base.edited->new_length);
+        else
+            scanned->scan = latex::scan_whole(scanned->text);
         std::shared_ptr<const ScannedText> result = std::move(scanned);
         made.set_value(result);
+        std::scoped_lock lock(mutex_);
+        if (!last_ || last_->path != path || last_->generation < generation)
+            last_ = result;
         return result;
     } catch (...) {
         made.set_exception(std::current_exception());
         throw;
     }
+}
+
+ScanBase OpenScan::base(std::string_view path, const tamsi::base::input::InputBuffer& editor) const {
+    ScanBase base;
+    {
+        std::scoped_lock lock(mutex_);
+        if (!last_ || last_->path != path)
+            return base;
+        base.scanned = last_;
+    }
+    base.edited = editor.changed_since(base.scanned->generation);
+    return base;
 }
 
 std::shared_ptr<const ScannedText> OpenScan::take(std::string_view path, std::string_view text) {

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "latex/scanner/token.h"
+#include "latex/scanner/scanner.h"
 #include "support/rope.h"
+#include "tamsi/base/input/buffer/edit_shift.h"
 
 #include <cstdint>
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,13 +18,19 @@ struct Index;
 class Overlay;
 }  // namespace quorbin::latex
 
+namespace quorbin::tamsi::base::input {
+class InputBuffer;
+}  // namespace quorbin::tamsi::base::input
+
 namespace quorbin::application::language {
 
 /// A version of the open text, whole, with its tokens.
 struct ScannedText {
     std::string path;
+    /// The editor's generation of `text`.
+    std::uint64_t generation = 0;
     std::string text;
-    std::vector<latex::Token> tokens;
+    latex::Scan scan;
 
     /// `index` with this text as its file's: the outline's and the code checks' readings of one version
     /// need the same one, which in a book goes through every token twice. Made once for each index, and
@@ -35,15 +43,29 @@ private:
     mutable std::shared_ptr<const latex::Index> overlay_index_;
 };
 
+/// An earlier scan of the open file, and what the editor changed since in its text: a later version's scan
+/// reads again only around that.
+struct ScanBase {
+    std::shared_ptr<const ScannedText> scanned;
+    /// None when the editor no longer recalls the edits.
+    std::optional<tamsi::base::input::EditShift> edited;
+};
+
 /// The scan of the open text that the readings after a pause in typing share: the outline's, the code
 /// checks' and the index's once the autosave has written that text read the same version, and each of a
 /// book's scans takes tens of milliseconds. It keeps one version, until it is dropped or another is asked
-/// for. Any thread.
+/// for, and the tokens of the last one made, from which the next is made. Any thread.
 class OpenScan {
 public:
-    /// The scan of `text`, version `generation` of the file at `path`: the one kept, or one made now. A
-    /// reader that asks while another scans the same version waits for that scan.
-    std::shared_ptr<const ScannedText> of(std::string_view path, std::uint64_t generation, const Rope& text);
+    /// The scan of `text`, version `generation` of the file at `path`: the one kept, or one made now, from
+    /// `base` where that is an earlier scan of the same file. A reader that asks while another scans the
+    /// same version waits for that scan.
+    std::shared_ptr<const ScannedText> of(std::string_view path, std::uint64_t generation, const Rope& text,
+                                          const ScanBase& base = {});
+
+    /// The last scan made of the file at `path`, and what `editor`, which holds that file, has changed since.
+    /// To be taken with the text that the next scan reads.
+    ScanBase base(std::string_view path, const tamsi::base::input::InputBuffer& editor) const;
 
     /// The scan kept of the file at `path`, if its text is `text`, which it then no longer keeps; or none.
     std::shared_ptr<const ScannedText> take(std::string_view path, std::string_view text);
@@ -56,10 +78,12 @@ public:
     void drop();
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::string path_;
     std::uint64_t generation_ = 0;
     std::shared_future<std::shared_ptr<const ScannedText>> scan_;
+    /// Stays through edits and drops.
+    std::shared_ptr<const ScannedText> last_;
 };
 
 }  // namespace quorbin::application::language

@@ -53,6 +53,7 @@ struct MarksSnapshot {
     std::shared_ptr<const core::logs::Report> report;
     std::shared_ptr<const latex::Index> index;
     std::shared_ptr<OpenScan> scans;
+    ScanBase base;
 };
 
 struct MarksResult {
@@ -66,7 +67,7 @@ MarksResult compute_marks(const MarksSnapshot& snapshot) {
     std::shared_ptr<const ScannedText> scanned;
     std::string copied;
     if (snapshot.checks) {
-        scanned = snapshot.scans->of(snapshot.path, snapshot.generation, snapshot.text);
+        scanned = snapshot.scans->of(snapshot.path, snapshot.generation, snapshot.text, snapshot.base);
         if (!snapshot.save_follows)
             snapshot.scans->drop(snapshot.path, snapshot.generation);
     } else {
@@ -83,7 +84,7 @@ MarksResult compute_marks(const MarksSnapshot& snapshot) {
         result.rows = std::move(marks.rows);
     }
     if (scanned) {
-        const std::vector<latex::Token>& tokens = scanned->tokens;
+        const std::vector<latex::Token>& tokens = scanned->scan.tokens;
         // The reading of the outline made the same overlay from the same scan.
         const std::shared_ptr<const latex::Overlay> overlay =
             snapshot.index ? scanned->overlay(snapshot.index) : nullptr;
@@ -122,6 +123,8 @@ Task<> check_marks(Workspace& workspace) {
         .index = *workspace.cells.index,
         .scans = workspace.open_scan,
     };
+    if (snapshot.checks)
+        snapshot.base = workspace.open_scan->base(snapshot.path, workspace.source->buffer());
     auto job = in_background([snapshot] { return compute_marks(snapshot); });
     return spawn([weak = weak_from(&workspace), job = std::move(job), path = snapshot.path,
                   generation = snapshot.generation]() mutable -> Task<> {

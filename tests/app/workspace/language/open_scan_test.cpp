@@ -1,6 +1,7 @@
 #include "app/workspace/language/open_scan.h"
 #include "latex/index/index.h"
 #include "latex/scanner/scanner.h"
+#include "tamsi/base/input/buffer/input_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ TEST(OpenScan, SharesTheScanOfOneVersionUntilItIsDropped) {
     OpenScan scans;
     const auto first = scans.of("a.tex", 7, Rope(R"(\section{A}\label{a})"));
     EXPECT_EQ(first->text, R"(\section{A}\label{a})");
-    EXPECT_EQ(first->tokens, latex::scan(first->text));
+    EXPECT_EQ(first->scan.tokens, latex::scan(first->text));
     // The same version of the same file is not read again.
     EXPECT_EQ(scans.of("a.tex", 7, Rope("unread")), first);
 
@@ -28,6 +29,30 @@ TEST(OpenScan, SharesTheScanOfOneVersionUntilItIsDropped) {
     EXPECT_EQ(scans.of("a.tex", 7, Rope("again"))->text, "again");
     scans.drop();
     EXPECT_EQ(scans.of("a.tex", 7, Rope("edited"))->text, "edited");
+}
+
+TEST(OpenScan, ScansALaterVersionFromTheLastScanAndTheEditsSince) {
+    namespace input = tamsi::base::input;
+    input::InputBuffer editor;
+    editor.reset({"\\section{A}\\label{a}\n\nSee \\ref{a}.\n\n\\begin{lemma}x\\end{lemma}\n"});
+    OpenScan scans;
+    EXPECT_FALSE(scans.base("a.tex", editor).scanned);
+    const auto first = scans.of("a.tex", editor.text_generation(), editor.text());
+    // Two edits: one that opens a verbatim body reaching to the end, and a letter.
+    const std::string text = editor.text().to_string();
+    (void)editor.apply({{Range::at(text.find("See")), "\\begin{verbatim}"}});
+    (void)editor.apply({{Range::at(text.find("\\label")), "x"}});
+    const ScanBase base = scans.base("a.tex", editor);
+    EXPECT_EQ(base.scanned, first);
+    ASSERT_TRUE(base.edited);
+    // One replacement covers both, in the text of the last scan.
+    EXPECT_EQ(base.edited->range, (Range{text.find("\\label"), text.find("See")}));
+    // The scan kept is dropped as edits outdate it; the last one made stays to start from.
+    scans.drop();
+    const auto second = scans.of("a.tex", editor.text_generation(), editor.text(), base);
+    EXPECT_EQ(second->scan.tokens, latex::scan(editor.text().to_string()));
+    EXPECT_EQ(scans.base("a.tex", editor).scanned, second);
+    EXPECT_FALSE(scans.base("b.tex", editor).scanned);
 }
 
 TEST(OpenScan, HandsItsScanOverToTheWriteOfTheSameText) {
