@@ -1,8 +1,13 @@
 #pragma once
 
+#include "support/range.h"
+
 #include <fmt/format.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace quorbin::latex::testing {
 
@@ -40,9 +45,10 @@ inline std::string book_shape(int chapters = 24) {
                                        "Hence $u \\neq w$ by Lemma~\\ref{{lem:{0}}}.\n"
                                        "\\end{{proof}}\n"
                                        "\n"
-                                       "A paragraph after a blank line, with $a^2 + b^2 = c^2$ in it.\n"
+                                       "A paragraph after a blank line, with $a^2 + b^2 = c^2$ in it, as "
+                                       "Chapter~\\ref{{ch:{1}}} shows.\n"
                                        "\n",
-                                       chapter);
+                                       chapter, chapter + 1);
         if (chapter % 5 == 2)
             part += "\\begin{verbatim}\n$ unpaired { \\ref{none}\n\n\\section{Not one}\n\\end{verbatim}\n\n";
         if (chapter % 7 == 3)
@@ -61,5 +67,68 @@ inline std::string book_shape(int chapters = 24) {
     book += "\\end{document}\n";
     return book;
 }
+
+/// An edit of the book: `removed` bytes from the first `anchor` past the middle (or, with `from_start`, from
+/// the start) give way to `inserted`.
+struct BookEdit {
+    std::string_view anchor;
+    std::size_t removed = 0;
+    std::string_view inserted;
+    bool from_start = false;
+};
+
+/// Where `edit` falls in `text`, and the edited text; none if `text` has no anchor for it.
+inline std::optional<std::pair<Range, std::string>> edited_by(std::string_view text, const BookEdit& edit) {
+    const std::size_t at = text.find(edit.anchor, edit.from_start ? 0 : text.size() / 2);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    const Range replaced = Range::sized(at, std::min(edit.removed, text.size() - at));
+    std::string edited(text.substr(0, at));
+    edited += edit.inserted;
+    edited += text.substr(replaced.end);
+    return std::pair{replaced, std::move(edited)};
+}
+
+// The edits that a writer makes, and those whose effect reaches far: bodies and blocks that open or close,
+// comments, paragraph breaks made and joined, broken titles and definitions, CRLF line ends, and references,
+// citations and labels typed or renamed.
+inline const BookEdit book_edits[] = {
+    {"Hence $u", 0, "See \\ref{nowhere}. "},
+    {"Hence $u", 0, "\\cite{key1, keyz} "},
+    {"We study", 0, "\\label{ch:0} "},
+    {"\\label{lem:", 11, "\\label{lem:x"},
+    {"\\label{ch:", 10, "\\label{ch:x"},
+    {"the claim follows", 0, "x"},
+    {"the claim follows", 4, ""},
+    {"the claim follows", 0, "\n\n"},
+    {"\n\nA paragraph", 1, ""},
+    {"\n\nA paragraph", 2, " "},
+    {"\nA paragraph", 0, "x"},
+    {"\r\n\r\n", 2, "\r\nx"},
+    {"\n\nA paragraph", 13, "\n\n$A$ paragra"},
+    {"A paragraph after", 0, "\\begin{verbatim}\n"},
+    {"\\end{verbatim}", 14, ""},
+    {"\\begin{verbatim}", 7, "\\begin{verbatim"},
+    {"Each $x$", 0, "\\iffalse "},
+    {"\\fi\n", 3, ""},
+    {"\\fi\n", 0, "\\fi "},
+    {"{bounded}", 0, "% "},
+    {"We study", 0, "\\newcommand{\\x}{"},
+    {"maps", 0, "new } "},
+    {"\\section{", 9, "\\section[short]{"},
+    {"\\label{lem:", 7, "\\lab"},
+    {"\\ref{sec:", 9, "\\ref{se"},
+    {"$a^2", 1, ""},
+    {"\\[", 0, "$$"},
+    {"\r\n\r\n", 2, ""},
+    {"\r\n\r\n", 0, "\r\n"},
+    {"\r\n\r\n", 1, ""},
+    {"\n\n", 1, "\n\\section{A}\n"},
+    {"\\documentclass", 0, "% ", true},
+    {"\\begin{document}", 0, "\n\n", true},
+    {"\\end{document}", 0, "\\end{verbatim}"},
+    {"\\end{document}\n", 15, "\\iffalse\n"},
+    {"\\chapter", 3000, "\\chapter{Joined}\n"},
+};
 
 }  // namespace quorbin::latex::testing

@@ -103,51 +103,122 @@ void math(const Source& source, Findings& findings) {
     }
 }
 
-/// The names listed by the commands that pass `is_name`, but for `*` and those that only TeX can work out.
-std::vector<std::string_view> command_names(const Source& source, bool (*is_name)(std::string_view)) {
+/// The names that `token` lists, if it is a command that passes `is_name`, but for `*` and those that only
+/// TeX can work out.
+std::vector<std::string_view> command_names(const Source& source, const Token& token,
+                                            bool (*is_name)(std::string_view)) {
     std::vector<std::string_view> names;
-    for (const Token& token : source.tokens) {
-        if (token.kind != TokenKind::Command || !is_name(source.name(token)))
-            continue;
-        for (const std::string_view item : split_trimmed(slice(source.text, token.argument), ',')) {
-            if (item != "*" && item.find_first_of("#\\") == std::string_view::npos)
-                names.push_back(item);
-        }
+    if (token.kind != TokenKind::Command || !is_name(source.name(token)))
+        return names;
+    for (const std::string_view item : split_trimmed(slice(source.text, token.argument), ',')) {
+        if (item != "*" && item.find_first_of("#\\") == std::string_view::npos)
+            names.push_back(item);
     }
     return names;
 }
 
-void warn_of_unknown(const Source& source, bool (*is_name)(std::string_view),
-                     const std::optional<Names>& known, fmt::format_string<const std::string_view&> message,
-                     Findings& findings) {
-    if (!known)
-        return;
-    for (const std::string_view name : command_names(source, is_name)) {
-        if (!known->contains(name))
-            findings.push_back({fmt::format(message, name), range_in(source.text, name), Severity::Warning});
+using Numbered = std::vector<std::pair<std::size_t, Finding>>;
+
+/// What one kind of command names that is not defined.
+struct UnknownNames {
+    bool (*is_name)(std::string_view);
+    fmt::format_string<const std::string_view&> message;
+
+    /// Of the tokens from `first` up to `end`.
+    void find(const Source& source, const Names& known, std::size_t first, std::size_t end,
+              Numbered& found) const {
+        for (std::size_t index = first; index < end; ++index) {
+            for (const std::string_view name : command_names(source, source.tokens[index], is_name)) {
+                if (!known.contains(name))
+                    found.push_back(
+                        {index,
+                         {fmt::format(message, name), range_in(source.text, name), Severity::Warning}});
+            }
+        }
+    }
+};
+
+constexpr UnknownNames references{is_ref, "Reference `{}` is not defined in this project"};
+constexpr UnknownNames citations{is_cite, "Citation `{}` is not in any .bib file of this project"};
+
+/// The names that the check knows as a list of its own: the earlier check's where they are the same.
+std::shared_ptr<const std::vector<std::string>>
+names_kept(const std::optional<Names>& names, const std::shared_ptr<const std::vector<std::string>>& before) {
+    if (!names)
+        return nullptr;
+    if (before && std::ranges::equal(*before, *names))
+        return before;
+    return std::make_shared<const std::vector<std::string>>(names->begin(), names->end());
+}
+
+/// Where the findings of an earlier check of the tokens that `splice` took over can be taken over: the same
+/// names known, and `\end{document}` outside what was read again and still where it was.
+bool takes_over(const Unknowns& before, const Unknowns& found, const std::optional<Splice>& splice) {
+    if (!splice || before.labels != found.labels || before.cite_keys != found.cite_keys)
+        return false;
+    if (before.checked <= splice->first)
+        return found.checked == before.checked;
+    return before.checked >= splice->old_end &&
+           found.checked == before.checked - splice->old_end + splice->end;
+}
+
+/// The earlier check's findings of the tokens taken over, with those of the tokens read again.
+void carry_over(const Source& source, const Names& known, const UnknownNames& kind, const Numbered& before,
+                const Splice& splice, Numbered& found) {
+    for (const auto& numbered : before) {
+        if (numbered.first < splice.first)
+            found.push_back(numbered);
+    }
+    kind.find(source, known, splice.first, std::min(splice.end, source.tokens.size()), found);
+    for (const auto& [index, finding] : before) {
+        if (index >= splice.old_end) {
+            Finding moved = finding;
+            moved.range = moved.range.shifted(splice.shift);
+            found.push_back({index - splice.old_end + splice.end, std::move(moved)});
+        }
     }
 }
 
-void references(const Source& source, Findings& findings) {
-    warn_of_unknown(source, is_ref, source.known.labels, "Reference `{}` is not defined in this project",
-                    findings);
-}
-
-void citations(const Source& source, Findings& findings) {
-    warn_of_unknown(source, is_cite, source.known.cite_keys,
-                    "Citation `{}` is not in any .bib file of this project", findings);
+void unknown(const Source& source, const std::optional<Names>& known, const UnknownNames& kind,
+             const Numbered* before, const std::optional<Splice>& splice, Numbered& found) {
+    if (!known)
+        return;
+    if (before)
+        carry_over(source, *known, kind, *before, *splice, found);
+    else
+        kind.find(source, *known, 0, source.tokens.size(), found);
 }
 
 }  // namespace
 
 std::vector<Finding> check(std::string_view text, std::span<const Token> tokens, const Overlay* overlay) {
+    Unknowns found;
+    return check(text, tokens, overlay, nullptr, std::nullopt, found);
+}
+
+std::vector<Finding> check(std::string_view text, std::span<const Token> tokens, const Overlay* overlay,
+                           const Unknowns* before, const std::optional<Splice>& splice, Unknowns& found) {
     Source source{text, tokens, overlay ? known_to(*overlay) : Known{}};
     if (const auto end = source.find_document(TokenKind::End); end != tokens.end())
         source.tokens = {tokens.begin(), std::next(end)};
 
     Findings findings;
-    for (const auto run : {braces, environments, document_end, math, references, citations})
+    for (const auto run : {braces, environments, document_end, math})
         run(source, findings);
+    found = {.labels = names_kept(source.known.labels, before ? before->labels : nullptr),
+             .cite_keys = names_kept(source.known.cite_keys, before ? before->cite_keys : nullptr),
+             .checked = source.tokens.size()};
+    // A reference or citation is judged by its own command and the names defined, which a scan that took
+    // the command over left as they were.
+    const bool taken_over = before && takes_over(*before, found, splice);
+    unknown(source, source.known.labels, references, taken_over ? &before->references : nullptr, splice,
+            found.references);
+    unknown(source, source.known.cite_keys, citations, taken_over ? &before->citations : nullptr, splice,
+            found.citations);
+    for (const Numbered* numbered : {&found.references, &found.citations}) {
+        for (const auto& [index, finding] : *numbered)
+            findings.push_back(finding);
+    }
     std::ranges::stable_sort(findings, {}, &Finding::range);
     findings.erase(std::unique(findings.begin(), findings.end()), findings.end());
     return findings;

@@ -290,7 +290,9 @@ Scan rescan(const Scan& before, std::string_view text, Range replaced, std::size
     Scan made{.size = text.size(), .read_ahead = before.read_ahead + scanner.read_ahead()};
     if (made.read_ahead >= Allowance::of(text.size()))
         return scan_whole(text);
-    made.tokens.reserve(size_t(kept - old.begin()) + read.size() + size_t(old.end() - resumed));
+    const size_t first = size_t(kept - old.begin());
+    made.splice = Splice{first, size_t(resumed - old.begin()), first + read.size(), shift};
+    made.tokens.reserve(first + read.size() + size_t(old.end() - resumed));
     made.tokens.insert(made.tokens.end(), old.begin(), kept);
     made.tokens.insert(made.tokens.end(), read.begin(), read.end());
     for (auto token = resumed; token != old.end(); ++token)

@@ -47,9 +47,23 @@ private:
 /// All the tokens of `text`.
 std::vector<Token> scan(std::string_view text);
 
+/// Where the tokens of a scan made from an earlier one differ from that one's.
+struct Splice {
+    /// The first token read again: those before it are the earlier scan's.
+    std::size_t first = 0;
+    /// Past the last token of the earlier scan that gave way to those read again.
+    std::size_t old_end = 0;
+    /// Past the last token read again: those from it on are the earlier scan's from `old_end` on, `shift`
+    /// bytes further on.
+    std::size_t end = 0;
+    std::ptrdiff_t shift = 0;
+};
+
 /// The tokens of a text, with what a later version's scan needs to read only around its edits.
 struct Scan {
     std::vector<Token> tokens;
+    /// Where they differ from those of the scan that they were made from; none if the text was read whole.
+    std::optional<Splice> splice;
     /// Of the text scanned.
     std::size_t size = 0;
     /// At least how many bytes the scanner's searches read; past what a text allows them, they see less.

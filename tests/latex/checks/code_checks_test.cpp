@@ -1,3 +1,4 @@
+#include "../book_shape.h"
 #include "latex/checks/code_checks.h"
 #include "latex/index/index.h"
 #include "latex/scanner/scanner.h"
@@ -42,6 +43,55 @@ TEST(CodeChecks, WarnOfNamesThatTheProjectLacks) {
               "b? Reference `b` is not defined in this project");
     EXPECT_EQ(report(R"(\bibitem{k}\cite{\key}\nocite{*}\cite{k,,K})", &index),
               "K? Citation `K` is not in any .bib file of this project");
+}
+
+/// A check of the book after each edit, from the check before it, against a check of the whole edited text.
+TEST(CodeChecks, TakeOverWhatTheCheckBeforeFoundOfTheCommandsThatTheScanTookOver) {
+    Index index;
+    ASSERT_TRUE(index.redefine("b.tex", "\\bibitem{key1} x \\label{far}"));
+    const auto checked = [&](std::string_view text, const Scan& scan, const Unknowns* before,
+                             Unknowns& found) {
+        const Overlay overlay = index.overlay_names("a.tex", text, scan.tokens);
+        return check(text, scan.tokens, &overlay, before, scan.splice, found);
+    };
+    const std::string book = testing::book_shape();
+    const Scan first = scan_whole(book);
+    Unknowns unknowns;
+    (void)checked(book, first, nullptr, unknowns);
+    ASSERT_GT(unknowns.citations.size(), 4U);
+    {
+        // What the check before found far from an edit in prose is taken over, not found again.
+        Unknowns marked = unknowns;
+        marked.citations.front().second.message = "far before";
+        marked.citations.back().second.message = "far after";
+        const auto [replaced, edited] = *testing::edited_by(book, {"the claim follows", 0, "x"});
+        const Scan rescanned = rescan(first, edited, replaced, 1);
+        Unknowns found;
+        const auto messages = join(checked(edited, rescanned, &marked, found), "|", &Finding::message);
+        EXPECT_TRUE(messages.contains("far before") && messages.contains("far after")) << messages;
+    }
+    // Each edit alone, and all of them one after the other.
+    std::string text = book;
+    Scan scanned = first;
+    Unknowns last = unknowns;
+    for (const testing::BookEdit& edit : testing::book_edits) {
+        const auto alone = testing::edited_by(book, edit);
+        ASSERT_TRUE(alone);
+        Unknowns found;
+        const Scan rescanned = rescan(first, alone->second, alone->first, edit.inserted.size());
+        Unknowns whole;
+        EXPECT_EQ(checked(alone->second, rescanned, &unknowns, found),
+                  checked(alone->second, scan_whole(alone->second), nullptr, whole))
+            << edit.anchor << " -> " << edit.inserted;
+        if (const auto next = testing::edited_by(text, edit)) {
+            scanned = rescan(scanned, next->second, next->first, edit.inserted.size());
+            text = next->second;
+            Unknowns kept;
+            EXPECT_EQ(checked(text, scanned, &last, kept), checked(text, scan_whole(text), nullptr, whole))
+                << "after " << edit.anchor << " -> " << edit.inserted;
+            last = std::move(kept);
+        }
+    }
 }
 
 }  // namespace

@@ -10,74 +10,28 @@
 namespace quorbin::latex {
 namespace {
 
-/// An edit of the book: `removed` bytes from the first `anchor` past the middle (or, with `from_start`, from
-/// the start) give way to `inserted`.
-struct Edit {
-    std::string_view anchor;
-    std::size_t removed = 0;
-    std::string_view inserted;
-    bool from_start = false;
-};
-
-/// Where `edit` falls in `text`, and the edited text; none if `text` has no anchor for it.
-std::optional<std::pair<Range, std::string>> edited_by(std::string_view text, const Edit& edit) {
-    const std::size_t at = text.find(edit.anchor, edit.from_start ? 0 : text.size() / 2);
-    if (at == std::string_view::npos)
-        return std::nullopt;
-    const Range replaced = Range::sized(at, std::min(edit.removed, text.size() - at));
-    std::string edited(text.substr(0, at));
-    edited += edit.inserted;
-    edited += text.substr(replaced.end);
-    return std::pair{replaced, std::move(edited)};
-}
-
-// The edits that a writer makes, and those whose effect reaches far: bodies and blocks that open or close,
-// comments, paragraph breaks made and joined, broken titles and definitions, CRLF line ends.
-const Edit edits[] = {
-    {"the claim follows", 0, "x"},
-    {"the claim follows", 4, ""},
-    {"the claim follows", 0, "\n\n"},
-    {"\n\nA paragraph", 1, ""},
-    {"\n\nA paragraph", 2, " "},
-    {"\nA paragraph", 0, "x"},
-    {"\r\n\r\n", 2, "\r\nx"},
-    {"\n\nA paragraph", 13, "\n\n$A$ paragra"},
-    {"A paragraph after", 0, "\\begin{verbatim}\n"},
-    {"\\end{verbatim}", 14, ""},
-    {"\\begin{verbatim}", 7, "\\begin{verbatim"},
-    {"Each $x$", 0, "\\iffalse "},
-    {"\\fi\n", 3, ""},
-    {"\\fi\n", 0, "\\fi "},
-    {"{bounded}", 0, "% "},
-    {"We study", 0, "\\newcommand{\\x}{"},
-    {"maps", 0, "new } "},
-    {"\\section{", 9, "\\section[short]{"},
-    {"\\label{lem:", 7, "\\lab"},
-    {"\\ref{sec:", 9, "\\ref{se"},
-    {"$a^2", 1, ""},
-    {"\\[", 0, "$$"},
-    {"\r\n\r\n", 2, ""},
-    {"\r\n\r\n", 0, "\r\n"},
-    {"\r\n\r\n", 1, ""},
-    {"\n\n", 1, "\n\\section{A}\n"},
-    {"\\documentclass", 0, "% ", true},
-    {"\\begin{document}", 0, "\n\n", true},
-    {"\\end{document}", 0, "\\end{verbatim}"},
-    {"\\end{document}\n", 15, "\\iffalse\n"},
-    {"\\chapter", 3000, "\\chapter{Joined}\n"},
-};
-
 TEST(Rescan, GivesTheTokensOfAScanOfTheWholeEditedText) {
     const std::string book = testing::book_shape();
     const Scan before = scan_whole(book);
-    for (const Edit& edit : edits) {
-        const auto found = edited_by(book, edit);
+    for (const testing::BookEdit& edit : testing::book_edits) {
+        const auto found = testing::edited_by(book, edit);
         ASSERT_TRUE(found) << edit.anchor;
         const auto& [replaced, edited] = *found;
         const Scan whole = scan_whole(edited);
         const Scan made = rescan(before, edited, replaced, edit.inserted.size());
         EXPECT_EQ(made.size, edited.size());
         EXPECT_TRUE(made.tokens == whole.tokens) << edit.anchor << " -> " << edit.inserted;
+        // What it says it took over is the scan before's, shifted past the edit.
+        ASSERT_TRUE(made.splice);
+        const Splice splice = *made.splice;
+        ASSERT_LE(splice.first, splice.end);
+        ASSERT_EQ(made.tokens.size() - splice.end, before.tokens.size() - splice.old_end);
+        EXPECT_TRUE(
+            std::equal(before.tokens.begin(), before.tokens.begin() + splice.first, made.tokens.begin()));
+        for (std::size_t i = splice.end; i < made.tokens.size(); ++i) {
+            const Token& was = before.tokens[i - splice.end + splice.old_end];
+            ASSERT_EQ(made.tokens[i].span, was.span.shifted(splice.shift)) << edit.anchor;
+        }
     }
 }
 
@@ -85,8 +39,8 @@ TEST(Rescan, FollowsOneEditAfterAnother) {
     std::string text = testing::book_shape();
     Scan scanned = scan_whole(text);
     std::size_t made = 0;
-    for (const Edit& edit : edits) {
-        auto found = edited_by(text, edit);
+    for (const testing::BookEdit& edit : testing::book_edits) {
+        auto found = testing::edited_by(text, edit);
         if (!found)
             continue;
         auto& [replaced, edited] = *found;
@@ -95,7 +49,7 @@ TEST(Rescan, FollowsOneEditAfterAnother) {
         ++made;
         ASSERT_TRUE(scanned.tokens == scan(text)) << edit.anchor << " -> " << edit.inserted;
     }
-    EXPECT_GT(made, std::size(edits) / 2);
+    EXPECT_GT(made, std::size(testing::book_edits) / 2);
 }
 
 TEST(Rescan, TakesOverTheTokensFarFromAnEditInProse) {
@@ -105,7 +59,7 @@ TEST(Rescan, TakesOverTheTokensFarFromAnEditInProse) {
     const std::size_t middle = before.tokens.size() / 2;
     for (const std::size_t far : {std::size_t{3}, middle - 300, middle + 300, before.tokens.size() - 3})
         before.tokens[far].level = 9;
-    const auto [replaced, edited] = *edited_by(book, {"the claim follows", 0, "x"});
+    const auto [replaced, edited] = *testing::edited_by(book, {"the claim follows", 0, "x"});
     const Scan made = rescan(before, edited, replaced, 1);
     EXPECT_EQ(std::ranges::count(made.tokens, 9, &Token::level), 4);
     EXPECT_EQ(made.tokens.size(), before.tokens.size());

@@ -24,6 +24,16 @@ std::shared_ptr<const latex::Overlay> ScannedText::overlay(std::shared_ptr<const
     return overlay_;
 }
 
+std::shared_ptr<const latex::codecheck::Unknowns> ScannedText::unknowns() const {
+    std::scoped_lock lock(mutex_);
+    return unknowns_;
+}
+
+void ScannedText::keep(std::shared_ptr<const latex::codecheck::Unknowns> unknowns) const {
+    std::scoped_lock lock(mutex_);
+    unknowns_ = std::move(unknowns);
+}
+
 std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint64_t generation,
                                                 const Rope& text, const ScanBase& base) {
     std::promise<std::shared_ptr<const ScannedText>> made;
@@ -45,11 +55,13 @@ std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint
         scanned->path = path;
         scanned->generation = generation;
         scanned->text = text.to_string();
-        if (base.scanned && base.edited && base.scanned->path == path)
+        if (base.scanned && base.edited && base.scanned->path == path) {
             scanned->scan =
                 latex::rescan(base.scanned->scan, scanned->text, base.edited->range, base.edited->new_length);
-        else
+            scanned->earlier_unknowns = base.scanned->unknowns();
+        } else {
             scanned->scan = latex::scan_whole(scanned->text);
+        }
         std::shared_ptr<const ScannedText> result = std::move(scanned);
         made.set_value(result);
         std::scoped_lock lock(mutex_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "latex/checks/code_checks.h"
 #include "latex/scanner/scanner.h"
 #include "support/rope.h"
 #include "tamsi/base/input/buffer/edit_shift.h"
@@ -32,6 +33,14 @@ struct ScannedText {
     std::string text;
     latex::Scan scan;
 
+    /// What the earlier scan that this one was made from, if any, had found of undefined names when this one
+    /// was made.
+    std::shared_ptr<const latex::codecheck::Unknowns> earlier_unknowns;
+
+    /// What the code checks of this version found of undefined names, for those of a later one. Any thread.
+    std::shared_ptr<const latex::codecheck::Unknowns> unknowns() const;
+    void keep(std::shared_ptr<const latex::codecheck::Unknowns> unknowns) const;
+
     /// `index` with this text as its file's: the outline's and the code checks' readings of one version
     /// need the same one, which in a book goes through every token twice. Made once for each index, and
     /// kept for the last; it borrows this scan. Any thread.
@@ -41,6 +50,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::shared_ptr<const latex::Overlay> overlay_;
     mutable std::shared_ptr<const latex::Index> overlay_index_;
+    mutable std::shared_ptr<const latex::codecheck::Unknowns> unknowns_;
 };
 
 /// An earlier scan of the open file, and what the editor changed since in its text: a later version's scan

@@ -88,9 +88,13 @@ MarksResult compute_marks(const MarksSnapshot& snapshot) {
         // The reading of the outline made the same overlay from the same scan.
         const std::shared_ptr<const latex::Overlay> overlay =
             snapshot.index ? scanned->overlay(snapshot.index) : nullptr;
-        for (const auto& finding : latex::codecheck::check(text, tokens, overlay.get()))
+        // The references and citations that the scan took over are judged as the last check judged them.
+        auto found = std::make_shared<latex::codecheck::Unknowns>();
+        for (const auto& finding : latex::codecheck::check(
+                 text, tokens, overlay.get(), scanned->earlier_unknowns.get(), scanned->scan.splice, *found))
             result.diagnostics.push_back(
                 diagnostic(snapshot.text, finding.range, finding.severity, check_source, finding.message));
+        scanned->keep(std::move(found));
     }
     std::ranges::stable_sort(result.diagnostics, {},
                              [](const input::Diagnostic& made) { return made.range.start; });
