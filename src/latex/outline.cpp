@@ -85,16 +85,69 @@ std::vector<Heading> headings(std::string_view text) {
 }
 
 std::vector<Heading> headings(std::string_view text, std::span<const Token> tokens) {
-    std::vector<Heading> found;
-    std::uint32_t line = 0;
-    size_t counted = 0;
-    for (const Token& token : tokens) {
+    return outline_of(text, tokens).shown();
+}
+
+namespace {
+
+/// Adds the headings of the tokens from `first` up to `end`, counting their lines from `counted`, where the
+/// line is `line`.
+void add_headings(Outline& outline, std::string_view text, std::span<const Token> tokens, std::size_t first,
+                  std::size_t end, size_t& counted, std::uint32_t& line) {
+    for (std::size_t index = first; index < end; ++index) {
+        const Token& token = tokens[index];
         if (token.kind != TokenKind::Sectioning)
             continue;
         line += std::ranges::count(slice(text, {counted, token.span.start}), '\n');
         counted = token.span.start;
-        found.push_back({clean_title(slice(text, token.argument)), token.level, line});
+        outline.headings.push_back({clean_title(slice(text, token.argument)), token.level, line});
+        outline.tokens.push_back(index);
     }
+}
+
+}  // namespace
+
+Outline outline_of(std::string_view text, std::span<const Token> tokens) {
+    Outline outline;
+    size_t counted = 0;
+    std::uint32_t line = 0;
+    add_headings(outline, text, tokens, 0, tokens.size(), counted, line);
+    return outline;
+}
+
+Outline outline_of(std::string_view text, std::span<const Token> tokens, const Outline& before,
+                   const Splice& splice) {
+    if (splice.end > tokens.size() || before.headings.size() != before.tokens.size())
+        return outline_of(text, tokens);
+    Outline outline;
+    const auto kept = std::ranges::lower_bound(before.tokens, splice.first);
+    const auto kept_count = static_cast<std::size_t>(kept - before.tokens.begin());
+    outline.headings.assign(before.headings.begin(), before.headings.begin() + kept_count);
+    outline.tokens.assign(before.tokens.begin(), kept);
+    size_t counted = outline.tokens.empty() ? 0 : tokens[outline.tokens.back()].span.start;
+    std::uint32_t line = outline.headings.empty() ? 0 : outline.headings.back().line;
+    add_headings(outline, text, tokens, splice.first, splice.end, counted, line);
+    // The headings past what was read again stand as they stood, the lines that the edit added or took away
+    // further on.
+    auto moved = std::ranges::lower_bound(before.tokens, splice.old_end);
+    if (moved == before.tokens.end())
+        return outline;
+    const std::size_t index = static_cast<std::size_t>(moved - before.tokens.begin());
+    const std::size_t token = *moved - splice.old_end + splice.end;
+    const std::int64_t lines = std::int64_t{line} +
+                               std::ranges::count(slice(text, {counted, tokens[token].span.start}), '\n') -
+                               before.headings[index].line;
+    for (std::size_t i = index; i < before.headings.size(); ++i) {
+        Heading heading = before.headings[i];
+        heading.line = static_cast<std::uint32_t>(heading.line + lines);
+        outline.headings.push_back(std::move(heading));
+        outline.tokens.push_back(before.tokens[i] - splice.old_end + splice.end);
+    }
+    return outline;
+}
+
+std::vector<Heading> Outline::shown() const {
+    std::vector<Heading> found = headings;
     if (found.empty())
         return found;
     const size_t shallowest = std::ranges::min_element(found, {}, &Heading::level)->level;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "latex/scanner/token.h"
+#include "latex/scanner/scanner.h"
 
 #include <cstdint>
 #include <span>
@@ -25,5 +25,24 @@ struct Heading {
 std::vector<Heading> headings(std::string_view text);
 /// The same, for a caller that has scanned `text` already.
 std::vector<Heading> headings(std::string_view text, std::span<const Token> tokens);
+
+/// The headings of a scanned text, from which those of a later version are found by reading only the tokens
+/// that its scan read again.
+struct Outline {
+    /// With the levels of their commands.
+    std::vector<Heading> headings;
+    /// The index of the token of each.
+    std::vector<std::size_t> tokens;
+
+    /// The outline, as `headings` gives it.
+    std::vector<Heading> shown() const;
+};
+
+/// The outline of `text`, of which `tokens` are the tokens.
+Outline outline_of(std::string_view text, std::span<const Token> tokens);
+/// The same, where `tokens` were scanned from those of an earlier version, whose outline is `before`, as
+/// `splice` says.
+Outline outline_of(std::string_view text, std::span<const Token> tokens, const Outline& before,
+                   const Splice& splice);
 
 }  // namespace quorbin::latex

@@ -1,4 +1,6 @@
+#include "book_shape.h"
 #include "latex/outline.h"
+#include "latex/scanner/scanner.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,35 @@ TEST(Outline, CleansTitles) {
     };
     for (const auto& [source, expected] : cases)
         EXPECT_EQ(headings("\\section{" + source + "}").at(0).title, expected);
+}
+
+/// The outline after each edit of the book, from the outline before it, against that of the whole edited
+/// text.
+TEST(Outline, TakesOverTheHeadingsThatTheScanTookOverWithTheirLinesMoved) {
+    const auto same = [](const Outline& made, const Outline& whole) {
+        return made.headings == whole.headings && made.tokens == whole.tokens;
+    };
+    const std::string book = testing::book_shape();
+    const Scan first = scan_whole(book);
+    const Outline outline = outline_of(book, first.tokens);
+    ASSERT_GT(outline.headings.size(), 40U);
+    std::string text = book;
+    Scan scanned = first;
+    Outline last = outline;
+    for (const testing::BookEdit& edit : testing::book_edits) {
+        const auto alone = testing::edited_by(book, edit);
+        ASSERT_TRUE(alone);
+        const Scan rescanned = rescan(first, alone->second, alone->first, edit.inserted.size());
+        EXPECT_TRUE(same(outline_of(alone->second, rescanned.tokens, outline, *rescanned.splice),
+                         outline_of(alone->second, scan(alone->second))))
+            << edit.anchor << " -> " << edit.inserted;
+        if (const auto next = testing::edited_by(text, edit)) {
+            scanned = rescan(scanned, next->second, next->first, edit.inserted.size());
+            text = next->second;
+            last = outline_of(text, scanned.tokens, last, *scanned.splice);
+            EXPECT_TRUE(same(last, outline_of(text, scan(text)))) << "after " << edit.anchor;
+        }
+    }
 }
 
 }  // namespace

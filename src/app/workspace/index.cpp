@@ -66,7 +66,8 @@ void Workspace::wrote(std::string_view path, const core::Disk::Bytes& bytes) {
         if (!decoded)
             return relabelled;
         const auto scanned = scans->take(path, decoded->text);
-        latex::FileSites sites = scanned ? latex::extract_sites(scanned->text, scanned->scan.tokens, path)
+        latex::FileSites sites = scanned ? latex::extract_sites(scanned->text, scanned->scan.tokens, path,
+                                                                scanned->outline()->headings)
                                          : latex::extract_sites(decoded->text, path);
         // A write after typing in prose most often leaves every label where it stood: a book's index is
         // then not copied.

@@ -87,8 +87,7 @@ Task<> read_text(Workspace& workspace) {
             if (!others_follow)
                 scans->drop(snapshot.path, snapshot.version);
             const std::string_view whole = scanned->text;
-            Reading reading{latex::headings(whole, scanned->scan.tokens),
-                            latex::references::preamble_graphics_folders(whole)};
+            Reading reading{scanned->outline()->shown(), latex::references::preamble_graphics_folders(whole)};
             if (index)
                 reading.cite_keys = cite_keys(*scanned->overlay(index));
             return reading;

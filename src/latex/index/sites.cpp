@@ -157,6 +157,11 @@ FileSites extract_sites(std::string_view text, std::string_view path) {
 }
 
 FileSites extract_sites(std::string_view text, std::span<const Token> tokens, std::string_view path) {
+    return extract_sites(text, tokens, path, outline_of(text, tokens).headings);
+}
+
+FileSites extract_sites(std::string_view text, std::span<const Token> tokens, std::string_view path,
+                        std::span<const Heading> outline) {
     FileSites sites;
     LineCounter counter(text);
     for (const Token& token : tokens) {
@@ -172,7 +177,7 @@ FileSites extract_sites(std::string_view text, std::span<const Token> tokens, st
             sites.bibitems.emplace_back(name, std::move(site));
     }
     if (!sites.labels.empty()) {
-        add_headings(sites, headings(text, tokens));
+        add_headings(sites, outline);
         add_captions(sites, text, tokens);
         add_environments(sites, text, tokens);
     }

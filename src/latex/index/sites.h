@@ -1,6 +1,7 @@
 #pragma once
 
 #include "latex/bibtex/entry.h"
+#include "latex/outline.h"
 #include "latex/scanner/token.h"
 
 #include <optional>
@@ -56,6 +57,9 @@ struct FileSites {
 FileSites extract_sites(std::string_view text, std::string_view path);
 /// The same, of `text` already scanned into `tokens`.
 FileSites extract_sites(std::string_view text, std::span<const Token> tokens, std::string_view path);
+/// The same, where `outline` holds the headings of the text, at any levels.
+FileSites extract_sites(std::string_view text, std::span<const Token> tokens, std::string_view path,
+                        std::span<const Heading> outline);
 
 /// For each `\label` among `tokens` of `text`, in text order, the innermost environment it stands in,
 /// without a star; none in the document's body or outside every environment. Borrows `text`.

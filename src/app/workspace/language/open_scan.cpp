@@ -29,9 +29,29 @@ std::shared_ptr<const latex::codecheck::Unknowns> ScannedText::unknowns() const 
     return unknowns_;
 }
 
+std::shared_ptr<const latex::Outline> ScannedText::known_outline() const {
+    std::scoped_lock lock(mutex_);
+    return outline_;
+}
+
 void ScannedText::keep(std::shared_ptr<const latex::codecheck::Unknowns> unknowns) const {
     std::scoped_lock lock(mutex_);
     unknowns_ = std::move(unknowns);
+}
+
+std::shared_ptr<const latex::Outline> ScannedText::outline() const {
+    {
+        std::scoped_lock lock(mutex_);
+        if (outline_)
+            return outline_;
+    }
+    auto made = std::make_shared<const latex::Outline>(
+        earlier_outline && scan.splice ? latex::outline_of(text, scan.tokens, *earlier_outline, *scan.splice)
+                                       : latex::outline_of(text, scan.tokens));
+    std::scoped_lock lock(mutex_);
+    if (!outline_)
+        outline_ = std::move(made);
+    return outline_;
 }
 
 std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint64_t generation,
@@ -59,6 +79,7 @@ std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint
             scanned->scan =
                 latex::rescan(base.scanned->scan, scanned->text, base.edited->range, base.edited->new_length);
             scanned->earlier_unknowns = base.scanned->unknowns();
+            scanned->earlier_outline = base.scanned->known_outline();
         } else {
             scanned->scan = latex::scan_whole(scanned->text);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "latex/checks/code_checks.h"
+#include "latex/outline.h"
 #include "latex/scanner/scanner.h"
 #include "support/rope.h"
 #include "tamsi/base/input/buffer/edit_shift.h"
@@ -33,9 +34,16 @@ struct ScannedText {
     std::string text;
     latex::Scan scan;
 
-    /// What the earlier scan that this one was made from, if any, had found of undefined names when this one
-    /// was made.
+    /// What the earlier scan that this one was made from, if any, had found of undefined names and headings
+    /// when this one was made.
     std::shared_ptr<const latex::codecheck::Unknowns> earlier_unknowns;
+    std::shared_ptr<const latex::Outline> earlier_outline;
+
+    /// The headings of this version, found once, from those of the earlier scan where it has them. Any
+    /// thread.
+    std::shared_ptr<const latex::Outline> outline() const;
+    /// The headings, if they have been found.
+    std::shared_ptr<const latex::Outline> known_outline() const;
 
     /// What the code checks of this version found of undefined names, for those of a later one. Any thread.
     std::shared_ptr<const latex::codecheck::Unknowns> unknowns() const;
@@ -51,6 +59,7 @@ private:
     mutable std::shared_ptr<const latex::Overlay> overlay_;
     mutable std::shared_ptr<const latex::Index> overlay_index_;
     mutable std::shared_ptr<const latex::codecheck::Unknowns> unknowns_;
+    mutable std::shared_ptr<const latex::Outline> outline_;
 };
 
 /// An earlier scan of the open file, and what the editor changed since in its text: a later version's scan
