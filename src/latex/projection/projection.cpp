@@ -34,6 +34,8 @@ struct Projection::Caches {
     std::optional<DisplayNumbers> display_numbers;
     /// Of the chunks that hold the caret, which are those typed into: the trees of their last views.
     std::unordered_map<ChunkId, ChunkTrees> trees;
+    /// The preamble chunk last read for a bibliography resource, and whether it names one.
+    std::optional<std::pair<ChunkSpan, bool>> own_bibliography;
 };
 
 namespace {
@@ -480,9 +482,14 @@ std::optional<std::string_view> Projection::preamble() const {
 
 std::string_view Projection::bibliography_preamble() const {
     const auto own = preamble();
-    if (own && argument_range(*own, "addbibresource"))
-        return *own;
-    return main_preamble_;
+    if (!own)
+        return main_preamble_;
+    // Every chip shown asks, so the preamble is read once for each text it has, not once for each chip.
+    const ChunkSpan& span = chunks_[0].span;
+    auto& read = caches_->own_bibliography;
+    if (!read || !read->first.same_as(span))
+        read.emplace(span, argument_range(*own, "addbibresource").has_value());
+    return read->second ? *own : std::string_view(main_preamble_);
 }
 
 At Projection::body_start() const {

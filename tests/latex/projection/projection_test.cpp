@@ -238,6 +238,31 @@ TEST(Sync, TheBibliographyIsFoundInTheChunksThatMentionIt) {
     EXPECT_TRUE(fixture.replace("A\n", "Ab\n").remeasure.empty());
 }
 
+TEST(Sync, TheBibliographysPreambleIsTheOwnOneWhileItNamesAResource) {
+    Fixture fixture;
+    const Projection& projection = fixture.projection_;
+    fixture.projection_.set_main_preamble("\\addbibresource{main.bib}\n");
+    fixture.set("\\usepackage{x}\n\\begin{document}\n\nA\n\nB\n");
+    const auto own = [&] { return projection.bibliography_preamble() == projection.preamble(); };
+    EXPECT_EQ(projection.bibliography_preamble(), "\\addbibresource{main.bib}\n");
+    // Each edit of the preamble is read again, and one that leaves it as it was keeps what was read.
+    const std::pair<std::string_view, std::string_view> edits[] = {
+        {"\\usepackage{x}\n", "\\usepackage{x}\n\\addbibresource{own.bib}\n"},
+        {"A\n", "Ab\n"},
+        {"own.bib", "other.bib"},
+        {"\\addbibresource", "\\bibresource"},
+        {"\\bibresource", "\\addbibresource"},
+        {"\\addbibresource{other.bib}\n", ""},
+    };
+    const bool expected[] = {true, true, true, false, true, false};
+    for (std::size_t n = 0; n < std::size(edits); ++n) {
+        fixture.replace(edits[n].first, edits[n].second);
+        EXPECT_EQ(own(), expected[n]) << n << ": " << fixture.text_;
+        if (!expected[n])
+            EXPECT_EQ(projection.bibliography_preamble(), "\\addbibresource{main.bib}\n") << n;
+    }
+}
+
 TEST(Caches, DocumentWideReadingsAreMadeOnFirstUseAndFollowEdits) {
     Fixture fixture;
     fixture.set(
