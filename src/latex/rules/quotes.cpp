@@ -109,67 +109,86 @@ bool in_typewriter(std::string_view before) {
 }  // namespace
 
 bool has_shorthand_language(std::string_view text) {
-    std::string clean;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = line_end(text, start);
-        const std::string_view line = text.substr(start, end - start);
-        clean += line.substr(0, std::min(line.find('%'), line.size()));
-        if (end == text.size())
-            break;
-        clean += '\n';
-        start = end + 1;
-    }
-    const std::string_view source = clean;
-    for (std::size_t at = source.find('\\'); at != std::string_view::npos; at = source.find('\\', at + 1)) {
+    // The text is read in place, skipping each comment (from the first `%` of a line to its end): a copy of
+    // it without them cost a whole document's bytes at each `"` typed in a book.
+    const auto past_comment = [&](std::size_t at) { return text[at] == '%' ? line_end(text, at) : at; };
+    const auto names_language = [&](std::string_view argument) {
+        for (std::size_t start = 0; start <= argument.size();) {
+            const std::size_t end = line_end(argument, start);
+            const std::string_view line = argument.substr(start, end - start);
+            if (names_shorthand_language(line.substr(0, std::min(line.find('%'), line.size()))))
+                return true;
+            if (end == argument.size())
+                break;
+            start = end + 1;
+        }
+        return false;
+    };
+    const auto names_one = [&](std::size_t at) {
         std::size_t end = at + 1;
-        while (end < source.size() && ascii::is_alpha(source[end]))
+        while (end < text.size() && ascii::is_alpha(text[end]))
             ++end;
-        const std::string_view name = source.substr(at + 1, end - at - 1);
+        const std::string_view name = text.substr(at + 1, end - at - 1);
         if (std::ranges::find(language_commands, name) == language_commands.end())
-            continue;
+            return false;
         std::vector<std::string_view> arguments;
         std::size_t p = end;
         const auto skip_spaces = [&] {
-            while (p < source.size() && ascii::is_space(source[p]))
-                ++p;
+            while (p < text.size() && (ascii::is_space(text[p]) || text[p] == '%'))
+                p = ascii::is_space(text[p]) ? p + 1 : past_comment(p);
         };
         skip_spaces();
-        while (p < source.size() && (source[p] == '[' || source[p] == '{')) {
-            const char open = source[p];
+        while (p < text.size() && (text[p] == '[' || text[p] == '{')) {
+            const char open = text[p];
             int braces = open == '{' ? 1 : 0;
             std::size_t q = p + 1;
             bool closed = false;
-            for (; q < source.size(); ++q) {
-                if (source[q] == '{') {
+            for (; q < text.size(); ++q) {
+                q = past_comment(q);
+                if (q == text.size())
+                    break;
+                if (text[q] == '{') {
                     ++braces;
-                } else if (source[q] == '}') {
+                } else if (text[q] == '}') {
                     if (--braces == 0 && open == '{') {
                         closed = true;
                         break;
                     }
-                } else if (source[q] == ']' && open == '[' && braces == 0) {
+                } else if (text[q] == ']' && open == '[' && braces == 0) {
                     closed = true;
                     break;
                 }
             }
             if (!closed)
                 break;
-            arguments.push_back(source.substr(p + 1, q - p - 1));
+            arguments.push_back(text.substr(p + 1, q - p - 1));
             p = q + 1;
             skip_spaces();
         }
         if (name == "begin") {
             if (arguments.empty())
-                continue;
+                return false;
             std::string_view environment = arguments.front();
             if (environment.ends_with('*'))
                 environment.remove_suffix(1);
             if (environment != "otherlanguage")
-                continue;
+                return false;
             arguments.erase(arguments.begin());
         }
-        if (std::ranges::any_of(arguments, names_shorthand_language))
-            return true;
+        return std::ranges::any_of(arguments, names_language);
+    };
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = line_end(text, start);
+        const std::string_view line = text.substr(start, end - start);
+        const std::string_view content = line.substr(0, std::min(line.find('%'), line.size()));
+        for (std::size_t at = content.find('\\'); at != std::string_view::npos;
+             at = content.find('\\', at + 1)) {
+            if (names_one(start + at))
+                return true;
+        }
+        if (end == text.size())
+            break;
+        start = end + 1;
     }
     return false;
 }

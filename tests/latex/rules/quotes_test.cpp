@@ -41,11 +41,16 @@ TEST(SmartQuotes, OpenOrCloseOrStayStraight) {
 }
 
 TEST(SmartQuotes, ShorthandLanguages) {
-    for (const char* text : {"\\usepackage[ngerman]{babel}", "\\documentclass[french]{article}",
-                             "\\setmainlanguage{Russian}", "\\begin{otherlanguage*}{german}"})
+    for (const char* text :
+         {"\\usepackage[ngerman]{babel}", "\\documentclass[french]{article}", "\\setmainlanguage{Russian}",
+          "\\begin{otherlanguage*}{german}", "\\usepackage[english, % the second\n ngerman]{babel}",
+          "\\usepackage % languages\n[ngerman]{babel}", "%\n\\selectlanguage{german}"})
         EXPECT_TRUE(has_shorthand_language(text)) << text;
-    for (const char* text : {"\\usepackage[english]{babel}", "% \\usepackage[ngerman]{babel}",
-                             "\\usepackage[germany]{babel}", "\\begin{german}", "\\emph{french}"})
+    for (const char* text :
+         {"\\usepackage[english]{babel}", "% \\usepackage[ngerman]{babel}", "\\usepackage[germany]{babel}",
+          "\\begin{german}", "\\emph{french}", "\\usepackage[english, % not ngerman\n]{babel}",
+          "\\usepackage[english]{babel} % \\selectlanguage{german}", "50\\% \\selectlanguage{german}",
+          "\\usepackage[english]{babel\n% }\n[french]"})
         EXPECT_FALSE(has_shorthand_language(text)) << text;
 }
 
