@@ -3,12 +3,14 @@
 #include "latex/labels/displays.h"
 #include "latex/syntax/parse.h"
 #include "math/source_text.h"
+#include "support/scope_exit.h"
 #include "support/strings.h"
 #include "syntax/cursor.h"
 #include "syntax/span.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 namespace quorbin::math {
@@ -96,9 +98,11 @@ std::optional<Equation> picture_at(Node node, std::string_view text) {
     return std::nullopt;
 }
 
-/// The outermost nodes of `root` that `read` makes a picture of, and that lie within `within`.
+/// The outermost nodes of `root` that `read` makes a picture of, and that lie within `within`; where each
+/// stands goes to `places`, if given.
 std::vector<Equation> collect_in(Node root, std::string_view text,
-                                 std::optional<Equation> (*read)(Node, std::string_view), Range within) {
+                                 std::optional<Equation> (*read)(Node, std::string_view), Range within,
+                                 std::vector<Range>* places = nullptr) {
     std::vector<Equation> found;
     syntax::walk(root, [&](Node node) {
         if (node.end() <= within.start || node.start() >= within.end)
@@ -106,8 +110,11 @@ std::vector<Equation> collect_in(Node root, std::string_view text,
         auto picture = read(node, text);
         if (!picture)
             return Visit::Descend;
-        if (node.start() >= within.start && node.end() <= within.end)
+        if (node.start() >= within.start && node.end() <= within.end) {
             found.push_back(std::move(*picture));
+            if (places)
+                places->push_back(node.range());
+        }
         return Visit::Skip;
     });
     return found;
@@ -126,10 +133,18 @@ std::vector<Equation> find(std::string_view text) {
     return collect(text, math_at);
 }
 
-std::optional<std::vector<Equation>> FormulaFinder::find(std::string_view text, std::stop_token stop) {
+std::optional<std::vector<Equation>> FormulaFinder::find(std::shared_ptr<const std::string> shared,
+                                                         std::stop_token stop) {
     const std::scoped_lock lock(mutex_);
-    const std::vector<latex::projection::Cut> cuts = parts_of_.cut(text);
-    const std::shared_ptr<const std::string>& shared = parts_of_.text();
+    const std::string_view text = *shared;
+    // The parts of this call, which stand in for those of the last one only once it has read them all.
+    std::vector<Placed> placed;
+    bool read_in_parts = false;
+    const ScopeExit replace_placed(
+        [&] { placed_ = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
+    std::size_t looked_at = 0;
+    const ScopeExit count_looked_at([&] { last_looked_at_ = looked_at; });
+    const std::vector<latex::projection::Cut> cuts = parts_of_.cut(shared);
     const auto read_whole = [&]() -> std::optional<std::vector<Equation>> {
         last_read_ = text.size();
         const auto tree = latex::parse(text, {.stop = stop});
@@ -139,6 +154,19 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::string_view text, 
     };
     if (cuts.empty())
         return read_whole();
+
+    // Outside what changed since the last call, the text stands as it stood, byte for byte: a part that the
+    // last call found there, with the same range, is the same part, without hashing or comparing it.
+    const auto taken_over = [&](Range range) -> std::optional<std::uint64_t> {
+        const std::optional<Range> before = placed_.empty() ? std::nullopt : parts_of_.unchanged(range);
+        if (!before)
+            return std::nullopt;
+        const auto found = std::ranges::lower_bound(placed_, before->start, {},
+                                                    [](const Placed& p) { return p.range.start; });
+        if (found == placed_.end() || found->range != *before)
+            return std::nullopt;
+        return found->key;
+    };
 
     std::vector<Equation> found;
     std::unordered_map<std::uint64_t, Part> kept;
@@ -150,52 +178,163 @@ std::optional<std::vector<Equation>> FormulaFinder::find(std::string_view text, 
             keep(std::move(kept), cuts.size());
             return std::nullopt;
         }
-        // In the shared copy, which the parts kept for the next call point into.
-        const std::string_view bytes = std::string_view(*shared).substr(start, cut.end - start);
+        const Range range{start, cut.end};
         const bool framed = !cut.before.empty() || !cut.after.empty();
-        const std::uint64_t key = latex::projection::chunk_hash(bytes);
-        auto known = kept.find(key);
+        const auto take = [&](auto earlier) {
+            auto node = parts_.extract(earlier);
+            // So that the text it was read from can go.
+            node.mapped().text = shared;
+            node.mapped().range = range;
+            return kept.insert(std::move(node)).position;
+        };
+        auto known = kept.end();
+        if (const auto key = taken_over(range); key && !kept.contains(*key)) {
+            if (const auto earlier = parts_.find(*key);
+                earlier != parts_.end() && earlier->second.framed == framed)
+                known = take(earlier);
+        }
         if (known == kept.end()) {
-            if (auto earlier = parts_.find(key); earlier != parts_.end() && earlier->second.bytes == bytes &&
-                                                 earlier->second.framed == framed) {
-                known = kept.insert(parts_.extract(earlier)).position;
-                // So that the text it was read from can go.
-                known->second.text = shared;
-                known->second.bytes = bytes;
-            } else {
-                const std::string read_as = std::string(cut.before).append(bytes).append(cut.after);
-                const auto tree = latex::parse(read_as, {.stop = stop});
-                if (!tree) {
-                    keep(std::move(kept), cuts.size());
-                    return std::nullopt;
-                }
-                // Read alone it is broken, and so what follows it may read differently in the whole text.
-                if (tree->root().has_error()) {
+            const std::string_view bytes = slice(text, range);
+            looked_at += bytes.size();
+            const std::uint64_t key = latex::projection::chunk_hash(bytes);
+            const auto same = [&](const Part& part) {
+                return part.framed == framed && slice(*part.text, part.range) == bytes;
+            };
+            known = kept.find(key);
+            if (known != kept.end()) {
+                // Two parts of one hash: too rare to tell apart.
+                if (!same(known->second)) {
                     keep(std::move(kept), cuts.size());
                     return read_whole();
                 }
-                Part part{shared, bytes, framed,
-                          collect_in(tree->root(), read_as, math_at,
-                                     Range::sized(cut.before.size(), bytes.size()))};
-                const auto lines_before = static_cast<size_t>(std::ranges::count(cut.before, '\n'));
-                for (Equation& equation : part.equations)
-                    equation.line -= lines_before;
-                read += bytes.size();
-                known = kept.emplace(key, std::move(part)).first;
+            } else if (const auto earlier = parts_.find(key);
+                       earlier != parts_.end() && same(earlier->second)) {
+                known = take(earlier);
+            } else {
+                std::optional<std::vector<Picture>> pictures;
+                if (!placed_.empty() && !framed) {
+                    pictures = around_edit(text, range, kept, read, stop);
+                    if (!pictures && stop.stop_requested()) {
+                        keep(std::move(kept), cuts.size());
+                        return std::nullopt;
+                    }
+                }
+                if (!pictures) {
+                    const std::string read_as = std::string(cut.before).append(bytes).append(cut.after);
+                    const auto tree = latex::parse(read_as, {.stop = stop});
+                    if (!tree) {
+                        keep(std::move(kept), cuts.size());
+                        return std::nullopt;
+                    }
+                    // Read alone it is broken, and so what follows it may read differently in the whole text.
+                    if (tree->root().has_error()) {
+                        keep(std::move(kept), cuts.size());
+                        return read_whole();
+                    }
+                    std::vector<Range> places;
+                    std::vector<Equation> equations =
+                        collect_in(tree->root(), read_as, math_at,
+                                   Range::sized(cut.before.size(), bytes.size()), &places);
+                    pictures.emplace();
+                    for (size_t i = 0; i < equations.size(); ++i)
+                        pictures->push_back(
+                            {std::move(equations[i]),
+                             places[i].shifted(-static_cast<std::ptrdiff_t>(cut.before.size()))});
+                    read += bytes.size();
+                }
+                // Each ends on the line of the end of its source.
+                size_t lines = 0;
+                size_t counted = 0;
+                for (Picture& picture : *pictures) {
+                    lines += static_cast<size_t>(
+                        std::ranges::count(bytes.substr(counted, picture.at.end - counted), '\n'));
+                    counted = picture.at.end;
+                    picture.equation.line = lines;
+                }
+                lines += static_cast<size_t>(std::ranges::count(bytes.substr(counted), '\n'));
+                known = kept.emplace(key, Part{shared, range, framed, lines, std::move(*pictures)}).first;
             }
-        } else if (known->second.bytes != bytes || known->second.framed != framed) {
-            // Two parts of one hash: too rare to tell apart.
-            keep(std::move(kept), cuts.size());
-            return read_whole();
         }
-        for (const Equation& equation : known->second.equations)
-            found.push_back({equation.source, equation.line + line, equation.diagram});
-        line += static_cast<size_t>(std::ranges::count(bytes, '\n'));
+        for (const Picture& picture : known->second.pictures)
+            found.push_back(
+                {picture.equation.source, picture.equation.line + line, picture.equation.diagram});
+        line += known->second.lines;
+        placed.push_back({range, known->first});
         start = cut.end;
     }
+    read_in_parts = true;
     parts_ = std::move(kept);
     last_read_ = read;
     return found;
+}
+
+void FormulaFinder::pictures_between(Range range, std::ptrdiff_t to,
+                                     const std::unordered_map<std::uint64_t, Part>& kept,
+                                     std::vector<Picture>& pictures) const {
+    if (range.empty())
+        return;
+    auto placed =
+        std::ranges::upper_bound(placed_, range.start, {}, [](const Placed& p) { return p.range.end; });
+    for (; placed != placed_.end() && placed->range.start < range.end; ++placed) {
+        const auto found = parts_.find(placed->key);
+        const Part* part = found != parts_.end() ? &found->second : nullptr;
+        if (!part) {
+            const auto moved = kept.find(placed->key);
+            if (moved == kept.end())
+                continue;
+            part = &moved->second;
+        }
+        for (const Picture& picture : part->pictures) {
+            const Range at = picture.at.shifted(static_cast<std::ptrdiff_t>(placed->range.start));
+            if (at.start >= range.start && at.end <= range.end)
+                pictures.push_back({picture.equation, at.shifted(-to)});
+        }
+    }
+}
+
+std::optional<std::vector<FormulaFinder::Picture>>
+FormulaFinder::around_edit(std::string_view text, Range range,
+                           const std::unordered_map<std::uint64_t, Part>& kept, std::size_t& read,
+                           const std::stop_token& stop) const {
+    // The chunks of the part that hold the edit, with the one before it when it begins at a chunk's end
+    // and the one after it when it ends at a chunk's start: the rest of the part stands as it stood. An
+    // edit can move the cuts around it, so that a part it left as it was is new all the same.
+    const auto [prefix, suffix] = parts_of_.same_ends();
+    const std::size_t touched_from = prefix > 0 ? prefix - 1 : 0;
+    const std::size_t touched_to = text.size() - suffix;
+    Range fresh = Range::at(range.start >= touched_to ? range.start : range.end);
+    bool touched = false;
+    const std::vector<latex::projection::ChunkSpan>& spans = parts_of_.chunked().spans;
+    const std::size_t from = std::max(touched_from, range.start);
+    for (auto span =
+             std::ranges::partition_point(spans, [&](const auto& s) { return s.end.value() <= from; });
+         span != spans.end() && span->start.value() <= touched_to && span->start.value() < range.end;
+         ++span) {
+        const Range chunk{std::max(span->start.value(), range.start), std::min(span->end.value(), range.end)};
+        fresh = touched ? fresh.hull(chunk) : chunk;
+        touched = true;
+    }
+    std::vector<Picture> pictures;
+    pictures_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), kept, pictures);
+    if (!fresh.empty()) {
+        const std::string_view bytes = slice(text, fresh);
+        const auto tree = latex::parse(bytes, {.stop = stop});
+        if (!tree || tree->root().has_error())
+            return std::nullopt;
+        read += bytes.size();
+        std::vector<Range> places;
+        std::vector<Equation> equations =
+            collect_in(tree->root(), bytes, math_at, {0, bytes.size()}, &places);
+        for (size_t i = 0; i < equations.size(); ++i)
+            pictures.push_back({std::move(equations[i]),
+                                places[i].shifted(static_cast<std::ptrdiff_t>(fresh.start - range.start))});
+    }
+    // After the edit, the text stands as it stood, moved by what the edit added or took out.
+    const std::ptrdiff_t moved =
+        static_cast<std::ptrdiff_t>(parts_of_.previous_size()) - static_cast<std::ptrdiff_t>(text.size());
+    pictures_between(Range{fresh.end, range.end}.shifted(moved),
+                     static_cast<std::ptrdiff_t>(range.start) + moved, kept, pictures);
+    return pictures;
 }
 
 void FormulaFinder::keep(std::unordered_map<std::uint64_t, Part> read, std::size_t parts) {
@@ -209,6 +348,11 @@ void FormulaFinder::keep(std::unordered_map<std::uint64_t, Part> read, std::size
 std::size_t FormulaFinder::last_read() const {
     const std::scoped_lock lock(mutex_);
     return last_read_;
+}
+
+std::size_t FormulaFinder::last_looked_at() const {
+    const std::scoped_lock lock(mutex_);
+    return last_looked_at_;
 }
 
 std::optional<Equation> display(std::string_view snippet) {

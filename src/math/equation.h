@@ -1,6 +1,7 @@
 #pragma once
 
 #include "latex/projection/parts.h"
+#include "support/range.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,25 +36,55 @@ std::vector<Equation> find(std::string_view text);
 /// `find` of the versions of one text as it is edited, reading again only the parts that changed: a book's
 /// syntax tree, made anew at each pause in typing, would take half a second and seventy megabytes. The parts
 /// are those of `latex::projection::TextParts`; where one does not read alone without a syntax error, the
-/// text is read whole. Any thread may call it; a call waits for one in progress.
+/// text is read whole. The parts that stand where they stood since the last call, outside what changed, are
+/// taken over without looking at their bytes. Any thread may call it; a call waits for one in progress.
 class FormulaFinder {
 public:
-    /// None if `stop` ends it.
-    std::optional<std::vector<Equation>> find(std::string_view text, std::stop_token stop = {});
+    /// None if `stop` ends it. The parts read are kept with the text that they lie in, which is not copied.
+    std::optional<std::vector<Equation>> find(std::shared_ptr<const std::string> text,
+                                              std::stop_token stop = {});
 
     /// How many bytes the last call read afresh.
     std::size_t last_read() const;
+    /// How many bytes of its parts the last call hashed to find them among those read before.
+    std::size_t last_looked_at() const;
 
 private:
-    struct Part {
-        /// The text that `bytes` lies in, shared with the others read of it: a copy of each part would be
-        /// a second copy of a book.
-        std::shared_ptr<const std::string> text;
-        std::string_view bytes;
-        bool framed = false;
-        /// Lines from the part's start.
-        std::vector<Equation> equations;
+    /// A picture of a part, and where its source stands.
+    struct Picture {
+        Equation equation;
+        Range at;
     };
+
+    struct Part {
+        /// The text that it was last found in, shared with the other parts found there: a copy of each part
+        /// would be a second copy of a book.
+        std::shared_ptr<const std::string> text;
+        Range range;
+        bool framed = false;
+        /// How many lines it ends.
+        std::size_t lines = 0;
+        /// Lines and places from the part's start.
+        std::vector<Picture> pictures;
+    };
+
+    /// Where a part of the last text lay, and its key in `parts_`.
+    struct Placed {
+        Range range;
+        std::uint64_t key = 0;
+    };
+
+    /// The pictures of the part of `text` at `range` that the last call did not have, reading afresh only the
+    /// chunks that the edit since then touched and taking the rest from the parts of the last text that
+    /// held them; none when those chunks do not read alone without a syntax error. `kept` holds the parts
+    /// already taken over from `parts_`.
+    std::optional<std::vector<Picture>> around_edit(std::string_view text, Range range,
+                                                    const std::unordered_map<std::uint64_t, Part>& kept,
+                                                    std::size_t& read, const std::stop_token& stop) const;
+    /// The pictures of the parts of the last text within `range` of it, placed from `to`, appended to
+    /// `pictures`.
+    void pictures_between(Range range, std::ptrdiff_t to, const std::unordered_map<std::uint64_t, Part>& kept,
+                          std::vector<Picture>& pictures) const;
 
     /// Keeps the parts that a call `read` before it ended for the next, beside those it did not reach.
     void keep(std::unordered_map<std::uint64_t, Part> read, std::size_t parts);
@@ -61,7 +92,10 @@ private:
     mutable std::mutex mutex_;
     latex::projection::TextParts parts_of_;
     std::unordered_map<std::uint64_t, Part> parts_;
+    /// The parts of the last call in order, if it read the text in parts to its end.
+    std::vector<Placed> placed_;
     std::size_t last_read_ = 0;
+    std::size_t last_looked_at_ = 0;
 };
 
 /// The first picture of `snippet`, be it math or a diagram.

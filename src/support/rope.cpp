@@ -4,7 +4,10 @@
 #include "support/utf8.h"
 
 #include <algorithm>
+#include <array>
+#include <mutex>
 #include <ostream>
+#include <utility>
 
 namespace quorbin {
 namespace {
@@ -266,6 +269,37 @@ bool Rope::operator==(std::string_view text) const {
 
 std::ostream& operator<<(std::ostream& stream, const Rope& rope) {
     return stream << rope.to_string();
+}
+
+std::shared_ptr<const std::string> flat_text(const Rope& rope) {
+    // The rope is kept with its text, so that a version is told from a later one only while its text lasts.
+    struct Flat {
+        Rope rope;
+        std::string text;
+    };
+    // The last versions asked for: a reading of one may still be under way when the next is asked for.
+    static std::mutex mutex;
+    static std::array<std::weak_ptr<const Flat>, 2> made;
+    static size_t oldest = 0;
+    const auto find = [&]() -> std::shared_ptr<const std::string> {
+        for (const std::weak_ptr<const Flat>& version : made) {
+            if (const auto flat = version.lock(); flat && flat->rope.is_same(rope))
+                return {flat, &flat->text};
+        }
+        return nullptr;
+    };
+    {
+        const std::scoped_lock lock(mutex);
+        if (auto text = find())
+            return text;
+    }
+    auto flat = std::make_shared<const Flat>(rope, rope.to_string());
+    const std::scoped_lock lock(mutex);
+    // Another reader may have made it meanwhile.
+    if (auto text = find())
+        return text;
+    made[std::exchange(oldest, (oldest + 1) % made.size())] = flat;
+    return {flat, &flat->text};
 }
 
 }  // namespace quorbin

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -115,5 +116,10 @@ private:
 };
 
 std::ostream& operator<<(std::ostream& stream, const Rope& rope);
+
+/// The whole text of a version of a rope in one string, shared by all that ask for that version while any of
+/// them holds it, on any thread: the readings that follow a pause in typing each want a book's text in one
+/// piece, and copied it each.
+std::shared_ptr<const std::string> flat_text(const Rope& rope);
 
 }  // namespace quorbin

@@ -1,11 +1,18 @@
+#include "latex/projection/chunk.h"
 #include "math/equation.h"
 
 #include <gmock/gmock.h>
 
+#include <memory>
 #include <random>
 
 namespace quorbin::math {
 namespace {
+
+/// A version of the text, as the editor hands the readers one.
+std::shared_ptr<const std::string> shared(const std::string& text) {
+    return std::make_shared<const std::string>(text);
+}
 
 /// Each picture as its line and its source, for comparing.
 std::vector<std::string> described(const std::vector<Equation>& equations) {
@@ -43,12 +50,19 @@ std::string long_document() {
 TEST(FormulaFinder, FindsWhatASearchOfTheWholeTextFindsAfterEachEdit) {
     std::string text = long_document();
     FormulaFinder finder;
-    EXPECT_EQ(described(finder.find(text)), described(find(text)));
-    // A formula typed in a text whose structure holds is read again in its part only, and the lines of the
-    // formulas after it move.
-    text.insert(text.find("and so", text.size() / 3), "\\[ typed \\]\n");
-    EXPECT_EQ(described(finder.find(text)), described(find(text)));
-    EXPECT_LT(finder.last_read(), text.size() / 8);
+    EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
+    // A formula typed between two chunks of a text whose structure holds becomes a chunk of its own, read
+    // again with those two only, and the lines of the formulas after it move.
+    const std::size_t at = text.find("and so", text.size() / 3);
+    text.insert(at, "\\[ typed \\]\n");
+    EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
+    const latex::projection::Chunked chunked = latex::projection::Chunked::of(text);
+    const auto typed_into = std::ranges::find_if(
+        chunked.spans, [&](const auto& span) { return span.end > latex::projection::At{at}; });
+    EXPECT_EQ(finder.last_read(),
+              std::prev(typed_into)->size() + typed_into->size() + std::next(typed_into)->size());
+    // The parts before and after the one typed into stand where they stood, and are taken over as they are.
+    EXPECT_LT(finder.last_looked_at(), text.size() / 4);
 
     // Each edit at the middle of the text, in order; the later ones break the structure and mend it again.
     const std::string_view edits[] = {
@@ -64,19 +78,19 @@ TEST(FormulaFinder, FindsWhatASearchOfTheWholeTextFindsAfterEachEdit) {
     };
     for (const std::string_view edit : edits) {
         text.insert(text.find("and so", text.size() / 2), edit);
-        EXPECT_EQ(described(finder.find(text)), described(find(text))) << "after inserting " << edit;
+        EXPECT_EQ(described(finder.find(shared(text))), described(find(text))) << "after inserting " << edit;
     }
 }
 
 TEST(FormulaFinder, ACancelledSearchFindsNothingAndKeepsWhatWasReadBefore) {
     std::string text = long_document();
     FormulaFinder finder;
-    (void)finder.find(text);
+    (void)finder.find(shared(text));
     text.insert(text.find("and so", text.size() / 2), "$$ typed $$\n");
     std::stop_source cancelled;
     cancelled.request_stop();
-    EXPECT_FALSE(finder.find(text, cancelled.get_token()));
-    EXPECT_EQ(described(finder.find(text)), described(find(text)));
+    EXPECT_FALSE(finder.find(shared(text), cancelled.get_token()));
+    EXPECT_EQ(described(finder.find(shared(text))), described(find(text)));
     EXPECT_LT(finder.last_read(), text.size() / 4);
 }
 
@@ -106,7 +120,7 @@ TEST(FormulaFinder, FindsWhatASearchOfTheWholeTextFindsAfterRandomEdits) {
             if (breaks)
                 to_take_out = std::pair(at, piece.size());
         }
-        ASSERT_EQ(described(finder.find(text)), described(find(text))) << "at step " << step;
+        ASSERT_EQ(described(finder.find(shared(text))), described(find(text))) << "at step " << step;
         reused += finder.last_read() < text.size() ? 1 : 0;
     }
     EXPECT_GT(reused, 15);

@@ -101,5 +101,28 @@ TEST(Rope, ASnapshotIsReadWhileTheOriginalChanges) {
         rope.insert(offset, "é");
 }
 
+TEST(Rope, AVersionIsFlattenedOnceWhileItsTextIsHeld) {
+    Rope rope(repeat("line\n", 10'000));
+    const Rope snapshot = rope;
+    auto text = flat_text(rope);
+    EXPECT_EQ(*text, rope.to_string());
+    EXPECT_EQ(flat_text(snapshot), text);
+
+    rope.insert(5, "new ");
+    const auto edited = flat_text(rope);
+    EXPECT_EQ(*edited, snapshot.to_string().insert(5, "new "));
+    // The version before is still shared while it is held, beside the new one.
+    EXPECT_EQ(flat_text(snapshot), text);
+    EXPECT_EQ(flat_text(rope), edited);
+
+    // A rope that reads the same but was built apart is another version, of the same text.
+    EXPECT_EQ(*flat_text(Rope(*text)), *text);
+    const std::weak_ptr<const std::string> dropped = text;
+    const std::string was = *text;
+    text.reset();
+    EXPECT_TRUE(dropped.expired());
+    EXPECT_EQ(*flat_text(snapshot), was);
+}
+
 }  // namespace
 }  // namespace quorbin

@@ -10,6 +10,11 @@
 namespace quorbin::latex {
 namespace {
 
+/// A version of the text, as the editor hands the readers one.
+std::shared_ptr<const std::string> shared(const std::string& text) {
+    return std::make_shared<const std::string>(text);
+}
+
 void read_book(benchmark::State& state, std::string_view target, auto read) {
     const std::string& text = bench::book();
     for (auto _ : state)
@@ -45,9 +50,9 @@ void prose_words_after_a_key(benchmark::State& state) {
     std::string text = bench::book();
     const std::size_t at = text.find(' ', text.find("\n\n", text.size() / 2)) + 1;
     spelling::ProseReader reader;
-    reader.words(text);
+    reader.words(shared(text));
     text.insert(at, "x");
-    VERIFY(reader.words(text) == spelling::prose_words(text));
+    VERIFY(reader.words(shared(text)) == spelling::prose_words(text));
     VERIFY(reader.last_read() < text.size() / 10);
     bool typed = true;
     for (auto _ : state) {
@@ -56,7 +61,7 @@ void prose_words_after_a_key(benchmark::State& state) {
         else
             text.insert(at, "x");
         typed = !typed;
-        benchmark::DoNotOptimize(reader.words(text));
+        benchmark::DoNotOptimize(reader.words(shared(text)));
     }
     state.counters["read_bytes"] = static_cast<double>(reader.last_read());
     bench::set_target(state, "under 16 ms, on a worker");

@@ -51,7 +51,8 @@ std::vector<Cut> cuts_of(const Chunked& chunked) {
 
 }  // namespace
 
-void TextParts::chunk(std::string_view text) {
+void TextParts::chunk(std::shared_ptr<const std::string> shared) {
+    const std::string_view text = *shared;
     // Chunking a book afresh takes longer than reading the part that a key changed. An edit is chunked
     // again with a chunk on either side of it that it leaves as it was.
     constexpr std::size_t fewest_chunks = 3;
@@ -72,19 +73,29 @@ void TextParts::chunk(std::string_view text) {
             const auto first = spans.begin() + static_cast<std::ptrdiff_t>(window->first);
             spans.insert(spans.erase(first, spans.begin() + static_cast<std::ptrdiff_t>(window->end)),
                          window->spans.begin(), window->spans.end());
-            text_ = std::make_shared<const std::string>(text);
+            text_ = std::move(shared);
             return;
         }
     }
     chunked_ = Chunked::of(text);
-    text_ = std::make_shared<const std::string>(text);
+    text_ = std::move(shared);
 }
 
-std::vector<Cut> TextParts::cut(std::string_view text) {
-    if (text.size() < least_cut_text)
+std::vector<Cut> TextParts::cut(std::shared_ptr<const std::string> text) {
+    if (text->size() < least_cut_text)
         return {};
-    chunk(text);
+    chunk(std::move(text));
     return cuts_of(chunked_);
+}
+
+std::optional<Range> TextParts::unchanged(Range range) const {
+    const auto [prefix, suffix] = same_ends_;
+    if (range.end <= prefix)
+        return range;
+    if (range.start >= text_->size() - suffix)
+        return range.shifted(static_cast<std::ptrdiff_t>(previous_size_) -
+                             static_cast<std::ptrdiff_t>(text_->size()));
+    return std::nullopt;
 }
 
 }  // namespace quorbin::latex::projection

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "latex/projection/chunk.h"
+#include "support/range.h"
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -28,11 +30,14 @@ struct Cut {
 class TextParts {
 public:
     /// The cuts of `text`, the last at its end. None when the text is short, or when its chunks find the
-    /// structure broken, so that it must be read whole.
-    std::vector<Cut> cut(std::string_view text);
+    /// structure broken, so that it must be read whole. The text is kept, not copied: readers share it.
+    std::vector<Cut> cut(std::shared_ptr<const std::string> text);
 
     /// The text of the last call that cut it, which readers may keep parts of.
     const std::shared_ptr<const std::string>& text() const { return text_; }
+    /// Where the bytes at `range` of that text stood in the text of the call before, if they stand outside
+    /// what changed between the two, and so read as they did.
+    std::optional<Range> unchanged(Range range) const;
     /// The chunks of that text.
     const Chunked& chunked() const { return chunked_; }
     /// How many bytes that text shares with the one of the call before, at its start and, past that, at
@@ -43,7 +48,7 @@ public:
 
 private:
     /// Brings `chunked_` and `text_` up to `text`.
-    void chunk(std::string_view text);
+    void chunk(std::shared_ptr<const std::string> text);
 
     std::shared_ptr<const std::string> text_ = std::make_shared<const std::string>();
     Chunked chunked_;

@@ -298,15 +298,15 @@ ProseReader::words_around_edit(std::string_view text, Range range,
     return words;
 }
 
-std::vector<Range> ProseReader::words(std::string_view text, std::stop_token stop) {
+std::vector<Range> ProseReader::words(std::shared_ptr<const std::string> shared, std::stop_token stop) {
     const std::scoped_lock lock(mutex_);
+    const std::string_view text = *shared;
     // The parts of this call, which stand in for those of the last one only once it has read them all.
     std::vector<Placed> placed;
     bool read_in_parts = false;
     const ScopeExit replace_placed(
         [&] { placed_ = read_in_parts ? std::move(placed) : std::vector<Placed>{}; });
-    const std::vector<projection::Cut> cuts = parts_of_.cut(text);
-    const std::shared_ptr<const std::string>& shared = parts_of_.text();
+    const std::vector<projection::Cut> cuts = parts_of_.cut(shared);
     std::unordered_map<std::uint64_t, Part> kept;
     // Reads the whole text, keeping what was read before for when the text is whole again, but no more than
     // two versions of it.
@@ -329,17 +329,8 @@ std::vector<Range> ProseReader::words(std::string_view text, std::stop_token sto
     const ScopeExit count_looked_at([&] { last_looked_at_ = looked_at; });
     // Outside what changed since the last call, the text stands as it stood, byte for byte: a part that the
     // last call found there, with the same range, is the same part, without hashing or comparing it.
-    const auto [same_prefix, same_suffix] = parts_of_.same_ends();
-    const std::ptrdiff_t moved =
-        static_cast<std::ptrdiff_t>(parts_of_.previous_size()) - static_cast<std::ptrdiff_t>(text.size());
     const auto unchanged = [&](Range range) -> std::optional<Placed> {
-        if (placed_.empty())
-            return std::nullopt;
-        std::optional<Range> before;
-        if (range.end <= same_prefix)
-            before = range;
-        else if (range.start >= text.size() - same_suffix)
-            before = range.shifted(moved);
+        const std::optional<Range> before = placed_.empty() ? std::nullopt : parts_of_.unchanged(range);
         if (!before)
             return std::nullopt;
         const auto found = std::ranges::lower_bound(placed_, before->start, {},

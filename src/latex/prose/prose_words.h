@@ -26,10 +26,11 @@ std::vector<Range> prose_words(std::string_view text, std::stop_token stop = {})
 /// before, byte for byte, gives its words again. Where a part does not read alone without a syntax error, or
 /// the chunks find the structure broken, what follows may read differently in the whole text, and the text
 /// is read whole. The chunks themselves are found again only around what changed since the last call.
-/// Any thread may call it; a call waits for one in progress. Empty if `stop` ends it.
+/// Any thread may call it; a call waits for one in progress. Empty if `stop` ends it. The parts read are
+/// kept with the text that they lie in, which is not copied.
 class ProseReader {
 public:
-    std::vector<Range> words(std::string_view text, std::stop_token stop = {});
+    std::vector<Range> words(std::shared_ptr<const std::string> text, std::stop_token stop = {});
 
     /// How many bytes the last call read afresh, up to where `stop` ended it.
     std::size_t last_read() const;

@@ -7,12 +7,18 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <stop_token>
 
 namespace quorbin::latex {
 namespace {
+
+/// A version of the text, as the editor hands the readers one.
+std::shared_ptr<const std::string> shared(const std::string& text) {
+    return std::make_shared<const std::string>(text);
+}
 
 using namespace word_count;
 
@@ -114,11 +120,11 @@ std::string long_document() {
 TEST(ProseReader, GivesWhatAFreshReadingGivesAfterEachEdit) {
     std::string text = long_document();
     spelling::ProseReader reader;
-    EXPECT_EQ(reader.words(text), spelling::prose_words(text));
+    EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text));
     EXPECT_EQ(reader.last_read(), text.size());
     // A word typed in a text whose structure holds is read again in its part only.
     text.insert(text.find("Recall that", text.size() / 3), "Typed ");
-    EXPECT_EQ(reader.words(text), spelling::prose_words(text));
+    EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text));
     EXPECT_LT(reader.last_read(), text.size() / 8);
 
     // Each edit at the middle of the text, in order; the later ones break the structure and mend it again.
@@ -139,14 +145,14 @@ TEST(ProseReader, GivesWhatAFreshReadingGivesAfterEachEdit) {
     for (const std::string_view edit : edits) {
         const std::size_t at = text.find("Recall that", text.size() / 2);
         text.insert(at, edit);
-        EXPECT_EQ(reader.words(text), spelling::prose_words(text)) << "after inserting " << edit;
+        EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << "after inserting " << edit;
     }
 }
 
 TEST(ProseReader, AKeyReadsAfreshOnlyTheChunksThatItTouched) {
     std::string text = long_document();
     spelling::ProseReader reader;
-    reader.words(text);
+    reader.words(shared(text));
     const auto chunk_at = [&](std::size_t offset) {
         const projection::Chunked chunked = projection::Chunked::of(text);
         return *std::ranges::find_if(chunked.spans,
@@ -158,7 +164,7 @@ TEST(ProseReader, AKeyReadsAfreshOnlyTheChunksThatItTouched) {
         const std::size_t at = text.find(before, text.size() / 2);
         ASSERT_NE(at, std::string::npos) << before;
         text.insert(at + 3, "w");
-        EXPECT_EQ(reader.words(text), spelling::prose_words(text)) << before;
+        EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << before;
         EXPECT_EQ(reader.last_read(), chunk_at(at).size()) << before;
         // The parts before and after the one typed into stand where they stood, and are taken over as they
         // are.
@@ -167,24 +173,24 @@ TEST(ProseReader, AKeyReadsAfreshOnlyTheChunksThatItTouched) {
     // A paragraph broken in two is read with both halves, and joined again with the one that it becomes.
     const std::size_t at = text.find("Recall that", text.size() / 3);
     text.insert(at, "\n\n");
-    EXPECT_EQ(reader.words(text), spelling::prose_words(text));
+    EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text));
     EXPECT_LE(reader.last_read(), chunk_at(at - 1).size() + chunk_at(at + 2).size());
     text.erase(at, 2);
-    EXPECT_EQ(reader.words(text), spelling::prose_words(text));
+    EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text));
     EXPECT_LE(reader.last_read(), chunk_at(at).size());
 }
 
 TEST(ProseReader, ACancelledCallKeepsWhatWasReadBefore) {
     std::string text = long_document();
     spelling::ProseReader reader;
-    reader.words(text);
+    reader.words(shared(text));
     text.insert(text.find("Recall that", text.size() / 2), "Typed ");
     std::stop_source cancelled;
     cancelled.request_stop();
-    EXPECT_TRUE(reader.words(text, cancelled.get_token()).empty());
+    EXPECT_TRUE(reader.words(shared(text), cancelled.get_token()).empty());
     EXPECT_EQ(reader.last_read(), 0u);
     // Only the part that holds the edit is read.
-    EXPECT_EQ(reader.words(text), spelling::prose_words(text));
+    EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text));
     EXPECT_LT(reader.last_read(), text.size() / 4);
 }
 
@@ -218,7 +224,7 @@ TEST(ProseReader, GivesWhatAFreshReadingGivesAfterRandomEdits) {
             if (breaks)
                 to_take_out = std::pair(at, piece.size());
         }
-        ASSERT_EQ(reader.words(text), spelling::prose_words(text)) << "at step " << step;
+        ASSERT_EQ(reader.words(shared(text)), spelling::prose_words(text)) << "at step " << step;
         reused += reader.last_read() < text.size() ? 1 : 0;
     }
     EXPECT_GT(reused, 15);

@@ -313,7 +313,7 @@ void Misspellings::start_check() {
 
 Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
     struct Read {
-        std::string whole;
+        std::shared_ptr<const std::string> whole;
         std::vector<Range> words;
         std::vector<Range> misspelled;
         std::vector<std::vector<Range>> vocabulary;
@@ -324,7 +324,8 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
         edited = editor->buffer().changed_since(checked_->generation);
     auto [whole, words, misspelled, vocabulary] =
         co_await in_background([text, edited, prose = prose_, last = checked_](std::stop_token stop) {
-            Read read{.whole = text.to_string()};
+            // Shared with the other readings of this version of the text that want it in one piece.
+            Read read{.whole = flat_text(text)};
             read.words = prose->words(read.whole, stop);
             // Reading a book whole leaves a hundred megabytes of its tree behind.
             if (prose->last_read() >= os::long_text)
@@ -332,10 +333,10 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
             // Only the words that the last check did not see as they stand now are looked up again: a key
             // in a book asks about a few words, not about the hundreds of thousands that it holds.
             CarriedOver carried =
-                carry_over(last.get(), read.whole, read.words,
-                           last ? same_ends(*last, read.whole, edited) : std::pair<size_t, size_t>{});
+                carry_over(last.get(), *read.whole, read.words,
+                           last ? same_ends(*last, *read.whole, edited) : std::pair<size_t, size_t>{});
             read.misspelled = std::move(carried.misspelled);
-            read.vocabulary = vocabulary_of(read.whole, carried.unmatched, stop);
+            read.vocabulary = vocabulary_of(*read.whole, carried.unmatched, stop);
             return read;
         });
     // Each step first lists the words the checker was never asked about, then asks about them, then gathers
@@ -343,7 +344,7 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
     // looked at once.
     const std::span<const std::vector<Range>> unmatched(vocabulary);
     const auto word_at = [&](const std::vector<Range>& places) {
-        return std::string_view(whole).substr(places.front().start, places.front().size());
+        return std::string_view(*whole).substr(places.front().start, places.front().size());
     };
     size_t listed = 0;
     std::vector<std::string> unseen;
@@ -391,7 +392,7 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                     const std::vector<Range>& places = unmatched[gathered];
                     places_read += places.size();
                     parts.clear();
-                    spell_->recall(whole, std::span(places).first(1), parts);
+                    spell_->recall(*whole, std::span(places).first(1), parts);
                     for (const Range place : places) {
                         for (const Range part : parts)
                             misspelled.push_back(

@@ -296,11 +296,12 @@ Task<> find_formulas(Workspace& workspace) {
         return {};
     auto finding = in_background([text = workspace.source->text(), head = state(workspace).preamble_head,
                                   finder = state(workspace).finder](std::stop_token stop) {
-        const std::string whole = text.to_string();
-        const auto begin = latex::begin_document(whole);
+        // Shared with the other readings of this version of the text that want it in one piece.
+        const std::shared_ptr<const std::string> whole = flat_text(text);
+        const auto begin = latex::begin_document(*whole);
         std::vector<std::string_view> preambles{head};
         if (begin)
-            preambles.push_back(std::string_view(whole).substr(0, begin->start));
+            preambles.push_back(std::string_view(*whole).substr(0, begin->start));
         std::optional<Found> found;
         if (auto equations = finder->find(whole, stop))
             found = Found{std::move(*equations), latex::labels::equation_side(preambles)};
