@@ -18,6 +18,7 @@
 #include "platform/task/task.h"
 #include "support/function_ref.h"
 #include "support/range.h"
+#include "tamsi/base/input/buffer/undo_manager.h"
 #include "tamsi/base/scroll/auto_scroll.h"
 #include "tamsi/base/text/model/extensions.h"
 
@@ -225,6 +226,9 @@ public:
     /// Applies `edit` as typing, which joins the run of typing around it in one undo step unless it breaks a
     /// line.
     void apply_typed(const latex::editing::Edit& edit, Context& window);
+    /// Applies `edit`, which removes what lies before the caret (or after it, `forward`) and nothing else, as
+    /// Backspace (Delete) does in the source editor: a run of them is one undo step.
+    void apply_deleted(const latex::editing::Edit& edit, bool forward, Context& window);
     /// An edit source: the edit that a command makes of the whole text at a selection, or why it makes none.
     using EditSource = std::function<Result<latex::editing::Edit>(std::string_view text, Range selection)>;
     /// Runs a command through the balancing rules at the selection; shows a refusal.
@@ -432,6 +436,8 @@ private:
     /// Writes into the source without following it here; `sync` follows.
     void write_source(FunctionRef<void(tamsi::base::input::InputBaseState&)> change);
     void typing_started();
+    /// Applies `edit` as an edit of `kind`, which may join the undo step before it.
+    void apply_as(const latex::editing::Edit& edit, tamsi::base::input::EditKind kind);
     std::pair<std::size_t, std::size_t> leaf_range(std::size_t offset) const;
     void select_unit(std::size_t offset, bool side, int clicks);
     void step_past_brace(std::size_t caret, bool edited);

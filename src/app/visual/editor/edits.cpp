@@ -29,13 +29,21 @@ void VisualEditor::apply(const latex::editing::Edit& edit, Context&) {
 }
 
 void VisualEditor::apply_typed(const latex::editing::Edit& edit, Context&) {
+    apply_as(edit, EditKind::Typing);
+}
+
+void VisualEditor::apply_deleted(const latex::editing::Edit& edit, bool forward, Context&) {
+    apply_as(edit, forward ? EditKind::DeleteForward : EditKind::DeleteBackward);
+}
+
+void VisualEditor::apply_as(const latex::editing::Edit& edit, EditKind kind) {
     dismiss_completion();
     typing_started();
     write_source([&](InputBaseState& state) {
         state.unmark_text();
         const latex::editing::Edit fitted = edit.with_line_ends_of(state.text());
         state.change_text(TextReplacement::ranges({{fitted.range, fitted.text}}),
-                          {.edit = {.origin = EditOrigin::Typed, .kind = EditKind::Typing}});
+                          {.edit = {.origin = EditOrigin::Typed, .kind = kind}});
         if (state.selections().active_range() != fitted.selection)
             tamsi::base::input::set_selected_range_with_direction(state, fitted.selection);
     });

@@ -157,8 +157,18 @@ void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
                 return apply(latex::editing::Edit::select(Range::at(*label)), window);
         }
     }
-    if (const auto edit = rules::keys::delete_at(projection, active.start, active.end, forward, by_word))
-        apply(*edit, window);
+    const auto edit = rules::keys::delete_at(projection, active.start, active.end, forward, by_word);
+    if (!edit)
+        return;
+    // What only takes away the character at the caret, or the chip or break that stands there, joins the
+    // deletions before it in one undo step, as in the source editor; a word, a selection and what a rule
+    // rewrites are steps of their own.
+    const std::size_t caret = active.start;
+    const bool at_caret = forward ? edit->range.start == caret : edit->range.end == caret;
+    if (active.empty() && !by_word && at_caret && edit->text.empty() && !edit->range.empty() &&
+        edit->selection == Range::at(edit->range.start))
+        return apply_deleted(*edit, forward, window);
+    apply(*edit, window);
 }
 
 void VisualEditor::delete_to_line_edge(bool end, Context& window) {

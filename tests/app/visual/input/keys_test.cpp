@@ -76,6 +76,38 @@ TEST_F(VisualKeys, BackspaceRemovesAnEmptyArgumentAndDeletesBalanced) {
     EXPECT_EQ(value(), testing::article("Say \\textbf{bol} it."));
 }
 
+// As in the source editor, a run of Backspace or of Delete from the caret is one undo step, apart from the
+// typing before it; a selection taken away is one of its own.
+TEST_F(VisualKeys, ARunOfBackspaceOrDeleteIsOneUndoStep) {
+    const std::string paper = testing::article("Hello wide world.\r\n\r\nNext one.");
+    open_paper(paper);
+    caret_at("wide", 4);
+    type("r");
+    for (int n = 0; n < 3; ++n)
+        dispatch(input::Backspace{});
+    EXPECT_EQ(value(), testing::article("Hello wi world.\r\n\r\nNext one."));
+    undo();
+    EXPECT_EQ(value(), testing::article("Hello wider world.\r\n\r\nNext one."));
+    undo();
+    EXPECT_EQ(value(), paper);
+
+    caret_at("world");
+    for (int n = 0; n < 3; ++n)
+        dispatch(input::Delete{});
+    EXPECT_EQ(value(), testing::article("Hello wide ld.\r\n\r\nNext one."));
+    undo();
+    EXPECT_EQ(value(), paper);
+
+    select("wide");
+    dispatch(input::Backspace{});
+    dispatch(input::Backspace{});
+    EXPECT_EQ(value(), testing::article("Hello world.\r\n\r\nNext one."));
+    undo();
+    EXPECT_EQ(value(), testing::article("Hello  world.\r\n\r\nNext one."));
+    undo();
+    EXPECT_EQ(value(), paper);
+}
+
 TEST_F(VisualKeys, CutNeedsASelectionAndTakesItWhole) {
     open_paper(testing::article("One \\textbf{bold words} here."));
     desktop().clipboard = ClipboardItem::from_text("before");
