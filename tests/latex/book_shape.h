@@ -49,6 +49,10 @@ inline std::string book_shape(int chapters = 24) {
                                        "Chapter~\\ref{{ch:{1}}} shows.\n"
                                        "\n",
                                        chapter, chapter + 1);
+        if (chapter % 4 == 1)
+            part += fmt::format("\\begin{{figure}}\n\\centering\n\\caption{{A picture of $f_{0}$}}"
+                                "\\label{{fig:{0}}}\n\\end{{figure}}\n\n",
+                                chapter);
         if (chapter % 5 == 2)
             part += "\\begin{verbatim}\n$ unpaired { \\ref{none}\n\n\\section{Not one}\n\\end{verbatim}\n\n";
         if (chapter % 7 == 3)
@@ -91,7 +95,7 @@ inline std::optional<std::pair<Range, std::string>> edited_by(std::string_view t
 
 // The edits that a writer makes, and those whose effect reaches far: bodies and blocks that open or close,
 // comments, paragraph breaks made and joined, broken titles and definitions, CRLF line ends, and references,
-// citations and labels typed or renamed.
+// citations and labels typed or renamed, and braces, environments and math left open or closed twice.
 inline const BookEdit book_edits[] = {
     {"Hence $u", 0, "See \\ref{nowhere}. "},
     {"Hence $u", 0, "\\cite{key1, keyz} "},
@@ -129,6 +133,16 @@ inline const BookEdit book_edits[] = {
     {"\\end{document}", 0, "\\end{verbatim}"},
     {"\\end{document}\n", 15, "\\iffalse\n"},
     {"\\chapter", 3000, "\\chapter{Joined}\n"},
+    {"We study", 0, "{"},
+    {"Hence $u", 0, "\\begin{proof} "},
+    {"Hence $u", 0, "\\end{proof} "},
+    {"\\end{align}", 11, "\\end{alig}"},
+    {"A paragraph after", 0, "$"},
+    {"A paragraph after", 0, "\\end{document}\n"},
+    {"\\end{document}", 14, ""},
+    {"\\caption{", 0, "\\label{fig:new} "},
+    {"\\label{fig:", 11, "\\label{fig:x"},
+    {"\\end{figure}", 0, "}"},
 };
 
 }  // namespace quorbin::latex::testing

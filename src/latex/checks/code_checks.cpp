@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 #include <set>
 
@@ -45,62 +46,133 @@ Known known_to(const Overlay& overlay) {
     return known;
 }
 
-void braces(const Source& source, Findings& findings) {
-    std::vector<Range> open;
-    for (const Token& token : source.tokens) {
-        if (token.kind == TokenKind::Open)
-            open.push_back(token.span);
-        else if (token.kind == TokenKind::Close && open.empty())
-            findings.push_back({"Unmatched }", token.span});
-        else if (token.kind == TokenKind::Close)
-            open.pop_back();
-    }
-    for (const Range brace : open)
-        findings.push_back({"Unclosed { has no matching }", brace});
-}
+using Numbered = std::vector<std::pair<std::size_t, Finding>>;
 
-void environments(const Source& source, Findings& findings) {
-    std::vector<OpenEnvironment<Range>> open;
-    for (const Token& token : source.tokens) {
-        const std::string_view name = source.name(token);
-        if (token.kind == TokenKind::Begin)
-            open.push_back({name, token.span});
-        if (token.kind != TokenKind::End)
-            continue;
-        if (const auto closed = close_environment(open, name)) {
+/// How far apart the walk leaves stations, in tokens.
+constexpr std::size_t station_spacing = 512;
+
+/// Where an earlier walk's ranges lie now: those that end before the tokens read again lie where they were,
+/// those that start past them lie `shift` bytes on, and those in between lie nowhere.
+struct Moved {
+    std::size_t kept_end = 0;
+    std::size_t taken_from = std::numeric_limits<std::size_t>::max();
+    std::ptrdiff_t shift = 0;
+
+    std::optional<Range> operator()(Range range) const {
+        if (range.end <= kept_end)
+            return range;
+        if (range.start >= taken_from)
+            return range.shifted(shift);
+        return std::nullopt;
+    }
+};
+
+/// Walks the tokens for braces, environments and math that do not pair up.
+class Walk {
+public:
+    Walk() = default;
+    /// From where an earlier walk stood; it reads the names of `station` as long as it walks.
+    explicit Walk(const Station& station) : braces_(station.braces), math_(station.math) {
+        environments_.reserve(station.environments.size());
+        for (const auto& [name, begin] : station.environments)
+            environments_.push_back({name, begin});
+    }
+
+    void read(const Source& source, std::size_t index, Numbered& found) {
+        const Token& token = source.tokens[index];
+        switch (token.kind) {
+        case TokenKind::Open: braces_.push_back(token.span); break;
+        case TokenKind::Close:
+            if (braces_.empty())
+                found.push_back({index, {"Unmatched }", token.span}});
+            else
+                braces_.pop_back();
+            break;
+        case TokenKind::Begin: environments_.push_back({source.name(token), token.span}); break;
+        case TokenKind::End: end(source.name(token), token.span, index, found); break;
+        default: break;
+        }
+        math_.read(token, source.text);
+        take_math(source.text, index, found);
+    }
+
+    /// What is left open at the end of the `index` tokens walked.
+    void finish(const Source& source, std::size_t index, Numbered& found) && {
+        math_.end_paragraph();
+        for (const Range brace : braces_)
+            found.push_back({index, {"Unclosed { has no matching }", brace}});
+        for (const auto& [name, begin] : environments_) {
+            if (name != "document")
+                found.push_back(
+                    {index, {fmt::format(R"(\begin{{{0}}} has no matching \end{{{0}}})", name), begin}});
+        }
+        take_math(source.text, index, found);
+    }
+
+    Station station(std::size_t index) const {
+        Station made{.index = index, .braces = braces_, .math = math_.state()};
+        made.environments.reserve(environments_.size());
+        for (const auto& [name, begin] : environments_)
+            made.environments.emplace_back(name, begin);
+        return made;
+    }
+
+    /// Whether it stands where `earlier` stood, its ranges moved as `moved` says.
+    bool stands_as(const Station& earlier, const Moved& moved) const {
+        const auto same = [&](Range now, Range was) { return moved(was) == now; };
+        return std::ranges::equal(braces_, earlier.braces, same) &&
+               std::ranges::equal(environments_, earlier.environments,
+                                  [&](const auto& now, const auto& was) {
+                                      return now.name == was.first && same(now.value, was.second);
+                                  }) &&
+               math_.state().environments == earlier.math.environments &&
+               math_.state().open.has_value() == earlier.math.open.has_value() &&
+               (!earlier.math.open || (math_.state().open->delimiter == earlier.math.open->delimiter &&
+                                       same(math_.state().open->range, earlier.math.open->range)));
+    }
+
+private:
+    void end(std::string_view name, Range span, std::size_t index, Numbered& found) {
+        if (const auto closed = close_environment(environments_, name)) {
             for (const auto& [inner, begin] : closed->left_open)
-                findings.push_back(
-                    {fmt::format(R"(\begin{{{}}} is closed by \end{{{}}}, not by its own \end)", inner, name),
-                     begin});
-        } else if (open.empty()) {
-            findings.push_back({fmt::format(R"(\end{{{0}}} without \begin{{{0}}})", name), token.span});
+                found.push_back({index,
+                                 {fmt::format(R"(\begin{{{}}} is closed by \end{{{}}}, not by its own \end)",
+                                              inner, name),
+                                  begin}});
+        } else if (environments_.empty()) {
+            found.push_back({index, {fmt::format(R"(\end{{{0}}} without \begin{{{0}}})", name), span}});
         } else {
-            findings.push_back(
-                {fmt::format(R"(\end{{{}}} does not match \begin{{{}}})", name, open.back().name),
-                 token.span});
+            found.push_back(
+                {index,
+                 {fmt::format(R"(\end{{{}}} does not match \begin{{{}}})", name, environments_.back().name),
+                  span}});
         }
     }
-    for (const auto& [name, begin] : open) {
-        if (name != "document")
-            findings.push_back({fmt::format(R"(\begin{{{0}}} has no matching \end{{{0}}})", name), begin});
+
+    void take_math(std::string_view text, std::size_t index, Numbered& found) {
+        std::vector<Math>& regions = math_.found();
+        for (const Math& region : regions) {
+            if (region.state == Math::State::Closed)
+                continue;
+            const std::string_view delimiter = slice(text, region.range);
+            found.push_back({index,
+                             {region.state == Math::State::Unclosed
+                                  ? fmt::format("{} math is not closed in this paragraph", delimiter)
+                                  : fmt::format("Unmatched {}", delimiter),
+                              region.range}});
+        }
+        regions.clear();
     }
-}
+
+    std::vector<Range> braces_;
+    std::vector<OpenEnvironment<Range>> environments_;
+    MathReader math_;
+};
 
 void document_end(const Source& source, Findings& findings) {
     const auto begin = source.find_document(TokenKind::Begin);
     if (begin != source.tokens.end() && source.find_document(TokenKind::End) == source.tokens.end())
         findings.push_back({R"(Missing \end{document})", begin->span});
-}
-
-void math(const Source& source, Findings& findings) {
-    for (const Math& region : math_of(source.text, source.tokens)) {
-        const std::string_view delimiter = slice(source.text, region.range);
-        if (region.state == Math::State::Unclosed)
-            findings.push_back(
-                {fmt::format("{} math is not closed in this paragraph", delimiter), region.range});
-        else if (region.state == Math::State::Unmatched)
-            findings.push_back({fmt::format("Unmatched {}", delimiter), region.range});
-    }
 }
 
 /// The names that `token` lists, if it is a command that passes `is_name`, but for `*` and those that only
@@ -116,8 +188,6 @@ std::vector<std::string_view> command_names(const Source& source, const Token& t
     }
     return names;
 }
-
-using Numbered = std::vector<std::pair<std::size_t, Finding>>;
 
 /// What one kind of command names that is not defined.
 struct UnknownNames {
@@ -153,7 +223,7 @@ names_kept(const std::optional<Names>& names, const std::shared_ptr<const std::v
 
 /// Where the findings of an earlier check of the tokens that `splice` took over can be taken over: the same
 /// names known, and `\end{document}` outside what was read again and still where it was.
-bool takes_over(const Unknowns& before, const Unknowns& found, const std::optional<Splice>& splice) {
+bool takes_over(const Kept& before, const Kept& found, const std::optional<Splice>& splice) {
     if (!splice || before.labels != found.labels || before.cite_keys != found.cite_keys)
         return false;
     if (before.checked <= splice->first)
@@ -189,22 +259,105 @@ void unknown(const Source& source, const std::optional<Names>& known, const Unkn
         kind.find(source, *known, 0, source.tokens.size(), found);
 }
 
+/// Walks all of the tokens.
+void walk_whole(const Source& source, Kept& found) {
+    Walk walk;
+    for (std::size_t index = 0; index < source.tokens.size(); ++index) {
+        if (index % station_spacing == 0)
+            found.stations.push_back(walk.station(index));
+        walk.read(source, index, found.unpaired);
+    }
+    std::move(walk).finish(source, source.tokens.size(), found.unpaired);
+}
+
+/// Walks from the last station of the earlier walk before the tokens read again, and takes over what it
+/// found from the first station past them at which the walk stands as it stood then.
+void walk_on(const Source& source, std::span<const Token> tokens, const Kept& before, const Splice& splice,
+             Kept& found) {
+    const Moved moved{.kept_end = splice.first > 0 ? tokens[splice.first - 1].span.end : 0,
+                      .taken_from = splice.end < tokens.size()
+                                        ? offset_by(tokens[splice.end].span.start, -splice.shift)
+                                        : std::numeric_limits<std::size_t>::max(),
+                      .shift = splice.shift};
+    const auto from = std::prev(std::ranges::upper_bound(before.stations, splice.first, {}, &Station::index));
+    found.stations.assign(before.stations.begin(), std::next(from));
+    for (const auto& numbered : before.unpaired) {
+        if (numbered.first >= from->index)
+            break;
+        found.unpaired.push_back(numbered);
+    }
+    // The stations past the tokens read again, at their new indexes.
+    auto next = std::ranges::lower_bound(before.stations, splice.old_end, {}, &Station::index);
+    const auto now = [&](const Station& station) { return station.index - splice.old_end + splice.end; };
+
+    Walk walk(*from);
+    std::size_t last = from->index;
+    for (std::size_t index = from->index; index < source.tokens.size(); ++index) {
+        const bool at_station = next != before.stations.end() && now(*next) == index;
+        if (at_station && walk.stands_as(*next, moved)) {
+            for (const auto& [was, finding] : before.unpaired) {
+                if (was >= next->index)
+                    found.unpaired.push_back(
+                        {was - splice.old_end + splice.end,
+                         {finding.message, moved(finding.range).value_or(finding.range), finding.severity}});
+            }
+            if (found.stations.back().index == index)
+                found.stations.pop_back();
+            for (; next != before.stations.end(); ++next) {
+                Station station = *next;
+                station.index = now(station);
+                for (Range& brace : station.braces)
+                    brace = *moved(brace);
+                for (auto& environment : station.environments)
+                    environment.second = *moved(environment.second);
+                if (station.math.open)
+                    station.math.open->range = *moved(station.math.open->range);
+                found.stations.push_back(std::move(station));
+            }
+            return;
+        }
+        if (index > from->index && (at_station || index - last >= station_spacing)) {
+            found.stations.push_back(walk.station(index));
+            last = index;
+        }
+        if (at_station)
+            ++next;
+        walk.read(source, index, found.unpaired);
+    }
+    std::move(walk).finish(source, source.tokens.size(), found.unpaired);
+}
+
+/// Walks for what does not pair up, from what the earlier walk found where the scan took tokens over.
+void unpaired(const Source& source, std::span<const Token> tokens, const Kept* before,
+              const std::optional<Splice>& splice, Kept& found) {
+    const std::size_t checked = source.tokens.size();
+    if (!before || !splice || before->stations.empty())
+        return walk_whole(source, found);
+    if (before->checked <= splice->first && checked == before->checked) {
+        found.unpaired = before->unpaired;
+        found.stations = before->stations;
+        return;
+    }
+    if (before->checked < splice->old_end || checked != before->checked - splice->old_end + splice->end)
+        return walk_whole(source, found);
+    walk_on(source, tokens, *before, *splice, found);
+}
+
 }  // namespace
 
 std::vector<Finding> check(std::string_view text, std::span<const Token> tokens, const Overlay* overlay) {
-    Unknowns found;
+    Kept found;
     return check(text, tokens, overlay, nullptr, std::nullopt, found);
 }
 
 std::vector<Finding> check(std::string_view text, std::span<const Token> tokens, const Overlay* overlay,
-                           const Unknowns* before, const std::optional<Splice>& splice, Unknowns& found) {
+                           const Kept* before, const std::optional<Splice>& splice, Kept& found) {
     Source source{text, tokens, overlay ? known_to(*overlay) : Known{}};
     if (const auto end = source.find_document(TokenKind::End); end != tokens.end())
         source.tokens = {tokens.begin(), std::next(end)};
 
     Findings findings;
-    for (const auto run : {braces, environments, document_end, math})
-        run(source, findings);
+    document_end(source, findings);
     found = {.labels = names_kept(source.known.labels, before ? before->labels : nullptr),
              .cite_keys = names_kept(source.known.cite_keys, before ? before->cite_keys : nullptr),
              .checked = source.tokens.size()};
@@ -215,7 +368,8 @@ std::vector<Finding> check(std::string_view text, std::span<const Token> tokens,
             found.references);
     unknown(source, source.known.cite_keys, citations, taken_over ? &before->citations : nullptr, splice,
             found.citations);
-    for (const Numbered* numbered : {&found.references, &found.citations}) {
+    unpaired(source, tokens, before, splice, found);
+    for (const Numbered* numbered : {&found.unpaired, &found.references, &found.citations}) {
         for (const auto& [index, finding] : *numbered)
             findings.push_back(finding);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "latex/scanner/math_regions.h"
 #include "latex/scanner/scanner.h"
 #include "support/range.h"
 
@@ -9,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorbin::latex {
@@ -28,15 +30,29 @@ struct Finding {
     bool operator==(const Finding&) const = default;
 };
 
-/// The undefined references and citations that a check found, with the names it knew, from which the check
-/// of a later version takes over those of the commands that its scan took over.
-struct Unknowns {
+/// Where the walk over the tokens for unpaired braces, environments and math stood before one of them.
+struct Station {
+    /// Of the token.
+    std::size_t index = 0;
+    std::vector<Range> braces;
+    std::vector<std::pair<std::string, Range>> environments;
+    MathReader::State math;
+};
+
+/// What a check found, with the names it knew, from which the check of a later version takes over what it
+/// found of the tokens that its scan took over.
+struct Kept {
     /// The names defined; none where they were not checked.
     std::shared_ptr<const std::vector<std::string>> labels;
     std::shared_ptr<const std::vector<std::string>> cite_keys;
     /// Each with the index of the token that it is of, in token order.
     std::vector<std::pair<std::size_t, Finding>> references;
     std::vector<std::pair<std::size_t, Finding>> citations;
+    /// The unpaired braces, environments and math, each with the index of the token at which the walk
+    /// found it (of those still open at the end, the number of tokens checked), in that order.
+    std::vector<std::pair<std::size_t, Finding>> unpaired;
+    /// Where the walk stood every few thousand tokens, from the first on.
+    std::vector<Station> stations;
     /// How many tokens were checked, up to `\end{document}`.
     std::size_t checked = 0;
 };
@@ -48,8 +64,9 @@ std::vector<Finding> check(std::string_view text, std::span<const Token> tokens,
 
 /// The same, where `tokens` were scanned from those of an earlier version as `splice` says, which a check
 /// left `before`: the references and citations of the tokens taken over are judged again only if the names
-/// defined changed. What it found of them is left in `found`.
+/// defined changed, and the pairs are walked from the last station before the tokens read again to the first
+/// one past them where the walk stands as it stood before. What it found is left in `found`.
 std::vector<Finding> check(std::string_view text, std::span<const Token> tokens, const Overlay* overlay,
-                           const Unknowns* before, const std::optional<Splice>& splice, Unknowns& found);
+                           const Kept* before, const std::optional<Splice>& splice, Kept& found);
 
 }  // namespace quorbin::latex::codecheck

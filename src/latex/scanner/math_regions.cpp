@@ -16,88 +16,78 @@ bool is_math_environment(std::string_view name) {
     return std::ranges::find(names, name) != std::end(names);
 }
 
-class MathFinder {
-public:
-    void read(const Token& token, std::string_view text) {
-        switch (token.kind) {
-        case TokenKind::Begin:
-            if (is_math_environment(slice(text, token.name)))
-                ++environments_;
-            break;
-        case TokenKind::End:
-            if (environments_ > 0 && is_math_environment(slice(text, token.name)))
-                --environments_;
-            break;
-        case TokenKind::Dollar: toggle(Dollar, token.span); break;
-        case TokenKind::DoubleDollar: double_dollar(token.span); break;
-        case TokenKind::OpenParen: open(Paren, token.span); break;
-        case TokenKind::OpenBracket: open(Bracket, token.span); break;
-        case TokenKind::CloseParen: close(Paren, token.span); break;
-        case TokenKind::CloseBracket: close(Bracket, token.span); break;
-        case TokenKind::BlankLine: end_paragraph(); break;
-        default: break;
-        }
-    }
-
-    std::vector<Math> finish() && {
-        end_paragraph();
-        return std::move(found_);
-    }
-
-private:
-    bool is_open(MathDelimiter delimiter) const { return open_ && open_->delimiter == delimiter; }
-
-    void open(MathDelimiter delimiter, Range span) {
-        if (!open_)
-            open_ = Math{Math::State::Unclosed, delimiter, span};
-    }
-
-    void close(MathDelimiter delimiter, Range span) {
-        if (is_open(delimiter)) {
-            found_.push_back({Math::State::Closed, delimiter, open_->range.hull(span)});
-            open_.reset();
-        } else if (!open_ && environments_ == 0) {
-            found_.push_back({Math::State::Unmatched, delimiter, span});
-        }
-    }
-
-    void toggle(MathDelimiter delimiter, Range span) {
-        if (environments_ > 0)
-            return;
-        if (open_)
-            close(delimiter, span);
-        else
-            open(delimiter, span);
-    }
-
-    /// In `$a$$b$` the pair ends one formula and starts the next.
-    void double_dollar(Range span) {
-        if (is_open(Dollar)) {
-            toggle(Dollar, Range::sized(span.start, 1));
-            toggle(Dollar, Range::sized(span.start + 1, 1));
-        } else {
-            toggle(DoubleDollar, span);
-        }
-    }
-
-    void end_paragraph() {
-        if (open_)
-            found_.push_back(*open_);
-        open_.reset();
-    }
-
-    std::vector<Math> found_;
-    std::optional<Math> open_;
-    size_t environments_ = 0;
-};
-
 }  // namespace
 
+void MathReader::read(const Token& token, std::string_view text) {
+    switch (token.kind) {
+    case TokenKind::Begin:
+        if (is_math_environment(slice(text, token.name)))
+            ++state_.environments;
+        break;
+    case TokenKind::End:
+        if (state_.environments > 0 && is_math_environment(slice(text, token.name)))
+            --state_.environments;
+        break;
+    case TokenKind::Dollar: toggle(Dollar, token.span); break;
+    case TokenKind::DoubleDollar: double_dollar(token.span); break;
+    case TokenKind::OpenParen: open(Paren, token.span); break;
+    case TokenKind::OpenBracket: open(Bracket, token.span); break;
+    case TokenKind::CloseParen: close(Paren, token.span); break;
+    case TokenKind::CloseBracket: close(Bracket, token.span); break;
+    case TokenKind::BlankLine: end_paragraph(); break;
+    default: break;
+    }
+}
+
+bool MathReader::is_open(MathDelimiter delimiter) const {
+    return state_.open && state_.open->delimiter == delimiter;
+}
+
+void MathReader::open(MathDelimiter delimiter, Range span) {
+    if (!state_.open)
+        state_.open = Math{Math::State::Unclosed, delimiter, span};
+}
+
+void MathReader::close(MathDelimiter delimiter, Range span) {
+    if (is_open(delimiter)) {
+        found_.push_back({Math::State::Closed, delimiter, state_.open->range.hull(span)});
+        state_.open.reset();
+    } else if (!state_.open && state_.environments == 0) {
+        found_.push_back({Math::State::Unmatched, delimiter, span});
+    }
+}
+
+void MathReader::toggle(MathDelimiter delimiter, Range span) {
+    if (state_.environments > 0)
+        return;
+    if (state_.open)
+        close(delimiter, span);
+    else
+        open(delimiter, span);
+}
+
+/// In `$a$$b$` the pair ends one formula and starts the next.
+void MathReader::double_dollar(Range span) {
+    if (is_open(Dollar)) {
+        toggle(Dollar, Range::sized(span.start, 1));
+        toggle(Dollar, Range::sized(span.start + 1, 1));
+    } else {
+        toggle(DoubleDollar, span);
+    }
+}
+
+void MathReader::end_paragraph() {
+    if (state_.open)
+        found_.push_back(*state_.open);
+    state_.open.reset();
+}
+
 std::vector<Math> math_of(std::string_view text, std::span<const Token> tokens) {
-    MathFinder finder;
+    MathReader reader;
     for (const Token& token : tokens)
-        finder.read(token, text);
-    return std::move(finder).finish();
+        reader.read(token, text);
+    reader.end_paragraph();
+    return std::move(reader.found());
 }
 
 bool ends_in_double_dollars(std::string_view text) {

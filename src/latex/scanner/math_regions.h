@@ -2,8 +2,11 @@
 
 #include "latex/scanner/token.h"
 
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorbin::latex {
@@ -23,6 +26,40 @@ struct Math {
     Range range;
 
     bool operator==(const Math&) const = default;
+};
+
+/// Reads the delimited math of a text token by token, from the start or from where an earlier reading stood.
+class MathReader {
+public:
+    struct State {
+        /// The formula that the paragraph read leaves open.
+        std::optional<Math> open;
+        /// How many math environments are open, inside which dollars do not count.
+        std::size_t environments = 0;
+
+        bool operator==(const State&) const = default;
+    };
+
+    MathReader() = default;
+    explicit MathReader(State state) : state_(std::move(state)) {}
+
+    void read(const Token& token, std::string_view text);
+    /// Ends the paragraph read: what it leaves open is found unclosed.
+    void end_paragraph();
+
+    const State& state() const { return state_; }
+    /// What was found, in the order found; the reader only adds to it.
+    std::vector<Math>& found() { return found_; }
+
+private:
+    bool is_open(MathDelimiter delimiter) const;
+    void open(MathDelimiter delimiter, Range span);
+    void close(MathDelimiter delimiter, Range span);
+    void toggle(MathDelimiter delimiter, Range span);
+    void double_dollar(Range span);
+
+    std::vector<Math> found_;
+    State state_;
 };
 
 /// The delimited math of `text`, given its tokens. Dollars inside a math environment do not count.

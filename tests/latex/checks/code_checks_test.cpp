@@ -49,44 +49,55 @@ TEST(CodeChecks, WarnOfNamesThatTheProjectLacks) {
 TEST(CodeChecks, TakeOverWhatTheCheckBeforeFoundOfTheCommandsThatTheScanTookOver) {
     Index index;
     ASSERT_TRUE(index.redefine("b.tex", "\\bibitem{key1} x \\label{far}"));
-    const auto checked = [&](std::string_view text, const Scan& scan, const Unknowns* before,
-                             Unknowns& found) {
+    const auto checked = [&](std::string_view text, const Scan& scan, const Kept* before, Kept& found) {
         const Overlay overlay = index.overlay_names("a.tex", text, scan.tokens);
         return check(text, scan.tokens, &overlay, before, scan.splice, found);
     };
-    const std::string book = testing::book_shape();
+    // Long enough for the walk for pairs to leave stations on both sides of an edit in its middle.
+    const std::string book = testing::book_shape(96);
     const Scan first = scan_whole(book);
-    Unknowns unknowns;
+    Kept unknowns;
     (void)checked(book, first, nullptr, unknowns);
     ASSERT_GT(unknowns.citations.size(), 4U);
+    ASSERT_GT(unknowns.stations.size(), 4U);
     {
-        // What the check before found far from an edit in prose is taken over, not found again.
-        Unknowns marked = unknowns;
+        // What the check before found far from an edit in prose is taken over, not found again: here the
+        // citations, an environment ended near the start and a formula left open near the end.
+        std::string marked_book = book;
+        marked_book.insert(marked_book.rfind("A paragraph after"), "$");
+        marked_book.insert(marked_book.find("We study"), "\\end{nothing} ");
+        const Scan marked_scan = scan_whole(marked_book);
+        Kept marked;
+        (void)checked(marked_book, marked_scan, nullptr, marked);
+        ASSERT_EQ(marked.unpaired.size(), 2U);
         marked.citations.front().second.message = "far before";
         marked.citations.back().second.message = "far after";
-        const auto [replaced, edited] = *testing::edited_by(book, {"the claim follows", 0, "x"});
-        const Scan rescanned = rescan(first, edited, replaced, 1);
-        Unknowns found;
+        marked.unpaired.front().second.message = "unpaired before";
+        marked.unpaired.back().second.message = "unpaired after";
+        const auto [replaced, edited] = *testing::edited_by(marked_book, {"the claim follows", 0, "x"});
+        const Scan rescanned = rescan(marked_scan, edited, replaced, 1);
+        Kept found;
         const auto messages = join(checked(edited, rescanned, &marked, found), "|", &Finding::message);
-        EXPECT_TRUE(messages.contains("far before") && messages.contains("far after")) << messages;
+        for (const std::string_view kept : {"far before", "far after", "unpaired before", "unpaired after"})
+            EXPECT_TRUE(messages.contains(kept)) << kept << " in " << messages;
     }
     // Each edit alone, and all of them one after the other.
     std::string text = book;
     Scan scanned = first;
-    Unknowns last = unknowns;
+    Kept last = unknowns;
     for (const testing::BookEdit& edit : testing::book_edits) {
         const auto alone = testing::edited_by(book, edit);
         ASSERT_TRUE(alone);
-        Unknowns found;
+        Kept found;
         const Scan rescanned = rescan(first, alone->second, alone->first, edit.inserted.size());
-        Unknowns whole;
+        Kept whole;
         EXPECT_EQ(checked(alone->second, rescanned, &unknowns, found),
                   checked(alone->second, scan_whole(alone->second), nullptr, whole))
             << edit.anchor << " -> " << edit.inserted;
         if (const auto next = testing::edited_by(text, edit)) {
             scanned = rescan(scanned, next->second, next->first, edit.inserted.size());
             text = next->second;
-            Unknowns kept;
+            Kept kept;
             EXPECT_EQ(checked(text, scanned, &last, kept), checked(text, scan_whole(text), nullptr, whole))
                 << "after " << edit.anchor << " -> " << edit.inserted;
             last = std::move(kept);

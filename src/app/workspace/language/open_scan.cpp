@@ -24,7 +24,7 @@ std::shared_ptr<const latex::Overlay> ScannedText::overlay(std::shared_ptr<const
     return overlay_;
 }
 
-std::shared_ptr<const latex::codecheck::Unknowns> ScannedText::unknowns() const {
+std::shared_ptr<const latex::codecheck::Kept> ScannedText::unknowns() const {
     std::scoped_lock lock(mutex_);
     return unknowns_;
 }
@@ -34,7 +34,7 @@ std::shared_ptr<const latex::Outline> ScannedText::known_outline() const {
     return outline_;
 }
 
-void ScannedText::keep(std::shared_ptr<const latex::codecheck::Unknowns> unknowns) const {
+void ScannedText::keep(std::shared_ptr<const latex::codecheck::Kept> unknowns) const {
     std::scoped_lock lock(mutex_);
     unknowns_ = std::move(unknowns);
 }

@@ -36,7 +36,7 @@ struct ScannedText {
 
     /// What the earlier scan that this one was made from, if any, had found of undefined names and headings
     /// when this one was made.
-    std::shared_ptr<const latex::codecheck::Unknowns> earlier_unknowns;
+    std::shared_ptr<const latex::codecheck::Kept> earlier_unknowns;
     std::shared_ptr<const latex::Outline> earlier_outline;
 
     /// The headings of this version, found once, from those of the earlier scan where it has them. Any
@@ -46,8 +46,8 @@ struct ScannedText {
     std::shared_ptr<const latex::Outline> known_outline() const;
 
     /// What the code checks of this version found of undefined names, for those of a later one. Any thread.
-    std::shared_ptr<const latex::codecheck::Unknowns> unknowns() const;
-    void keep(std::shared_ptr<const latex::codecheck::Unknowns> unknowns) const;
+    std::shared_ptr<const latex::codecheck::Kept> unknowns() const;
+    void keep(std::shared_ptr<const latex::codecheck::Kept> unknowns) const;
 
     /// `index` with this text as its file's: the outline's and the code checks' readings of one version
     /// need the same one, which in a book goes through every token twice. Made once for each index, and
@@ -58,7 +58,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::shared_ptr<const latex::Overlay> overlay_;
     mutable std::shared_ptr<const latex::Index> overlay_index_;
-    mutable std::shared_ptr<const latex::codecheck::Unknowns> unknowns_;
+    mutable std::shared_ptr<const latex::codecheck::Kept> unknowns_;
     mutable std::shared_ptr<const latex::Outline> outline_;
 };
 

@@ -89,7 +89,7 @@ MarksResult compute_marks(const MarksSnapshot& snapshot) {
         const std::shared_ptr<const latex::Overlay> overlay =
             snapshot.index ? scanned->overlay(snapshot.index) : nullptr;
         // The references and citations that the scan took over are judged as the last check judged them.
-        auto found = std::make_shared<latex::codecheck::Unknowns>();
+        auto found = std::make_shared<latex::codecheck::Kept>();
         for (const auto& finding : latex::codecheck::check(
                  text, tokens, overlay.get(), scanned->earlier_unknowns.get(), scanned->scan.splice, *found))
             result.diagnostics.push_back(
