@@ -3,6 +3,7 @@
 #include "app/pdf_view/colours.h"
 #include "app/pdf_view/rasters.h"
 #include "app/preferences/prefs.h"
+#include "os/worker_pool.h"
 #include "pdf/load.h"
 #include "platform/entity/global.h"
 #include "platform/window/app.h"
@@ -68,6 +69,8 @@ void PdfView::show_first_pages(Result<FirstRasters>& first) {
         return;
     }
     pdf::FirstPages& pages = first->pages;
+    // The pages, text, links and SyncTeX of the PDF shown until now: a book's take milliseconds to free.
+    drop_loaded();
     loaded_.emplace(Loaded{
         .path = std::move(first->path),
         .modified = pages.modified,
@@ -139,8 +142,13 @@ void PdfView::show_text(pdf::Bytes bytes, std::vector<pdf::PageText> text) {
     notify();
 }
 
+void PdfView::drop_loaded() {
+    if (loaded_)
+        os::drop_in_background(*std::exchange(loaded_, std::nullopt));
+}
+
 void PdfView::clear() {
-    loaded_.reset();
+    drop_loaded();
     if (compile_mark_ == CompileMark::Failed)
         compile_mark_ = CompileMark::Idle;
     highlight_.clear();

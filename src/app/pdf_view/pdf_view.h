@@ -219,6 +219,8 @@ private:
 
     // pdf_view.cpp
     void show_first_pages(Result<FirstRasters>& first);
+    /// Frees the PDF shown, if any, on the drop thread.
+    void drop_loaded();
     void show_extras(pdf::Bytes bytes, pdf::Extras extras);
     void show_text(pdf::Bytes bytes, std::vector<pdf::PageText> text);
     void emit_notice(std::string text) const;

@@ -3,6 +3,7 @@
 #include "app/pdf_view/pdf_view.h"
 #include "app/preferences/prefs.h"
 #include "os/process.h"
+#include "os/worker_pool.h"
 #include "pdf/sample.h"
 #include "platform/entity/global.h"
 #include "support/overloaded.h"
@@ -12,6 +13,7 @@
 #include "ui_testing/component_test.h"
 
 #include <algorithm>
+#include <future>
 
 namespace quorbin::application::pdf_view {
 namespace {
@@ -175,6 +177,41 @@ TEST_F(PdfViewTest, ShowsARealPdfAtTheFitAndKeepsThePlaceThroughReloadsAndFailur
     view.update(&PdfView::clear);
     settle();
     EXPECT_TRUE(shows("Recompile to see the PDF"));
+}
+
+TEST_F(PdfViewTest, ThePdfShownBeforeIsFreedOnTheDropThread) {
+    open_loaded();
+    settle();
+    ASSERT_TRUE(document().synctex);
+    // While the drop thread is held, what it was given stays alive; the main thread frees none of it.
+    const auto hold_drop_thread = [] {
+        auto gate = std::make_shared<std::promise<void>>();
+        os::drop_jobs().submit([held = gate->get_future()] { held.wait(); });
+        return gate;
+    };
+    const auto freed = [](const auto&... parts) {
+        os::drop_jobs().wait_until_idle();
+        return (parts.expired() && ...);
+    };
+
+    for (const bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "cleared" : "reloaded");
+        std::weak_ptr<const std::vector<pdf::PageText>> text = document().text;
+        std::weak_ptr<const pdf::SyncTex> synctex = document().synctex;
+        const auto gate = hold_drop_thread();
+        if (cleared)
+            view.update(&PdfView::clear);
+        else
+            view.update(&PdfView::load, pdf_path());
+        settle();
+        EXPECT_EQ(view->document() == nullptr, cleared);
+        if (!cleared)
+            EXPECT_NE(document().text, text.lock());
+        EXPECT_FALSE(text.expired());
+        EXPECT_FALSE(synctex.expired());
+        gate->set_value();
+        EXPECT_TRUE(freed(text, synctex));
+    }
 }
 
 TEST_F(PdfViewTest, APdfWithoutPagesOrCutShortLeavesAUsableView) {
