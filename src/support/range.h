@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstddef>
 #include <iosfwd>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -48,11 +49,14 @@ struct OffsetRange {
     constexpr OffsetRange hull(OffsetRange other) const {
         return {std::min(start, other.start), std::max(end, other.end)};
     }
-    /// Both ends moved by `delta`, stopping at 0.
+    /// Both ends moved by `delta`, stopping at 0 and at the largest offset.
     constexpr OffsetRange shifted(ptrdiff_t delta) const
         requires std::unsigned_integral<O>
     {
-        return {offset_by(start, delta), offset_by(end, delta)};
+        const auto moved = [delta](O offset) {
+            return static_cast<O>(std::min<size_t>(offset_by(offset, delta), std::numeric_limits<O>::max()));
+        };
+        return {moved(start), moved(end)};
     }
 
     friend constexpr OffsetRange operator+(OffsetRange range, O base) {
@@ -63,6 +67,13 @@ struct OffsetRange {
         return {saturating_sub(range.start, base), saturating_sub(range.end, base)};
     }
     friend constexpr auto operator<=>(const OffsetRange&, const OffsetRange&) = default;
+
+    /// The same plain offsets, counted in a wider type.
+    template <std::unsigned_integral Wider>
+        requires std::unsigned_integral<O> && (sizeof(Wider) > sizeof(O))
+    constexpr operator OffsetRange<Wider>() const {
+        return {start, end};
+    }
 };
 
 /// A range of plain offsets, for the code that counts in bytes of one text and needs no type to say so.

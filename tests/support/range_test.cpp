@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace quorbin {
 namespace {
 
@@ -19,6 +22,16 @@ TEST(Range, UnionJoinsOverlappingAndTouchingRangesInOrder) {
     };
     for (const auto& [ranges, expected] : cases)
         EXPECT_EQ(union_of(ranges), expected) << testing::PrintToString(ranges);
+}
+
+TEST(Range, NarrowOffsetsShiftWithinTheirTypeAndWidenUnchanged) {
+    using Narrow = OffsetRange<std::uint32_t>;
+    constexpr std::uint32_t top = std::numeric_limits<std::uint32_t>::max();
+    EXPECT_EQ((Narrow{3, 5}.shifted(-4)), (Narrow{0, 1}));
+    EXPECT_EQ((Narrow{top - 7, top - 2}.shifted(5)), (Narrow{top - 2, top}));
+    EXPECT_EQ((Narrow{top - 2, top}.shifted(5)), (Narrow{top, top}));
+    const Range wide = Narrow{top - 1, top};
+    EXPECT_EQ(wide, (Range{top - 1, top}));
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ size_t past_prose(std::string_view text, size_t position) {
 constexpr size_t bytes_per_token_in_dense_math = 10;
 
 /// `range` without what lies past the first `size` bytes.
-Range cut_to(Range range, size_t size) {
-    return {std::min(range.start, size), std::min(range.end, size)};
+TokenRange cut_to(TokenRange range, size_t size) {
+    return token_range({std::min<size_t>(range.start, size), std::min<size_t>(range.end, size)});
 }
 
 /// The tokens of the first `length` bytes of `probed`, provided that the brace after them is a token too.
@@ -49,7 +49,7 @@ std::optional<std::vector<Token>> tokens_before_probe(std::string_view probed, s
     while (auto token = scanner.next()) {
         if (token->span.start == length)
             return tokens;
-        for (Range* range : {&token->span, &token->name, &token->argument})
+        for (TokenRange* range : {&token->span, &token->name, &token->argument})
             *range = cut_to(*range, piece_size);
         tokens.push_back(*token);
     }
@@ -67,8 +67,8 @@ std::optional<size_t> blank_line_end(std::string_view text, size_t line_feed) {
 
 /// `token` as it stands `shift` bytes further on; the ranges that its kind does not use stay empty.
 Token shifted(Token token, std::ptrdiff_t shift) {
-    for (Range* range : {&token.span, &token.name, &token.argument}) {
-        if (*range != Range{})
+    for (TokenRange* range : {&token.span, &token.name, &token.argument}) {
+        if (*range != TokenRange{})
             *range = range->shifted(shift);
     }
     return token;
@@ -103,7 +103,7 @@ std::optional<Token> Scanner::next() {
 
 Token Scanner::take(TokenKind kind, size_t length) {
     position_ += length;
-    return {.kind = kind, .span = {position_ - length, position_}};
+    return {.kind = kind, .span = token_range({position_ - length, position_})};
 }
 
 std::optional<Token> Scanner::control_symbol() {
@@ -156,7 +156,8 @@ std::optional<Token> Scanner::environment(TokenKind kind, size_t start) {
     if (!group)
         return std::nullopt;
     position_ = group->end + 1;
-    const Token token{.kind = kind, .span = {start, position_}, .name = trimmed(text_, *group)};
+    const Token token{
+        .kind = kind, .span = token_range({start, position_}), .name = token_range(trimmed(text_, *group))};
     const std::string_view name = slice(text_, token.name);
     if (name.empty() || name.contains('\\') || name.contains('#'))
         return std::nullopt;
@@ -171,7 +172,10 @@ std::optional<Token> Scanner::command(size_t start, Range name) {
     if (!argument)
         return std::nullopt;
     position_ = argument->end + 1;
-    return Token{.kind = TokenKind::Command, .span = {start, position_}, .name = name, .argument = *argument};
+    return Token{.kind = TokenKind::Command,
+                 .span = token_range({start, position_}),
+                 .name = token_range(name),
+                 .argument = token_range(*argument)};
 }
 
 std::optional<Token> Scanner::heading(size_t start, std::string_view name) {
@@ -180,8 +184,8 @@ std::optional<Token> Scanner::heading(size_t start, std::string_view name) {
         return std::nullopt;
     return Token{.kind = TokenKind::Sectioning,
                  .level = *sectioning_level(name),
-                 .span = {start, title->start - 1},
-                 .argument = *title};
+                 .span = token_range({start, title->start - 1}),
+                 .argument = token_range(*title)};
 }
 
 void Scanner::skip_verbatim_body(std::string_view name) {
@@ -193,8 +197,9 @@ void Scanner::skip_verbatim_body(std::string_view name) {
     }
     position_ = found + marker.size();
     const size_t brace = position_ - 1;
-    verbatim_end_ =
-        Token{.kind = TokenKind::End, .span = {found, position_}, .name = {brace - name.size(), brace}};
+    verbatim_end_ = Token{.kind = TokenKind::End,
+                          .span = token_range({found, position_}),
+                          .name = token_range({brace - name.size(), brace})};
 }
 
 void Scanner::skip_literal_argument() {

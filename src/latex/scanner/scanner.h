@@ -14,9 +14,10 @@ namespace quorbin::latex {
 /// tokens, never an error.
 class Scanner {
 public:
-    /// `text` must outlive the scanner, which starts reading at `from`.
+    /// `text` must outlive the scanner, which starts reading at `from`. Past `scannable_size` bytes it reads
+    /// no further.
     explicit Scanner(std::string_view text, std::size_t from = 0)
-        : text_(text), lookahead_(text), position_(from) {}
+        : text_(text.substr(0, scannable_size)), lookahead_(text_), position_(from) {}
 
     /// The next token; at the end of the text nothing, however often it is asked.
     std::optional<Token> next();
