@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace quorbin::latex::codecheck {
 namespace {
 
@@ -102,6 +104,39 @@ TEST(CodeChecks, TakeOverWhatTheCheckBeforeFoundOfTheCommandsThatTheScanTookOver
                 << "after " << edit.anchor << " -> " << edit.inserted;
             last = std::move(kept);
         }
+    }
+}
+
+/// Edits at random places of what opens and closes braces, environments, math and paragraphs, one after the
+/// other, each checked from the check before it and from scratch.
+TEST(CodeChecks, TakeOverAsMuchAsAWholeCheckFindsAfterRandomEdits) {
+    Index index;
+    ASSERT_TRUE(index.redefine("b.tex", "\\bibitem{key1} x \\label{far}"));
+    const auto checked = [&](std::string_view text, const Scan& scan, const Kept* before, Kept& found) {
+        const Overlay overlay = index.overlay_names("a.tex", text, scan.tokens);
+        return check(text, scan.tokens, &overlay, before, scan.splice, found);
+    };
+    const std::vector<std::string_view> pieces = split(
+        "{ } $ $$ \\[ \\] \\) \n\n % \r\n x \\begin{proof} \\end{proof} \\iffalse \\fi \\ref{ \\label{x} "
+        "\\begin{align} \\end{align} \\verb| \\end{document} \\begin{verbatim} \\end{verbatim} \\bibitem{q}",
+        ' ');
+    std::mt19937 random(36);
+    std::string text = testing::book_shape(96);
+    Scan scanned = scan_whole(text);
+    Kept last;
+    (void)checked(text, scanned, nullptr, last);
+    for (int n = 0; n < 400; ++n) {
+        const std::size_t at = random() % (text.size() + 1);
+        const std::size_t removed =
+            std::min<std::size_t>(random() % 3 == 0 ? random() % 8 : 0, text.size() - at);
+        const std::string_view inserted = removed > 0 && random() % 2 ? "" : pieces[random() % pieces.size()];
+        text.replace(at, removed, inserted);
+        scanned = rescan(scanned, text, Range::sized(at, removed), inserted.size());
+        Kept kept;
+        Kept whole;
+        ASSERT_EQ(checked(text, scanned, &last, kept), checked(text, scan_whole(text), nullptr, whole))
+            << "edit " << n << ": " << removed << " bytes at " << at << " gave way to " << inserted;
+        last = std::move(kept);
     }
 }
 
