@@ -4,6 +4,7 @@
 #include "support/verify.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -25,7 +26,7 @@ namespace quorbin {
 template <typename Item>
 class SumTree {
     struct Node;
-    using NodePtr = std::shared_ptr<const Node>;
+    using NodePtr = std::shared_ptr<Node>;
     using Nodes = std::vector<NodePtr>;
 
 public:
@@ -174,6 +175,18 @@ public:
             *this = SumTree(std::move(items));
     }
 
+    /// Replaces the item with the given index. When no copy of this tree, and no cursor on it, shares the
+    /// nodes on the way to it, it does so in place, without making a node: the edits of a long list that
+    /// touch one item at a time cost no allocation.
+    void replace(size_t index, Item item) {
+        VERIFY(index < size());
+        if (!replaced_in_place(root_, index, item)) {
+            std::vector<Item> items;
+            items.push_back(std::move(item));
+            splice(Range::sized(index, 1), std::move(items));
+        }
+    }
+
     void push_back(Item item) {
         std::vector<Item> items;
         items.push_back(std::move(item));
@@ -252,7 +265,7 @@ private:
         Node node{.size = items.size(), .items = std::move(items)};
         for (const Item& item : node.items)
             node.summary += item.summary();
-        return std::make_shared<const Node>(std::move(node));
+        return std::make_shared<Node>(std::move(node));
     }
 
     static NodePtr make_node(Nodes children) {
@@ -261,7 +274,33 @@ private:
             node.summary += child->summary;
             node.size += child->size;
         }
-        return std::make_shared<const Node>(std::move(node));
+        return std::make_shared<Node>(std::move(node));
+    }
+
+    /// Puts `item` in the place of the one with the given index below `node`, and sums again the nodes on the
+    /// way, if this tree alone holds every one of them; otherwise changes nothing.
+    static bool replaced_in_place(NodePtr& node, size_t index, Item& item) {
+        if (node.use_count() != 1)
+            return false;
+        // Whatever another thread read of the node happened before it let go of its copy.
+        std::atomic_thread_fence(std::memory_order_acquire);
+        Node& owned = *node;
+        Summary summary{};
+        if (owned.height == 0) {
+            owned.items[index] = std::move(item);
+            for (const Item& each : owned.items)
+                summary += each.summary();
+        } else {
+            size_t child = 0;
+            while (index >= owned.children[child]->size)
+                index -= owned.children[child++]->size;
+            if (!replaced_in_place(owned.children[child], index, item))
+                return false;
+            for (const NodePtr& each : owned.children)
+                summary += each->summary;
+        }
+        owned.summary = summary;
+        return true;
     }
 
     /// Shares items or children evenly among as few nodes as will hold them.

@@ -90,6 +90,35 @@ TEST(SumTree, AgreesWithAVectorThroughRandomSplices) {
     }
 }
 
+TEST(SumTree, ReplacesAnItemInPlaceOnlyWhereNoCopySharesItsNodes) {
+    enum class Held { Nothing, Copy, Cursor };
+    for (const Held held : {Held::Nothing, Held::Copy, Held::Cursor}) {
+        Lines lines(3'000);
+        for (size_t index = 0; index < lines.size(); ++index)
+            lines[index].rows = index % 7;
+        SumTree<Line> tree(lines);
+        for (const size_t index : {0, 1'234, 2'999}) {
+            const Lines before = lines;
+            const SumTree<Line> copy = held == Held::Copy ? tree : SumTree<Line>();
+            const auto cursor = (held == Held::Cursor ? tree : SumTree<Line>()).begin();
+            const Line* const item = &tree[index];
+            tree.replace(index, {50});
+            lines[index] = {50};
+            ASSERT_EQ(items_of(tree), lines);
+            expect_same_seeks(tree, lines, 3 * index);
+            EXPECT_EQ(tree.summary().tallest, 50u);
+            // Alone, the tree changed its own item; shared, it left the copy and the cursor as they were.
+            EXPECT_EQ(&tree[index] == item, held == Held::Nothing);
+            if (held == Held::Copy)
+                EXPECT_EQ(items_of(copy), before);
+            if (held == Held::Cursor)
+                EXPECT_EQ(cursor->rows, before[0].rows);
+            tree.replace(index, before[index]);
+            lines[index] = before[index];
+        }
+    }
+}
+
 TEST(SumTree, StaysShallowWhenBuiltOneItemAtATime) {
     SumTree<Line> tree;
     for (size_t count = 0; count < 2'000; ++count) {

@@ -70,6 +70,9 @@ void DecorationIndex::query(Range slots, Range range, std::vector<size_t>& hits)
     query({middle + 1, slots.end}, range, hits);
 }
 
+/// Beyond this many, one splice of the run costs less than replacing its entries one by one.
+constexpr size_t entries_replaced_in_place = 4;
+
 /// Enough for the lists set between two frames.
 constexpr size_t replacements_kept = 8;
 
@@ -169,6 +172,18 @@ std::optional<Range> DecorationCollections<Decoration>::splice_changed(Entries& 
     }
     entries.splice({kept, replaced_end}, measured(std::move(placed), base));
     return differs;
+}
+
+template <typename Decoration>
+void DecorationCollections<Decoration>::replace_entries(Entries& entries, Range indexes,
+                                                        std::vector<Entry> replacement) {
+    // A key typed moves the one entry after it, and one replaced in place costs no new node.
+    if (replacement.size() != indexes.size() || replacement.size() > entries_replaced_in_place) {
+        entries.splice(indexes, std::move(replacement));
+        return;
+    }
+    for (size_t index = indexes.start; Entry & entry : replacement)
+        entries.replace(index++, std::move(entry));
 }
 
 template <typename Decoration>
@@ -280,45 +295,49 @@ void DecorationCollections<Decoration>::adjust_for_edits(const EditMap& edits, s
             stretched.back().second.decoration.range = after - base;
         }
         changed = !stretched.empty();
-        for (auto& [index, entry] : stretched) {
-            std::vector<Entry> replacement;
-            replacement.push_back(std::move(entry));
-            entries.splice(Range::sized(index, 1), std::move(replacement));
-        }
+        for (auto& [index, entry] : stretched)
+            entries.replace(index, std::move(entry));
 
         // Those that start among the edits go where the edits take them, which may change their order; the
         // first one past the edits moves, and with it all after it.
         const size_t first_past = first_from(edits.edited_end() + 1);
-        auto entry = entries.cursor_at(first_edited_entry);
-        const DecorationSummary base = entry.before();
         std::vector<Entry> placed;
+        DecorationSummary base;
+        size_t replaced_end = first_past;
         bool rewritten = false;
-        for (; entry && entry.index() < first_past; ++entry) {
-            Entry& moved = placed.emplace_back(*entry);
-            moved.order += entry.before().order;
-            Range& range = moved.decoration.range;
-            const Range before = range + entry.before().advance;
-            range = before.empty() ? Range::at(edits.adjust_point_for_edits(before.start))
-                                   : edits.adjust_range_for_edits(before);
-            rewritten = rewritten || range != before;
-            if (range.empty() && !keeps_points<Decoration>)
-                placed.pop_back();
-        }
-        const bool shifts = entry && edits.delta() != 0;
-        if (rewritten || shifts) {
-            std::ranges::stable_sort(placed, {},
-                                     [](const Entry& moved) { return moved.decoration.range.start; });
-            // The next one is measured from the last of these.
-            size_t replaced_end = first_past;
-            if (entry) {
-                Entry& next = placed.emplace_back(*entry);
-                next.order += entry.before().order;
-                next.decoration.range =
-                    (next.decoration.range + entry.before().advance).shifted(edits.delta());
-                ++replaced_end;
+        bool shifts = false;
+        {
+            // The cursor goes before the entries change, so that it does not keep their nodes from being
+            // changed in place.
+            auto entry = entries.cursor_at(first_edited_entry);
+            base = entry.before();
+            for (; entry && entry.index() < first_past; ++entry) {
+                Entry& moved = placed.emplace_back(*entry);
+                moved.order += entry.before().order;
+                Range& range = moved.decoration.range;
+                const Range before = range + entry.before().advance;
+                range = before.empty() ? Range::at(edits.adjust_point_for_edits(before.start))
+                                       : edits.adjust_range_for_edits(before);
+                rewritten = rewritten || range != before;
+                if (range.empty() && !keeps_points<Decoration>)
+                    placed.pop_back();
             }
-            entries.splice({first_edited_entry, replaced_end}, measured(std::move(placed), base));
+            shifts = entry && edits.delta() != 0;
+            if (rewritten || shifts) {
+                std::ranges::stable_sort(placed, {},
+                                         [](const Entry& moved) { return moved.decoration.range.start; });
+                // The next one is measured from the last of these.
+                if (entry) {
+                    Entry& next = placed.emplace_back(*entry);
+                    next.order += entry.before().order;
+                    next.decoration.range =
+                        (next.decoration.range + entry.before().advance).shifted(edits.delta());
+                    ++replaced_end;
+                }
+            }
         }
+        if (rewritten || shifts)
+            replace_entries(entries, {first_edited_entry, replaced_end}, measured(std::move(placed), base));
         if (changed || rewritten || shifts)
             collection.changed();
     }

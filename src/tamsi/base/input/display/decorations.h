@@ -197,6 +197,9 @@ private:
     /// Measures the ranges and places of `placed`, which have ranges in the text and places in the list and
     /// are in the order of their starts, from each other, the first from those of `base`.
     static std::vector<Entry> measured(std::vector<Entry> placed, const DecorationSummary& base);
+    /// Puts `replacement` in the place of the entries with the given indexes: in place, when there are as
+    /// many and few.
+    static void replace_entries(Entries& entries, Range indexes, std::vector<Entry> replacement);
     /// Replaces the entries by those of `decorations`, a list in the order of its starts, keeping the runs
     /// at either end that are the same in both. Gives the text where the two lists differ; none when they
     /// do not.

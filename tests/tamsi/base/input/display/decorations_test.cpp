@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <random>
 
 namespace quorbin::tamsi::base::input {
@@ -264,7 +265,18 @@ TEST(Decorations, FollowRandomEditsAsAPlainListDoes) {
                 from = start + removed + (removed == 0 ? 1 : 0);
             }
             const EditMap map(edits);
+            // In every other round a copy shares the lists, so that the edits copy what they change rather
+            // than change it in place, and leave the copy as it was.
+            std::optional<Decorations> held;
+            std::vector<std::vector<Range>> held_lists;
+            if (round % 2 == 1) {
+                held = decorations;
+                for (const auto& plain : texts)
+                    held_lists.push_back(ranges_of(plain.decorations));
+            }
             decorations.adjust_for_edits(edits);
+            for (size_t i = 0; i < held_lists.size(); ++i)
+                ASSERT_EQ(ranges_of(held->text.list(texts[i].id)), held_lists[i]);
             for (const EditShift& edit : edits)
                 length = length - edit.range.size() + edit.new_length;
 
