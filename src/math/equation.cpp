@@ -273,23 +273,14 @@ void FormulaFinder::pictures_between(Range range, std::ptrdiff_t to,
                                      std::vector<Picture>& pictures) const {
     if (range.empty())
         return;
-    auto placed =
-        std::ranges::upper_bound(placed_, range.start, {}, [](const Placed& p) { return p.range.end; });
-    for (; placed != placed_.end() && placed->range.start < range.end; ++placed) {
-        const auto found = parts_.find(placed->key);
-        const Part* part = found != parts_.end() ? &found->second : nullptr;
-        if (!part) {
-            const auto moved = kept.find(placed->key);
-            if (moved == kept.end())
-                continue;
-            part = &moved->second;
-        }
-        for (const Picture& picture : part->pictures) {
-            const Range at = picture.at.shifted(static_cast<std::ptrdiff_t>(placed->range.start));
-            if (at.start >= range.start && at.end <= range.end)
-                pictures.push_back({picture.equation, at.shifted(-to)});
-        }
-    }
+    latex::projection::each_part_within(
+        std::span<const Placed>(placed_), range, parts_, kept, [&](const Part& part, std::size_t start) {
+            for (const Picture& picture : part.pictures) {
+                const Range at = picture.at.shifted(static_cast<std::ptrdiff_t>(start));
+                if (at.start >= range.start && at.end <= range.end)
+                    pictures.push_back({picture.equation, at.shifted(-to)});
+            }
+        });
 }
 
 std::optional<std::vector<FormulaFinder::Picture>>

@@ -69,10 +69,7 @@ private:
     };
 
     /// Where a part of the last text lay, and its key in `parts_`.
-    struct Placed {
-        Range range;
-        std::uint64_t key = 0;
-    };
+    using Placed = latex::projection::PlacedPart;
 
     /// The pictures of the part of `text` at `range` that the last call did not have, reading afresh only the
     /// chunks that the edit since then touched and taking the rest from the parts of the last text that

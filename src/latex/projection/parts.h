@@ -3,11 +3,15 @@
 #include "latex/projection/chunk.h"
 #include "support/range.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,6 +24,31 @@ struct Cut {
     std::string_view before;
     std::string_view after;
 };
+
+/// Where a part of a reader's last text lay, and its key among the parts that the reader keeps.
+struct PlacedPart {
+    Range range;
+    std::uint64_t key = 0;
+};
+
+/// Calls `each(part, start)` for each part of `placed`, in order, that overlaps `range`, with where it
+/// starts: the part as `parts` holds it or, when a call has taken it over from there already, as `kept` does.
+template <class Part, class Each>
+void each_part_within(std::span<const PlacedPart> placed, Range range,
+                      const std::unordered_map<std::uint64_t, Part>& parts,
+                      const std::unordered_map<std::uint64_t, Part>& kept, Each&& each) {
+    auto at =
+        std::ranges::upper_bound(placed, range.start, {}, [](const PlacedPart& p) { return p.range.end; });
+    for (; at != placed.end() && at->range.start < range.end; ++at) {
+        auto found = parts.find(at->key);
+        if (found == parts.end()) {
+            found = kept.find(at->key);
+            if (found == kept.end())
+                continue;
+        }
+        each(found->second, at->range.start);
+    }
+}
 
 /// The parts of the versions of one text as it is edited, for readers that keep what they read of each part.
 ///

@@ -238,23 +238,14 @@ void ProseReader::words_between(Range range, std::ptrdiff_t to,
                                 std::vector<Range>& words) const {
     if (range.empty())
         return;
-    auto placed =
-        std::ranges::upper_bound(placed_, range.start, {}, [](const Placed& p) { return p.range.end; });
-    for (; placed != placed_.end() && placed->range.start < range.end; ++placed) {
-        const auto found = parts_.find(placed->key);
-        const Part* part = found != parts_.end() ? &found->second : nullptr;
-        if (!part) {
-            const auto moved = kept.find(placed->key);
-            if (moved == kept.end())
-                continue;
-            part = &moved->second;
-        }
-        for (const Range word : part->words) {
-            const Range at = word.shifted(static_cast<std::ptrdiff_t>(placed->range.start));
-            if (at.start >= range.start && at.end <= range.end)
-                words.push_back(at.shifted(-to));
-        }
-    }
+    projection::each_part_within(std::span<const Placed>(placed_), range, parts_, kept,
+                                 [&](const Part& part, std::size_t start) {
+                                     for (const Range word : part.words) {
+                                         const Range at = word.shifted(static_cast<std::ptrdiff_t>(start));
+                                         if (at.start >= range.start && at.end <= range.end)
+                                             words.push_back(at.shifted(-to));
+                                     }
+                                 });
 }
 
 std::optional<std::vector<Range>>
