@@ -36,10 +36,10 @@ bool may_step_over(const AutoClosingPair& pair, Range closer, const InputBuffer&
     return !pair.excludes(context) || (pair.is_quote() && context == SyntaxContext::String);
 }
 
-/// After a backslash or a letter, a quote is an accent or an apostrophe.
+/// After a letter, a quote is an accent or an apostrophe.
 bool can_open_quote_at(const Rope& text, size_t offset) {
     const auto before = text.char_before(offset);
-    return !is_escaped_at(text, offset) && !(before && unicode::is_word_char(*before));
+    return !(before && unicode::is_word_char(*before));
 }
 
 }  // namespace
@@ -77,7 +77,9 @@ std::optional<AutoClosingPair> auto_close_target(const InputBuffer& buffer, cons
         if (!typed_earlier || !text_before_matches(text, caret, *typed_earlier))
             continue;
         const size_t opener = caret - typed_earlier->size();
-        if ((!pair.is_quote() || can_open_quote_at(text, opener)) &&
+        // An escaped opener is a character of its own (`\{`) or another construct (`\[`), which a bare
+        // closer would not end: it stays alone, as an escaped closer is never stepped over.
+        if (!is_escaped_at(text, opener) && (!pair.is_quote() || can_open_quote_at(text, opener)) &&
             !is_excluded_at(pair, language, text, opener))
             return std::move(pair);
     }

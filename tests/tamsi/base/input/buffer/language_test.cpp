@@ -41,9 +41,23 @@ TEST_F(Language, ClosesPairsWhereThatHelps) {
     const struct {
         std::string_view text, typed, closer;
     } cases[] = {
-        {"|", "(", ")"},     {"| x", "(", ")"},   {"|;", "{", "}"}, {"|x", "(", ""},   {"% |", "(", ""},
-        {"\\|", "[", "\\]"}, {"a |", "\"", "\""}, {"é|", "\"", ""}, {"\\|", "\"", ""}, {"\\\\|", "\"", "\""},
-        {"|", "((", ""},     {"^a|", "(", ""},    {"| |", "(", ""},
+        {"|", "(", ")"},
+        {"| x", "(", ")"},
+        {"|;", "{", "}"},
+        {"|x", "(", ""},
+        {"% |", "(", ""},
+        {"\\|", "[", "\\]"},
+        {"a |", "\"", "\""},
+        {"é|", "\"", ""},
+        {"\\|", "\"", ""},
+        {"\\\\|", "\"", "\""},
+        {"|", "((", ""},
+        {"^a|", "(", ""},
+        {"| |", "(", ""},
+        // An escaped bracket is not the bare bracket's opener; after two backslashes it is.
+        {"\\|", "{", ""},
+        {"x \\|", "(", ""},
+        {"\\\\|", "[", "]"},
     };
     for (const auto& [text, typed, closer] : cases) {
         const auto pair = auto_close_target(buffer_of(text), language, typed);
