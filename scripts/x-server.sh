@@ -2,6 +2,12 @@
 # Sourced by the scripts that drive the program on an X display of their own: scripts/monkey, scripts/kill-test
 # and scripts/screenshots. `start_x_server DISPLAY FOLDER` starts Xvfb on DISPLAY and the window manager of
 # scripts/openbox.xml, with their logs in FOLDER, and points DISPLAY at it; `stop_x_server` ends both.
+#
+# The scripts that time the program from outside (scripts/race-visual, scripts/first-seconds, scripts/bench)
+# read its screen from a file: `start_screen_server FOLDER` starts Xvfb with its screen in FOLDER/Xvfb_screen0
+# on a display that no other server holds, points DISPLAY at it and leaves its process in x_server. With
+# DISPLAY_FROM=N it takes the first free one of the DISPLAY_COUNT (5) displays from :N, so that runs keep to
+# the numbers their user was given; without it, any free one.
 
 x_server=""
 window_manager=""
@@ -59,4 +65,45 @@ stop_x_server() {
     fi
     wait "$x_server" 2>/dev/null || true
     x_server=""
+}
+
+# Starts Xvfb with the arguments given after FOLDER and waits until it listens; fails when it cannot, as when
+# another server holds the display asked for.
+x_screen_server_on() {
+    local folder=$1
+    shift
+    rm -f "$folder/display"
+    Xvfb "$@" -displayfd 3 -screen 0 1600x1000x24 -fbdir "$folder" -noreset 3>"$folder/display" \
+        2>>"$folder/xvfb.log" &
+    x_server=$!
+    until [ -s "$folder/display" ]; do
+        if x_process_gone "$x_server"; then
+            wait "$x_server" 2>/dev/null || true
+            x_server=""
+            return 1
+        fi
+        sleep 0.1
+    done
+    x_display=:$(cat "$folder/display")
+    export DISPLAY=$x_display WAYLAND_DISPLAY=
+}
+
+start_screen_server() {
+    local folder=$1 from=${DISPLAY_FROM:-}
+    if [ -z "$from" ]; then
+        x_screen_server_on "$folder" && return 0
+    else
+        [[ "$from" =~ ^[0-9]+$ && "${DISPLAY_COUNT:-5}" =~ ^[1-9][0-9]*$ ]] || {
+            echo "DISPLAY_FROM and DISPLAY_COUNT are display numbers, not '$from' and '${DISPLAY_COUNT:-}'" >&2
+            return 1
+        }
+        local display
+        for ((display = from; display < from + ${DISPLAY_COUNT:-5}; ++display)); do
+            # A lock file left by a server that has gone stops Xvfb too: the number is skipped, not taken over.
+            x_screen_server_on "$folder" ":$display" && return 0
+        done
+    fi
+    echo "no X server could start${from:+ on the displays from :$from}:" >&2
+    sed 's/^/    /' "$folder/xvfb.log" >&2
+    return 1
 }
