@@ -211,13 +211,25 @@ Outcome build_environment(Builder& b, const ChunkInput& input) {
     if (root.has_error() && !only_tolerated_errors(root, input.text)) {
         return {};
     }
-    if (root.child_count() != 1) {
+    if (root.child_count() == 0) {
         return {};
     }
-    auto result = b.structured(*root.child(0), true);
+    // What follows the `\end` on its line, such as a `\label`, is prose of its own after the block; anything
+    // more is not one environment.
+    const auto environment = *root.child(0);
+    const auto after_end = local_slice(input.text, {end_of(environment), input.content_len});
+    if (root.child_count() > 1 && after_end.find('\n') != std::string_view::npos) {
+        return {};
+    }
+    auto result = b.structured(environment, true);
     if (auto* block = std::get_if<Block>(&result)) {
         Outcome outcome{{}, std::nullopt, true};
         outcome.blocks.push_back(std::move(*block));
+        if (root.child_count() > 1) {
+            std::vector<syntax::Node> rest;
+            flat(root, 1, rest);
+            b.prose_paragraphs(rest, end_of(environment), input.content_len, outcome.blocks);
+        }
         return outcome;
     }
     b.forget_structure();

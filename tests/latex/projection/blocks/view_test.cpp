@@ -452,6 +452,28 @@ TEST(View, CalloutsTakeTheirTitles) {
     EXPECT_EQ(flags_of(view("\\begin{definition}\nBody.\n\\end{definition}"), "Body"), 0);
 }
 
+TEST(View, WhatFollowsTheEndOnItsLineComesAfterTheBlock) {
+    const struct {
+        std::string_view source;
+        std::string_view kinds;
+        std::string_view shown;
+    } cases[] = {
+        {"\\begin{lemma}\nClaim.\n\\end{lemma}\\label{l}", "Callout Paragraph", "Claim.|\uFFFC"},
+        {"\\begin{lemma}\nClaim.\n\\end{lemma} \\label{l}  \n\n", "Callout Paragraph", "Claim.|\uFFFC"},
+        {"\\begin{itemize}\n\\item a\n\\end{itemize} Then b.", "List Paragraph", "a|Then b."},
+        {"\\begin{proof}\nDone.\n\\end{proof}% ends here", "Callout Paragraph", "Done.|% ends here"},
+    };
+    for (const auto& one : cases) {
+        const auto built = view(one.source);
+        EXPECT_EQ(kinds(built), one.kinds) << one.source;
+        EXPECT_EQ(shown(built), one.shown) << one.source;
+    }
+    // The caret in the body keeps both; on the end line it opens the environment, as on any end line.
+    const std::string_view labelled = cases[0].source;
+    EXPECT_EQ(shown(view(labelled, labelled.find("Claim") + 2)), "Claim.|\uFFFC");
+    EXPECT_EQ(kinds(view(labelled, labelled.find("label") + 2)), "Source");
+}
+
 TEST(View, ANestedStructureThatFailsOrIsOpenShowsAsSourceInPlace) {
     const std::string_view refused =
         "\\begin{theorem}\nBefore.\n\\begin{itemize}[x]\n\\item a\n\\end{itemize}\n"
