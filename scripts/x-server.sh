@@ -85,7 +85,7 @@ x_screen_server_on() {
         sleep 0.1
     done
     x_display=:$(cat "$folder/display")
-    export DISPLAY=$x_display WAYLAND_DISPLAY=
+    export DISPLAY=$x_display
 }
 
 start_screen_server() {
