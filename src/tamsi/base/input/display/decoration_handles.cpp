@@ -50,6 +50,16 @@ Result<void> DecorationCollection<Decoration>::set(std::vector<Decoration> decor
 }
 
 template <typename Decoration>
+Result<void> DecorationCollection<Decoration>::set_within(Range region,
+                                                          std::vector<Decoration> decorations) const
+    requires std::equality_comparable<Decoration>
+{
+    return change_editor(editor, [&](InputBaseState& state) {
+        return collections_of<Decoration>(state).set_within(id, region, std::move(decorations), state.text());
+    });
+}
+
+template <typename Decoration>
 Result<void> DecorationCollection<Decoration>::dispose() const {
     return change_editor(
         editor, [&](InputBaseState& state) { return collections_of<Decoration>(state).dispose(id); });

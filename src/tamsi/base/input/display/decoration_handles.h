@@ -22,6 +22,10 @@ struct DecorationCollection {
 
     /// Does nothing after `dispose`.
     Result<void> set(std::vector<Decoration> decorations) const;
+    /// Replaces those that start within `region` by `decorations`, for a list kept in the order of its
+    /// starts: those outside it stay where the edits moved them.
+    Result<void> set_within(Range region, std::vector<Decoration> decorations) const
+        requires std::equality_comparable<Decoration>;
     Result<void> clear() const { return set({}); }
     Result<void> dispose() const;
     /// Where edits have moved the decorations that are left, in the order they were given.

@@ -254,6 +254,59 @@ bool DecorationCollections<Decoration>::set(DecorationCollectionId id, std::vect
 }
 
 template <typename Decoration>
+bool DecorationCollections<Decoration>::set_within(DecorationCollectionId id, Range region,
+                                                   std::vector<Decoration> decorations, const Rope& text)
+    requires std::equality_comparable<Decoration>
+{
+    const auto found = collections_.find(id);
+    if (found == collections_.end())
+        return false;
+    Entries& entries = found->second.entries;
+    normalize(decorations, text);
+    std::erase_if(decorations, [&](const Decoration& decoration) {
+        return decoration.range.start < region.start || decoration.range.start >= region.end;
+    });
+    const auto first_from = [&](size_t offset) {
+        return entries.seek([&](const DecorationSummary& sum) { return sum.advance >= offset; }).index();
+    };
+    const size_t first = first_from(region.start);
+    const size_t end = std::max(first, first_from(region.end));
+    // The text of those that go and of those that come, unless they are the same.
+    std::optional<Range> differs;
+    const auto add = [&](Range range) { differs = differs ? differs->hull(range) : range; };
+    bool same = end - first == decorations.size();
+    for (auto entry = entries.cursor_at(first); entry && entry.index() < end; ++entry) {
+        Decoration placed = entry->decoration;
+        placed.range = placed.range + entry.before().advance;
+        same = same && placed == decorations[entry.index() - first];
+        add(placed.range);
+    }
+    if (same)
+        return false;
+    for (const Decoration& decoration : decorations)
+        add(decoration.range);
+
+    // The list is in the order of its starts, so that an entry's place in it is its index.
+    const DecorationSummary base = entries.cursor_at(first).before();
+    std::vector<Entry> placed;
+    placed.reserve(decorations.size() + 1);
+    for (Decoration& decoration : decorations)
+        placed.push_back({std::move(decoration), first + placed.size()});
+    // The first one after the region is measured from the last one before it.
+    size_t replaced_end = end;
+    if (const auto next = entries.cursor_at(end); next) {
+        Entry& moved = placed.emplace_back(*next);
+        moved.decoration.range = moved.decoration.range + next.before().advance;
+        moved.order = first + placed.size() - 1;
+        ++replaced_end;
+    }
+    entries.splice({first, replaced_end}, measured(std::move(placed), base));
+    found->second.replaced(*differs);
+    ++revision_;
+    return true;
+}
+
+template <typename Decoration>
 bool DecorationCollections<Decoration>::dispose(DecorationCollectionId id) {
     const size_t removed = collections_.erase(id);
     revision_ += removed;

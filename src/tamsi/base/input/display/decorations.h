@@ -131,6 +131,13 @@ public:
     /// nothing, not even the version. For a list in the order of its starts it takes time for the
     /// decorations that differ from the last list's and for comparing the others.
     bool set(DecorationCollectionId id, std::vector<Decoration> decorations, const Rope& text);
+    /// Replaces the decorations that start within `region` by `decorations`, which start within it too, in
+    /// the order of their starts; those outside it stay as they are. For a list given in the order of its
+    /// starts, it takes time for the decorations of the region only. Whether the collection exists and its
+    /// decorations changed.
+    bool set_within(DecorationCollectionId id, Range region, std::vector<Decoration> decorations,
+                    const Rope& text)
+        requires std::equality_comparable<Decoration>;
     /// Whether the collection existed.
     bool dispose(DecorationCollectionId id);
 

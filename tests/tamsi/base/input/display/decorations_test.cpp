@@ -121,6 +121,44 @@ TEST(Decorations, TellWhereTheListsSetSinceAVersionDiffer) {
     EXPECT_EQ(gutters.replaced_since(id + 1, 0), std::nullopt);
 }
 
+TEST(Decorations, SetWithinARegionReplaceOnlyThoseThatStartThere) {
+    const std::vector<TextDecoration> first{{{2, 4}}, {{10, 12}}, {{20, 25}}, {{30, 31}}, {{40, 45}}};
+    const struct {
+        Range region;
+        std::vector<TextDecoration> within;
+        std::vector<Range> after;
+        std::optional<Range> replaced;
+    } cases[] = {
+        // In the middle, at the start, at the end, with none left or none before, and one outside.
+        {{8, 28},
+         {{{11, 13}}, {{22, 23}}, {{24, 26}}},
+         {{2, 4}, {11, 13}, {22, 23}, {24, 26}, {30, 31}, {40, 45}},
+         Range{10, 26}},
+        {{0, 5}, {}, {{10, 12}, {20, 25}, {30, 31}, {40, 45}}, Range{2, 4}},
+        {{35, 50}, {{{36, 37}}}, {{2, 4}, {10, 12}, {20, 25}, {30, 31}, {36, 37}}, Range{36, 45}},
+        {{0, 50}, {{{1, 2}}}, {{1, 2}}, Range{1, 45}},
+        {{13, 19},
+         {{{14, 15}}, {{30, 33}}},
+         {{2, 4}, {10, 12}, {14, 15}, {20, 25}, {30, 31}, {40, 45}},
+         Range{14, 15}},
+        // The same as they stand changes nothing.
+        {{9, 26}, {{{10, 12}}, {{20, 25}}}, {{2, 4}, {10, 12}, {20, 25}, {30, 31}, {40, 45}}, std::nullopt},
+    };
+    for (const auto& [region, within, after, replaced] : cases) {
+        DecorationCollections<TextDecoration> texts;
+        const auto id = texts.create(first, fifty_bytes);
+        const uint64_t version = *texts.version(id);
+        EXPECT_EQ(texts.set_within(id, region, within, fifty_bytes), replaced.has_value()) << region.start;
+        EXPECT_EQ(ranges_of(texts.list(id)), after) << region.start;
+        const Range everything{0, 50};
+        EXPECT_EQ(ranges_of(texts.intersecting({&everything, 1})), after) << region.start;
+        if (replaced)
+            EXPECT_EQ(texts.replaced_since(id, version), std::optional(replaced)) << region.start;
+        else
+            EXPECT_EQ(texts.version(id), version) << region.start;
+    }
+}
+
 TEST(Decorations, MovedPastAnEditAreStillFoundWhereTheyWent) {
     const Range places[] = {{2, 4}, {20, 25}, {10, 12}, {30, 31}};
     const struct {
