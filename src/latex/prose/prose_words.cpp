@@ -240,7 +240,7 @@ void ProseReader::words_between(Range range, std::ptrdiff_t to,
         return;
     projection::each_part_within(std::span<const Placed>(placed_), range, parts_, kept,
                                  [&](const Part& part, std::size_t start) {
-                                     for (const Range word : part.words) {
+                                     for (const Range word : *part.words) {
                                          const Range at = word.shifted(static_cast<std::ptrdiff_t>(start));
                                          if (at.start >= range.start && at.end <= range.end)
                                              words.push_back(at.shifted(-to));
@@ -289,7 +289,24 @@ ProseReader::words_around_edit(std::string_view text, Range range,
     return words;
 }
 
-std::vector<Range> ProseReader::words(std::shared_ptr<const std::string> shared, std::stop_token stop) {
+std::vector<Range> ProseParts::words() const {
+    std::size_t count = 0;
+    for (const Placed& part : parts)
+        count += part.words->size();
+    std::vector<Range> words;
+    words.reserve(count);
+    for (const Placed& part : parts) {
+        for (const Range word : *part.words)
+            words.push_back(word.shifted(static_cast<std::ptrdiff_t>(part.start)));
+    }
+    return words;
+}
+
+std::vector<Range> ProseReader::words(std::shared_ptr<const std::string> text, std::stop_token stop) {
+    return parts(std::move(text), std::move(stop)).words();
+}
+
+ProseParts ProseReader::parts(std::shared_ptr<const std::string> shared, std::stop_token stop) {
     const std::scoped_lock lock(mutex_);
     const std::string_view text = *shared;
     // The parts of this call, which stand in for those of the last one only once it has read them all.
@@ -308,13 +325,16 @@ std::vector<Range> ProseReader::words(std::shared_ptr<const std::string> shared,
             parts_.merge(kept);
         last_read_ = read + text.size();
         last_looked_at_ = 0;
-        return prose_words(text, stop);
+        std::vector<Range> words = prose_words(text, stop);
+        if (stop.stop_requested())
+            return ProseParts{};
+        return ProseParts{{{0, std::make_shared<const std::vector<Range>>(std::move(words))}}, false};
     };
     if (cuts.empty())
         return read_whole(0);
 
-    std::vector<Range> result;
-    result.reserve(last_count_);
+    ProseParts result{.cut = true};
+    result.parts.reserve(last_count_);
     std::size_t read = 0;
     std::size_t looked_at = 0;
     const ScopeExit count_looked_at([&] { last_looked_at_ = looked_at; });
@@ -348,8 +368,7 @@ std::vector<Range> ProseReader::words(std::shared_ptr<const std::string> shared,
                 auto node = parts_.extract(earlier);
                 node.mapped().text = shared;
                 node.mapped().range = Range::sized(start, bytes.size());
-                for (const Range word : node.mapped().words)
-                    result.push_back(word.shifted(static_cast<std::ptrdiff_t>(start)));
+                result.parts.push_back({start, node.mapped().words});
                 placed.push_back({Range::sized(start, bytes.size()), before->key});
                 kept.insert(std::move(node));
                 start = cut.end;
@@ -379,7 +398,8 @@ std::vector<Range> ProseReader::words(std::shared_ptr<const std::string> shared,
                     return {};
                 }
                 if (words) {
-                    Part part{shared, Range::sized(start, bytes.size()), std::move(*words), true, framed};
+                    Part part{shared, Range::sized(start, bytes.size()),
+                              std::make_shared<const std::vector<Range>>(std::move(*words)), true, framed};
                     found = kept.emplace(key, std::move(part)).first;
                 }
             }
@@ -391,11 +411,14 @@ std::vector<Range> ProseReader::words(std::shared_ptr<const std::string> shared,
                     last_read_ = read;
                     return {};
                 }
-                Part part{shared, Range::sized(start, bytes.size()), {}, !tree->root().has_error(), framed};
+                std::vector<Range> words;
                 for (const Range word : checkable_words(read_as, collect(tree->root(), read_as))) {
                     if (word.start >= cut.before.size() && word.end <= cut.before.size() + bytes.size())
-                        part.words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(cut.before.size())));
+                        words.push_back(word.shifted(-static_cast<std::ptrdiff_t>(cut.before.size())));
                 }
+                Part part{shared, Range::sized(start, bytes.size()),
+                          std::make_shared<const std::vector<Range>>(std::move(words)),
+                          !tree->root().has_error(), framed};
                 read += bytes.size();
                 found = kept.emplace(key, std::move(part)).first;
             }
@@ -408,15 +431,14 @@ std::vector<Range> ProseReader::words(std::shared_ptr<const std::string> shared,
             kept.erase(found);
             return read_whole(read);
         }
-        for (const Range word : found->second.words)
-            result.push_back(word.shifted(static_cast<std::ptrdiff_t>(start)));
+        result.parts.push_back({start, found->second.words});
         placed.push_back({Range::sized(start, bytes.size()), key});
         start = cut.end;
     }
     read_in_parts = true;
     parts_ = std::move(kept);
     last_read_ = read;
-    last_count_ = result.size();
+    last_count_ = result.parts.size();
     return result;
 }
 

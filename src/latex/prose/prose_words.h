@@ -19,6 +19,25 @@ namespace quorbin::latex::spelling {
 /// acronyms and words written with accent commands are not. Blocks; empty if `stop` ends the parse.
 std::vector<Range> prose_words(std::string_view text, std::stop_token stop = {});
 
+/// The words of one part of a text, relative to its start. The readings of later versions that find the part
+/// as it was give the same list, so that what a caller learned of its words can be kept with it.
+using PartWords = std::shared_ptr<const std::vector<Range>>;
+
+/// The words of a version of a text, part by part in order.
+struct ProseParts {
+    struct Placed {
+        std::size_t start = 0;
+        PartWords words;
+    };
+
+    std::vector<Placed> parts;
+    /// Whether the text was read in parts, not as a whole: a whole text is one part.
+    bool cut = false;
+
+    /// The words of all the parts, in the text.
+    std::vector<Range> words() const;
+};
+
 /// `prose_words` of the versions of one text as it is edited, reading again only the parts that changed.
 ///
 /// The text is cut between the chunks of its body, where the chunks' environments and groups close, at places
@@ -31,6 +50,9 @@ std::vector<Range> prose_words(std::string_view text, std::stop_token stop = {})
 class ProseReader {
 public:
     std::vector<Range> words(std::shared_ptr<const std::string> text, std::stop_token stop = {});
+    /// The same words, in the parts of the text that they were read in: a part that stands as the last call
+    /// found it gives the list that it gave then. No parts if `stop` ends it.
+    ProseParts parts(std::shared_ptr<const std::string> text, std::stop_token stop = {});
 
     /// How many bytes the last call read afresh, up to where `stop` ended it.
     std::size_t last_read() const;
@@ -44,7 +66,7 @@ private:
         std::shared_ptr<const std::string> text;
         Range range;
         /// Relative to the part's start.
-        std::vector<Range> words;
+        PartWords words;
         /// Whether it read without a syntax error.
         bool whole = false;
         /// Whether it was read with the document's environment opened before or closed after it.
@@ -72,7 +94,7 @@ private:
     std::vector<Placed> placed_;
     std::size_t last_read_ = 0;
     std::size_t last_looked_at_ = 0;
-    /// How many words the last call that cut the text found.
+    /// How many parts the last call that cut the text found.
     std::size_t last_count_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <stop_token>
 
 namespace quorbin::latex {
@@ -178,6 +179,30 @@ TEST(ProseReader, AKeyReadsAfreshOnlyTheChunksThatItTouched) {
     text.erase(at, 2);
     EXPECT_EQ(reader.words(shared(text)), spelling::prose_words(text));
     EXPECT_LE(reader.last_read(), chunk_at(at).size());
+}
+
+TEST(ProseReader, GivesThePartsThatAnEditLeftAsTheyWereTheSameListsAgain) {
+    std::string text = long_document();
+    spelling::ProseReader reader;
+    const spelling::ProseParts before = reader.parts(shared(text));
+    ASSERT_TRUE(before.cut);
+    EXPECT_EQ(before.words(), spelling::prose_words(text));
+    std::set<const std::vector<Range>*> lists;
+    for (const auto& part : before.parts)
+        lists.insert(part.words.get());
+    // The part typed into is new, and may join or split from the one beside it; every other one stands.
+    text.insert(text.find("Recall that", text.size() / 2), "Typed ");
+    const spelling::ProseParts after = reader.parts(shared(text));
+    EXPECT_EQ(after.words(), spelling::prose_words(text));
+    const auto fresh = std::ranges::count_if(
+        after.parts, [&](const auto& part) { return !lists.contains(part.words.get()); });
+    EXPECT_GE(fresh, 1);
+    EXPECT_LE(fresh, 2);
+    EXPECT_GT(after.parts.size(), 5u);
+    // A text read whole is one part.
+    const spelling::ProseParts broken = reader.parts(shared(text.insert(text.size() / 2, "{")));
+    EXPECT_FALSE(broken.cut);
+    EXPECT_EQ(broken.words(), spelling::prose_words(text));
 }
 
 TEST(ProseReader, ACancelledCallKeepsWhatWasReadBefore) {

@@ -111,15 +111,19 @@ void spelling_check(benchmark::State& state, const std::string& text, std::strin
     host.advance(1s);
     host.settle();
     const size_t middle = text.find(" the ", text.size() / 2) + 1;
-    const auto main_thread_time = [] {
+    const auto cpu_time = [](clockid_t clock) {
         timespec time{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+        clock_gettime(clock, &time);
         return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
     };
+    const auto main_thread_time = [&] { return cpu_time(CLOCK_THREAD_CPUTIME_ID); };
     bool typed = false;
     Duration longest{};
+    // With the workers' reading of the words and the drop thread's freeing of what a check let go of.
+    std::chrono::nanoseconds all_threads{};
     for (auto _ : state) {
-        // A word typed and taken back, a key at a time.
+        // A word typed and taken back, a key at a time, each after the pause that a check waits for: that of
+        // a book is longer.
         editor.update([&](InputBaseState& state) {
             state.change_text(TextReplacement::ranges(
                 {{typed ? Range::sized(middle, 1) : Range::at(middle), typed ? "" : "m"}}));
@@ -128,12 +132,16 @@ void spelling_check(benchmark::State& state, const std::string& text, std::strin
         misspellings.schedule();
         host.longest_step = {};
         const auto start = main_thread_time();
-        host.advance(150ms);
+        const auto process_start = cpu_time(CLOCK_PROCESS_CPUTIME_ID);
+        host.advance(500ms);
         host.settle();
         state.SetIterationTime(std::chrono::duration<double>(main_thread_time() - start).count());
+        all_threads += cpu_time(CLOCK_PROCESS_CPUTIME_ID) - process_start;
         longest = std::max(longest, host.longest_step);
     }
     state.counters["longest_step_ms"] = std::chrono::duration<double, std::milli>(longest).count();
+    state.counters["all_threads_cpu_ms"] =
+        std::chrono::duration<double, std::milli>(all_threads).count() / double(state.iterations());
     state.counters["underlined"] = static_cast<double>(misspellings.marks().get_ranges().size());
     bench::set_target(state, target);
 }

@@ -27,12 +27,30 @@
 namespace quorbin::application::language {
 
 struct CheckedWords {
+    /// A part of the text as the prose reader found it, and what the check found of its words.
+    struct Part {
+        size_t start = 0;
+        latex::spelling::PartWords words;
+        /// The misspelled parts of its words, relative to its start, in order.
+        std::shared_ptr<const std::vector<Range>> misspelled;
+    };
+
     Rope text;
     /// The editor's generation of `text`.
     uint64_t generation = 0;
-    std::vector<Range> words;
-    /// In order.
-    std::vector<Range> misspelled;
+    std::vector<Part> parts;
+    /// Whether the reader cut the text into parts, rather than reading it as one.
+    bool cut = false;
+
+    /// The words, or their misspelled parts, of all the parts, in the text.
+    std::vector<Range> in_text(latex::spelling::PartWords Part::* list) const {
+        std::vector<Range> ranges;
+        for (const Part& part : parts) {
+            for (const Range range : *(part.*list))
+                ranges.push_back(range.shifted(ptrdiff_t(part.start)));
+        }
+        return ranges;
+    }
 };
 
 namespace {
@@ -91,19 +109,75 @@ private:
     Misspellings::Tell tell_;
 };
 
-/// Wavy lines under the `misspelled` parts of words, but for the word that ends at the caret while nothing
-/// is selected: that one is still being typed.
+/// Where the caret stands while nothing is selected: a word that ends there is still being typed.
+std::optional<size_t> typing_at(const input::InputBaseState& editor) {
+    if (!editor.selections().active().empty())
+        return std::nullopt;
+    return editor.marked_range() ? editor.marked_range()->end : editor.cursor();
+}
+
+/// Wavy lines under the `misspelled` parts of words, but for the word being typed.
 std::vector<input::TextDecoration> underlines_for_words(const input::InputBaseState& editor,
                                                         std::span<const Range> misspelled) {
-    const size_t cursor = editor.marked_range() ? editor.marked_range()->end : editor.cursor();
-    const bool typing = editor.selections().active().empty();
+    const std::optional<size_t> typing = typing_at(editor);
     const HighlightStyle style = misspelling_style();
     std::vector<input::TextDecoration> underlines;
     for (const Range word : misspelled) {
-        if (!(typing && word.end == cursor))
+        if (word.end != typing)
             underlines.push_back({word, style});
     }
     return underlines;
+}
+
+/// The stretch of the parts of `checked`, in its text, whose underlines may differ from those that the editor
+/// shows of `shown`, moved by the edits since (`edited`, in the text of `shown`): the parts that do not stand
+/// where those edits moved a part of `shown` with the same words, apart from them, and those around the
+/// caret then (`caret_then`, in the text of `shown`) and now, where a word was left out or is left out for
+/// being typed. Empty when every part stands.
+Range changed_parts(const CheckedWords& shown, const CheckedWords& checked, const input::EditShift& edited,
+                    std::optional<size_t> caret_then, std::optional<size_t> caret_now) {
+    const bool no_edit = edited.range.empty() && edited.new_length == 0;
+    const size_t edit_start = edited.range.start;
+    const size_t edit_end = edit_start + edited.new_length;
+    const auto end_of = [](const CheckedWords& words, size_t index) {
+        return index + 1 < words.parts.size() ? words.parts[index + 1].start : words.text.size();
+    };
+    // Where a place of the text of `shown` stands now.
+    const auto moved = [&](size_t at) -> std::optional<size_t> {
+        if (no_edit || at < edit_start)
+            return at;
+        if (at >= edited.range.end)
+            return at + edit_end - edited.range.end;
+        return std::nullopt;
+    };
+    std::optional<size_t> caret_moved = caret_then ? moved(*caret_then) : std::nullopt;
+    if (caret_then && !caret_moved)
+        caret_moved = edit_start;
+    std::optional<Range> changed;
+    for (size_t index = 0; index < checked.parts.size(); ++index) {
+        const CheckedWords::Part& part = checked.parts[index];
+        const Range range{part.start, end_of(checked, index)};
+        const auto holds = [&](std::optional<size_t> at) {
+            return at && range.start <= *at && *at <= range.end;
+        };
+        bool stands = !holds(caret_moved) && !holds(caret_now);
+        if (stands) {
+            // Where it stood, if the edits left it and the bytes on either side of it alone.
+            std::optional<size_t> was;
+            if (no_edit || range.end < edit_start)
+                was = range.start;
+            else if (range.start > edit_end)
+                was = range.start + edited.range.end - edit_end;
+            const auto before =
+                was ? std::ranges::lower_bound(shown.parts, *was, {}, &CheckedWords::Part::start)
+                    : shown.parts.end();
+            stands = before != shown.parts.end() && before->start == *was && before->words == part.words &&
+                     end_of(shown, size_t(before - shown.parts.begin())) - *was == range.size();
+        }
+        if (!stands)
+            changed = changed ? changed->hull(range) : range;
+    }
+    return changed.value_or(Range{});
 }
 
 /// The places of each word of `text` at `ranges`, a list for each distinct word in the order of its first
@@ -174,21 +248,21 @@ std::pair<size_t, size_t> same_ends(const CheckedWords& last, std::string_view t
 /// `shift` bytes from where it stood; `before` holds the last check's words in the same stretch of text.
 /// Where the stretch reads into the same words as it did, which is nearly always, its parts are taken over at
 /// once.
-void carry_stretch(const CheckedWords& last, std::span<const Range> words, std::span<const Range> before,
-                   ptrdiff_t shift, CarriedOver& carried) {
+void carry_stretch(std::span<const Range> last_misspelled, std::span<const Range> words,
+                   std::span<const Range> before, ptrdiff_t shift, CarriedOver& carried) {
     const auto shifted = [&](Range word) { return word.shifted(-shift); };
     if (words.empty())
         return;
     if (std::ranges::equal(words, before, {}, shifted)) {
         const auto parts_from =
-            std::ranges::lower_bound(last.misspelled, before.front().start, {}, &Range::start);
-        const auto parts_to = std::ranges::upper_bound(last.misspelled, before.back().end, {}, &Range::end);
+            std::ranges::lower_bound(last_misspelled, before.front().start, {}, &Range::start);
+        const auto parts_to = std::ranges::upper_bound(last_misspelled, before.back().end, {}, &Range::end);
         for (auto part = parts_from; part < parts_to; ++part)
             carried.misspelled.push_back(part->shifted(shift));
         return;
     }
     auto old_word = before.begin();
-    auto old_part = last.misspelled.begin();
+    auto old_part = last_misspelled.begin();
     for (const Range word : words) {
         const Range was = shifted(word);
         while (old_word != before.end() && old_word->start < was.start)
@@ -197,9 +271,9 @@ void carry_stretch(const CheckedWords& last, std::span<const Range> words, std::
             carried.unmatched.push_back(word);
             continue;
         }
-        while (old_part != last.misspelled.end() && old_part->start < was.start)
+        while (old_part != last_misspelled.end() && old_part->start < was.start)
             ++old_part;
-        for (auto part = old_part; part != last.misspelled.end() && part->end <= was.end; ++part)
+        for (auto part = old_part; part != last_misspelled.end() && part->end <= was.end; ++part)
             carried.misspelled.push_back(part->shifted(shift));
     }
 }
@@ -217,7 +291,9 @@ CarriedOver carry_over(const CheckedWords* last, std::string_view text, std::spa
     }
     const auto [prefix, suffix] = same;
     const size_t last_size = last->text.size();
-    const std::span<const Range> old_words(last->words);
+    const std::vector<Range> last_words = last->in_text(&CheckedWords::Part::words);
+    const std::vector<Range> last_misspelled = last->in_text(&CheckedWords::Part::misspelled);
+    const std::span<const Range> old_words(last_words);
     const auto ends_by = [](std::span<const Range> list, size_t at) {
         return size_t(std::ranges::partition_point(list, [&](Range word) { return word.end <= at; }) -
                       list.begin());
@@ -228,13 +304,66 @@ CarriedOver carry_over(const CheckedWords* last, std::string_view text, std::spa
     };
     const size_t head = ends_by(words, prefix);
     const size_t tail = starts_from(words, text.size() - suffix);
-    carry_stretch(*last, words.first(head), old_words.first(ends_by(old_words, prefix)), 0, carried);
+    carry_stretch(last_misspelled, words.first(head), old_words.first(ends_by(old_words, prefix)), 0,
+                  carried);
     carried.unmatched.insert(carried.unmatched.end(), words.begin() + ptrdiff_t(head),
                              words.begin() + ptrdiff_t(std::max(head, tail)));
     const size_t old_tail = starts_from(old_words, last_size - suffix);
-    carry_stretch(*last, words.subspan(std::max(head, tail)), old_words.subspan(old_tail),
+    carry_stretch(last_misspelled, words.subspan(std::max(head, tail)), old_words.subspan(old_tail),
                   ptrdiff_t(text.size()) - ptrdiff_t(last_size), carried);
     return carried;
+}
+
+/// What a check of a text read in parts takes over from the check before, when that one read it in parts
+/// too: the answers for each part that the reader gave again as it gave it then, wherever it stands now.
+struct TakenOver {
+    /// The misspelled parts of each part of the new reading, relative to its start, if they were taken over.
+    std::vector<std::shared_ptr<const std::vector<Range>>> misspelled;
+    /// The words of the other parts, in the text, whose answers must be recalled.
+    std::vector<Range> unmatched;
+};
+
+TakenOver take_over_parts(const CheckedWords& last, const latex::spelling::ProseParts& read) {
+    std::unordered_map<const std::vector<Range>*, const CheckedWords::Part*> known;
+    known.reserve(last.parts.size());
+    for (const CheckedWords::Part& part : last.parts)
+        known.emplace(part.words.get(), &part);
+    TakenOver taken;
+    taken.misspelled.resize(read.parts.size());
+    for (size_t index = 0; index < read.parts.size(); ++index) {
+        const latex::spelling::ProseParts::Placed& part = read.parts[index];
+        if (const auto found = known.find(part.words.get()); found != known.end()) {
+            taken.misspelled[index] = found->second->misspelled;
+            continue;
+        }
+        for (const Range word : *part.words)
+            taken.unmatched.push_back(word.shifted(ptrdiff_t(part.start)));
+    }
+    return taken;
+}
+
+/// The parts of a check: those of `taken` as they were, the others with their parts of `misspelled`, which
+/// holds those of the words of the other parts, in the text and in order.
+std::vector<CheckedWords::Part>
+parts_checked(const latex::spelling::ProseParts& read,
+              std::span<const std::shared_ptr<const std::vector<Range>>> taken,
+              std::span<const Range> misspelled, size_t size) {
+    std::vector<CheckedWords::Part> parts;
+    parts.reserve(read.parts.size());
+    auto next = misspelled.begin();
+    for (size_t index = 0; index < read.parts.size(); ++index) {
+        const latex::spelling::ProseParts::Placed& part = read.parts[index];
+        if (taken[index]) {
+            parts.push_back({part.start, part.words, taken[index]});
+            continue;
+        }
+        const size_t end = index + 1 < read.parts.size() ? read.parts[index + 1].start : size;
+        std::vector<Range> own;
+        for (; next != misspelled.end() && next->start < end; ++next)
+            own.push_back(next->shifted(-ptrdiff_t(part.start)));
+        parts.push_back({part.start, part.words, std::make_shared<const std::vector<Range>>(std::move(own))});
+    }
+    return parts;
 }
 
 bool same_folder(const Path& a, const Path& b) {
@@ -269,6 +398,7 @@ void Misspellings::configure(std::optional<std::string> path, bool switched_on) 
     switched_on_ = switched_on;
     // The answers may have changed with the words learned or the language.
     checked_.reset();
+    shown_.reset();
     checking_ = {};
     again_ = false;
     on_ = switched_on && path_ && core::files::is_tex(*path_);
@@ -314,7 +444,10 @@ void Misspellings::start_check() {
 Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
     struct Read {
         std::shared_ptr<const std::string> whole;
-        std::vector<Range> words;
+        latex::spelling::ProseParts prose;
+        /// The misspelled parts of each part that were taken over whole, relative to its start.
+        std::vector<std::shared_ptr<const std::vector<Range>>> taken;
+        /// Those of the other parts' words, in the text.
         std::vector<Range> misspelled;
         std::vector<std::vector<Range>> vocabulary;
     };
@@ -322,21 +455,33 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
     std::optional<input::EditShift> edited;
     if (const auto editor = editor_.upgrade(); editor && checked_ && editor->text_generation() == generation)
         edited = editor->buffer().changed_since(checked_->generation);
-    auto [whole, words, misspelled, vocabulary] =
+    auto [whole, prose, taken, misspelled, vocabulary] =
         co_await in_background([text, edited, prose = prose_, last = checked_](std::stop_token stop) {
             // Shared with the other readings of this version of the text that want it in one piece.
             Read read{.whole = flat_text(text)};
-            read.words = prose->words(read.whole, stop);
+            read.prose = prose->parts(read.whole, stop);
             // Reading a book whole leaves a hundred megabytes of its tree behind.
             if (prose->last_read() >= os::long_text)
                 os::return_free_memory();
             // Only the words that the last check did not see as they stand now are looked up again: a key
-            // in a book asks about a few words, not about the hundreds of thousands that it holds.
-            CarriedOver carried =
-                carry_over(last.get(), *read.whole, read.words,
-                           last ? same_ends(*last, *read.whole, edited) : std::pair<size_t, size_t>{});
-            read.misspelled = std::move(carried.misspelled);
-            read.vocabulary = vocabulary_of(*read.whole, carried.unmatched, stop);
+            // in a book asks about a few words, not about the hundreds of thousands that it holds. Read in
+            // parts, the text keeps the answers of each part that the reader found as it was, and a pause
+            // goes through the words of the parts that an edit touched only.
+            std::vector<Range> unmatched;
+            if (last && last->cut && read.prose.cut) {
+                TakenOver over = take_over_parts(*last, read.prose);
+                read.taken = std::move(over.misspelled);
+                unmatched = std::move(over.unmatched);
+            } else {
+                const std::vector<Range> words = read.prose.words();
+                CarriedOver carried =
+                    carry_over(last.get(), *read.whole, words,
+                               last ? same_ends(*last, *read.whole, edited) : std::pair<size_t, size_t>{});
+                read.taken.resize(read.prose.parts.size());
+                read.misspelled = std::move(carried.misspelled);
+                unmatched = std::move(carried.unmatched);
+            }
+            read.vocabulary = vocabulary_of(*read.whole, unmatched, stop);
             return read;
         });
     // Each step first lists the words the checker was never asked about, then asks about them, then gathers
@@ -355,8 +500,8 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
     // A book's words are a hundred thousand blocks and more: a check that ends or is cancelled lets go of
     // them on the drop thread, not between two keys.
     const ScopeExit drop([&] {
-        os::drop_in_background(std::move(whole), std::move(vocabulary), std::move(unseen), std::move(words),
-                               std::move(misspelled));
+        os::drop_in_background(std::move(whole), std::move(vocabulary), std::move(unseen), std::move(prose),
+                               std::move(taken), std::move(misspelled));
     });
     spell_->bound();
     while (true) {
@@ -412,10 +557,12 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
                 // Most keys change no underline but for the word being typed, which is left out: the
                 // collection replaces only the underlines that differ, and none when none do. Those of
                 // a version since edited would stand in the wrong places.
+                auto checked =
+                    std::make_shared<CheckedWords>(CheckedWords{std::move(text), generation, {}, prose.cut});
+                checked->parts = parts_checked(prose, taken, misspelled, whole->size());
                 if (editor->text_generation() == generation)
-                    (void)underlines_.set(underlines_for_words(*editor, misspelled));
-                checked_ = std::make_shared<const CheckedWords>(CheckedWords{
-                    std::move(text), generation, std::exchange(words, {}), std::exchange(misspelled, {})});
+                    show(*editor, checked);
+                checked_ = std::move(checked);
                 co_return;
             }
             worked = true;
@@ -424,6 +571,29 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
         // pause on the clock would hold the rest back until it moves.
         co_await sleep(Duration::zero());
     }
+}
+
+void Misspellings::show(const input::InputBaseState& editor, std::shared_ptr<const CheckedWords> checked) {
+    const std::optional<size_t> caret = typing_at(editor);
+    const std::optional<input::EditShift> edited =
+        shown_ ? editor.buffer().changed_since(shown_->generation) : std::nullopt;
+    if (!edited) {
+        (void)underlines_.set(
+            underlines_for_words(editor, checked->in_text(&CheckedWords::Part::misspelled)));
+    } else if (const Range changed = changed_parts(*shown_, *checked, *edited, shown_caret_, caret);
+               !changed.empty()) {
+        std::vector<Range> misspelled;
+        const auto first =
+            std::ranges::upper_bound(checked->parts, changed.start, {}, &CheckedWords::Part::start);
+        for (auto part = first == checked->parts.begin() ? first : first - 1;
+             part != checked->parts.end() && part->start < changed.end; ++part) {
+            for (const Range range : *part->misspelled)
+                misspelled.push_back(range.shifted(ptrdiff_t(part->start)));
+        }
+        (void)underlines_.set_within(changed, underlines_for_words(editor, misspelled));
+    }
+    shown_ = std::move(checked);
+    shown_caret_ = caret;
 }
 
 void Misspellings::load_language() {

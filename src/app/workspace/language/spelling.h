@@ -86,6 +86,9 @@ private:
     /// Checks the text as it stands now, and again after that as long as pauses came meanwhile.
     void start_check();
     Task<> check(uint64_t generation, std::string path, Rope text);
+    /// Underlines the misspellings that `checked` found in the editor's text, which is its text: only those
+    /// of its parts that differ from the check shown before, where the edits since have moved the others.
+    void show(const tamsi::base::input::InputBaseState& editor, std::shared_ptr<const CheckedWords> checked);
     void load_language();
     void follow(const LastSpellingChange& change);
 
@@ -99,6 +102,10 @@ private:
     tamsi::base::input::TextDecorationCollection underlines_;
     /// What the next check takes over, for the words that still stand as they were.
     std::shared_ptr<const CheckedWords> checked_;
+    /// The check whose underlines the editor shows, moved along with the edits since, and where the caret
+    /// stood in its text then: a word that ended there was left out, as the one being typed.
+    std::shared_ptr<const CheckedWords> shown_;
+    std::optional<size_t> shown_caret_;
     std::optional<std::string> path_;
     bool switched_on_ = false;
     bool on_ = false;

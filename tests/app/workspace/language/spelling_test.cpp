@@ -1,3 +1,4 @@
+#include "../../../latex/book_shape.h"
 #include "app/workspace/language/spelling.h"
 #include "language_fixture.h"
 #include "latex/spelling/latex_spell.h"
@@ -11,6 +12,8 @@
 #include "tamsi/base/input/state.h"
 #include "testing/processes.h"
 #include "testing/temporary_folder.h"
+
+#include <random>
 
 namespace quorbin::application::language {
 namespace {
@@ -138,6 +141,105 @@ TEST_F(SpellingTest, UnderlinesFollowTheEditsMadeBetweenChecks) {
     // it gives them back.
     EXPECT_EQ(edit({{"wordzz", "% wordzz"}}), std::vector<std::string>{"taall"});
     EXPECT_EQ(edit({{"% ", ""}}), (std::vector<std::string>{"taall", "wordzz"}));
+}
+
+/// A book-shaped text checked at each pause after an edit, while its caret stays at the start: its underlines
+/// are those that a check of the whole text from scratch finds.
+class BookSpellingTest : public SpellingTest {
+protected:
+    void SetUp() override {
+        SpellingTest::SetUp();
+        if (IsSkipped())
+            return;
+        // "neighbourhood" is misspelt for this dictionary in every chapter; more misspellings come with the
+        // edits.
+        std::string book = latex::testing::book_shape(24);
+        for (size_t at = 0; (at = book.find("the claim follows", at)) != std::string::npos; at += 40)
+            book.replace(at, 3, "teh");
+        change([&](input::InputBaseState& state) {
+            state.change_text(input::TextReplacement::whole(book), input::ChangeOptions::start_over());
+        });
+        ASSERT_EQ(checked(), whole_check());
+        ASSERT_GT(checked().size(), 40u);
+    }
+
+    /// Replaces `range` with `inserted`, as a key or a paste does, and gives the underlines after the pause.
+    std::vector<Range> edited(Range range, std::string_view inserted) {
+        change([&](input::InputBaseState& state) {
+            state.change_text(input::TextReplacement::ranges({{range, std::string(inserted)}}));
+        });
+        return checked();
+    }
+
+    std::vector<Range> checked() {
+        select(Range::at(0));
+        misspellings->schedule();
+        advance(150ms);
+        settle();
+        return misspellings->marks().get_ranges();
+    }
+
+    std::vector<Range> whole_check() {
+        return misspellings->spell()->misspelled_words(input->text().to_string());
+    }
+};
+
+TEST_F(BookSpellingTest, UnderlinesWhatAWholeCheckFindsAfterEachEdit) {
+    const latex::testing::BookEdit own[] = {
+        {"Hence $u", 0, "Wrods and hoose. "},
+        {"Wrods", 5, "Words"},
+        {"neighbourhood", 13, "neighborhood"},
+        {"hoose", 0, "\\emph{"},
+        {"\\emph{hoose", 11, "\\emph{hoose}"},
+        {"We study", 0, "% teh "},
+        {"% teh ", 2, ""},
+        {"We study", 0, "\\begin{verbatim}\nteh\n"},
+        {"\\begin{verbatim}\nteh\n", 21, ""},
+        {"neighbourhood", 0, "teh\n\nteh "},
+    };
+    std::vector<latex::testing::BookEdit> edits(std::begin(own), std::end(own));
+    edits.insert(edits.end(), std::begin(latex::testing::book_edits), std::end(latex::testing::book_edits));
+    for (const latex::testing::BookEdit& edit : edits) {
+        const std::string text = input->text().to_string();
+        const auto found = latex::testing::edited_by(text, edit);
+        if (!found)
+            continue;
+        EXPECT_EQ(edited(found->first, edit.inserted), whole_check())
+            << "after " << edit.anchor << " gave way to " << edit.inserted;
+    }
+    // A chapter copied elsewhere reads into the parts it was read in before, at a second place.
+    const std::string text = input->text().to_string();
+    const size_t chapter = text.find("\\chapter{Chapter 5}");
+    const size_t next = text.find("\\chapter{Chapter 6}");
+    ASSERT_LT(chapter, next);
+    const std::string copy = text.substr(chapter, next - chapter);
+    EXPECT_EQ(edited(Range::at(text.find("\\chapter{Chapter 9}")), copy), whole_check());
+    EXPECT_EQ(edited(Range::sized(chapter, next - chapter), ""), whole_check());
+}
+
+TEST_F(BookSpellingTest, UnderlinesWhatAWholeCheckFindsAfterRandomEdits) {
+    // Whole pieces, and pieces that break the structure until the next step takes them out again.
+    const std::string_view whole[] = {"wrods ", "teh ",           "word ", "\n\n",       "$x$ ",
+                                      "hoose",  "\\emph{hoose} ", "% ",    "\n\\item x "};
+    const std::string_view broken[] = {"$", "{", "}", "\\begin{verbatim}\n", "\\end{proof}"};
+    std::mt19937 random(37);
+    std::optional<Range> to_take_out;
+    for (int step = 0; step < 150; ++step) {
+        const size_t size = input->text().size();
+        Range replaced;
+        std::string_view inserted;
+        if (to_take_out) {
+            replaced = *std::exchange(to_take_out, std::nullopt);
+        } else {
+            const size_t at = std::uniform_int_distribution<size_t>(0, size)(random);
+            replaced = Range::sized(at, std::min<size_t>(random() % 3 == 0 ? random() % 8 : 0, size - at));
+            const bool breaks = random() % 4 == 0;
+            inserted = breaks ? broken[random() % std::size(broken)] : whole[random() % std::size(whole)];
+            if (breaks)
+                to_take_out = Range::sized(at, inserted.size());
+        }
+        ASSERT_EQ(edited(replaced, inserted), whole_check()) << "at step " << step;
+    }
 }
 
 TEST_F(SpellingTest, ACheckThatFindsTheUnderlinesAsTheyWereChangesNothing) {
