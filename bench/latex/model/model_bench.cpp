@@ -67,9 +67,40 @@ void prose_words_after_a_key(benchmark::State& state) {
     bench::set_target(state, "under 16 ms, on a worker");
 }
 
+/// The labels again after each key typed in the middle of the book, as the autosave that follows a pause
+/// gives them to the index: from the scan and the reading of the version before.
+void label_sites_after_a_key(benchmark::State& state) {
+    std::string text = bench::book();
+    const std::size_t at = text.find(' ', text.find("\n\n", text.size() / 2)) + 1;
+    Scan scanned = scan_whole(text);
+    SitesKept kept;
+    (void)extract_sites(text, scanned.tokens, "book.tex", outline_of(text, scanned.tokens).headings, nullptr,
+                        std::nullopt, kept);
+    bool typed = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (typed)
+            text.erase(at, 1);
+        else
+            text.insert(at, "x");
+        scanned = rescan(scanned, text, Range::sized(at, typed ? 1 : 0), typed ? 0 : 1);
+        typed = !typed;
+        const Outline outline = outline_of(text, scanned.tokens);
+        SitesKept found;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            &extract_sites(text, scanned.tokens, "book.tex", outline.headings, &kept, scanned.splice, found));
+        state.PauseTiming();
+        kept = std::move(found);
+        state.ResumeTiming();
+    }
+    bench::set_target(state, "under 16 ms, on a worker");
+}
+
 BENCHMARK(tokens)->Unit(benchmark::kMillisecond);
 BENCHMARK(outline)->Unit(benchmark::kMillisecond);
 BENCHMARK(label_sites)->Unit(benchmark::kMillisecond);
+BENCHMARK(label_sites_after_a_key)->Unit(benchmark::kMillisecond);
 BENCHMARK(links)->Unit(benchmark::kMillisecond);
 BENCHMARK(prose_words)->Unit(benchmark::kMillisecond);
 BENCHMARK(prose_words_after_a_key)->Unit(benchmark::kMillisecond);

@@ -66,15 +66,15 @@ void Workspace::wrote(std::string_view path, const core::Disk::Bytes& bytes) {
         if (!decoded)
             return relabelled;
         const auto scanned = scans->take(path, decoded->text);
-        latex::FileSites sites = scanned ? latex::extract_sites(scanned->text, scanned->scan.tokens, path,
-                                                                scanned->outline()->headings)
-                                         : latex::extract_sites(decoded->text, path);
+        const auto kept = scanned ? scanned->sites() : nullptr;
+        const latex::FileSites read = kept ? latex::FileSites{} : latex::extract_sites(decoded->text, path);
+        const latex::FileSites& sites = kept ? kept->sites : read;
         // A write after typing in prose most often leaves every label where it stood: a book's index is
         // then not copied.
         if (base->defines(path, sites))
             return base;
         auto changed = std::make_shared<latex::Index>(*base);
-        if (changed->redefine(path, std::move(sites)))
+        if (changed->redefine(path, latex::FileSites(sites)))
             relabelled = std::move(changed);
         return relabelled;
     });

@@ -4,6 +4,7 @@
 #include "latex/scanner/commands.h"
 #include "latex/scanner/environments.h"
 #include "latex/scanner/math_regions.h"
+#include "latex/scanner/stations.h"
 #include "support/strings.h"
 
 #include <fmt/format.h>
@@ -47,9 +48,6 @@ Known known_to(const Overlay& overlay) {
 }
 
 using Numbered = std::vector<std::pair<std::size_t, Finding>>;
-
-/// How far apart the walk leaves stations, in tokens.
-constexpr std::size_t station_spacing = 512;
 
 /// Where an earlier walk's ranges lie now: those that end before the tokens read again lie where they were,
 /// those that start past them lie `shift` bytes on, and those in between lie nowhere.
@@ -279,52 +277,40 @@ void walk_on(const Source& source, std::span<const Token> tokens, const Kept& be
                                         ? offset_by(tokens[splice.end].span.start, -splice.shift)
                                         : std::numeric_limits<std::size_t>::max(),
                       .shift = splice.shift};
-    const auto from = std::prev(std::ranges::upper_bound(before.stations, splice.first, {}, &Station::index));
-    found.stations.assign(before.stations.begin(), std::next(from));
-    for (const auto& numbered : before.unpaired) {
-        if (numbered.first >= from->index)
-            break;
-        found.unpaired.push_back(numbered);
-    }
-    // The stations past the tokens read again, at their new indexes.
-    auto next = std::ranges::lower_bound(before.stations, splice.old_end, {}, &Station::index);
-    const auto now = [&](const Station& station) { return station.index - splice.old_end + splice.end; };
-
-    Walk walk(*from);
-    std::size_t last = from->index;
-    for (std::size_t index = from->index; index < source.tokens.size(); ++index) {
-        const bool at_station = next != before.stations.end() && now(*next) == index;
-        if (at_station && walk.stands_as(*next, moved)) {
-            for (const auto& [was, finding] : before.unpaired) {
-                if (was >= next->index)
-                    found.unpaired.push_back(
-                        {was - splice.old_end + splice.end,
-                         {finding.message, moved(finding.range).value_or(finding.range), finding.severity}});
+    Walk walk;
+    const Station* reached = walk_from_stations<Station>(
+        before.stations, splice, source.tokens.size(), found.stations,
+        [&](const Station& from) {
+            walk = Walk(from);
+            for (const auto& numbered : before.unpaired) {
+                if (numbered.first >= from.index)
+                    break;
+                found.unpaired.push_back(numbered);
             }
-            if (found.stations.back().index == index)
-                found.stations.pop_back();
-            for (; next != before.stations.end(); ++next) {
-                Station station = *next;
-                station.index = now(station);
-                for (Range& brace : station.braces)
-                    brace = *moved(brace);
-                for (auto& environment : station.environments)
-                    environment.second = *moved(environment.second);
-                if (station.math.open)
-                    station.math.open->range = *moved(station.math.open->range);
-                found.stations.push_back(std::move(station));
-            }
-            return;
-        }
-        if (index > from->index && (at_station || index - last >= station_spacing)) {
-            found.stations.push_back(walk.station(index));
-            last = index;
-        }
-        if (at_station)
-            ++next;
-        walk.read(source, index, found.unpaired);
+        },
+        [&](std::size_t index) { return walk.station(index); },
+        [&](const Station& station) { return walk.stands_as(station, moved); },
+        [&](std::size_t index) { walk.read(source, index, found.unpaired); });
+    if (!reached)
+        return std::move(walk).finish(source, source.tokens.size(), found.unpaired);
+    for (const auto& [was, finding] : before.unpaired) {
+        if (was >= reached->index)
+            found.unpaired.push_back(
+                {index_after(splice, was),
+                 {finding.message, moved(finding.range).value_or(finding.range), finding.severity}});
     }
-    std::move(walk).finish(source, source.tokens.size(), found.unpaired);
+    for (auto next = before.stations.begin() + (reached - before.stations.data());
+         next != before.stations.end(); ++next) {
+        Station station = *next;
+        station.index = index_after(splice, station.index);
+        for (Range& brace : station.braces)
+            brace = *moved(brace);
+        for (auto& environment : station.environments)
+            environment.second = *moved(environment.second);
+        if (station.math.open)
+            station.math.open->range = *moved(station.math.open->range);
+        found.stations.push_back(std::move(station));
+    }
 }
 
 /// Walks for what does not pair up, from what the earlier walk found where the scan took tokens over.

@@ -4,6 +4,8 @@
 #include "latex/outline.h"
 #include "latex/scanner/token.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -60,6 +62,48 @@ FileSites extract_sites(std::string_view text, std::span<const Token> tokens, st
 /// The same, where `outline` holds the headings of the text, at any levels.
 FileSites extract_sites(std::string_view text, std::span<const Token> tokens, std::string_view path,
                         std::span<const Heading> outline);
+
+/// Where the walk over a file's tokens for what surrounds its labels stood before one of them.
+struct SitesStation {
+    struct Float {
+        std::string name;
+        std::size_t start = 0;
+        /// The first of `unclaimed` that it claims when it ends.
+        std::size_t claims_from = 0;
+    };
+
+    /// Of the token.
+    std::size_t index = 0;
+    /// The line on which the tokens before it end, from 0, and the offset at which that line starts.
+    std::uint32_t line = 0;
+    std::size_t line_start = 0;
+    /// How many labels and bibliography items stand before it.
+    std::size_t labels = 0;
+    std::size_t bibitems = 0;
+    /// The environments open, outermost first, as they were written.
+    std::vector<std::string> environments;
+    /// The floats open, outermost first.
+    std::vector<Float> floats;
+    /// The labels, by their place among the file's, that the floats open have yet to give a caption.
+    std::vector<std::size_t> unclaimed;
+};
+
+/// What a reading of a file's labels found, from which that of a later version takes over what lies in the
+/// tokens that its scan took over.
+struct SitesKept {
+    std::string path;
+    FileSites sites;
+    /// Where the walk stood every few hundred tokens, from the first on.
+    std::vector<SitesStation> stations;
+};
+
+/// The same, where `tokens` were scanned from those of an earlier version as `splice` says, whose reading
+/// left `before`: the tokens are walked from the last station before those read again to the first one past
+/// them at which the walk stands as it stood then, and what the earlier reading found past that is taken
+/// over, its lines moved. What it found is left in `found`, whose sites it returns.
+const FileSites& extract_sites(std::string_view text, std::span<const Token> tokens, std::string_view path,
+                               std::span<const Heading> outline, const SitesKept* before,
+                               const std::optional<Splice>& splice, SitesKept& found);
 
 /// For each `\label` among `tokens` of `text`, in text order, the innermost environment it stands in,
 /// without a star; none in the document's body or outside every environment. Borrows `text`.

@@ -1,9 +1,13 @@
+#include "../book_shape.h"
 #include "latex/index/index.h"
+#include "latex/outline.h"
 #include "latex/scanner/scanner.h"
 #include "support/strings.h"
 #include "testing/temporary_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace quorbin::latex {
 namespace {
@@ -47,6 +51,140 @@ TEST(Sites, TakeTheCaptionOfTheInnermostFloat) {
             return caption ? caption->environment + ": " + caption->text : "-";
         };
         EXPECT_EQ(join(extract_sites(text, "").labels, "|", show), expected);
+    }
+}
+
+/// The sites of a version of `text` scanned as `scan`, read from what `before` found or, without it, whole.
+FileSites sites_of(std::string_view text, const Scan& scan, const SitesKept* before, SitesKept& found) {
+    return extract_sites(text, scan.tokens, "book.tex", outline_of(text, scan.tokens).headings, before,
+                         scan.splice, found);
+}
+
+void expect_same(const FileSites& sites, const FileSites& whole, std::string_view edit) {
+    EXPECT_EQ(sites.labels, whole.labels) << edit;
+    EXPECT_EQ(sites.bibitems, whole.bibitems) << edit;
+}
+
+TEST(Sites, TakeOverWhatTheReadingBeforeFoundPastTheTokensReadAgain) {
+    std::string book = testing::book_shape(96);
+    // A float that a paragraph break splits, so that an edit of its caption lies after where its label was
+    // read, and a bibliography at the end.
+    book.insert(book.find("A paragraph after", book.size() / 2),
+                "\\begin{figure}\\label{fig:split}\n\n\\caption{Split in two}\\end{figure}\n\n");
+    book.insert(book.rfind("\\end{document}"),
+                "\\begin{thebibliography}{9}\n\\bibitem{key1} One.\n\\end{thebibliography}\n");
+    const Scan first = scan_whole(book);
+    SitesKept kept;
+    const FileSites whole = sites_of(book, first, nullptr, kept);
+    ASSERT_GT(kept.stations.size(), 8U);
+    {
+        // What lies far from an edit in prose is taken over, not read again.
+        SitesKept marked = kept;
+        marked.sites.labels.front().second.text = "far before";
+        marked.sites.labels.back().second.text = "far after";
+        marked.sites.bibitems.back().second.column = 99;
+        const auto [replaced, edited] = *testing::edited_by(book, {"the claim follows", 0, "x"});
+        SitesKept found;
+        const FileSites sites = sites_of(edited, rescan(first, edited, replaced, 1), &marked, found);
+        EXPECT_EQ(sites.labels.front().second.text, "far before");
+        EXPECT_EQ(sites.labels.back().second.text, "far after");
+        EXPECT_EQ(sites.bibitems.back().second.column, 99U);
+    }
+    {
+        // Typed between a paragraph break and the line of a station's token, which the scan reads again
+        // from that break on.
+        const SitesStation& station = kept.stations[kept.stations.size() / 2];
+        std::string broken = book;
+        const std::size_t at = first.tokens[station.index - 1].span.start + 2;
+        broken.insert(at - 2, "\n\n% a note\n");
+        const Scan scan = scan_whole(broken);
+        ASSERT_EQ(scan.tokens[station.index - 1].kind, TokenKind::BlankLine);
+        SitesKept before;
+        (void)sites_of(broken, scan, nullptr, before);
+        broken.insert(at, "x");
+        SitesKept found;
+        SitesKept again;
+        expect_same(sites_of(broken, rescan(scan, broken, Range::sized(at, 0), 1), &before, found),
+                    sites_of(broken, scan_whole(broken), nullptr, again),
+                    "typed before the line of a station");
+    }
+    std::vector<testing::BookEdit> edits(std::begin(testing::book_edits), std::end(testing::book_edits));
+    edits.insert(edits.end(), {{"\\caption{Split", 15, "\\caption{Joined"},
+                               {"\\caption{Split", 0, "\\end{figure}"},
+                               {"\\label{fig:split}", 0, "\\begin{table}"},
+                               {"\\section{Limits", 0, "\n\n\n"},
+                               {"\\section{Limits", 9, "\\section{Bounds"},
+                               {"\\begin{lemma}", 0, "\\begin{figure}\\caption{Open}\n\n"},
+                               {"\\end{lemma}", 11, "\\end{lema}"},
+                               {"\\begin{enumerate}", 0, "\\bibitem{new} "}});
+    // Each edit alone, and all of them one after the other.
+    std::string text = book;
+    Scan scanned = first;
+    SitesKept last = kept;
+    for (const testing::BookEdit& edit : edits) {
+        const std::string shown = fmt::format("{} -> {}", edit.anchor, edit.inserted);
+        const auto alone = testing::edited_by(book, edit);
+        ASSERT_TRUE(alone) << shown;
+        SitesKept found;
+        SitesKept again;
+        expect_same(sites_of(alone->second, rescan(first, alone->second, alone->first, edit.inserted.size()),
+                             &kept, found),
+                    sites_of(alone->second, scan_whole(alone->second), nullptr, again), shown);
+        if (const auto next = testing::edited_by(text, edit)) {
+            scanned = rescan(scanned, next->second, next->first, edit.inserted.size());
+            text = next->second;
+            SitesKept chained;
+            expect_same(sites_of(text, scanned, &last, chained),
+                        sites_of(text, scan_whole(text), nullptr, again), "after " + shown);
+            last = std::move(chained);
+        }
+    }
+}
+
+/// Edits at random places of what opens and closes floats, environments, captions, labels and
+/// paragraphs, one after the other, each read from the reading before it and whole.
+TEST(Sites, TakeOverAsMuchAsAWholeReadingFindsAfterRandomEdits) {
+    const std::vector<std::string_view> pieces =
+        split("\\begin{figure} \\end{figure} \\begin{table*} \\end{table*} \\caption{c} \\label{x} "
+              "\\bibitem{b} \\begin{proof} \\end{proof} \\section{s} \n\n \r\n \n x \\label{ % "
+              "\\begin{verbatim} \\end{verbatim} \\iffalse \\fi { }",
+              ' ');
+    std::mt19937 random(37);
+    std::string text = testing::book_shape(96);
+    Scan scanned = scan_whole(text);
+    SitesKept last;
+    (void)sites_of(text, scanned, nullptr, last);
+    for (int n = 0; n < 400; ++n) {
+        const std::size_t at = random() % (text.size() + 1);
+        const std::size_t removed =
+            std::min<std::size_t>(random() % 3 == 0 ? random() % 8 : 0, text.size() - at);
+        const std::string_view inserted = removed > 0 && random() % 2 ? "" : pieces[random() % pieces.size()];
+        text.replace(at, removed, inserted);
+        scanned = rescan(scanned, text, Range::sized(at, removed), inserted.size());
+        SitesKept kept;
+        SitesKept whole;
+        const FileSites sites = sites_of(text, scanned, &last, kept);
+        const FileSites expected = sites_of(text, scan_whole(text), nullptr, whole);
+        ASSERT_EQ(sites.labels.size(), expected.labels.size()) << n;
+        for (size_t i = 0; i < std::min(sites.labels.size(), expected.labels.size()); ++i) {
+            const auto show = [](const auto& l) {
+                return fmt::format(
+                    "{} {}:{} [{}] cap={} env={} head={}", l.first, l.second.site.line, l.second.site.column,
+                    l.second.text,
+                    l.second.caption ? l.second.caption->environment + "/" + l.second.caption->text : "-",
+                    l.second.environment.value_or("-"), l.second.heading.value_or("-"));
+            };
+            if (sites.labels[i] != expected.labels[i]) {
+                ADD_FAILURE() << i << " of " << sites.labels.size() << "/" << expected.labels.size() << "\n"
+                              << show(sites.labels[i]) << "\n"
+                              << show(expected.labels[i]);
+                break;
+            }
+        }
+        ASSERT_EQ(sites.labels, expected.labels)
+            << "edit " << n << ": " << removed << " bytes at " << at << " gave way to " << inserted;
+        ASSERT_EQ(sites.bibitems, expected.bibitems) << "edit " << n;
+        last = std::move(kept);
     }
 }
 

@@ -54,6 +54,23 @@ std::shared_ptr<const latex::Outline> ScannedText::outline() const {
     return outline_;
 }
 
+std::shared_ptr<const latex::SitesKept> ScannedText::sites() const {
+    if (auto known = known_sites())
+        return known;
+    auto kept = std::make_shared<latex::SitesKept>();
+    (void)latex::extract_sites(text, scan.tokens, path, outline()->headings, earlier_sites.get(), scan.splice,
+                               *kept);
+    std::scoped_lock lock(mutex_);
+    if (!sites_)
+        sites_ = std::move(kept);
+    return sites_;
+}
+
+std::shared_ptr<const latex::SitesKept> ScannedText::known_sites() const {
+    std::scoped_lock lock(mutex_);
+    return sites_;
+}
+
 std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint64_t generation,
                                                 const Rope& text, const ScanBase& base) {
     std::promise<std::shared_ptr<const ScannedText>> made;
@@ -80,6 +97,7 @@ std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint
                 latex::rescan(base.scanned->scan, scanned->text, base.edited->range, base.edited->new_length);
             scanned->earlier_unknowns = base.scanned->unknowns();
             scanned->earlier_outline = base.scanned->known_outline();
+            scanned->earlier_sites = base.scanned->known_sites();
         } else {
             scanned->scan = latex::scan_whole(scanned->text);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "latex/checks/code_checks.h"
+#include "latex/index/sites.h"
 #include "latex/outline.h"
 #include "latex/scanner/scanner.h"
 #include "support/rope.h"
@@ -38,6 +39,7 @@ struct ScannedText {
     /// when this one was made.
     std::shared_ptr<const latex::codecheck::Kept> earlier_unknowns;
     std::shared_ptr<const latex::Outline> earlier_outline;
+    std::shared_ptr<const latex::SitesKept> earlier_sites;
 
     /// The headings of this version, found once, from those of the earlier scan where it has them. Any
     /// thread.
@@ -48,6 +50,12 @@ struct ScannedText {
     /// What the code checks of this version found of undefined names, for those of a later one. Any thread.
     std::shared_ptr<const latex::codecheck::Kept> unknowns() const;
     void keep(std::shared_ptr<const latex::codecheck::Kept> unknowns) const;
+
+    /// The file's labels and bibliography items in this version, with what a later version's reading takes
+    /// over: found once, from what was found of the earlier scan's where that is known. Any thread.
+    std::shared_ptr<const latex::SitesKept> sites() const;
+    /// What the reading of the sites left, if they have been read.
+    std::shared_ptr<const latex::SitesKept> known_sites() const;
 
     /// `index` with this text as its file's: the outline's and the code checks' readings of one version
     /// need the same one, which in a book goes through every token twice. Made once for each index, and
@@ -60,6 +68,7 @@ private:
     mutable std::shared_ptr<const latex::Index> overlay_index_;
     mutable std::shared_ptr<const latex::codecheck::Kept> unknowns_;
     mutable std::shared_ptr<const latex::Outline> outline_;
+    mutable std::shared_ptr<const latex::SitesKept> sites_;
 };
 
 /// An earlier scan of the open file, and what the editor changed since in its text: a later version's scan

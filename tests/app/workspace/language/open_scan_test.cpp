@@ -53,6 +53,15 @@ TEST(OpenScan, ScansALaterVersionFromTheLastScanAndTheEditsSince) {
     EXPECT_EQ(second->scan.tokens, latex::scan(editor.text().to_string()));
     EXPECT_EQ(scans.base("a.tex", editor).scanned, second);
     EXPECT_FALSE(scans.base("b.tex", editor).scanned);
+    // The labels of a version are read from those read of the one that it was scanned from.
+    EXPECT_EQ(second->sites()->sites.labels.at(0).second.site.line, 0U);
+    (void)editor.apply({{Range::at(0), "\\label{b}\n"}});
+    const auto third =
+        scans.of("a.tex", editor.text_generation(), editor.text(), scans.base("a.tex", editor));
+    EXPECT_EQ(third->earlier_sites, second->known_sites());
+    const auto labels = third->sites()->sites.labels;
+    EXPECT_EQ(labels, latex::extract_sites(editor.text().to_string(), "a.tex").labels);
+    EXPECT_EQ(labels.at(1).second.site.line, 1U);
 }
 
 TEST(OpenScan, HandsItsScanOverToTheWriteOfTheSameText) {
