@@ -55,14 +55,21 @@ std::shared_ptr<const latex::Outline> ScannedText::outline() const {
 }
 
 std::shared_ptr<const latex::SitesKept> ScannedText::sites() const {
-    if (auto known = known_sites())
-        return known;
+    std::shared_ptr<const latex::SitesKept> earlier;
+    {
+        std::scoped_lock lock(mutex_);
+        if (sites_)
+            return sites_;
+        earlier = earlier_sites;
+    }
     auto kept = std::make_shared<latex::SitesKept>();
-    (void)latex::extract_sites(text, scan.tokens, path, outline()->headings, earlier_sites.get(), scan.splice,
+    (void)latex::extract_sites(text, scan.tokens, path, outline()->headings, earlier.get(), scan.splice,
                                *kept);
     std::scoped_lock lock(mutex_);
     if (!sites_)
         sites_ = std::move(kept);
+    // The earlier version's labels would stay beside these for as long as this is the last scan made.
+    earlier_sites.reset();
     return sites_;
 }
 

@@ -39,7 +39,8 @@ struct ScannedText {
     /// when this one was made.
     std::shared_ptr<const latex::codecheck::Kept> earlier_unknowns;
     std::shared_ptr<const latex::Outline> earlier_outline;
-    std::shared_ptr<const latex::SitesKept> earlier_sites;
+    /// What it had found of the labels, until those of this one are read.
+    mutable std::shared_ptr<const latex::SitesKept> earlier_sites;
 
     /// The headings of this version, found once, from those of the earlier scan where it has them. Any
     /// thread.

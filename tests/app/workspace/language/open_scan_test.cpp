@@ -62,6 +62,7 @@ TEST(OpenScan, ScansALaterVersionFromTheLastScanAndTheEditsSince) {
     const auto labels = third->sites()->sites.labels;
     EXPECT_EQ(labels, latex::extract_sites(editor.text().to_string(), "a.tex").labels);
     EXPECT_EQ(labels.at(1).second.site.line, 1U);
+    EXPECT_FALSE(third->earlier_sites);
 }
 
 TEST(OpenScan, HandsItsScanOverToTheWriteOfTheSameText) {
