@@ -84,7 +84,7 @@ std::vector<Heading> headings(std::string_view text) {
     return headings(text, scan(text));
 }
 
-std::vector<Heading> headings(std::string_view text, std::span<const Token> tokens) {
+std::vector<Heading> headings(std::string_view text, TokenView tokens) {
     return outline_of(text, tokens).shown();
 }
 
@@ -92,7 +92,7 @@ namespace {
 
 /// Adds the headings of the tokens from `first` up to `end`, counting their lines from `counted`, where the
 /// line is `line`.
-void add_headings(Outline& outline, std::string_view text, std::span<const Token> tokens, std::size_t first,
+void add_headings(Outline& outline, std::string_view text, TokenView tokens, std::size_t first,
                   std::size_t end, size_t& counted, std::uint32_t& line) {
     for (std::size_t index = first; index < end; ++index) {
         const Token& token = tokens[index];
@@ -107,7 +107,7 @@ void add_headings(Outline& outline, std::string_view text, std::span<const Token
 
 }  // namespace
 
-Outline outline_of(std::string_view text, std::span<const Token> tokens) {
+Outline outline_of(std::string_view text, TokenView tokens) {
     Outline outline;
     size_t counted = 0;
     std::uint32_t line = 0;
@@ -115,8 +115,7 @@ Outline outline_of(std::string_view text, std::span<const Token> tokens) {
     return outline;
 }
 
-Outline outline_of(std::string_view text, std::span<const Token> tokens, const Outline& before,
-                   const Splice& splice) {
+Outline outline_of(std::string_view text, TokenView tokens, const Outline& before, const Splice& splice) {
     if (splice.end > tokens.size() || before.headings.size() != before.tokens.size())
         return outline_of(text, tokens);
     Outline outline;

@@ -24,7 +24,7 @@ struct Heading {
 /// The outline of `text`, in text order.
 std::vector<Heading> headings(std::string_view text);
 /// The same, for a caller that has scanned `text` already.
-std::vector<Heading> headings(std::string_view text, std::span<const Token> tokens);
+std::vector<Heading> headings(std::string_view text, TokenView tokens);
 
 /// The headings of a scanned text, from which those of a later version are found by reading only the tokens
 /// that its scan read again.
@@ -39,10 +39,9 @@ struct Outline {
 };
 
 /// The outline of `text`, of which `tokens` are the tokens.
-Outline outline_of(std::string_view text, std::span<const Token> tokens);
+Outline outline_of(std::string_view text, TokenView tokens);
 /// The same, where `tokens` were scanned from those of an earlier version, whose outline is `before`, as
 /// `splice` says.
-Outline outline_of(std::string_view text, std::span<const Token> tokens, const Outline& before,
-                   const Splice& splice);
+Outline outline_of(std::string_view text, TokenView tokens, const Outline& before, const Splice& splice);
 
 }  // namespace quorbin::latex

@@ -28,7 +28,7 @@ struct Known {
 
 struct Source {
     std::string_view text;
-    std::span<const Token> tokens;
+    TokenView tokens;
     Known known;
 
     std::string_view name(const Token& token) const { return slice(text, token.name); }
@@ -170,7 +170,7 @@ private:
 void document_end(const Source& source, Findings& findings) {
     const auto begin = source.find_document(TokenKind::Begin);
     if (begin != source.tokens.end() && source.find_document(TokenKind::End) == source.tokens.end())
-        findings.push_back({R"(Missing \end{document})", begin->span});
+        findings.push_back({R"(Missing \end{document})", (*begin).span});
 }
 
 /// The names that `token` lists, if it is a command that passes `is_name`, but for `*` and those that only
@@ -270,8 +270,7 @@ void walk_whole(const Source& source, Kept& found) {
 
 /// Walks from the last station of the earlier walk before the tokens read again, and takes over what it
 /// found from the first station past them at which the walk stands as it stood then.
-void walk_on(const Source& source, std::span<const Token> tokens, const Kept& before, const Splice& splice,
-             Kept& found) {
+void walk_on(const Source& source, TokenView tokens, const Kept& before, const Splice& splice, Kept& found) {
     const Moved moved{.kept_end = splice.first > 0 ? tokens[splice.first - 1].span.end : 0,
                       .taken_from = splice.end < tokens.size()
                                         ? offset_by(tokens[splice.end].span.start, -splice.shift)
@@ -314,8 +313,8 @@ void walk_on(const Source& source, std::span<const Token> tokens, const Kept& be
 }
 
 /// Walks for what does not pair up, from what the earlier walk found where the scan took tokens over.
-void unpaired(const Source& source, std::span<const Token> tokens, const Kept* before,
-              const std::optional<Splice>& splice, Kept& found) {
+void unpaired(const Source& source, TokenView tokens, const Kept* before, const std::optional<Splice>& splice,
+              Kept& found) {
     const std::size_t checked = source.tokens.size();
     if (!before || !splice || before->stations.empty())
         return walk_whole(source, found);
@@ -331,16 +330,16 @@ void unpaired(const Source& source, std::span<const Token> tokens, const Kept* b
 
 }  // namespace
 
-std::vector<Finding> check(std::string_view text, std::span<const Token> tokens, const Overlay* overlay) {
+std::vector<Finding> check(std::string_view text, TokenView tokens, const Overlay* overlay) {
     Kept found;
     return check(text, tokens, overlay, nullptr, std::nullopt, found);
 }
 
-std::vector<Finding> check(std::string_view text, std::span<const Token> tokens, const Overlay* overlay,
+std::vector<Finding> check(std::string_view text, TokenView tokens, const Overlay* overlay,
                            const Kept* before, const std::optional<Splice>& splice, Kept& found) {
     Source source{text, tokens, overlay ? known_to(*overlay) : Known{}};
     if (const auto end = source.find_document(TokenKind::End); end != tokens.end())
-        source.tokens = {tokens.begin(), std::next(end)};
+        source.tokens = tokens.first(end.index() + 1);
 
     Findings findings;
     document_end(source, findings);

@@ -59,14 +59,13 @@ struct Kept {
 
 /// Unpaired braces, environments and math in `text`, of which `tokens` are the tokens, ordered by range.
 /// Given an `overlay`, also undefined references and citations. What follows `\end{document}` is ignored.
-std::vector<Finding> check(std::string_view text, std::span<const Token> tokens,
-                           const Overlay* overlay = nullptr);
+std::vector<Finding> check(std::string_view text, TokenView tokens, const Overlay* overlay = nullptr);
 
 /// The same, where `tokens` were scanned from those of an earlier version as `splice` says, which a check
 /// left `before`: the references and citations of the tokens taken over are judged again only if the names
 /// defined changed, and the pairs are walked from the last station before the tokens read again to the first
 /// one past them where the walk stands as it stood before. What it found is left in `found`.
-std::vector<Finding> check(std::string_view text, std::span<const Token> tokens, const Overlay* overlay,
+std::vector<Finding> check(std::string_view text, TokenView tokens, const Overlay* overlay,
                            const Kept* before, const std::optional<Splice>& splice, Kept& found);
 
 }  // namespace quorbin::latex::codecheck

@@ -65,7 +65,7 @@ bool Index::redefine(std::string_view path, std::string_view text) {
     return redefine(path, text, scan(text));
 }
 
-bool Index::redefine(std::string_view path, std::string_view text, std::span<const Token> tokens) {
+bool Index::redefine(std::string_view path, std::string_view text, TokenView tokens) {
     return redefine(path, extract_sites(text, tokens, path));
 }
 
@@ -134,8 +134,7 @@ bool Index::redefine(std::string_view path, FileSites sites) {
     return true;
 }
 
-Overlay Index::overlay_names(std::string_view path, std::string_view text,
-                             std::span<const Token> tokens) const {
+Overlay Index::overlay_names(std::string_view path, std::string_view text, TokenView tokens) const {
     Overlay overlay(*this, path);
     for (const Token& token : tokens) {
         if (const auto definition = Definition::of(token, text)) {

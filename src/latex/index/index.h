@@ -2,7 +2,7 @@
 
 #include "latex/bibtex/entry.h"
 #include "latex/index/sites.h"
-#include "latex/scanner/token.h"
+#include "latex/scanner/tokens.h"
 #include "os/path.h"
 
 #include <map>
@@ -37,7 +37,7 @@ struct Index {
     /// one that another file has is taken up: the index must then be rebuilt.
     [[nodiscard]] bool redefine(std::string_view path, std::string_view text);
     /// The same, of `text` already scanned into `tokens`.
-    [[nodiscard]] bool redefine(std::string_view path, std::string_view text, std::span<const Token> tokens);
+    [[nodiscard]] bool redefine(std::string_view path, std::string_view text, TokenView tokens);
     /// The same, of the `sites` found in the file's new text.
     [[nodiscard]] bool redefine(std::string_view path, FileSites sites);
     /// Whether the labels and `\bibitem`s of the file at `path` are `sites` already, where they stand and
@@ -46,7 +46,7 @@ struct Index {
 
     /// This index with the file at `path` reading `text`, of which `tokens` are the tokens. The overlay
     /// borrows the index, `path` and `text`.
-    Overlay overlay_names(std::string_view path, std::string_view text, std::span<const Token> tokens) const;
+    Overlay overlay_names(std::string_view path, std::string_view text, TokenView tokens) const;
 };
 
 /// Indexes `files`, project paths below `root`, skipping those that cannot be read. Blocks; once `stop` is

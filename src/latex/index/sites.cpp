@@ -92,7 +92,7 @@ void add_headings(FileSites& sites, std::span<const Heading> outline) {
 /// Walks the tokens for the labels and bibliography items, with each label's caption and environment.
 class SitesWalk {
 public:
-    SitesWalk(std::string_view text, std::span<const Token> tokens, std::string_view path, FileSites& sites)
+    SitesWalk(std::string_view text, TokenView tokens, std::string_view path, FileSites& sites)
         : text_(text), tokens_(tokens), path_(path), sites_(sites), counter_(text) {}
 
     /// From where an earlier walk stood; it reads the names of `station` as long as it walks.
@@ -193,7 +193,7 @@ private:
     }
 
     std::string_view text_;
-    std::span<const Token> tokens_;
+    TokenView tokens_;
     std::string_view path_;
     FileSites& sites_;
     LineCounter counter_;
@@ -236,7 +236,7 @@ void take_over(const SitesKept& before, const SitesStation& station, const Sites
 }
 
 /// Walks every token, leaving stations.
-void walk_whole(std::string_view text, std::span<const Token> tokens, SitesKept& found) {
+void walk_whole(std::string_view text, TokenView tokens, SitesKept& found) {
     SitesWalk walk(text, tokens, found.path, found.sites);
     for (std::size_t index = 0; index < tokens.size(); ++index) {
         if (index % station_spacing == 0)
@@ -246,8 +246,8 @@ void walk_whole(std::string_view text, std::span<const Token> tokens, SitesKept&
 }
 
 /// Walks from the earlier reading's stations, and takes over what it found past the tokens read again.
-void walk_on(std::string_view text, std::span<const Token> tokens, const SitesKept& before,
-             const Splice& splice, SitesKept& found) {
+void walk_on(std::string_view text, TokenView tokens, const SitesKept& before, const Splice& splice,
+             SitesKept& found) {
     SitesWalk walk(text, tokens, found.path, found.sites);
     const SitesStation* reached = walk_from_stations<SitesStation>(
         before.stations, splice, tokens.size(), found.stations,
@@ -274,8 +274,7 @@ void walk_on(std::string_view text, std::span<const Token> tokens, const SitesKe
 
 }  // namespace
 
-std::vector<std::optional<std::string_view>> label_environments(std::string_view text,
-                                                                std::span<const Token> tokens) {
+std::vector<std::optional<std::string_view>> label_environments(std::string_view text, TokenView tokens) {
     // Deeper than TeX's own input stack goes, and each `\end` searches the stack.
     constexpr size_t max_open = 255;
     std::vector<OpenEnvironment<std::monostate>> open;
@@ -312,18 +311,18 @@ FileSites extract_sites(std::string_view text, std::string_view path) {
     return extract_sites(text, scan(text), path);
 }
 
-FileSites extract_sites(std::string_view text, std::span<const Token> tokens, std::string_view path) {
+FileSites extract_sites(std::string_view text, TokenView tokens, std::string_view path) {
     return extract_sites(text, tokens, path, outline_of(text, tokens).headings);
 }
 
-FileSites extract_sites(std::string_view text, std::span<const Token> tokens, std::string_view path,
+FileSites extract_sites(std::string_view text, TokenView tokens, std::string_view path,
                         std::span<const Heading> outline) {
     SitesKept found;
     (void)extract_sites(text, tokens, path, outline, nullptr, std::nullopt, found);
     return std::move(found.sites);
 }
 
-const FileSites& extract_sites(std::string_view text, std::span<const Token> tokens, std::string_view path,
+const FileSites& extract_sites(std::string_view text, TokenView tokens, std::string_view path,
                                std::span<const Heading> outline, const SitesKept* before,
                                const std::optional<Splice>& splice, SitesKept& found) {
     found = {.path = std::string(path)};

@@ -2,7 +2,7 @@
 
 #include "latex/bibtex/entry.h"
 #include "latex/outline.h"
-#include "latex/scanner/token.h"
+#include "latex/scanner/tokens.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,9 +58,9 @@ struct FileSites {
 
 FileSites extract_sites(std::string_view text, std::string_view path);
 /// The same, of `text` already scanned into `tokens`.
-FileSites extract_sites(std::string_view text, std::span<const Token> tokens, std::string_view path);
+FileSites extract_sites(std::string_view text, TokenView tokens, std::string_view path);
 /// The same, where `outline` holds the headings of the text, at any levels.
-FileSites extract_sites(std::string_view text, std::span<const Token> tokens, std::string_view path,
+FileSites extract_sites(std::string_view text, TokenView tokens, std::string_view path,
                         std::span<const Heading> outline);
 
 /// Where the walk over a file's tokens for what surrounds its labels stood before one of them.
@@ -101,13 +101,12 @@ struct SitesKept {
 /// left `before`: the tokens are walked from the last station before those read again to the first one past
 /// them at which the walk stands as it stood then, and what the earlier reading found past that is taken
 /// over, its lines moved. What it found is left in `found`, whose sites it returns.
-const FileSites& extract_sites(std::string_view text, std::span<const Token> tokens, std::string_view path,
+const FileSites& extract_sites(std::string_view text, TokenView tokens, std::string_view path,
                                std::span<const Heading> outline, const SitesKept* before,
                                const std::optional<Splice>& splice, SitesKept& found);
 
 /// For each `\label` among `tokens` of `text`, in text order, the innermost environment it stands in,
 /// without a star; none in the document's body or outside every environment. Borrows `text`.
-std::vector<std::optional<std::string_view>> label_environments(std::string_view text,
-                                                                std::span<const Token> tokens);
+std::vector<std::optional<std::string_view>> label_environments(std::string_view text, TokenView tokens);
 
 }  // namespace quorbin::latex

@@ -65,15 +65,6 @@ std::optional<size_t> blank_line_end(std::string_view text, size_t line_feed) {
     return byte_at(text, position) == '\n' ? std::optional(position) : std::nullopt;
 }
 
-/// `token` as it stands `shift` bytes further on; the ranges that its kind does not use stay empty.
-Token shifted(Token token, std::ptrdiff_t shift) {
-    for (TokenRange* range : {&token.span, &token.name, &token.argument}) {
-        if (*range != TokenRange{})
-            *range = range->shifted(shift);
-    }
-    return token;
-}
-
 }  // namespace
 
 std::optional<Token> Scanner::next() {
@@ -236,15 +227,27 @@ void Scanner::skip_optional_arguments() {
 }
 
 std::vector<Token> scan(std::string_view text) {
-    return scan_whole(text).tokens;
+    std::vector<Token> tokens;
+    tokens.reserve(text.size() / bytes_per_token_in_dense_math);
+    Scanner scanner(text);
+    while (const auto token = scanner.next())
+        tokens.push_back(*token);
+    return tokens;
 }
 
 Scan scan_whole(std::string_view text) {
     Scan made{.size = text.size()};
-    made.tokens.reserve(text.size() / bytes_per_token_in_dense_math);
     Scanner scanner(text);
-    while (const auto token = scanner.next())
-        made.tokens.push_back(*token);
+    std::vector<Token> block;
+    block.reserve(Tokens::block_size);
+    while (const auto token = scanner.next()) {
+        block.push_back(*token);
+        if (block.size() == Tokens::block_size) {
+            made.tokens.append(std::exchange(block, {}));
+            block.reserve(Tokens::block_size);
+        }
+    }
+    made.tokens.append(std::move(block));
     made.read_ahead = scanner.read_ahead();
     return made;
 }
@@ -255,7 +258,7 @@ Scan rescan(const Scan& before, std::string_view text, Range replaced, std::size
     // Once the searches have read all that they may, what they find depends on everything read before.
     if (!fits || before.read_ahead >= Allowance::of(before.size))
         return scan_whole(text);
-    const std::vector<Token>& old = before.tokens;
+    const TokenView old(before.tokens);
     const auto starts_before = [&](size_t position) {
         return std::ranges::lower_bound(old, position, {},
                                         [](const Token& token) { return token.span.start; });
@@ -264,7 +267,7 @@ Scan rescan(const Scan& before, std::string_view text, Range replaced, std::size
     // depends only on what follows; nothing before the break reads past the blank line after it.
     auto kept = starts_before(replaced.start);
     while (kept != old.begin()) {
-        const Token& token = *std::prev(kept);
+        const Token token = *(kept - 1);
         if (token.kind == TokenKind::BlankLine) {
             const auto blank_end = blank_line_end(text, token.span.start);
             if (blank_end && *blank_end < replaced.start)
@@ -272,7 +275,7 @@ Scan rescan(const Scan& before, std::string_view text, Range replaced, std::size
         }
         --kept;
     }
-    const size_t from = kept == old.begin() ? 0 : std::prev(kept)->span.end;
+    const size_t from = kept == old.begin() ? 0 : size_t(kept[-1].span.end);
     const size_t edit_end = replaced.start + inserted;
     const std::ptrdiff_t shift = std::ptrdiff_t(inserted) - std::ptrdiff_t(replaced.size());
 
@@ -287,21 +290,17 @@ Scan rescan(const Scan& before, std::string_view text, Range replaced, std::size
             continue;
         const size_t was_at = offset_by(token->span.start, -shift);
         const auto match = starts_before(was_at);
-        if (match != old.end() && match->span.start == was_at && match->kind == TokenKind::BlankLine) {
-            resumed = std::next(match);
+        if (match != old.end() && (*match).span.start == was_at && (*match).kind == TokenKind::BlankLine) {
+            resumed = match + 1;
             break;
         }
     }
     Scan made{.size = text.size(), .read_ahead = before.read_ahead + scanner.read_ahead()};
     if (made.read_ahead >= Allowance::of(text.size()))
         return scan_whole(text);
-    const size_t first = size_t(kept - old.begin());
-    made.splice = Splice{first, size_t(resumed - old.begin()), first + read.size(), shift};
-    made.tokens.reserve(first + read.size() + size_t(old.end() - resumed));
-    made.tokens.insert(made.tokens.end(), old.begin(), kept);
-    made.tokens.insert(made.tokens.end(), read.begin(), read.end());
-    for (auto token = resumed; token != old.end(); ++token)
-        made.tokens.push_back(shifted(*token, shift));
+    const size_t first = kept.index();
+    made.splice = Splice{first, resumed.index(), first + read.size(), shift};
+    made.tokens = Tokens::spliced(before.tokens, first, read, resumed.index(), shift);
     return made;
 }
 

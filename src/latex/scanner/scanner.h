@@ -2,6 +2,7 @@
 
 #include "latex/scanner/lookahead.h"
 #include "latex/scanner/token.h"
+#include "latex/scanner/tokens.h"
 
 #include <optional>
 #include <string_view>
@@ -62,7 +63,7 @@ struct Splice {
 
 /// The tokens of a text, with what a later version's scan needs to read only around its edits.
 struct Scan {
-    std::vector<Token> tokens;
+    Tokens tokens;
     /// Where they differ from those of the scan that they were made from; none if the text was read whole.
     std::optional<Splice> splice;
     /// Of the text scanned.

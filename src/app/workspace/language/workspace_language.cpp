@@ -84,7 +84,7 @@ MarksResult compute_marks(const MarksSnapshot& snapshot) {
         result.rows = std::move(marks.rows);
     }
     if (scanned) {
-        const std::vector<latex::Token>& tokens = scanned->scan.tokens;
+        const latex::Tokens& tokens = scanned->scan.tokens;
         // The reading of the outline made the same overlay from the same scan.
         const std::shared_ptr<const latex::Overlay> overlay =
             snapshot.index ? scanned->overlay(snapshot.index) : nullptr;
