@@ -98,7 +98,10 @@ std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint
         auto scanned = std::make_shared<ScannedText>();
         scanned->path = path;
         scanned->generation = generation;
-        scanned->text = text.to_string();
+        // The spelling's and the formula finder's readings of a version keep its text once they have read it;
+        // the scan, kept as the base of the next one, holds the same copy.
+        scanned->whole = flat_text(text);
+        scanned->text = *scanned->whole;
         if (base.scanned && base.edited && base.scanned->path == path) {
             scanned->scan =
                 latex::rescan(base.scanned->scan, scanned->text, base.edited->range, base.edited->new_length);

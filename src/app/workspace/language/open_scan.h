@@ -32,7 +32,10 @@ struct ScannedText {
     std::string path;
     /// The editor's generation of `text`.
     std::uint64_t generation = 0;
-    std::string text;
+    /// The text of that version in one piece, which the other readings of the same version share.
+    std::shared_ptr<const std::string> whole;
+    /// All of `whole`.
+    std::string_view text;
     latex::Scan scan;
 
     /// What the earlier scan that this one was made from, if any, had found of undefined names and headings
