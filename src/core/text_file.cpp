@@ -122,25 +122,37 @@ Result<std::string> read_bytes(const Path& path) {
     return with_context(os::read_file(path, size_limit), "can't read {}", path);
 }
 
-std::optional<Decoded> decode(std::string_view bytes, std::optional<Encoding> fallback) {
-    if (bytes.contains('\0'))
-        return std::nullopt;
+namespace {
+
+/// `decode` of bytes without a NUL, which it takes over: a UTF-8 or ASCII file, such as a book, becomes its
+/// own text without a copy.
+Decoded decode_text(std::string bytes, std::optional<Encoding> fallback) {
     bool is_ascii = ascii::is_ascii(bytes);
     if (!is_ascii && utf8::is_valid(bytes)) {
-        auto encoding = consume_prefix(bytes, utf8::byte_order_mark) ? Encoding::Utf8Bom : Encoding::Utf8;
-        return Decoded{std::string(bytes), encoding};
+        const bool marked = bytes.starts_with(utf8::byte_order_mark);
+        if (marked)
+            bytes.erase(0, utf8::byte_order_mark.size());
+        return Decoded{std::move(bytes), marked ? Encoding::Utf8Bom : Encoding::Utf8};
     }
     auto encoding = inputenc(bytes).value_or(fallback.value_or(Encoding::Utf8));
     if (!as_legacy(encoding))
         encoding = is_ascii ? Encoding::Utf8 : guess_legacy(bytes);
-    return Decoded{is_ascii ? std::string(bytes) : decode_legacy(bytes, *as_legacy(encoding)), encoding};
+    return Decoded{is_ascii ? std::move(bytes) : decode_legacy(bytes, *as_legacy(encoding)), encoding};
+}
+
+}  // namespace
+
+std::optional<Decoded> decode(std::string_view bytes, std::optional<Encoding> fallback) {
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    return decode_text(std::string(bytes), fallback);
 }
 
 Result<Decoded> read(const Path& path, std::optional<Encoding> fallback) {
-    auto decoded = decode(TRY(read_bytes(path)), fallback);
-    if (!decoded)
+    auto bytes = TRY(read_bytes(path));
+    if (bytes.contains('\0'))
         return fail("{} is not a text file", path);
-    return std::move(*decoded);
+    return decode_text(std::move(bytes), fallback);
 }
 
 Result<std::string> read_text(const Path& path) {

@@ -264,23 +264,37 @@ Result<> Project::save_settings(const ProjectSettings& settings) const {
 }
 
 std::optional<std::string> Project::main_document() const {
+    auto found = find_main_document();
+    return found ? std::optional(std::move(found->path)) : std::nullopt;
+}
+
+std::optional<FoundMainDocument> Project::find_main_document() const {
     if (auto chosen = load_settings().value_or(ProjectSettings()).main_document) {
         if (auto path = resolve(*chosen); path && os::is_file(*path))
-            return chosen;
+            return FoundMainDocument{.path = std::move(*chosen), .text = std::nullopt};
     }
-    return guess_main_document();
+    return guess();
 }
 
 std::optional<std::string> Project::guess_main_document() const {
-    auto is_document = [&](const std::string& name) {
-        return name.ends_with(".tex") &&
-               text_file::read_text(root_ / name).value_or("").contains("\\documentclass");
+    auto found = guess();
+    return found ? std::optional(std::move(found->path)) : std::nullopt;
+}
+
+std::optional<FoundMainDocument> Project::guess() const {
+    auto document = [&](const std::string& name) -> std::optional<FoundMainDocument> {
+        if (!name.ends_with(".tex"))
+            return std::nullopt;
+        auto text = text_file::read(root_ / name);
+        if (!text || !text->text.contains("\\documentclass"))
+            return std::nullopt;
+        return FoundMainDocument{.path = os::display(name), .text = std::move(*text)};
     };
-    if (is_document("main.tex"))
-        return "main.tex";
+    if (auto found = document("main.tex"))
+        return found;
     for (const auto& entry : os::list_folder(root_).value_or(std::vector<os::FolderEntry>())) {
-        if (is_document(entry.name))
-            return os::display(entry.name);
+        if (auto found = document(entry.name))
+            return found;
     }
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/project/settings.h"
+#include "core/text_file.h"
 #include "os/path.h"
 #include "support/result.h"
 
@@ -29,6 +30,12 @@ struct FileNode {
     std::vector<FileNode> children;  ///< Folders first, then by name without regard to case.
 
     bool operator==(const FileNode&) const = default;
+};
+
+/// The main document, with its text where finding it read the file whole.
+struct FoundMainDocument {
+    std::string path;
+    std::optional<text_file::Decoded> text;
 };
 
 /// An open project. It holds only its root and reads everything else afresh, so it is a plain value that any
@@ -73,6 +80,8 @@ public:
 
     /// The file that the settings name if it exists, else the guess.
     std::optional<std::string> main_document() const;
+    /// The same, with the text that a guess read, so that a caller who needs it reads a book only once.
+    std::optional<FoundMainDocument> find_main_document() const;
     /// Of the .tex files in the root folder that have a `\documentclass`: main.tex, else the first by name.
     std::optional<std::string> guess_main_document() const;
 
@@ -87,6 +96,7 @@ private:
     explicit Project(Path root) : root_(std::move(root)) {}
 
     struct Rewalk;
+    std::optional<FoundMainDocument> guess() const;
     struct Listed {
         FileNode node;
         Path path;

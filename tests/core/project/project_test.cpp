@@ -148,6 +148,21 @@ TEST_F(Projects, TheMainDocumentIsChosenOrGuessed) {
     }
 }
 
+// A compile reads the main document's text from here, so a guess hands over what it read, as read.
+TEST_F(Projects, AGuessedMainDocumentComesWithItsText) {
+    root.write("main.tex", "\xEF\xBB\xBF\\documentclass{book} Caf\xC3\xA9");
+    auto guessed = project.find_main_document();
+    ASSERT_TRUE(guessed && guessed->text);
+    EXPECT_EQ(guessed->path, "main.tex");
+    EXPECT_EQ(guessed->text->text, "\\documentclass{book} Caf\xC3\xA9");
+    EXPECT_EQ(guessed->text->encoding, text_file::Encoding::Utf8Bom);
+
+    root.write("sub/paper.tex", "\\documentclass{article}");
+    must(project.save_settings({.main_document = "sub/paper.tex"}));
+    EXPECT_EQ(project.find_main_document()->path, "sub/paper.tex");
+    EXPECT_FALSE(project.find_main_document()->text);
+}
+
 TEST_F(Projects, DiagnosticsEndUpInProjectFiles) {
     root.write("thesis/ch1.tex", "");
     CompilationResult result{.pdf_path = root / "out/main.pdf"};

@@ -41,13 +41,14 @@ Result<core::logs::Report> compile_project(const core::Project& project, bool sh
 
 Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
                                            std::stop_token stop, FunctionRef<void(const Path& pdf)> written) {
-    auto main = project.main_document();
+    auto main = project.find_main_document();
     if (!main)
         return fail("No main document: add a .tex file with \\documentclass");
-    auto main_path = TRY(project.resolve(*main));
+    auto main_path = TRY(project.resolve(main->path));
     auto build = TRY(project.resolve(core::build_folder));
     auto settings = project.load_settings().value_or(core::ProjectSettings());
-    auto document = TRY(core::text_file::read(main_path)).text;
+    // Finding the main document may have read it already, and a book's takes milliseconds to read.
+    auto document = main->text ? std::move(main->text->text) : TRY(core::text_file::read(main_path)).text;
     const auto required = core::required_engine(document);
     auto engine = TRY(choose_engine(settings, required));
     const core::CompileOptions options{
@@ -69,7 +70,7 @@ Result<core::logs::Report> compile_project(const core::Project& project, bool sh
     const core::logs::Locator locator{
         .folder = main_path.has_parent_path() ? main_path.parent_path() : project.root(),
         .root = project.root(),
-        .main = *main,
+        .main = main->path,
     };
     return core::logs::Report(std::move(result), log, required, files, locator);
 }
