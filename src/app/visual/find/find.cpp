@@ -4,6 +4,7 @@
 #include "app/visual/editor/editor.h"
 #include "latex/rules/replace.h"
 #include "os/system.h"
+#include "os/worker_pool.h"
 #include "platform/element/div.h"
 #include "platform/window/context.h"
 #include "support/strings.h"
@@ -214,6 +215,8 @@ void search_rest(VisualEditor& editor) {
                 self.find->rest_of.reset();
                 take_rest(self, rest, std::move(found), context);
             });
+            // The hits of a query typed over meanwhile.
+            os::drop_in_background(std::move(found));
         });
 }
 

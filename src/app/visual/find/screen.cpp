@@ -1,5 +1,6 @@
 #include "app/visual/find/screen.h"
 
+#include "os/worker_pool.h"
 #include "support/utf8.h"
 #include "tamsi/base/input/buffer/text_change.h"
 
@@ -510,12 +511,16 @@ RestSearch::Found RestSearch::run() const {
 }
 
 bool ScreenSearch::finish(const RestSearch& rest, RestSearch::Found found) {
-    if (rest.generation != generation_)
+    if (rest.generation != generation_) {
+        os::drop_in_background(std::move(found));
         return false;
+    }
     const auto before = current ? std::optional(hits[*current]) : std::nullopt;
-    if (!matcher.finish(rest.search, std::move(found.matches)))
+    if (!matcher.finish(rest.search, std::move(found.matches))) {
+        os::drop_in_background(std::move(found.hits));
         return false;
-    hits = std::move(found.hits);
+    }
+    replace_hits(std::move(found.hits));
     ++generation_;
     if (hits.empty()) {
         current.reset();
@@ -530,12 +535,21 @@ bool ScreenSearch::finish(const RestSearch& rest, RestSearch::Found found) {
 void ScreenSearch::take_hits() {
     std::vector<FindHit> found;
     map_matches(*whole_, matcher.matches().to_vector(), found);
-    hits = FindHits(found);
+    replace_hits(FindHits(found));
     ++generation_;
     if (current && !hits.empty())
         current = std::min(*current, hits.size() - 1);
     else
         current.reset();
+}
+
+void ScreenSearch::replace_hits(FindHits next) {
+    // Those of a first letter in a book are tens of thousands: freeing them took a millisecond of the key
+    // that replaced them.
+    if (hits.empty())
+        hits = std::move(next);
+    else
+        os::drop_in_background(std::exchange(hits, std::move(next)));
 }
 
 void ScreenSearch::follow_hits(std::size_t at, std::size_t before, std::size_t after, std::ptrdiff_t moved) {

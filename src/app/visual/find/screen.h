@@ -154,6 +154,8 @@ private:
     /// and splices them in.
     void rebuild_between(const latex::projection::Projection& projection, std::vector<Placed> layout,
                          std::size_t head, std::size_t tail);
+    /// Takes `next` as the hits, and frees those of before on the drop thread.
+    void replace_hits(FindHits next);
     /// Takes the hits again where the shown text from `at` on, `before` bytes long, became `after` bytes
     /// long; those after it move with the text, and their sources by `moved`.
     void follow_hits(std::size_t at, std::size_t before, std::size_t after, std::ptrdiff_t moved);

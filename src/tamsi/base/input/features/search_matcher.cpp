@@ -1,5 +1,6 @@
 #include "tamsi/base/input/features/search_matcher.h"
 
+#include "os/worker_pool.h"
 #include "support/ascii.h"
 #include "tamsi/base/input/buffer/text_change.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace quorbin::tamsi::base::input {
 
@@ -83,7 +85,16 @@ void SearchMatcher::update_matches() {
     current_ = 0;
     ++version_;
     partial_ = false;
-    matches_ = whole_search().run();
+    replace_matches(whole_search().run());
+}
+
+void SearchMatcher::replace_matches(RangeList matches) {
+    // A first letter's matches in a book are tens of thousands, in thousands of blocks: freeing them showed
+    // in the key that replaced them.
+    if (matches_.empty())
+        matches_ = std::move(matches);
+    else
+        os::drop_in_background(std::exchange(matches_, std::move(matches)));
 }
 
 bool SearchMatcher::update_near(const Rope& text, std::string_view query, bool case_insensitive,
@@ -107,7 +118,7 @@ bool SearchMatcher::update_near(const Rope& text, std::string_view query, bool c
         std::min(saturating_sub(near_, searched_at_once / 2), text_.size() - searched_at_once);
     RangeList::Builder found;
     find_matches(Range::sized(start, searched_at_once), start, [&](Range match) { found.push_back(match); });
-    matches_ = std::move(found).finish();
+    replace_matches(std::move(found).finish());
     update_cursor_by_offset(near_);
     return true;
 }
@@ -127,10 +138,12 @@ SearchMatcher::WholeSearch SearchMatcher::whole_search() const {
 }
 
 bool SearchMatcher::finish(const WholeSearch& search, RangeList matches) {
-    if (!partial_ || search.version != version_)
+    if (!partial_ || search.version != version_) {
+        os::drop_in_background(std::move(matches));
         return false;
+    }
     const std::optional<Range> chosen = current_match();
-    matches_ = std::move(matches);
+    replace_matches(std::move(matches));
     partial_ = false;
     ++version_;
     // A match that ends at or after the caret in the part searched is the first after it in the whole text;

@@ -72,6 +72,8 @@ public:
 
 private:
     void update_matches();
+    /// Takes `matches` as the matches, and frees those of before on the drop thread.
+    void replace_matches(RangeList matches);
     /// Calls `found` with each match that starts in `starts`, at or after `after`, in order.
     void find_matches(Range starts, size_t after, FunctionRef<void(Range)> found) const;
 
