@@ -23,6 +23,7 @@
 #include <span>
 #include <stop_token>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace quorbin::application::language {
 
@@ -222,6 +223,14 @@ std::pair<size_t, size_t> common_ends(const Rope& a, std::string_view b) {
     return {prefix, suffix};
 }
 
+/// Words of the last check's text, in order, with their misspelled parts.
+struct WordsBefore {
+    /// The size of that text.
+    size_t size = 0;
+    std::vector<Range> words;
+    std::vector<Range> misspelled;
+};
+
 /// What a check of a new version takes over from the check before.
 struct CarriedOver {
     /// The misspelled parts of the words that stand as they stood, where they stand now.
@@ -282,7 +291,7 @@ void carry_stretch(std::span<const Range> last_misspelled, std::span<const Range
 /// distance from the start or the end of the text, whose misspelled parts it takes over, and the rest.
 /// `same` is how many bytes the two texts share at their start and at their end. Both lists of words are in
 /// order: the words before and after what changed are each compared with the last check's as a whole.
-CarriedOver carry_over(const CheckedWords* last, std::string_view text, std::span<const Range> words,
+CarriedOver carry_over(const WordsBefore* last, std::string_view text, std::span<const Range> words,
                        std::pair<size_t, size_t> same) {
     CarriedOver carried;
     if (!last) {
@@ -290,10 +299,9 @@ CarriedOver carry_over(const CheckedWords* last, std::string_view text, std::spa
         return carried;
     }
     const auto [prefix, suffix] = same;
-    const size_t last_size = last->text.size();
-    const std::vector<Range> last_words = last->in_text(&CheckedWords::Part::words);
-    const std::vector<Range> last_misspelled = last->in_text(&CheckedWords::Part::misspelled);
-    const std::span<const Range> old_words(last_words);
+    const size_t last_size = last->size;
+    const std::span<const Range> last_misspelled = last->misspelled;
+    const std::span<const Range> old_words = last->words;
     const auto ends_by = [](std::span<const Range> list, size_t at) {
         return size_t(std::ranges::partition_point(list, [&](Range word) { return word.end <= at; }) -
                       list.begin());
@@ -321,6 +329,8 @@ struct TakenOver {
     std::vector<std::shared_ptr<const std::vector<Range>>> misspelled;
     /// The words of the other parts, in the text, whose answers must be recalled.
     std::vector<Range> unmatched;
+    /// Those of the last check's parts that the new reading did not give again.
+    WordsBefore left;
 };
 
 TakenOver take_over_parts(const CheckedWords& last, const latex::spelling::ProseParts& read) {
@@ -330,14 +340,25 @@ TakenOver take_over_parts(const CheckedWords& last, const latex::spelling::Prose
         known.emplace(part.words.get(), &part);
     TakenOver taken;
     taken.misspelled.resize(read.parts.size());
+    std::unordered_set<const std::vector<Range>*> given;
     for (size_t index = 0; index < read.parts.size(); ++index) {
         const latex::spelling::ProseParts::Placed& part = read.parts[index];
         if (const auto found = known.find(part.words.get()); found != known.end()) {
             taken.misspelled[index] = found->second->misspelled;
+            given.insert(part.words.get());
             continue;
         }
         for (const Range word : *part.words)
             taken.unmatched.push_back(word.shifted(ptrdiff_t(part.start)));
+    }
+    taken.left.size = last.text.size();
+    for (const CheckedWords::Part& part : last.parts) {
+        if (given.contains(part.words.get()))
+            continue;
+        for (const Range word : *part.words)
+            taken.left.words.push_back(word.shifted(ptrdiff_t(part.start)));
+        for (const Range misspelled : *part.misspelled)
+            taken.left.misspelled.push_back(misspelled.shifted(ptrdiff_t(part.start)));
     }
     return taken;
 }
@@ -467,21 +488,25 @@ Task<> Misspellings::check(uint64_t generation, std::string path, Rope text) {
             // in a book asks about a few words, not about the hundreds of thousands that it holds. Read in
             // parts, the text keeps the answers of each part that the reader found as it was, and a pause
             // goes through the words of the parts that an edit touched only.
-            std::vector<Range> unmatched;
+            // Of the words of the other parts, those that stand byte for byte where they stood, before and
+            // after what the edits changed, keep their answers too.
+            const std::pair<size_t, size_t> same =
+                last ? same_ends(*last, *read.whole, edited) : std::pair<size_t, size_t>{};
+            CarriedOver carried;
             if (last && last->cut && read.prose.cut) {
                 TakenOver over = take_over_parts(*last, read.prose);
                 read.taken = std::move(over.misspelled);
-                unmatched = std::move(over.unmatched);
+                carried = carry_over(&over.left, *read.whole, over.unmatched, same);
             } else {
-                const std::vector<Range> words = read.prose.words();
-                CarriedOver carried =
-                    carry_over(last.get(), *read.whole, words,
-                               last ? same_ends(*last, *read.whole, edited) : std::pair<size_t, size_t>{});
+                const WordsBefore before =
+                    last ? WordsBefore{last->text.size(), last->in_text(&CheckedWords::Part::words),
+                                       last->in_text(&CheckedWords::Part::misspelled)}
+                         : WordsBefore{};
+                carried = carry_over(last ? &before : nullptr, *read.whole, read.prose.words(), same);
                 read.taken.resize(read.prose.parts.size());
-                read.misspelled = std::move(carried.misspelled);
-                unmatched = std::move(carried.unmatched);
             }
-            read.vocabulary = vocabulary_of(*read.whole, unmatched, stop);
+            read.misspelled = std::move(carried.misspelled);
+            read.vocabulary = vocabulary_of(*read.whole, carried.unmatched, stop);
             return read;
         });
     // Each step first lists the words the checker was never asked about, then asks about them, then gathers
