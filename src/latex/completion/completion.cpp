@@ -259,13 +259,7 @@ namespace {
 /// The overlay's label names, in order and each once. Unlike `Overlay::label_names`, it allocates no node for
 /// each of a book's thousands of labels.
 std::vector<std::string_view> sorted_label_names(const Overlay& overlay) {
-    std::vector<std::string_view> indexed;
-    indexed.reserve(overlay.index().labels.size());
-    for (const auto& [name, definitions] : overlay.index().labels) {
-        if (std::ranges::any_of(definitions,
-                                [&](const LabelSite& label) { return label.site.file != overlay.file(); }))
-            indexed.push_back(name);
-    }
+    const std::vector<std::string_view> indexed = overlay.index().label_names(overlay.file());
     std::vector<std::string_view> own(overlay.open_file_labels().begin(), overlay.open_file_labels().end());
     std::ranges::sort(own);
     std::vector<std::string_view> names;

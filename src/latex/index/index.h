@@ -2,10 +2,14 @@
 
 #include "latex/bibtex/entry.h"
 #include "latex/index/sites.h"
+#include "latex/scanner/scanner.h"
 #include "latex/scanner/tokens.h"
 #include "os/path.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <span>
@@ -18,6 +22,79 @@ namespace quorbin::latex {
 
 class Overlay;
 
+/// The labels and `\bibitem`s that one version of a text defines, in text order, with the innermost
+/// environment around each label. After an edit they are found again only from a station before what the
+/// scan read again to the first one after it where the same environments stand open, and taken over from
+/// those of the earlier version elsewhere. Borrows the text.
+class TextNames {
+public:
+    TextNames() = default;
+    TextNames(TextNames&&) = default;
+    TextNames& operator=(TextNames&&) = default;
+
+    /// Of `text`, scanned into `tokens`.
+    static TextNames of(std::string_view text, TokenView tokens);
+    /// The same, where `tokens` were scanned from the scan of the text that `earlier` was found in, and
+    /// differ from its tokens as `splice` says.
+    static TextNames of(std::string_view text, TokenView tokens, const TextNames& earlier,
+                        const Splice& splice);
+
+    /// Repeats included.
+    std::span<const std::string_view> labels() const { return labels_.names; }
+    /// Of each of `labels()`, without a star; none in the document's body or outside every environment.
+    std::span<const std::optional<std::string_view>> label_environments() const { return environments_; }
+    /// Those of `\bibitem`s, repeats included.
+    std::span<const std::string_view> keys() const { return keys_.names; }
+
+private:
+    /// Names found among the tokens, each with its token and where it starts in the text.
+    struct Found {
+        std::vector<std::string_view> names;
+        std::vector<std::size_t> tokens;
+        std::vector<std::size_t> starts;
+
+        void add(std::size_t token, std::size_t start, std::string_view name);
+    };
+    /// The environments open before a token, outermost first.
+    struct Station {
+        std::size_t token = 0;
+        std::vector<std::string_view> open;
+    };
+
+    /// Finds the names from token `at` on, where the environments `open` stand open, up to where those of
+    /// `earlier` can be taken over.
+    void walk(std::string_view text, TokenView tokens, std::size_t at, std::span<const std::string_view> open,
+              const TextNames* earlier, const Splice* splice);
+    /// Takes over the names of `earlier` from its station `from` on, whose tokens stand `splice` further on.
+    void take_over(std::string_view text, const TextNames& earlier, const Splice& splice,
+                   std::vector<Station>::const_iterator from);
+    std::string_view interned(std::string_view name);
+    std::optional<std::string_view> interned(std::optional<std::string_view> name);
+    std::vector<std::string_view> interned(std::span<const std::string_view> names);
+
+    Found labels_;
+    std::vector<std::optional<std::string_view>> environments_;
+    Found keys_;
+    std::vector<Station> stations_;
+    /// The environment names that `environments_` and `stations_` view, which outlive the text.
+    std::set<std::string, std::less<>> pool_;
+};
+
+/// The labels of one file.
+struct FileLabels {
+    /// In text order.
+    std::vector<std::pair<std::string, LabelSite>> labels;
+    /// Of `labels`, in the order of their names, and in text order for one name.
+    std::vector<std::uint32_t> by_name;
+
+    /// Of `labels`, in text order; with `earlier`, a file's labels before an edit, whose names' order is
+    /// kept when the edit left every name as it was.
+    static std::shared_ptr<const FileLabels> of(std::vector<std::pair<std::string, LabelSite>> labels,
+                                                const FileLabels* earlier = nullptr);
+    /// The definitions of `name`, in text order.
+    std::span<const std::uint32_t> named(std::string_view name) const;
+};
+
 /// The labels, bibliography entries and files of a project, as they are on disk.
 struct Index {
     /// The project folder from which `inputs` and `graphics` are written.
@@ -26,8 +103,9 @@ struct Index {
     std::vector<std::string> inputs;
     /// The graphics in and below `folder`, as `\includegraphics` takes them.
     std::vector<std::string> graphics;
-    /// Every definition of every label.
-    std::map<std::string, std::vector<LabelSite>, std::less<>> labels;
+    /// The labels of each file that has any. A file that another version of the index also holds as it
+    /// was is shared with it, so that learning one file's labels copies no other's.
+    std::map<std::string, std::shared_ptr<const FileLabels>, std::less<>> file_labels;
     /// The first definition of every citation key.
     BibEntries entries;
     std::set<std::string, std::less<>> files;
@@ -40,6 +118,12 @@ struct Index {
     [[nodiscard]] bool redefine(std::string_view path, std::string_view text, TokenView tokens);
     /// The same, of the `sites` found in the file's new text.
     [[nodiscard]] bool redefine(std::string_view path, FileSites sites);
+    /// The first definition of the label called `name` outside the file at `except`, in the order of the
+    /// files' paths and then in text order.
+    const LabelSite* label(std::string_view name, std::string_view except = {}) const;
+    /// The names that files other than the one at `except` give labels, in order and each once.
+    std::vector<std::string_view> label_names(std::string_view except = {}) const;
+
     /// Whether the labels and `\bibitem`s of the file at `path` are `sites` already, where they stand and
     /// as they read: most writes of a text change none.
     bool defines(std::string_view path, const FileSites& sites) const;
@@ -47,6 +131,11 @@ struct Index {
     /// This index with the file at `path` reading `text`, of which `tokens` are the tokens. The overlay
     /// borrows the index, `path` and `text`.
     Overlay overlay_names(std::string_view path, std::string_view text, TokenView tokens) const;
+    /// The same, with the names already found in the file's text, which the overlay keeps.
+    Overlay overlay_names(std::string_view path, std::shared_ptr<const TextNames> names) const;
+
+    /// The same files, labels and entries.
+    bool operator==(const Index& other) const;
 };
 
 /// Indexes `files`, project paths below `root`, skipping those that cannot be read. Blocks; once `stop` is
@@ -66,24 +155,22 @@ public:
     std::set<std::string_view> label_names() const;
 
     /// In text order, repeats included.
-    std::span<const std::string_view> open_file_labels() const { return labels_; }
+    std::span<const std::string_view> open_file_labels() const { return names_->labels(); }
     /// The innermost environment that the label called `name` stands in: in the open file where it defines
     /// the label, else at the first of its other definitions.
     std::optional<std::string_view> label_environment(std::string_view name) const;
     /// The keys of its `\bibitem`s in text order, repeats included.
-    std::span<const std::string_view> open_file_keys() const { return cites_; }
+    std::span<const std::string_view> open_file_keys() const { return names_->keys(); }
 
 private:
     friend struct Index;
 
-    Overlay(const Index& index, std::string_view file) : index_(&index), file_(file) {}
+    Overlay(const Index& index, std::string_view file, std::shared_ptr<const TextNames> names)
+        : index_(&index), file_(file), names_(std::move(names)) {}
 
     const Index* index_;
     std::string_view file_;
-    std::vector<std::string_view> labels_;
-    /// Of each of `labels_`.
-    std::vector<std::optional<std::string_view>> label_environments_;
-    std::vector<std::string_view> cites_;
+    std::shared_ptr<const TextNames> names_;
 };
 
 }  // namespace quorbin::latex

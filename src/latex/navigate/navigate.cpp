@@ -108,12 +108,8 @@ Resolved resolve_label(const Hit& hit, std::string_view text, const Overlay& ove
         if (name == hit.text)
             return std::move(site);
     }
-    if (const auto sites = overlay.index().labels.find(hit.text); sites != overlay.index().labels.end()) {
-        for (const LabelSite& site : sites->second) {
-            if (site.site.file != overlay.file())
-                return site;
-        }
-    }
+    if (const LabelSite* site = overlay.index().label(hit.text, overlay.file()))
+        return *site;
     return Missing{Kind::Label, hit.text};
 }
 

@@ -42,7 +42,7 @@ TEST_F(IndexTest, ABurstOfRequestsMakesOneRebuildAfterTheLast) {
     advance(200ms);
     ASSERT_TRUE(index());
     EXPECT_TRUE(index()->entries.contains("knuth"));
-    EXPECT_TRUE(index()->labels.contains("first"));
+    EXPECT_TRUE(index()->label("first"));
 }
 
 TEST_F(IndexTest, AnIndexChangedDuringTheBuildIsBuiltAgain) {
@@ -64,8 +64,8 @@ TEST_F(IndexTest, ASavedFileTeachesTheIndexItsLabels) {
     settle();
     type("\\label{second}\n");
     advance(700ms);
-    ASSERT_TRUE(wait_until([&] { return index()->labels.contains("second"); }));
-    EXPECT_TRUE(index()->labels.contains("first"));
+    ASSERT_TRUE(wait_until([&] { return index()->label("second"); }));
+    EXPECT_TRUE(index()->label("first"));
     // The scan of the text that the readings after the pause shared went to the index with the write,
     // and is not kept beyond it.
     EXPECT_FALSE(ws().open_scan->take(ws().text_document()->path, text()));
@@ -90,7 +90,7 @@ TEST_F(IndexTest, AWriteThatLeavesEveryLabelAsItStoodKeepsTheIndex) {
     // The label's line changed, and the index with it.
     wrote("\\documentclass{article}\n\\label{first} typed\n");
     EXPECT_NE(index(), before);
-    EXPECT_EQ(index()->labels.at("first").front().text, "\\label{first} typed");
+    EXPECT_EQ(index()->label("first")->text, "\\label{first} typed");
     EXPECT_GT(ws().index_generation, generation);
 }
 
@@ -99,7 +99,7 @@ TEST_F(IndexTest, LabelsOfAWriteThatMeetAnotherChangeAreReadAgainFromTheFiles) {
     folder.write("paper/other.tex", "\\label{third}\n");
     workspace().update(&Workspace::refresh_index);
     settle();
-    ASSERT_TRUE(index()->labels.contains("third"));
+    ASSERT_TRUE(index()->label("third"));
     const auto wrote = [&](std::string path, std::string text) {
         folder.write("paper/" + path, text);
         workspace().update([&](Workspace& workspace) {
@@ -111,10 +111,10 @@ TEST_F(IndexTest, LabelsOfAWriteThatMeetAnotherChangeAreReadAgainFromTheFiles) {
     wrote("main.tex", "\\label{second}\n");
     wrote("other.tex", "\\label{fourth}\n");
     advance(300ms);
-    ASSERT_TRUE(wait_until([&] { return index()->labels.contains("fourth"); }));
-    EXPECT_TRUE(index()->labels.contains("second"));
-    EXPECT_FALSE(index()->labels.contains("first"));
-    EXPECT_FALSE(index()->labels.contains("third"));
+    ASSERT_TRUE(wait_until([&] { return index()->label("fourth"); }));
+    EXPECT_TRUE(index()->label("second"));
+    EXPECT_FALSE(index()->label("first"));
+    EXPECT_FALSE(index()->label("third"));
 
     // An index put in place while a write's labels are found is not overwritten by labels found over the
     // one before it.
@@ -126,8 +126,8 @@ TEST_F(IndexTest, LabelsOfAWriteThatMeetAnotherChangeAreReadAgainFromTheFiles) {
     settle();
     EXPECT_EQ(index(), replaced);
     advance(300ms);
-    ASSERT_TRUE(wait_until([&] { return index()->labels.contains("fifth"); }));
-    EXPECT_TRUE(index()->labels.contains("fourth"));
+    ASSERT_TRUE(wait_until([&] { return index()->label("fifth"); }));
+    EXPECT_TRUE(index()->label("fourth"));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(CodeChecks, MarkWhatDoesNotPairUp) {
 
 TEST(CodeChecks, WarnOfNamesThatTheProjectLacks) {
     Index index;
-    index.labels["far"].emplace_back();
+    index.file_labels["b.tex"] = FileLabels::of({{"far", {}}});
     EXPECT_EQ(report(R"(\label{a}\ref{a, b ,far}\ref{#1}\cite{k})", &index),
               "b? Reference `b` is not defined in this project");
     EXPECT_EQ(report(R"(\bibitem{k}\cite{\key}\nocite{*}\cite{k,,K})", &index),

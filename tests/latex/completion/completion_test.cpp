@@ -82,8 +82,10 @@ TEST(CiteDetail, ShortensTitleAndAuthors) {
 class Offers : public testing::Test {
 protected:
     Offers() {
-        index.labels["sec:old"].push_back({{"other.tex", 3, 0}, "\\label{sec:old}", {}, {}});
-        index.labels["sec:gone"].push_back({{"main.tex", 1, 0}, "\\label{sec:gone}", {}, {}});
+        index.file_labels["other.tex"] =
+            FileLabels::of({{"sec:old", {{"other.tex", 3, 0}, "\\label{sec:old}", {}, {}}}});
+        index.file_labels["main.tex"] =
+            FileLabels::of({{"sec:gone", {{"main.tex", 1, 0}, "\\label{sec:gone}", {}, {}}}});
         index.entries["knuth84"] = {{"refs.bib", 0, 0}, "The TeXbook", "Donald Knuth", "1984"};
         index.entries["knuth86"] = {{"refs.bib", 9, 0}, "", "", "1986"};
     }

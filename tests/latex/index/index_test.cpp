@@ -199,8 +199,8 @@ TEST(Index, CollectsLabelsEntriesAndWrittenNames) {
     EXPECT_EQ(join(index.inputs, " "), "ch/a");
     EXPECT_EQ(join(index.graphics, " "), "fig.png");
     EXPECT_EQ(index.files.size(), 7u);
-    EXPECT_EQ(join(index.labels.at("x"), " ", [](const LabelSite& label) { return label.site.file; }),
-              "thesis/ch/a.tex outside.tex");
+    EXPECT_EQ(index.label("x")->site.file, "outside.tex");
+    EXPECT_EQ(index.label("x", "outside.tex")->site.file, "thesis/ch/a.tex");
     EXPECT_EQ(index.entries.size(), 3u);
     EXPECT_EQ(index.entries.at("k").title, "First");
     EXPECT_EQ(index.entries.at("item").site.file, "thesis/ch/a.tex");
@@ -209,9 +209,10 @@ TEST(Index, CollectsLabelsEntriesAndWrittenNames) {
 TEST(Index, RedefinesLabels) {
     Index index = index_of({{"a.tex", R"(\label{both}\label{old})"}, {"b.tex", R"(\label{both})"}});
     EXPECT_TRUE(index.redefine("a.tex", R"(\label{both})"));
-    EXPECT_FALSE(index.labels.contains("old"));
-    ASSERT_EQ(index.labels.at("both").size(), 2u);
-    EXPECT_EQ(index.labels.at("both").back().site.file, "a.tex");
+    EXPECT_FALSE(index.label("old"));
+    EXPECT_EQ(join(index.label_names(), " "), "both");
+    ASSERT_TRUE(index.label("both", "b.tex"));
+    EXPECT_EQ(index.label("both", "b.tex")->site.file, "a.tex");
 }
 
 TEST(Index, RedefinesEntriesOnlyWhereNoOtherFileCouldOwnTheirKeys) {
@@ -240,9 +241,9 @@ TEST(Index, RedefinesEntriesOnlyWhereNoOtherFileCouldOwnTheirKeys) {
     EXPECT_EQ(index.entries.at("a").site.line, 2u);
     EXPECT_EQ(index.entries.at("new").site.file, "a.tex");
     EXPECT_EQ(index.entries.at("k").title, "T");
-    EXPECT_TRUE(index.labels.contains("m"));
+    EXPECT_TRUE(index.label("m"));
     EXPECT_TRUE(index.redefine("b.tex", R"(\bibitem{own})"));
-    EXPECT_FALSE(index.labels.contains("l"));
+    EXPECT_FALSE(index.label("l"));
     EXPECT_EQ(index.entries.at("k").title, "T");
     EXPECT_EQ(index.entries.size(), 5u);
 }
@@ -281,6 +282,204 @@ TEST(Overlay, PutsTheOpenTextInPlaceOfItsFile) {
     EXPECT_EQ(overlay.entry("k")->title, "T");
     EXPECT_EQ(overlay.entry("kept"), BibEntry());
     EXPECT_FALSE(overlay.entry("dropped"));
+}
+
+/// A project on disk whose files are edited one at a time: after each edit the index learns the edited
+/// file's labels as the workspace does after a write, and must read as one built again from every file.
+class EditedProject {
+public:
+    explicit EditedProject(std::vector<std::pair<std::string, std::string>> files)
+        : texts_(std::move(files)) {
+        paths_.push_back("refs.bib");
+        root_.write("refs.bib", "@a{key1, title={First}}\n@a{key7, title={Seventh}}\n");
+        for (const auto& [path, text] : texts_) {
+            paths_.push_back(path);
+            root_.write(path, text);
+        }
+        index_ = build_index(root_.path(), paths_, "");
+    }
+
+    std::size_t files() const { return texts_.size(); }
+    const std::string& text(std::size_t file) const { return texts_[file].second; }
+
+    /// Writes `text` as the new text of `file`, and tells what the index learnt against a whole build.
+    ::testing::AssertionResult write(std::size_t file, std::string text) {
+        const std::string& path = texts_[file].first;
+        root_.write(path, text);
+        texts_[file].second = std::move(text);
+        FileSites sites = extract_sites(texts_[file].second, path);
+        if (!index_.defines(path, sites)) {
+            Index changed = index_;
+            if (changed.redefine(path, std::move(sites))) {
+                // Only the edited file's labels are made again.
+                for (const auto& [other, labels] : changed.file_labels) {
+                    if (other != path && index_.file_labels.contains(other) &&
+                        index_.file_labels.at(other) != labels)
+                        return ::testing::AssertionFailure() << "the labels of " << other << " were copied";
+                }
+                index_ = std::move(changed);
+            } else {
+                index_ = build_index(root_.path(), paths_, "");
+            }
+        }
+        const Index whole = build_index(root_.path(), paths_, "");
+        // As its readers see it too: the names and the first definition of each, within every file and
+        // outside each.
+        bool same = index_ == whole && index_.label_names() == whole.label_names();
+        auto failure = ::testing::AssertionFailure() << "the index differs from a whole build in";
+        for (const std::string_view name : whole.label_names()) {
+            for (const std::string_view except : {std::string_view(), std::string_view(path)}) {
+                const LabelSite* found = index_.label(name, except);
+                const LabelSite* expected = whole.label(name, except);
+                if (found ? !expected || *found != *expected : expected != nullptr) {
+                    failure << " label " << name;
+                    same = false;
+                }
+            }
+        }
+        if (same)
+            return ::testing::AssertionSuccess();
+        if (index_.entries != whole.entries)
+            failure << " entries";
+        return failure;
+    }
+
+private:
+    test::TemporaryFolder root_;
+    std::vector<std::string> paths_;
+    std::vector<std::pair<std::string, std::string>> texts_;
+    Index index_;
+};
+
+/// The book in one file, beside a file that defines some of its labels again; and the book cut into a main
+/// file and a file for each of its chapters.
+std::vector<std::vector<std::pair<std::string, std::string>>> projects() {
+    const std::string book = testing::book_shape(48);
+    std::vector<std::pair<std::string, std::string>> chapters{{"main.tex", ""}};
+    for (std::size_t at = 0; at < book.size();) {
+        const std::size_t next = book.find("\\chapter", at + 1);
+        const std::size_t end = next == std::string::npos ? book.size() : next;
+        auto& [path, text] =
+            chapters.size() == 1 && at == 0
+                ? chapters.front()
+                : chapters.emplace_back(fmt::format("chapters/{:02}.tex", chapters.size()), "");
+        text = book.substr(at, end - at);
+        at = end;
+    }
+    return {
+        {{"book.tex", book}, {"notes.tex", "\\label{sec:3}\\label{lem:40}\\bibitem{key1}\n\\label{mine}\n"}},
+        chapters};
+}
+
+TEST(Index, LearnsAnEditedFileAsAWholeBuildReadsIt) {
+    for (auto files : projects()) {
+        EditedProject project(std::move(files));
+        const std::size_t last = project.files() - 1;
+        for (const testing::BookEdit& edit : testing::book_edits) {
+            // In the chapter where the book would have the edit, or the file that the chapters are input
+            // from.
+            for (std::size_t file = 0; file < project.files(); ++file) {
+                if (const auto edited = testing::edited_by(project.text(file), edit)) {
+                    EXPECT_TRUE(project.write(file, edited->second))
+                        << edit.anchor << " -> " << edit.inserted;
+                    break;
+                }
+            }
+        }
+        // Lines added and taken away above labels, in random places of random files.
+        const std::vector<std::string_view> pieces =
+            split("\n \r\n \n\n x \\label{x} \\label{sec:1} \\bibitem{q} \\section{New} %", ' ');
+        std::mt19937 random(37);
+        for (int n = 0; n < 200; ++n) {
+            const std::size_t file = random() % 2 ? last / 2 : random() % project.files();
+            std::string text = project.text(file);
+            const std::size_t at = random() % (text.size() + 1);
+            const std::size_t removed =
+                std::min<std::size_t>(random() % 3 == 0 ? random() % 8 : 0, text.size() - at);
+            const std::string_view inserted =
+                removed > 0 && random() % 2 ? "" : pieces[random() % pieces.size()];
+            text.replace(at, removed, inserted);
+            ASSERT_TRUE(project.write(file, std::move(text)))
+                << "edit " << n << " of file " << file << ": " << removed << " bytes at " << at
+                << " gave way to " << inserted;
+        }
+    }
+}
+
+/// The names, their environments and the keys, as one text for a comparison that shows where they differ.
+std::string names_of(const TextNames& names) {
+    std::string shown;
+    const auto environments = names.label_environments();
+    for (std::size_t i = 0; i < names.labels().size(); ++i)
+        shown += fmt::format("{}@{}\n", names.labels()[i], environments[i].value_or("-"));
+    for (const std::string_view key : names.keys())
+        shown += fmt::format("key {}\n", key);
+    return shown;
+}
+
+/// The names of the book after each edit, found from those before it, against those of the whole edited text.
+TEST(TextNames, FoundAfterAnEditAsInTheWholeText) {
+    const std::string book = testing::book_shape(96);
+    const Scan first = scan_whole(book);
+    const TextNames before = TextNames::of(book, first.tokens);
+    ASSERT_GT(before.labels().size(), 300U);
+    // Each edit alone, and all of them one after the other.
+    std::string text = book;
+    Scan scanned = first;
+    TextNames last = TextNames::of(book, first.tokens);
+    for (const testing::BookEdit& edit : testing::book_edits) {
+        const auto alone = testing::edited_by(book, edit);
+        ASSERT_TRUE(alone);
+        const Scan rescanned = rescan(first, alone->second, alone->first, edit.inserted.size());
+        ASSERT_TRUE(rescanned.splice);
+        EXPECT_EQ(names_of(TextNames::of(alone->second, rescanned.tokens, before, *rescanned.splice)),
+                  names_of(TextNames::of(alone->second, scan_whole(alone->second).tokens)))
+            << edit.anchor << " -> " << edit.inserted;
+        if (const auto next = testing::edited_by(text, edit)) {
+            Scan rescanned_next = rescan(scanned, next->second, next->first, edit.inserted.size());
+            std::string next_text = next->second;
+            TextNames found = rescanned_next.splice ? TextNames::of(next_text, rescanned_next.tokens, last,
+                                                                    *rescanned_next.splice)
+                                                    : TextNames::of(next_text, rescanned_next.tokens);
+            EXPECT_EQ(names_of(found), names_of(TextNames::of(next_text, scan_whole(next_text).tokens)))
+                << "after " << edit.anchor << " -> " << edit.inserted;
+            text = std::move(next_text);
+            scanned = std::move(rescanned_next);
+            last = std::move(found);
+        }
+    }
+}
+
+/// Edits at random places of what opens and closes environments, labels, keys, verbatim bodies and
+/// paragraphs, one after the other, each found from the names before it and from scratch.
+TEST(TextNames, FoundAfterRandomEditsAsInTheWholeText) {
+    const std::vector<std::string_view> pieces =
+        split("} { \n\n % \r\n x \\begin{proof} \\end{proof} \\begin{lemma*} \\end{lemma*} \\iffalse \\fi "
+              "\\label{x} \\label{ \\bibitem{q} \\begin{align} \\end{align} \\verb| \\end{document} "
+              "\\begin{document} "
+              "\\begin{verbatim} \\end{verbatim} \\end{lemma}",
+              ' ');
+    std::mt19937 random(37);
+    std::string text = testing::book_shape(96);
+    Scan scanned = scan_whole(text);
+    TextNames last = TextNames::of(text, scanned.tokens);
+    for (int n = 0; n < 400; ++n) {
+        const std::size_t at = random() % (text.size() + 1);
+        const std::size_t removed =
+            std::min<std::size_t>(random() % 3 == 0 ? random() % 8 : 0, text.size() - at);
+        const std::string_view inserted = removed > 0 && random() % 2 ? "" : pieces[random() % pieces.size()];
+        std::string edited = text;
+        edited.replace(at, removed, inserted);
+        Scan rescanned = rescan(scanned, edited, Range::sized(at, removed), inserted.size());
+        TextNames found = rescanned.splice ? TextNames::of(edited, rescanned.tokens, last, *rescanned.splice)
+                                           : TextNames::of(edited, rescanned.tokens);
+        ASSERT_EQ(names_of(found), names_of(TextNames::of(edited, scan_whole(edited).tokens)))
+            << "edit " << n << ": " << removed << " bytes at " << at << " gave way to " << inserted;
+        // The earlier names are read only where their text is gone.
+        text = std::move(edited);
+        scanned = std::move(rescanned);
+        last = std::move(found);
+    }
 }
 
 }  // namespace

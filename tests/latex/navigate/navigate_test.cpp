@@ -60,9 +60,9 @@ protected:
     Resolving() {
         index.folder = "";
         index.files = {"main.tex", "chapters/intro.tex", "figures/plot.png", "old/plot"};
-        index.labels["sec:far"].push_back(
-            {{"other.tex", 4, 2}, "\\section{Far}\\label{sec:far}", "Far_away", {}});
-        index.labels["sec:here"].push_back({{"main.tex", 0, 0}, "saved", {}, {}});
+        index.file_labels["other.tex"] = FileLabels::of(
+            {{"sec:far", {{"other.tex", 4, 2}, "\\section{Far}\\label{sec:far}", "Far_away", {}}}});
+        index.file_labels["main.tex"] = FileLabels::of({{"sec:here", {{"main.tex", 0, 0}, "saved", {}, {}}}});
         index.entries["knuth"] = {{"refs.bib", 7, 0}, "The *TeX*book", "Knuth", "1984"};
         index.entries["anon"] = {{"refs.bib", 9, 0}, "", "", ""};
     }

@@ -26,10 +26,13 @@ using namespace std::chrono_literals;
 struct LabelledBook {
     LabelledBook() {
         latex::Index built;
+        std::vector<std::pair<std::string, latex::LabelSite>> labels;
         for (int number = 0; number < 5000; ++number) {
             const std::string name = fmt::format("sec:part-{}", number);
-            built.labels[name].push_back({{"chapter.tex", static_cast<uint32_t>(number), 0}, name, {}, {}});
+            labels.emplace_back(
+                name, latex::LabelSite{{"chapter.tex", static_cast<uint32_t>(number), 0}, name, {}, {}});
         }
+        built.file_labels["chapter.tex"] = latex::FileLabels::of(std::move(labels));
         *cells.index = std::make_shared<const latex::Index>(std::move(built));
         *cells.open_path = "main.tex";
         const std::string& book = bench::book();

@@ -9,7 +9,32 @@
 
 namespace quorbin::application::language {
 
+std::shared_ptr<const latex::TextNames> ScannedText::names() const {
+    std::shared_ptr<const latex::TextNames> earlier;
+    {
+        std::scoped_lock lock(mutex_);
+        if (names_)
+            return names_;
+        earlier = earlier_names;
+    }
+    auto made = std::make_shared<const latex::TextNames>(
+        earlier && scan.splice ? latex::TextNames::of(text, scan.tokens, *earlier, *scan.splice)
+                               : latex::TextNames::of(text, scan.tokens));
+    std::scoped_lock lock(mutex_);
+    if (!names_)
+        names_ = std::move(made);
+    // The earlier version's names would stay beside these for as long as this is the last scan made.
+    earlier_names.reset();
+    return names_;
+}
+
+std::shared_ptr<const latex::TextNames> ScannedText::known_names() const {
+    std::scoped_lock lock(mutex_);
+    return names_;
+}
+
 std::shared_ptr<const latex::Overlay> ScannedText::overlay(std::shared_ptr<const latex::Index> index) const {
+    auto found = names();
     std::scoped_lock lock(mutex_);
     if (!overlay_ || overlay_index_ != index) {
         // The overlay borrows the index, which it keeps alive.
@@ -17,7 +42,7 @@ std::shared_ptr<const latex::Overlay> ScannedText::overlay(std::shared_ptr<const
             std::shared_ptr<const latex::Index> index;
             latex::Overlay overlay;
         };
-        auto made = std::make_shared<const Overlaid>(index, index->overlay_names(path, text, scan.tokens));
+        auto made = std::make_shared<const Overlaid>(index, index->overlay_names(path, std::move(found)));
         overlay_ = std::shared_ptr<const latex::Overlay>(made, &made->overlay);
         overlay_index_ = std::move(index);
     }
@@ -108,6 +133,7 @@ std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint
             scanned->earlier_unknowns = base.scanned->unknowns();
             scanned->earlier_outline = base.scanned->known_outline();
             scanned->earlier_sites = base.scanned->known_sites();
+            scanned->earlier_names = base.scanned->known_names();
         } else {
             scanned->scan = latex::scan_whole(scanned->text);
         }

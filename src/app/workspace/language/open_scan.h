@@ -19,6 +19,7 @@
 namespace quorbin::latex {
 struct Index;
 class Overlay;
+class TextNames;
 }  // namespace quorbin::latex
 
 namespace quorbin::tamsi::base::input {
@@ -44,6 +45,8 @@ struct ScannedText {
     std::shared_ptr<const latex::Outline> earlier_outline;
     /// What it had found of the labels, until those of this one are read.
     mutable std::shared_ptr<const latex::SitesKept> earlier_sites;
+    /// What it had found of the labels and `\bibitem`s, until those of this one are found.
+    mutable std::shared_ptr<const latex::TextNames> earlier_names;
 
     /// The headings of this version, found once, from those of the earlier scan where it has them. Any
     /// thread.
@@ -60,10 +63,14 @@ struct ScannedText {
     std::shared_ptr<const latex::SitesKept> sites() const;
     /// What the reading of the sites left, if they have been read.
     std::shared_ptr<const latex::SitesKept> known_sites() const;
+    /// The labels and `\bibitem`s of this version, found once, from those of the earlier scan where it has
+    /// them; they borrow this scan. Any thread.
+    std::shared_ptr<const latex::TextNames> names() const;
+    /// Those, if they have been found.
+    std::shared_ptr<const latex::TextNames> known_names() const;
 
     /// `index` with this text as its file's: the outline's and the code checks' readings of one version
-    /// need the same one, which in a book goes through every token twice. Made once for each index, and
-    /// kept for the last; it borrows this scan. Any thread.
+    /// need the same one. Made once for each index, and kept for the last; it borrows this scan. Any thread.
     std::shared_ptr<const latex::Overlay> overlay(std::shared_ptr<const latex::Index> index) const;
 
 private:
@@ -73,6 +80,7 @@ private:
     mutable std::shared_ptr<const latex::codecheck::Kept> unknowns_;
     mutable std::shared_ptr<const latex::Outline> outline_;
     mutable std::shared_ptr<const latex::SitesKept> sites_;
+    mutable std::shared_ptr<const latex::TextNames> names_;
 };
 
 /// An earlier scan of the open file, and what the editor changed since in its text: a later version's scan

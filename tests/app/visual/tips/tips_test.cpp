@@ -63,12 +63,14 @@ latex::LabelSite site(std::string file, std::uint32_t line, std::string text,
 class Describe : public ::testing::Test {
 protected:
     void SetUp() override {
-        index.labels["fig:a"] = {
-            site("b.tex", 9, "\\label{fig:a}", "Intro", latex::Caption{"figure", "A plot"})};
-        index.labels["sec:m"] = {site("b.tex", 2, "\\section{Method}\\label{sec:m}", "Method")};
-        index.labels["eq:1"] = {site("b.tex", 4, "x = 1 \\label{eq:1}", "Method")};
-        index.labels["lone"] = {site("b.tex", 0, "\\label{lone}")};
-        index.labels["here"] = {site("main.tex", 40, "\\label{here}")};
+        index.file_labels["b.tex"] = latex::FileLabels::of({
+            {"lone", site("b.tex", 0, "\\label{lone}")},
+            {"sec:m", site("b.tex", 2, "\\section{Method}\\label{sec:m}", "Method")},
+            {"eq:1", site("b.tex", 4, "x = 1 \\label{eq:1}", "Method")},
+            {"fig:a", site("b.tex", 9, "\\label{fig:a}", "Intro", latex::Caption{"figure", "A plot"})},
+        });
+        index.file_labels["main.tex"] =
+            latex::FileLabels::of({{"here", site("main.tex", 40, "\\label{here}")}});
         index.entries["knuth"] = {{"refs.bib", 3, 0}, "The Art", "Knuth", "1968"};
         index.entries["bare"] = {{"refs.bib", 7, 0}, "", "", ""};
         index.files = {"chapters/one.tex"};

@@ -11,7 +11,8 @@ namespace lsp = input::lsp;
 class CompletionsTest : public LanguageFixture {
 protected:
     CompletionsTest() {
-        index.labels["fig:plot"].push_back({{"other.tex", 2, 0}, "\\label{fig:plot}", {}, {}});
+        index.file_labels["other.tex"] =
+            latex::FileLabels::of({{"fig:plot", {{"other.tex", 2, 0}, "\\label{fig:plot}", {}, {}}}});
         index.entries["knuth84"] = {{"refs.bib", 0, 0}, "The TeXbook", "Donald Knuth", "1984"};
         index.inputs = {"chapters/intro"};
         // Answers from the Zotero library come later; the Zotero tests have their own.

@@ -12,7 +12,8 @@ class NavigationTest : public LanguageFixture {
 protected:
     NavigationTest() {
         index.files = {"main.tex", "chapters/intro.tex"};
-        index.labels["sec:far"].push_back({{"other.tex", 4, 2}, "\\section{Far}\\label{sec:far}", "Far", {}});
+        index.file_labels["other.tex"] = latex::FileLabels::of(
+            {{"sec:far", {{"other.tex", 4, 2}, "\\section{Far}\\label{sec:far}", "Far", {}}}});
         index.entries["knuth"] = {{"refs.bib", 7, 0}, "The TeXbook", "Knuth", "1984"};
     }
 

@@ -34,10 +34,12 @@ TEST(OpenScan, SharesTheScanOfOneVersionUntilItIsDropped) {
 TEST(OpenScan, ScansALaterVersionFromTheLastScanAndTheEditsSince) {
     namespace input = tamsi::base::input;
     input::InputBuffer editor;
-    editor.reset({"\\section{A}\\label{a}\n\nSee \\ref{a}.\n\n\\begin{lemma}x\\end{lemma}\n"});
+    editor.reset({"\\section{A}\\label{a}\n\nSee \\ref{a}.\n\n\\begin{lemma}x\\label{b}\\end{lemma}\n"});
     OpenScan scans;
     EXPECT_FALSE(scans.base("a.tex", editor).scanned);
     const auto first = scans.of("a.tex", editor.text_generation(), editor.text());
+    const auto first_names = first->names();
+    EXPECT_EQ(first_names->labels().size(), 2U);
     // Two edits: one that opens a verbatim body reaching to the end, and a letter.
     const std::string text = editor.text().to_string();
     (void)editor.apply({{Range::at(text.find("See")), "\\begin{verbatim}"}});
@@ -51,6 +53,12 @@ TEST(OpenScan, ScansALaterVersionFromTheLastScanAndTheEditsSince) {
     scans.drop();
     const auto second = scans.of("a.tex", editor.text_generation(), editor.text(), base);
     EXPECT_EQ(second->scan.tokens, latex::scan(editor.text().to_string()));
+    // Its labels are found from those of the last scan, here without the lemma's that the verbatim body
+    // hides.
+    EXPECT_EQ(second->earlier_names, first_names);
+    EXPECT_EQ(
+        std::vector<std::string_view>(second->names()->labels().begin(), second->names()->labels().end()),
+        std::vector<std::string_view>{"a"});
     EXPECT_EQ(scans.base("a.tex", editor).scanned, second);
     EXPECT_FALSE(scans.base("b.tex", editor).scanned);
     // The labels of a version are read from those read of the one that it was scanned from.
