@@ -4,6 +4,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -29,7 +30,17 @@ struct TokenRun {
     std::size_t before = 0;
 
     Token operator[](std::size_t index) const {
-        return shift == 0 ? data[index] : shifted(data[index], shift);
+        Token token = data[index];
+        if (shift != 0) {
+            // Every offset of a token lies within the text, shifted or not: the offsets move in their own
+            // width, a negative shift wrapping around to the same place. A kind's unused ranges stay empty.
+            const auto delta = static_cast<std::uint32_t>(shift);
+            for (TokenRange* range : {&token.span, &token.name, &token.argument}) {
+                if (*range != TokenRange{})
+                    *range = {range->start + delta, range->end + delta};
+            }
+        }
+        return token;
     }
 };
 
