@@ -153,7 +153,7 @@ TEST_F(SidebarWorkspace, ABatchOfChangesReadsAgainOnlyTheirFoldersAndTheIndexOnl
     folder.write("paper/notes/log.txt", "2");
     EXPECT_EQ(reload({"notes/log.txt"}), listed);
     folder.write("paper/ch/intro.tex", "\\label{sec:intro}\n");
-    EXPECT_TRUE(reload({"ch/intro.tex"})->labels.contains("sec:intro"));
+    EXPECT_TRUE(reload({"ch/intro.tex"})->label("sec:intro"));
 
     run([](Workspace& open, Context&) { sidebar::reload_tree(open); });
     EXPECT_TRUE(wait_until([&] { return tree().index_of("ch/unreported.txt").has_value(); }));
