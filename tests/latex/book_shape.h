@@ -4,7 +4,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -144,5 +148,25 @@ inline const BookEdit book_edits[] = {
     {"\\label{fig:", 11, "\\label{fig:x"},
     {"\\end{figure}", 0, "}"},
 };
+
+/// An edit at a random place of a text: `removed` bytes from `at` give way to `inserted`.
+struct RandomEdit {
+    std::size_t at = 0;
+    std::size_t removed = 0;
+    std::string_view inserted;
+};
+
+/// One of the edits of a chain of random ones on `text`: a third of them take away fewer than `removed_below`
+/// bytes, and each puts in one of `pieces`, but for half of those that take something away, which put in
+/// nothing.
+inline RandomEdit random_edit(std::mt19937& random, std::string_view text,
+                              std::span<const std::string_view> pieces, std::size_t removed_below = 8) {
+    RandomEdit edit;
+    edit.at = random() % (text.size() + 1);
+    edit.removed =
+        std::min<std::size_t>(random() % 3 == 0 ? random() % removed_below : 0, text.size() - edit.at);
+    edit.inserted = edit.removed > 0 && random() % 2 ? "" : pieces[random() % pieces.size()];
+    return edit;
+}
 
 }  // namespace quorbin::latex::testing

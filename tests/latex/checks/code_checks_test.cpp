@@ -126,10 +126,7 @@ TEST(CodeChecks, TakeOverAsMuchAsAWholeCheckFindsAfterRandomEdits) {
     Kept last;
     (void)checked(text, scanned, nullptr, last);
     for (int n = 0; n < 400; ++n) {
-        const std::size_t at = random() % (text.size() + 1);
-        const std::size_t removed =
-            std::min<std::size_t>(random() % 3 == 0 ? random() % 8 : 0, text.size() - at);
-        const std::string_view inserted = removed > 0 && random() % 2 ? "" : pieces[random() % pieces.size()];
+        const auto [at, removed, inserted] = testing::random_edit(random, text, pieces);
         text.replace(at, removed, inserted);
         scanned = rescan(scanned, text, Range::sized(at, removed), inserted.size());
         Kept kept;

@@ -155,10 +155,7 @@ TEST(Sites, TakeOverAsMuchAsAWholeReadingFindsAfterRandomEdits) {
     SitesKept last;
     (void)sites_of(text, scanned, nullptr, last);
     for (int n = 0; n < 400; ++n) {
-        const std::size_t at = random() % (text.size() + 1);
-        const std::size_t removed =
-            std::min<std::size_t>(random() % 3 == 0 ? random() % 8 : 0, text.size() - at);
-        const std::string_view inserted = removed > 0 && random() % 2 ? "" : pieces[random() % pieces.size()];
+        const auto [at, removed, inserted] = testing::random_edit(random, text, pieces);
         text.replace(at, removed, inserted);
         scanned = rescan(scanned, text, Range::sized(at, removed), inserted.size());
         SitesKept kept;
@@ -393,11 +390,7 @@ TEST(Index, LearnsAnEditedFileAsAWholeBuildReadsIt) {
         for (int n = 0; n < 200; ++n) {
             const std::size_t file = random() % 2 ? last / 2 : random() % project.files();
             std::string text = project.text(file);
-            const std::size_t at = random() % (text.size() + 1);
-            const std::size_t removed =
-                std::min<std::size_t>(random() % 3 == 0 ? random() % 8 : 0, text.size() - at);
-            const std::string_view inserted =
-                removed > 0 && random() % 2 ? "" : pieces[random() % pieces.size()];
+            const auto [at, removed, inserted] = testing::random_edit(random, text, pieces);
             text.replace(at, removed, inserted);
             ASSERT_TRUE(project.write(file, std::move(text)))
                 << "edit " << n << " of file " << file << ": " << removed << " bytes at " << at

@@ -141,10 +141,7 @@ TEST(Rescan, KeepsItsBlocksWholeThroughRandomEdits) {
     std::string text = testing::book_shape(96);
     Scan scanned = scan_whole(text);
     for (int n = 0; n < 400; ++n) {
-        const std::size_t at = random() % (text.size() + 1);
-        const std::size_t removed =
-            std::min<std::size_t>(random() % 3 == 0 ? random() % 40 : 0, text.size() - at);
-        const std::string_view inserted = removed > 0 && random() % 2 ? "" : pieces[random() % pieces.size()];
+        const auto [at, removed, inserted] = testing::random_edit(random, text, pieces, 40);
         text.replace(at, removed, inserted);
         Scan made = rescan(scanned, text, Range::sized(at, removed), inserted.size());
         const std::string told =
