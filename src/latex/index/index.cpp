@@ -56,132 +56,45 @@ void add_written_name(Index& index, std::string_view path) {
 
 /// Deeper than TeX's own input stack goes, and each `\end` searches the stack.
 constexpr std::size_t max_open_environments = 255;
-/// Tokens between the stations from which a walk after an edit may start, or at which it may stop.
-constexpr std::size_t station_spacing = 512;
 
 }  // namespace
 
-void TextNames::Found::add(std::size_t token, std::size_t start, std::string_view name) {
-    names.push_back(name);
-    tokens.push_back(token);
-    starts.push_back(start);
-}
-
-std::string_view TextNames::interned(std::string_view name) {
-    if (const auto found = pool_.find(name); found != pool_.end())
-        return *found;
-    return *pool_.emplace(name).first;
-}
-
-std::optional<std::string_view> TextNames::interned(std::optional<std::string_view> name) {
-    return name ? std::optional(interned(*name)) : std::nullopt;
-}
-
-std::vector<std::string_view> TextNames::interned(std::span<const std::string_view> names) {
-    std::vector<std::string_view> kept;
-    kept.reserve(names.size());
-    for (const std::string_view name : names)
-        kept.push_back(interned(name));
-    return kept;
-}
-
 TextNames TextNames::of(std::string_view text, TokenView tokens) {
     TextNames names;
-    names.walk(text, tokens, 0, {}, nullptr, nullptr);
-    return names;
-}
-
-TextNames TextNames::of(std::string_view text, TokenView tokens, const TextNames& earlier,
-                        const Splice& splice) {
-    TextNames names;
-    // The tokens before the splice are the earlier ones, and so is what stood open at each station there.
-    const auto after = std::ranges::upper_bound(earlier.stations_, splice.first, {}, &Station::token);
-    if (after == earlier.stations_.begin() || splice.first > tokens.size()) {
-        names.walk(text, tokens, 0, {}, nullptr, nullptr);
-        return names;
-    }
-    const Station& from = *std::prev(after);
-    for (auto station = earlier.stations_.begin(); station != std::prev(after); ++station)
-        names.stations_.push_back({station->token, names.interned(station->open)});
-    const auto copy_before = [&](const Found& kept, Found& found) {
-        const auto count =
-            static_cast<std::size_t>(std::ranges::lower_bound(kept.tokens, from.token) - kept.tokens.begin());
-        for (std::size_t i = 0; i < count; ++i)
-            found.add(kept.tokens[i], kept.starts[i], text.substr(kept.starts[i], kept.names[i].size()));
-        return count;
-    };
-    const std::size_t labels = copy_before(earlier.labels_, names.labels_);
-    for (std::size_t i = 0; i < labels; ++i)
-        names.environments_.push_back(names.interned(earlier.environments_[i]));
-    copy_before(earlier.keys_, names.keys_);
-    names.walk(text, tokens, from.token, names.interned(from.open), &earlier, &splice);
-    return names;
-}
-
-void TextNames::walk(std::string_view text, TokenView tokens, std::size_t at,
-                     std::span<const std::string_view> open_before, const TextNames* earlier,
-                     const Splice* splice) {
     std::vector<OpenEnvironment<std::monostate>> open;
-    for (const std::string_view name : open_before)
-        open.push_back({name, {}});
-    // The earlier stations at which the walk may stop: those past the tokens that the splice replaced.
-    auto next = earlier ? std::ranges::lower_bound(earlier->stations_, splice->old_end, {}, &Station::token)
-                        : std::vector<Station>::const_iterator();
-    const auto moved = [&](std::size_t token) { return token - splice->old_end + splice->end; };
-    for (; at < tokens.size(); ++at) {
-        if (earlier && at >= splice->end) {
-            while (next != earlier->stations_.end() && moved(next->token) < at)
-                ++next;
-            // From a station where the same environments stand open, the tokens are the earlier ones and
-            // find what they found.
-            if (next != earlier->stations_.end() && moved(next->token) == at &&
-                std::ranges::equal(open, next->open, {}, &OpenEnvironment<std::monostate>::name))
-                return take_over(text, *earlier, *splice, next);
-        }
-        if (stations_.empty() || at >= stations_.back().token + station_spacing) {
-            Station& station = stations_.emplace_back(Station{.token = at});
-            for (const auto& environment : open)
-                station.open.push_back(interned(environment.name));
-        }
-        const Token token = tokens[at];
+    for (const Token& token : tokens) {
         if (const auto definition = Definition::of(token, text)) {
             const std::string_view name = slice(text, definition->name);
             if (definition->kind != Definition::Kind::Label) {
-                keys_.add(at, definition->name.start, name);
+                names.keys_.push_back(name);
                 continue;
             }
-            labels_.add(at, definition->name.start, name);
-            const std::string_view around =
-                open.empty() ? std::string_view() : trim_end(open.back().name, "*");
-            environments_.push_back(around.empty() || around == "document" ? std::nullopt
-                                                                           : std::optional(interned(around)));
+            names.labels_.push_back(name);
+            names.environments_.push_back(
+                innermost_environment(open.empty() ? std::string_view() : open.back().name));
         } else if (token.kind == TokenKind::Begin && open.size() < max_open_environments) {
             open.push_back({slice(text, token.name), {}});
         } else if (token.kind == TokenKind::End) {
             close_environment(open, slice(text, token.name));
         }
     }
+    return names;
 }
 
-void TextNames::take_over(std::string_view text, const TextNames& earlier, const Splice& splice,
-                          std::vector<Station>::const_iterator from) {
-    const auto moved = [&](std::size_t token) { return token - splice.old_end + splice.end; };
-    for (auto station = from; station != earlier.stations_.end(); ++station)
-        stations_.push_back({moved(station->token), interned(station->open)});
-    const auto copy_from = [&](const Found& kept, Found& found) {
-        const auto first = static_cast<std::size_t>(std::ranges::lower_bound(kept.tokens, from->token) -
-                                                    kept.tokens.begin());
-        for (std::size_t i = first; i < kept.tokens.size(); ++i) {
-            const auto start =
-                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(kept.starts[i]) + splice.shift);
-            found.add(moved(kept.tokens[i]), start, text.substr(start, kept.names[i].size()));
-        }
-        return first;
-    };
-    const std::size_t first_label = copy_from(earlier.labels_, labels_);
-    for (std::size_t i = first_label; i < earlier.environments_.size(); ++i)
-        environments_.push_back(interned(earlier.environments_[i]));
-    copy_from(earlier.keys_, keys_);
+TextNames TextNames::of(std::shared_ptr<const SitesKept> read) {
+    TextNames names;
+    const FileSites& sites = read->sites;
+    names.labels_.reserve(sites.labels.size());
+    names.environments_.reserve(sites.labels.size());
+    for (const auto& [name, site] : sites.labels) {
+        names.labels_.push_back(name);
+        names.environments_.push_back(site.environment);
+    }
+    names.keys_.reserve(sites.bibitems.size());
+    for (const auto& [key, site] : sites.bibitems)
+        names.keys_.push_back(key);
+    names.read_ = std::move(read);
+    return names;
 }
 
 std::shared_ptr<const FileLabels> FileLabels::of(std::vector<std::pair<std::string, LabelSite>> labels,

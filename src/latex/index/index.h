@@ -23,61 +23,29 @@ namespace quorbin::latex {
 class Overlay;
 
 /// The labels and `\bibitem`s that one version of a text defines, in text order, with the innermost
-/// environment around each label. After an edit they are found again only from a station before what the
-/// scan read again to the first one after it where the same environments stand open, and taken over from
-/// those of the earlier version elsewhere. Borrows the text.
+/// environment around each label.
 class TextNames {
 public:
     TextNames() = default;
-    TextNames(TextNames&&) = default;
-    TextNames& operator=(TextNames&&) = default;
 
-    /// Of `text`, scanned into `tokens`.
+    /// Of `text`, scanned into `tokens`. Borrows the text.
     static TextNames of(std::string_view text, TokenView tokens);
-    /// The same, where `tokens` were scanned from the scan of the text that `earlier` was found in, and
-    /// differ from its tokens as `splice` says.
-    static TextNames of(std::string_view text, TokenView tokens, const TextNames& earlier,
-                        const Splice& splice);
+    /// Those that a reading of the text's sites found, which they keep.
+    static TextNames of(std::shared_ptr<const SitesKept> read);
 
     /// Repeats included.
-    std::span<const std::string_view> labels() const { return labels_.names; }
+    std::span<const std::string_view> labels() const { return labels_; }
     /// Of each of `labels()`, without a star; none in the document's body or outside every environment.
     std::span<const std::optional<std::string_view>> label_environments() const { return environments_; }
     /// Those of `\bibitem`s, repeats included.
-    std::span<const std::string_view> keys() const { return keys_.names; }
+    std::span<const std::string_view> keys() const { return keys_; }
 
 private:
-    /// Names found among the tokens, each with its token and where it starts in the text.
-    struct Found {
-        std::vector<std::string_view> names;
-        std::vector<std::size_t> tokens;
-        std::vector<std::size_t> starts;
-
-        void add(std::size_t token, std::size_t start, std::string_view name);
-    };
-    /// The environments open before a token, outermost first.
-    struct Station {
-        std::size_t token = 0;
-        std::vector<std::string_view> open;
-    };
-
-    /// Finds the names from token `at` on, where the environments `open` stand open, up to where those of
-    /// `earlier` can be taken over.
-    void walk(std::string_view text, TokenView tokens, std::size_t at, std::span<const std::string_view> open,
-              const TextNames* earlier, const Splice* splice);
-    /// Takes over the names of `earlier` from its station `from` on, whose tokens stand `splice` further on.
-    void take_over(std::string_view text, const TextNames& earlier, const Splice& splice,
-                   std::vector<Station>::const_iterator from);
-    std::string_view interned(std::string_view name);
-    std::optional<std::string_view> interned(std::optional<std::string_view> name);
-    std::vector<std::string_view> interned(std::span<const std::string_view> names);
-
-    Found labels_;
+    std::vector<std::string_view> labels_;
     std::vector<std::optional<std::string_view>> environments_;
-    Found keys_;
-    std::vector<Station> stations_;
-    /// The environment names that `environments_` and `stations_` view, which outlive the text.
-    std::set<std::string, std::less<>> pool_;
+    std::vector<std::string_view> keys_;
+    /// What the names view, when they come from a reading of the sites.
+    std::shared_ptr<const SitesKept> read_;
 };
 
 /// The labels of one file.

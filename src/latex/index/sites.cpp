@@ -180,13 +180,12 @@ private:
             sites_.bibitems.emplace_back(name, std::move(site));
             return;
         }
-        const std::string_view around =
-            environments_.empty() ? std::string_view() : trim_end(environments_.back().name, "*");
-        sites_.labels.emplace_back(name, LabelSite{.site = std::move(site),
-                                                   .text = shown(trim(counter_.line())),
-                                                   .environment = around.empty() || around == "document"
-                                                                      ? std::nullopt
-                                                                      : std::optional<std::string>(around)});
+        const auto around =
+            innermost_environment(environments_.empty() ? std::string_view() : environments_.back().name);
+        sites_.labels.emplace_back(
+            name, LabelSite{.site = std::move(site),
+                            .text = shown(trim(counter_.line())),
+                            .environment = around ? std::optional<std::string>(*around) : std::nullopt});
         // Past the floats, no float can claim it.
         if (!floats_.empty())
             unclaimed_.push_back(sites_.labels.size() - 1);
@@ -274,27 +273,9 @@ void walk_on(std::string_view text, TokenView tokens, const SitesKept& before, c
 
 }  // namespace
 
-std::vector<std::optional<std::string_view>> label_environments(std::string_view text, TokenView tokens) {
-    // Deeper than TeX's own input stack goes, and each `\end` searches the stack.
-    constexpr size_t max_open = 255;
-    std::vector<OpenEnvironment<std::monostate>> open;
-    std::vector<std::optional<std::string_view>> environments;
-    for (const Token& token : tokens) {
-        const std::string_view name = slice(text, token.name);
-        if (const auto definition = Definition::of(token, text)) {
-            if (definition->kind != Definition::Kind::Label)
-                continue;
-            const std::string_view around =
-                open.empty() ? std::string_view() : trim_end(open.back().name, "*");
-            environments.push_back(around.empty() || around == "document" ? std::nullopt
-                                                                          : std::optional(around));
-        } else if (token.kind == TokenKind::Begin && open.size() < max_open) {
-            open.push_back({name, {}});
-        } else if (token.kind == TokenKind::End) {
-            close_environment(open, name);
-        }
-    }
-    return environments;
+std::optional<std::string_view> innermost_environment(std::string_view name) {
+    const std::string_view around = trim_end(name, "*");
+    return around.empty() || around == "document" ? std::nullopt : std::optional(around);
 }
 
 std::optional<Definition> Definition::of(const Token& token, std::string_view text) {

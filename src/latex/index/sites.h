@@ -105,8 +105,8 @@ const FileSites& extract_sites(std::string_view text, TokenView tokens, std::str
                                std::span<const Heading> outline, const SitesKept* before,
                                const std::optional<Splice>& splice, SitesKept& found);
 
-/// For each `\label` among `tokens` of `text`, in text order, the innermost environment it stands in,
-/// without a star; none in the document's body or outside every environment. Borrows `text`.
-std::vector<std::optional<std::string_view>> label_environments(std::string_view text, TokenView tokens);
+/// What a label reports as its environment when `name` is the innermost one open around it (empty for none):
+/// the name without a star, and none for the document's body.
+std::optional<std::string_view> innermost_environment(std::string_view name);
 
 }  // namespace quorbin::latex

@@ -410,31 +410,44 @@ std::string names_of(const TextNames& names) {
     return shown;
 }
 
-/// The names of the book after each edit, found from those before it, against those of the whole edited text.
+/// The names that a reading of the sites of `text` finds, from the reading `before` of the text that
+/// `scanned` was rescanned from, if any; `kept` is left what the reading found.
+TextNames names_read(std::string_view text, const Scan& scanned, const SitesKept* before,
+                     std::shared_ptr<const SitesKept>& kept) {
+    auto read = std::make_shared<SitesKept>();
+    (void)extract_sites(text, scanned.tokens, "a.tex", {}, before, scanned.splice, *read);
+    kept = read;
+    return TextNames::of(std::move(read));
+}
+
+/// The names of the book after each edit, read from what was read before it, against those of the whole
+/// edited text.
 TEST(TextNames, FoundAfterAnEditAsInTheWholeText) {
     const std::string book = testing::book_shape(96);
     const Scan first = scan_whole(book);
-    const TextNames before = TextNames::of(book, first.tokens);
-    ASSERT_GT(before.labels().size(), 300U);
+    std::shared_ptr<const SitesKept> before;
+    ASSERT_EQ(names_of(names_read(book, first, nullptr, before)),
+              names_of(TextNames::of(book, first.tokens)));
+    ASSERT_GT(before->sites.labels.size(), 300U);
     // Each edit alone, and all of them one after the other.
     std::string text = book;
     Scan scanned = first;
-    TextNames last = TextNames::of(book, first.tokens);
+    std::shared_ptr<const SitesKept> last = before;
     for (const testing::BookEdit& edit : testing::book_edits) {
         const auto alone = testing::edited_by(book, edit);
         ASSERT_TRUE(alone);
         const Scan rescanned = rescan(first, alone->second, alone->first, edit.inserted.size());
         ASSERT_TRUE(rescanned.splice);
-        EXPECT_EQ(names_of(TextNames::of(alone->second, rescanned.tokens, before, *rescanned.splice)),
+        std::shared_ptr<const SitesKept> read;
+        EXPECT_EQ(names_of(names_read(alone->second, rescanned, before.get(), read)),
                   names_of(TextNames::of(alone->second, scan_whole(alone->second).tokens)))
             << edit.anchor << " -> " << edit.inserted;
         if (const auto next = testing::edited_by(text, edit)) {
             Scan rescanned_next = rescan(scanned, next->second, next->first, edit.inserted.size());
             std::string next_text = next->second;
-            TextNames found = rescanned_next.splice ? TextNames::of(next_text, rescanned_next.tokens, last,
-                                                                    *rescanned_next.splice)
-                                                    : TextNames::of(next_text, rescanned_next.tokens);
-            EXPECT_EQ(names_of(found), names_of(TextNames::of(next_text, scan_whole(next_text).tokens)))
+            std::shared_ptr<const SitesKept> found;
+            EXPECT_EQ(names_of(names_read(next_text, rescanned_next, last.get(), found)),
+                      names_of(TextNames::of(next_text, scan_whole(next_text).tokens)))
                 << "after " << edit.anchor << " -> " << edit.inserted;
             text = std::move(next_text);
             scanned = std::move(rescanned_next);
@@ -444,7 +457,7 @@ TEST(TextNames, FoundAfterAnEditAsInTheWholeText) {
 }
 
 /// Edits at random places of what opens and closes environments, labels, keys, verbatim bodies and
-/// paragraphs, one after the other, each found from the names before it and from scratch.
+/// paragraphs, one after the other, each read from what was read before it and from scratch.
 TEST(TextNames, FoundAfterRandomEditsAsInTheWholeText) {
     const std::vector<std::string_view> pieces =
         split("} { \n\n % \r\n x \\begin{proof} \\end{proof} \\begin{lemma*} \\end{lemma*} \\iffalse \\fi "
@@ -455,20 +468,18 @@ TEST(TextNames, FoundAfterRandomEditsAsInTheWholeText) {
     std::mt19937 random(37);
     std::string text = testing::book_shape(96);
     Scan scanned = scan_whole(text);
-    TextNames last = TextNames::of(text, scanned.tokens);
+    std::shared_ptr<const SitesKept> last;
+    (void)names_read(text, scanned, nullptr, last);
     for (int n = 0; n < 400; ++n) {
-        const std::size_t at = random() % (text.size() + 1);
-        const std::size_t removed =
-            std::min<std::size_t>(random() % 3 == 0 ? random() % 8 : 0, text.size() - at);
-        const std::string_view inserted = removed > 0 && random() % 2 ? "" : pieces[random() % pieces.size()];
+        const auto [at, removed, inserted] = testing::random_edit(random, text, pieces);
         std::string edited = text;
         edited.replace(at, removed, inserted);
         Scan rescanned = rescan(scanned, edited, Range::sized(at, removed), inserted.size());
-        TextNames found = rescanned.splice ? TextNames::of(edited, rescanned.tokens, last, *rescanned.splice)
-                                           : TextNames::of(edited, rescanned.tokens);
-        ASSERT_EQ(names_of(found), names_of(TextNames::of(edited, scan_whole(edited).tokens)))
+        std::shared_ptr<const SitesKept> found;
+        ASSERT_EQ(names_of(names_read(edited, rescanned, last.get(), found)),
+                  names_of(TextNames::of(edited, scan_whole(edited).tokens)))
             << "edit " << n << ": " << removed << " bytes at " << at << " gave way to " << inserted;
-        // The earlier names are read only where their text is gone.
+        // What was read before is read only where its text is gone.
         text = std::move(edited);
         scanned = std::move(rescanned);
         last = std::move(found);

@@ -10,26 +10,16 @@
 namespace quorbin::application::language {
 
 std::shared_ptr<const latex::TextNames> ScannedText::names() const {
-    std::shared_ptr<const latex::TextNames> earlier;
     {
         std::scoped_lock lock(mutex_);
         if (names_)
             return names_;
-        earlier = earlier_names;
     }
-    auto made = std::make_shared<const latex::TextNames>(
-        earlier && scan.splice ? latex::TextNames::of(text, scan.tokens, *earlier, *scan.splice)
-                               : latex::TextNames::of(text, scan.tokens));
+    // The reading of the sites finds the same names: one walk serves the overlay and the autosave alike.
+    auto made = std::make_shared<const latex::TextNames>(latex::TextNames::of(sites()));
     std::scoped_lock lock(mutex_);
     if (!names_)
         names_ = std::move(made);
-    // The earlier version's names would stay beside these for as long as this is the last scan made.
-    earlier_names.reset();
-    return names_;
-}
-
-std::shared_ptr<const latex::TextNames> ScannedText::known_names() const {
-    std::scoped_lock lock(mutex_);
     return names_;
 }
 
@@ -133,7 +123,6 @@ std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint
             scanned->earlier_unknowns = base.scanned->unknowns();
             scanned->earlier_outline = base.scanned->known_outline();
             scanned->earlier_sites = base.scanned->known_sites();
-            scanned->earlier_names = base.scanned->known_names();
         } else {
             scanned->scan = latex::scan_whole(scanned->text);
         }

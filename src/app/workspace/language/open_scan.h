@@ -45,8 +45,6 @@ struct ScannedText {
     std::shared_ptr<const latex::Outline> earlier_outline;
     /// What it had found of the labels, until those of this one are read.
     mutable std::shared_ptr<const latex::SitesKept> earlier_sites;
-    /// What it had found of the labels and `\bibitem`s, until those of this one are found.
-    mutable std::shared_ptr<const latex::TextNames> earlier_names;
 
     /// The headings of this version, found once, from those of the earlier scan where it has them. Any
     /// thread.
@@ -63,11 +61,8 @@ struct ScannedText {
     std::shared_ptr<const latex::SitesKept> sites() const;
     /// What the reading of the sites left, if they have been read.
     std::shared_ptr<const latex::SitesKept> known_sites() const;
-    /// The labels and `\bibitem`s of this version, found once, from those of the earlier scan where it has
-    /// them; they borrow this scan. Any thread.
+    /// The labels and `\bibitem`s of this version, as `sites()` found them. Any thread.
     std::shared_ptr<const latex::TextNames> names() const;
-    /// Those, if they have been found.
-    std::shared_ptr<const latex::TextNames> known_names() const;
 
     /// `index` with this text as its file's: the outline's and the code checks' readings of one version
     /// need the same one. Made once for each index, and kept for the last; it borrows this scan. Any thread.

@@ -53,9 +53,10 @@ TEST(OpenScan, ScansALaterVersionFromTheLastScanAndTheEditsSince) {
     scans.drop();
     const auto second = scans.of("a.tex", editor.text_generation(), editor.text(), base);
     EXPECT_EQ(second->scan.tokens, latex::scan(editor.text().to_string()));
-    // Its labels are found from those of the last scan, here without the lemma's that the verbatim body
+    // Its labels are found from those read of the last scan, here without the lemma's that the verbatim body
     // hides.
-    EXPECT_EQ(second->earlier_names, first_names);
+    EXPECT_EQ(second->earlier_sites, first->known_sites());
+    EXPECT_TRUE(second->earlier_sites);
     EXPECT_EQ(
         std::vector<std::string_view>(second->names()->labels().begin(), second->names()->labels().end()),
         std::vector<std::string_view>{"a"});
