@@ -1,7 +1,9 @@
 #include "host_fixture.h"
+#include "os/system.h"
 #include "platform/element/canvas.h"
 #include "platform/host/desktop/dialogs.h"
 #include "platform/host/desktop/touch.h"
+#include "platform/host/desktop/x11.h"
 #include "platform/ui.h"
 #include "support/overloaded.h"
 
@@ -15,6 +17,10 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QWindow>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <thread>
 
 namespace quorbin::test {
 namespace {
@@ -321,6 +327,80 @@ TEST_F(HostWindowTest, ScreenReadersSeeNodesAndTheirText) {
     EXPECT_EQ(root->child(0), editor);
     EXPECT_FALSE(QAccessible::accessibleInterface(check_box));
     EXPECT_EQ(editor->text(QAccessible::Value).toStdString(), "😁\né");
+}
+
+/// A window with a square that changes colour, which counts the presses on it.
+struct Swatch final : View {
+    Element render(Context&) override {
+        // Small, so that its frames fit in what the connection holds while the server is held.
+        return div()
+            .size_full()
+            .on_mouse_down(MouseButton::Left, [this](const MouseDownEvent&) { ++presses; })
+            .child(div().size(8_px).bg(dark ? rgb(0x202020) : rgb(0xe0e0e0)));
+    }
+    bool dark = false;
+    int presses = 0;
+};
+
+// After sending a frame, the window once waited on the main thread for the X server to answer, and a loaded
+// machine kept the server waiting for a processor. A frame now waits for the answer to the one before, so
+// that frames do not pile up in a slow server, while input goes on; another client's grab of the server
+// holds the answer back.
+TEST_F(HostTest, OnAnXServerAFrameWaitsForTheServerToShowTheOneBeforeWhileInputGoesOn) {
+    if (!os::environment_variable("DISPLAY"))
+        GTEST_SKIP() << "there is no X server";
+    ScopedVariable x{"QT_QPA_PLATFORM", "xcb"};
+    start_host();
+    App application(*host);
+    const Entity<Swatch> swatch = make_entity<Swatch>();
+    const WindowHandle handle =
+        application.open_window({}, [&](Context&) -> AnyView { return swatch; }).value();
+    QWindow* window = QGuiApplication::topLevelWindows().front();
+    const auto frames = [&] { return handle.get()->frame_number(); };
+    const auto turn = [&] {
+        swatch.update([&](Swatch& shown) {
+            shown.dark = !shown.dark;
+            swatch.notify();
+        });
+    };
+    const auto press = [&] {
+        const QPointF at(5, 5);
+        QMouseEvent event(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(window, &event);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, {}, {});
+        QCoreApplication::sendEvent(window, &release);
+    };
+    ASSERT_TRUE(runs_until([&] { return window->isExposed() && frames() > 0; }));
+
+    const std::shared_ptr<void> other = desktop::x11::connect();
+    ASSERT_TRUE(other);
+    auto* server = static_cast<xcb_connection_t*>(other.get());
+    // The server has answered for every frame so far: the next is drawn.
+    desktop::x11::sync();
+    turn();
+    auto drawn = frames();
+    ASSERT_TRUE(runs_until([&] { return frames() > drawn; }));
+
+    xcb_grab_server(server);
+    std::free(xcb_get_input_focus_reply(server, xcb_get_input_focus(server), nullptr));
+    // The answer for that frame may have come before the grab, the next frame's cannot.
+    turn();
+    drawn = frames();
+    ASSERT_TRUE(runs_until([&] { return frames() > drawn; }));
+    // A press draws what is due first, so that it goes to what is shown: nothing is, yet.
+    drawn = frames();
+    press();
+    turn();
+    for (int pass = 0; pass < 10; ++pass) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(swatch->presses, 1);
+    EXPECT_EQ(frames(), drawn);
+
+    xcb_ungrab_server(server);
+    xcb_flush(server);
+    EXPECT_TRUE(runs_until([&] { return frames() > drawn; }));
 }
 
 TEST(TouchGestures, FingersBecomeGestures) {

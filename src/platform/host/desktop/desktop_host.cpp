@@ -183,6 +183,13 @@ bool is_set(const char* variable) {
 Result<std::unique_ptr<Host>> make_desktop_host(ApplicationName name,
                                                 std::optional<os::LocalListener> later_starts) {
     using namespace desktop;
+    // Pixels that the toolkit hands an X server in memory that both share may be painted over only once the
+    // server has answered a round trip, which the main thread waits for, and a loaded machine keeps the
+    // server waiting for a processor. Sent in the request, they are the server's once written; each window
+    // paces its frames by an answer that it does not wait for. Set before any thread of ours reads the
+    // environment.
+    if (!os::environment_variable("QT_XCB_NO_MITSHM"))
+        os::set_environment_variable("QT_XCB_NO_MITSHM", "1");
     // While Qt connects, which takes about as long; but Qt takes a launcher's start-up id out of the
     // environment as it connects, and fontconfig must not be reading the environment then.
     const bool started_by_a_launcher = is_set("DESKTOP_STARTUP_ID");

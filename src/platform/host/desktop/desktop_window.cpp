@@ -17,6 +17,9 @@ using namespace std::chrono_literals;
 
 /// A window manager may report the size of a maximised window this long before it reports the mode.
 constexpr auto mode_report_lag = 200ms;
+/// A frame waits no longer than this for the server's answer about the frame before, which should come
+/// whatever becomes of the window.
+constexpr auto answer_patience = 1s;
 
 Qt::WindowStates to_states(WindowMode mode) {
     switch (mode) {
@@ -55,6 +58,8 @@ DesktopWindow::DesktopWindow(const WindowOptions& options, WindowBounds bounds, 
     frame_timer_.callOnTimeout([this] { draw_if_requested(); });
     long_press_timer_.setSingleShot(true);
     long_press_timer_.callOnTimeout([this] { touch_.hold(); });
+    answer_deadline_.setSingleShot(true);
+    answer_deadline_.callOnTimeout([this] { answered(); });
 
     if (options.decorations == Decorations::Client) {
         setFlag(Qt::FramelessWindowHint);
@@ -128,6 +133,13 @@ bool DesktopWindow::nativeEvent(const QByteArray& type, void* message, qintptr* 
         // Qt may read events from inside a call of ours.
         QTimer::singleShot(0, &frame_timer_, [this] { delegate_.destroyed(); });
     }
+    if (type == "xcb_generic_event_t") {
+        if (const auto number = x11::answer(message, winId())) {
+            if (*number == asked_)
+                answered();
+            return true;
+        }
+    }
     return QWindow::nativeEvent(type, message, result);
 }
 
@@ -175,7 +187,11 @@ void DesktopWindow::set_active(bool active) {
 
 void DesktopWindow::request_frame() {
     frame_requested_ = true;
-    if (frame_timer_.isActive())
+    schedule_frame();
+}
+
+void DesktopWindow::schedule_frame() {
+    if (frame_timer_.isActive() || awaiting_answer_)
         return;
     const std::chrono::duration<double> interval(1 / std::max(screen()->refreshRate(), 30.0));
     const auto wait = last_frame_ ? interval - (Clock::now() - *last_frame_) : 0s;
@@ -186,7 +202,7 @@ void DesktopWindow::draw_if_requested() {
     frame_timer_.stop();
     // A hidden window waits until it is shown. Only its first frame is drawn while the window manager is at
     // work.
-    if (lost_ || !frame_requested_ || (last_frame_ && !isExposed()))
+    if (lost_ || !frame_requested_ || awaiting_answer_ || (last_frame_ && !isExposed()))
         return;
     frame_requested_ = false;
     last_frame_ = Clock::now();
@@ -198,7 +214,18 @@ void DesktopWindow::draw_if_requested() {
 void DesktopWindow::present(const Scene& scene, const Scene& previous) {
     if (lost_)
         return;
-    presenter_.present(scene, previous);
+    if (presenter_.present(scene, previous))
+        sent();
+}
+
+void DesktopWindow::sent() {
+    // The next frame waits until the server has shown this one, so that frames do not pile up in a server
+    // that is slow to take them; input and timers go on meanwhile, and nothing waits for the answer.
+    if (x11::ask_for_answer(winId(), ++asked_)) {
+        awaiting_answer_ = true;
+        answer_deadline_.start(answer_patience);
+        return;
+    }
     // After the events that wait now, which include the release of a key whose frame this is.
     if (presenter_.unsettled() && !std::exchange(settle_posted_, true)) {
         QTimer::singleShot(0, &frame_timer_, [this] {
@@ -209,11 +236,19 @@ void DesktopWindow::present(const Scene& scene, const Scene& previous) {
     }
 }
 
+void DesktopWindow::answered() {
+    awaiting_answer_ = false;
+    answer_deadline_.stop();
+    if (frame_requested_)
+        schedule_frame();
+}
+
 void DesktopWindow::exposed() {
     if (!isExposed())
         return;
     draw_if_requested();
-    presenter_.restore(delegate_.presented_scene());
+    if (presenter_.restore(delegate_.presented_scene()))
+        sent();
 }
 
 void DesktopWindow::geometry_changed() {

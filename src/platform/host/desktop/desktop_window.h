@@ -63,7 +63,10 @@ private:
     void geometry_changed();
     void mode_changed();
     WindowMode mode() const;
+    void schedule_frame();
     void draw_if_requested();
+    void sent();
+    void answered();
 
     HostWindowDelegate& delegate_;
     Presenter presenter_;
@@ -75,6 +78,11 @@ private:
     QTimer frame_timer_;
     QTimer long_press_timer_;
     bool frame_requested_ = false;
+    /// The number of the last question to the server after pixels were sent, and whether its answer is still
+    /// to come: the next frame waits for it.
+    std::uint32_t asked_ = 0;
+    bool awaiting_answer_ = false;
+    QTimer answer_deadline_;
     /// Whether the presenter is to settle once the events that wait have had their turn.
     bool settle_posted_ = false;
     /// Destroyed from outside: nothing is drawn any more.

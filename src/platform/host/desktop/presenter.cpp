@@ -24,14 +24,15 @@ std::int64_t area_of(const Damage& damage) {
 
 }  // namespace
 
-void Presenter::present(const Scene& scene, const Scene& previous) {
+bool Presenter::present(const Scene& scene, const Scene& previous) {
     const Damage damage = fit_store() ? Damage{scene.pixel_bounds()} : damage_between(previous, scene);
-    if (flush(paint(scene, damage))) {
-        sent_.insert(sent_.end(), damage.begin(), damage.end());
-        // A frame that painted much, as one that scrolls does, would cost more to paint twice than the wait.
-        if (area_of(sent_) * 16 > scene.pixel_bounds().area())
-            sent_.clear();
-    }
+    if (!flush(paint(scene, damage)))
+        return false;
+    sent_.insert(sent_.end(), damage.begin(), damage.end());
+    // A frame that painted much, as one that scrolls does, would cost more to paint twice than the wait.
+    if (area_of(sent_) * 16 > scene.pixel_bounds().area())
+        sent_.clear();
+    return true;
 }
 
 void Presenter::settle(const Scene& scene) {
@@ -40,11 +41,11 @@ void Presenter::settle(const Scene& scene) {
         paint(scene, sent);
 }
 
-void Presenter::restore(const Scene& scene) {
+bool Presenter::restore(const Scene& scene) {
     sent_.clear();
     if (fit_store())
         paint(scene, {scene.pixel_bounds()});
-    flush(QRect({}, window_.size()));
+    return flush(QRect({}, window_.size()));
 }
 
 bool Presenter::fit_store() {

@@ -12,16 +12,18 @@ public:
     Presenter(QWindow& window, Rasterizer& rasterizer)
         : window_(window), rasterizer_(rasterizer), store_(&window) {}
 
-    void present(const Scene& scene, const Scene& previous);
+    /// Both return whether the server was sent anything.
+    bool present(const Scene& scene, const Scene& previous);
     /// Shows all of `scene`, the one last presented, again: the window has been uncovered.
-    void restore(const Scene& scene);
+    bool restore(const Scene& scene);
 
     /// Whether `settle` has work.
     bool unsettled() const { return !sent_.empty(); }
-    /// Qt waits for the server to answer before it lets a frame paint over pixels that it sent and the server
-    /// may still be reading. This has that wait while nothing else is to be done, so that the next frame,
-    /// which may answer a key, goes straight to painting: it paints the small areas sent since it was last
-    /// called again from `scene`, the one last presented, which they already show.
+    /// Where pixels go to the server through memory that both share, the toolkit waits for the server to
+    /// answer before it lets a frame paint over pixels that it sent and the server may still be reading. This
+    /// has that wait while nothing else is to be done, so that the next frame, which may answer a key, goes
+    /// straight to painting: it paints the small areas sent since it was last called again from `scene`, the
+    /// one last presented, which they already show.
     void settle(const Scene& scene);
 
 private:

@@ -21,6 +21,20 @@ auto owned(Reply* reply) {
     return std::unique_ptr<Reply, decltype(&std::free)>(reply, &std::free);
 }
 
+constexpr std::uint8_t sent_by_a_client = 0x80;
+
+/// The atom that marks the events a window sends itself to learn that the server has come so far, asked for
+/// once; none where it cannot be had.
+xcb_atom_t answer_type(xcb_connection_t* server) {
+    static const xcb_atom_t type = [server] {
+        constexpr std::string_view name = "_QUORBIN_ANSWER";
+        const auto request = xcb_intern_atom(server, false, name.size(), name.data());
+        const auto reply = owned(xcb_intern_atom_reply(server, request, nullptr));
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }();
+    return type;
+}
+
 }  // namespace
 
 std::shared_ptr<void> connect() {
@@ -50,7 +64,6 @@ std::optional<char32_t> unshifted_character(unsigned code, char32_t shifted) {
 
 bool destroys(const void* event, std::uintptr_t window) {
     const auto* generic = static_cast<const xcb_generic_event_t*>(event);
-    constexpr std::uint8_t sent_by_a_client = 0x80;
     if ((generic->response_type & ~sent_by_a_client) != XCB_DESTROY_NOTIFY)
         return false;
     return static_cast<const xcb_destroy_notify_event_t*>(event)->window == window;
@@ -79,7 +92,6 @@ std::optional<std::uint32_t> server_time() {
     xcb_change_property(server, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
                         nullptr);
     xcb_flush(server);
-    constexpr std::uint8_t sent_by_a_client = 0x80;
     while (const auto event = owned(xcb_wait_for_event(server))) {
         // A refused request brings no change of the property, and nothing would come after it.
         if (event->response_type == 0)
@@ -88,6 +100,36 @@ std::optional<std::uint32_t> server_time() {
             return reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->time;
     }
     return std::nullopt;
+}
+
+bool ask_for_answer(std::uintptr_t window, std::uint32_t number) {
+    xcb_connection_t* server = connection();
+    const xcb_atom_t type = server ? answer_type(server) : xcb_atom_t{XCB_ATOM_NONE};
+    if (type == XCB_ATOM_NONE)
+        return false;
+    // Sent to no one's mask, the event goes to the client that made the window: this program. The server
+    // handles a client's requests in order, so it sends the event once it has done all those before.
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window);
+    message.type = type;
+    message.data.data32[0] = number;
+    xcb_send_event(server, false, message.window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(server);
+    return true;
+}
+
+std::optional<std::uint32_t> answer(const void* event, std::uintptr_t window) {
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    if ((generic->response_type & ~sent_by_a_client) != XCB_CLIENT_MESSAGE)
+        return std::nullopt;
+    const auto* message = static_cast<const xcb_client_message_event_t*>(event);
+    xcb_connection_t* server = connection();
+    if (!server || message->window != window || message->format != 32 || message->type != answer_type(server))
+        return std::nullopt;
+    return message->data.data32[0];
 }
 
 void set_frame_extents(std::uintptr_t window, std::uint32_t inset) {

@@ -25,6 +25,14 @@ std::optional<std::uint32_t> server_time();
 /// reached the program, though Qt may not have handed it on yet.
 void sync();
 
+/// Asks the server, without waiting, to answer once it has done every request sent before this one, as the
+/// event that `answer` reads: the server has then put a frame's pixels on the screen. Returns whether it was
+/// asked: not under another window system.
+bool ask_for_answer(std::uintptr_t window, std::uint32_t number);
+
+/// The number asked for, if `event`, as a window is handed it, is the server's answer to `ask_for_answer`.
+std::optional<std::uint32_t> answer(const void* event, std::uintptr_t window);
+
 /// Tells the window manager that `inset` device pixels on each side of `window` are only shadow.
 void set_frame_extents(std::uintptr_t window, std::uint32_t inset);
 
