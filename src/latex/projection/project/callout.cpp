@@ -44,21 +44,22 @@ Builder::Header Builder::header(const Construct& construct, const std::vector<sy
     const auto line_end = header_end + content_end(local_slice(text, {header_end, next}));
     bool quiet = true;
     bool fit = true;
-    // Word by word: the grammar gives the prose of several lines one text node.
+    // Word by word, up to the end of the line: the grammar gives the prose of several lines one text node.
     Local label_end;
-    for (const auto node : words(body_nodes)) {
+    for_each_word(body_nodes, [&](syntax::Node node) {
         if (start_of(node) >= line_end) {
-            break;
+            return false;
         }
         if (start_of(node) < label_end) {
-            continue;  // The rest of a label whose key the grammar cut short.
+            return true;  // The rest of a label whose key the grammar cut short.
         }
         const auto name = command_name(node, text);
         const auto cut = cut_key(node, text);
         label_end = cut ? cut->end : label_end;
         quiet = quiet && (node.kind() == "label_definition" || is_comment(node) || name == "noindent");
         fit = fit && !nested_kind(node) && std::max(end_of(node), label_end) <= line_end;
-    }
+        return true;
+    });
     if (is_theorem(construct)) {
         if (fit) {
             return {Header::Kind::Leaf, std::uint8_t(quiet ? 1 : 2), first, line_end, next};

@@ -96,25 +96,30 @@ void Builder::node(syntax::Node node, Style style) {
 }
 
 bool Builder::inline_step(syntax::Node node, Style style) {
-    const auto last = node.last_child();
-    const auto node_group = last ? group(*last) : std::nullopt;
+    // Only the steps that take an argument look for the last child, which means stepping over the others:
+    // most nodes met here are words and formulas that have no argument.
+    const auto node_group = [&]() -> std::optional<Group> {
+        const auto last = node.last_child();
+        return last ? group(*last) : std::nullopt;
+    };
     const auto kind = node.kind();
     if (kind == "todo" || kind == "citation" || kind == "latex_include" || kind == "bibtex_include" ||
         kind == "label_definition") {
-        return chip_node(node, node_group, style);
+        return chip_node(node, node_group(), style);
     }
     if (kind == "bibstyle_include") {
         // With a bibliography in the document, the style shows on its chip instead.
         const auto* construct = construct::node(kind);
+        const auto argument = node_group();
         return bibliography && construct && !node.has_error()
-                   ? folded(*construct, end_of(node), node_group, style)
-                   : chip_node(node, node_group, style);
+                   ? folded(*construct, end_of(node), argument, style)
+                   : chip_node(node, argument, style);
     }
     if (kind == "label_reference" || kind == "label_reference_range") {
-        return reference(node, node_group, style);
+        return reference(node, node_group(), style);
     }
     if (kind == "hyperlink") {
-        return link(node, node_group, style);
+        return link(node, node_group(), style);
     }
     if (kind == "inline_formula") {
         return formula(node, style);

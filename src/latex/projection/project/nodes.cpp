@@ -131,23 +131,29 @@ std::optional<ItemLabel> empty_item_brackets(syntax::Node item, std::string_view
 
 std::optional<ItemLabel> split_item_label(syntax::Node item, std::string_view text) {
     // The grammar reads a label of words only. A formula, a brace group or a comma in it leaves the "[" as
-    // an error, or the label's "]" missing, and the real "]" a child of the item further on.
-    const auto children = item.children();
-    if (children.size() < 4 || children[0].kind() != "\\item") {
+    // an error, or the label's "]" missing, and the real "]" a child of the item further on. Most items
+    // have neither, which their first two children tell without reading the others.
+    const auto token = item.child(0);
+    const auto opening = item.child_count() >= 4 ? item.child(1) : std::nullopt;
+    if (!token || !opening || token->kind() != "\\item") {
         return std::nullopt;
     }
-    const auto opening = children[1];
-    const bool lone_bracket = opening.is_error() && opening.text(text) == "[";
-    const auto unclosed = opening.kind() == "brack_group_text" && opening.child(0) &&
-                          opening.child(0)->kind() == "[" && opening.last_child() &&
-                          opening.last_child()->is_missing();
+    const bool lone_bracket = opening->is_error() && opening->text(text) == "[";
+    const auto unclosed = [&] {
+        if (opening->kind() != "brack_group_text" || !opening->child(0) || opening->child(0)->kind() != "[") {
+            return false;
+        }
+        const auto last = opening->last_child();
+        return last && last->is_missing();
+    }();
     if (!lone_bracket && !unclosed) {
         return std::nullopt;
     }
+    const auto children = item.children();
     for (std::size_t i = 2; i < children.size(); ++i) {
         const auto child = children[i];
         if (child.kind() == "]" && !child.is_missing() && child.start() < child.end()) {
-            const Local content_start = start_of(opening) + Local{1};
+            const Local content_start = start_of(*opening) + Local{1};
             const Local content_end = start_of(child);
             // LaTeX ends the label at the first "]" outside braces, and on the line where it starts here.
             std::size_t braces = 0;
@@ -158,7 +164,7 @@ std::optional<ItemLabel> split_item_label(syntax::Node item, std::string_view te
                 braces += c == '{' ? 1 : 0;
                 braces -= c == '}' && braces > 0 ? 1 : 0;
             }
-            return ItemLabel{Group{content_start, content_end, start_of(opening), end_of(child)}, i + 1};
+            return ItemLabel{Group{content_start, content_end, start_of(*opening), end_of(child)}, i + 1};
         }
         if (child.has_error() || is_comment(child) || child.kind().ends_with("_environment")) {
             return std::nullopt;
@@ -423,15 +429,10 @@ bool is_comment(syntax::Node node) {
 std::vector<syntax::Node> words(const std::vector<syntax::Node>& nodes) {
     std::vector<syntax::Node> out;
     out.reserve(nodes.size());
-    for (const auto node : nodes) {
-        if (node.kind() == "text") {
-            for (const auto child : node.children()) {
-                out.push_back(child);
-            }
-        } else {
-            out.push_back(node);
-        }
-    }
+    for_each_word(nodes, [&](syntax::Node node) {
+        out.push_back(node);
+        return true;
+    });
     return out;
 }
 

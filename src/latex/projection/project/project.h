@@ -3,6 +3,7 @@
 #include "latex/projection/construct.h"
 #include "latex/projection/view.h"
 #include "latex/projection/view_builder.h"
+#include "syntax/cursor.h"
 #include "syntax/node.h"
 #include "syntax/tree.h"
 
@@ -66,5 +67,25 @@ std::optional<std::string_view> command_name(syntax::Node node, std::string_view
 bool is_comment(syntax::Node node);
 /// The nodes, each "text" node replaced by its words.
 std::vector<syntax::Node> words(const std::vector<syntax::Node>& nodes);
+
+/// Calls `visit` on the nodes as `words` gives them, until it returns false: a reader that stops early does
+/// not step through the rest of a long text node.
+template <typename Visit>
+void for_each_word(const std::vector<syntax::Node>& nodes, Visit&& visit) {
+    for (const auto node : nodes) {
+        if (node.kind() != "text") {
+            if (!visit(node)) {
+                return;
+            }
+            continue;
+        }
+        syntax::Cursor cursor(node);
+        for (bool more = cursor.to_first_child(); more; more = cursor.to_next_sibling()) {
+            if (!visit(cursor.node())) {
+                return;
+            }
+        }
+    }
+}
 
 }  // namespace quorbin::latex::projection::project
