@@ -1,12 +1,11 @@
 #include "../book_shape.h"
+#include "../random_edits.h"
 #include "latex/checks/code_checks.h"
 #include "latex/index/index.h"
 #include "latex/scanner/scanner.h"
 #include "support/strings.h"
 
 #include <gtest/gtest.h>
-
-#include <random>
 
 namespace quorbin::latex::codecheck {
 namespace {
@@ -120,21 +119,18 @@ TEST(CodeChecks, TakeOverAsMuchAsAWholeCheckFindsAfterRandomEdits) {
         "{ } $ $$ \\[ \\] \\) \n\n % \r\n x \\begin{proof} \\end{proof} \\iffalse \\fi \\ref{ \\label{x} "
         "\\begin{align} \\end{align} \\verb| \\end{document} \\begin{verbatim} \\end{verbatim} \\bibitem{q}",
         ' ');
-    std::mt19937 random(36);
     std::string text = testing::book_shape(96);
     Scan scanned = scan_whole(text);
     Kept last;
     (void)checked(text, scanned, nullptr, last);
-    for (int n = 0; n < 400; ++n) {
-        const auto [at, removed, inserted] = testing::random_edit(random, text, pieces);
-        text.replace(at, removed, inserted);
-        scanned = rescan(scanned, text, Range::sized(at, removed), inserted.size());
+    testing::chain_random_edits(text, scanned, 36, pieces, 8, 400, [&](const testing::ChainedEdit& edit) {
         Kept kept;
         Kept whole;
-        ASSERT_EQ(checked(text, scanned, &last, kept), checked(text, scan_whole(text), nullptr, whole))
-            << "edit " << n << ": " << removed << " bytes at " << at << " gave way to " << inserted;
+        ASSERT_EQ(checked(edit.text, edit.after, &last, kept),
+                  checked(edit.text, scan_whole(edit.text), nullptr, whole))
+            << edit.told();
         last = std::move(kept);
-    }
+    });
 }
 
 }  // namespace

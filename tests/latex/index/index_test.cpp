@@ -1,4 +1,5 @@
 #include "../book_shape.h"
+#include "../random_edits.h"
 #include "latex/index/index.h"
 #include "latex/outline.h"
 #include "latex/scanner/scanner.h"
@@ -149,20 +150,16 @@ TEST(Sites, TakeOverAsMuchAsAWholeReadingFindsAfterRandomEdits) {
               "\\bibitem{b} \\begin{proof} \\end{proof} \\section{s} \n\n \r\n \n x \\label{ % "
               "\\begin{verbatim} \\end{verbatim} \\iffalse \\fi { }",
               ' ');
-    std::mt19937 random(37);
     std::string text = testing::book_shape(96);
     Scan scanned = scan_whole(text);
     SitesKept last;
     (void)sites_of(text, scanned, nullptr, last);
-    for (int n = 0; n < 400; ++n) {
-        const auto [at, removed, inserted] = testing::random_edit(random, text, pieces);
-        text.replace(at, removed, inserted);
-        scanned = rescan(scanned, text, Range::sized(at, removed), inserted.size());
+    testing::chain_random_edits(text, scanned, 37, pieces, 8, 400, [&](const testing::ChainedEdit& edit) {
         SitesKept kept;
         SitesKept whole;
-        const FileSites sites = sites_of(text, scanned, &last, kept);
-        const FileSites expected = sites_of(text, scan_whole(text), nullptr, whole);
-        ASSERT_EQ(sites.labels.size(), expected.labels.size()) << n;
+        const FileSites sites = sites_of(edit.text, edit.after, &last, kept);
+        const FileSites expected = sites_of(edit.text, scan_whole(edit.text), nullptr, whole);
+        ASSERT_EQ(sites.labels.size(), expected.labels.size()) << edit.number;
         for (size_t i = 0; i < std::min(sites.labels.size(), expected.labels.size()); ++i) {
             const auto show = [](const auto& l) {
                 return fmt::format(
@@ -178,11 +175,10 @@ TEST(Sites, TakeOverAsMuchAsAWholeReadingFindsAfterRandomEdits) {
                 break;
             }
         }
-        ASSERT_EQ(sites.labels, expected.labels)
-            << "edit " << n << ": " << removed << " bytes at " << at << " gave way to " << inserted;
-        ASSERT_EQ(sites.bibitems, expected.bibitems) << "edit " << n;
+        ASSERT_EQ(sites.labels, expected.labels) << edit.told();
+        ASSERT_EQ(sites.bibitems, expected.bibitems) << "edit " << edit.number;
         last = std::move(kept);
-    }
+    });
 }
 
 TEST(Index, CollectsLabelsEntriesAndWrittenNames) {
@@ -465,25 +461,18 @@ TEST(TextNames, FoundAfterRandomEditsAsInTheWholeText) {
               "\\begin{document} "
               "\\begin{verbatim} \\end{verbatim} \\end{lemma}",
               ' ');
-    std::mt19937 random(37);
     std::string text = testing::book_shape(96);
     Scan scanned = scan_whole(text);
     std::shared_ptr<const SitesKept> last;
     (void)names_read(text, scanned, nullptr, last);
-    for (int n = 0; n < 400; ++n) {
-        const auto [at, removed, inserted] = testing::random_edit(random, text, pieces);
-        std::string edited = text;
-        edited.replace(at, removed, inserted);
-        Scan rescanned = rescan(scanned, edited, Range::sized(at, removed), inserted.size());
+    // What was read before is read only where its text is gone.
+    testing::chain_random_edits(text, scanned, 37, pieces, 8, 400, [&](const testing::ChainedEdit& edit) {
         std::shared_ptr<const SitesKept> found;
-        ASSERT_EQ(names_of(names_read(edited, rescanned, last.get(), found)),
-                  names_of(TextNames::of(edited, scan_whole(edited).tokens)))
-            << "edit " << n << ": " << removed << " bytes at " << at << " gave way to " << inserted;
-        // What was read before is read only where its text is gone.
-        text = std::move(edited);
-        scanned = std::move(rescanned);
+        ASSERT_EQ(names_of(names_read(edit.text, edit.after, last.get(), found)),
+                  names_of(TextNames::of(edit.text, scan_whole(edit.text).tokens)))
+            << edit.told();
         last = std::move(found);
-    }
+    });
 }
 
 }  // namespace

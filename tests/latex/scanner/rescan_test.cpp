@@ -1,4 +1,5 @@
 #include "../book_shape.h"
+#include "../random_edits.h"
 #include "latex/scanner/scanner.h"
 #include "support/strings.h"
 
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -137,22 +137,16 @@ TEST(Rescan, KeepsItsBlocksWholeThroughRandomEdits) {
         "{ } $ \\[ \\] \n\n % \r\n x \\begin{proof} \\end{proof} \\iffalse \\fi \\ref{ \\label{x} \\verb| "
         "\\begin{verbatim} \\end{verbatim} \\section{",
         ' ');
-    std::mt19937 random(37);
     std::string text = testing::book_shape(96);
     Scan scanned = scan_whole(text);
-    for (int n = 0; n < 400; ++n) {
-        const auto [at, removed, inserted] = testing::random_edit(random, text, pieces, 40);
-        text.replace(at, removed, inserted);
-        Scan made = rescan(scanned, text, Range::sized(at, removed), inserted.size());
-        const std::string told =
-            fmt::format("edit {}: {} bytes at {} gave way to {}", n, removed, at, inserted);
-        ASSERT_TRUE(made.tokens == scan(text)) << told;
+    testing::chain_random_edits(text, scanned, 37, pieces, 40, 400, [](const testing::ChainedEdit& edit) {
+        const Scan& made = edit.after;
+        ASSERT_TRUE(made.tokens == scan(edit.text)) << edit.told();
         if (made.splice)
-            EXPECT_LE(blocks_made(scanned.tokens, made.tokens), blocks_read(*made.splice)) << told;
+            EXPECT_LE(blocks_made(edit.before.tokens, made.tokens), blocks_read(*made.splice)) << edit.told();
         // Each block but the last holds at least half of what one may.
-        EXPECT_LE(made.tokens.runs().size(), 2 * made.tokens.size() / Tokens::block_size + 1) << told;
-        scanned = std::move(made);
-    }
+        EXPECT_LE(made.tokens.runs().size(), 2 * made.tokens.size() / Tokens::block_size + 1) << edit.told();
+    });
 }
 
 TEST(TokenView, ReadsAnArrayAndBlocksAlike) {
