@@ -287,24 +287,9 @@ std::optional<std::vector<FormulaFinder::Picture>>
 FormulaFinder::around_edit(std::string_view text, Range range,
                            const std::unordered_map<std::uint64_t, Part>& kept, std::size_t& read,
                            const std::stop_token& stop) const {
-    // The chunks of the part that hold the edit, with the one before it when it begins at a chunk's end
-    // and the one after it when it ends at a chunk's start: the rest of the part stands as it stood. An
-    // edit can move the cuts around it, so that a part it left as it was is new all the same.
-    const auto [prefix, suffix] = parts_of_.same_ends();
-    const std::size_t touched_from = prefix > 0 ? prefix - 1 : 0;
-    const std::size_t touched_to = text.size() - suffix;
-    Range fresh = Range::at(range.start >= touched_to ? range.start : range.end);
-    bool touched = false;
-    const std::vector<latex::projection::ChunkSpan>& spans = parts_of_.chunked().spans;
-    const std::size_t from = std::max(touched_from, range.start);
-    for (auto span =
-             std::ranges::partition_point(spans, [&](const auto& s) { return s.end.value() <= from; });
-         span != spans.end() && span->start.value() <= touched_to && span->start.value() < range.end;
-         ++span) {
-        const Range chunk{std::max(span->start.value(), range.start), std::min(span->end.value(), range.end)};
-        fresh = touched ? fresh.hull(chunk) : chunk;
-        touched = true;
-    }
+    // Only the chunks that hold the edit are read again. An edit can move the cuts around it, so that a
+    // part it left as it was is new all the same.
+    const Range fresh = parts_of_.touched_within(range);
     std::vector<Picture> pictures;
     pictures_between({range.start, fresh.start}, static_cast<std::ptrdiff_t>(range.start), kept, pictures);
     if (!fresh.empty()) {

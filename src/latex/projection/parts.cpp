@@ -98,4 +98,23 @@ std::optional<Range> TextParts::unchanged(Range range) const {
     return std::nullopt;
 }
 
+Range TextParts::touched_within(Range range) const {
+    const auto [prefix, suffix] = same_ends_;
+    const std::size_t touched_from = prefix > 0 ? prefix - 1 : 0;
+    const std::size_t touched_to = text_->size() - suffix;
+    Range touched = Range::at(range.start >= touched_to ? range.start : range.end);
+    bool any = false;
+    const std::vector<ChunkSpan>& spans = chunked_.spans;
+    const std::size_t from = std::max(touched_from, range.start);
+    for (auto span =
+             std::ranges::partition_point(spans, [&](const auto& s) { return s.end.value() <= from; });
+         span != spans.end() && span->start.value() <= touched_to && span->start.value() < range.end;
+         ++span) {
+        const Range chunk{std::max(span->start.value(), range.start), std::min(span->end.value(), range.end)};
+        touched = any ? touched.hull(chunk) : chunk;
+        any = true;
+    }
+    return touched;
+}
+
 }  // namespace quorbin::latex::projection
