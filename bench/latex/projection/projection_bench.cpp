@@ -59,22 +59,35 @@ std::size_t spot_in(const std::string& text, Spot spot) {
     return text.size() / 2;
 }
 
+/// The book with its body `times` over, one copy after another: what a key costs beyond the chunk it
+/// touches grows with it.
+std::string book_times(int times) {
+    const std::string& book = bench::book();
+    const std::size_t body = book.find('\n', book.find("\\begin{document}")) + 1;
+    const std::size_t end = book.rfind("\\end{document}");
+    std::string text = book.substr(0, body);
+    for (int n = 0; n < times; ++n)
+        text.append(book, body, end - body);
+    text.append(book, end);
+    return text;
+}
+
 /// A key in a book, the sync that follows it and the view of its chunk built again for the caret after it,
 /// as the editor builds the edited row before the next key: the chunk is read again from the tree of its
-/// last view, or, `afresh`, parsed whole. Every other key takes the letter out again.
-void key_and_view(benchmark::State& state, Spot spot, bool afresh) {
-    std::string text = bench::book();
-    const std::size_t at = spot_in(text, spot);
+/// last view, or, `afresh`, parsed whole. Every other key takes the letter out again. `times` makes the book
+/// that many times as long.
+void key_and_view(benchmark::State& state, Spot spot, bool afresh, int times = 1) {
+    // At the same place of the first copy, in the same chunk, with the longer text after it.
+    const std::size_t at = spot_in(bench::book(), spot);
     Projection projection;
     std::uint64_t version = 1;
-    projection.sync(version, [&] { return text; }, At{at}, At{at}, false);
+    projection.sync(
+        version, [&] { return times == 1 ? bench::book() : book_times(times); }, At{at}, At{at}, false);
     projection.view(projection.chunk_at(At{at}));
+    // The projection is told each key alone, as the editor tells it: its own copy of the text is not kept
+    // here, whose moves would be counted with the projection's.
     bool typed = false;
     for (auto _ : state) {
-        if (typed)
-            text.erase(at, 1);
-        else
-            text.insert(at, 1, 'x');
         typed = !typed;
         const At caret{at + (typed ? 1 : 0)};
         // Told as the editor tells it: the one letter.
@@ -92,6 +105,29 @@ void key_and_view(benchmark::State& state, Spot spot, bool afresh) {
         }
     }
     bench::set_target(state, afresh ? "the chunk parsed whole at each key, to compare" : "under 0.5 ms");
+}
+
+/// A paragraph of a book broken in two by a blank line and joined again by every other key, with the sync
+/// that follows each and the view of the caret's chunk built again: the chunks after it take other indices.
+/// `times` makes the book that many times as long, with the paragraph in its first copy.
+void paragraph_break(benchmark::State& state, int times) {
+    const std::size_t at = typing_place(bench::book());
+    Projection projection;
+    std::uint64_t version = 1;
+    projection.sync(
+        version, [&] { return times == 1 ? bench::book() : book_times(times); }, At{at}, At{at}, false);
+    projection.view(projection.chunk_at(At{at}));
+    bool broken = false;
+    for (auto _ : state) {
+        broken = !broken;
+        const At caret{at + (broken ? 2 : 0)};
+        projection.sync(
+            ++version,
+            [&] { return broken ? SourceEdit(At{at}, At{at}, "\n\n") : SourceEdit(At{at}, At{at + 2}, ""); },
+            caret, caret, false);
+        benchmark::DoNotOptimize(projection.view(projection.chunk_at(caret)));
+    }
+    bench::set_target(state, "under 0.5 ms");
 }
 
 void sync_paper(benchmark::State& state) {
@@ -125,6 +161,13 @@ void chunk_book(benchmark::State& state) {
 BENCHMARK(sync_paper)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sync_book)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(key_and_view, after_reference, Spot::AfterReference, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(key_and_view, after_reference_twice_as_long, Spot::AfterReference, false, 2)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(key_and_view, after_reference_four_times_as_long, Spot::AfterReference, false, 4)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paragraph_break, book, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paragraph_break, twice_as_long, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(paragraph_break, four_times_as_long, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(key_and_view, after_reference_afresh, Spot::AfterReference, true)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(key_and_view, in_align, Spot::InAlign, false)->Unit(benchmark::kMicrosecond);
