@@ -1,8 +1,11 @@
+#include "../book_shape.h"
 #include "latex/editing/list_scopes.h"
+#include "latex/labels/displays.h"
 #include "latex/projection/projection.h"
 #include "support/utf8.h"
 #include "test_views.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -232,6 +235,83 @@ TEST(RandomEdits, FollowingEditsEqualsReadingAfresh) {
 
 TEST(RandomEdits, TheVisualEditorsViewsTileAndKeepTheirStops) {
     follow_random_edits(view_builder(), 40, 1228);
+}
+
+/// Whether the projection followed its edits to what a fresh one reads of its text: the chunks, their ids,
+/// the theorem numbers and the display formulas, which it keeps across edits where it can.
+void expect_as_fresh(const Projection& projection, std::string_view text, const std::string& told) {
+    ASSERT_EQ(projection.source(), text) << told;
+    Projection fresh;
+    fresh.sync(1, [&] { return std::string(text); }, At{0}, At{0}, false);
+    ASSERT_EQ(projection.chunks().size(), fresh.chunks().size()) << told;
+    std::vector<ChunkId> ids;
+    for (std::size_t i = 0; i < fresh.chunks().size(); ++i) {
+        const Chunk& chunk = projection.chunks()[i];
+        ASSERT_EQ(chunk.span, fresh.chunks()[i].span) << "chunk " << i << ", " << told;
+        ASSERT_EQ(projection.index_of(chunk.id), i) << told;
+        ids.push_back(chunk.id);
+    }
+    std::ranges::sort(ids);
+    EXPECT_EQ(std::ranges::adjacent_find(ids), ids.end()) << told;
+    EXPECT_EQ(projection.theorem_numbers(), fresh.theorem_numbers()) << told;
+    const auto& displays = projection.displays().entries;
+    const auto& fresh_displays = fresh.displays().entries;
+    ASSERT_EQ(displays.size(), fresh_displays.size()) << told;
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+        EXPECT_EQ(displays[i].offset, fresh_displays[i].offset) << "display " << i << ", " << told;
+        EXPECT_EQ(*displays[i].rows, *fresh_displays[i].rows) << "display " << i << ", " << told;
+    }
+}
+
+// A book's chunks follow a long chain of random edits, each told as the editor tells it, with the numbers and
+// displays read after each so that the next edit follows them in turn. An edit that leaves the structure
+// broken, which has every edit chunk the whole text, is undone after it, as a writer mends it, so that most
+// edits are followed in the chunks around them while those after them only move.
+TEST(RandomEdits, ABooksChunksFollowAChainOfEditsAsAFreshProjectionReadsThem) {
+    constexpr std::string_view book_pieces[] = {
+        "x",
+        "\n",
+        "\n\n",
+        "\r\n",
+        "}",
+        "$",
+        "\\[ y \\]",
+        "\\ref{sec:1}",
+        "\\label{eq:new} ",
+        "% ",
+        "\\begin{align}\n  a &= b \\label{eq:a}\n\\end{align}\n",
+        "\\section{New}\n",
+        "\\end{lemma}\n",
+    };
+    // Without its hidden blocks, which the chunker reads as broken.
+    std::string text = latex::testing::book_shape(12);
+    for (std::size_t hidden = text.find("\\iffalse"); hidden != std::string::npos;
+         hidden = text.find("\\iffalse", hidden))
+        text.erase(hidden, text.find("After the hidden part.", hidden) - hidden);
+    ASSERT_FALSE(Chunked::of(text).crossing);
+    Projection projection;
+    std::uint64_t version = 1;
+    projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+    std::mt19937 random(3812);
+    for (int n = 0; n < 300; ++n) {
+        const auto [at, removed, inserted] = latex::testing::random_edit(random, text, book_pieces, 40);
+        const std::string gone = text.substr(at, removed);
+        const auto follow = [&](std::size_t start, std::size_t length, std::string_view put) {
+            text.replace(start, length, put);
+            const At caret{start + put.size()};
+            projection.sync(
+                ++version, [&] { return SourceEdit(At{start}, At{start + length}, std::string(put)); }, caret,
+                caret, false);
+            expect_as_fresh(projection, text,
+                            fmt::format("edit {}: {} bytes at {} gave way to {:?}", n, length, start, put));
+        };
+        ASSERT_NO_FATAL_FAILURE(follow(at, removed, inserted));
+        const Chunked chunked = Chunked::of(text);
+        if (chunked.crossing || std::ranges::any_of(chunked.spans, [](const ChunkSpan& span) {
+                return span.kind == ChunkKind::Raw;
+            }))
+            ASSERT_NO_FATAL_FAILURE(follow(at, inserted.size(), gone));
+    }
 }
 
 }  // namespace
