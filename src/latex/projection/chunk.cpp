@@ -269,9 +269,14 @@ private:
             return {i, i, i + blank_run(i), ChunkKind::Paragraph};
         if (line.unclosed || line.stray_end)
             return through(i, i, ChunkKind::Raw);
-        if (line.close > i)
-            return through(i, line.close,
-                           line.kind == LineKind::Begin ? ChunkKind::Environment : ChunkKind::Raw);
+        if (line.close > i) {
+            // An environment that begins on the end line of the one before, as in `\end{lemma}\begin{proof}`,
+            // shares that line, so both lie in one chunk.
+            std::size_t last = line.close;
+            while (lines_[last].close > last)
+                last = lines_[last].close;
+            return through(i, last, line.kind == LineKind::Begin ? ChunkKind::Environment : ChunkKind::Raw);
+        }
         if (closing)
             return through(i, *closing, ChunkKind::Display);
         if (line.kind == LineKind::Heading)

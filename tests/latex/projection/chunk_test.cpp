@@ -66,6 +66,8 @@ TEST(Chunker, GroupsLinesByHowTheyStart) {
         {"A\n\\end{itemize}\nB\n", "G0R1G2 crossing"},
         {"Some text \\begin{itemize}\n\\item x\n\\end{itemize}\nB\n", "R0G3"},
         {"\\begin{itemize}\n\\item x\n\n\\end{itemize}\n", "E0"},
+        {"\\begin{lemma}\r\nA\r\n\\end{lemma}\\begin{proof}\r\nB\r\n\\end{proof}\r\nC\r\n", "E0G5"},
+        {"\\begin{a}\n\\end{a} \\begin{b}\n\\end{b}\\begin{c}\n\\end{c}\n\n\\begin{d}\n\\end{d}\n", "E0E5"},
         {"A\n\\end{document}\n\\begin{x}\n\n\nZ\n\n", "G0Z1"},
         {"Text \\end{document}\n", "R0"},
     };

@@ -214,21 +214,30 @@ Outcome build_environment(Builder& b, const ChunkInput& input) {
     if (root.child_count() == 0) {
         return {};
     }
-    // What follows the `\end` on its line, such as a `\label`, is prose of its own after the block; anything
-    // more is not one environment.
+    // What follows the `\end` on its line, such as a `\label`, is prose of its own after the block, and an
+    // environment that begins there (`\end{lemma}\begin{proof}`) is a block of its own, which may in turn end
+    // on a shared line; any other line is not part of this environment.
     const auto environment = *root.child(0);
-    const auto after_end = local_slice(input.text, {end_of(environment), input.content_len});
-    if (root.child_count() > 1 && after_end.find('\n') != std::string_view::npos) {
+    std::vector<syntax::Node> rest;
+    flat(root, 1, rest);
+    auto line_open = end_of(environment);
+    for (const auto node : rest) {
+        if (node.kind().ends_with("_environment")) {
+            if (local_slice(input.text, {line_open, start_of(node)}).contains('\n')) {
+                return {};
+            }
+            line_open = end_of(node);
+        }
+    }
+    if (local_slice(input.text, {line_open, input.content_len}).contains('\n')) {
         return {};
     }
     auto result = b.structured(environment, true);
     if (auto* block = std::get_if<Block>(&result)) {
         Outcome outcome{{}, std::nullopt, true};
         outcome.blocks.push_back(std::move(*block));
-        if (root.child_count() > 1) {
-            std::vector<syntax::Node> rest;
-            flat(root, 1, rest);
-            b.prose_paragraphs(rest, end_of(environment), input.content_len, outcome.blocks);
+        if (!rest.empty()) {
+            b.body(rest, end_of(environment), input.content_len, true, Style{}, outcome.blocks);
         }
         return outcome;
     }

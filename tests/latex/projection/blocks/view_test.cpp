@@ -462,6 +462,14 @@ TEST(View, WhatFollowsTheEndOnItsLineComesAfterTheBlock) {
         {"\\begin{lemma}\nClaim.\n\\end{lemma} \\label{l}  \n\n", "Callout Paragraph", "Claim.|\uFFFC"},
         {"\\begin{itemize}\n\\item a\n\\end{itemize} Then b.", "List Paragraph", "a|Then b."},
         {"\\begin{proof}\nDone.\n\\end{proof}% ends here", "Callout Paragraph", "Done.|% ends here"},
+        // An environment that begins on the end line is a block of its own, and may itself end on a shared
+        // line.
+        {"\\begin{lemma}\nClaim.\n\\end{lemma}\\begin{proof}\nDone.\n\\end{proof}", "Callout Callout",
+         "Claim.|Done."},
+        {"\\begin{lemma}\nClaim.\n\\end{lemma} \\begin{proof}\nDone.\n\\end{proof} Next \\emph{one}.",
+         "Callout Callout Paragraph", "Claim.|Done.|Next one."},
+        {"\\begin{lemma}\nClaim.\n\\end{lemma}\\begin{equation}\nx\n\\end{equation}", "Callout Source",
+         "Claim.|\\begin{equation}\nx\n\\end{equation}"},
     };
     for (const auto& one : cases) {
         const auto built = view(one.source);
@@ -472,6 +480,14 @@ TEST(View, WhatFollowsTheEndOnItsLineComesAfterTheBlock) {
     const std::string_view labelled = cases[0].source;
     EXPECT_EQ(shown(view(labelled, labelled.find("Claim") + 2)), "Claim.|\uFFFC");
     EXPECT_EQ(kinds(view(labelled, labelled.find("label") + 2)), "Source");
+    const std::string_view shared = cases[4].source;
+    EXPECT_EQ(shown(view(shared, shared.find("Done") + 2)), "Claim.|Done.");
+    EXPECT_EQ(kinds(view(shared, shared.find("begin{proof}"))), "Source");
+    // As a book writes it: labels, references, formulas and CRLF line ends.
+    EXPECT_EQ(kinds(view("\\begin{lemma}\\label{lem:3-2}\r\nLet $f$ be bounded on $[a,b]$. Then\r\n$f$ is "
+                         "integrable.\r\n\\end{lemma}\\begin{proof}\r\nBy \\ref{lem:3-1} and \\eqref{eq:1}, "
+                         "$\\int_a^b f$ exists.\r\n\\end{proof}\r\n\r\n")),
+              "Callout Callout");
 }
 
 TEST(View, ANestedStructureThatFailsOrIsOpenShowsAsSourceInPlace) {
