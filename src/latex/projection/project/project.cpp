@@ -111,6 +111,33 @@ struct Outcome {
     bool built = false;
 };
 
+/// Where the prose starts that follows a heading's title, labels and comments on its line: TeX sets it as the
+/// paragraph after the heading. None when nothing else follows, or when no space parts it from them.
+std::optional<std::pair<Local, Local>> prose_after_heading(const std::vector<syntax::Node>& nodes,
+                                                           Local title_end, std::string_view text) {
+    Local kept = title_end;
+    std::optional<std::pair<Local, Local>> found;
+    for_each_word(nodes, [&](syntax::Node node) {
+        if (end_of(node) <= title_end) {
+            return true;
+        }
+        // The heading holds all of its line; anything else that spans the title's end leaves it whole.
+        if (start_of(node) < title_end) {
+            return is_heading(node);
+        }
+        if (node.kind() == "label_definition" || is_comment(node)) {
+            kept = end_of(node);
+            return true;
+        }
+        const auto start = start_of(node);
+        if (start > kept && is_blank(local_slice(text, {kept, start}))) {
+            found = std::pair{kept, start};
+        }
+        return false;
+    });
+    return found;
+}
+
 Outcome build_heading(Builder& b, const ChunkInput& input) {
     const auto tree = parse(input.body(), input.trees);
     if (!tree) {
@@ -120,11 +147,20 @@ Outcome build_heading(Builder& b, const ChunkInput& input) {
     const auto first = root.child(0);
     if (first && is_blank(input.text.substr(0, first->start()))) {
         if (const auto parts = b.heading_parts(*first)) {
-            auto heading = b.heading_leaf(*first, *parts);
-            b.scoped([&] { b.walk(*first, end_of(*first), Style{}); });
-            b.scoped([&] { b.walk(root, input.content_len, Style{}); });
+            std::vector<syntax::Node> nodes;
+            flat(root, 0, nodes);
+            const auto prose = prose_after_heading(nodes, end_of(parts->title), input.text);
+            const auto heading_end = prose ? prose->first : input.content_len;
             Outcome outcome{{}, std::nullopt, true};
-            outcome.blocks.push_back(std::move(heading));
+            outcome.blocks.push_back(b.heading_leaf(*first, *parts));
+            b.scoped([&] { b.walk(*first, std::min(end_of(*first), heading_end), Style{}); });
+            b.scoped([&] { b.walk(root, heading_end, Style{}); });
+            if (prose) {
+                // The space between is no place of its own: the caret stands at the heading's end or the
+                // paragraph's start.
+                b.hidden(prose->second, Hide::Suffix);
+                b.prose_paragraphs(nodes, prose->second, input.content_len, outcome.blocks);
+            }
             return outcome;
         }
     }

@@ -311,6 +311,27 @@ TEST(View, HeadingsAndTitles) {
     EXPECT_EQ(std::get<block::Heading>(heading.blocks[0].value).level, 2);
     EXPECT_EQ(shown(heading), "Intro \uFFFC");
     EXPECT_EQ(kinds(view("\\section {Intro}")), "Paragraph");
+    // What follows the labels on the heading's line is the paragraph after it, as TeX sets it.
+    const struct {
+        std::string_view source;
+        std::string_view kinds;
+        std::string_view shown;
+    } lines[] = {
+        {"\\section{Intro}\\label{s} See \\ref{x}.", "Heading Paragraph", "Intro\uFFFC|See \uFFFC."},
+        {"\\chapter{Two}\\label{c:2}\\label{c:b}  Then \\emph{this}.", "Heading Paragraph",
+         "Two\uFFFC\uFFFC|Then this."},
+        {"\\section{Intro} Text.", "Heading Paragraph", "Intro|Text."},
+        {"\\section{Intro}\\label{s} % kept", "Heading", "Intro\uFFFC % kept"},
+        {"\\section{Intro}\\label{s}Text.", "Heading", "Intro\uFFFCText."},
+    };
+    for (const auto& line : lines) {
+        const auto built = view(line.source);
+        EXPECT_EQ(kinds(built), line.kinds) << line.source;
+        EXPECT_EQ(shown(built), line.shown) << line.source;
+    }
+    const std::string_view after = lines[0].source;
+    EXPECT_EQ(shown(view(after, after.find("See") + 1)), "Intro\uFFFC|See \uFFFC.");
+    EXPECT_EQ(kinds(view(after, after.find("label") + 2)), "Heading Paragraph");
     // A title with a text for the bookmarks shows the one that TeX typesets.
     const std::string_view bookmarked = "\\section{The \\texorpdfstring{$n$}{n} case}";
     EXPECT_EQ(shown(view(bookmarked)), "The \uFFFC case");
