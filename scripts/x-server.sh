@@ -25,7 +25,10 @@ start_x_server() {
     # No key repeat: a key the drive sends once must arrive once, however long the machine keeps it waiting.
     Xvfb "$display" -screen 0 1600x1000x24 -r -nolisten tcp -noreset >"$folder/xvfb.log" 2>&1 &
     x_server=$!
-    export DISPLAY=$display WAYLAND_DISPLAY=
+    # The program must draw here, not on the compositor of a Wayland session it was started from; an empty
+    # WAYLAND_DISPLAY would still have the toolkit look for its Wayland plugin.
+    export DISPLAY=$display
+    unset WAYLAND_DISPLAY
     sleep 1
     # One that found the display taken has left.
     if x_process_gone "$x_server"; then
