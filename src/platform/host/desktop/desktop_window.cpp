@@ -222,6 +222,7 @@ void DesktopWindow::sent() {
     // The next frame waits until the server has shown this one, so that frames do not pile up in a server
     // that is slow to take them; input and timers go on meanwhile, and nothing waits for the answer.
     if (x11::ask_for_answer(winId(), ++asked_)) {
+        presenter_.frames_answered();
         awaiting_answer_ = true;
         answer_deadline_.start(answer_patience);
         return;

@@ -28,6 +28,8 @@ bool Presenter::present(const Scene& scene, const Scene& previous) {
     const Damage damage = fit_store() ? Damage{scene.pixel_bounds()} : damage_between(previous, scene);
     if (!flush(paint(scene, damage)))
         return false;
+    if (!settles_)
+        return true;
     sent_.insert(sent_.end(), damage.begin(), damage.end());
     // A frame that painted much, as one that scrolls does, would cost more to paint twice than the wait.
     if (area_of(sent_) * 16 > scene.pixel_bounds().area())

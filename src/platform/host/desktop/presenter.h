@@ -25,6 +25,12 @@ public:
     /// straight to painting: it paints the small areas sent since it was last called again from `scene`, the
     /// one last presented, which they already show.
     void settle(const Scene& scene);
+    /// The window waits for the server's answer to each frame before it draws the next, so no frame paints
+    /// over pixels that the server may still be reading: from now on nothing is kept for `settle`.
+    void frames_answered() {
+        settles_ = false;
+        sent_.clear();
+    }
 
 private:
     /// Gives the store the window's size. Returns whether that cost it its pixels.
@@ -40,6 +46,7 @@ private:
     qreal scale_ = 0;
     /// What was sent since the last `settle`, while it stays small enough to paint again for nothing.
     Damage sent_;
+    bool settles_ = true;
 };
 
 }  // namespace quorbin::desktop
