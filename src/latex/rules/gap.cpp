@@ -38,6 +38,18 @@ bool in_paragraph_chunk(const projection::Projection& projection, std::size_t at
     return chunk.span.kind == projection::ChunkKind::Paragraph;
 }
 
+/// Whether text on the line after `at`'s would go on with prose there: the line is a paragraph's, or a
+/// heading's whose labels prose follows.
+bool ends_in_prose(const projection::Projection& projection, std::size_t at) {
+    const std::size_t chunk = projection.chunk_at(projection::At{line_start(projection.source(), at)});
+    const auto kind = projection.chunks()[chunk].span.kind;
+    if (kind != projection::ChunkKind::Heading)
+        return kind == projection::ChunkKind::Paragraph;
+    const auto view = projection.resting_view(chunk);
+    return !view->blocks.empty() &&
+           std::holds_alternative<projection::block::Paragraph>(view->blocks.back().value);
+}
+
 bool only_inclusions(const projection::ChunkView& view, std::string_view text) {
     bool any = false;
     std::size_t covered = 0;
@@ -165,7 +177,7 @@ std::optional<Edit> gap_room(const projection::Projection& projection, std::size
     std::string prefix;
     if (place > 0 && source[place - 1] == '\n') {
         const std::size_t before = line_start(source, place - 1);
-        if (!is_blank(line_at(source, before)) && in_paragraph_chunk(projection, before))
+        if (!is_blank(line_at(source, before)) && ends_in_prose(projection, before))
             prefix = "\n";
     }
     std::size_t suffix = 0;

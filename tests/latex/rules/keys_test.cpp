@@ -100,6 +100,17 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
         EXPECT_EQ(outcome(gap.text, *typed(gap.projection, gap.selection, "Q")), "First.\n\nQ|\n\nSecond.\n");
         EXPECT_EQ(Marked(deleted(split)).text, "First.\n\nSecond.\n");
     }
+    // So it does after the prose that follows a heading's labels on its line.
+    {
+        const std::string split =
+            entered("\\section{A}\\label{a} See.|\n\n\\begin{lemma}\nB.\n\\end{lemma}\n");
+        EXPECT_EQ(split, "\\section{A}\\label{a} See.\n|\n\n\\begin{lemma}\nB.\n\\end{lemma}\n");
+        Marked gap(split);
+        const auto room = typed(gap.projection, gap.selection, "Q");
+        ASSERT_TRUE(room);
+        EXPECT_EQ(outcome(gap.text, *room),
+                  "\\section{A}\\label{a} See.\n\nQ|\n\n\\begin{lemma}\nB.\n\\end{lemma}\n");
+    }
 
     // Enter, then Backspace where the caret is drawn, gives back the bytes: in indented lines too, where
     // the caret would otherwise stop in white space that is not shown.
