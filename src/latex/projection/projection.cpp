@@ -390,6 +390,9 @@ void Projection::sync_preamble(SyncResult& result) {
         return;
     declared_ = std::make_shared<const Declared>(std::move(read));
     caches_->theorem_numbers.reset();
+    // Blocks built for the old declarations are not taken again, even should the new ones share an address.
+    for (auto& [id, trees] : caches_->trees)
+        trees.last.reset();
     result.remeasure.clear();
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
         chunks_[i].view.reset();

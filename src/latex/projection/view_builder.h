@@ -5,6 +5,7 @@
 #include "latex/syntax/parse.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,22 @@ namespace quorbin::latex::projection {
 
 struct Declared;
 
-/// The trees that a chunk's last view was built from, one for each reading of its text, so that the next
-/// view after a few keys parses again only around the bytes that they changed.
+namespace project {
+struct LastBuild;
+}
+
+/// What a chunk's last view was built from, kept from one view to the next: the trees of each reading of
+/// its text, so that the next view after a few keys parses again only around the bytes that they changed,
+/// and the blocks of its body, so that it builds again only those that the keys could have changed.
 struct ChunkTrees {
     std::vector<std::optional<Parsed>> readings;
+    std::shared_ptr<project::LastBuild> last;
+    /// How many blocks of the body the last view took from the one before, and how many it built.
+    struct Blocks {
+        std::uint32_t taken = 0;
+        std::uint32_t built = 0;
+    };
+    Blocks blocks;
 };
 
 /// What the view builder reads of one chunk.

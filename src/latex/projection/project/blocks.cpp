@@ -147,9 +147,11 @@ void Builder::body(const std::vector<syntax::Node>& nodes, Local start, Local en
     Local stretch = start;
     std::size_t since = 0;
     const auto prose_before = [&](std::size_t upto, Local until) {
-        const std::vector<syntax::Node> stretch_nodes(nodes.begin() + static_cast<std::ptrdiff_t>(since),
-                                                      nodes.begin() + static_cast<std::ptrdiff_t>(upto));
-        prose_paragraphs(stretch_nodes, stretch, until, out);
+        body_block({stretch, until}, true, out, [&] {
+            const std::vector<syntax::Node> stretch_nodes(nodes.begin() + static_cast<std::ptrdiff_t>(since),
+                                                          nodes.begin() + static_cast<std::ptrdiff_t>(upto));
+            prose_paragraphs(stretch_nodes, stretch, until, out);
+        });
     };
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const auto node = nodes[i];
@@ -177,13 +179,117 @@ void Builder::body(const std::vector<syntax::Node>& nodes, Local start, Local en
             scoped([&] { walk(node, limit, inherited); });
             stretch = cursor;
         } else {
-            nested(node, outside_item, out);
+            body_block({start_of(node), end_of(node)}, false, out, [&] { nested(node, outside_item, out); });
             stretch = std::max(cursor, end_of(node));
         }
         since = i + 1;
     }
     prose_before(nodes.size(), end);
     prose_style_ = saved_style;
+}
+
+Builder::Carried Builder::carried(std::size_t blocks) const {
+    return {cursor,      leaves.size(), constructs.size(), tables.size(), skipped.size(),
+            blocks,      ranges.size(), pending_skip,      prose_stack,   enclosing_lists,
+            scope_base,  nesting,       prose_style_,      show_source,   prose,
+            scope_prose, too_deep};
+}
+
+Builder::Edge Builder::edge(const Carried& before) const {
+    Edge edge;
+    if (before.leaves > 0) {
+        const auto& leaf = leaves[before.leaves - 1];
+        edge.segments = leaf.segments.size();
+        edge.shown = leaf.text.size();
+        edge.end = leaf.source.end;
+        if (!leaf.segments.empty()) {
+            edge.last_segment = leaf.segments.back();
+        }
+    }
+    if (before.skipped > 0) {
+        edge.last_skipped = skipped[before.skipped - 1];
+    }
+    edge.compactions = compactions;
+    return edge;
+}
+
+std::vector<Builder::EnvironmentRange> Builder::ranges_into(LocalRange reach, std::size_t count) const {
+    std::vector<EnvironmentRange> found;
+    for (std::size_t i = 0; i < count && i < ranges.size(); ++i) {
+        if (ranges[i].range.start < reach.end && ranges[i].range.end > reach.start) {
+            found.push_back(ranges[i]);
+        }
+    }
+    return found;
+}
+
+void Builder::keep(LocalRange key, bool prose_stretch, Carried before, const Edge& edge_before,
+                   const std::vector<Block>& out) {
+    const auto since = [](const auto& all, std::size_t start) {
+        return std::vector(all.begin() + static_cast<std::ptrdiff_t>(start), all.end());
+    };
+    const auto feed = text.find('\n', std::max(key.end, cursor).value());
+    const bool self_contained =
+        edge(before) == edge_before && !before.pending_skip && ranges.size() >= before.ranges;
+    const LocalRange reach{before.cursor, cursor};
+    auto into = self_contained ? ranges_into(reach, before.ranges) : std::vector<EnvironmentRange>{};
+    auto placed = self_contained ? since(ranges, before.ranges) : std::vector<EnvironmentRange>{};
+    next->blocks.push_back(BuiltBlock{
+        key, prose_stretch, Local{feed == std::string_view::npos ? text.size() : feed + 1}, self_contained,
+        before, carried(out.size()), std::move(into), std::move(placed), since(out, before.blocks),
+        since(leaves, before.leaves), since(constructs, before.constructs), since(tables, before.tables),
+        since(skipped, before.skipped)});
+}
+
+bool Builder::take(LocalRange key, bool prose_stretch, const Carried& before, std::vector<Block>& out) {
+    if (!last) {
+        return false;
+    }
+    auto& kept = last->blocks;
+    while (last_block < kept.size() && kept[last_block].key.start < key.start) {
+        ++last_block;
+    }
+    if (last_block == kept.size()) {
+        return false;
+    }
+    auto& block = kept[last_block];
+    // The caret opens what it touches, and what touches it lies on the lines of the block: a caret there, now
+    // or at the last build, may change what the block shows.
+    const LocalRange lines{line_begin(text, block.key.start), block.read_end};
+    const auto clear_of = [&](const Caret& at) {
+        const auto outside = [&](std::optional<Local> end) {
+            return !end || !lines.touches(LocalRange::at(*end));
+        };
+        return outside(at.from) && outside(at.to);
+    };
+    if (block.key != key || block.prose_stretch != prose_stretch || !block.self_contained ||
+        block.read_end > unchanged || block.before != before || !clear_of(caret) || !clear_of(last->caret) ||
+        ranges_into({block.before.cursor, block.after.cursor}, ranges.size()) != block.ranges_into) {
+        return false;
+    }
+    const auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+    append(out, block.blocks);
+    append(leaves, block.leaves);
+    append(constructs, block.constructs);
+    append(tables, block.tables);
+    append(skipped, block.skipped);
+    const auto& after = block.after;
+    cursor = after.cursor;
+    ranges.insert(ranges.end(), block.ranges.begin(), block.ranges.end());
+    pending_skip = after.pending_skip;
+    prose_stack = after.prose_stack;
+    enclosing_lists = after.enclosing_lists;
+    scope_base = after.scope_base;
+    nesting = after.nesting;
+    prose_style_ = after.prose_style;
+    show_source = after.show_source;
+    prose = after.prose;
+    scope_prose = after.scope_prose;
+    too_deep = after.too_deep;
+    // Kept for the next build as this one would have made it: the same block from the same state.
+    next->blocks.push_back(std::move(block));
+    ++last_block;
+    return true;
 }
 
 void Builder::nested(syntax::Node node, bool outside_item, std::vector<Block>& out) {

@@ -74,6 +74,7 @@ void Builder::hidden(Local to, Hide hide) {
     if (depth == 0 && ranges.size() - range_cursor > 16) {
         std::erase_if(ranges, [&](const EnvironmentRange& range) { return range.range.end <= cursor; });
         range_cursor = 0;
+        ++compactions;
     }
     std::vector<EnvironmentRange> overlapping;
     for (auto i = range_cursor; i < ranges.size(); ++i) {
@@ -355,7 +356,8 @@ ChunkView Builder::finish(std::vector<Block> blocks, std::optional<table::Unsupp
         const auto at = leaves[i].source.start;
         shared_stop = leaves[i].is_stop(at) && leaves[i - 1].is_stop(at);
     }
-    if (!built || raw || show_source || shared_stop || too_deep) {
+    fell_back = !built || raw || show_source || shared_stop || too_deep;
+    if (fell_back) {
         leaves.clear();
         tables.clear();
         blocks.clear();

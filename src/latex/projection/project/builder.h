@@ -7,8 +7,10 @@
 #include "support/strings.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -23,6 +25,8 @@ struct Refusal {
     std::optional<table::Unsupported> reason;
 };
 using Structured = std::variant<Block, Refusal>;
+
+struct LastBuild;
 
 class Builder {
 public:
@@ -159,6 +163,77 @@ public:
     ChunkView finish(std::vector<Block> blocks, std::optional<table::Unsupported> reason, bool built,
                      bool raw, const ChunkInput& input);
 
+    // Taking the blocks of the chunk's callout body from the last build.
+    struct EnvironmentRange {
+        LocalRange range;
+        std::uint32_t construct = 0;
+        Role side = Role::Begin;
+
+        friend bool operator==(const EnvironmentRange&, const EnvironmentRange&) = default;
+    };
+    /// What the walk carries from one block of a body to the next: all that a later block reads of the
+    /// blocks before it.
+    struct Carried {
+        Local cursor;
+        std::size_t leaves = 0;
+        std::size_t constructs = 0;
+        std::size_t tables = 0;
+        std::size_t skipped = 0;
+        std::size_t blocks = 0;
+        std::size_t ranges = 0;
+        std::optional<Local> pending_skip;
+        std::vector<bool> prose_stack;
+        std::vector<std::uint32_t> enclosing_lists;
+        std::size_t scope_base = 0;
+        std::uint32_t nesting = 0;
+        Style prose_style;
+        bool show_source = false;
+        bool prose = true;
+        bool scope_prose = true;
+        bool too_deep = false;
+
+        friend bool operator==(const Carried&, const Carried&) = default;
+    };
+    Carried carried(std::size_t blocks) const;
+    /// Runs `step`, which places one block of the body at `key` (a stretch of prose, or a nested
+    /// structure), or takes what it placed last time when that cannot have changed.
+    template <typename Step>
+    void body_block(LocalRange key, bool prose_stretch, std::vector<Block>& out, Step&& step);
+    bool take(LocalRange key, bool prose_stretch, const Carried& before, std::vector<Block>& out);
+    /// What a block could change of what was placed before it.
+    struct Edge {
+        std::size_t segments = 0;
+        std::size_t shown = 0;
+        Local end;
+        std::optional<Segment> last_segment;
+        std::optional<LocalRange> last_skipped;
+        std::uint32_t compactions = 0;
+
+        friend bool operator==(const Edge&, const Edge&) = default;
+    };
+    Edge edge(const Carried& before) const;
+    /// Keeps what the block at `key` placed since `before` for the next build.
+    void keep(LocalRange key, bool prose_stretch, Carried before, const Edge& edge_before,
+              const std::vector<Block>& out);
+
+    /// The last build of this chunk, whose body blocks this one may take, and this one's, being made; none
+    /// when the chunk keeps no trees.
+    std::shared_ptr<LastBuild> last;
+    std::shared_ptr<LastBuild> next;
+    /// Where the search of `last`'s blocks goes on from.
+    std::size_t last_block = 0;
+    /// How many leading bytes the text shares with that of the last build.
+    Local unchanged;
+    /// The body being walked is that of the chunk's own callout.
+    bool body_blocks = false;
+    ChunkTrees::Blocks counted;
+    /// The view fell back to showing the chunk as source.
+    bool fell_back = false;
+    /// How often `ranges` was rid of the ranges that the cursor had passed.
+    std::uint32_t compactions = 0;
+    /// Of the environment ranges that the walk placed before `count`, those that reach into `reach`.
+    std::vector<EnvironmentRange> ranges_into(LocalRange reach, std::size_t count) const;
+
     // State, public to the steps of this folder.
     std::string_view text;
     Local content_len;
@@ -167,11 +242,6 @@ public:
     std::vector<Leaf> leaves;
     std::vector<Occurrence> constructs;
     std::vector<TableView> tables;
-    struct EnvironmentRange {
-        LocalRange range;
-        std::uint32_t construct = 0;
-        Role side = Role::Begin;
-    };
     std::vector<EnvironmentRange> ranges;
     std::size_t range_cursor = 0;
     std::vector<LocalRange> skipped;
@@ -195,6 +265,53 @@ public:
 private:
     Leaf& open_leaf();
 };
+
+/// One block of a callout's body as a build placed it, with the state of the walk around it.
+struct BuiltBlock {
+    LocalRange key;
+    bool prose_stretch = false;
+    /// How far the step read the text: past the line feed that ends the line where it stopped.
+    Local read_end;
+    /// It changed nothing that was placed before it, such as the leaf open when it began.
+    bool self_contained = false;
+    Builder::Carried before;
+    Builder::Carried after;
+    /// The environment ranges placed before it that reach into it, and those that it placed.
+    std::vector<Builder::EnvironmentRange> ranges_into;
+    std::vector<Builder::EnvironmentRange> ranges;
+    std::vector<Block> blocks;
+    std::vector<Leaf> leaves;
+    std::vector<Occurrence> constructs;
+    std::vector<TableView> tables;
+    std::vector<LocalRange> skipped;
+};
+
+/// What the next build of a chunk may take from this one.
+struct LastBuild {
+    std::string text;
+    Caret caret;
+    const Declared* declared = nullptr;
+    bool bibliography = false;
+    ChunkKind kind = ChunkKind::Paragraph;
+    std::vector<BuiltBlock> blocks;
+};
+
+template <typename Step>
+void Builder::body_block(LocalRange key, bool prose_stretch, std::vector<Block>& out, Step&& step) {
+    if (!body_blocks || depth != 0 || !next) {
+        step();
+        return;
+    }
+    auto before = carried(out.size());
+    if (take(key, prose_stretch, before, out)) {
+        ++counted.taken;
+        return;
+    }
+    ++counted.built;
+    const auto edge_before = edge(before);
+    step();
+    keep(key, prose_stretch, std::move(before), edge_before, out);
+}
 
 template <typename Step>
 void Builder::scoped(Step&& step) {

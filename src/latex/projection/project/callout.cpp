@@ -174,7 +174,11 @@ Structured Builder::callout(syntax::Node node, const Construct& construct, std::
             header_leaf = open(line.first, leaf_role::Header{line.flag});
             run(body_nodes, line.content_end, inherited);
         }
+        // Only the chunk's own callout keeps its blocks for the next build: below it, a block is rebuilt
+        // with the one that holds it.
+        const auto saved = std::exchange(body_blocks, depth == 0);
         body(body_nodes, body_start, end_line, true, inherited, blocks);
+        body_blocks = saved;
         if (blocks.empty()) {
             const auto leaf = open(body_start, leaf_role::Paragraph{});
             blocks.push_back(Block{block::Paragraph{leaf}});

@@ -297,6 +297,18 @@ Outcome build_document_end(Builder& b, const ChunkInput& input) {
 ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
     const auto blank = blank_caret(input, caret);
     Builder b(input, caret, blank && *blank < input.content_len ? blank : std::nullopt);
+    if (input.trees && !raw && input.kind == ChunkKind::Environment) {
+        b.last = std::exchange(input.trees->last, nullptr);
+        if (b.last && b.last->declared == input.declared && b.last->bibliography == input.bibliography &&
+            b.last->kind == input.kind) {
+            const auto& before = b.last->text;
+            const auto shared = std::ranges::mismatch(before, input.text).in1 - before.begin();
+            b.unchanged = Local{static_cast<std::size_t>(shared)};
+        } else {
+            b.last.reset();
+        }
+        b.next = std::make_shared<LastBuild>();
+    }
     // The blank caret after the content gets its line from `finish`.
     const auto trailing_blank = blank && *blank >= input.content_len ? blank : std::nullopt;
     Outcome outcome;
@@ -317,7 +329,25 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
     case Kind::DocumentEnd: outcome = build_document_end(b, input); break;
     }
     b.blank = trailing_blank;
-    return b.finish(std::move(outcome.blocks), std::move(outcome.reason), outcome.built, raw, input);
+    auto view = b.finish(std::move(outcome.blocks), std::move(outcome.reason), outcome.built, raw, input);
+    if (input.trees) {
+        input.trees->blocks = b.counted;
+        input.trees->last.reset();
+        if (b.next && !b.fell_back) {
+            auto& next = *b.next;
+            // The last build's copy of the text, written over.
+            if (b.last) {
+                next.text = std::move(b.last->text);
+            }
+            next.text.assign(input.text);
+            next.caret = caret;
+            next.declared = input.declared;
+            next.bibliography = input.bibliography;
+            next.kind = input.kind;
+            input.trees->last = std::move(b.next);
+        }
+    }
+    return view;
 }
 
 std::optional<Local> blank_caret(const ChunkInput& input, const Caret& caret) {

@@ -1,0 +1,301 @@
+#include "../book_shape.h"
+#include "latex/projection/declared.h"
+#include "latex/projection/projection.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <variant>
+
+// A chunk typed into builds again only the blocks of its body that the edit or the caret could have changed,
+// and takes the others from its last view: whatever it took, the view is the one a fresh build gives.
+namespace quorbin::latex::projection {
+namespace {
+
+std::string range(LocalRange r) {
+    return fmt::format("[{},{})", r.start.value(), r.end.value());
+}
+
+void dump_blocks(const std::vector<Block>& blocks, std::string& out);
+
+void dump_block(const Block& block, std::string& out) {
+    const auto body = [&](const std::vector<Block>& inner) {
+        out += "{";
+        dump_blocks(inner, out);
+        out += "}";
+    };
+    std::visit(
+        [&]<typename B>(const B& b) {
+            out += fmt::format("<{}", block.value.index());
+            if constexpr (std::is_same_v<B, block::Callout>) {
+                out += fmt::format(" {} {} {} {} {}", b.header ? int(*b.header) : -1, b.title,
+                                   b.note.value_or("-"), b.at.value(), int(b.kind));
+                body(b.body);
+            } else if constexpr (std::is_same_v<B, block::List>) {
+                out += fmt::format(" {}", b.kind);
+                for (const auto& item : b.items)
+                    body(item);
+            } else if constexpr (std::is_same_v<B, block::Quote> || std::is_same_v<B, block::Float>) {
+                body(b.body);
+            } else if constexpr (std::is_same_v<B, block::Subfloat>) {
+                out += fmt::format(" {} {} {}", b.width.value_or(0), b.command, b.row_break);
+                body(b.body);
+            } else if constexpr (std::is_same_v<B, block::Table>) {
+                for (const auto column : b.columns)
+                    out += fmt::format(" c{}", int(column));
+                for (const auto& row : b.rows)
+                    out += fmt::format(" r{}", fmt::join(row, ","));
+            } else if constexpr (std::is_same_v<B, block::Unsupported>) {
+                out += fmt::format(" {} {} {}", b.leaf, int(b.reason.kind), b.reason.message());
+            } else if constexpr (std::is_same_v<B, block::Heading>) {
+                out += fmt::format(" {} {}", b.leaf, b.level);
+            } else {
+                out += fmt::format(" {}", b.leaf);
+            }
+            out += ">";
+        },
+        block.value);
+}
+
+void dump_blocks(const std::vector<Block>& blocks, std::string& out) {
+    for (const auto& block : blocks)
+        dump_block(block, out);
+}
+
+/// Every byte of a view that a reader could see, one line per leaf and per construct.
+std::string dump(const ChunkView& view) {
+    std::string out;
+    dump_blocks(view.blocks, out);
+    out += "\n";
+    for (const Leaf& leaf : view.leaves) {
+        out += fmt::format("leaf {} {} '{}'", range(leaf.source), leaf.role.index(), leaf.text);
+        if (const auto* item = std::get_if<leaf_role::Item>(&leaf.role))
+            out += fmt::format(" item {} {} {} {} {} {} {} {}", item->list, item->start.value(),
+                               item->text.value(), item->depth, item->kind, item->last, item->nested,
+                               item->labelled);
+        if (const auto* header = std::get_if<leaf_role::Header>(&leaf.role))
+            out += fmt::format(" header {}", header->flag);
+        if (const auto* cell = std::get_if<leaf_role::Cell>(&leaf.role))
+            out += fmt::format(" cell {} {} {}", cell->table, cell->row, cell->cell);
+        for (const Segment& segment : leaf.segments) {
+            const auto rgb = [](const std::optional<Rgb>& c) {
+                return c ? fmt::format("{}.{}.{}", c->red, c->green, c->blue) : std::string("-");
+            };
+            out += fmt::format("\n  {} {} {} c{} h{} f{}", segment.kind.index(), range(segment.source),
+                               segment.shown.start.value(), rgb(segment.style.color),
+                               rgb(segment.style.highlight), segment.style.flags);
+            if (const auto* atom = segment.atom())
+                out += fmt::format(" atom {} {}", int(atom->role), atom->construct);
+            if (const auto* hidden = segment.hidden(); hidden && hidden->side)
+                out += fmt::format(" side {} {} {}", int(hidden->hide), hidden->side->construct,
+                                   int(hidden->side->role));
+            else if (hidden)
+                out += fmt::format(" hide {}", int(hidden->hide));
+        }
+        out += "\n";
+    }
+    for (const Occurrence& construct : view.constructs) {
+        out += fmt::format("construct {} {} {} {} {}{}{}", construct.start.value(), construct.end.value(),
+                           construct.construct->text, int(construct.area.kind), range(construct.area.first),
+                           range(construct.area.second), construct.group ? range(*construct.group) : "-");
+        out += "\n";
+    }
+    for (const TableView& table : view.tables)
+        out += fmt::format("table {} {} {}\n", table.table.rows.size(), table.table.columns.size(),
+                           table.typing_end ? int(table.typing_end->value()) : -1);
+    for (const auto touched : view.touched)
+        out += fmt::format("touched {}\n", touched.value());
+    for (const auto printed : view.printed)
+        out += fmt::format("printed {}\n", range(printed));
+    out += fmt::format("blank {} raw {} sole {}\n", view.blank_caret ? int(view.blank_caret->value()) : -1,
+                       view.raw, view.sole ? view.sole->text : "-");
+    return out;
+}
+
+/// A proof of many blocks, none of them parted by a blank line, as a long proof of a book is.
+constexpr std::string_view proof = "\\begin{proof}\n"
+                                   "By \\ref{sec:a} and \\eqref{eq:b} the claim -- for all $n$ -- follows, "
+                                   "since\n"
+                                   "\\[ \\int_0^1 f_n \\, dx \\le 1. \\]\n"
+                                   "We ``expand'' $f_n$ as\n"
+                                   "\\begin{align}\n"
+                                   "  u &= v + 1 \\label{eq:b} \\\\\n"
+                                   "  w &= \\frac{u}{2}\n"
+                                   "\\end{align}\n"
+                                   "and split the cases: % two of them\n"
+                                   "\\begin{enumerate}\n"
+                                   "\\item $u$ is \\emph{small},\n"
+                                   "\\item[(b)] $w$ is large.\n"
+                                   "\\end{enumerate}\n"
+                                   "\\begin{lemma}\\label{lem:inner}\n"
+                                   "Inner $x$ holds.\n"
+                                   "\\end{lemma}\n"
+                                   "Each case gives $u \\neq w$ by\n"
+                                   "Lemma~\\ref{lem:a}.\n"
+                                   "\\end{proof}\n";
+
+/// Builds the views of one chunk as the projection does for a caret chunk, from the trees of its last view,
+/// and checks each against a fresh build.
+struct KeptChunk {
+    Declared declared = Declared::read("\\newtheorem{lemma}{Lemma}\n", "");
+    ChunkTrees trees;
+    std::string text;
+
+    ChunkInput input(ChunkTrees* kept) const {
+        std::size_t content = text.size();
+        while (content > 0 && (text[content - 1] == '\n' || text[content - 1] == '\r'))
+            --content;
+        return {text, &declared, Local{content}, ChunkKind::Environment, false, false, kept};
+    }
+
+    /// The view for a caret at `at`, built from the last one; fails where a fresh build differs.
+    void view(std::size_t at, std::string_view told) {
+        const Caret caret = Caret::at(Local{std::min(at, text.size())});
+        const ChunkView kept = view_builder().project(input(&trees), caret, false);
+        const ChunkView fresh = view_builder().project(input(nullptr), caret, false);
+        ASSERT_EQ(dump(kept), dump(fresh)) << told << " at " << at << " in\n" << text;
+    }
+};
+
+TEST(KeptBlocks, AKeyBuildsAgainOnlyTheBlocksFromItsLineOn) {
+    KeptChunk chunk{.text = std::string(proof)};
+    // The last line of the proof, just after the reference that ends it.
+    const std::size_t end = chunk.text.find("}.\n\\end{proof}") + 1;
+    chunk.view(end, "first");
+    const auto all = chunk.trees.blocks;
+    EXPECT_EQ(all.taken, 0U);
+    // Three prose stretches and a display, an align, a list and a lemma between them.
+    EXPECT_EQ(all.built, 9U);
+    chunk.text.insert(end, "x");
+    chunk.view(end + 1, "typed at the end");
+    EXPECT_EQ(chunk.trees.blocks.taken, 8U);
+    EXPECT_EQ(chunk.trees.blocks.built, 1U);
+    chunk.text.erase(end, 1);
+    chunk.view(end, "taken out");
+    EXPECT_EQ(chunk.trees.blocks.taken, 8U);
+
+    // Typed in the first line, every block is built again. Typed on a line of the list, the blocks before it
+    // are taken, but for the first, which the caret has just left.
+    const std::size_t first = chunk.text.find("claim");
+    chunk.text.insert(first, "y");
+    chunk.view(first + 1, "typed at the start");
+    EXPECT_EQ(chunk.trees.blocks.taken, 0U);
+    const std::size_t small = chunk.text.find("small");
+    chunk.text.insert(small, "z");
+    chunk.view(small + 1, "typed in the list");
+    EXPECT_EQ(chunk.trees.blocks.taken, 4U);
+}
+
+TEST(KeptBlocks, TheViewIsTheFreshOneWhereverTheCaretGoesAndWhateverIsTyped) {
+    // At every place: a key there, then a click on every other line, as the caret moves into a block to
+    // open what it touches and leaves it again.
+    KeptChunk chunk{.text = std::string(proof)};
+    for (std::size_t at = 0; at <= proof.size(); at += 7) {
+        chunk.text = std::string(proof);
+        chunk.view(at, "before");
+        chunk.text.insert(std::min(at, chunk.text.size()), "x");
+        ASSERT_NO_FATAL_FAILURE(chunk.view(at + 1, "typed"));
+        // Line by line, then in jumps across the blocks, forward and back.
+        for (std::size_t line = 0; line != std::string::npos; line = chunk.text.find('\n', line + 1))
+            ASSERT_NO_FATAL_FAILURE(chunk.view(line + 1, "clicked"));
+        for (std::size_t jump = 0; jump < 8; ++jump)
+            ASSERT_NO_FATAL_FAILURE(chunk.view((at + jump * 151) % chunk.text.size(), "jumped"));
+    }
+}
+
+TEST(KeptBlocks, ChainedRandomEditsGiveTheFreshView) {
+    constexpr std::string_view pieces[] = {
+        "x",
+        " ",
+        "\n",
+        "\n\n",
+        "$",
+        "$a$",
+        "\\ref{q}",
+        "{",
+        "}",
+        "\\[ x \\]",
+        "\\begin{align}\na\n\\end{align}",
+        "\\item",
+        "\\begin{enumerate}",
+        "\\end{enumerate}",
+        "% c",
+        "\\end{proof}",
+        "--",
+        "``",
+        "\r\n",
+        "\\\\",
+        "\\label{z}",
+        "\\begin{lemma}",
+        "\\end{lemma}",
+        "\\emph{",
+        "\\tt ",
+        "\\begingroup",
+        "\\endgroup",
+        "\\end{enumerate} and more",
+        "\\LaTeX\n",
+        "\\noindent ",
+        "\\section{S}\n",
+        "~",
+        "\\begin{quote}\nq\n\\end{quote}",
+    };
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        std::mt19937 random(seed);
+        KeptChunk chunk{.text = std::string(proof)};
+        std::size_t caret = chunk.text.size() / 2;
+        chunk.view(caret, "first");
+        for (int n = 0; n < 40; ++n) {
+            // Mostly typed where the caret is, as a writer types; now and then anywhere.
+            auto edit = testing::random_edit(random, chunk.text, pieces, 6);
+            if (random() % 3 != 0) {
+                edit.at = std::min(caret, chunk.text.size());
+                edit.removed = std::min(edit.removed, chunk.text.size() - edit.at);
+            }
+            // A letter typed over another, which moves nothing after it.
+            if (random() % 4 == 0 && edit.at < chunk.text.size()) {
+                edit.removed = 1;
+                edit.inserted = pieces[random() % 2];
+            }
+            chunk.text.replace(edit.at, edit.removed, edit.inserted);
+            caret = random() % 5 == 0 ? random() % (chunk.text.size() + 1) : edit.at + edit.inserted.size();
+            ASSERT_NO_FATAL_FAILURE(chunk.view(caret, fmt::format("seed {} edit {}", seed, n)));
+        }
+    }
+}
+
+TEST(KeptBlocks, TypingInTheBooksProofsGivesTheFreshViews) {
+    std::string text = testing::book_shape(6);
+    Projection projection;
+    std::uint64_t version = 1;
+    projection.sync(version, [&] { return text; }, At{0}, At{0}, false);
+    std::uint32_t taken = 0;
+    for (const std::string_view place :
+         {"}.\n\\end{proof}", "Hence $u", " the claim", "\\item $|f_n|", "w &="}) {
+        std::size_t at = text.find(place, text.size() / 3);
+        ASSERT_NE(at, std::string::npos) << place;
+        at += 1;
+        for (int key = 0; key < 6; ++key) {
+            const std::string letter = key % 3 == 2 ? " " : "k";
+            text.insert(at, letter);
+            at += letter.size();
+            projection.sync(
+                ++version, [&] { return SourceEdit(At{at - letter.size()}, At{at - letter.size()}, letter); },
+                At{at}, At{at}, false);
+            const std::size_t index = projection.chunk_at(At{at});
+            const Chunk& typed = projection.chunks()[index];
+            const ChunkInput input = projection.input(typed);
+            const std::string kept = dump(*projection.view(index));
+            ChunkInput afresh = input;
+            afresh.trees = nullptr;
+            ASSERT_EQ(kept, dump(view_builder().project(afresh, typed.caret, typed.raw))) << place;
+            if (input.trees)
+                taken += input.trees->blocks.taken;
+        }
+    }
+    EXPECT_GT(taken, 0U);
+}
+
+}  // namespace
+}  // namespace quorbin::latex::projection
