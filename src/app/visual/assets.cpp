@@ -308,7 +308,7 @@ void Assets::set_title_hits(TitleHits hits) {
     if (hits == title_hits_)
         return;
     title_hits_ = std::move(hits);
-    ++generation;
+    ++title_generation;
     notify();
 }
 

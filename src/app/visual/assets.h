@@ -250,7 +250,8 @@ public:
     void set_numbers(std::optional<latex::labels::Numbers> numbers);
     void set_cite_keys(std::shared_ptr<const std::set<std::string>> keys);
     void set_preamble(math::Preamble preamble);
-    /// The find bar's matches in the title block; a change draws the title again.
+    /// The find bar's matches in the title block; a change draws the title again, and only the title: it
+    /// bumps `title_generation`.
     void set_title_hits(TitleHits hits);
     const TitleHits& title_hits() const { return title_hits_; }
     /// Figure files of the project changed: names are looked up again, so that an image added since shows
@@ -299,6 +300,8 @@ public:
     /// Bumped by every change that can alter a drawn row, but for the end of a typesetting run, which alters
     /// only the rows that wait for one of its formulas.
     std::uint64_t generation = 0;
+    /// Bumped by every change of the title block's find matches, which alters only the row that shows it.
+    std::uint64_t title_generation = 0;
     /// Bumped at the end of every typesetting run.
     std::uint64_t runs = 0;
     /// Whether a run that ended after run `since` typeset one of `keys`.

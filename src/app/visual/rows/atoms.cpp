@@ -88,6 +88,7 @@ Atom Builder::atom(const projection::Occurrence& occurrence, std::string_view so
     case ConstructRole::Diagram: return math_atom(true, diagram_source(occurrence.start, source), occurrence);
     case ConstructRole::Title: {
         built_.uses_assets = true;
+        built_.shows_title = true;
         const auto preamble = projection_.preamble().value_or(std::string_view());
         auto [title, authors] = projection_.declared().title(preamble);
         if (trim(title).empty())

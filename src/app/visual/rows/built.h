@@ -103,6 +103,8 @@ struct Built {
     std::vector<std::pair<LeafKey, tamsi::base::text::ColorRanges>> foreground;
     /// Something read the picture entity, so the row is stale when its generation moves.
     bool uses_assets = false;
+    /// It shows the title block, which marks the find bar's matches: stale when those move.
+    bool shows_title = false;
     /// The formulas that it shows no finished picture of: the row is stale when a run typesets one.
     std::vector<std::uint64_t> waiting;
     bool has_table = false;

@@ -76,6 +76,7 @@ bool reusable(const Cached& cached, const Key& key, const projection::ChunkView*
            cached.bibliography_key == key.bibliography_key &&
            (!cached.built->uses_assets || (cached.generation == assets.generation &&
                                            !assets.finished_since(cached.runs, cached.built->waiting))) &&
+           (!cached.built->shows_title || cached.title_generation == assets.title_generation) &&
            cached.palette == palette;
 }
 
@@ -215,7 +216,8 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
             found != entries_.end() ? std::move(found->second.drawn) : nullptr;
         entries_.insert_or_assign(id, Cached{key.preamble_hash, std::move(key.environment_numbers),
                                              std::move(key.equation_numbers), std::move(key.bibliography_key),
-                                             view, built, generation, runs, palette, std::move(drawn)});
+                                             view, built, generation, runs, sources.assets->title_generation,
+                                             palette, std::move(drawn)});
     }
 
     Look look{.built = built,

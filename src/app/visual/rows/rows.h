@@ -45,6 +45,8 @@ struct Cached {
     std::uint64_t generation = 0;
     /// The typesetting runs that had ended.
     std::uint64_t runs = 0;
+    /// Of the title block's find matches.
+    std::uint64_t title_generation = 0;
     Palette palette;
     std::shared_ptr<RowDrawing> drawn;
 };

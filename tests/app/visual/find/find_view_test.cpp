@@ -1,5 +1,6 @@
 #include "../toolbar/editor_fixture.h"
 #include "app/visual/find/find.h"
+#include "app/visual/rows/rows.h"
 #include "tamsi/base/input/caret.h"
 #include "tamsi/base/input/state.h"
 
@@ -327,6 +328,55 @@ TEST_F(FindBar, HandsOverTheSourceOfAHitSpelledOtherwise) {
     query("…");
     EXPECT_EQ(counter(), "1/1");
     EXPECT_EQ(active_find(*editor), (Handover{"\\ldots{}", false, false}));
+}
+
+TEST_F(FindBar, TypingAQueryBuildsAgainOnlyTheTitleAndTheRowsTheCaretLeavesOrEnters) {
+    std::string paper =
+        "\\documentclass{article}\n\\title{A Study of Sums}\n\\begin{document}\n\\maketitle\n\n";
+    for (int i = 0; i < 12; ++i)
+        paper +=
+            fmt::format("\\section{{Part {0}}}\\label{{s{0}}}\n\nWith $x_{0} + y$ as in \\ref{{s{0}}}, a sum "
+                        "of terms {0}.\n\n",
+                        i);
+    paper += "\\end{document}\n";
+    start(paper);
+    select_text("terms 3", true);
+    open();
+    redraw();
+    const auto chunks = [&] { return editor->projection.chunks(); };
+    const auto built = [&](std::size_t row) -> const rows::Built* {
+        const rows::Cached* cached = editor->row_cache->find(chunks()[row].id);
+        return cached ? cached->built.get() : nullptr;
+    };
+    std::vector<const rows::Built*> before;
+    for (std::size_t row = 0; row < chunks().size(); ++row)
+        before.push_back(built(row));
+    const auto title =
+        std::ranges::find_if(before, [](const rows::Built* row) { return row && row->shows_title; });
+    ASSERT_NE(title, before.end());
+    const auto chunk_of = [&](std::size_t offset) {
+        return editor->projection.chunk_at(latex::projection::At{offset});
+    };
+    const std::size_t title_row = static_cast<std::size_t>(title - before.begin());
+    std::size_t caret_row = chunk_of(source->selections().active_range().start);
+
+    // Each letter changes the title's marks and may take the caret to another row; the rows of formulas and
+    // references stay as they were built.
+    for (const std::string_view typed : {"s", "su", "sum"}) {
+        query(typed);
+        redraw();
+        const std::size_t entered = chunk_of(source->selections().active_range().start);
+        std::vector<std::size_t> built_again;
+        for (std::size_t row = 0; row < before.size(); ++row) {
+            if (before[row] && built(row) != before[row] && row != caret_row && row != entered)
+                built_again.push_back(row);
+            before[row] = built(row);
+        }
+        EXPECT_EQ(built_again, std::vector<std::size_t>{title_row}) << typed;
+        caret_row = entered;
+    }
+    EXPECT_EQ(selected(), "sum");
+    EXPECT_EQ(assets->title_hits().query, "sum");
 }
 
 TEST_F(FindBar, TitleHitsReachThePictureEntityWhileTheBarIsOpen) {
