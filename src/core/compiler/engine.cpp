@@ -5,6 +5,8 @@
 #include "support/regex.h"
 #include "support/strings.h"
 
+#include <algorithm>
+
 namespace quorbin::core {
 
 namespace {
@@ -81,25 +83,70 @@ std::vector<std::string> TeXEngine::args(const TeXJob& job) const {
     return kind_ == Tectonic ? tectonic_args(job) : latex_args(job);
 }
 
-std::optional<TeXEngine> required_engine(std::string_view document) {
+namespace {
+
+/// What every requirement names, one of these words: most documents, and a book that is compiled again and
+/// again, name none, and so need no closer look.
+constexpr std::array<std::string_view, 13> required_words{
+    "directlua",    "onchar",      "luacode", "luatexja", "lua-ul",    "luamplib",    "fontspec",
+    "unicode-math", "polyglossia", "xeCJK",   "mathspec", "babelfont", "setmainfont",
+};
+constexpr size_t longest_required_word =
+    std::ranges::max(required_words, {}, [](std::string_view word) { return word.size(); }).size();
+
+bool names_a_required_word(std::string_view text) {
+    static const Regex any_word(
+        join(required_words, "|", [](std::string_view word) { return Regex::escape(word); }));
+    return any_word.is_match(text);
+}
+
+/// `required_engine` of a document that names one of the words.
+std::optional<TeXEngine> required_by_code(std::string_view document) {
     static const Regex needs_lua(
         R"(onchar\s*=|\\directlua|\\usepackage(?:\[[^\]]*\])?\{[^}]*\b(?:luacode|luatexja|lua-ul|luamplib)\b)");
     static const Regex needs_system_fonts(
         R"(\\usepackage(?:\[[^\]]*\])?\{[^}]*\b(?:fontspec|unicode-math|polyglossia|xeCJK|mathspec)\b)"
         R"(|\\babelfont|\\setmainfont)");
-
-    // Each of them names one of these; most documents, and a book is read at every compile, name none.
-    static const Regex names_any(
-        R"(directlua|onchar|luacode|luatexja|lua-ul|luamplib|fontspec|unicode-math|polyglossia|xeCJK|mathspec)"
-        R"(|babelfont|setmainfont)");
-    if (!names_any.is_match(document))
-        return std::nullopt;
     auto code =
         join(lines(document), "\n", [](std::string_view line) { return line.substr(0, line.find('%')); });
     if (needs_lua.is_match(code))
         return TeXEngine::LuaLaTeX;
     if (needs_system_fonts.is_match(code))
         return TeXEngine::XeLaTeX;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<TeXEngine> required_engine(std::string_view document) {
+    if (!names_a_required_word(document))
+        return std::nullopt;
+    return required_by_code(document);
+}
+
+std::optional<TeXEngine> RequiredEngineCache::required_engine(std::string document) {
+    std::optional<std::string> before;
+    {
+        std::scoped_lock lock(mutex_);
+        before = std::exchange(plain_, std::nullopt);
+    }
+    bool plain = false;
+    if (before) {
+        // What the two texts share at either end names none of the words, as the text before names none; a
+        // word that the new text names lies across what differs, or within a word's length around it.
+        const size_t prefix = common_prefix_size(*before, document);
+        const size_t suffix = std::min(common_suffix_size(*before, document),
+                                       std::min(before->size(), document.size()) - prefix);
+        const size_t from = prefix - std::min(prefix, longest_required_word - 1);
+        const size_t to = std::min(document.size(), document.size() - suffix + longest_required_word - 1);
+        plain = !names_a_required_word(std::string_view(document).substr(from, to - from));
+    } else {
+        plain = !names_a_required_word(document);
+    }
+    if (!plain)
+        return required_by_code(document);
+    std::scoped_lock lock(mutex_);
+    plain_ = std::move(document);
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "support/result.h"
 
 #include <array>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +62,18 @@ private:
 
 /// The engine that a main document's packages and commands need; none if any will do.
 std::optional<TeXEngine> required_engine(std::string_view document);
+
+/// `required_engine` of one document as it changes from one compile to the next. It keeps the last text that
+/// named none of the words that a requirement is made of, and of a text that differs from that one it reads
+/// only around what differs. Any thread may ask; one that asks while another does reads the whole text.
+class RequiredEngineCache {
+public:
+    std::optional<TeXEngine> required_engine(std::string document);
+
+private:
+    std::mutex mutex_;
+    std::optional<std::string> plain_;
+};
 
 /// A file's name in a form that no TeX program takes for an option, a format or a command.
 std::string as_file_argument(std::string_view name);

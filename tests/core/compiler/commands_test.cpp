@@ -28,6 +28,57 @@ TEST(Engine, IsChosenByTheDocumentAndByWhatIsInstalled) {
     }
 }
 
+TEST(Engine, RequiredByAnEditedDocumentIsWhatTheWholeTextRequires) {
+    const std::string plain = "\\documentclass{book}\n\\usepackage{amsmath}\n\\input{preamble}\n"
+                              "\\begin{document}\nSee the font spec, in lua.\n\\end{document}\n";
+    const auto with = [](std::string text, std::string_view from, std::string_view to) {
+        return text.replace(text.find(from), from.size(), to);
+    };
+    std::string crlf = plain;
+    for (size_t at = 0; (at = crlf.find('\n', at)) != std::string::npos; at += 2)
+        crlf.insert(at, "\r");
+    // Each edit is asked about after the text before it, which is asked about once more afterwards.
+    for (const auto& [before, edited, name] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {plain, with(plain, "{amsmath}", "{amsmath,fontspec}"), "xelatex"},
+             {plain, with(plain, "\\input{preamble}", "% !TEX program = xelatex\n\\input{preamble}"), ""},
+             {plain, with(plain, "\\input{preamble}", "% \\usepackage{fontspec}"), ""},
+             {plain, with(plain, "\\input{preamble}", "\\input{preamble}\\usepackage{unicode-math}"),
+              "xelatex"},
+             {plain, with(plain, "font spec", "fontspec"), ""},
+             {plain, with(plain, "\\documentclass", "\\directlua{}\\documentclass"), "lualatex"},
+             {plain, with(plain, "\\end{document}\n", "\\end{document}\n\\setmainfont"), "xelatex"},
+             {plain, with(plain, "in lua.", "in \\usepackage{lua-ul}."), "lualatex"},
+             {plain, "onchar =" + plain, "lualatex"},
+             {plain, plain + "x", ""},
+             {plain, "", ""},
+             {plain, crlf, ""},
+             {crlf, with(crlf, "{amsmath}", "{amsmath,\r\n  unicode-math}"), "xelatex"},
+             {crlf, with(crlf, "{amsmath}", "{amsmath}% unicode-math"), ""},
+             {crlf, with(crlf, "{amsmath}", "{amsmath,%\r\nunicode-math}"), "xelatex"},
+         }) {
+        RequiredEngineCache cache;
+        EXPECT_EQ(cache.required_engine(before), std::nullopt);
+        EXPECT_EQ(cache.required_engine(edited), TeXEngine::from_name(name)) << edited;
+        EXPECT_EQ(required_engine(edited), TeXEngine::from_name(name)) << edited;
+        EXPECT_EQ(cache.required_engine(before), std::nullopt) << edited;
+    }
+    // The words that a requirement needs, made whole by an edit within them or beside them.
+    RequiredEngineCache cache;
+    for (const auto& [text, name] : std::vector<std::pair<std::string, std::string>>{
+             {"\\usepackage{font}", ""},
+             {"\\usepackage{fontspec}", "xelatex"},
+             {"\\usepackage{font spec}", ""},
+             {"\\usepackage{fontspec}", "xelatex"},
+             {"\\usepackage{lua lua}", ""},
+             {"\\usepackage{lua-ul lua}", "lualatex"},
+             {"\\directlu", ""},
+             {"\\directlua", "lualatex"},
+             {"char=", ""},
+             {"onchar=", "lualatex"},
+         })
+        EXPECT_EQ(cache.required_engine(text), TeXEngine::from_name(name)) << text;
+}
+
 TEST(Engine, CommandLinesCarryTheOptions) {
     TeXJob plain{"--lua=s.tex", "job", "/b"};
     TeXJob full{"p.tex", "p", "/b", {true, true, true, true}};
