@@ -269,9 +269,13 @@ std::optional<std::string> Project::main_document() const {
 }
 
 std::optional<FoundMainDocument> Project::find_main_document() const {
-    if (auto chosen = load_settings().value_or(ProjectSettings()).main_document) {
+    return find_main_document(load_settings().value_or(ProjectSettings()));
+}
+
+std::optional<FoundMainDocument> Project::find_main_document(const ProjectSettings& settings) const {
+    if (const auto& chosen = settings.main_document) {
         if (auto path = resolve(*chosen); path && os::is_file(*path))
-            return FoundMainDocument{.path = std::move(*chosen), .text = std::nullopt};
+            return FoundMainDocument{.path = *chosen, .text = std::nullopt};
     }
     return guess();
 }

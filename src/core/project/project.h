@@ -82,6 +82,8 @@ public:
     std::optional<std::string> main_document() const;
     /// The same, with the text that a guess read, so that a caller who needs it reads a book only once.
     std::optional<FoundMainDocument> find_main_document() const;
+    /// The same for a caller who has read the settings already.
+    std::optional<FoundMainDocument> find_main_document(const ProjectSettings& settings) const;
     /// Of the .tex files in the root folder that have a `\documentclass`: main.tex, else the first by name.
     std::optional<std::string> guess_main_document() const;
 

@@ -161,6 +161,8 @@ TEST_F(Projects, AGuessedMainDocumentComesWithItsText) {
     must(project.save_settings({.main_document = "sub/paper.tex"}));
     EXPECT_EQ(project.find_main_document()->path, "sub/paper.tex");
     EXPECT_FALSE(project.find_main_document()->text);
+    // A caller who read the settings already hands them over, and they are not read again.
+    EXPECT_EQ(project.find_main_document(ProjectSettings())->path, "main.tex");
 }
 
 TEST_F(Projects, DiagnosticsEndUpInProjectFiles) {

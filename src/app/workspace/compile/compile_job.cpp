@@ -36,20 +36,22 @@ std::optional<std::string> read_log(const core::Project& project, const core::Co
 
 Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
                                            std::stop_token stop) {
-    return compile_project(project, shell_escape, std::move(stop), [](const Path&) {});
+    core::RequiredEngineCache engines;
+    return compile_project(project, shell_escape, std::move(stop), [](const Path&) {}, engines);
 }
 
 Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
-                                           std::stop_token stop, FunctionRef<void(const Path& pdf)> written) {
-    auto main = project.find_main_document();
+                                           std::stop_token stop, FunctionRef<void(const Path& pdf)> written,
+                                           core::RequiredEngineCache& engines) {
+    const auto settings = project.load_settings().value_or(core::ProjectSettings());
+    auto main = project.find_main_document(settings);
     if (!main)
         return fail("No main document: add a .tex file with \\documentclass");
     auto main_path = TRY(project.resolve(main->path));
     auto build = TRY(project.resolve(core::build_folder));
-    auto settings = project.load_settings().value_or(core::ProjectSettings());
     // Finding the main document may have read it already, and a book's takes milliseconds to read.
     auto document = main->text ? std::move(main->text->text) : TRY(core::text_file::read(main_path)).text;
-    const auto required = core::required_engine(document);
+    const auto required = engines.required_engine(std::move(document));
     auto engine = TRY(choose_engine(settings, required));
     const core::CompileOptions options{
         .synctex = true,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/compiler/engine.h"
 #include "core/logs/report.h"
 #include "core/project/project.h"
 #include "support/function_ref.h"
@@ -15,8 +16,10 @@ namespace quorbin::application::compile {
 Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
                                            std::stop_token stop = {});
 /// The same, calling `written` with the PDF's absolute path as soon as TeX has written it whole, before its
-/// log is read (see `core::compile_with`).
+/// log is read (see `core::compile_with`), and asking `engines` what the main document requires, which
+/// the project's compiles share.
 Result<core::logs::Report> compile_project(const core::Project& project, bool shell_escape,
-                                           std::stop_token stop, FunctionRef<void(const Path& pdf)> written);
+                                           std::stop_token stop, FunctionRef<void(const Path& pdf)> written,
+                                           core::RequiredEngineCache& engines);
 
 }  // namespace quorbin::application::compile

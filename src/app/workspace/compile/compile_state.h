@@ -2,6 +2,7 @@
 
 #include "app/workspace/compile/image_folders.h"
 #include "app/workspace/compile/outcome.h"
+#include "core/compiler/engine.h"
 #include "core/compiler/result.h"
 #include "platform/task/task.h"
 #include "support/shared_string.h"
@@ -67,6 +68,8 @@ public:
     /// What the compile left, while a failure to read the PDF shows in its place.
     std::optional<Outcome> hidden_by_pdf;
     std::shared_ptr<SharedLinks> links = std::make_shared<SharedLinks>();
+    /// What the main document requires, as its compiles found it.
+    std::shared_ptr<core::RequiredEngineCache> engines = std::make_shared<core::RequiredEngineCache>();
     bool auto_compile;
     /// While numbers load, the project paths that changed on disk meanwhile.
     std::optional<std::vector<std::string>> pending_disk_changes;

@@ -73,7 +73,8 @@ void read_written_pdf(Workspace& workspace, Path pdf) {
 }
 
 Task<> run_compile(WeakEntity<Workspace> workspace, WindowHandle window, Task<Result<>> save,
-                   DocumentReader reader, core::Project project, bool shell_escape) {
+                   DocumentReader reader, core::Project project, bool shell_escape,
+                   std::shared_ptr<core::RequiredEngineCache> engines) {
     std::optional<Outcome> outcome;
     FileSet files;
     auto saved = co_await std::move(save);
@@ -87,9 +88,10 @@ Task<> run_compile(WeakEntity<Workspace> workspace, WindowHandle window, Task<Re
         auto walking = in_background([reader](std::stop_token stop) { return reader.files(stop); });
         // Dropping this task stops the job, and the job's stop kills the tools.
         auto [sender, receiver] = channel<Path>();
-        auto compiling = in_blocking_pool([project, shell_escape,
+        auto compiling = in_blocking_pool([project, shell_escape, engines = std::move(engines),
                                            sender = std::move(sender)](std::stop_token stop) {
-            return compile_project(project, shell_escape, stop, [&](const Path& pdf) { sender.send(pdf); });
+            return compile_project(
+                project, shell_escape, stop, [&](const Path& pdf) { sender.send(pdf); }, *engines);
         });
         // The new PDF is read as soon as TeX has written it, while its log is read beside.
         if (auto pdf = co_await receiver.receive()) {
@@ -252,8 +254,9 @@ void recompile(Workspace& workspace, Context& window) {
     mark_pdf(workspace, CompileMark::Compiling);
     workspace.notify();
     compile.running = CompileState::Running{
-        .task = run_compile(weak_from(&workspace), window, workspace.save_in_place(),
-                            document_reader(workspace), *workspace.project, workspace.shell_escape),
+        .task =
+            run_compile(weak_from(&workspace), window, workspace.save_in_place(), document_reader(workspace),
+                        *workspace.project, workspace.shell_escape, compile.engines),
     };
 }
 

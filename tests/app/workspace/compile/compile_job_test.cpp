@@ -60,6 +60,35 @@ TEST_F(CompileJob, FallsBackToAnInstalledEngineAndUnsetSettings) {
     EXPECT_THAT(report.lines, Contains(HasSubstr("This is pdfTeX")));
 }
 
+TEST_F(CompileJob, TheEngineIsWhatTheMainDocumentRequiresAsItIsEdited) {
+    const std::string plain =
+        "\\documentclass{article}\n\\input{preamble}\n\\begin{document}Hi\\end{document}\n";
+    auto with = [&](std::string_view added) {
+        std::string text = plain;
+        return text.insert(text.find("\\begin"), added);
+    };
+    core::RequiredEngineCache engines;
+    auto engine_for = [&](const std::string& main) {
+        folder.write("main.tex", main);
+        auto report = must(compile_project(project(), false, {}, [](const Path&) {}, engines));
+        EXPECT_TRUE(report.result.success) << report.result.standard_output;
+        return report.result.engine;
+    };
+    folder.write("preamble.tex", "\\usepackage{amsmath}\n");
+    EXPECT_EQ(engine_for(plain), core::TeXEngine::PdfLaTeX);
+    EXPECT_EQ(engine_for(with("\\usepackage{fontspec}\n")), core::TeXEngine::XeLaTeX);
+    EXPECT_EQ(engine_for(plain), core::TeXEngine::PdfLaTeX);
+    EXPECT_EQ(engine_for(with("% \\usepackage{fontspec}\n")), core::TeXEngine::PdfLaTeX);
+    EXPECT_EQ(engine_for(with("\\directlua{}\n")), core::TeXEngine::LuaLaTeX);
+    // Only the main document's own text counts, so what a file that it reads needs shows in the log.
+    folder.write("preamble.tex", "\\usepackage{fontspec}\n");
+    folder.write("main.tex", plain);
+    EXPECT_EQ(must(compile_project(
+                       project(), false, {}, [](const Path&) {}, engines))
+                  .result.engine,
+              core::TeXEngine::PdfLaTeX);
+}
+
 TEST_F(CompileJob, FailsWithoutAMainDocument) {
     folder.write("notes.txt", "");
     EXPECT_EQ(error_of(compile_project(project(), false)),
