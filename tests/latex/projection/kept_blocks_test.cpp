@@ -102,9 +102,19 @@ std::string dump(const ChunkView& view) {
                            range(construct.area.second), construct.group ? range(*construct.group) : "-");
         out += "\n";
     }
-    for (const TableView& table : view.tables)
-        out += fmt::format("table {} {} {}\n", table.table.rows.size(), table.table.columns.size(),
-                           table.typing_end ? int(table.typing_end->value()) : -1);
+    for (const TableView& table : view.tables) {
+        out +=
+            fmt::format("table {} {} {} {}", range(table.table.span), range(table.table.spec),
+                        table.table.columns.size(), table.typing_end ? int(table.typing_end->value()) : -1);
+        for (const auto& row : table.table.rows) {
+            out += fmt::format("\n  row {} {} {}", row.break_start.value(), row.break_end.value(),
+                               row.end.value());
+            for (const auto& cell : row.cells)
+                out += fmt::format(" {}-{} {} {}", cell.start.value(), cell.end.value(), range(cell.content),
+                                   cell.after.value());
+        }
+        out += "\n";
+    }
     for (const auto touched : view.touched)
         out += fmt::format("touched {}\n", touched.value());
     for (const auto printed : view.printed)
@@ -159,7 +169,7 @@ struct KeptChunk {
     }
 };
 
-TEST(KeptBlocks, AKeyBuildsAgainOnlyTheBlocksFromItsLineOn) {
+TEST(KeptBlocks, AKeyBuildsAgainOnlyTheBlockItIsTypedIn) {
     KeptChunk chunk{.text = std::string(proof)};
     // The last line of the proof, just after the reference that ends it.
     const std::size_t end = chunk.text.find("}.\n\\end{proof}") + 1;
@@ -176,16 +186,24 @@ TEST(KeptBlocks, AKeyBuildsAgainOnlyTheBlocksFromItsLineOn) {
     chunk.view(end, "taken out");
     EXPECT_EQ(chunk.trees.blocks.taken, 8U);
 
-    // Typed in the first line, every block is built again. Typed on a line of the list, the blocks before it
-    // are taken, but for the first, which the caret has just left.
+    // Typed in the first line, the blocks after it are taken where they have moved to, but for the last,
+    // which the caret has just left.
     const std::size_t first = chunk.text.find("claim");
     chunk.text.insert(first, "y");
     chunk.view(first + 1, "typed at the start");
+    EXPECT_EQ(chunk.trees.blocks.taken, 7U);
+    EXPECT_EQ(chunk.trees.blocks.built, 2U);
+    // A reference typed there adds a construct: every block after it counts its constructs from one more.
+    chunk.text.insert(first + 1, "\\ref{r} ");
+    chunk.view(first + 10, "a reference typed");
     EXPECT_EQ(chunk.trees.blocks.taken, 0U);
+    // Typed on a line of the list, only the list is built again, and the first block, which the caret has
+    // just left.
     const std::size_t small = chunk.text.find("small");
     chunk.text.insert(small, "z");
     chunk.view(small + 1, "typed in the list");
-    EXPECT_EQ(chunk.trees.blocks.taken, 4U);
+    EXPECT_EQ(chunk.trees.blocks.taken, 7U);
+    EXPECT_EQ(chunk.trees.blocks.built, 2U);
 }
 
 TEST(KeptBlocks, TheViewIsTheFreshOneWhereverTheCaretGoesAndWhateverIsTyped) {
@@ -240,10 +258,15 @@ TEST(KeptBlocks, ChainedRandomEditsGiveTheFreshView) {
         "\\section{S}\n",
         "~",
         "\\begin{quote}\nq\n\\end{quote}",
+        "\\begin{tabular}{cc}\na & b \\\\\nc & d\n\\end{tabular}",
     };
-    for (unsigned seed = 1; seed <= 30; ++seed) {
+    // Half of the chains start from the proof with a tabular in its body.
+    std::string with_table(proof);
+    with_table.insert(with_table.find("\\begin{lemma}"),
+                      "\\begin{tabular}{cc}\na & b \\\\\nc & d\n\\end{tabular}\n");
+    for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 random(seed);
-        KeptChunk chunk{.text = std::string(proof)};
+        KeptChunk chunk{.text = seed % 2 == 0 ? with_table : std::string(proof)};
         std::size_t caret = chunk.text.size() / 2;
         chunk.view(caret, "first");
         for (int n = 0; n < 40; ++n) {

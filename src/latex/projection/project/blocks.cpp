@@ -241,55 +241,170 @@ void Builder::keep(LocalRange key, bool prose_stretch, Carried before, const Edg
         since(skipped, before.skipped)});
 }
 
+namespace {
+
+Local moved(Local at, std::ptrdiff_t by) {
+    return Local{static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at.value()) + by)};
+}
+
+LocalRange moved(LocalRange range, std::ptrdiff_t by) {
+    return {moved(range.start, by), moved(range.end, by)};
+}
+
+void move_blocks(std::vector<Block>& blocks, std::ptrdiff_t by) {
+    for (auto& block : blocks) {
+        std::visit(
+            [&]<typename B>(B& b) {
+                if constexpr (std::is_same_v<B, block::Callout>) {
+                    b.at = moved(b.at, by);
+                    move_blocks(b.body, by);
+                } else if constexpr (std::is_same_v<B, block::List>) {
+                    for (auto& item : b.items) {
+                        move_blocks(item, by);
+                    }
+                } else if constexpr (std::is_same_v<B, block::Quote> || std::is_same_v<B, block::Float> ||
+                                     std::is_same_v<B, block::Subfloat>) {
+                    move_blocks(b.body, by);
+                }
+            },
+            block.value);
+    }
+}
+
+/// The block as it would stand `by` bytes later in the text.
+void move(BuiltBlock& block, std::ptrdiff_t by) {
+    block.key = moved(block.key, by);
+    block.read_end = moved(block.read_end, by);
+    for (auto* state : {&block.before, &block.after}) {
+        state->cursor = moved(state->cursor, by);
+        if (state->pending_skip) {
+            state->pending_skip = moved(*state->pending_skip, by);
+        }
+    }
+    for (auto* ranges : {&block.ranges_into, &block.ranges}) {
+        for (auto& range : *ranges) {
+            range.range = moved(range.range, by);
+        }
+    }
+    move_blocks(block.blocks, by);
+    for (auto& leaf : block.leaves) {
+        leaf.source = moved(leaf.source, by);
+        for (auto& segment : leaf.segments) {
+            segment.source = moved(segment.source, by);
+        }
+        if (auto* item = std::get_if<leaf_role::Item>(&leaf.role)) {
+            item->start = moved(item->start, by);
+            item->text = moved(item->text, by);
+        }
+    }
+    for (auto& construct : block.constructs) {
+        construct.start = moved(construct.start, by);
+        construct.end = moved(construct.end, by);
+        if (construct.area.kind != Area::Kind::None) {
+            construct.area.first = moved(construct.area.first, by);
+        }
+        if (construct.area.kind == Area::Kind::Two) {
+            construct.area.second = moved(construct.area.second, by);
+        }
+        if (construct.group) {
+            construct.group = moved(*construct.group, by);
+        }
+    }
+    for (auto& skipped : block.skipped) {
+        skipped = moved(skipped, by);
+    }
+}
+
+}  // namespace
+
+bool Builder::fits(const BuiltBlock& block, std::ptrdiff_t by, const Carried& before) const {
+    if (!block.self_contained) {
+        return false;
+    }
+    auto expected = block.before;
+    expected.cursor = moved(expected.cursor, by);
+    if (expected.pending_skip) {
+        expected.pending_skip = moved(*expected.pending_skip, by);
+    }
+    if (expected != before) {
+        return false;
+    }
+    // The caret opens what it touches, and what touches it lies on the lines of the block: a caret there, now
+    // or at the last build, may change what the block shows.
+    const LocalRange lines{line_begin(text, moved(block.key.start, by)), moved(block.read_end, by)};
+    const auto clear_of = [](const Caret& at, LocalRange span) {
+        const auto outside = [&](std::optional<Local> end) {
+            return !end || !span.touches(LocalRange::at(*end));
+        };
+        return outside(at.from) && outside(at.to);
+    };
+    if (!clear_of(caret, lines) || !clear_of(last->caret, moved(lines, -by))) {
+        return false;
+    }
+    auto into = block.ranges_into;
+    for (auto& range : into) {
+        range.range = moved(range.range, by);
+    }
+    return ranges_into({before.cursor, moved(block.after.cursor, by)}, ranges.size()) == into;
+}
+
 bool Builder::take(LocalRange key, bool prose_stretch, const Carried& before, std::vector<Block>& out) {
     if (!last) {
         return false;
     }
     auto& kept = last->blocks;
-    while (last_block < kept.size() && kept[last_block].key.start < key.start) {
-        ++last_block;
+    const auto old_size = last->text.size();
+    // A block before the edit stands where it stood, and one after it has moved with the text after it, whose
+    // bytes from the line before the block's up to the end of the line where it stops are as they were.
+    for (auto i = last_block; i < kept.size(); ++i) {
+        auto& block = kept[i];
+        if (block.key.start > key.start && moved(block.key.start, grown) > key.start) {
+            break;
+        }
+        if (block.prose_stretch != prose_stretch) {
+            continue;
+        }
+        std::optional<std::ptrdiff_t> by;
+        if (block.key == key && block.read_end <= unchanged && fits(block, 0, before)) {
+            by = 0;
+        } else if (moved(block.key, grown) == key && block.tables.empty()) {
+            const auto window = line_begin(last->text, block.key.start).value();
+            const auto read_from = window >= 2 ? window - 2 : 0;
+            if (read_from >= old_size - unchanged_end && fits(block, grown, before)) {
+                by = grown;
+            }
+        }
+        if (!by) {
+            continue;
+        }
+        if (*by != 0) {
+            move(block, *by);
+        }
+        const auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+        append(out, block.blocks);
+        append(leaves, block.leaves);
+        append(constructs, block.constructs);
+        append(tables, block.tables);
+        append(skipped, block.skipped);
+        const auto& after = block.after;
+        cursor = after.cursor;
+        ranges.insert(ranges.end(), block.ranges.begin(), block.ranges.end());
+        pending_skip = after.pending_skip;
+        prose_stack = after.prose_stack;
+        enclosing_lists = after.enclosing_lists;
+        scope_base = after.scope_base;
+        nesting = after.nesting;
+        prose_style_ = after.prose_style;
+        show_source = after.show_source;
+        prose = after.prose;
+        scope_prose = after.scope_prose;
+        too_deep = after.too_deep;
+        // Kept for the next build as this one would have made it: the same block from the same state.
+        next->blocks.push_back(std::move(block));
+        last_block = i + 1;
+        return true;
     }
-    if (last_block == kept.size()) {
-        return false;
-    }
-    auto& block = kept[last_block];
-    // The caret opens what it touches, and what touches it lies on the lines of the block: a caret there, now
-    // or at the last build, may change what the block shows.
-    const LocalRange lines{line_begin(text, block.key.start), block.read_end};
-    const auto clear_of = [&](const Caret& at) {
-        const auto outside = [&](std::optional<Local> end) {
-            return !end || !lines.touches(LocalRange::at(*end));
-        };
-        return outside(at.from) && outside(at.to);
-    };
-    if (block.key != key || block.prose_stretch != prose_stretch || !block.self_contained ||
-        block.read_end > unchanged || block.before != before || !clear_of(caret) || !clear_of(last->caret) ||
-        ranges_into({block.before.cursor, block.after.cursor}, ranges.size()) != block.ranges_into) {
-        return false;
-    }
-    const auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
-    append(out, block.blocks);
-    append(leaves, block.leaves);
-    append(constructs, block.constructs);
-    append(tables, block.tables);
-    append(skipped, block.skipped);
-    const auto& after = block.after;
-    cursor = after.cursor;
-    ranges.insert(ranges.end(), block.ranges.begin(), block.ranges.end());
-    pending_skip = after.pending_skip;
-    prose_stack = after.prose_stack;
-    enclosing_lists = after.enclosing_lists;
-    scope_base = after.scope_base;
-    nesting = after.nesting;
-    prose_style_ = after.prose_style;
-    show_source = after.show_source;
-    prose = after.prose;
-    scope_prose = after.scope_prose;
-    too_deep = after.too_deep;
-    // Kept for the next build as this one would have made it: the same block from the same state.
-    next->blocks.push_back(std::move(block));
-    ++last_block;
-    return true;
+    return false;
 }
 
 void Builder::nested(syntax::Node node, bool outside_item, std::vector<Block>& out) {

@@ -27,6 +27,7 @@ struct Refusal {
 using Structured = std::variant<Block, Refusal>;
 
 struct LastBuild;
+struct BuiltBlock;
 
 class Builder {
 public:
@@ -200,6 +201,8 @@ public:
     template <typename Step>
     void body_block(LocalRange key, bool prose_stretch, std::vector<Block>& out, Step&& step);
     bool take(LocalRange key, bool prose_stretch, const Carried& before, std::vector<Block>& out);
+    /// Whether the last build's `block`, moved by `by`, is what this build would place from `before`.
+    bool fits(const BuiltBlock& block, std::ptrdiff_t by, const Carried& before) const;
     /// What a block could change of what was placed before it.
     struct Edge {
         std::size_t segments = 0;
@@ -222,8 +225,11 @@ public:
     std::shared_ptr<LastBuild> next;
     /// Where the search of `last`'s blocks goes on from.
     std::size_t last_block = 0;
-    /// How many leading bytes the text shares with that of the last build.
+    /// How many leading bytes the text shares with that of the last build, and how many trailing ones
+    /// besides those; and how much longer it is.
     Local unchanged;
+    std::size_t unchanged_end = 0;
+    std::ptrdiff_t grown = 0;
     /// The body being walked is that of the chunk's own callout.
     bool body_blocks = false;
     ChunkTrees::Blocks counted;

@@ -304,6 +304,14 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
             const auto& before = b.last->text;
             const auto shared = std::ranges::mismatch(before, input.text).in1 - before.begin();
             b.unchanged = Local{static_cast<std::size_t>(shared)};
+            const auto rest = std::min(before.size(), input.text.size()) - static_cast<std::size_t>(shared);
+            b.unchanged_end = static_cast<std::size_t>(
+                std::mismatch(before.rbegin(), before.rbegin() + static_cast<std::ptrdiff_t>(rest),
+                              input.text.rbegin())
+                    .first -
+                before.rbegin());
+            b.grown =
+                static_cast<std::ptrdiff_t>(input.text.size()) - static_cast<std::ptrdiff_t>(before.size());
         } else {
             b.last.reset();
         }
