@@ -1,6 +1,6 @@
 // Measures from outside how the program searches and compiles, by watching its threads and processes in /proc
 // and the framebuffer of an Xvfb started with -fbdir.
-// usage: work_probe search|visual-search|compile FRAMEBUFFER X Y COMMAND...
+// usage: work_probe search|visual-search|compile|frames FRAMEBUFFER X Y COMMAND...
 // All click at X, Y in the source editor once the program has opened and been still for 3 s.
 //   search:  types a query into Find and then into the project search, a key every 150 ms, and prints the
 //            longest time that the main thread was away from its event loop in each phase.
@@ -17,6 +17,12 @@
 //            page; between rounds it runs the same TeX
 //            commands by hand, with the arguments, folder and environment that the program gave them, so that
 //            the fastest of those can be set beside the fastest in the program.
+//   frames:  compiles (Ctrl+S) and waits for the PDF, then draws large frames: wheels the PDF down and pages
+//            through it, wheels the source editor down and up, switches to the visual editor and wheels it,
+//            resizes the window through a few sizes and switches back to the source editor. For each phase it
+//            prints the longest time that the main thread was away from its event loop, the main thread's
+//            processor time, the time it waited to be given a processor, and the X server's processor time
+//            when XSERVER_PID names it; with SHOTS=DIR it keeps a screen dump after each phase.
 #include <X11/XWDFile.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -438,10 +444,172 @@ int compile(pid_t pid, PdfPane pdf, const std::string& file) {
   return 0;
 }
 
+
+// A thread's time on a processor and its time waiting in the run queue for one, from its schedstat.
+struct Scheduled {
+  double running_ms = 0, waiting_ms = 0;
+};
+
+Scheduled scheduled(pid_t pid, pid_t thread) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/schedstat");
+  double running = 0, waiting = 0;
+  in >> running >> waiting;
+  return {running / 1e6, waiting / 1e6};
+}
+
+void wheel(unsigned button, int clicks, int gap_ms) {
+  for (int click = 0; click < clicks; ++click) {
+    XTestFakeButtonEvent(display, button, True, 0);
+    XTestFakeButtonEvent(display, button, False, 0);
+    XFlush(display);
+    pause_ms(gap_ms);
+  }
+}
+
+void point_at(int x, int y) {
+  XTestFakeMotionEvent(display, -1, x, y, 0);
+  XSync(display, False);
+  pause_ms(300);
+}
+
+// The window manager's frame of the window that has the focus: the child of the root above it.
+Window focused_top_level() {
+  Window window = 0, root = DefaultRootWindow(display);
+  int revert = 0;
+  XGetInputFocus(display, &window, &revert);
+  for (Window at = window; at != 0 && at != root;) {
+    Window parent = 0, top = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, at, &top, &parent, &children, &count)) break;
+    if (children) XFree(children);
+    if (parent == root) return at;
+    at = parent;
+  }
+  return window;
+}
+
+void set_maximized(bool maximized) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = focused_top_level();
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = maximized ? 1 : 0;
+  event.xclient.data.l[1] = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  event.xclient.data.l[2] = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  event.xclient.data.l[3] = 1;
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display, False);
+}
+
+int frames(pid_t pid, PdfPane pdf, const Framebuffer& screen) {
+  const pid_t server = std::getenv("XSERVER_PID") ? std::atoi(std::getenv("XSERVER_PID")) : 0;
+  const char* shots = std::getenv("SHOTS");
+  Children children(pid);
+  tap(XK_Shift_L);
+  pause_ms(500);
+  // The PDF: the compile has ended and the pane has been still for 2 s since it last changed.
+  pdf.mark();
+  const double key = now_ms();
+  tap(XK_s, XK_Control_L);
+  bool shown = false;
+  for (double still = key; now_ms() - key < 600'000;) {
+    if (pdf.changed() > 200) pdf.mark(), shown = true, still = now_ms();
+    if (shown && !children.finished_since(key).empty() && now_ms() - still > 2000) break;
+    pause_ms(5);
+  }
+  if (!shown) return std::fputs("the PDF was not shown\n", stderr), 1;
+  std::fprintf(stderr, "the PDF shown %.0f ms after Ctrl+S\n", now_ms() - key);
+
+  MainThread main_thread(pid);
+  struct Phase {
+    std::string name;
+    double stall, running, waiting, server;
+  };
+  std::vector<Phase> phases;
+  Scheduled before = scheduled(pid, pid);
+  double server_before = server ? cpu_ms(server) : 0;
+  const auto begin = [&] {
+    main_thread.phase();
+    before = scheduled(pid, pid);
+    server_before = server ? cpu_ms(server) : 0;
+  };
+  // A phase ends a second after its last input, so that the frames it asked for are counted in it.
+  const auto end = [&](const char* name) {
+    pause_ms(1000);
+    const double stall = main_thread.phase();
+    const Scheduled after = scheduled(pid, pid);
+    phases.push_back({name, stall, after.running_ms - before.running_ms, after.waiting_ms - before.waiting_ms,
+                      server ? cpu_ms(server) - server_before : 0});
+    if (shots && *shots)
+      std::ofstream(std::string(shots) + "/" + std::to_string(phases.size()) + "-" + name + ".xwd", std::ios::binary)
+          .write(screen.bytes, screen.size);
+  };
+  const int pdf_x = int(screen.width * 78 / 100), pdf_y = int(screen.height / 2);
+  const int source_x = int(screen.width * 32 / 100), source_y = int(screen.height * 42 / 100);
+
+  begin();
+  pause_ms(2000);
+  end("idle");
+  point_at(pdf_x, pdf_y);
+  begin();
+  wheel(Button5, 60, 25);
+  end("pdf_wheel");
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XSync(display, False);
+  pause_ms(500);
+  begin();
+  for (int page = 0; page < 20; ++page) tap(XK_Next), pause_ms(60);
+  end("pdf_pagedown");
+  point_at(source_x, source_y);
+  begin();
+  wheel(Button5, 40, 25);
+  wheel(Button4, 40, 25);
+  end("source_wheel");
+  // The source editor takes the focus, so that the shortcut goes to it.
+  XTestFakeButtonEvent(display, 1, True, 0);
+  XTestFakeButtonEvent(display, 1, False, 0);
+  XSync(display, False);
+  pause_ms(500);
+  begin();
+  xdotool("key ctrl+alt+v");
+  pause_ms(3000);
+  end("to_visual");
+  begin();
+  wheel(Button5, 40, 25);
+  wheel(Button4, 40, 25);
+  end("visual_wheel");
+  set_maximized(false);
+  pause_ms(1000);
+  begin();
+  for (const char* size : {"1200 800", "1400 900", "1000 700", "1600 1000"}) {
+    xdotool(std::string("getactivewindow windowsize ") + size);
+    pause_ms(700);
+  }
+  end("resize");
+  set_maximized(true);
+  pause_ms(1000);
+  begin();
+  xdotool("key ctrl+alt+v");
+  pause_ms(3000);
+  end("to_source");
+
+  std::printf("{");
+  for (size_t at = 0; at < phases.size(); ++at) {
+    const Phase& phase = phases[at];
+    std::printf(R"(%s"%s":{"stall_ms":%.1f,"main_cpu_ms":%.0f,"main_queued_ms":%.0f)", at ? "," : "",
+                phase.name.c_str(), phase.stall, phase.running, phase.waiting);
+    if (server) std::printf(R"(,"server_cpu_ms":%.0f)", phase.server);
+    std::printf("}");
+  }
+  std::printf("}\n");
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 6) return std::fputs("usage: work_probe search|visual-search|compile FRAMEBUFFER X Y COMMAND...\n", stderr), 2;
+  if (argc < 6) return std::fputs("usage: work_probe search|visual-search|compile|frames FRAMEBUFFER X Y COMMAND...\n", stderr), 2;
   const std::string mode = argv[1];
   const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
   const auto framebuffer = probe::map_framebuffer(argv[2]);
@@ -470,6 +638,7 @@ int main(int argc, char** argv) {
   const int status = mode == "search"          ? search(pid)
                      : mode == "visual-search" ? visual_search(pid)
                      : mode == "compile" ? compile(pid, {pixels, width, width * 62 / 100, height * 12 / 100, height * 96 / 100}, argv[argc - 1])
+                     : mode == "frames"  ? frames(pid, {pixels, width, width * 62 / 100, height * 12 / 100, height * 96 / 100}, *framebuffer)
                                          : 2;
   if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
   kill(-pid, SIGKILL);
