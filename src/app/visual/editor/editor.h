@@ -148,6 +148,25 @@ struct CaretAnchor {
     float in_row = 0;
 };
 
+/// What one row's highlights came to, kept for as long as its view and the ranges that meet it stay.
+struct DecoratedRow {
+    /// Of the ranges that meet the row, each layer's own, with its colour and map.
+    struct Layer {
+        std::vector<std::pair<At, At>> ranges;
+        Hsla color;
+        bool second = false;
+
+        bool operator==(const Layer&) const = default;
+    };
+
+    /// None while no range meets the row.
+    std::shared_ptr<const latex::projection::ChunkView> view;
+    At start;
+    std::vector<Layer> layers;
+    tamsi::base::text::LeafColorRanges backgrounds;
+    tamsi::base::text::LeafColorRanges underlines;
+};
+
 /// The caret's side where one offset has two places on screen, and the vertical goal, around a trial edit.
 struct SavedCaret {
     std::optional<ChunkId> raw;
@@ -377,6 +396,10 @@ public:
     std::shared_ptr<const tamsi::base::text::NodeContext> render_context;
     /// What the leaves paint behind their text in the present frame.
     std::shared_ptr<const tamsi::base::text::LeafColorRanges> backgrounds;
+    /// The rows decorated in the last frame, by chunk.
+    std::unordered_map<ChunkId, DecoratedRow> decorated_rows;
+    /// How many rows have been decorated afresh, over the editor's life.
+    std::size_t rows_decorated = 0;
     rows::CommentRanges comment_ranges;
     HoverTip hover;
     math_tip::State math_tip;

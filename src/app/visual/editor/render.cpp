@@ -31,6 +31,7 @@ constexpr std::size_t insert_table_size = 2;
 
 using Layer = latex::projection::Projection::Layer<Hsla>;
 using Ranges = std::vector<std::pair<At, At>>;
+using tamsi::base::text::LeafColorRanges;
 
 tamsi::base::text::LeafColorRanges
 to_color_ranges(std::unordered_map<LeafKey, latex::projection::Projection::Decorations<Hsla>::Ranges> map) {
@@ -83,6 +84,61 @@ std::vector<Layer> highlight_layers(VisualEditor& editor, std::size_t from, std:
         {std::make_shared<const Ranges>(marked ? Ranges{{At{marked->start}, At{marked->end}}} : Ranges{}),
          colors.foreground, true});
     return layers;
+}
+
+/// Of `ranges`, sorted and not overlapping, those that meet the source from `start` to `end`, as the
+/// projection's decorations take them.
+Ranges meeting(const Ranges& ranges, At start, At end) {
+    auto first = std::ranges::upper_bound(ranges, start, {},
+                                          [](const std::pair<At, At>& range) { return range.second; });
+    auto last = first;
+    while (last != ranges.end() && last->first < end)
+        ++last;
+    return {first, last};
+}
+
+/// The decorations of the rows of `span`, as what the leaves paint behind their text and what is underlined.
+/// A row is decorated again only when its view, its place or a range that meets it changed; the others
+/// keep what they came to in the last frame.
+std::pair<LeafColorRanges, LeafColorRanges> decorate_rows(VisualEditor& editor, std::span<const Layer> layers,
+                                                          Range span) {
+    const auto& projection = editor.projection;
+    const auto chunks = projection.chunks();
+    std::unordered_map<ChunkId, DecoratedRow> kept;
+    LeafColorRanges behind;
+    LeafColorRanges under;
+    for (std::size_t index = span.start; index < std::min(span.end, chunks.size()); ++index) {
+        const latex::projection::Chunk& chunk = chunks[index];
+        DecoratedRow row{
+            .view = nullptr, .start = chunk.start(), .layers = {}, .backgrounds = {}, .underlines = {}};
+        bool met = false;
+        for (const Layer& layer : layers) {
+            Ranges ranges = layer.ranges ? meeting(*layer.ranges, chunk.start(), chunk.end()) : Ranges{};
+            met = met || !ranges.empty();
+            row.layers.push_back({std::move(ranges), layer.color, layer.second});
+        }
+        if (met)
+            row.view = projection.view(index);
+        if (const auto found = editor.decorated_rows.find(chunk.id);
+            found != editor.decorated_rows.end() && found->second.view == row.view &&
+            found->second.start == row.start && found->second.layers == row.layers) {
+            row = std::move(found->second);
+        } else if (met) {
+            ++editor.rows_decorated;
+            std::vector<Layer> own;
+            own.reserve(row.layers.size());
+            for (const DecoratedRow::Layer& layer : row.layers)
+                own.push_back({std::make_shared<const Ranges>(layer.ranges), layer.color, layer.second});
+            auto decorations = projection.decorate<Hsla>(own, index, index + 1);
+            row.backgrounds = to_color_ranges(std::move(decorations.first));
+            row.underlines = to_color_ranges(std::move(decorations.second));
+        }
+        behind.insert(row.backgrounds.begin(), row.backgrounds.end());
+        under.insert(row.underlines.begin(), row.underlines.end());
+        kept.insert_or_assign(chunk.id, std::move(row));
+    }
+    editor.decorated_rows = std::move(kept);
+    return {std::move(behind), std::move(under)};
 }
 
 /// The box of the rows, which takes the focus, the pointer and the spelling commands.
@@ -178,9 +234,8 @@ Element VisualEditor::render(Context& context) {
                                      chunks[std::min(span.end, chunks.size()) - 1].end().value()}
                              : Range{};
     const auto layers = highlight_layers(*this, source.start, source.end);
-    auto decorations = projection.decorate<Hsla>(layers, span.start, span.end);
-    backgrounds = std::make_shared<const tamsi::base::text::LeafColorRanges>(
-        to_color_ranges(std::move(decorations.first)));
+    auto [behind, underlined] = decorate_rows(*this, layers, span);
+    backgrounds = std::make_shared<const tamsi::base::text::LeafColorRanges>(std::move(behind));
 
     auto row_list = list(rows, this, [](VisualEditor& self, std::size_t index, Context& context) {
         return self.render_chunk(index, context);
@@ -189,7 +244,7 @@ Element VisualEditor::render(Context& context) {
 
     surface::Surface::Decorations maps{
         .backgrounds = backgrounds,
-        .underlines = to_color_ranges(std::move(decorations.second)),
+        .underlines = std::move(underlined),
         .decorated = decorated,
     };
     Element surface = surface::Surface(entity_from(this), std::move(row_list), focus, std::move(maps));

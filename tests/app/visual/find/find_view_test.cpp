@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace quorbin::application::visual::find {
 
 using tamsi::base::input::ChangeOptions;
@@ -377,6 +379,51 @@ TEST_F(FindBar, TypingAQueryBuildsAgainOnlyTheTitleAndTheRowsTheCaretLeavesOrEnt
     }
     EXPECT_EQ(selected(), "sum");
     EXPECT_EQ(assets->title_hits().query, "sum");
+}
+
+TEST_F(FindBar, AStepDecoratesAgainOnlyTheRowsOfTheHitItLeavesAndTheOneItReaches) {
+    std::string text;
+    for (int i = 0; i < 8; ++i)
+        text += fmt::format("Paragraph {} has a cat in it.\n\n", i);
+    start(text);
+    open();
+    query("cat");
+    redraw();
+    const auto chunk_of_current = [&] {
+        return editor->projection
+            .chunks()[editor->projection.chunk_at(
+                latex::projection::At{source->selections().active_range().start})]
+            .id;
+    };
+    // The hit shown as the selection is the current one, in the caret's row; every other hit is faint.
+    const auto marked_rows = [&] {
+        std::set<latex::projection::ChunkId> faint;
+        std::set<latex::projection::ChunkId> current;
+        for (const auto& [leaf, ranges] : *editor->backgrounds) {
+            for (const auto& range : ranges)
+                (range.value.s < 0.2f ? faint : current).insert(latex::projection::chunk_of(leaf));
+        }
+        return std::pair{faint.size(), current};
+    };
+    EXPECT_EQ(marked_rows(), (std::pair{std::size_t{8}, std::set{chunk_of_current()}}));
+
+    for (const bool backward : {false, false, true}) {
+        const std::size_t before = editor->rows_decorated;
+        step(backward);
+        redraw();
+        // The current hit and the selection left one row and reached the next.
+        EXPECT_EQ(editor->rows_decorated - before, 2u);
+        EXPECT_EQ(marked_rows(), (std::pair{std::size_t{8}, std::set{chunk_of_current()}}));
+    }
+    const std::size_t before = editor->rows_decorated;
+    redraw();
+    EXPECT_EQ(editor->rows_decorated, before);
+    // A query with other hits decorates every row again, once.
+    editor->find->query.update(
+        [&](InputBaseState& field) { field.change_text(TextReplacement::whole("in it"), ChangeOptions{}); });
+    redraw();
+    EXPECT_EQ(editor->rows_decorated - before, 8u);
+    EXPECT_EQ(marked_rows(), (std::pair{std::size_t{8}, std::set{chunk_of_current()}}));
 }
 
 TEST_F(FindBar, TitleHitsReachThePictureEntityWhileTheBarIsOpen) {
