@@ -107,16 +107,45 @@ void key_and_view(benchmark::State& state, Spot spot, bool afresh, int times = 1
     bench::set_target(state, afresh ? "the chunk parsed whole at each key, to compare" : "under 0.5 ms");
 }
 
+/// Where a blank line breaks a paragraph of prose in two: at a space past the middle of the first long
+/// paragraph chunk past the middle of the text, outside formulas and braces.
+std::size_t paragraph_place(const std::string& text) {
+    const Chunked chunked = Chunked::of(text);
+    for (const ChunkSpan& span : chunked.spans) {
+        if (span.start.value() < text.size() / 2 || span.kind != ChunkKind::Paragraph ||
+            span.content_len.value() < 400)
+            continue;
+        const std::string_view bytes = span.text(text).substr(0, span.content_len.value());
+        bool math = false;
+        int depth = 0;
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            const char c = bytes[at];
+            if (c == '\\')
+                ++at;
+            else if (c == '$')
+                math = !math;
+            else if (c == '{')
+                ++depth;
+            else if (c == '}')
+                --depth;
+            else if (c == ' ' && !math && depth == 0 && at > bytes.size() / 2)
+                return span.start.value() + at + 1;
+        }
+    }
+    return text.size() / 2;
+}
+
 /// A paragraph of a book broken in two by a blank line and joined again by every other key, with the sync
 /// that follows each and the view of the caret's chunk built again: the chunks after it take other indices.
 /// `times` makes the book that many times as long, with the paragraph in its first copy.
 void paragraph_break(benchmark::State& state, int times) {
-    const std::size_t at = typing_place(bench::book());
+    const std::size_t at = paragraph_place(bench::book());
     Projection projection;
     std::uint64_t version = 1;
     projection.sync(
         version, [&] { return times == 1 ? bench::book() : book_times(times); }, At{at}, At{at}, false);
     projection.view(projection.chunk_at(At{at}));
+    const std::size_t chunks = projection.chunks().size();
     bool broken = false;
     for (auto _ : state) {
         broken = !broken;
@@ -126,6 +155,10 @@ void paragraph_break(benchmark::State& state, int times) {
             [&] { return broken ? SourceEdit(At{at}, At{at}, "\n\n") : SourceEdit(At{at}, At{at + 2}, ""); },
             caret, caret, false);
         benchmark::DoNotOptimize(projection.view(projection.chunk_at(caret)));
+        if (projection.chunks().size() != chunks + (broken ? 1 : 0)) {
+            state.SkipWithError("the blank line did not break the paragraph in two");
+            break;
+        }
     }
     bench::set_target(state, "under 0.5 ms");
 }
