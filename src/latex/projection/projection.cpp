@@ -286,6 +286,8 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
     for (std::size_t i = first; i < end; ++i) {
         raw_count_ -= chunks_[i].span.kind == ChunkKind::Raw;
         open_list_count_ -= chunks_[i].leaves_list_open;
+        if (!ids_in_place)
+            index_.erase(chunks_[i].id);
     }
     for (const Chunk& chunk : fresh) {
         raw_count_ += chunk.span.kind == ChunkKind::Raw;
@@ -299,15 +301,13 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
         chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(first),
                        std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     }
-    if (!ids_in_place)
-        rebuild_index();
-}
-
-void Projection::rebuild_index() {
-    index_.clear();
-    index_.reserve(chunks_.size());
-    for (std::size_t i = 0; i < chunks_.size(); ++i)
-        index_.emplace(chunks_[i].id, i);
+    if (ids_in_place)
+        return;
+    // Only the new chunks and those after them take other indices: remaking the whole index made and freed
+    // a node for every chunk of a book at each paragraph broken or joined.
+    const std::size_t moved_end = end - first == fresh.size() ? first + fresh.size() : chunks_.size();
+    for (std::size_t i = first; i < moved_end; ++i)
+        index_.insert_or_assign(chunks_[i].id, i);
 }
 
 void Projection::clear_document_caches() {

@@ -266,7 +266,6 @@ private:
     void sync_preamble(SyncResult& result);
     void sync_caret(At from, At to, bool hold, SyncResult& result);
     void scan_bibliography(SyncResult& result);
-    void rebuild_index();
     void clear_document_caches();
     ChunkId fresh_id() { return ++next_id_; }
     std::optional<Owner> owner_in(std::size_t chunk, Local offset) const;
