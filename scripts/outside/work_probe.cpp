@@ -21,8 +21,8 @@
 //            through it, wheels the source editor down and up, switches to the visual editor and wheels it,
 //            resizes the window through a few sizes and switches back to the source editor. For each phase it
 //            prints the longest time that the main thread was away from its event loop, the main thread's
-//            processor time, the time it waited to be given a processor, and the X server's processor time
-//            when XSERVER_PID names it; with SHOTS=DIR it keeps a screen dump after each phase.
+//            processor time, the time it waited to be given a processor, the time it waited in writes and in
+//            futex waits, and the X server's processor time when XSERVER_PID names it; with SHOTS=DIR it keeps a screen dump after each phase.
 #include <X11/XWDFile.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -121,6 +121,12 @@ class MainThread {
     while (phase_start_) pause_ms(1);
     return last_longest_;
   }
+  // Of the phase before, as often as it was looked at: the time the main thread waited, off the processor, in
+  // writes to a file or socket (as of its pixels to the X server, once the connection is full until the server
+  // reads) and in futex waits (for another thread, or for a reply that another thread reads). A thread on the
+  // processor shows as running, in a call or not.
+  double writing_ms() const { return last_writing_; }
+  double futex_ms() const { return last_futex_; }
 
  private:
   // Of the calls that an event loop waits in: poll, select, epoll_wait, ppoll, pselect6, epoll_pwait,
@@ -132,12 +138,17 @@ class MainThread {
   }
   void run() {
     char state[256];
-    double busy_since = -1, longest = 0;
+    double busy_since = -1, longest = 0, writing = 0, futex = 0, last = now_ms();
     while (!done_) {
       const ssize_t size = pread(file_, state, sizeof state - 1, 0);
       const double at = now_ms();
       state[std::max<ssize_t>(size, 0)] = 0;
       const bool busy = size > 0 && !waits_for_events(state);
+      // write, writev, sendmsg; futex.
+      const int call = busy && std::strncmp(state, "running", 7) != 0 ? std::atoi(state) : -1;
+      if (call == 1 || call == 20 || call == 46) writing += at - last;
+      if (call == 202) futex += at - last;
+      last = at;
       if (busy && busy_since < 0) busy_since = at;
       if (!busy && busy_since >= 0) {
         if (at - busy_since >= report_from_) std::fprintf(stderr, "stall %.1f ms at %.0f\n", at - busy_since, busy_since);
@@ -145,8 +156,8 @@ class MainThread {
       }
       if (phase_start_) {
         if (busy_since >= 0) longest = std::max(longest, at - busy_since), busy_since = at;
-        last_longest_ = longest;
-        longest = 0;
+        last_longest_ = longest, last_writing_ = writing, last_futex_ = futex;
+        longest = writing = futex = 0;
         phase_start_ = false;
       }
       std::this_thread::sleep_for(std::chrono::microseconds(100));
@@ -157,7 +168,7 @@ class MainThread {
   double report_from_ = std::getenv("PROBE_STALLS") ? std::atof(std::getenv("PROBE_STALLS")) : 1e9;
   std::thread thread_;
   std::atomic<bool> done_ = false, phase_start_ = false;
-  double last_longest_ = 0;
+  std::atomic<double> last_longest_ = 0, last_writing_ = 0, last_futex_ = 0;
 };
 
 int search(pid_t pid) {
@@ -524,7 +535,7 @@ int frames(pid_t pid, PdfPane pdf, const Framebuffer& screen) {
   MainThread main_thread(pid);
   struct Phase {
     std::string name;
-    double stall, running, waiting, server;
+    double stall, running, waiting, writing, futex, server;
   };
   std::vector<Phase> phases;
   Scheduled before = scheduled(pid, pid);
@@ -540,7 +551,7 @@ int frames(pid_t pid, PdfPane pdf, const Framebuffer& screen) {
     const double stall = main_thread.phase();
     const Scheduled after = scheduled(pid, pid);
     phases.push_back({name, stall, after.running_ms - before.running_ms, after.waiting_ms - before.waiting_ms,
-                      server ? cpu_ms(server) - server_before : 0});
+                      main_thread.writing_ms(), main_thread.futex_ms(), server ? cpu_ms(server) - server_before : 0});
     if (shots && *shots)
       std::ofstream(std::string(shots) + "/" + std::to_string(phases.size()) + "-" + name + ".xwd", std::ios::binary)
           .write(screen.bytes, screen.size);
@@ -598,8 +609,8 @@ int frames(pid_t pid, PdfPane pdf, const Framebuffer& screen) {
   std::printf("{");
   for (size_t at = 0; at < phases.size(); ++at) {
     const Phase& phase = phases[at];
-    std::printf(R"(%s"%s":{"stall_ms":%.1f,"main_cpu_ms":%.0f,"main_queued_ms":%.0f)", at ? "," : "",
-                phase.name.c_str(), phase.stall, phase.running, phase.waiting);
+    std::printf(R"(%s"%s":{"stall_ms":%.1f,"main_cpu_ms":%.0f,"main_queued_ms":%.0f,"main_writing_ms":%.1f,"main_futex_ms":%.1f)",
+                at ? "," : "", phase.name.c_str(), phase.stall, phase.running, phase.waiting, phase.writing, phase.futex);
     if (server) std::printf(R"(,"server_cpu_ms":%.0f)", phase.server);
     std::printf("}");
   }
