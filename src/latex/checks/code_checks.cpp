@@ -33,9 +33,38 @@ struct Source {
 
     std::string_view name(const Token& token) const { return slice(text, token.name); }
 
-    auto find_document(TokenKind kind) const {
-        return std::ranges::find_if(
-            tokens, [&](const Token& token) { return token.kind == kind && name(token) == "document"; });
+    /// The index of the first token from `from` up to `to` that begins or ends the document, as `kind`
+    /// says; `DocumentTokens::nowhere` if none does.
+    std::size_t find_document(TokenKind kind, std::size_t from, std::size_t to) const {
+        for (std::size_t index = from; index < to; ++index) {
+            const Token token = tokens[index];
+            if (token.kind == kind && name(token) == "document")
+                return index;
+        }
+        return DocumentTokens::nowhere;
+    }
+
+    /// The same of all of the tokens, from where a check of the earlier scan found it, `before`, when the
+    /// tokens were scanned from that scan's as `splice` says: only the tokens read again are looked through,
+    /// unless the earlier one was among the tokens that gave way to them.
+    std::size_t first_document(TokenKind kind, std::optional<std::size_t> before,
+                               const std::optional<Splice>& splice) const {
+        constexpr std::size_t nowhere = DocumentTokens::nowhere;
+        if (!before || !splice)
+            return find_document(kind, 0, tokens.size());
+        // The tokens before the first one read again are the earlier scan's, and none of them was one before
+        // the earlier one.
+        if (*before < splice->first)
+            return *before;
+        if (const std::size_t read = find_document(kind, splice->first, std::min(splice->end, tokens.size()));
+            read != nowhere)
+            return read;
+        // Those past the tokens read again are the earlier scan's past the tokens that gave way to them.
+        if (*before == nowhere)
+            return nowhere;
+        if (*before >= splice->old_end)
+            return *before - splice->old_end + splice->end;
+        return find_document(kind, splice->end, tokens.size());
     }
 };
 
@@ -167,10 +196,9 @@ private:
     MathReader math_;
 };
 
-void document_end(const Source& source, Findings& findings) {
-    const auto begin = source.find_document(TokenKind::Begin);
-    if (begin != source.tokens.end() && source.find_document(TokenKind::End) == source.tokens.end())
-        findings.push_back({R"(Missing \end{document})", (*begin).span});
+void document_end(const Source& source, const DocumentTokens& document, Findings& findings) {
+    if (document.begin != DocumentTokens::nowhere && document.end == DocumentTokens::nowhere)
+        findings.push_back({R"(Missing \end{document})", source.tokens[document.begin].span});
 }
 
 /// The names that `token` lists, if it is a command that passes `is_name`, but for `*` and those that only
@@ -338,13 +366,20 @@ std::vector<Finding> check(std::string_view text, TokenView tokens, const Overla
 std::vector<Finding> check(std::string_view text, TokenView tokens, const Overlay* overlay,
                            const Kept* before, const std::optional<Splice>& splice, Kept& found) {
     Source source{text, tokens, overlay ? known_to(*overlay) : Known{}};
-    if (const auto end = source.find_document(TokenKind::End); end != tokens.end())
-        source.tokens = tokens.first(end.index() + 1);
-
+    const std::optional<DocumentTokens> earlier = before ? before->document : std::nullopt;
+    const DocumentTokens document{
+        .begin = source.first_document(
+            TokenKind::Begin, earlier.transform([](const DocumentTokens& was) { return was.begin; }), splice),
+        .end = source.first_document(
+            TokenKind::End, earlier.transform([](const DocumentTokens& was) { return was.end; }), splice)};
     Findings findings;
-    document_end(source, findings);
+    document_end(source, document, findings);
+    if (document.end != DocumentTokens::nowhere)
+        source.tokens = tokens.first(document.end + 1);
+
     found = {.labels = names_kept(source.known.labels, before ? before->labels : nullptr),
              .cite_keys = names_kept(source.known.cite_keys, before ? before->cite_keys : nullptr),
+             .document = document,
              .checked = source.tokens.size()};
     // A reference or citation is judged by its own command and the names defined, which a scan that took
     // the command over left as they were.

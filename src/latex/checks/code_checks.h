@@ -5,6 +5,7 @@
 #include "support/range.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -39,6 +40,13 @@ struct Station {
     MathReader::State math;
 };
 
+/// The first tokens of all that begin and end the document.
+struct DocumentTokens {
+    static constexpr std::size_t nowhere = std::numeric_limits<std::size_t>::max();
+    std::size_t begin = nowhere;
+    std::size_t end = nowhere;
+};
+
 /// What a check found, with the names it knew, from which the check of a later version takes over what it
 /// found of the tokens that its scan took over.
 struct Kept {
@@ -53,6 +61,8 @@ struct Kept {
     std::vector<std::pair<std::size_t, Finding>> unpaired;
     /// Where the walk stood every few thousand tokens, from the first on.
     std::vector<Station> stations;
+    /// Where the document begins and ends; none until a check found out.
+    std::optional<DocumentTokens> document;
     /// How many tokens were checked, up to `\end{document}`.
     std::size_t checked = 0;
 };

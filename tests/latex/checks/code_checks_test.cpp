@@ -117,7 +117,8 @@ TEST(CodeChecks, TakeOverAsMuchAsAWholeCheckFindsAfterRandomEdits) {
     };
     const std::vector<std::string_view> pieces = split(
         "{ } $ $$ \\[ \\] \\) \n\n % \r\n x \\begin{proof} \\end{proof} \\iffalse \\fi \\ref{ \\label{x} "
-        "\\begin{align} \\end{align} \\verb| \\end{document} \\begin{verbatim} \\end{verbatim} \\bibitem{q}",
+        "\\begin{align} \\end{align} \\verb| \\end{document} \\begin{document} \\begin{verbatim} "
+        "\\end{verbatim} \\bibitem{q}",
         ' ');
     std::string text = testing::book_shape(96);
     Scan scanned = scan_whole(text);
