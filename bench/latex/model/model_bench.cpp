@@ -1,6 +1,8 @@
 #include "benchmarking/documents.h"
 #include "benchmarking/target.h"
+#include "latex/checks/code_checks.h"
 #include "latex/document/link.h"
+#include "latex/index/index.h"
 #include "latex/index/sites.h"
 #include "latex/outline.h"
 #include "latex/prose/prose_words.h"
@@ -97,6 +99,43 @@ void label_sites_after_a_key(benchmark::State& state) {
     bench::set_target(state, "under 16 ms, on a worker");
 }
 
+/// The code checks again at a pause after typing `typed` in a paragraph in the middle of the book, and at the
+/// next pause after taking it out again, each from the check before, with the book's own labels indexed.
+void code_checks_after_a_pause(benchmark::State& state, std::string_view typed) {
+    std::string text = bench::book();
+    const std::size_t at = text.find(' ', text.find("\n\n", text.size() / 2)) + 1;
+    Index index;
+    VERIFY(index.redefine("book.tex", text));
+    Scan scanned = scan_whole(text);
+    codecheck::Kept kept;
+    (void)codecheck::check(text, scanned.tokens, nullptr, nullptr, std::nullopt, kept);
+    std::shared_ptr<const TextNames> names;
+    bool inserted = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (inserted)
+            text.erase(at, typed.size());
+        else
+            text.insert(at, typed);
+        scanned =
+            rescan(scanned, text, Range::sized(at, inserted ? typed.size() : 0), inserted ? 0 : typed.size());
+        inserted = !inserted;
+        // As at a pause, the open file's names are found from those of the version before.
+        auto read = std::make_shared<SitesKept>(
+            SitesKept{.path = "book.tex", .sites = extract_sites(text, scanned.tokens, "book.tex")});
+        names = std::make_shared<const TextNames>(TextNames::of(std::move(read), names.get()));
+        const Overlay overlay = index.overlay_names("book.tex", names);
+        codecheck::Kept found;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            codecheck::check(text, scanned.tokens, &overlay, &kept, scanned.splice, found));
+        state.PauseTiming();
+        kept = std::move(found);
+        state.ResumeTiming();
+    }
+    bench::set_target(state, "on a worker, at each pause in typing");
+}
+
 BENCHMARK(tokens)->Unit(benchmark::kMillisecond);
 BENCHMARK(outline)->Unit(benchmark::kMillisecond);
 BENCHMARK(label_sites)->Unit(benchmark::kMillisecond);
@@ -104,6 +143,9 @@ BENCHMARK(label_sites_after_a_key)->Unit(benchmark::kMillisecond);
 BENCHMARK(links)->Unit(benchmark::kMillisecond);
 BENCHMARK(prose_words)->Unit(benchmark::kMillisecond);
 BENCHMARK(prose_words_after_a_key)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(code_checks_after_a_pause, letter, "x")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(code_checks_after_a_pause, brace, "\\emph{")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(code_checks_after_a_pause, environment, "\\begin{lemma}")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorbin::latex

@@ -5,6 +5,7 @@
 #include "latex/scanner/environments.h"
 #include "latex/scanner/math_regions.h"
 #include "latex/scanner/stations.h"
+#include "support/function_ref.h"
 #include "support/strings.h"
 
 #include <fmt/format.h>
@@ -22,7 +23,8 @@ using Names = std::set<std::string_view>;
 
 /// What the project defines. Where a set is absent, its names are not checked.
 struct Known {
-    std::optional<Names> labels;
+    /// Which labels are defined.
+    const Overlay* labels = nullptr;
     std::optional<Names> cite_keys;
 };
 
@@ -69,7 +71,7 @@ struct Source {
 };
 
 Known known_to(const Overlay& overlay) {
-    Known known{.labels = overlay.label_names()};
+    Known known{.labels = &overlay};
     // With no entry at all, the bibliography is probably kept outside the project.
     if (Names keys = overlay.cite_keys(); !keys.empty())
         known.cite_keys = std::move(keys);
@@ -94,6 +96,28 @@ struct Moved {
     }
 };
 
+/// Whether a range of this walk is one of an earlier walk's, moved as `moved` says.
+auto same_range(const Moved& moved) {
+    return [&moved](Range now, Range was) { return moved(was) == now; };
+}
+
+auto same_environment(const Moved& moved) {
+    return [&moved](const OpenEnvironment<Range>& now, const std::pair<std::string, Range>& was) {
+        return now.name == was.first && moved(was.second) == now.value;
+    };
+}
+
+/// Whether the innermost `read` entries of `now` are those of `was` (all of them, and as many, if it is
+/// `Station::whole`), as `same` compares them.
+template <typename Now, typename Was, typename Same>
+bool reads_alike(const std::vector<Now>& now, const std::vector<Was>& was, std::size_t read, Same same) {
+    if (read == Station::whole)
+        return std::ranges::equal(now, was, same);
+    return read <= now.size() && read <= was.size() &&
+           std::equal(now.end() - static_cast<std::ptrdiff_t>(read), now.end(),
+                      was.end() - static_cast<std::ptrdiff_t>(read), same);
+}
+
 /// Walks the tokens for braces, environments and math that do not pair up.
 class Walk {
 public:
@@ -103,17 +127,22 @@ public:
         environments_.reserve(station.environments.size());
         for (const auto& [name, begin] : station.environments)
             environments_.push_back({name, begin});
+        count_from(station.index);
     }
 
     void read(const Source& source, std::size_t index, Numbered& found) {
+        ++read_;
         const Token& token = source.tokens[index];
         switch (token.kind) {
         case TokenKind::Open: braces_.push_back(token.span); break;
         case TokenKind::Close:
-            if (braces_.empty())
+            if (braces_.empty()) {
                 found.push_back({index, {"Unmatched }", token.span}});
-            else
+                braces_read_whole_ = true;
+            } else {
                 braces_.pop_back();
+                fewest_braces_ = std::min(fewest_braces_, braces_.size());
+            }
             break;
         case TokenKind::Begin: environments_.push_back({source.name(token), token.span}); break;
         case TokenKind::End: end(source.name(token), token.span, index, found); break;
@@ -136,6 +165,9 @@ public:
         take_math(source.text, index, found);
     }
 
+    /// How many tokens it read.
+    std::size_t tokens_read() const { return read_; }
+
     Station station(std::size_t index) const {
         Station made{.index = index, .braces = braces_, .math = math_.state()};
         made.environments.reserve(environments_.size());
@@ -144,29 +176,97 @@ public:
         return made;
     }
 
+    /// Where it stands at the token at `index`, from which it counts afresh what the tokens read of its
+    /// stacks.
+    Station leave(std::size_t index) {
+        Station made = station(index);
+        count_from(index);
+        return made;
+    }
+
+    /// Tells `station`, if it is the last one that the walk left or started from, what the tokens walked
+    /// since read of its stacks.
+    void close(Station& station) const {
+        if (station.index != counted_from_)
+            return;
+        station.braces_read = braces_read_whole_ ? Station::whole : braces_at_ - fewest_braces_;
+        station.environments_read =
+            environments_read_whole_ ? Station::whole : environments_at_ - fewest_environments_;
+    }
+
     /// Whether it stands where `earlier` stood, its ranges moved as `moved` says.
     bool stands_as(const Station& earlier, const Moved& moved) const {
-        const auto same = [&](Range now, Range was) { return moved(was) == now; };
-        return std::ranges::equal(braces_, earlier.braces, same) &&
-               std::ranges::equal(environments_, earlier.environments,
-                                  [&](const auto& now, const auto& was) {
-                                      return now.name == was.first && same(now.value, was.second);
-                                  }) &&
-               math_.state().environments == earlier.math.environments &&
-               math_.state().open.has_value() == earlier.math.open.has_value() &&
-               (!earlier.math.open || (math_.state().open->delimiter == earlier.math.open->delimiter &&
-                                       same(math_.state().open->range, earlier.math.open->range)));
+        return reads_alike(braces_, earlier.braces, Station::whole, same_range(moved)) &&
+               reads_alike(environments_, earlier.environments, Station::whole, same_environment(moved)) &&
+               same_math(earlier, moved);
+    }
+
+    /// Whether the tokens from `earlier` to the next station find here what they found then: the same math,
+    /// and the braces and environments that they read as they were, its ranges moved as `moved` says. What
+    /// they find then is what they found, and they leave the stacks as `take` says.
+    bool reads_as(const Station& earlier, const Moved& moved) const {
+        return same_math(earlier, moved) &&
+               reads_alike(braces_, earlier.braces, earlier.braces_read, same_range(moved)) &&
+               reads_alike(environments_, earlier.environments, earlier.environments_read,
+                           same_environment(moved));
+    }
+
+    /// Stands where the earlier walk's tokens from `earlier`, which it `reads_as`, leave it at `next`, of
+    /// which the token now has the index `index`: the entries of its own that they did not read, then what
+    /// they left above those, moved as `moved` says. It reads the names of `next` as long as it walks.
+    void take(const Station& earlier, const Station& next, std::size_t index, const Moved& moved) {
+        const std::size_t braces_read =
+            earlier.braces_read == Station::whole ? earlier.braces.size() : earlier.braces_read;
+        braces_.resize(braces_.size() - braces_read);
+        for (auto brace =
+                 next.braces.begin() + static_cast<std::ptrdiff_t>(earlier.braces.size() - braces_read);
+             brace != next.braces.end(); ++brace)
+            braces_.push_back(*moved(*brace));
+        const std::size_t environments_read = earlier.environments_read == Station::whole
+                                                  ? earlier.environments.size()
+                                                  : earlier.environments_read;
+        environments_.erase(environments_.end() - static_cast<std::ptrdiff_t>(environments_read),
+                            environments_.end());
+        for (auto environment = next.environments.begin() +
+                                static_cast<std::ptrdiff_t>(earlier.environments.size() - environments_read);
+             environment != next.environments.end(); ++environment)
+            environments_.push_back({environment->first, *moved(environment->second)});
+        MathReader::State math = next.math;
+        if (math.open)
+            math.open->range = *moved(math.open->range);
+        math_ = MathReader(std::move(math));
+        count_from(index);
     }
 
 private:
+    bool same_math(const Station& earlier, const Moved& moved) const {
+        const MathReader::State& math = math_.state();
+        return math.environments == earlier.math.environments &&
+               math.open.has_value() == earlier.math.open.has_value() &&
+               (!earlier.math.open || (math.open->delimiter == earlier.math.open->delimiter &&
+                                       moved(earlier.math.open->range) == math.open->range));
+    }
+
+    void count_from(std::size_t index) {
+        counted_from_ = index;
+        braces_at_ = fewest_braces_ = braces_.size();
+        environments_at_ = fewest_environments_ = environments_.size();
+        braces_read_whole_ = environments_read_whole_ = false;
+    }
+
     void end(std::string_view name, Range span, std::size_t index, Numbered& found) {
         if (const auto closed = close_environment(environments_, name)) {
+            fewest_environments_ = std::min(fewest_environments_, environments_.size());
             for (const auto& [inner, begin] : closed->left_open)
                 found.push_back({index,
                                  {fmt::format(R"(\begin{{{}}} is closed by \end{{{}}}, not by its own \end)",
                                               inner, name),
                                   begin}});
-        } else if (environments_.empty()) {
+            return;
+        }
+        // Which message it gets depends on every environment open.
+        environments_read_whole_ = true;
+        if (environments_.empty()) {
             found.push_back({index, {fmt::format(R"(\end{{{0}}} without \begin{{{0}}})", name), span}});
         } else {
             found.push_back(
@@ -194,6 +294,15 @@ private:
     std::vector<Range> braces_;
     std::vector<OpenEnvironment<Range>> environments_;
     MathReader math_;
+    std::size_t read_ = 0;
+    /// What the tokens since the station at `counted_from_` read of the stacks that it had.
+    std::size_t counted_from_ = 0;
+    std::size_t braces_at_ = 0;
+    std::size_t fewest_braces_ = 0;
+    bool braces_read_whole_ = false;
+    std::size_t environments_at_ = 0;
+    std::size_t fewest_environments_ = 0;
+    bool environments_read_whole_ = false;
 };
 
 void document_end(const Source& source, const DocumentTokens& document, Findings& findings) {
@@ -221,11 +330,11 @@ struct UnknownNames {
     fmt::format_string<const std::string_view&> message;
 
     /// Of the tokens from `first` up to `end`.
-    void find(const Source& source, const Names& known, std::size_t first, std::size_t end,
-              Numbered& found) const {
+    void find(const Source& source, FunctionRef<bool(std::string_view)> known, std::size_t first,
+              std::size_t end, Numbered& found) const {
         for (std::size_t index = first; index < end; ++index) {
             for (const std::string_view name : command_names(source, source.tokens[index], is_name)) {
-                if (!known.contains(name))
+                if (!known(name))
                     found.push_back(
                         {index,
                          {fmt::format(message, name), range_in(source.text, name), Severity::Warning}});
@@ -237,9 +346,9 @@ struct UnknownNames {
 constexpr UnknownNames references{is_ref, "Reference `{}` is not defined in this project"};
 constexpr UnknownNames citations{is_cite, "Citation `{}` is not in any .bib file of this project"};
 
-/// The names that the check knows as a list of its own: the earlier check's where they are the same.
+/// The keys that the check knows as a list of its own: the earlier check's where they are the same.
 std::shared_ptr<const std::vector<std::string>>
-names_kept(const std::optional<Names>& names, const std::shared_ptr<const std::vector<std::string>>& before) {
+keys_kept(const std::optional<Names>& names, const std::shared_ptr<const std::vector<std::string>>& before) {
     if (!names)
         return nullptr;
     if (before && std::ranges::equal(*before, *names))
@@ -259,8 +368,8 @@ bool takes_over(const Kept& before, const Kept& found, const std::optional<Splic
 }
 
 /// The earlier check's findings of the tokens taken over, with those of the tokens read again.
-void carry_over(const Source& source, const Names& known, const UnknownNames& kind, const Numbered& before,
-                const Splice& splice, Numbered& found) {
+void carry_over(const Source& source, FunctionRef<bool(std::string_view)> known, const UnknownNames& kind,
+                const Numbered& before, const Splice& splice, Numbered& found) {
     for (const auto& numbered : before) {
         if (numbered.first < splice.first)
             found.push_back(numbered);
@@ -275,38 +384,71 @@ void carry_over(const Source& source, const Names& known, const UnknownNames& ki
     }
 }
 
-void unknown(const Source& source, const std::optional<Names>& known, const UnknownNames& kind,
+void unknown(const Source& source, FunctionRef<bool(std::string_view)> known, const UnknownNames& kind,
              const Numbered* before, const std::optional<Splice>& splice, Numbered& found) {
-    if (!known)
-        return;
     if (before)
-        carry_over(source, *known, kind, *before, *splice, found);
+        carry_over(source, known, kind, *before, *splice, found);
     else
-        kind.find(source, *known, 0, source.tokens.size(), found);
+        kind.find(source, known, 0, source.tokens.size(), found);
 }
 
 /// Walks all of the tokens.
 void walk_whole(const Source& source, Kept& found) {
     Walk walk;
     for (std::size_t index = 0; index < source.tokens.size(); ++index) {
-        if (index % station_spacing == 0)
-            found.stations.push_back(walk.station(index));
+        if (index % station_spacing == 0) {
+            if (!found.stations.empty())
+                walk.close(found.stations.back());
+            found.stations.push_back(walk.leave(index));
+        }
         walk.read(source, index, found.unpaired);
     }
+    if (!found.stations.empty())
+        walk.close(found.stations.back());
+    found.end = walk.station(source.tokens.size());
+    found.walked = walk.tokens_read();
     std::move(walk).finish(source, source.tokens.size(), found.unpaired);
 }
 
-/// Walks from the last station of the earlier walk before the tokens read again, and takes over what it
-/// found from the first station past them at which the walk stands as it stood then.
+/// Takes over what the earlier walk found from its station `from` on, where the walk stands as it stood.
+void take_rest(const Kept& before, const Splice& splice, const Moved& moved, const Station* from,
+               Kept& found) {
+    for (const auto& [was, finding] : before.unpaired) {
+        if (was >= from->index)
+            found.unpaired.push_back(
+                {index_after(splice, was),
+                 {finding.message, moved(finding.range).value_or(finding.range), finding.severity}});
+    }
+    const auto moved_station = [&](Station station) {
+        station.index = index_after(splice, station.index);
+        for (Range& brace : station.braces)
+            brace = *moved(brace);
+        for (auto& environment : station.environments)
+            environment.second = *moved(environment.second);
+        if (station.math.open)
+            station.math.open->range = *moved(station.math.open->range);
+        return station;
+    };
+    for (auto next = before.stations.begin() + (from - before.stations.data()); next != before.stations.end();
+         ++next)
+        found.stations.push_back(moved_station(*next));
+    found.end = moved_station(before.end);
+}
+
+/// Walks from the last station of the earlier walk before the tokens read again to the first one past them
+/// at which the walk stands as it stood then, and takes over what it found from there. Past what was read
+/// again, where an open brace or environment keeps the walk from standing as it did, the tokens from each
+/// earlier station that read only what stands as it did find what they found then, and are not walked again.
 void walk_on(const Source& source, TokenView tokens, const Kept& before, const Splice& splice, Kept& found) {
     const Moved moved{.kept_end = splice.first > 0 ? tokens[splice.first - 1].span.end : 0,
                       .taken_from = splice.end < tokens.size()
                                         ? offset_by(tokens[splice.end].span.start, -splice.shift)
                                         : std::numeric_limits<std::size_t>::max(),
                       .shift = splice.shift};
+    const std::size_t count = source.tokens.size();
     Walk walk;
     const Station* reached = walk_from_stations<Station>(
-        before.stations, splice, source.tokens.size(), found.stations,
+        before.stations, splice, count, found.stations,
         [&](const Station& from) {
             walk = Walk(from);
             for (const auto& numbered : before.unpaired) {
@@ -315,29 +457,47 @@ void walk_on(const Source& source, TokenView tokens, const Kept& before, const S
                 found.unpaired.push_back(numbered);
             }
         },
-        [&](std::size_t index) { return walk.station(index); },
-        [&](const Station& station) { return walk.stands_as(station, moved); },
+        [&](std::size_t index) {
+            walk.close(found.stations.back());
+            return walk.leave(index);
+        },
+        [&](const Station& station) {
+            return walk.stands_as(station, moved) || walk.reads_as(station, moved);
+        },
         [&](std::size_t index) { walk.read(source, index, found.unpaired); });
-    if (!reached)
-        return std::move(walk).finish(source, source.tokens.size(), found.unpaired);
-    for (const auto& [was, finding] : before.unpaired) {
-        if (was >= reached->index)
-            found.unpaired.push_back(
-                {index_after(splice, was),
-                 {finding.message, moved(finding.range).value_or(finding.range), finding.severity}});
+    walk.close(found.stations.back());
+    for (const Station* station = reached; station;) {
+        if (walk.stands_as(*station, moved)) {
+            found.walked = walk.tokens_read();
+            return take_rest(before, splice, moved, station, found);
+        }
+        const Station* next =
+            station + 1 == before.stations.data() + before.stations.size() ? nullptr : station + 1;
+        const std::size_t from = index_after(splice, station->index);
+        const std::size_t to = next ? index_after(splice, next->index) : count;
+        if (walk.reads_as(*station, moved)) {
+            Station taken = walk.station(from);
+            taken.braces_read = station->braces_read;
+            taken.environments_read = station->environments_read;
+            found.stations.push_back(std::move(taken));
+            const std::size_t was_to = next ? next->index : before.checked;
+            for (const auto& [was, finding] : before.unpaired) {
+                if (was >= station->index && was < was_to)
+                    found.unpaired.push_back({index_after(splice, was),
+                                              {finding.message, *moved(finding.range), finding.severity}});
+            }
+            walk.take(*station, next ? *next : before.end, to, moved);
+        } else {
+            found.stations.push_back(walk.leave(from));
+            for (std::size_t index = from; index < to; ++index)
+                walk.read(source, index, found.unpaired);
+            walk.close(found.stations.back());
+        }
+        station = next;
     }
-    for (auto next = before.stations.begin() + (reached - before.stations.data());
-         next != before.stations.end(); ++next) {
-        Station station = *next;
-        station.index = index_after(splice, station.index);
-        for (Range& brace : station.braces)
-            brace = *moved(brace);
-        for (auto& environment : station.environments)
-            environment.second = *moved(environment.second);
-        if (station.math.open)
-            station.math.open->range = *moved(station.math.open->range);
-        found.stations.push_back(std::move(station));
-    }
+    found.end = walk.station(count);
+    found.walked = walk.tokens_read();
+    std::move(walk).finish(source, count, found.unpaired);
 }
 
 /// Walks for what does not pair up, from what the earlier walk found where the scan took tokens over.
@@ -349,6 +509,7 @@ void unpaired(const Source& source, TokenView tokens, const Kept* before, const 
     if (before->checked <= splice->first && checked == before->checked) {
         found.unpaired = before->unpaired;
         found.stations = before->stations;
+        found.end = before->end;
         return;
     }
     if (before->checked < splice->old_end || checked != before->checked - splice->old_end + splice->end)
@@ -377,17 +538,21 @@ std::vector<Finding> check(std::string_view text, TokenView tokens, const Overla
     if (document.end != DocumentTokens::nowhere)
         source.tokens = tokens.first(document.end + 1);
 
-    found = {.labels = names_kept(source.known.labels, before ? before->labels : nullptr),
-             .cite_keys = names_kept(source.known.cite_keys, before ? before->cite_keys : nullptr),
+    found = {.labels = overlay ? std::optional(overlay->label_names_known()) : std::nullopt,
+             .cite_keys = keys_kept(source.known.cite_keys, before ? before->cite_keys : nullptr),
              .document = document,
              .checked = source.tokens.size()};
     // A reference or citation is judged by its own command and the names defined, which a scan that took
     // the command over left as they were.
     const bool taken_over = before && takes_over(*before, found, splice);
-    unknown(source, source.known.labels, references, taken_over ? &before->references : nullptr, splice,
-            found.references);
-    unknown(source, source.known.cite_keys, citations, taken_over ? &before->citations : nullptr, splice,
-            found.citations);
+    if (const Overlay* labels = source.known.labels)
+        unknown(
+            source, [&](std::string_view name) { return labels->defines_label(name); }, references,
+            taken_over ? &before->references : nullptr, splice, found.references);
+    if (const auto& keys = source.known.cite_keys)
+        unknown(
+            source, [&](std::string_view key) { return keys->contains(key); }, citations,
+            taken_over ? &before->citations : nullptr, splice, found.citations);
     unpaired(source, tokens, before, splice, found);
     for (const Numbered* numbered : {&found.unpaired, &found.references, &found.citations}) {
         for (const auto& [index, finding] : *numbered)

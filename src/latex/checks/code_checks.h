@@ -33,11 +33,18 @@ struct Finding {
 
 /// Where the walk over the tokens for unpaired braces, environments and math stood before one of them.
 struct Station {
+    /// How many of the open braces or environments the tokens up to the next station read, from the
+    /// innermost: those that they closed, or passed over to close an outer one. `whole` where they read the
+    /// whole stack, as an `\end` that closes none does.
+    static constexpr std::size_t whole = std::numeric_limits<std::size_t>::max();
+
     /// Of the token.
     std::size_t index = 0;
     std::vector<Range> braces;
     std::vector<std::pair<std::string, Range>> environments;
     MathReader::State math;
+    std::size_t braces_read = whole;
+    std::size_t environments_read = whole;
 };
 
 /// The first tokens of all that begin and end the document.
@@ -50,8 +57,9 @@ struct DocumentTokens {
 /// What a check found, with the names it knew, from which the check of a later version takes over what it
 /// found of the tokens that its scan took over.
 struct Kept {
-    /// The names defined; none where they were not checked.
-    std::shared_ptr<const std::vector<std::string>> labels;
+    /// Which label names the overlay knew, as it tells; none where they were not checked.
+    std::optional<std::vector<std::shared_ptr<const void>>> labels;
+    /// The keys defined; none where they were not checked.
     std::shared_ptr<const std::vector<std::string>> cite_keys;
     /// Each with the index of the token that it is of, in token order.
     std::vector<std::pair<std::size_t, Finding>> references;
@@ -59,12 +67,15 @@ struct Kept {
     /// The unpaired braces, environments and math, each with the index of the token at which the walk
     /// found it (of those still open at the end, the number of tokens checked), in that order.
     std::vector<std::pair<std::size_t, Finding>> unpaired;
-    /// Where the walk stood every few thousand tokens, from the first on.
+    /// Where the walk stood every few hundred tokens, from the first on, and after the last token.
     std::vector<Station> stations;
+    Station end;
     /// Where the document begins and ends; none until a check found out.
     std::optional<DocumentTokens> document;
     /// How many tokens were checked, up to `\end{document}`.
     std::size_t checked = 0;
+    /// How many of those the walk for pairs read; it took over what an earlier walk found of the others.
+    std::size_t walked = 0;
 };
 
 /// Unpaired braces, environments and math in `text`, of which `tokens` are the tokens, ordered by range.

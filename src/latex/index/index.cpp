@@ -59,7 +59,7 @@ constexpr std::size_t max_open_environments = 255;
 
 }  // namespace
 
-TextNames TextNames::of(std::string_view text, TokenView tokens) {
+TextNames TextNames::of(std::string_view text, TokenView tokens, const TextNames* earlier) {
     TextNames names;
     std::vector<OpenEnvironment<std::monostate>> open;
     for (const Token& token : tokens) {
@@ -78,10 +78,11 @@ TextNames TextNames::of(std::string_view text, TokenView tokens) {
             close_environment(open, slice(text, token.name));
         }
     }
+    names.order(earlier);
     return names;
 }
 
-TextNames TextNames::of(std::shared_ptr<const SitesKept> read) {
+TextNames TextNames::of(std::shared_ptr<const SitesKept> read, const TextNames* earlier) {
     TextNames names;
     const FileSites& sites = read->sites;
     names.labels_.reserve(sites.labels.size());
@@ -94,7 +95,52 @@ TextNames TextNames::of(std::shared_ptr<const SitesKept> read) {
     for (const auto& [key, site] : sites.bibitems)
         names.keys_.push_back(key);
     names.read_ = std::move(read);
+    names.order(earlier);
     return names;
+}
+
+namespace {
+
+/// The indices of `names` in the order of the names, and in text order for one name; `earlier`'s where it is
+/// of the same names.
+std::shared_ptr<const std::vector<std::uint32_t>>
+order_of(std::span<const std::string_view> names, std::span<const std::string_view> earlier_names,
+         const std::shared_ptr<const std::vector<std::uint32_t>>& earlier) {
+    if (names.empty())
+        return nullptr;
+    if (earlier && std::ranges::equal(names, earlier_names))
+        return earlier;
+    std::vector<std::uint32_t> order(names.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::ranges::stable_sort(order, {}, [&](std::uint32_t i) { return names[i]; });
+    return std::make_shared<const std::vector<std::uint32_t>>(std::move(order));
+}
+
+const std::uint32_t* first_named(std::span<const std::string_view> names,
+                                 const std::vector<std::uint32_t>* order, std::string_view name) {
+    if (!order)
+        return nullptr;
+    const auto found = std::ranges::lower_bound(*order, name, {}, [&](std::uint32_t i) { return names[i]; });
+    return found != order->end() && names[*found] == name ? &*found : nullptr;
+}
+
+}  // namespace
+
+void TextNames::order(const TextNames* earlier) {
+    label_order_ = order_of(labels_, earlier ? earlier->labels_ : std::span<const std::string_view>(),
+                            earlier ? earlier->label_order_ : nullptr);
+    key_order_ = order_of(keys_, earlier ? earlier->keys_ : std::span<const std::string_view>(),
+                          earlier ? earlier->key_order_ : nullptr);
+}
+
+std::optional<std::size_t> TextNames::label(std::string_view name) const {
+    const std::uint32_t* found = first_named(labels_, label_order_.get(), name);
+    return found ? std::optional<std::size_t>(*found) : std::nullopt;
+}
+
+bool TextNames::has_key(std::string_view key) const {
+    return first_named(keys_, key_order_.get(), key) != nullptr;
 }
 
 std::shared_ptr<const FileLabels> FileLabels::of(std::vector<std::pair<std::string, LabelSite>> labels,
@@ -240,19 +286,31 @@ Overlay Index::overlay_names(std::string_view path, std::shared_ptr<const TextNa
 }
 
 std::optional<std::string_view> Overlay::label_environment(std::string_view name) const {
-    const auto labels = names_->labels();
-    if (const auto own = std::ranges::find(labels, name); own != labels.end())
-        return names_->label_environments()[static_cast<size_t>(own - labels.begin())];
+    if (const auto own = names_->label(name))
+        return names_->label_environments()[*own];
     if (const LabelSite* label = index_->label(name, file_))
         return label->environment;
     return std::nullopt;
+}
+
+bool Overlay::defines_label(std::string_view name) const {
+    return names_->label(name) || index_->label(name, file_);
+}
+
+std::vector<std::shared_ptr<const void>> Overlay::label_names_known() const {
+    std::vector<std::shared_ptr<const void>> known{names_->label_order()};
+    for (const auto& [path, file] : index_->file_labels) {
+        if (path != file_)
+            known.push_back(file);
+    }
+    return known;
 }
 
 std::optional<BibEntry> Overlay::entry(std::string_view key) const {
     const auto found = index_->entries.find(key);
     if (found != index_->entries.end() && found->second.site.file != file_)
         return found->second;
-    return std::ranges::count(names_->keys(), key) > 0 ? std::optional(BibEntry()) : std::nullopt;
+    return names_->has_key(key) ? std::optional(BibEntry()) : std::nullopt;
 }
 
 std::set<std::string_view> Overlay::cite_keys() const {

@@ -28,10 +28,11 @@ class TextNames {
 public:
     TextNames() = default;
 
-    /// Of `text`, scanned into `tokens`. Borrows the text.
-    static TextNames of(std::string_view text, TokenView tokens);
+    /// Of `text`, scanned into `tokens`. Borrows the text. With `earlier`, the names of an earlier version
+    /// whose text is still there, whose order of the names they share where the names are the same.
+    static TextNames of(std::string_view text, TokenView tokens, const TextNames* earlier = nullptr);
     /// Those that a reading of the text's sites found, which they keep.
-    static TextNames of(std::shared_ptr<const SitesKept> read);
+    static TextNames of(std::shared_ptr<const SitesKept> read, const TextNames* earlier = nullptr);
 
     /// Repeats included.
     std::span<const std::string_view> labels() const { return labels_; }
@@ -40,10 +41,23 @@ public:
     /// Those of `\bibitem`s, repeats included.
     std::span<const std::string_view> keys() const { return keys_; }
 
+    /// Of the first label called `name` in `labels()`.
+    std::optional<std::size_t> label(std::string_view name) const;
+    bool has_key(std::string_view key) const;
+
+    /// The indices of `labels()` and of `keys()` in the order of their names: shared with the names of
+    /// another version only where it has the same names, in the same order.
+    const std::shared_ptr<const std::vector<std::uint32_t>>& label_order() const { return label_order_; }
+    const std::shared_ptr<const std::vector<std::uint32_t>>& key_order() const { return key_order_; }
+
 private:
+    void order(const TextNames* earlier);
+
     std::vector<std::string_view> labels_;
     std::vector<std::optional<std::string_view>> environments_;
     std::vector<std::string_view> keys_;
+    std::shared_ptr<const std::vector<std::uint32_t>> label_order_;
+    std::shared_ptr<const std::vector<std::uint32_t>> key_order_;
     /// What the names view, when they come from a reading of the sites.
     std::shared_ptr<const SitesKept> read_;
 };
@@ -121,6 +135,12 @@ public:
     std::optional<BibEntry> entry(std::string_view key) const;
     std::set<std::string_view> cite_keys() const;
     std::set<std::string_view> label_names() const;
+
+    /// Whether a file defines the label called `name`.
+    bool defines_label(std::string_view name) const;
+    /// Which label names it knows: of another overlay that knows the same, equal where each file's names
+    /// are those of the same reading, or another that found the same names.
+    std::vector<std::shared_ptr<const void>> label_names_known() const;
 
     /// In text order, repeats included.
     std::span<const std::string_view> open_file_labels() const { return names_->labels(); }

@@ -277,6 +277,22 @@ TEST(Overlay, PutsTheOpenTextInPlaceOfItsFile) {
     EXPECT_FALSE(overlay.entry("dropped"));
 }
 
+TEST(Overlay, FindsALabelOfTheOpenTextAtItsFirstDefinition) {
+    const Index index =
+        index_of({{"a.tex", R"(\label{old})"}, {"b.tex", R"(\begin{figure}\label{far}\end{figure})"}});
+    const std::string_view text =
+        R"(\label{zeta}\begin{lemma*}\label{twice}\end{lemma*}\begin{proof}\label{twice}\end{proof}\label{alpha})";
+    const Overlay overlay = index.overlay_names("a.tex", text, scan(text));
+    const std::pair<std::string_view, std::optional<std::string_view>> environments[] = {
+        {"twice", "lemma"}, {"zeta", std::nullopt}, {"alpha", std::nullopt}, {"far", "figure"}};
+    for (const auto& [name, environment] : environments) {
+        EXPECT_TRUE(overlay.defines_label(name)) << name;
+        EXPECT_EQ(overlay.label_environment(name), environment) << name;
+    }
+    for (const std::string_view name : {"old", "twic", "twicee", ""})
+        EXPECT_FALSE(overlay.defines_label(name)) << name;
+}
+
 /// A project on disk whose files are edited one at a time: after each edit the index learns the edited
 /// file's labels as the workspace does after a write, and must read as one built again from every file.
 class EditedProject {

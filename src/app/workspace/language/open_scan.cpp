@@ -10,16 +10,25 @@
 namespace quorbin::application::language {
 
 std::shared_ptr<const latex::TextNames> ScannedText::names() const {
+    std::shared_ptr<const latex::TextNames> earlier;
     {
         std::scoped_lock lock(mutex_);
         if (names_)
             return names_;
+        earlier = earlier_names;
     }
     // The reading of the sites finds the same names: one walk serves the overlay and the autosave alike.
-    auto made = std::make_shared<const latex::TextNames>(latex::TextNames::of(sites()));
+    // Where they are the earlier version's, the code checks need not judge the references again.
+    auto made = std::make_shared<const latex::TextNames>(latex::TextNames::of(sites(), earlier.get()));
     std::scoped_lock lock(mutex_);
     if (!names_)
         names_ = std::move(made);
+    earlier_names.reset();
+    return names_;
+}
+
+std::shared_ptr<const latex::TextNames> ScannedText::known_names() const {
+    std::scoped_lock lock(mutex_);
     return names_;
 }
 
@@ -123,6 +132,7 @@ std::shared_ptr<const ScannedText> OpenScan::of(std::string_view path, std::uint
             scanned->earlier_unknowns = base.scanned->unknowns();
             scanned->earlier_outline = base.scanned->known_outline();
             scanned->earlier_sites = base.scanned->known_sites();
+            scanned->earlier_names = base.scanned->known_names();
         } else {
             scanned->scan = latex::scan_whole(scanned->text);
         }

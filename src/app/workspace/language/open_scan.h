@@ -43,8 +43,9 @@ struct ScannedText {
     /// when this one was made.
     std::shared_ptr<const latex::codecheck::Kept> earlier_unknowns;
     std::shared_ptr<const latex::Outline> earlier_outline;
-    /// What it had found of the labels, until those of this one are read.
+    /// What it had found of the labels, and their names, until those of this one are read.
     mutable std::shared_ptr<const latex::SitesKept> earlier_sites;
+    mutable std::shared_ptr<const latex::TextNames> earlier_names;
 
     /// The headings of this version, found once, from those of the earlier scan where it has them. Any
     /// thread.
@@ -63,6 +64,8 @@ struct ScannedText {
     std::shared_ptr<const latex::SitesKept> known_sites() const;
     /// The labels and `\bibitem`s of this version, as `sites()` found them. Any thread.
     std::shared_ptr<const latex::TextNames> names() const;
+    /// The names, if they have been found.
+    std::shared_ptr<const latex::TextNames> known_names() const;
 
     /// `index` with this text as its file's: the outline's and the code checks' readings of one version
     /// need the same one. Made once for each index, and kept for the last; it borrows this scan. Any thread.
