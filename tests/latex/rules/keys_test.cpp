@@ -97,7 +97,9 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
         const std::string split = entered("First.|\n\nSecond.\n");
         Marked gap(split);
         EXPECT_EQ(gap::gap_after(gap.projection, 0), gap.selection.start);
-        EXPECT_EQ(outcome(gap.text, *typed(gap.projection, gap.selection, "Q")), "First.\n\nQ|\n\nSecond.\n");
+        const auto typed_q = typed(gap.projection, gap.selection, "Q");
+        ASSERT_TRUE(typed_q);
+        EXPECT_EQ(outcome(gap.text, *typed_q), "First.\n\nQ|\n\nSecond.\n");
         EXPECT_EQ(Marked(deleted(split)).text, "First.\n\nSecond.\n");
     }
     // So it does after the prose that follows a heading's labels on its line.
