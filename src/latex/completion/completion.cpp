@@ -194,6 +194,13 @@ std::optional<Wanted> classify(std::string_view line) {
     const auto backslash = line.rfind('\\');
     if (backslash == std::string_view::npos)
         return std::nullopt;
+    // The second backslash of `\\` ends that command, a line break, and starts no name: letters after it are
+    // text, and Enter after it, as at the end of every row of a table or an align, must break the line.
+    std::size_t escaping = 0;
+    while (escaping < backslash && line[backslash - escaping - 1] == '\\')
+        ++escaping;
+    if (escaping % 2 == 1)
+        return std::nullopt;
     const std::size_t name_start = backslash + 1;
     std::size_t name_end = name_start;
     while (name_end < line.size() && is_name_char(line[name_end]))

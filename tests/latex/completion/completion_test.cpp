@@ -23,8 +23,13 @@ TEST(Classify, FindsWhatTheCaretIsTyping) {
     const std::pair<std::string_view, std::optional<Wanted>> cases[] = {
         {"text \\sec", Wanted{Want::Command, 6, "sec"}},
         {"\\", Wanted{Want::Command, 1, ""}},
-        {"\\\\", Wanted{Want::Command, 2, ""}},
+        // The second backslash of a line break starts no name; a third one does.
+        {"\\\\", std::nullopt},
+        {"  u &= v \\\\", std::nullopt},
+        {"a \\\\sec", std::nullopt},
         {"\\\\ more", std::nullopt},
+        {"\\\\\\sec", Wanted{Want::Command, 3, "sec"}},
+        {"\\\\\\\\", std::nullopt},
         {"\\section*", Wanted{Want::Command, 1, "section*"}},
         {"\\section*{", std::nullopt},
         {"\\begin{equ", Wanted{Want::Environment, 7, "equ"}},
