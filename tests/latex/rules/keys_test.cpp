@@ -150,6 +150,20 @@ TEST(EnterKey, AtTheSourcesLineBreaksWritesOneParagraphBreak) {
     EXPECT_EQ(shown_caret("  First.\n\n|  Second.\n"), "  First.\n\n  |Second.\n");
 }
 
+// The blanks after an environment's end on its line open it as its source, as its end does: the caret
+// typed there stays there, in a theorem or proof as in the text around them, where it went to the start of
+// the next line and what came after joined the word there.
+TEST(CaretStops, StayAfterTheEndOfAnEnvironmentOnItsLine) {
+    for (const char* marked : {
+             "A.\n\\begin{align}\nx &= 1\n\\end{align} |\nSince B.\n",
+             "\\begin{proof}\nA.\n\\begin{align}\nx &= 1\n\\end{align} |\nSince B.\n\\end{proof}\n",
+             "\\begin{proof}\r\nA.\r\n\\[\r\nx = 1\r\n\\]  |\r\nSince B.\r\n\\end{proof}\r\n",
+             "\\begin{lemma}\nA.\n\\begin{enumerate}\n\\item x\n\\end{enumerate}\t|\nB.\n\\end{lemma}\n",
+             "\\begin{lemma}\nA.\n\\begin{equation}\nx\n\\end{equation} | \nB.\n\\end{lemma}\n",
+         })
+        EXPECT_EQ(shown_caret(marked), marked);
+}
+
 TEST(EnterKey, StartsItemsAndLeavesLists) {
     struct Case {
         const char* marked;

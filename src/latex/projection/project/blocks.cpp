@@ -445,7 +445,16 @@ void Builder::nested(syntax::Node node, bool outside_item, std::vector<Block>& o
     pending_skip = saved_skip;
     constructs.insert(constructs.end(), kept.begin(), kept.end());
     const auto leaf = open(start_of(node), leaf_role::Source{});
-    push(end_of(node), std::nullopt, TextSegment{}, source_style);
+    // The caret on the blanks after the end, on its line, opens the environment as on its end, and the
+    // source takes them in, so that the caret keeps its place there as in a chunk shown as its source.
+    auto source_end = end_of(node);
+    if (ends_line(source_end)) {
+        while (source_end.value() < text.size() &&
+               (text[source_end.value()] == ' ' || text[source_end.value()] == '\t')) {
+            ++source_end;
+        }
+    }
+    push(source_end, std::nullopt, TextSegment{}, source_style);
     const auto* refusal = std::get_if<Refusal>(&result);
     if (refusal && refusal->reason) {
         out.push_back(Block{block::Unsupported{*refusal->reason, leaf}});
