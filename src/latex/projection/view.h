@@ -5,6 +5,7 @@
 #include "latex/projection/offset.h"
 #include "latex/projection/table/layout.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -319,6 +320,19 @@ struct TableView {
     std::optional<Local> typing_end;
 };
 
+/// A run of blocks of the chunk's own callout body that a build took from the chunk's view before, in which
+/// they stood at the same indices with the same leaves, `moved` bytes before or after where they stand now.
+struct TakenBlocks {
+    /// Of the callout's body.
+    std::uint32_t first_block = 0;
+    std::uint32_t blocks = 0;
+    std::uint32_t first_leaf = 0;
+    std::uint32_t leaves = 0;
+    std::ptrdiff_t moved = 0;
+
+    bool operator==(const TakenBlocks&) const = default;
+};
+
 struct ChunkView {
     std::vector<Block> blocks;
     /// In source order; never overlapping.
@@ -336,6 +350,12 @@ struct ChunkView {
     std::vector<LocalRange> printed;
     /// The first construct, when it fills the chunk with nothing but white space around it.
     const Construct* sole = nullptr;
+    /// Which build of its chunk made the view, when the chunk keeps its blocks from one build to the next;
+    /// else 0. No two builds share a number.
+    std::uint64_t build = 0;
+    /// The body blocks that it took from the view of build `taken_from`, in body order.
+    std::vector<TakenBlocks> taken;
+    std::uint64_t taken_from = 0;
 
     /// The leaf of `index`, if the view has it.
     const Leaf* leaf(std::uint32_t index) const { return index < leaves.size() ? &leaves[index] : nullptr; }

@@ -97,6 +97,8 @@ struct BlockDrawing {
     Entity<BlockView> view;
     /// Its last frame, with the view's look.
     LastDrawing last;
+    /// Of the look's node; 0 for none.
+    std::uint64_t stamp = 0;
 };
 
 BlockDrawings::BlockDrawings() = default;
@@ -108,11 +110,22 @@ Element BlockDrawings::render(std::uint32_t index, ElementId id, const BlockNode
                               text::FlowPosition position,
                               const std::shared_ptr<const text::NodeContext>& nodes,
                               const text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
-                              Context& context) {
+                              Context& context, std::uint64_t stamp) {
+    if (index >= blocks_.size())
+        blocks_.resize(index + 1);
+    auto& slot = blocks_[index];
+    if (!slot)
+        slot = std::make_shared<BlockDrawing>();
+    const std::shared_ptr<BlockDrawing> drawn = slot;
+    const std::shared_ptr<LastDrawing> last(drawn, &drawn->last);
+
+    // A node taken over from the last build is the one drawn last, with the same leaves and payloads.
+    const BlockLook* before = drawn->view ? &drawn->view->look : nullptr;
+    const bool same_node = stamp != 0 && before && drawn->stamp == stamp;
     BlockLook look{.id = id,
-                   .node = node,
-                   .leaves = leaves_of(node),
-                   .payloads = payloads_of(node),
+                   .node = {},
+                   .leaves = same_node ? before->leaves : leaves_of(node),
+                   .payloads = {},
                    .position = position,
                    .around = around};
     for (const LeafKey leaf : look.leaves) {
@@ -122,23 +135,41 @@ Element BlockDrawings::render(std::uint32_t index, ElementId id, const BlockNode
         if (const auto found = backgrounds.find(leaf); found != backgrounds.end())
             look.backgrounds.emplace(leaf, found->second);
     }
-
-    if (index >= blocks_.size())
-        blocks_.resize(index + 1);
-    auto& slot = blocks_[index];
-    if (!slot)
-        slot = std::make_shared<BlockDrawing>();
-    const std::shared_ptr<BlockDrawing> drawn = slot;
-    const std::shared_ptr<LastDrawing> last(drawn, &drawn->last);
-    if (drawn->view && drawn->last.height && around.width > 0 && drawn->view->look == look &&
-        drawn->last.frame + 1 == context.frame_number())
+    bool filled = false;
+    const auto fill = [&] {
+        if (!std::exchange(filled, true)) {
+            look.node = node;
+            look.payloads = payloads_of(node);
+        }
+    };
+    const auto same_look = [&] {
+        if (same_node)
+            return look.id == before->id && look.position == before->position &&
+                   look.around == before->around && look.foreground == before->foreground &&
+                   look.backgrounds == before->backgrounds;
+        ++compared_;
+        fill();
+        return *before == look;
+    };
+    if (before && drawn->last.height && around.width > 0 && drawn->last.frame + 1 == context.frame_number() &&
+        same_look()) {
+        // An equal node is as good as the one drawn: its stamp is the one a later build will take over.
+        drawn->stamp = stamp;
         return drawn_again(last, drawn->view->drawing, drawn->view->look.backgrounds, AnyView(drawn->view));
+    }
 
     ++drawn_;
     if (!drawn->view)
         drawn->view = make_entity<BlockView>();
+    if (!same_node)
+        fill();
+    drawn->stamp = stamp;
     drawn->last.height.reset();
     drawn->view.update([&](BlockView& view) {
+        if (same_node) {
+            look.node = std::move(view.look.node);
+            look.payloads = std::move(view.look.payloads);
+        }
         view.look = std::move(look);
         view.nodes = nodes;
     });

@@ -43,20 +43,25 @@ public:
 
     /// Block `index` of the row, drawn as `render_with_id` draws `node` with `id` at `position`, in a box as
     /// wide as its parent: its last drawing when it and all it is drawn with are as in the frame before.
-    /// `backgrounds` are the row's; the block takes those of its own leaves.
+    /// `backgrounds` are the row's; the block takes those of its own leaves. A `stamp` other than 0 is the
+    /// node's (`item::Callout::stamps`): a node of the last drawing's stamp is taken to be its node,
+    /// uncompared.
     Element render(std::uint32_t index, ElementId id, const BlockNode& node,
                    tamsi::base::text::FlowPosition position,
                    const std::shared_ptr<const tamsi::base::text::NodeContext>& nodes,
                    const tamsi::base::text::LeafColorRanges& backgrounds, const BlockSurroundings& around,
-                   Context& context);
+                   Context& context, std::uint64_t stamp = 0);
     /// Forgets the blocks from `count` on, once a row has drawn `count` of them.
     void keep(std::size_t count);
     /// How many blocks have been laid out and painted anew since the first.
     std::size_t drawn() const { return drawn_; }
+    /// How many blocks' nodes have been compared with their last drawing's since the first.
+    std::size_t compared() const { return compared_; }
 
 private:
     std::vector<std::shared_ptr<BlockDrawing>> blocks_;
     std::size_t drawn_ = 0;
+    std::size_t compared_ = 0;
 };
 
 }  // namespace quorbin::application::visual::rows

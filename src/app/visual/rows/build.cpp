@@ -4,6 +4,7 @@
 #include "support/overloaded.h"
 
 #include <algorithm>
+#include <span>
 
 namespace quorbin::application::visual::rows {
 
@@ -12,6 +13,13 @@ using projection::Block;
 using projection::ConstructRole;
 
 namespace {
+
+/// The stamp of the next block converted, counted over every row.
+std::uint64_t last_stamp = 0;
+
+std::uint64_t next_stamp() {
+    return ++last_stamp;
+}
 
 bool is_source(const Block& block) {
     return std::holds_alternative<projection::block::Source>(block.value);
@@ -39,7 +47,7 @@ text::ColumnAlign column_align(projection::table::Align align) {
 }  // namespace
 
 Builder::Builder(const projection::Projection& projection, std::size_t chunk, Assets& assets,
-                 const Palette& palette)
+                 const Palette& palette, const Built* before)
     : projection_(projection),
       chunk_(projection.chunks()[chunk]),
       index_(chunk),
@@ -47,7 +55,8 @@ Builder::Builder(const projection::Projection& projection, std::size_t chunk, As
       text_(chunk_.span.text(projection.source())),
       assets_(assets),
       palette_(palette),
-      numbers_(assets.numbers) {
+      numbers_(assets.numbers),
+      before_(before) {
     const auto& theorem_numbers = projection.theorem_numbers(numbers_ ? &*numbers_ : nullptr);
     if (chunk < theorem_numbers.size())
         environment_numbers_ = theorem_numbers[chunk];
@@ -81,36 +90,99 @@ BlockNode Builder::live_preview(std::string_view source) {
 }
 
 RenderItem Builder::item(const Block& block) {
-    return std::visit(Overloaded{
-                          [&](const projection::block::Title&) -> RenderItem {
-                              return item::TitleBlock{this->block(block)};
-                          },
-                          [&](const projection::block::Source& source) -> RenderItem {
-                              return item::Block{code(source.leaf)};
-                          },
-                          [&](const projection::block::Callout& callout) -> RenderItem {
-                              item::Callout result;
-                              if (callout.header)
-                                  result.header = BlockNode(paragraph(*callout.header));
-                              std::optional<std::string_view> number;
-                              for (const auto& numbered : environment_numbers_) {
-                                  if (numbered.at == callout.at) {
-                                      number = numbered.text;
-                                      result.stale = numbered.stale;
-                                      break;
-                                  }
-                              }
-                              result.title = projection::callout_title(callout.kind, callout.title,
-                                                                       callout.note, number);
-                              for (const Block& each : callout.body)
-                                  result.body.push_back(this->block(each));
-                              result.kind = callout.kind;
-                              return result;
-                          },
-                          [&](const projection::block::Float& group) -> RenderItem { return figure(group); },
-                          [&](const auto&) -> RenderItem { return item::Block{this->block(block)}; },
-                      },
-                      block.value);
+    return std::visit(
+        Overloaded{
+            [&](const projection::block::Title&) -> RenderItem {
+                return item::TitleBlock{this->block(block)};
+            },
+            [&](const projection::block::Source& source) -> RenderItem {
+                return item::Block{code(source.leaf)};
+            },
+            [&](const projection::block::Callout& callout) -> RenderItem { return this->callout(callout); },
+            [&](const projection::block::Float& group) -> RenderItem {
+                ++built_.converted;
+                return figure(group);
+            },
+            [&](const auto&) -> RenderItem {
+                ++built_.converted;
+                return item::Block{this->block(block)};
+            },
+        },
+        block.value);
+}
+
+item::Callout Builder::callout(const projection::block::Callout& callout) {
+    item::Callout result;
+    if (callout.header)
+        result.header = BlockNode(paragraph(*callout.header));
+    std::optional<std::string_view> number;
+    for (const auto& numbered : environment_numbers_) {
+        if (numbered.at == callout.at) {
+            number = numbered.text;
+            result.stale = numbered.stale;
+            break;
+        }
+    }
+    result.title = projection::callout_title(callout.kind, callout.title, callout.note, number);
+    result.kind = callout.kind;
+
+    // The blocks of the chunk's own callout, the first at the top level, that the view took from the one
+    // before stand where they stood in the last build's callout.
+    const item::Callout* before = nullptr;
+    if (std::exchange(own_callout_, false) && before_ && !view_->taken.empty()) {
+        for (const RenderItem& each : before_->items) {
+            if (const auto* found = std::get_if<item::Callout>(&each)) {
+                if (found->body.size() == found->stamps.size())
+                    before = found;
+                break;
+            }
+        }
+    }
+    const auto& body = callout.body;
+    result.body.reserve(body.size());
+    result.stamps.reserve(body.size());
+    auto taken = view_->taken.begin();
+    for (std::size_t j = 0; j < body.size();) {
+        while (before && taken != view_->taken.end() && taken->first_block + taken->blocks <= j)
+            ++taken;
+        if (before && taken != view_->taken.end() && taken->first_block == j &&
+            j + taken->blocks <= std::min(body.size(), before->body.size())) {
+            take(*before, result, *taken);
+            j += taken->blocks;
+            continue;
+        }
+        result.body.push_back(block(body[j]));
+        result.stamps.push_back(next_stamp());
+        ++built_.converted;
+        ++j;
+    }
+    return result;
+}
+
+void Builder::take(const item::Callout& from, item::Callout& to, const projection::TakenBlocks& taken) {
+    const auto first = static_cast<std::ptrdiff_t>(taken.first_block);
+    const auto end = first + static_cast<std::ptrdiff_t>(taken.blocks);
+    to.body.insert(to.body.end(), from.body.begin() + first, from.body.begin() + end);
+    to.stamps.insert(to.stamps.end(), from.stamps.begin() + first, from.stamps.begin() + end);
+    took_ = true;
+    const auto ours = [&](std::uint32_t leaf) {
+        return leaf >= taken.first_leaf && leaf - taken.first_leaf < taken.leaves;
+    };
+    for (const auto& [key, colours] : before_->foreground) {
+        if (ours(projection::leaf_of(key)))
+            built_.foreground.emplace_back(key, colours);
+    }
+    // Its cells are drawn as a table, as the conversion would have noted.
+    const auto leaves =
+        std::span(view_->leaves)
+            .subspan(std::min<std::size_t>(taken.first_leaf, view_->leaves.size()),
+                     std::min<std::size_t>(
+                         taken.leaves, view_->leaves.size() -
+                                           std::min<std::size_t>(taken.first_leaf, view_->leaves.size())));
+    if (std::ranges::any_of(leaves, [](const projection::Leaf& leaf) {
+            return std::holds_alternative<projection::leaf_role::Cell>(leaf.role);
+        }))
+        built_.has_table = true;
 }
 
 BlockNode Builder::block(const Block& block) {
@@ -313,14 +385,25 @@ FigurePart Builder::figure_part(const Block& block) {
 }
 
 Built build(const projection::Projection& projection, std::size_t chunk, Assets& assets,
-            const Palette& palette) {
+            const Palette& palette, const Built* before) {
     // A typesetting run rebuilds only the rows that wait for one of its formulas: on a book, each key in a
     // display formula ended a run that built every formula row on screen again.
     std::vector<std::uint64_t> waiting;
     assets.waiting = &waiting;
-    Built built = Builder(projection, chunk, assets, palette).build();
+    Builder builder(projection, chunk, assets, palette, before);
+    Built built = std::move(builder).build();
     assets.waiting = nullptr;
     built.waiting = std::move(waiting);
+    if (before && builder.took()) {
+        // What the taken blocks read of the pictures is not known block by block: the row goes on waiting
+        // for all that the last build waited for, and is stale when they change.
+        for (const std::uint64_t each : before->waiting) {
+            if (std::ranges::find(built.waiting, each) == built.waiting.end())
+                built.waiting.push_back(each);
+        }
+        built.uses_assets = built.uses_assets || before->uses_assets;
+        built.shows_title = built.shows_title || before->shows_title;
+    }
     return built;
 }
 

@@ -21,9 +21,11 @@ namespace text = tamsi::base::text;
 class Builder {
 public:
     Builder(const latex::projection::Projection& projection, std::size_t chunk, Assets& assets,
-            const Palette& palette);
+            const Palette& palette, const Built* before = nullptr);
 
     Built build() &&;
+    /// Whether the build took blocks from the one before.
+    bool took() const { return took_; }
 
     BlockNode block(const latex::projection::Block& block);
     /// The paragraph of leaf `leaf`, tagged with its key.
@@ -41,6 +43,10 @@ public:
 
 private:
     RenderItem item(const latex::projection::Block& block);
+    item::Callout callout(const latex::projection::block::Callout& callout);
+    /// Takes the blocks of `from`, a callout of `before_`, that `taken` names, with what that build noted of
+    /// their leaves.
+    void take(const item::Callout& from, item::Callout& to, const latex::projection::TakenBlocks& taken);
     item::Figure figure(const latex::projection::block::Float& group);
     FigurePart figure_part(const latex::projection::Block& block);
     BlockNode list(const latex::projection::block::List& list);
@@ -70,6 +76,10 @@ private:
     std::optional<latex::labels::Numbers> numbers_;
     latex::projection::Numbers environment_numbers_;
     std::optional<float> panel_width_;
+    /// The build whose blocks the view took, and whether its callout is still to be met.
+    const Built* before_ = nullptr;
+    bool own_callout_ = true;
+    bool took_ = false;
     Built built_;
 };
 

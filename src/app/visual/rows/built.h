@@ -72,6 +72,9 @@ struct Callout {
     /// Its number is from a compile older than the sources.
     bool stale = false;
     std::vector<BlockNode> body;
+    /// For each block of `body`, what tells its node from any other: a block that a later build takes over
+    /// keeps its stamp, so that its drawing is known to be of the same node without comparing them.
+    std::vector<std::uint64_t> stamps;
     latex::projection::CalloutKind kind = latex::projection::CalloutKind::Plain;
 };
 /// A figure or table float.
@@ -109,6 +112,9 @@ struct Built {
     std::vector<std::uint64_t> waiting;
     bool has_table = false;
     Mode mode = Mode::Plain;
+    /// How many of its blocks, top-level or in the chunk's callout, it converted from the view; the others it
+    /// took from the build before.
+    std::uint32_t converted = 0;
 };
 
 /// What a press on a row's chrome asks the visual editor to do.

@@ -62,12 +62,12 @@ private:
         return text::render_with_id(node, block_id(chunk_, next_++), position, nodes_, context_);
     }
     /// A block that fills the width of the row or of its callout.
-    Element flowing(const BlockNode& node, text::FlowPosition position) {
+    Element flowing(const BlockNode& node, text::FlowPosition position, std::uint64_t stamp = 0) {
         if (!flowing_.drawings)
             return block(node, position);
         const std::uint32_t index = next_++;
         return flowing_.drawings->render(index, block_id(chunk_, index), node, position, shared_nodes_,
-                                         *flowing_.backgrounds, flowing_.around, context_);
+                                         *flowing_.backgrounds, flowing_.around, context_, stamp);
     }
     Element callout(const item::Callout& callout);
     /// How wide a callout's title is drawn.
@@ -152,6 +152,9 @@ Element RowPainter::callout(const item::Callout& callout) {
     const auto& colors = tamsi::theme().colors;
     std::span<const BlockNode> lead;
     std::span<const BlockNode> rest = callout.body;
+    std::span<const std::uint64_t> stamps;
+    if (callout.stamps.size() == callout.body.size())
+        stamps = callout.stamps;
     if (callout.header) {
         lead = std::span(&*callout.header, 1);
     } else if (runs_in(callout.kind) && !rest.empty() && rest.front().is<text::Paragraph>()) {
@@ -159,6 +162,7 @@ Element RowPainter::callout(const item::Callout& callout) {
         // on the typeset page.
         lead = rest.first(1);
         rest = rest.subspan(1);
+        stamps = stamps.empty() ? stamps : stamps.subspan(1);
     }
     const LayoutDirection direction = direction_of(callout, nodes_);
     const float title_size = callout.kind == CalloutKind::Frame ? size_ : 0.95f * size_;
@@ -183,7 +187,8 @@ Element RowPainter::callout(const item::Callout& callout) {
     std::vector<Element> body;
     body.reserve(rest.size());
     for (std::size_t j = 0; j < rest.size(); ++j)
-        body.push_back(flowing(rest[j], text::FlowPosition::at(rest, j, j + 1 == rest.size())));
+        body.push_back(flowing(rest[j], text::FlowPosition::at(rest, j, j + 1 == rest.size()),
+                               stamps.empty() ? 0 : stamps[j]));
 
     Div title = div()
                     .text_size(px(title_size))

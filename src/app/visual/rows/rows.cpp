@@ -68,9 +68,9 @@ Key key_of(const projection::Projection& projection, std::size_t index, const pr
     return key;
 }
 
-bool reusable(const Cached& cached, const Key& key, const projection::ChunkView* view, const Assets& assets,
-              const Palette& palette) {
-    return cached.view.get() == view && cached.preamble_hash == key.preamble_hash &&
+/// Whether all that `cached` was built from but its view stands as it did.
+bool same_sources(const Cached& cached, const Key& key, const Assets& assets, const Palette& palette) {
+    return cached.preamble_hash == key.preamble_hash &&
            cached.environment_numbers == key.environment_numbers &&
            cached.equation_numbers == key.equation_numbers &&
            cached.bibliography_key == key.bibliography_key &&
@@ -78,6 +78,21 @@ bool reusable(const Cached& cached, const Key& key, const projection::ChunkView*
                                            !assets.finished_since(cached.runs, cached.built->waiting))) &&
            (!cached.built->shows_title || cached.title_generation == assets.title_generation) &&
            cached.palette == palette;
+}
+
+bool reusable(const Cached& cached, const Key& key, const projection::ChunkView* view, const Assets& assets,
+              const Palette& palette) {
+    return cached.view.get() == view && same_sources(cached, key, assets, palette);
+}
+
+/// The build of `cached` when the view, built again, took blocks from the one that it was built from, and
+/// nothing else that it shows has changed.
+const Built* taken_from(const Cached& cached, const Key& key, const projection::ChunkView& view,
+                        const Assets& assets, const Palette& palette) {
+    if (view.taken.empty() || !cached.view || view.taken_from != cached.view->build ||
+        !same_sources(cached, key, assets, palette))
+        return nullptr;
+    return cached.built.get();
 }
 
 /// Everything that a row's elements are made from, compared between frames.
@@ -188,6 +203,13 @@ std::optional<std::size_t> RowCache::blocks_drawn(ChunkId id) const {
     return cached->drawn->blocks->drawn();
 }
 
+std::optional<std::size_t> RowCache::blocks_compared(ChunkId id) const {
+    const Cached* cached = find(id);
+    if (!cached || !cached->drawn || !cached->drawn->blocks)
+        return std::nullopt;
+    return cached->drawn->blocks->compared();
+}
+
 Element RowCache::render(std::size_t index, const RowSources& sources, Context& context) {
     const projection::Projection* projection = sources.projection;
     if (!sources.palette || !projection || index >= projection->chunks().size() || !sources.assets)
@@ -209,8 +231,11 @@ Element RowCache::render(std::size_t index, const RowSources& sources, Context& 
         found != entries_.end() && reusable(found->second, key, view.get(), *sources.assets, palette)) {
         built = found->second.built;
     } else {
+        const Built* before = found != entries_.end()
+                                  ? taken_from(found->second, key, *view, *sources.assets, palette)
+                                  : nullptr;
         built = std::make_shared<const Built>(sources.assets.update(
-            [&](Assets& assets) { return build(*projection, index, assets, palette); }));
+            [&](Assets& assets) { return build(*projection, index, assets, palette, before); }));
         // The row's view stays, to show what was built now.
         std::shared_ptr<RowDrawing> drawn =
             found != entries_.end() ? std::move(found->second.drawn) : nullptr;

@@ -94,6 +94,8 @@ public:
     /// Of the row that holds the caret, how many blocks it has laid out and painted anew since the caret
     /// came into it; none for a row drawn as a whole.
     std::optional<std::size_t> blocks_drawn(ChunkId id) const;
+    /// Of the same row, how many of its blocks' nodes it has compared with their last drawing's since then.
+    std::optional<std::size_t> blocks_compared(ChunkId id) const;
 
 private:
     std::unordered_map<ChunkId, Cached> entries_;

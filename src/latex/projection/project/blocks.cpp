@@ -380,6 +380,10 @@ bool Builder::take(LocalRange key, bool prose_stretch, const Carried& before, st
         if (*by != 0) {
             move(block, *by);
         }
+        taken.push_back({static_cast<std::uint32_t>(out.size()),
+                         static_cast<std::uint32_t>(block.blocks.size()),
+                         static_cast<std::uint32_t>(leaves.size()),
+                         static_cast<std::uint32_t>(block.leaves.size()), *by});
         const auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
         append(out, block.blocks);
         append(leaves, block.leaves);

@@ -233,6 +233,8 @@ public:
     /// The body being walked is that of the chunk's own callout.
     bool body_blocks = false;
     ChunkTrees::Blocks counted;
+    /// The body blocks taken from the last build, for the view.
+    std::vector<TakenBlocks> taken;
     /// The view fell back to showing the chunk as source.
     bool fell_back = false;
     /// How often `ranges` was rid of the ranges that the cursor had passed.
@@ -294,6 +296,8 @@ struct BuiltBlock {
 
 /// What the next build of a chunk may take from this one.
 struct LastBuild {
+    /// The number of the build, which its view carries.
+    std::uint64_t build = 0;
     std::string text;
     Caret caret;
     const Declared* declared = nullptr;

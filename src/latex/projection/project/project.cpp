@@ -7,10 +7,14 @@
 #include "support/unicode.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace quorbin::latex::projection::project {
 
 namespace {
+
+/// The number of the next build that keeps its blocks, counted over every chunk of every document.
+std::atomic<std::uint64_t> next_build{1};
 
 /// Whether only blanks and comment lines follow a closer; anything else is text that a picture would hide.
 bool nothing_after(std::string_view rest) {
@@ -316,6 +320,7 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
             b.last.reset();
         }
         b.next = std::make_shared<LastBuild>();
+        b.next->build = next_build.fetch_add(1, std::memory_order_relaxed);
     }
     // The blank caret after the content gets its line from `finish`.
     const auto trailing_blank = blank && *blank >= input.content_len ? blank : std::nullopt;
@@ -338,6 +343,13 @@ ChunkView project(const ChunkInput& input, const Caret& caret, bool raw) {
     }
     b.blank = trailing_blank;
     auto view = b.finish(std::move(outcome.blocks), std::move(outcome.reason), outcome.built, raw, input);
+    if (b.next && !b.fell_back) {
+        view.build = b.next->build;
+        if (b.last && !b.taken.empty()) {
+            view.taken = std::move(b.taken);
+            view.taken_from = b.last->build;
+        }
+    }
     if (input.trees) {
         input.trees->blocks = b.counted;
         input.trees->last.reset();

@@ -1,3 +1,4 @@
+#include "app/visual/rows/build.h"
 #include "app/visual/rows/rows.h"
 #include "editor_fixture.h"
 #include "latex/projection/offset.h"
@@ -67,8 +68,111 @@ protected:
         return placed;
     }
 
+    /// The built row of the caret's chunk, and what it counted.
+    const rows::Built& caret_row() const { return *editor->row_cache->find(caret_chunk())->built; }
+    std::size_t compared() const { return editor->row_cache->blocks_compared(caret_chunk()).value_or(0); }
+    /// Fails where the caret's row differs from one built afresh from its view.
+    void same_as_fresh(std::string_view told) {
+        const auto index = *editor->projection.index_of(caret_chunk());
+        const rows::Built fresh = editor->assets.update(
+            [&](Assets& assets) { return rows::build(editor->projection, index, assets, *editor->palette); });
+        const rows::Built& kept = caret_row();
+        ASSERT_EQ(kept.items.size(), fresh.items.size()) << told;
+        for (std::size_t i = 0; i < fresh.items.size(); ++i) {
+            const auto* ours = std::get_if<rows::item::Callout>(&kept.items[i]);
+            const auto* theirs = std::get_if<rows::item::Callout>(&fresh.items[i]);
+            ASSERT_EQ(ours != nullptr, theirs != nullptr) << told;
+            if (!ours)
+                continue;
+            EXPECT_EQ(ours->title, theirs->title) << told;
+            EXPECT_EQ(ours->header, theirs->header) << told;
+            ASSERT_EQ(ours->body.size(), theirs->body.size()) << told;
+            for (std::size_t j = 0; j < theirs->body.size(); ++j)
+                EXPECT_TRUE(ours->body[j] == theirs->body[j]) << told << ": block " << j;
+        }
+        EXPECT_EQ(kept.foreground, fresh.foreground) << told;
+        EXPECT_EQ(kept.has_table, fresh.has_table) << told;
+        EXPECT_EQ(kept.mode, fresh.mode) << told;
+    }
+
     std::atomic<bool> answer{true};
 };
+
+TEST_F(VisualRedraw, AKeyInALongProofConvertsAndComparesOnlyTheBlocksThatItsViewBuiltAgain) {
+    // Seven blocks and no blank line, as a book's proofs are: prose, a display, an align, a list, and a
+    // reference at its end.
+    open_paper(testing::article("\\begin{proof}\n"
+                                "By \\ref{sec:a} the claim -- for all $n$ -- follows, since\n"
+                                "\\[ \\int_0^1 f_n \\, dx \\le 1. \\]\n"
+                                "We \\emph{expand} $f_n$ as\n"
+                                "\\begin{align}\n  u &= v + 1 \\\\\n  w &= \\frac{u}{2}\n\\end{align}\n"
+                                "and split the cases: % two of them\n"
+                                "\\begin{enumerate}\n\\item $u$ is small,\n\\item $w$ is large.\n"
+                                "\\end{enumerate}\n"
+                                "Each case gives $u \\neq w$ by Lemma~\\ref{lem:a}.\n"
+                                "\\end{proof}"));
+    caret_at("lem:a}.", 6);
+    answered();
+    ASSERT_EQ(std::get<rows::item::Callout>(caret_row().items.front()).body.size(), 7U);
+    same_as_fresh("opened");
+
+    // Typed after the reference at its end, and typed again there: the second key converts and compares the
+    // last paragraph alone, as the first did once the caret had come to it.
+    type("a");
+    same_as_fresh("the first key");
+    std::size_t drawn_before = drawn();
+    std::size_t compared_before = compared();
+    type("b");
+    EXPECT_NE(value().find("lem:a}ab."), std::string::npos);
+    EXPECT_EQ(caret_row().converted, 1U);
+    EXPECT_EQ(compared() - compared_before, 1U);
+    EXPECT_EQ(drawn() - drawn_before, 1U);
+    same_as_fresh("typed at the end");
+
+    // In the first line, every block after the key has moved, and is taken all the same.
+    caret_at("the claim", 4);
+    redraw();
+    type("y");
+    same_as_fresh("typed at the start");
+    compared_before = compared();
+    type("z");
+    EXPECT_EQ(caret_row().converted, 1U);
+    // The first paragraph runs in after the title, and is drawn as it comes.
+    EXPECT_EQ(compared() - compared_before, 0U);
+    same_as_fresh("typed again at the start");
+
+    // In the align, and in the list, whose blocks follow a paragraph that the caret has left. A formula
+    // that TeX answers builds the row again whole, as a row that waits for it: TeX answers only later.
+    hold_answers();
+    for (const std::string_view place : {"v + 1", "$w$ is"}) {
+        caret_at(place, 2);
+        redraw();
+        type("q");
+        same_as_fresh(place);
+        compared_before = compared();
+        type("r");
+        EXPECT_EQ(caret_row().converted, 1U) << place;
+        EXPECT_EQ(compared() - compared_before, 1U) << place;
+        same_as_fresh(place);
+    }
+
+    answer = true;
+    answered();
+    same_as_fresh("answered");
+
+    // Undone and done again, the rows are those of the text as it stands.
+    for (int i = 0; i < 3; ++i) {
+        undo();
+        redraw();
+        same_as_fresh("undone");
+    }
+    act([](editor::VisualEditor& self, Context& window) { self.history(false, window); });
+    redraw();
+    same_as_fresh("done again");
+    caret_at("is small", 3);
+    redraw();
+    same_as_fresh("moved into the list");
+}
 
 TEST_F(VisualRedraw, AKeyInAFormulaOfAProofDrawsAgainOnlyTheBlocksThatItChanged) {
     open_proof();
