@@ -183,6 +183,18 @@ void sync_book_beside_raw(benchmark::State& state) {
     keystroke(state, broken, "a whole pass, as after an edit beside broken LaTeX: under 16 ms");
 }
 
+/// A book with a draft near its start hidden in an `\iffalse` block, with an environment and a group that it
+/// never closes, as real books keep them: TeX reads nothing of it, and a key costs what it does in the book.
+void sync_book_beside_hidden_draft(benchmark::State& state) {
+    static const std::string hidden = [] {
+        std::string text = bench::book();
+        const std::size_t paragraph = text.find("\n\n", text.find("\\begin{document}"));
+        text.insert(paragraph + 2, "\\iffalse\n\\begin{lemma} A draft {\n\n\\fi\n");
+        return text;
+    }();
+    keystroke(state, hidden, "under 2 ms");
+}
+
 void chunk_book(benchmark::State& state) {
     const std::string& text = bench::book();
     for (auto _ : state)
@@ -206,6 +218,7 @@ BENCHMARK_CAPTURE(key_and_view, after_reference_afresh, Spot::AfterReference, tr
 BENCHMARK_CAPTURE(key_and_view, in_align, Spot::InAlign, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(key_and_view, in_align_afresh, Spot::InAlign, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(sync_book_beside_raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(sync_book_beside_hidden_draft)->Unit(benchmark::kMicrosecond);
 BENCHMARK(chunk_book)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "latex/projection/lexer.h"
 #include "latex/scanner/commands.h"
 #include "latex/scanner/environments.h"
+#include "latex/scanner/lexical.h"
+#include "latex/scanner/lookahead.h"
 #include "support/ascii.h"
 #include "support/strings.h"
 #include "support/unicode.h"
@@ -97,13 +99,15 @@ LineKind classify(std::string_view content) {
     return LineKind::Other;
 }
 
-/// Reads the body's lines token by token: their depths, their environments and where the body ends.
+/// Reads the body's lines token by token: their depths, their environments and where the body ends. What TeX
+/// passes over it passes over as the scanner does: verbatim bodies, what `\iffalse` skips, and definitions.
 class BodyScan {
 public:
-    BodyScan(std::string_view text, std::vector<Line>& lines) : text_(text), lines_(lines) {}
+    BodyScan(std::string_view text, std::vector<Line>& lines)
+        : text_(text), lines_(lines), lookahead_(text) {}
 
     void run(std::size_t first) {
-        std::optional<std::size_t> resume;  // Where line `i` goes on after a verbatim body.
+        std::optional<std::size_t> resume;  // Where line `i` goes on after what the scan passed over.
         for (std::size_t i = first; i < lines_.size(); ++i) {
             Line& line = lines_[i];
             std::size_t at = resume.value_or(line.start);
@@ -112,27 +116,31 @@ public:
             resume.reset();
             const std::string_view content = text_.substr(0, line.end);
             while (true) {
-                pending_ = {};
+                pending_.reset();
                 lex(content, at, [&](const Token& token) { return step(i, token); });
-                if (pending_.name.empty())
+                if (!pending_)
                     break;
-                const std::string tag = "\\end{" + std::string(pending_.name) + "}";
-                const std::size_t match = text_.find(tag, pending_.after);
-                if (match == std::string_view::npos) {
-                    // Without its end tag the environment is broken; what follows is ordinary LaTeX.
+                if (!pending_->past) {
+                    // Without its end the block is broken; what follows is ordinary LaTeX.
                     line.unclosed = true;
-                    at = pending_.after;
+                    at = pending_->after;
                     continue;
                 }
-                stack_.push_back({pending_.name, i});
-                if (match < line.end) {
-                    at = match;
+                const bool verbatim_body = !pending_->environment.empty();
+                if (verbatim_body)
+                    stack_.push_back({pending_->environment, i});
+                const std::size_t past = *pending_->past;
+                if (past <= line.end) {
+                    at = past;
                     continue;
                 }
+                // The lines in between are neither classified nor scanned. Those of a skipped block or a
+                // definition keep the paragraph around them together, blank or not, as TeX ends no
+                // paragraph there.
                 std::size_t target = i + 1;
-                while (target < lines_.size() && lines_[target].end <= match)
-                    ++target;
-                resume = match;
+                for (; target < lines_.size() && lines_[target].end < past; ++target)
+                    lines_[target].blank = lines_[target].blank && verbatim_body;
+                resume = past;
                 i = target - 1;
                 break;
             }
@@ -150,7 +158,11 @@ private:
         case TokenKind::Begin: {
             const auto environment = verbatim(token.name);
             if (environment && !environment->commands_active) {
-                pending_ = {token.name, token.end};
+                // The scan goes on at the end tag, to read it.
+                const std::string tag = "\\end{" + std::string(token.name) + "}";
+                const std::size_t match = text_.find(tag, token.end);
+                pending_ = {token.name, token.end,
+                            match == std::string_view::npos ? std::nullopt : std::optional(match)};
                 return false;
             }
             stack_.push_back({token.name, i});
@@ -173,20 +185,41 @@ private:
         case TokenKind::Close: --line.depth; break;
         case TokenKind::DoubleDollar: ++line.dollars; break;
         case TokenKind::DisplayClose: line.display_close = true; break;
+        case TokenKind::Command: return passed_over(token);
         default: break;
         }
         return true;
     }
 
+    /// Whether the scan reads on after the command: not after `\iffalse`, whose text up to the `\fi` TeX
+    /// reads nothing of, nor after a definition, whose body holds what it stands for elsewhere.
+    bool passed_over(const Token& token) {
+        const CommandClass command_class = latex::classify(token.name);
+        const std::size_t after = byte_at(text_, token.end) == '*' ? token.end + 1 : token.end;
+        switch (command_class) {
+        case CommandClass::IfFalse: pending_ = {{}, token.end, past_fi(text_, token.end)}; return false;
+        case CommandClass::MacroDefinition:
+        case CommandClass::CommandDefinition:
+        case CommandClass::EnvironmentDefinition:
+            pending_ = {{}, token.end, lookahead_.past_definition(after, command_class)};
+            return false;
+        default: return true;
+        }
+    }
+
+    /// What the scan passes over from `after`, up to `past`: a verbatim body, whose `environment` is
+    /// pushed when its end tag is found, or what a command skips. No `past` when it has no end.
     struct Pending {
-        std::string_view name;
+        std::string_view environment;
         std::size_t after = 0;
+        std::optional<std::size_t> past;
     };
 
     std::string_view text_;
     std::vector<Line>& lines_;
+    Lookahead lookahead_;
     std::vector<OpenEnvironment<std::size_t>> stack_;
-    Pending pending_;
+    std::optional<Pending> pending_;
     bool ended_ = false;
 };
 

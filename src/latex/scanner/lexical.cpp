@@ -29,6 +29,17 @@ size_t past_letters(std::string_view text, size_t position) {
     return position;
 }
 
+std::optional<size_t> past_fi(std::string_view text, size_t position) {
+    constexpr std::string_view fi = "\\fi";
+    while ((position = text.find(fi, position)) != std::string_view::npos) {
+        position += fi.size();
+        const char next = byte_at(text, position);
+        if (!ascii::is_alpha(next) && next != '@')
+            return position;
+    }
+    return std::nullopt;
+}
+
 size_t past_character(std::string_view text, size_t position) {
     return utf8::decode(text, position).end();
 }

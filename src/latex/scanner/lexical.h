@@ -35,6 +35,9 @@ std::size_t past_character(std::string_view text, std::size_t position);
 std::size_t past_line_break(std::string_view text, std::size_t position);
 /// Whether the line after the line feed at `line_feed` is blank and ends with one too.
 bool precedes_blank_line(std::string_view text, std::size_t line_feed);
+/// Just past the first `\fi` at or after `position`, where TeX ends the text that an `\iffalse` skips;
+/// conditionals in it do not nest. None when no `\fi` follows.
+std::optional<std::size_t> past_fi(std::string_view text, std::size_t position);
 
 /// The name of the control word that `text` starts with; empty if it starts with none.
 std::string_view leading_control_word(std::string_view text);

@@ -87,14 +87,33 @@ std::optional<size_t> Lookahead::skip_optional(size_t position) {
 }
 
 size_t Lookahead::skip_past_fi(size_t position) const {
-    constexpr std::string_view fi = "\\fi";
-    while ((position = text_.find(fi, position)) != std::string_view::npos) {
-        position += fi.size();
-        const char next = byte_at(text_, position);
-        if (!ascii::is_alpha(next) && next != '@')
-            return position;
+    return past_fi(text_, position).value_or(text_.size());
+}
+
+size_t Lookahead::past_definition(size_t position, CommandClass definition) {
+    switch (definition) {
+    case CommandClass::MacroDefinition:
+        position = past_argument(position);
+        // A line's end stops the parameter text, so that a half-typed `\def` does not swallow the text up
+        // to some later brace.
+        position = std::min(text_.find_first_of("{\r\n", position), text_.size());
+        return past_argument(position);
+    case CommandClass::EnvironmentDefinition:
+        position = past_optionals(past_argument(position));
+        [[fallthrough]];
+    case CommandClass::CommandDefinition: return past_argument(past_optionals(past_argument(position)));
+    default: return position;
     }
-    return text_.size();
+}
+
+size_t Lookahead::past_optionals(size_t position) {
+    while (true) {
+        const size_t start = argument_start(position);
+        const auto end = byte_at(text_, start) == '[' ? skip_optional(start) : std::nullopt;
+        if (!end)
+            return position;
+        position = *end;
+    }
 }
 
 std::optional<Range> Lookahead::title(size_t position) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "latex/scanner/allowance.h"
+#include "latex/scanner/commands.h"
 #include "support/range.h"
 
 #include <cstddef>
@@ -32,6 +33,9 @@ public:
     std::optional<std::size_t> skip_optional(std::size_t position);
     /// Past the next `\fi`, or at the end of the text. Conditionals do not nest.
     std::size_t skip_past_fi(std::size_t position) const;
+    /// Past the name, parameters and body of a definition whose command, of class `definition`, ends at
+    /// `position`: TeX keeps what they hold for later, so nothing in them counts where they stand.
+    std::size_t past_definition(std::size_t position, CommandClass definition);
 
     /// The title of a heading whose command ends at `position`. An unclosed title ends with its line.
     std::optional<Range> title(std::size_t position);
@@ -41,6 +45,8 @@ public:
 
 private:
     std::optional<std::size_t> title_brace(std::size_t position);
+    /// Past any bracketed arguments, each after spaces and at most one line break.
+    std::size_t past_optionals(std::size_t position);
 
     std::string_view text_;
     Allowance allowance_;

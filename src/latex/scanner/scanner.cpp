@@ -112,7 +112,8 @@ std::optional<Token> Scanner::control_word() {
     const Range name{start + 1, past_letters(text_, start + 1)};
     position_ = byte_at(text_, name.end) == '*' ? name.end + 1 : name.end;
 
-    switch (classify(slice(text_, name))) {
+    const CommandClass command_class = classify(slice(text_, name));
+    switch (command_class) {
     case CommandClass::Other: break;
     case CommandClass::Begin: return environment(TokenKind::Begin, start);
     case CommandClass::End: return environment(TokenKind::End, start);
@@ -125,18 +126,9 @@ std::optional<Token> Scanner::control_word() {
     case CommandClass::Literal: skip_literal_argument(); break;
     case CommandClass::IfFalse: position_ = lookahead_.skip_past_fi(position_); break;
     case CommandClass::MacroDefinition:
-        skip_argument();
-        skip_parameter_text();
-        skip_argument();
-        break;
     case CommandClass::EnvironmentDefinition:
-        skip_argument();
-        skip_optional_arguments();
-        [[fallthrough]];
     case CommandClass::CommandDefinition:
-        skip_argument();
-        skip_optional_arguments();
-        skip_argument();
+        position_ = lookahead_.past_definition(position_, command_class);
         break;
     }
     return std::nullopt;
@@ -205,25 +197,6 @@ void Scanner::skip_literal_argument() {
     position_ = utf8::skip_while(text_, delimiter.end(), in_body);
     if (byte_at(text_, position_) != '\n')
         position_ = past_character(text_, position_);
-}
-
-/// A line's end stops it, so that a half-typed `\def` does not swallow the text up to some later brace.
-void Scanner::skip_parameter_text() {
-    position_ = std::min(text_.find_first_of("{\r\n", position_), text_.size());
-}
-
-void Scanner::skip_argument() {
-    position_ = lookahead_.past_argument(position_);
-}
-
-void Scanner::skip_optional_arguments() {
-    while (true) {
-        const size_t start = lookahead_.argument_start(position_);
-        const auto end = byte_at(text_, start) == '[' ? lookahead_.skip_optional(start) : std::nullopt;
-        if (!end)
-            return;
-        position_ = *end;
-    }
 }
 
 std::vector<Token> scan(std::string_view text) {

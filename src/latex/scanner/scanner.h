@@ -36,9 +36,6 @@ private:
 
     void skip_verbatim_body(std::string_view name);
     void skip_literal_argument();
-    void skip_parameter_text();
-    void skip_argument();
-    void skip_optional_arguments();
 
     std::string_view text_;
     Lookahead lookahead_;

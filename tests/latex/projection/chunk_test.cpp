@@ -1,7 +1,12 @@
+#include "../book_shape.h"
 #include "latex/projection/chunk.h"
 #include "latex/projection/rechunk.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
 
 namespace quorbin::latex::projection {
 namespace {
@@ -70,6 +75,17 @@ TEST(Chunker, GroupsLinesByHowTheyStart) {
         {"\\begin{a}\n\\end{a} \\begin{b}\n\\end{b}\\begin{c}\n\\end{c}\n\n\\begin{d}\n\\end{d}\n", "E0E5"},
         {"A\n\\end{document}\n\\begin{x}\n\n\nZ\n\n", "G0Z1"},
         {"Text \\end{document}\n", "R0"},
+        // What `\iffalse` skips up to its `\fi` holds no structure and no paragraph's end: drafts kept there
+        // stay in the paragraph around them.
+        {"A\n\\iffalse\n\\begin{lemma} hidden {\n\n\\section{X}\n\\fi\nB\n\n\\section{C}\n", "G0H8"},
+        {"\\iffalse \\end{itemize} \\fi A\n\\iffalse \\fiddle \\end{x}\n\\fi\n\\section{C}\n", "G0H3"},
+        {"A % \\iffalse\n\\section{B}\n", "G0H1"},
+        {"A\n\\iffalse\n\\begin{x}\n", "G0R1R2 crossing"},
+        // Nor does what a definition holds for later.
+        {"A\n\\newcommand*{\\bl}[1][]{\\begin{lemma}[#1]}\n"
+         "\\newenvironment{x}{\\begin{center}}\n{\\end{center}}\n\\def\\el{\\end{lemma}}B\n",
+         "G0"},
+        {"\\begin{comment}\n\\begin{lemma}\n\n\\end{comment}\nA\n", "E0G4"},
     };
     for (const Case& test : cases)
         EXPECT_EQ(shape(test.text), test.shape) << test.text;
@@ -177,6 +193,59 @@ TEST(Rechunk, AnEditBeforeTheDocumentBeginsRechunksThePreambleAlone) {
         spans.erase(spans.begin(), spans.begin() + static_cast<std::ptrdiff_t>(window->end));
         spans.insert(spans.begin(), window->spans.begin(), window->spans.end());
         EXPECT_EQ(spans, Chunked::of(text).spans) << to;
+    }
+}
+
+// A book's drafts in `\iffalse` blocks, with an environment and a group they never close, leave it
+// chunked as a whole: an edit in the block or around it re-chunks the few chunks about it, as reading the
+// whole book afresh would chunk them. Taking the `\fi` away hides what follows up to the next one, which the
+// chunks about the edit cannot tell.
+TEST(Rechunk, AnEditInOrAroundAHiddenDraftRechunksTheChunksAboutIt) {
+    const std::string book = latex::testing::book_shape(24);
+    const Chunked old = Chunked::of(book);
+    ASSERT_FALSE(old.crossing);
+    ASSERT_TRUE(
+        std::ranges::none_of(old.spans, [](const ChunkSpan& span) { return span.kind == ChunkKind::Raw; }));
+    ASSERT_GT(old.spans.size(), 150u);
+    const auto span_of = [&](std::size_t index) { return old.spans[index]; };
+    const std::size_t hidden = book.find("\\iffalse", book.size() / 2);
+    ASSERT_NE(hidden, std::string::npos);
+    // An offset from the block's start, the bytes removed there, what takes their place, and whether the
+    // chunks about the edit stand for the whole.
+    const std::tuple<std::ptrdiff_t, std::size_t, std::string_view, bool> edits[] = {
+        {-2, 0, "x", true},
+        {0, 0, "x", true},
+        {std::ptrdiff_t{std::string_view("\\iffalse\n\\begin{lemma} hid").size()}, 0, "x", true},
+        {std::ptrdiff_t{std::string_view("\\iffalse\n\\begin{lemma} hidden {\n").size()}, 0,
+         "\n\n\\section{A}\n", true},
+        {std::ptrdiff_t{std::string_view("\\iffalse\n\\begin{lemma} hidden {\n\n\\fi\nAfter").size()}, 0, "x",
+         true},
+        {std::ptrdiff_t{std::string_view("\\iffalse\n\\begin{lemma} hidden {\n\n").size()}, 3, "", false},
+    };
+    for (const auto& [offset, removed, inserted, local] : edits) {
+        std::string text = book;
+        const std::size_t at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(hidden) + offset);
+        text.replace(at, removed, inserted);
+        const auto [prefix, suffix] = rechunk::common_ends(book, text);
+        const rechunk::Change change{prefix, suffix,
+                                     std::string_view(text).substr(prefix, text.size() - prefix - suffix)};
+        const auto window = rechunk::local(span_of, old.spans.size(), book, change);
+        ASSERT_EQ(window.has_value(), local) << at << " " << inserted;
+        if (!window)
+            continue;
+        // Out to the blank lines about the edit, where the book leaves few.
+        EXPECT_LE(window->end - window->first, 8u) << inserted;
+        std::vector<ChunkSpan> spans = old.spans;
+        for (std::size_t i = window->end; i < spans.size(); ++i) {
+            spans[i].start = At{offset_by(spans[i].start.value(), window->bytes)};
+            spans[i].end = At{offset_by(spans[i].end.value(), window->bytes)};
+            spans[i].first_line += window->lines;
+        }
+        spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(window->first),
+                    spans.begin() + static_cast<std::ptrdiff_t>(window->end));
+        spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(window->first), window->spans.begin(),
+                     window->spans.end());
+        EXPECT_EQ(spans, Chunked::of(text).spans) << at << " " << inserted;
     }
 }
 

@@ -282,12 +282,13 @@ TEST(RandomEdits, ABooksChunksFollowAChainOfEditsAsAFreshProjectionReadsThem) {
         "\\begin{align}\n  a &= b \\label{eq:a}\n\\end{align}\n",
         "\\section{New}\n",
         "\\end{lemma}\n",
+        "\\iffalse ",
+        "\\fi ",
+        "\\newcommand{\\x}{",
     };
-    // Without its hidden blocks, which the chunker reads as broken.
+    // With its drafts hidden in `\iffalse` blocks, which leave the chunks standing for the whole book.
     std::string text = latex::testing::book_shape(12);
-    for (std::size_t hidden = text.find("\\iffalse"); hidden != std::string::npos;
-         hidden = text.find("\\iffalse", hidden))
-        text.erase(hidden, text.find("After the hidden part.", hidden) - hidden);
+    ASSERT_NE(text.find("\\iffalse"), std::string::npos);
     ASSERT_FALSE(Chunked::of(text).crossing);
     Projection projection;
     std::uint64_t version = 1;

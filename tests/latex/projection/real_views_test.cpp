@@ -69,6 +69,41 @@ TEST(RealViews, AStructureOpenedInsideAnotherClosesWhenTheCaretLeaves) {
     EXPECT_FALSE(float_as_source(projection));
 }
 
+// A draft hidden in an `\iffalse` block, which TeX reads nothing of, shows as a comment in the paragraph
+// around it, lemma and open brace and all, and the prose after its `\fi` shows as prose.
+TEST(RealViews, ADraftHiddenFromTexShowsAsACommentInItsParagraph) {
+    const std::string text =
+        "\\documentclass{article}\n\\begin{document}\n\nBefore the draft\n"
+        "\\iffalse\n\\begin{lemma} A draft {\n\n\\fi\nafter it.\n\nB.\n\n\\end{document}\n";
+    Projection projection;
+    projection.sync(1, [&] { return text; }, At{0}, At{0}, false);
+    const std::size_t hidden = text.find("\\iffalse");
+    const std::size_t chunk = projection.chunk_at(At{hidden});
+    ASSERT_EQ(projection.chunks()[chunk].span.kind, ChunkKind::Paragraph);
+    EXPECT_EQ(chunk, projection.chunk_at(At{text.find("after it.")}));
+    const std::size_t start = projection.chunks()[chunk].span.start.value();
+    const std::size_t draft = text.find("A draft") - start;
+    const std::size_t after = text.find("after it.") - start;
+    bool draft_shown = false;
+    bool after_shown = false;
+    for (const Leaf& leaf : projection.view(chunk)->leaves) {
+        for (const Segment& segment : leaf.segments) {
+            const std::size_t from = segment.source.start.value();
+            const std::size_t to = segment.source.end.value();
+            if (from <= draft && draft < to) {
+                draft_shown = segment.is_text();
+                EXPECT_TRUE(segment.style.has(Style::Comment));
+            }
+            if (from <= after && after < to) {
+                after_shown = segment.is_text();
+                EXPECT_FALSE(segment.style.has(Style::Comment) || segment.style.has(Style::Source));
+            }
+        }
+    }
+    EXPECT_TRUE(draft_shown);
+    EXPECT_TRUE(after_shown);
+}
+
 TEST(RealViews, TheBibliographyAfterEditsIsWhatAFreshReadingFinds) {
     // What the chunks that mention a bibliography show hangs on the preamble's declarations and on which
     // chunk ends the text, not on their bytes alone.
