@@ -2,7 +2,9 @@
 #include "latex/projection/declared.h"
 #include "latex/projection/lexer.h"
 #include "latex/scanner/commands.h"
+#include "latex/scanner/lexical.h"
 #include "latex/scanner/live_text.h"
+#include "latex/scanner/lookahead.h"
 #include "support/numbers.h"
 #include "support/strings.h"
 
@@ -12,7 +14,9 @@
 #include <array>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace quorbin::latex::projection {
 
@@ -77,12 +81,31 @@ std::vector<Event> events(std::string_view chunk) {
     // The environments open at this point of the chunk, by their beginning's place in `found`.
     std::vector<std::size_t> open;
     std::string pending;  // The end tag of a verbatim body being skipped.
+    std::optional<Lookahead> definitions;
+    // Past what TeX reads nothing of, as the chunks pass over it: the text that `\iffalse` skips, when its
+    // `\fi` is in the chunk, and a definition's name, parameters and body.
+    const auto passed_over = [&](const Token& token, std::size_t line_start) -> std::optional<std::size_t> {
+        const CommandClass command_class = latex::classify(token.name);
+        const std::size_t end = line_start + token.end;
+        switch (command_class) {
+        case CommandClass::IfFalse: return past_fi(chunk, end);
+        case CommandClass::MacroDefinition:
+        case CommandClass::CommandDefinition:
+        case CommandClass::EnvironmentDefinition:
+            if (!definitions)
+                definitions.emplace(chunk);
+            return definitions->past_definition(byte_at(chunk, end) == '*' ? end + 1 : end, command_class);
+        default: return std::nullopt;
+        }
+    };
     std::size_t line_start = 0;
+    std::size_t first = 0;  // Where the line at `line_start` is read from, past what was passed over.
     while (line_start < chunk.size()) {
         const std::size_t feed = chunk.find('\n', line_start);
         const std::size_t next = feed == std::string_view::npos ? chunk.size() : feed + 1;
         const std::string_view line = chunk.substr(line_start, next - line_start);
-        std::size_t at = 0;
+        std::size_t at = std::exchange(first, 0);
+        std::optional<std::size_t> past;
         while (at < line.size()) {
             if (!pending.empty()) {
                 const std::size_t end = line.find(pending, at);
@@ -94,6 +117,8 @@ std::vector<Event> events(std::string_view chunk) {
             at = lex(line, at, [&](const Token& token) {
                 const Local offset = static_cast<Local>(line_start + token.start);
                 if (token.kind == TokenKind::Command) {
+                    if ((past = passed_over(token, line_start)))
+                        return false;
                     if (const auto level = section_level(token.name)) {
                         if (!(token.end < line.size() && line[token.end] == '*'))
                             found.push_back({.at = offset, .level = level});
@@ -129,6 +154,17 @@ std::vector<Event> events(std::string_view chunk) {
                 }
                 return true;
             });
+            if (past && *past < next) {
+                at = *past - line_start;
+                past.reset();
+            } else if (past) {
+                break;
+            }
+        }
+        if (past) {
+            line_start = chunk.rfind('\n', *past - 1) + 1;
+            first = *past - line_start;
+            continue;
         }
         line_start = next;
     }

@@ -117,6 +117,11 @@ TEST(Numbering, TheoremsCountWithinTheirSections) {
                        "\\begin{theorem}x\\end{theorem}\n\n\\begin{verbatim}\n\\begin{theorem}\n"
                        "\\end{verbatim}\n"),
               "3.2.1|");
+    // Nor do a theorem and a heading of a draft that TeX skips, or those that a definition holds for later.
+    EXPECT_EQ(numbered(preamble,
+                       "\\section{A}\n\n\\iffalse\n\\section{Draft}\n\\begin{theorem} hidden {\n\n\\fi\n"
+                       "\\newcommand{\\st}{\\section{S}\\begin{theorem}}\n\\begin{lemma}y\\end{lemma}\n"),
+              "1.1|");
     // A heading in the preamble does not count; one in a chunk of broken LaTeX does.
     EXPECT_EQ(numbered(std::string(preamble) + "\\section{P}\n",
                        "\\section{Broken\n\n\\begin{theorem}x\\end{theorem}\n"),
