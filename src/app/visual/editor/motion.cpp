@@ -181,6 +181,48 @@ std::optional<HitPlace> hit(const Projection& projection, const Geometry& geomet
     return *caret;
 }
 
+std::optional<HitPlace> press(const Projection& projection, const Geometry& geometry, Point point) {
+    auto place = hit(projection, geometry, point);
+    const auto* caret = place ? std::get_if<Caret>(&*place) : nullptr;
+    const auto nearest = caret ? geometry.nearest(point) : std::nullopt;
+    const Leaf* leaf = nearest ? leaf_of_key(projection, *nearest) : nullptr;
+    const auto chunk =
+        leaf && leaf->is<leaf_role::Picture>() ? chunk_index(projection, *nearest) : std::nullopt;
+    if (!chunk)
+        return place;
+    const auto view = projection.view(*chunk);
+    const bool display =
+        view && std::ranges::any_of(leaf->segments, [&](const latex::projection::Segment& segment) {
+            const auto* atom = segment.atom();
+            if (!atom || atom->construct >= view->constructs.size() ||
+                !view->constructs[atom->construct].construct)
+                return false;
+            const auto role = view->constructs[atom->construct].construct->role;
+            return role == ConstructRole::DisplayMath || role == ConstructRole::Diagram;
+        });
+    const auto from = plain(projection.to_source(*nearest, Shown{}, true));
+    const auto to = plain(projection.to_source(*nearest, shown_length(*leaf), false));
+    if (!display || !from || !to || *to <= *from)
+        return place;
+    // The first line after the opening one, past its indent; a formula written on one line takes the caret
+    // after its opening.
+    const std::string_view text = projection.source();
+    const std::string_view shown = text.substr(*from, *to - *from);
+    std::size_t inside = 0;
+    if (const auto line_end = shown.find('\n'); line_end != std::string_view::npos) {
+        inside = line_end + 1;
+        while (inside < shown.size() && (shown[inside] == ' ' || shown[inside] == '\t'))
+            ++inside;
+    } else if (shown.starts_with("\\begin{")) {
+        inside = shown.find('}') + 1;
+    } else {
+        inside = 2;
+    }
+    if (inside >= shown.size())
+        return place;
+    return Caret{*from + inside, true};
+}
+
 std::optional<Caret> resolve(const Projection& projection, const Geometry& geometry, LeafKey leaf,
                              Point point) {
     return caret_in(projection, geometry, leaf, point);

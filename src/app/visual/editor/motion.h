@@ -26,6 +26,10 @@ std::optional<HitPlace> hit(const Projection& projection, const Geometry& geomet
 /// The caret under `point` in `leaf`.
 std::optional<Caret> resolve(const Projection& projection, const Geometry& geometry, LeafKey leaf,
                              Point point);
+/// The place a single press at `point` puts the caret: as `hit`, but a press on a display formula or
+/// diagram drawn as a picture goes into its source, at the start of its first line after the opening, so
+/// that what is typed next goes into the formula and not after its closing line.
+std::optional<HitPlace> press(const Projection& projection, const Geometry& geometry, Point point);
 /// The end of the argument of the chip under `point`, which puts the caret after its key.
 std::optional<std::size_t> chip_key(const Projection& projection, const Geometry& geometry, Point point);
 

@@ -85,6 +85,7 @@ void VisualEditor::mouse_down(const MouseDownEvent& event, Context& window) {
         tips::command_click(*this, event.position, window))
         return;
     std::optional<motion::HitPlace> place;
+    bool into_source = false;
     if (event.click_count > 1 && last_press) {
         const auto* stored = std::get_if<motion::Caret>(&last_press->place);
         if (!stored)
@@ -94,6 +95,14 @@ void VisualEditor::mouse_down(const MouseDownEvent& event, Context& window) {
         place = motion::hit(projection, geometry, event.position);
         if (!place)
             return;
+        // A plain press on a display drawn as a picture goes into its source; a shift-click extends the
+        // selection to the picture's edge.
+        if (!event.modifiers.shift) {
+            if (const auto inside = motion::press(projection, geometry, event.position)) {
+                into_source = *inside != *place;
+                place = inside;
+            }
+        }
     }
     const std::size_t offset = offset_of(*place);
 
@@ -125,8 +134,10 @@ void VisualEditor::mouse_down(const MouseDownEvent& event, Context& window) {
         return;
     }
     last_press = LastPress{motion::Caret{offset, side}};
-    // While a drag is armed the chunk shown as LaTeX stays so; a press on a gap place lets it go at once.
-    if (std::holds_alternative<motion::GapPlace>(*place))
+    // While a drag is armed the chunk shown as LaTeX stays so, and the views around the caret wait; a press
+    // on a gap place lets them go at once, and so does one into a display's source, which must open for the
+    // caret to stay inside it.
+    if (std::holds_alternative<motion::GapPlace>(*place) || into_source)
         drag.reset();
     else
         drag = std::pair{offset, offset};

@@ -54,6 +54,40 @@ TEST_F(VisualPointer, ClicksPlaceTheCaretAndSelectWordsAndLeaves) {
     EXPECT_FALSE(editor->last_press);
 }
 
+// A press on a formula drawn in a proof opens it with the caret at the start of its first line, whichever
+// half of the picture it falls on, so that the letter typed next goes into the formula; the proof around it
+// stays drawn. A press on its right half left the caret after \end{align}, the letter joined that line and
+// the whole proof turned into its source.
+TEST_F(VisualPointer, APressOnADisplayPutsTheCaretInsideItsSource) {
+    const std::string align = "\\begin{align}\r\n  x &= 1 \\label{e}\\\\\r\n  v &= 2\r\n\\end{align}";
+    const std::string bracket = "\\[\r\ny = 2\r\n\\]";
+    const auto proof = [](std::string_view first, std::string_view second) {
+        return testing::article("\\begin{proof}\r\nA.\r\n" + std::string(first) + "\r\nSince B.\r\n" +
+                                std::string(second) + "\r\nSo C.\r\n\\end{proof}");
+    };
+    open_paper(proof(align, bracket));
+    const auto press_and_type = [&](std::string_view display, bool right_half, std::string_view letter) {
+        const std::size_t start = value().find(display);
+        ASSERT_NE(start, std::string::npos) << display;
+        const auto place = right_half ? editor->caret_place(start + display.size(), false)
+                                      : editor->caret_place(start, true);
+        ASSERT_TRUE(place) << display;
+        click(place->first + Point{right_half ? -3.0f : 3.0f, 5});
+        type(letter);
+        const auto& chunks = editor->projection.chunks();
+        const std::size_t chunk = editor->projection.chunk_at(latex::projection::At{selection().start});
+        ASSERT_LT(chunk, chunks.size());
+        const auto view = editor->projection.view(chunk);
+        ASSERT_TRUE(view && !view->blocks.empty());
+        EXPECT_TRUE(std::holds_alternative<latex::projection::block::Callout>(view->blocks.front().value))
+            << "the proof stays drawn around " << display;
+    };
+    press_and_type(align, true, "z");
+    press_and_type(bracket, false, "w");
+    EXPECT_EQ(value(), proof("\\begin{align}\r\n  zx &= 1 \\label{e}\\\\\r\n  v &= 2\r\n\\end{align}",
+                             "\\[\r\nwy = 2\r\n\\]"));
+}
+
 TEST_F(VisualPointer, ShiftClickExtendsFromTheFixedEnd) {
     open_paper(std::string(paper));
     const std::size_t hello = value().find("Hello");
