@@ -342,6 +342,11 @@ TEST_F(FindBar, TypingAQueryBuildsAgainOnlyTheTitleAndTheRowsTheCaretLeavesOrEnt
                         i);
     paper += "\\end{document}\n";
     start(paper);
+    // The formulas' pictures come at a time of their own and build their rows again when they do: wait for
+    // them, so that only the query's letters build rows from here on.
+    ASSERT_TRUE(wait_until([&] {
+        return !editor->assets->running && editor->assets->requests.empty() && !editor->assets->figures_busy;
+    }));
     select_text("terms 3", true);
     open();
     redraw();
