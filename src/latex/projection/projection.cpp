@@ -57,6 +57,21 @@ bool same_rows(std::span<const labels::Display> a, std::span<const labels::Displ
     });
 }
 
+/// Replaces `count` bytes of `text` at `at` by `with`, keeping room for a few thousand keys more when the
+/// text must grow: a string grown by itself doubles, which held a book's text in twice its size.
+void replace_in(std::string& text, std::size_t at, std::size_t count, std::string_view with) {
+    const std::size_t size = text.size() - count + with.size();
+    const std::size_t room = std::max<std::size_t>(size / 64, 4096);
+    if (size > text.capacity() || text.capacity() > size + 4 * room) {
+        std::string grown;
+        grown.reserve(size + room);
+        grown.append(text, 0, at).append(with).append(text, at + count);
+        text = std::move(grown);
+        return;
+    }
+    text.replace(at, count, with);
+}
+
 }  // namespace
 
 Projection::Projection(const ViewBuilder& builder)
@@ -131,7 +146,7 @@ rechunk::Window Projection::apply(const rechunk::Change& change) {
         const auto span_of = [&](std::size_t index) { return chunks_[index].span; };
         window = rechunk::local(span_of, chunks_.size(), source_, change);
     }
-    source_.replace(change.prefix, source_.size() - change.suffix - change.prefix, change.middle);
+    replace_in(source_, change.prefix, source_.size() - change.suffix - change.prefix, change.middle);
     if (window)
         return std::move(*window);
     Chunked chunked = Chunked::of(source_);

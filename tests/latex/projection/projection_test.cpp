@@ -110,6 +110,39 @@ TEST(Sync, AnEditThatDoesNotFitTheTextAsksForTheWholeText) {
     EXPECT_EQ(projection.source(), "A\n");
 }
 
+TEST(Sync, ALongTextKeepsNearItsSizeThroughKeysAndDeletes) {
+    // A string grown by one key doubles its room: a book's text was held in twice its size.
+    Projection projection(testing::simple_views());
+    std::string paragraph(200, 'a');
+    paragraph += "\n\n";
+    std::string text;
+    for (int n = 0; n < 5000; ++n)
+        text += paragraph;
+    std::uint64_t version = 0;
+    projection.sync(++version, [&] { return SourceEdit(text); }, At{0}, At{0}, false);
+    const auto held_near_size = [&] {
+        const std::size_t size = projection.source().size();
+        return projection.source().capacity() <= size + size / 8;
+    };
+    EXPECT_TRUE(held_near_size());
+    for (int key = 0; key < 100; ++key) {
+        const At at{text.size() / 2};
+        projection.sync(++version, [&] { return SourceEdit(at, at, "b"); }, at, at, false);
+        text.insert(at.value(), "b");
+    }
+    EXPECT_EQ(projection.source(), text);
+    EXPECT_TRUE(held_near_size());
+    // Most of it deleted, and then a short whole text: the room follows the size down.
+    const At cut{text.size() / 4};
+    projection.sync(++version, [&] { return SourceEdit(cut, At{text.size()}, ""); }, At{0}, At{0}, false);
+    text.erase(cut.value());
+    EXPECT_EQ(projection.source(), text);
+    EXPECT_TRUE(held_near_size());
+    projection.sync(++version, [] { return SourceEdit("A\n\nB\n"); }, At{0}, At{0}, false);
+    EXPECT_EQ(projection.source(), "A\n\nB\n");
+    EXPECT_LE(projection.source().capacity(), 8192u);
+}
+
 TEST(Sync, RawChunksAndEditsNearThePreambleRechunkTheWholeText) {
     Fixture fixture;
     fixture.set(
