@@ -15,22 +15,52 @@ namespace {
 
 using Items = std::span<const DisplayItem>;
 
-/// Each rectangle costs a walk over the display list and a transfer to the screen.
-constexpr std::size_t most_rectangles = 8;
+/// Each rectangle costs a walk over the display list and a transfer to the screen, which is little beside
+/// painting a line of text that has not changed: a letter typed into a search changes the marks of its hits,
+/// a word here and there on every line, and fewer rectangles would paint the lines between them too.
+constexpr std::size_t most_rectangles = 32;
 /// Painting this many pixels for nothing is cheaper than one more rectangle.
 constexpr std::int64_t tolerable_waste = 4096;
 constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
 
+/// The pixels that the rectangle around both paints beyond them.
+std::int64_t waste(PixelRect one, PixelRect other) {
+    return one.intersects(other) ? -1 : one.united(other).area() - one.area() - other.area();
+}
+
+/// Of the pairs that `damage` holds, the one whose union wastes the least, and that waste.
+std::pair<std::pair<std::size_t, std::size_t>, std::int64_t> cheapest_pair(const Damage& damage) {
+    std::pair<std::size_t, std::size_t> pair{none, none};
+    std::int64_t least = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t one = 0; one < damage.size(); ++one) {
+        for (std::size_t other = one + 1; other < damage.size(); ++other) {
+            if (const std::int64_t cost = waste(damage[one], damage[other]); cost < least) {
+                least = cost;
+                pair = {one, other};
+            }
+        }
+    }
+    return {pair, least};
+}
+
+/// Adds `rect`, merged with those it lies close to. Once there are `most_rectangles`, another one costs the
+/// merge that wastes the least: of `rect` with its nearest, or of two that are there.
 void add_rect(Damage& damage, PixelRect rect) {
-    const auto waste = [&rect](PixelRect other) -> std::int64_t {
-        return rect.intersects(other) ? -1 : rect.united(other).area() - rect.area() - other.area();
-    };
     while (!damage.empty()) {
-        const auto nearest = std::ranges::min_element(damage, {}, waste);
+        const auto nearest =
+            std::ranges::min_element(damage, {}, [&rect](PixelRect other) { return waste(rect, other); });
         if (nearest->contains(rect))
             return;
-        if (waste(*nearest) > tolerable_waste && damage.size() < most_rectangles)
-            break;
+        const std::int64_t cost = waste(rect, *nearest);
+        if (cost > tolerable_waste) {
+            if (damage.size() < most_rectangles)
+                break;
+            if (const auto [pair, least] = cheapest_pair(damage); least < cost) {
+                damage[pair.first] = damage[pair.first].united(damage[pair.second]);
+                damage.erase(damage.begin() + static_cast<std::ptrdiff_t>(pair.second));
+                continue;
+            }
+        }
         rect = rect.united(*nearest);
         damage.erase(nearest);
     }

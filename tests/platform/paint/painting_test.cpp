@@ -190,6 +190,34 @@ TEST(Damage, IsOnlyTheLinesThatChanged) {
     EXPECT_EQ(damage_between(Scene(), page("a", "z")), (Damage{{0, 0, 200, 120}}));
 }
 
+TEST(Damage, OfMarksScatteredOverEveryLineIsLittleMoreThanTheMarks) {
+    // A letter typed into a search lengthens the mark of a hit here and there on every line of the page.
+    constexpr Size page{800, 600};
+    constexpr int lines = 40;
+    const auto marked = [&](float width) {
+        Scene scene;
+        scene.reset(page, 1);
+        scene.paint_quad({{{}, page}, colors::white});
+        for (int line = 0; line < lines; ++line) {
+            const float x = static_cast<float>(line * 137 % 700);
+            const float y = static_cast<float>(line * 15);
+            scene.paint_quad({{{x, y}, {width, 14}}, colors::yellow});
+            paint_text(scene, "a line that stays as it was", {20, y});
+        }
+        return scene;
+    };
+    const Damage damage = damage_between(marked(30), marked(38));
+    std::int64_t area = 0;
+    for (const PixelRect rect : damage)
+        area += rect.area();
+    EXPECT_LT(area * 4, 800 * 600) << damage.size() << " rectangles";
+    // However far apart, every mark is painted.
+    for (int line = 0; line < lines; ++line) {
+        const PixelRect mark{line * 137 % 700, line * 15, line * 137 % 700 + 38, line * 15 + 14};
+        EXPECT_TRUE(std::ranges::any_of(damage, [&](PixelRect rect) { return rect.contains(mark); })) << line;
+    }
+}
+
 Painting random_painting(std::mt19937& random) {
     const auto between = [&](float low, float high) {
         return std::uniform_real_distribution(low, high)(random);

@@ -54,6 +54,8 @@ bool HeadlessWindow::draw_if_due() {
 void HeadlessWindow::present(const Scene& scene, const Scene& previous) {
     ++frames_presented;
     last_damage = damage_between(previous, scene);
+    for (const PixelRect rect : last_damage)
+        area_painted += rect.area();
 }
 
 std::optional<DisplayId> HeadlessWindow::display() const {

@@ -74,6 +74,8 @@ public:
     std::optional<Instant> frame_due;
     std::size_t frames_presented = 0;
     Damage last_damage;
+    /// The pixels that the frames presented have painted, added up until a test sets it to zero again.
+    std::int64_t area_painted = 0;
 
 private:
     HeadlessHost& host_;

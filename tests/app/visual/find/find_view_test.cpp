@@ -386,6 +386,31 @@ TEST_F(FindBar, TypingAQueryBuildsAgainOnlyTheTitleAndTheRowsTheCaretLeavesOrEnt
     EXPECT_EQ(assets->title_hits().query, "sum");
 }
 
+TEST_F(FindBar, AQueryLetterPaintsLittleMoreThanTheHitsItChanges) {
+    // A hit on every line, each at a place of its own: a letter lengthens every mark, and the lines between
+    // the marks stay as they were.
+    std::string text;
+    for (int i = 0; i < 30; ++i) {
+        std::string words;
+        for (int word = 0; word < i * 5 % 17; ++word)
+            words += "word ";
+        text += fmt::format("Line {} {}with a sum in it.\n\n", i, words);
+    }
+    start(text);
+    open();
+    query("s");
+    redraw();
+    for (const std::string_view typed : {"su", "sum"}) {
+        window().area_painted = 0;
+        query(typed);
+        redraw();
+        EXPECT_GT(window().area_painted, 0) << typed;
+        // Not a tenth of the window: merging the marks' areas into a few rectangles painted it nearly whole.
+        EXPECT_LT(window().area_painted * 10, std::int64_t{1400} * 700) << typed;
+    }
+    EXPECT_EQ(counter(), "1/30");
+}
+
 TEST_F(FindBar, AStepDecoratesAgainOnlyTheRowsOfTheHitItLeavesAndTheOneItReaches) {
     std::string text;
     for (int i = 0; i < 8; ++i)
