@@ -143,7 +143,7 @@ Settled Projection::settle(std::uint64_t version, FunctionRef<SourceEdit()> edit
 rechunk::Window Projection::apply(const rechunk::Change& change) {
     std::optional<rechunk::Window> window;
     if (chunks_.size() >= 3 && raw_count_ == 0 && !crossing_) {
-        const auto span_of = [&](std::size_t index) { return chunks_[index].span; };
+        const auto span_of = [&](std::size_t index) { return chunks_.span(index); };
         window = rechunk::local(span_of, chunks_.size(), source_, change);
     }
     replace_in(source_, change.prefix, source_.size() - change.suffix - change.prefix, change.middle);
@@ -173,26 +173,21 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
 
     // What did not change at the window's two ends keeps its chunk, with the span of its new place.
     const std::vector<ChunkSpan>& spans = window.spans;
-    const auto replaced = std::span(chunks_).subspan(window.first, window.end - window.first);
+    const std::size_t replaced = window.end - window.first;
     std::size_t front = 0;
-    while (front < replaced.size() && front < spans.size() && replaced[front].span.same_as(spans[front]))
+    while (front < replaced && front < spans.size() &&
+           chunks_.span(window.first + front).same_as(spans[front]))
         ++front;
     std::size_t back = 0;
-    while (back < replaced.size() - front && back < spans.size() - front &&
-           replaced[replaced.size() - 1 - back].span.same_as(spans[spans.size() - 1 - back]))
+    while (back < replaced - front && back < spans.size() - front &&
+           chunks_.span(window.end - 1 - back).same_as(spans[spans.size() - 1 - back]))
         ++back;
-    if (window.bytes != 0 || window.lines != 0) {
-        for (std::size_t i = window.end; i < chunks_.size(); ++i) {
-            ChunkSpan& span = chunks_[i].span;
-            span.start = At{offset_by(span.start.value(), window.bytes)};
-            span.end = At{offset_by(span.end.value(), window.bytes)};
-            span.first_line = static_cast<std::uint32_t>(std::int64_t{span.first_line} + window.lines);
-        }
-    }
+    // The chunks after the window move by their blocks, not one by one.
+    chunks_.shift(window.end, window.bytes, window.lines);
     for (std::size_t n = 0; n < front; ++n)
-        replaced[n].span = spans[n];
+        chunks_.set_span(window.first + n, spans[n]);
     for (std::size_t n = 0; n < back; ++n)
-        replaced[replaced.size() - 1 - n].span = spans[spans.size() - 1 - n];
+        chunks_.set_span(window.end - 1 - n, spans[spans.size() - 1 - n]);
 
     result.start = window.first + front;
     result.end = window.end - back;
@@ -205,27 +200,31 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
         std::vector<ChunkSpan> removed;
         removed.reserve(result.end - result.start);
         for (std::size_t i = result.start; i < result.end; ++i)
-            removed.push_back(chunks_[i].span);
+            removed.push_back(chunks_.span(i));
         same_numbers = caches_->numbering.follow(
             removed, added, source_, std::span(*numbers).subspan(result.start, result.end - result.start));
     }
     // The bibliography is looked for again only when the edit replaced or made a chunk that mentions one:
     // the others only moved, and their bytes are what the last look went by.
     const auto mention_in = [&](std::size_t first, std::size_t count) {
-        return std::ranges::any_of(std::span(chunks_).subspan(first, count), &Chunk::mentions_bibliography);
+        for (std::size_t i = first; i < first + count; ++i) {
+            if (chunks_.kept(i).mentions_bibliography)
+                return true;
+        }
+        return false;
     };
     // So is it when another chunk became the last, and the old or the new last one mentions it: the last
     // chunk is read as the end of the text.
-    const std::optional<ChunkId> last_before =
-        chunks_.empty() ? std::nullopt : std::optional(chunks_.back().id);
-    const bool last_mentioned = !chunks_.empty() && chunks_.back().mentions_bibliography;
+    const auto last = [&]() -> const Chunk& { return chunks_.kept(chunks_.size() - 1); };
+    const std::optional<ChunkId> last_before = chunks_.empty() ? std::nullopt : std::optional(last().id);
+    const bool last_mentioned = !chunks_.empty() && last().mentions_bibliography;
     const bool mentioned = mention_in(result.start, result.end - result.start);
     auto displays = follow_displays(
         result, added, static_cast<std::ptrdiff_t>(source_.size()) - static_cast<std::ptrdiff_t>(old_size));
     replace_run(result.start, result.end, added);
     const bool mentions = mentioned || mention_in(result.start, result.count);
-    const bool last_moved = !chunks_.empty() && chunks_.back().id != last_before &&
-                            (last_mentioned || chunks_.back().mentions_bibliography);
+    const bool last_moved =
+        !chunks_.empty() && last().id != last_before && (last_mentioned || last().mentions_bibliography);
     auto numbers = std::move(caches_->theorem_numbers);
     auto display_numbers = std::move(caches_->display_numbers);
     clear_document_caches();
@@ -233,7 +232,7 @@ void Projection::sync_text(SourceEdit edit, SyncResult& result) {
         caches_->theorem_numbers = std::move(numbers);
     if (displays) {
         for (std::size_t n = 0; n < result.count; ++n)
-            chunks_[result.start + n].displays = std::move(displays->pieces[n]);
+            chunks_.kept(result.start + n).displays = std::move(displays->pieces[n]);
         caches_->displays = std::move(displays->all);
         caches_->displays_of_pieces = true;
         caches_->display_numbers = std::move(display_numbers);
@@ -248,8 +247,8 @@ std::optional<Projection::FollowedDisplays> Projection::follow_displays(const Sy
     if (!caches_->displays || !caches_->displays_of_pieces || result.end == result.start || added.empty())
         return std::nullopt;
     const auto& entries = caches_->displays->entries;
-    const std::size_t old_start = chunks_[result.start].start().value();
-    const std::size_t old_end = chunks_[result.end - 1].end().value();
+    const std::size_t old_start = chunks_.start(result.start).value();
+    const std::size_t old_end = chunks_.end(result.end - 1).value();
     const auto at_or_after = [&](std::size_t offset) {
         return static_cast<std::size_t>(
             std::ranges::lower_bound(entries, offset, {}, &labels::Display::offset) - entries.begin());
@@ -290,8 +289,8 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
         const std::string_view text = spans[n].text(source_);
         chunk.mentions_bibliography = text.contains(bibliography_word);
         chunk.leaves_list_open = editing::mentions_list(text) && editing::Lists(text).left_open;
-        if (first + n < end && chunks_[first + n].span.kind == spans[n].kind) {
-            chunk.id = chunks_[first + n].id;
+        if (first + n < end && chunks_.kept(first + n).span.kind == spans[n].kind) {
+            chunk.id = chunks_.kept(first + n).id;
         } else {
             chunk.id = fresh_id();
             ids_in_place = false;
@@ -299,30 +298,25 @@ void Projection::replace_run(std::size_t first, std::size_t end, std::span<const
         fresh.push_back(std::move(chunk));
     }
     for (std::size_t i = first; i < end; ++i) {
-        raw_count_ -= chunks_[i].span.kind == ChunkKind::Raw;
-        open_list_count_ -= chunks_[i].leaves_list_open;
+        const Chunk& old = chunks_.kept(i);
+        raw_count_ -= old.span.kind == ChunkKind::Raw;
+        open_list_count_ -= old.leaves_list_open;
         if (!ids_in_place)
-            index_.erase(chunks_[i].id);
+            index_.erase(old.id);
     }
     for (const Chunk& chunk : fresh) {
         raw_count_ += chunk.span.kind == ChunkKind::Raw;
         open_list_count_ += chunk.leaves_list_open;
     }
-    const auto at = chunks_.begin() + static_cast<std::ptrdiff_t>(first);
-    if (end - first == fresh.size()) {
-        std::ranges::move(fresh, at);
-    } else {
-        chunks_.erase(at, chunks_.begin() + static_cast<std::ptrdiff_t>(end));
-        chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(first),
-                       std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
-    }
+    const std::size_t count = fresh.size();
+    chunks_.replace(first, end, std::move(fresh));
     if (ids_in_place)
         return;
     // Only the new chunks and those after them take other indices: remaking the whole index made and freed
     // a node for every chunk of a book at each paragraph broken or joined.
-    const std::size_t moved_end = end - first == fresh.size() ? first + fresh.size() : chunks_.size();
+    const std::size_t moved_end = end - first == count ? first + count : chunks_.size();
     for (std::size_t i = first; i < moved_end; ++i)
-        index_.insert_or_assign(chunks_[i].id, i);
+        index_.insert_or_assign(chunks_.kept(i).id, i);
 }
 
 void Projection::clear_document_caches() {
@@ -335,7 +329,7 @@ void Projection::clear_document_caches() {
 void Projection::scan_bibliography(SyncResult& result) {
     std::vector<std::size_t> mentioning;
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
-        if (chunks_[i].mentions_bibliography)
+        if (chunks_.kept(i).mentions_bibliography)
             mentioning.push_back(i);
     }
     bibliography_due_ = false;
@@ -344,7 +338,7 @@ void Projection::scan_bibliography(SyncResult& result) {
     BibliographyKey key{{}, declared_};
     key.chunks.reserve(mentioning.size());
     for (const std::size_t chunk : mentioning) {
-        const ChunkInput read = input(chunks_[chunk]);
+        const ChunkInput read = input(chunks_.whole(chunk));
         key.chunks.push_back({sip_hash_string(read.text), read.content_len, read.kind, read.last});
     }
     if (key == bibliography_key_)
@@ -355,12 +349,12 @@ void Projection::scan_bibliography(SyncResult& result) {
     for (const std::size_t chunk : mentioning) {
         // Read as if none were printed, as the first look reads them, so that what the last look found
         // does not change what this one finds.
-        ChunkInput read = input(chunks_[chunk]);
+        ChunkInput read = input(chunks_.whole(chunk));
         read.bibliography = false;
         const ChunkView view = builder_.project(read, Caret{}, false);
         if (std::ranges::any_of(view.leaves, [](const Leaf& leaf) { return leaf.is<leaf_role::Source>(); }))
             continue;
-        const std::string_view text = chunks_[chunk].span.text(source_);
+        const std::string_view text = chunks_.span(chunk).text(source_);
         for (const Occurrence& occurrence : view.constructs) {
             if (!occurrence.construct)
                 continue;
@@ -381,7 +375,7 @@ void Projection::scan_bibliography(SyncResult& result) {
         bibliography_ = printed;
         result.remeasure.clear();
         for (std::size_t i = 0; i < chunks_.size(); ++i) {
-            chunks_[i].view.reset();
+            chunks_.kept(i).view.reset();
             result.remeasure.push_back(i);
         }
     }
@@ -389,8 +383,8 @@ void Projection::scan_bibliography(SyncResult& result) {
 
 void Projection::sync_preamble(SyncResult& result) {
     PreambleKey key{true, std::nullopt, main_hash_};
-    if (!chunks_.empty() && chunks_[0].span.kind == ChunkKind::Preamble)
-        key.own = chunks_[0].span.hash;
+    if (!chunks_.empty() && chunks_.kept(0).span.kind == ChunkKind::Preamble)
+        key.own = chunks_.kept(0).span.hash;
     if (preamble_key_ == key)
         return;
     preamble_key_ = key;
@@ -410,7 +404,7 @@ void Projection::sync_preamble(SyncResult& result) {
         trees.last.reset();
     result.remeasure.clear();
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
-        chunks_[i].view.reset();
+        chunks_.kept(i).view.reset();
         result.remeasure.push_back(i);
     }
 }
@@ -444,18 +438,19 @@ void Projection::sync_caret(At from, At to, bool hold, SyncResult& result) {
     visit.erase(std::unique(visit.begin(), visit.end()), visit.end());
     caret_chunks_.clear();
 
-    const auto local_in = [&](const Chunk& chunk, At at) -> std::optional<Local> {
-        if (chunk.start() <= at && (at < chunk.end() || (at == chunk.end() && at == At{source_.size()})))
-            return static_cast<Local>((at - chunk.start()).value());
+    const auto local_in = [&](const ChunkSpan& span, At at) -> std::optional<Local> {
+        if (span.start <= at && (at < span.end || (at == span.end && at == At{source_.size()})))
+            return static_cast<Local>((at - span.start).value());
         return std::nullopt;
     };
     for (const std::size_t i : visit) {
-        Chunk& chunk = chunks_[i];
-        const Caret caret{local_in(chunk, from), local_in(chunk, to)};
+        Chunk& chunk = chunks_.kept(i);
+        const ChunkSpan span = chunks_.span(i);
+        const Caret caret{local_in(span, from), local_in(span, to)};
         const bool raw = raw_ && *raw_ == chunk.id;
         if (caret != chunk.caret || raw != chunk.raw) {
             if (!hold) {
-                if (chunk.view && !builder_.is_current(*chunk.view, input(chunk), caret, raw)) {
+                if (chunk.view && !builder_.is_current(*chunk.view, input(chunks_.whole(i)), caret, raw)) {
                     chunk.view.reset();
                     result.remeasure.push_back(i);
                 }
@@ -493,9 +488,9 @@ std::pair<std::vector<std::string>, std::vector<std::string>> Projection::image_
 }
 
 std::optional<std::string_view> Projection::preamble() const {
-    if (chunks_.empty() || chunks_[0].span.kind != ChunkKind::Preamble)
+    if (chunks_.empty() || chunks_.kept(0).span.kind != ChunkKind::Preamble)
         return std::nullopt;
-    return chunks_[0].span.text(source_);
+    return chunks_.span(0).text(source_);
 }
 
 std::string_view Projection::bibliography_preamble() const {
@@ -503,7 +498,7 @@ std::string_view Projection::bibliography_preamble() const {
     if (!own)
         return main_preamble_;
     // Every chip shown asks, so the preamble is read once for each text it has, not once for each chip.
-    const ChunkSpan& span = chunks_[0].span;
+    const ChunkSpan span = chunks_.span(0);
     auto& read = caches_->own_bibliography;
     if (!read || !read->first.same_as(span))
         read.emplace(span, argument_range(*own, "addbibresource").has_value());
@@ -511,16 +506,16 @@ std::string_view Projection::bibliography_preamble() const {
 }
 
 At Projection::body_start() const {
-    if (chunks_.empty() || chunks_[0].span.kind != ChunkKind::Preamble)
+    if (chunks_.empty() || chunks_.kept(0).span.kind != ChunkKind::Preamble)
         return At{};
     if (chunks_.size() == 1)
-        return chunks_[0].end();
+        return chunks_.end(0);
     for (std::size_t i = 1; i < chunks_.size(); ++i) {
         const auto shown = view(i);
         if (!shown->sole || shown->sole->role != ConstructRole::Title)
-            return chunks_[i].start();
+            return chunks_.start(i);
     }
-    return chunks_[1].start();
+    return chunks_.start(1);
 }
 
 bool Projection::set_numbering_prelude(std::shared_ptr<const NumberingPrelude> prelude) {
@@ -538,8 +533,8 @@ const std::vector<Numbers>& Projection::theorem_numbers(const labels::Numbers* c
         caches_->theorem_labels_stale != stale) {
         std::vector<ChunkSpan> spans;
         spans.reserve(chunks_.size());
-        for (const Chunk& chunk : chunks_)
-            spans.push_back(chunk.span);
+        for (std::size_t i = 0; i < chunks_.size(); ++i)
+            spans.push_back(chunks_.span(i));
         caches_->theorem_numbers =
             declared_->numbers(source_, spans, caches_->numbering, prelude_.get(), compiled);
         caches_->theorem_labels = labels;
@@ -552,19 +547,21 @@ const labels::Displays& Projection::displays() const {
     if (!caches_->displays) {
         auto all = std::make_shared<labels::Displays>();
         caches_->displays_of_pieces = true;
-        for (const Chunk& chunk : chunks_) {
+        for (std::size_t i = 0; i < chunks_.size(); ++i) {
+            const Chunk& chunk = chunks_.kept(i);
+            const ChunkSpan span = chunks_.span(i);
             if (!chunk.displays) {
-                auto piece = labels::Displays::of_piece(chunk.span.text(source_));
+                auto piece = labels::Displays::of_piece(span.text(source_));
                 chunk.displays =
                     piece ? std::make_shared<const labels::Displays>(std::move(*piece)) : nullptr;
             }
             if (!*chunk.displays) {
                 caches_->displays_of_pieces = false;
-                all->join(chunk.start().value(),
-                          labels::Displays::scan(std::string_view(source_).substr(chunk.start().value())));
+                all->join(span.start.value(),
+                          labels::Displays::scan(std::string_view(source_).substr(span.start.value())));
                 break;
             }
-            all->join(chunk.start().value(), **chunk.displays);
+            all->join(span.start.value(), **chunk.displays);
         }
         caches_->displays = std::move(all);
     }
@@ -580,7 +577,7 @@ const editing::Lists& Projection::lists() const {
 editing::ItemMoves Projection::item_moves(At at) const {
     if (chunks_.empty())
         return {};
-    const Chunk& chunk = chunks_[chunk_at(at)];
+    const Chunk chunk = chunks_.whole(chunk_at(at));
     const ChunkSpan& span = chunk.span;
     // While every list closes in the chunk that it begins in, those around `at` are all in its chunk: on a
     // book, reading the lists of the whole text took several milliseconds of each key in a display formula.

@@ -11,6 +11,7 @@
 #include "support/utf16.h"
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -55,6 +56,103 @@ struct Chunk {
     At end() const { return span.end; }
     /// The source offset of `offset` in it.
     At at(Local offset) const { return start() + At{offset.value()}; }
+};
+
+/// The chunks of the text in order. Their spans are held relative to blocks of a few dozen chunks, each with
+/// its own start and first line, so that an edit moves the chunks of its block and the blocks after it, not
+/// every chunk after it. Reads give chunks with their spans in the text, as copies.
+class ChunkList {
+public:
+    std::size_t size() const { return chunks_.size(); }
+    bool empty() const { return chunks_.empty(); }
+    /// The chunk with its span in the text.
+    Chunk whole(std::size_t index) const;
+    ChunkSpan span(std::size_t index) const;
+    At start(std::size_t index) const;
+    At end(std::size_t index) const;
+    /// The source offset of `offset` in the chunk.
+    At at(std::size_t index, Local offset) const { return start(index) + At{offset.value()}; }
+    /// The first chunk whose end is past `at`, or the last one; 0 without chunks.
+    std::size_t find(At at) const;
+
+    /// The chunk as kept, for what is not its span: its span there is relative to its block.
+    Chunk& kept(std::size_t index) { return chunks_[index]; }
+    const Chunk& kept(std::size_t index) const { return chunks_[index]; }
+    void set_span(std::size_t index, const ChunkSpan& span);
+    /// Moves the chunks from `first` on by `bytes` and `lines`.
+    void shift(std::size_t first, std::ptrdiff_t bytes, std::int64_t lines);
+    /// Puts `fresh`, whose spans are in the text, in place of the chunks from `first` to `end`.
+    void replace(std::size_t first, std::size_t end, std::vector<Chunk> fresh);
+
+private:
+    /// Chunks per block: a block's chunks are moved one by one, the blocks after it by their start.
+    static constexpr std::size_t block_size = 64;
+    struct Base {
+        std::size_t start = 0;
+        std::uint32_t line = 0;
+    };
+    const Base& base_of(std::size_t index) const { return bases_[index / block_size]; }
+    /// Makes the blocks from the one that `first` begins on again, from the chunks there on, whose spans
+    /// must be in the text.
+    void rebase_from(std::size_t first);
+
+    std::vector<Chunk> chunks_;
+    std::vector<Base> bases_;
+};
+
+/// A view of the chunks, cheap to copy; it holds while the projection is not synced again.
+class Chunks {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using iterator_concept = std::random_access_iterator_tag;
+        using value_type = Chunk;
+        using difference_type = std::ptrdiff_t;
+        using reference = Chunk;
+
+        iterator() = default;
+        iterator(const ChunkList* list, std::size_t index) : list_(list), index_(index) {}
+        Chunk operator*() const { return list_->whole(index_); }
+        Chunk operator[](difference_type n) const { return list_->whole(offset(n)); }
+        iterator& operator++() { return *this += 1; }
+        iterator operator++(int) { return std::exchange(*this, *this + 1); }
+        iterator& operator--() { return *this -= 1; }
+        iterator operator--(int) { return std::exchange(*this, *this - 1); }
+        iterator& operator+=(difference_type n) {
+            index_ = offset(n);
+            return *this;
+        }
+        iterator& operator-=(difference_type n) { return *this += -n; }
+        friend iterator operator+(iterator it, difference_type n) { return it += n; }
+        friend iterator operator+(difference_type n, iterator it) { return it += n; }
+        friend iterator operator-(iterator it, difference_type n) { return it -= n; }
+        friend difference_type operator-(const iterator& a, const iterator& b) {
+            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+        }
+        friend bool operator==(const iterator& a, const iterator& b) { return a.index_ == b.index_; }
+        friend auto operator<=>(const iterator& a, const iterator& b) { return a.index_ <=> b.index_; }
+
+    private:
+        std::size_t offset(difference_type n) const {
+            return static_cast<std::size_t>(static_cast<difference_type>(index_) + n);
+        }
+
+        const ChunkList* list_ = nullptr;
+        std::size_t index_ = 0;
+    };
+
+    explicit Chunks(const ChunkList& list) : list_(&list) {}
+    std::size_t size() const { return list_->size(); }
+    bool empty() const { return list_->empty(); }
+    Chunk operator[](std::size_t index) const { return list_->whole(index); }
+    Chunk front() const { return list_->whole(0); }
+    Chunk back() const { return list_->whole(size() - 1); }
+    iterator begin() const { return {list_, 0}; }
+    iterator end() const { return {list_, size()}; }
+
+private:
+    const ChunkList* list_;
 };
 
 /// What became of the text since the last `sync`: the bytes from `start` to `end` of the text it saw are now
@@ -129,7 +227,7 @@ public:
                    Placement place);
 
     const std::string& source() const { return source_; }
-    std::span<const Chunk> chunks() const { return chunks_; }
+    Chunks chunks() const { return Chunks(chunks_); }
     std::optional<std::uint64_t> synced() const { return synced_; }
     const Declared& declared() const { return *declared_; }
     std::shared_ptr<const Declared> shared_declared() const { return declared_; }
@@ -280,7 +378,7 @@ private:
 
         friend bool operator==(const PreambleKey&, const PreambleKey&) = default;
     } preamble_key_;
-    std::vector<Chunk> chunks_;
+    ChunkList chunks_;
     std::vector<ChunkId> caret_chunks_;
     /// Each chunk given a view since the last look at them, and each found holding one then.
     mutable std::vector<ChunkId> viewed_;

@@ -17,39 +17,36 @@ std::vector<Leaf>::const_iterator leaf_ending_at_or_after(const std::vector<Leaf
 }  // namespace
 
 std::size_t Projection::chunk_at(At at) const {
-    if (chunks_.empty())
-        return 0;
-    const auto found = std::upper_bound(chunks_.begin(), chunks_.end(), at,
-                                        [](At offset, const Chunk& chunk) { return offset < chunk.end(); });
-    return std::min<std::size_t>(found - chunks_.begin(), chunks_.size() - 1);
+    return chunks_.find(at);
 }
 
 Local Projection::local(std::size_t chunk, At at) const {
     // Where an offset of the source becomes one of a chunk's own.
-    const Chunk& entry = chunks_[chunk];
-    return static_cast<Local>((std::clamp(at, entry.start(), entry.end()) - entry.start()).value());
+    const At start = chunks_.start(chunk);
+    return static_cast<Local>((std::clamp(at, start, chunks_.end(chunk)) - start).value());
 }
 
 std::shared_ptr<const ChunkView> Projection::view(std::size_t chunk) const {
-    const Chunk& entry = chunks_[chunk];
+    const Chunk& entry = chunks_.kept(chunk);
     if (!entry.view) {
-        entry.view =
-            std::make_shared<const ChunkView>(builder_.project(input(entry), entry.caret, entry.raw));
+        entry.view = std::make_shared<const ChunkView>(
+            builder_.project(input(chunks_.whole(chunk)), entry.caret, entry.raw));
         viewed_.push_back(entry.id);
     }
     return entry.view;
 }
 
 std::shared_ptr<const ChunkView> Projection::resting_view(std::size_t chunk) const {
-    const Chunk& entry = chunks_[chunk];
+    const Chunk& entry = chunks_.kept(chunk);
     if (entry.view && !entry.caret.from && !entry.caret.to)
         return entry.view;
-    return std::make_shared<const ChunkView>(builder_.project(input(entry), Caret{}, entry.raw));
+    return std::make_shared<const ChunkView>(
+        builder_.project(input(chunks_.whole(chunk)), Caret{}, entry.raw));
 }
 
 bool Projection::has_view(ChunkId id) const {
     const auto index = index_of(id);
-    return index && chunks_[*index].view != nullptr;
+    return index && chunks_.kept(*index).view != nullptr;
 }
 
 std::size_t Projection::kept_views() const {
@@ -66,7 +63,7 @@ void Projection::drop_views(FunctionRef<bool(std::size_t)> drop) {
         const std::size_t index = *index_of(id);
         if (!drop(index))
             return false;
-        chunks_[index].view.reset();
+        chunks_.kept(index).view.reset();
         return true;
     });
 }
@@ -93,7 +90,7 @@ std::optional<Owner> Projection::owner(At at) const {
     if (chunks_.empty())
         return std::nullopt;
     const std::size_t chunk = chunk_at(at);
-    if (chunk > 0 && at == chunks_[chunk].start()) {
+    if (chunk > 0 && at == chunks_.start(chunk)) {
         if (const auto found = owner_in(chunk - 1, local(chunk - 1, at)))
             return found;
     }
@@ -110,13 +107,13 @@ std::optional<At> Projection::scan(At at, bool forward) const {
             const auto shown = view(chunk);
             for (auto it = leaf_ending_at_or_after(shown->leaves, p); it != shown->leaves.end(); ++it) {
                 if (const auto stop = it->stop_from(std::max(p, it->source.start), true))
-                    return chunks_[chunk].at(*stop);
+                    return chunks_.at(chunk, *stop);
             }
         }
         return std::nullopt;
     }
     for (std::size_t chunk = first + 1; chunk-- > 0;) {
-        const Local p = chunk == first ? local(chunk, at) : static_cast<Local>(chunks_[chunk].span.size());
+        const Local p = chunk == first ? local(chunk, at) : static_cast<Local>(chunks_.span(chunk).size());
         const auto shown = view(chunk);
         const auto& leaves = shown->leaves;
         auto it = std::upper_bound(leaves.begin(), leaves.end(), p,
@@ -124,7 +121,7 @@ std::optional<At> Projection::scan(At at, bool forward) const {
         while (it != leaves.begin()) {
             --it;
             if (const auto stop = it->stop_from(std::min(p, it->source.end), false))
-                return chunks_[chunk].at(*stop);
+                return chunks_.at(chunk, *stop);
         }
     }
     return std::nullopt;
@@ -152,9 +149,9 @@ std::optional<ShownPosition> Projection::to_leaf(At at, bool forward) const {
     const auto found = owner(at);
     if (!found)
         return std::nullopt;
-    const Chunk& chunk = chunks_[found->chunk];
     const Leaf& shown_leaf = view(found->chunk)->leaves[found->leaf];
-    return ShownPosition{leaf_key(chunk.id, found->leaf), shown_leaf.shown_at(local(found->chunk, at))};
+    return ShownPosition{leaf_key(chunks_.kept(found->chunk).id, found->leaf),
+                         shown_leaf.shown_at(local(found->chunk, at))};
 }
 
 std::optional<At> Projection::to_source(LeafKey key, Shown shown, bool forward) const {
@@ -164,7 +161,7 @@ std::optional<At> Projection::to_source(LeafKey key, Shown shown, bool forward) 
     const Leaf* found = view(*index)->leaf(leaf_of(key));
     if (!found)
         return std::nullopt;
-    return chunks_[*index].at(found->source_at(shown, forward));
+    return chunks_.at(*index, found->source_at(shown, forward));
 }
 
 std::optional<LeafKey> Projection::neighbor(LeafKey key, bool forward) const {
@@ -176,7 +173,7 @@ std::optional<LeafKey> Projection::neighbor(LeafKey key, bool forward) const {
         if (leaf + 1 < view(*index)->leaves.size())
             return key + 1;
         if (*index + 1 < chunks_.size())
-            return leaf_key(chunks_[*index + 1].id, 0);
+            return leaf_key(chunks_.kept(*index + 1).id, 0);
         return std::nullopt;
     }
     if (leaf > 0)
@@ -185,7 +182,7 @@ std::optional<LeafKey> Projection::neighbor(LeafKey key, bool forward) const {
         return std::nullopt;
     const auto previous = view(*index - 1);
     const auto count = static_cast<std::uint32_t>(previous->leaves.size());
-    return leaf_key(chunks_[*index - 1].id, count == 0 ? 0 : count - 1);
+    return leaf_key(chunks_.kept(*index - 1).id, count == 0 ? 0 : count - 1);
 }
 
 std::pair<At, At> Projection::shown_selection(At from, At to) const {
@@ -240,22 +237,22 @@ void Projection::decorate_ranges(std::span<const std::pair<At, At>> ranges, std:
     if (first >= end || ranges.empty())
         return;
     std::size_t next = static_cast<std::size_t>(
-        std::upper_bound(ranges.begin(), ranges.end(), chunks_[first].start(),
+        std::upper_bound(ranges.begin(), ranges.end(), chunks_.start(first),
                          [](At at, const std::pair<At, At>& range) { return at < range.second; }) -
         ranges.begin());
-    if (next == ranges.size() || ranges[next].first >= chunks_[end - 1].end())
+    if (next == ranges.size() || ranges[next].first >= chunks_.end(end - 1))
         return;
     for (std::size_t chunk = first; chunk < end && next < ranges.size(); ++chunk) {
-        const Chunk& entry = chunks_[chunk];
-        while (next < ranges.size() && ranges[next].second <= entry.start())
+        const At chunk_start = chunks_.start(chunk);
+        while (next < ranges.size() && ranges[next].second <= chunk_start)
             ++next;
-        if (next == ranges.size() || ranges[next].first >= entry.end())
+        if (next == ranges.size() || ranges[next].first >= chunks_.end(chunk))
             continue;
         const auto shown = view(chunk);
         for (std::uint32_t index = 0; index < shown->leaves.size(); ++index) {
             const Leaf& leaf = shown->leaves[index];
-            const At leaf_start = entry.at(leaf.source.start);
-            const At leaf_end = entry.at(leaf.source.end);
+            const At leaf_start = chunks_.at(chunk, leaf.source.start);
+            const At leaf_end = chunks_.at(chunk, leaf.source.end);
             while (next < ranges.size() && ranges[next].second <= leaf_start)
                 ++next;
             for (std::size_t r = next; r < ranges.size() && ranges[r].first < leaf_end; ++r) {
@@ -267,7 +264,7 @@ void Projection::decorate_ranges(std::span<const std::pair<At, At>> ranges, std:
                 const Shown shown_start = leaf.shown_at(start);
                 const Shown shown_end = leaf.shown_at(stop);
                 if (start < stop && shown_start < shown_end)
-                    on(r, ShownRange{leaf_key(chunks_[chunk].id, index), shown_start, shown_end});
+                    on(r, ShownRange{leaf_key(chunks_.kept(chunk).id, index), shown_start, shown_end});
             }
         }
     }

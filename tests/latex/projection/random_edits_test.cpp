@@ -249,6 +249,8 @@ void expect_as_fresh(const Projection& projection, std::string_view text, const 
         const Chunk& chunk = projection.chunks()[i];
         ASSERT_EQ(chunk.span, fresh.chunks()[i].span) << "chunk " << i << ", " << told;
         ASSERT_EQ(projection.index_of(chunk.id), i) << told;
+        ASSERT_EQ(projection.chunk_at(chunk.end()), fresh.chunk_at(chunk.end()))
+            << "chunk " << i << ", " << told;
         ids.push_back(chunk.id);
     }
     std::ranges::sort(ids);

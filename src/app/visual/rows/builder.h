@@ -67,7 +67,7 @@ private:
     std::string_view chunk_text() const { return text_; }
 
     const latex::projection::Projection& projection_;
-    const latex::projection::Chunk& chunk_;
+    const latex::projection::Chunk chunk_;
     std::size_t index_;
     std::shared_ptr<const latex::projection::ChunkView> view_;
     std::string_view text_;
