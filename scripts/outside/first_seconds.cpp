@@ -92,8 +92,21 @@ double main_cpu_ms(pid_t pid) {
   return nanoseconds / 1e6;
 }
 
+// The main thread's minor page faults, from /proc/PID/task/PID/stat: pages that it touched again after the
+// allocator gave them back to the system, among others.
+double main_faults(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string value;
+  for (int field = 3; field <= 10 && fields >> value; ++field) {
+  }
+  return std::atof(value.c_str());
+}
+
 struct Sample {
-  double at, process, main, rss;
+  double at, process, main, rss, faults;
 };
 
 struct Probe {
@@ -102,7 +115,7 @@ struct Probe {
   std::vector<Sample> samples{};
 
   Sample sample() {
-    samples.push_back({now_ms() - painted, process_cpu_ms(pid), main_cpu_ms(pid), resident_mb(pid)});
+    samples.push_back({now_ms() - painted, process_cpu_ms(pid), main_cpu_ms(pid), resident_mb(pid), main_faults(pid)});
     return samples.back();
   }
   // Sleeps until `at` (from the first paint), sampling on the way.
@@ -180,6 +193,9 @@ int main(int argc, char** argv) {
   const Sample typed = probe.sample();
   const double idle = probe.idle_after(typed.at, 180'000);
   const Sample quiet = probe.sample();
+  // What the program spends while idle (the caret blinks), per ms, over the quiet window that ended the open.
+  const Sample& at_idle = *std::ranges::find_if(probe.samples, [&](const Sample& s) { return s.at >= idle; });
+  const double idle_rate = quiet.at > at_idle.at ? (quiet.process - at_idle.process) / (quiet.at - at_idle.at) : 0;
   Sample quiet_typed = quiet, quiet_settled = quiet;
   if (keys > 0) {
     type(quiet.at + 200);
@@ -190,8 +206,6 @@ int main(int argc, char** argv) {
     // long (the caret blinks), as the quiet window before the typing measured it.
     if (probe.idle_after(quiet_typed.at, quiet_typed.at + 180'000) >= 0) {
       const Sample settled = probe.samples.back();
-      const Sample& at_idle = *std::ranges::find_if(probe.samples, [&](const Sample& s) { return s.at >= idle; });
-      const double idle_rate = quiet.at > at_idle.at ? (quiet.process - at_idle.process) / (quiet.at - at_idle.at) : 0;
       quiet_settled = settled;
       quiet_settled.process -= idle_rate * (settled.at - quiet_typed.at);
     }
@@ -207,13 +221,15 @@ int main(int argc, char** argv) {
   const double per = keys > 0 ? keys : window_keys;
   std::printf(R"({"open_ms":%.0f,"keys":%d,"window_cpu_ms_per_key":%.1f,"window_main_cpu_ms_per_key":%.1f,)"
               R"("idle_ms":%.0f,"cpu_to_idle_ms":%.0f,"quiet_cpu_ms_per_key":%.1f,"quiet_main_cpu_ms_per_key":%.1f,)"
-              R"("quiet_cpu_to_idle_ms_per_key":%.1f,)"
+              R"("quiet_cpu_to_idle_ms_per_key":%.1f,"idle_cpu_ms_per_s":%.2f,"quiet_at_ms":%.0f,)"
+              R"("window_main_faults_per_key":%.1f,"quiet_main_faults_per_key":%.1f,)"
               R"("rss_typed_mb":%.0f,"rss_idle_mb":%.0f,"rss_end_mb":%.0f,"rss_peak_mb":%.0f,"rss_each_second_mb":[%s]})" "\n",
               probe.painted - start, keys, (typed.process - before.process) / per, (typed.main - before.main) / per, idle,
               quiet.process - probe.samples.front().process,
               keys > 0 ? (quiet_typed.process - quiet.process) / keys : 0.0,
               keys > 0 ? (quiet_typed.main - quiet.main) / keys : 0.0,
-              keys > 0 ? (quiet_settled.process - quiet.process) / keys : 0.0, typed.rss, quiet.rss, quiet_typed.rss, peak,
+              keys > 0 ? (quiet_settled.process - quiet.process) / keys : 0.0, idle_rate * 1000, quiet.at,
+              (typed.faults - before.faults) / per, keys > 0 ? (quiet_typed.faults - quiet.faults) / keys : 0.0, typed.rss, quiet.rss, quiet_typed.rss, peak,
               memory.c_str());
   if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
   kill(-pid, SIGKILL);
