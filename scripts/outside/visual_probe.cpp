@@ -4,6 +4,11 @@
 // BACK characters back (one when not given), switches to the visual editor with the button at VISUAL_AT and
 // types there, KEY_GAP milliseconds after each key has shown. Prints one JSON object. A key counts as
 // shown once more pixels changed than a caret blink changes.
+// PROBE_TRACE=DIR records the typing with perf in DIR/perf.data, on every processor, since a thread's switch
+// to the processor is recorded only with the task it follows (PROBE_EVENTS: perf's events, the switches and
+// wake-ups unless given), and writes the program's process, the probe's and the X server's
+// (PROBE_SERVER) processes, and each key's press and show on the monotonic clock to DIR/keys, for
+// scripts/outside/key_windows.py.
 #include <X11/Xlib.h>
 #include <X11/XWDFile.h>
 #include <X11/extensions/XTest.h>
@@ -29,6 +34,21 @@
 #include "probe.h"
 
 using namespace probe;
+
+// Starts perf, and returns once it records.
+static pid_t record(const std::string& folder) {
+  const char* events = std::getenv("PROBE_EVENTS");
+  const std::string command = "exec perf record -q -a -k CLOCK_MONOTONIC " +
+                              std::string(events ? events : "-e sched:sched_switch -e sched:sched_wakeup") + " -o " +
+                              folder + "/perf.data >/dev/null 2>&1";
+  const pid_t recorder = fork();
+  if (recorder == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  sleep(2);
+  return recorder;
+}
 
 int main(int argc, char** argv) {
   if (argc < 6) return std::fputs("usage: visual_probe FRAMEBUFFER X Y LINE[+BACK] COMMAND...\n", stderr), 2;
@@ -89,6 +109,9 @@ int main(int argc, char** argv) {
   const char* gap = std::getenv("KEY_GAP");
   const useconds_t pause = (gap ? std::atoi(gap) : 150) * 1000;
   std::vector<double> latency;
+  const char* trace = std::getenv("PROBE_TRACE");
+  const pid_t recorder = trace ? record(trace) : 0;
+  std::vector<std::pair<double, double>> shown;
   const double typing_from = cpu_ms(pid);
   for (const char letter : text) {
     editor.mark();
@@ -99,9 +122,18 @@ int main(int argc, char** argv) {
     XFlush(display);
     while (editor.changed() < 45 && now_ms() - pressed < 1000) usleep(100);
     latency.push_back(now_ms() - pressed);
+    shown.emplace_back(pressed, now_ms());
     usleep(pause);
   }
   const double typing_cpu = (cpu_ms(pid) - typing_from) / text.size();
+  if (recorder) {
+    kill(recorder, SIGINT);
+    waitpid(recorder, nullptr, 0);
+    std::ofstream keys(std::string(trace) + "/keys");
+    const char* server = std::getenv("PROBE_SERVER");
+    keys << "program " << pid << "\nprobe " << getpid() << "\nserver " << (server ? server : "0") << '\n' << std::fixed;
+    for (const auto& [pressed, at] : shown) keys << pressed << ' ' << at << '\n';
+  }
   std::ranges::sort(latency);
   if (const char* shot = std::getenv("PROBE_SHOT")) std::ofstream(shot, std::ios::binary).write(bytes, size);
 
