@@ -584,11 +584,52 @@ Edit enter(const projection::Projection& projection, std::size_t start, std::siz
     return edit;
 }
 
+Edit taken_away(const projection::Projection& projection, std::size_t start, std::size_t end) {
+    const std::string_view source = projection.source();
+    Edit edit = balance::replace_balanced(projection, start, end, "");
+    const Range range = edit.range;
+    if (!edit.text.empty() || range.empty())
+        return edit;
+    const Range first = editing::line_at(source, range.start);
+    const Range last = editing::line_at(source, range.end);
+    if (!blank_text(source.substr(first.start, range.start - first.start)) ||
+        !blank_text(source.substr(range.end, last.end - range.end)))
+        return edit;
+    const auto here = projection.owner(projection::At{range.start});
+    if (!here || projection.owner(projection::At{range.end}) != here)
+        return edit;
+    const auto& leaf = projection.view(here->chunk)->leaves[here->leaf];
+    if (!leaf.is<projection::leaf_role::Paragraph>() && !leaf.is<projection::leaf_role::Item>())
+        return edit;
+    // A line of the same leaf, with text on it.
+    const auto shows_here = [&](Range line) {
+        const std::string_view text = source.substr(line.start, line.size());
+        return !blank_text(text) &&
+               projection.owner(projection::At{line.start + editing::line_indent(text)}) == here;
+    };
+    const auto next = editing::line_after(source, range.end);
+    const bool text_below = next && shows_here(editing::line_at(source, next->start));
+    const Range above = first.start > 0 ? editing::line_at(source, first.start - 1) : Range{};
+    const bool text_above = first.start > 0 && shows_here(above);
+    std::optional<Edit> joined;
+    // Between two lines of text the break before becomes a space, which keeps the text on each side apart
+    // as it showed; at the leaf's first or last line that break goes whole.
+    if (text_above)
+        joined = Edit{text_below ? " " : "", Range{above.end, range.end},
+                      Range::at(above.end + (text_below ? 1 : 0))};
+    else if (text_below)
+        joined = Edit{"", Range{range.start, next->start}, Range::at(range.start)};
+    // A line break behind a comment stays, as Backspace leaves it.
+    if (joined && !ends_comment(source, *joined))
+        return *joined;
+    return edit;
+}
+
 std::optional<Edit> delete_at(const projection::Projection& projection, std::size_t start, std::size_t end,
                               bool forward, bool by_word) {
     const std::string_view source = projection.source();
     if (start < end) {
-        Edit edit = balance::replace_balanced(projection, start, end, "");
+        Edit edit = taken_away(projection, start, end);
         if (ends_comment(source, edit)) {
             edit.text.insert(0, "\n");
             edit.selection = Range::at(edit.selection.start + 1);

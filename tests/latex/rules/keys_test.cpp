@@ -225,6 +225,35 @@ TEST(DeleteKey, RemovesWhatTheUserSees) {
     EXPECT_EQ(deleted("Two |words here", true, true), "Two | here");
 }
 
+// A paragraph is shown as one, however many source lines it has: deleting whole lines of it must not leave
+// the empty line that TeX reads as a paragraph break.
+TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
+    struct Case {
+        const char* marked;
+        const char* expected;
+    } cases[] = {
+        {"One line.\r\n«Two $x$ lines.»\r\nThree.\r\n", "One line. |\r\nThree.\r\n"},
+        {"One.\n«Two.\nThree.»\nFour.\n", "One. |\nFour.\n"},
+        {"\\begin{proof}\nFirst.\n«Second.»\nBy \\ref{a}.\n\\end{proof}\n",
+         "\\begin{proof}\nFirst. |\nBy \\ref{a}.\n\\end{proof}\n"},
+        // At the paragraph's first or last line, the break there goes.
+        {"One.\n\n«Two.»\nThree.\n", "One.\n\n|Three.\n"},
+        {"One.\n«Two.»\n\nNext.\n", "One.|\n\nNext.\n"},
+        {"\\begin{lemma}\nA.\n«B.»\n\\end{lemma}\n", "\\begin{lemma}\nA.|\n\\end{lemma}\n"},
+        // Over a paragraph break the two paragraphs stay apart; part of a line leaves the lines as they are.
+        {"One.\n«Two.\n\nThree.»\nFour.\n", "One.\n|\nFour.\n"},
+        {"One.\nTwo «words.»\nThree.\n", "One.\nTwo |\nThree.\n"},
+        // A line break behind a comment stays.
+        {"Text % note\n«Two.»\n\nNext.\n", "Text % note\n|\n\nNext.\n"},
+        // A whole paragraph leaves its place, as before.
+        {"One.\n\n«Two.»\n\nThree.\n", "One.\n\n|\n\nThree.\n"},
+    };
+    for (const auto& [marked, expected] : cases)
+        EXPECT_EQ(deleted(marked), expected) << marked;
+    // The caret stays between the space and the next line, where a letter typed makes a word of its own.
+    EXPECT_EQ(shown_caret("One line. |\r\nThree.\r\n"), "One line. |\r\nThree.\r\n");
+}
+
 TEST(DeleteKey, TakesWholeCharactersAndWords) {
     struct Case {
         const char* marked;

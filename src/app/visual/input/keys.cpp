@@ -139,7 +139,7 @@ void VisualEditor::cut(Context& window) {
     if (!copy())
         return;
     const auto& active = source->selections().active();
-    apply(rules::balance::replace_balanced(projection, active.start, active.end, ""), window);
+    apply(rules::keys::taken_away(projection, active.start, active.end), window);
 }
 
 void VisualEditor::delete_at(bool forward, bool by_word, Context& window) {
@@ -182,7 +182,7 @@ void VisualEditor::delete_to_line_edge(bool end, Context& window) {
         range = Range::between(active.start, edge->offset);
     }
     if (!range.empty())
-        apply(rules::balance::replace_balanced(projection, range.start, range.end, ""), window);
+        apply(rules::keys::taken_away(projection, range.start, range.end), window);
 }
 
 void VisualEditor::tab(bool outdent, Context& window) {
