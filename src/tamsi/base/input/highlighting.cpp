@@ -46,7 +46,8 @@ void InputBaseState::drive_highlighter(const TextChange& change) {
     auto* highlighter = layout_mode.highlighter();
     if (!highlighter)
         return;
-    highlighter->update({change.records, text(), layout_mode.is_folding(), weak_from(this)});
+    highlighter->update(
+        {change.records, text(), layout_mode.is_folding(), weak_from(this), is_drawn_elsewhere()});
     if (!layout_mode.is_folding())
         return;
     if (change.batches.size() == 1)

@@ -98,13 +98,22 @@ public:
         if (parse_here && incremental) {
             for (const syntax::Edit& edit : edits)
                 note_edited_range(edited_since_parse_, edit);
-            after_frame_ = parse_after_frame(update.want_folds, update.editor);
+            // While another view draws the text, as the visual editor draws the source's, nobody sees these
+            // colours: the text is parsed again once the editor's own view shows it, not after every key.
+            parse_when_shown_ = update.drawn_elsewhere;
+            after_frame_ = parse_when_shown_ ? Task<>() : parse_after_frame(update.want_folds, update.editor);
             return;
         }
         after_frame_ = {};
+        parse_when_shown_ = false;
         edited_since_parse_.clear();
         if (!parse_here || !inner_->parse(syntax::Budget::within(policy.budget)))
             pending_ = finish_in_background(policy.delay, update.text, update.want_folds, update.editor);
+    }
+
+    void shown_again(const WeakEntity<InputBaseState>& editor, bool want_folds) override {
+        if (std::exchange(parse_when_shown_, false))
+            after_frame_ = parse_after_frame(want_folds, editor);
     }
 
     std::vector<Highlight> styles(Range range, const HighlightStyleResolver& resolver) override {
@@ -291,6 +300,8 @@ private:
     /// What the edits since the last parse in the background wrote, for it to search again.
     std::vector<Range> edited_since_folds_;
     Task<> pending_;
+    /// Edits were parsed into the tree while another view drew the text, and wait to be parsed.
+    bool parse_when_shown_ = false;
     /// The edits since a parse of the whole text from scratch began, and the text they made, while it runs.
     std::vector<syntax::Edit> edits_behind_;
     std::optional<Rope> text_behind_;

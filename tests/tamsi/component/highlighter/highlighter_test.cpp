@@ -574,6 +574,59 @@ TEST_F(EditorHighlighter, ColoursFoundOnAWorkerRedrawTheEditorOnlyWhileItDrawsIt
     }
 }
 
+TEST_F(EditorHighlighter, AKeyInATextDrawnElsewhereIsColouredWhenTheEditorShowsItAgain) {
+    show([](Context&) -> Element { return div(); });
+    // Short enough for the main thread to parse again after each key's frame.
+    const std::string opening = blocks(20);
+    const std::string line = "{\"inner\": {\"a\": 1}},\n";
+    for (const bool elsewhere : {false, true}) {
+        SCOPED_TRACE(elsewhere);
+        Entity<base::input::InputBaseState> state;
+        update([&](Context& context) {
+            state = base::input::make_editor(context, {.language = "json", .default_value = opening});
+        });
+        // As the editor's view does, and the first edit has the highlighter read the text.
+        state.update([&](base::input::InputBaseState& input) {
+            input.ensure_highlighter_factory(input_highlighter_factory());
+            input.change_text(base::input::TextReplacement::ranges({{Range::at(opening.size()), "\n"}}));
+        });
+        settle();
+        ASSERT_TRUE(state->layout_mode.highlighter());
+        // Each piece with the name of its colour.
+        const auto colours = [&](auto& highlighter) {
+            const Names names;
+            std::string result;
+            for (const auto& [piece, style] : highlighter.styles({0, state->text().size()}, names))
+                result += fmt::format("<{}|{}>", style.fade_out ? names.seen[size_t(*style.fade_out)] : "",
+                                      state->text().slice(piece));
+            return result;
+        };
+        const std::string before = colours(*state->layout_mode.highlighter());
+        state.update([&](base::input::InputBaseState& input) {
+            base::input::set_drawn_elsewhere(input, elsewhere);
+            // A number becomes a string.
+            input.change_text(base::input::TextReplacement::ranges(
+                {{Range::sized(line.size() + line.find('1'), 1), "\"x\""}}));
+        });
+        advance(std::chrono::seconds(1));
+        settle();
+        SyntaxHighlighter fresh("json");
+        fresh.replace_text(state->text());
+        const std::string expected = colours(fresh);
+        ASSERT_NE(before, expected);
+        if (!elsewhere) {
+            EXPECT_EQ(colours(*state->layout_mode.highlighter()), expected);
+            continue;
+        }
+        // Nobody saw the text meanwhile, so nothing parsed it again; the old colours moved along with it.
+        EXPECT_NE(colours(*state->layout_mode.highlighter()), expected);
+        state.update(
+            [](base::input::InputBaseState& input) { base::input::set_drawn_elsewhere(input, false); });
+        settle();
+        EXPECT_EQ(colours(*state->layout_mode.highlighter()), expected);
+    }
+}
+
 TEST(CodeBlocks, AreHighlightedOnceTheirLanguageIsRegistered) {
     // The registry lives as long as the process, so each run of this test brings a language of its own.
     static int runs = 0;

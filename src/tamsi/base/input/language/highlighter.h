@@ -32,6 +32,9 @@ struct HighlighterUpdate {
     /// To notify, and to hand fold ranges to, when background work ends. It is being updated during this
     /// call.
     WeakEntity<InputBaseState> editor;
+    /// Whether another view draws the text meanwhile, so that colours found now would show to nobody until
+    /// `shown_again`.
+    bool drawn_elsewhere = false;
 };
 
 /// Colours the text of one code editor and finds what can be folded in it.
@@ -41,6 +44,13 @@ public:
 
     virtual std::string_view language() const = 0;
     virtual void update(const HighlighterUpdate& update) = 0;
+
+    /// The editor's own view draws its text again, after another view drew it (`set_drawn_elsewhere`); what
+    /// was left for then is found now, and `editor` told of it.
+    virtual void shown_again(const WeakEntity<InputBaseState>& editor, bool want_folds) {
+        (void)editor;
+        (void)want_folds;
+    }
 
     /// Ascending, and covering `range` without gaps.
     virtual std::vector<Highlight> styles(Range range, const HighlightStyleResolver& resolver) = 0;

@@ -146,10 +146,14 @@ void set_drawn_elsewhere(InputBaseState& state, bool elsewhere) {
     InputInteraction& interaction = state.interaction();
     if (std::exchange(interaction.drawn_elsewhere, elsewhere) == elsewhere)
         return;
-    if (elsewhere)
+    if (elsewhere) {
         interaction.blink_cursor.stop();
-    else if (state.is_focused())
+        return;
+    }
+    if (state.is_focused())
         interaction.blink_cursor.start();
+    if (InputHighlighter* highlighter = state.layout_mode.highlighter())
+        highlighter->shown_again(weak_from(&state), state.layout_mode.is_folding());
 }
 
 void pause_blink_cursor(InputBaseState& state) {
