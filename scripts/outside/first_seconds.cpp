@@ -180,16 +180,25 @@ int main(int argc, char** argv) {
   };
   // The caret goes to the end of a line of prose, as a user who opens a book to go on writing it; in the run
   // left alone too, so that the pictures and the rows of the place it shows count in both. The keys before
-  // the measure go through xdotool, which sets the modifiers up as a keyboard would.
-  probe.until(start_after_ms - 350);
-  const std::string to_line = line > 0 ? "xdotool key ctrl+l sleep 0.1 type " + std::to_string(line) +
-                                             " && xdotool sleep 0.1 key Return sleep 0.1 key End"
-                                       : "xdotool key ctrl+End Up Up Up End";
+  // the measure go through xdotool, which sets the modifiers up as a keyboard would. Going to a line leaves
+  // it on the last row in view: the view goes to a line further on first, so that the line stands well
+  // inside the view and the rows that the typing adds to it scroll nothing, in the first seconds as once
+  // idle. Otherwise the first typing scrolled the view, each scroll faded the scroll bar in and, two
+  // seconds later, out again, over frames of the whole window, and the typing once idle, on a line already
+  // grown, did not: the keys of the first seconds were charged with frames that quiet keys did not draw.
+  probe.until(start_after_ms - 700);
+  const auto go_to = [](int line) {
+    return "xdotool key ctrl+l sleep 0.1 type " + std::to_string(line) + " && xdotool sleep 0.1 key Return";
+  };
+  const std::string to_line =
+      line > 0 ? go_to(line + 15) + " && " + go_to(line) + " sleep 0.1 key End" : "xdotool key ctrl+End Up Up Up End";
   if (std::system(to_line.c_str()) != 0) std::fputs("xdotool failed\n", stderr);
-  // With no keys, the window is measured all the same, for what the open costs in it.
+  // With no keys, the window is measured all the same, for what the open costs in it. The keys start once
+  // the caret is in place, one every 150 ms from then, never in a burst to catch up.
   const Sample before = probe.sample();
-  if (keys > 0) type(start_after_ms);
-  else probe.until(start_after_ms + window_keys * key_gap_ms);
+  const double from = std::max(start_after_ms, before.at);
+  if (keys > 0) type(from);
+  else probe.until(from + window_keys * key_gap_ms);
   const Sample typed = probe.sample();
   const double idle = probe.idle_after(typed.at, 180'000);
   const Sample quiet = probe.sample();
