@@ -601,16 +601,21 @@ Edit taken_away(const projection::Projection& projection, std::size_t start, std
     const auto& leaf = projection.view(here->chunk)->leaves[here->leaf];
     if (!leaf.is<projection::leaf_role::Paragraph>() && !leaf.is<projection::leaf_role::Item>())
         return edit;
-    // A line of the same leaf, with text on it.
-    const auto shows_here = [&](Range line) {
+    // A line with text of the same leaf where it meets the selection: its last character above, its first
+    // below (the line above may begin with the item's own "\item").
+    const auto shows_here = [&](Range line, bool above) {
         const std::string_view text = source.substr(line.start, line.size());
-        return !blank_text(text) &&
-               projection.owner(projection::At{line.start + editing::line_indent(text)}) == here;
+        const std::string_view content = trim(text);
+        if (content.empty())
+            return false;
+        const std::size_t at = line.start + static_cast<std::size_t>(content.data() - text.data()) +
+                               (above ? content.size() - 1 : 0);
+        return projection.owner(projection::At{at}) == here;
     };
     const auto next = editing::line_after(source, range.end);
-    const bool text_below = next && shows_here(editing::line_at(source, next->start));
+    const bool text_below = next && shows_here(editing::line_at(source, next->start), false);
     const Range above = first.start > 0 ? editing::line_at(source, first.start - 1) : Range{};
-    const bool text_above = first.start > 0 && shows_here(above);
+    const bool text_above = first.start > 0 && shows_here(above, true);
     std::optional<Edit> joined;
     // Between two lines of text the break before becomes a space, which keeps the text on each side apart
     // as it showed; at the leaf's first or last line that break goes whole.

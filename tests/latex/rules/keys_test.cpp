@@ -236,6 +236,8 @@ TEST(DeleteKey, WholeLinesOfAParagraphLeaveNoParagraphBreak) {
         {"One.\n«Two.\nThree.»\nFour.\n", "One. |\nFour.\n"},
         {"\\begin{proof}\nFirst.\n«Second.»\nBy \\ref{a}.\n\\end{proof}\n",
          "\\begin{proof}\nFirst. |\nBy \\ref{a}.\n\\end{proof}\n"},
+        {"\\begin{itemize}\n\\item One\n«two»\nthree\n\\end{itemize}\n",
+         "\\begin{itemize}\n\\item One |\nthree\n\\end{itemize}\n"},
         // At the paragraph's first or last line, the break there goes.
         {"One.\n\n«Two.»\nThree.\n", "One.\n\n|Three.\n"},
         {"One.\n«Two.»\n\nNext.\n", "One.|\n\nNext.\n"},
