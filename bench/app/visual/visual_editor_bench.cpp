@@ -151,11 +151,34 @@ tamsi::base::input::TextDecorationCollection mark_words(VisualWindow& window) {
     return collection;
 }
 
-/// Where the keys go: in the middle of a paragraph past the middle of the document, or at the end of the
-/// proof that ends there, just after the reference that ends its last sentence.
-enum class Place : std::uint8_t { Paragraph, AfterReference };
+/// The book with a draft near its start hidden in an `\iffalse` block, with an environment and a group that
+/// it never closes, as real books keep them.
+const std::string& book_with_draft() {
+    static const std::string text = [] {
+        std::string book = bench::book();
+        const std::size_t paragraph = book.find("\n\n", book.find("\\begin{document}"));
+        book.insert(paragraph + 2, "\\iffalse\n\\begin{lemma} A draft {\n\n\\fi\n");
+        return book;
+    }();
+    return text;
+}
+
+/// Where the keys go: in the middle of a paragraph past the middle of the document, at the end of the
+/// proof that ends there, just after the reference that ends its last sentence, at the end of the first
+/// line of a hidden draft, or in the `\maketitle` that begins the body.
+enum class Place : std::uint8_t { Paragraph, AfterReference, InDraft, Title };
 
 std::size_t typing_place(const std::string& text, Place place) {
+    if (place == Place::Title) {
+        const std::size_t title = text.find("\\maketitle");
+        VERIFY(title != std::string::npos);
+        return title + std::string_view("\\maketit").size();
+    }
+    if (place == Place::InDraft) {
+        const std::size_t draft = text.find("A draft {\n");
+        VERIFY(draft != std::string::npos);
+        return draft + std::string_view("A draft {").size();
+    }
     if (place == Place::AfterReference) {
         const std::size_t end = text.find("}.\n\\end{proof}", text.size() / 2);
         VERIFY(end != std::string::npos);
@@ -308,6 +331,14 @@ BENCHMARK_CAPTURE(key_to_pixels, book, bench::book, FindBar::Closed)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key_to_pixels, book_after_reference, bench::book, FindBar::Closed, Place::AfterReference)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, book_in_draft, book_with_draft, FindBar::Closed, Place::InDraft)
+    ->Iterations(200)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(key_to_pixels, book_title, bench::book, FindBar::Closed, Place::Title)
     ->Iterations(200)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

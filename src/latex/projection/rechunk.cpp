@@ -2,6 +2,7 @@
 
 #include "latex/scanner/environments.h"
 #include "support/saturating.h"
+#include "support/strings.h"
 #include "support/utf8.h"
 
 #include <algorithm>
@@ -88,7 +89,9 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
     const std::size_t old_end = old_text.size() - suffix;
     if (prefix == old_end && middle.empty())
         return Window{};
-    if (chunk(0).kind == ChunkKind::Preamble && At{old_end} <= chunk(0).end)
+    // Text put just where the body begins is the body's.
+    const bool at_body_start = prefix == old_end && At{prefix} == chunk(0).end;
+    if (chunk(0).kind == ChunkKind::Preamble && At{old_end} <= chunk(0).end && !at_body_start)
         return in_preamble(chunk(0), old_text, change);
     const std::size_t new_size = prefix + middle.size() + suffix;
     // The first chunk that ends past the prefix, and the last that starts before the old end.
@@ -112,7 +115,10 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
     const auto back_holds = [&](std::size_t end) {
         return chunk(end).kind == ChunkKind::DocumentEnd || chunk(end - 1).has_blank_tail(old_text);
     };
-    std::size_t window_first = first == 0 ? 0 : first - 1;
+    // The body's first chunk begins where the preamble ends, whatever it holds: an edit there needs no
+    // unchanged chunk before it, and the preamble stays out of the window, which would read it as body.
+    const bool first_in_body = first == 1 && chunk(0).kind == ChunkKind::Preamble;
+    std::size_t window_first = first == 0 || first_in_body ? first : first - 1;
     while (window_first > 0 && !front_holds(window_first))
         --window_first;
     std::size_t window_end = std::min(last + 2, count);
@@ -125,7 +131,7 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
         return std::nullopt;
     if (reaches_end && chunk(count - 1).kind == ChunkKind::DocumentEnd)
         return std::nullopt;
-    const bool test_front = window_first > 0;
+    const bool test_front = window_first > 0 && !first_in_body;
 
     const std::ptrdiff_t shift =
         static_cast<std::ptrdiff_t>(new_size) - static_cast<std::ptrdiff_t>(old_text.size());
@@ -144,6 +150,9 @@ std::optional<Window> local(FunctionRef<ChunkSpan(std::size_t)> chunk, std::size
     if (old_stop < old_text.size() && utf8::is_continuation(old_text[old_stop]))
         return std::nullopt;
     if (follows && (text.empty() || text.back() != '\n'))
+        return std::nullopt;
+    // Blank lines just after the preamble are the preamble's.
+    if (first_in_body && is_blank(text.substr(0, text.find('\n'))))
         return std::nullopt;
 
     Chunked chunked = Chunked::of(text);

@@ -196,6 +196,56 @@ TEST(Rechunk, AnEditBeforeTheDocumentBeginsRechunksThePreambleAlone) {
     }
 }
 
+// The body's first chunk, a title or a draft just after `\begin{document}`, begins where the preamble ends:
+// an edit in it re-chunks the chunks about it without the preamble, as a fresh chunking of the whole would.
+// One that reaches into the preamble's line, or hides or begins the document, does not.
+TEST(Rechunk, AnEditInTheBodysFirstChunkLeavesThePreambleOut) {
+    const std::string base =
+        "\\documentclass{book}\r\n\\title{T}\r\n\\begin{document}\r\n\\maketitle\r\n\r\n"
+        "\\iffalse\r\n\\begin{lemma} A draft {\r\n\r\n\\fi\r\n\\chapter{A}\r\nOne.\r\n\r\n"
+        "\\begin{theorem}\r\nA\r\n\\end{theorem}\r\n\r\nTwo.\r\n\r\n\\end{document}\r\n";
+    const Chunked old = Chunked::of(base);
+    ASSERT_EQ(old.spans.front().kind, ChunkKind::Preamble);
+    const auto span_of = [&](std::size_t index) { return old.spans[index]; };
+    // The first `from` of the text replaced with `to`, and whether the chunks about it are chunked alone.
+    const std::tuple<std::string_view, std::string_view, bool> edits[] = {
+        {"\\maketitle", "\\maketitxle", true},
+        {"\\maketitle", "x\\maketitle", true},
+        {"\\maketitle\r\n\r\n", "\\maketitle\r\n", true},
+        {"\\maketitle", "\\maketitle\r\n\r\n\\section{B}", true},
+        {"\\maketitle", "\\begin{lemma}X\\end{lemma}", true},
+        {"\\maketitle", "\\begin{lemma}", false},
+        {"\\maketitle", "\r\n\\maketitle", false},
+        {"\\maketitle\r\n", "", false},
+        // Up to the draft's `\fi`, which the chunks about the edit hold.
+        {"\\maketitle", "\\iffalse", true},
+        {"\\fi", "", false},
+        {"\\maketitle", "\\begin{document}", false},
+        {"\r\n\\maketitle", "\\maketitle", false},
+    };
+    for (const auto& [from, to, alone] : edits) {
+        std::string text = base;
+        text.replace(text.find(from), from.size(), to);
+        const auto [prefix, suffix] = rechunk::common_ends(base, text);
+        const rechunk::Change change{prefix, suffix,
+                                     std::string_view(text).substr(prefix, text.size() - prefix - suffix)};
+        const auto window = rechunk::local(span_of, old.spans.size(), base, change);
+        ASSERT_EQ(window.has_value(), alone) << to;
+        if (!window)
+            continue;
+        EXPECT_EQ(window->first, 1u) << to;
+        std::vector<ChunkSpan> spans = old.spans;
+        for (std::size_t i = window->end; i < spans.size(); ++i) {
+            spans[i].start = At{offset_by(spans[i].start.value(), window->bytes)};
+            spans[i].end = At{offset_by(spans[i].end.value(), window->bytes)};
+            spans[i].first_line += window->lines;
+        }
+        spans.erase(spans.begin() + 1, spans.begin() + static_cast<std::ptrdiff_t>(window->end));
+        spans.insert(spans.begin() + 1, window->spans.begin(), window->spans.end());
+        EXPECT_EQ(spans, Chunked::of(text).spans) << to;
+    }
+}
+
 // A book's drafts in `\iffalse` blocks, with an environment and a group they never close, leave it
 // chunked as a whole: an edit in the block or around it re-chunks the few chunks about it, as reading the
 // whole book afresh would chunk them. Taking the `\fi` away hides what follows up to the next one, which the
