@@ -100,13 +100,30 @@ std::optional<Edit> close_begin(std::string_view text, size_t caret) {
                                 : Edit::around(rest, body, "", end);
 }
 
-std::optional<Rename> renamed_end(std::string_view text, Range inserted, size_t replaced_size) {
+namespace {
+
+/// The name that `in_begun_name` finds `inserted` in.
+std::optional<Range> begun_name_around(std::string_view text, Range inserted) {
     const auto name_start = begun_name_start(text, inserted.start);
     if (!name_start)
         return std::nullopt;
     const Range name{*name_start, text.find_first_of("}\n", *name_start)};
     if (byte_at(text, name.end) != '}' || inserted.end < inserted.start || !name.contains(inserted))
         return std::nullopt;
+    return name;
+}
+
+}  // namespace
+
+bool in_begun_name(std::string_view text, Range inserted) {
+    return begun_name_around(text, inserted).has_value();
+}
+
+std::optional<Rename> renamed_end(std::string_view text, Range inserted, size_t replaced_size) {
+    const auto found = begun_name_around(text, inserted);
+    if (!found)
+        return std::nullopt;
+    const Range name = *found;
 
     const auto all = markers(text);
     const Marker* end = enclosing_end(all, name.end);

@@ -29,6 +29,11 @@ struct Rename {
     std::string name;
 };
 
+/// Whether `inserted` lies in the name of the last `\begin{` before it on its line, closed by a brace on that
+/// line: the only change after which `renamed_end` can find an end to rename. Reads that line alone, so
+/// `text` may be the line itself, with `inserted` counted from its start.
+bool in_begun_name(std::string_view text, Range inserted);
+
 /// After `inserted` took the place of `replaced_size` bytes in the name of a `\begin`: the name of the `\end`
 /// that this left without a partner, and what to write there. `text` is the text after that change.
 std::optional<Rename> renamed_end(std::string_view text, Range inserted, size_t replaced_size);

@@ -75,6 +75,31 @@ TEST(Environments, EndFollowsARenamedBegin) {
                           {"\\begin{a«x»c\n}\\end{abc}", "nothing"}});
 }
 
+// Every key runs this test before the whole text is read for a rename; text typed after a `\begin{…}` on
+// its line, as in a theorem's first line or a draft, is in no name. The line alone gives the same answer.
+TEST(Environments, OnlyAChangeInsideABegunNameCanRenameAnEnd) {
+    const std::pair<std::string_view, bool> cases[] = {
+        {"\\begin{a«x»c}\n\\end{abc}", true},
+        {"x\r\n\\begin{abc}\\begin{a«x»c}\r\n", true},
+        {"\\begin{|lemma}", true},
+        {"\\iffalse\n\\begin{lemma} A draft {|\n\n\\fi\n", false},
+        {"\\begin{theorem}[Name]\\label{t} Let« x»\n\\end{theorem}", false},
+        {"\\begin{a«x»c\n}\\end{abc}", false},
+        {"% \\begin{a«x»c}\n\\end{abc}", false},
+        {"\\begin{a«x}»\n\\end{ac}", false},
+    };
+    for (const auto& [marked, expected] : cases) {
+        const auto [text, inserted] = test::unmark(std::string(marked));
+        EXPECT_EQ(in_begun_name(text, inserted), expected) << text;
+        // No line feed before gives npos, and the line starts at 0.
+        const size_t line_start = inserted.start == 0 ? 0 : text.rfind('\n', inserted.start - 1) + 1;
+        const size_t line_end = std::min(text.find('\n', inserted.start), text.size());
+        const std::string_view line = std::string_view(text).substr(line_start, line_end - line_start);
+        EXPECT_EQ(in_begun_name(line, {inserted.start - line_start, inserted.end - line_start}), expected)
+            << text;
+    }
+}
+
 TEST(Format, WrapsSplitsMergesOrRefuses) {
     expect_edits([](auto& text, Range at) { return toggle_format(text, at, "bf"); },
                  {{"«a \\bf{b}\n\\{\\verb+{+»", "\\bf{«a b\n\\{\\verb+{+»}"},

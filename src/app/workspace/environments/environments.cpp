@@ -88,28 +88,35 @@ void environment_edited(Workspace& workspace, const InputEditsEvent& event, Cont
     const EditRecord& record = event.edits.front();
     const InputEdit& change = record.edit;
     const Rope& after = record.text;
-    // Only the changed line is read on every keystroke; the whole text only once a rule may apply.
-    const size_t line_start = after.line_start_offset(after.offset_to_row(change.start));
-    const std::string before = after.slice({line_start, change.start});
+    // Only the changed line is read on every keystroke; the whole text only once a rule may apply. Text
+    // typed after a `\begin{…}` on its line, as in a theorem's first line, is in no name to follow.
+    const size_t row = after.offset_to_row(change.start);
+    const size_t line_start = after.line_start_offset(row);
+    const std::string line = after.slice({line_start, after.line_end_offset(row)});
+    const std::string_view before = std::string_view(line).substr(0, change.start - line_start);
     const std::string inserted = after.slice({change.start, change.new_end});
     const bool picked = language::environment_picked(window.handle().id(), {change.start, change.old_end});
+    const bool renames =
+        editing::in_begun_name(line, {change.start - line_start, change.new_end - line_start});
+    const bool closes = picked && before.ends_with(begin_prefix);
 
     const InputBaseState& editor = *workspace.source;
-    if (!before.contains(begin_prefix) || inserted.find_first_of("\n}") != std::string::npos ||
+    if (!(renames || closes) || inserted.find_first_of("\n}") != std::string::npos ||
         !workspace.latex_open() || composing(editor) ||
         !(editor.text().is_same(after) || editor.text() == after))
         return;
 
     const std::string text = after.to_string();
     const size_t replaced = change.old_end - change.start;
-    if (const auto renamed = editing::renamed_end(text, {change.start, change.new_end}, replaced)) {
+    if (const auto renamed =
+            renames ? editing::renamed_end(text, {change.start, change.new_end}, replaced) : std::nullopt) {
         const Range kept = editor.selections().active_range();
         apply_in_editor(workspace.source, {renamed->name, renamed->range, kept});
         workspace.source.update(
             [&](InputBaseState& source) { set_selected_range_with_direction(source, kept); });
         return;
     }
-    if (picked && before.ends_with(begin_prefix)) {
+    if (closes) {
         if (const auto closing = editing::close_begin(text, change.new_end))
             merge_into_pick(workspace, change, inserted, *closing);
     }
